@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace vx {
+
+// Base of every failure the application throws. The message is what a
+// diagnostic line or the start-up error page shows; it never carries a secret.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The server answered, but not with success.
+class HttpError final : public Error {
+public:
+    HttpError(int status, QByteArray body, const QString &message);
+    int status() const { return m_status; }
+    const QByteArray &body() const { return m_body; }
+
+private:
+    int m_status;
+    QByteArray m_body;
+};
+
+// No answer: connection refused, DNS, TLS, time-out.
+class NetworkError final : public Error {
+public:
+    using Error::Error;
+};
+
+// Data that does not have the expected shape (JSON, spreadsheet, record field).
+class FormatError final : public Error {
+public:
+    using Error::Error;
+};
+
+// A failure of the local database.
+class DbError final : public Error {
+public:
+    using Error::Error;
+};
+
+// A missing or malformed setting.
+class ConfigError final : public Error {
+public:
+    using Error::Error;
+};
+
+// A platform facility that this machine does not offer.
+class UnavailableError final : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace vx

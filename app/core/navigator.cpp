@@ -1,0 +1,225 @@
+#include "core/navigator.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vx {
+namespace {
+QPointer<Navigator> &rootSlot()
+{
+    static QPointer<Navigator> root;
+    return root;
+}
+} // namespace
+
+Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    if (home)
+        add(home, false);
+}
+
+Navigator::~Navigator()
+{
+    // Dialogs are separate windows: close them with the navigator.
+    for (auto &route : m_routes)
+        if (route.dialog && route.widget)
+            delete route.widget.data();
+}
+
+RouteHandle Navigator::add(QWidget *widget, bool dialog)
+{
+    Route route{m_nextId++, widget, dialog};
+    m_routes.push_back(route);
+    if (!dialog) {
+        m_stack->addWidget(widget);
+        showTopPage();
+    }
+    Q_EMIT routesChanged();
+    return RouteHandle{route.id};
+}
+
+RouteHandle Navigator::push(QWidget *page) { return add(page, false); }
+
+RouteHandle Navigator::showDialog(QDialog *dialog)
+{
+    dialog->setParent(window(), dialog->windowFlags() | Qt::Dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    const RouteHandle handle = add(dialog, true);
+    connect(dialog, &QDialog::finished, this, [this, handle](int code) {
+        close(handle, code);
+    });
+    dialog->show();
+    return handle;
+}
+
+void Navigator::showTopPage()
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+        if (!it->dialog && it->widget) {
+            m_stack->setCurrentWidget(it->widget);
+            return;
+        }
+}
+
+void Navigator::discard(std::size_t index, const QVariant &result)
+{
+    Route route = m_routes[index];
+    m_routes.erase(m_routes.begin() + std::ptrdiff_t(index));
+    if (route.widget) {
+        QWidget *widget = route.widget;
+        if (route.dialog) {
+            widget->disconnect(this);
+            widget->hide();
+        } else {
+            m_stack->removeWidget(widget);
+        }
+        widget->deleteLater();
+    }
+    showTopPage();
+    Q_EMIT routeClosed(route.id, result);
+    Q_EMIT routesChanged();
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (m_routes.size() <= 1)
+        return false;
+    discard(m_routes.size() - 1, result);
+    return true;
+}
+
+bool Navigator::close(RouteHandle route, const QVariant &result)
+{
+    for (std::size_t i = 0; i < m_routes.size(); ++i)
+        if (m_routes[i].id == route.id) {
+            if (i == 0 && !m_routes[i].dialog)
+                return false; // the home page stays
+            discard(i, result);
+            return true;
+        }
+    return false;
+}
+
+RouteHandle Navigator::replace(RouteHandle route, QWidget *page)
+{
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        if (m_routes[i].id != route.id)
+            continue;
+        Route old = m_routes[i];
+        const Route fresh{m_nextId++, page, false};
+        m_routes[i] = fresh;
+        m_stack->insertWidget(int(i), page);
+        if (old.widget) {
+            if (!old.dialog)
+                m_stack->removeWidget(old.widget);
+            old.widget->hide();
+            old.widget->deleteLater();
+        }
+        showTopPage();
+        Q_EMIT routeClosed(old.id, {});
+        Q_EMIT routesChanged();
+        return RouteHandle{fresh.id};
+    }
+    page->deleteLater();
+    return {};
+}
+
+void Navigator::popToHome()
+{
+    while (pop()) {
+    }
+}
+
+bool Navigator::isOpen(RouteHandle route) const
+{
+    for (const auto &r : m_routes)
+        if (r.id == route.id)
+            return true;
+    return false;
+}
+
+RouteHandle Navigator::homeRoute() const
+{
+    return m_routes.empty() ? RouteHandle{} : RouteHandle{m_routes.front().id};
+}
+
+RouteHandle Navigator::topRoute() const
+{
+    return m_routes.empty() ? RouteHandle{} : RouteHandle{m_routes.back().id};
+}
+
+RouteHandle Navigator::routeOf(const QWidget *widget) const
+{
+    for (const auto &r : m_routes)
+        for (const QWidget *w = widget; w; w = w->parentWidget())
+            if (w == r.widget)
+                return RouteHandle{r.id};
+    return {};
+}
+
+QWidget *Navigator::widgetOf(RouteHandle route) const
+{
+    for (const auto &r : m_routes)
+        if (r.id == route.id)
+            return r.widget;
+    return nullptr;
+}
+
+int Navigator::dialogCount() const
+{
+    int n = 0;
+    for (const auto &r : m_routes)
+        n += r.dialog ? 1 : 0;
+    return n;
+}
+
+QCoro::Task<QVariant> Navigator::result(RouteHandle route)
+{
+    QPointer<Navigator> self(this);
+    while (self && isOpen(route)) {
+        const auto [id, value] = co_await qCoro(this, &Navigator::routeClosed);
+        if (id == route.id)
+            co_return value;
+    }
+    co_return QVariant{};
+}
+
+void Navigator::showSnackBar(const QString &text, int milliseconds)
+{
+    m_lastSnack = text;
+    delete m_snack.data();
+    auto *bar = new QLabel(text, this);
+    bar->setObjectName(QStringLiteral("snackBar"));
+    bar->setWordWrap(true);
+    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #323232; color: white; "
+                                      "padding: 12px 16px; border-radius: 4px; }"));
+    bar->setMaximumWidth(qMax(240, width() - 48));
+    bar->adjustSize();
+    bar->move((width() - bar->width()) / 2, height() - bar->height() - 24);
+    bar->show();
+    bar->raise();
+    m_snack = bar;
+    QTimer::singleShot(milliseconds, bar, &QObject::deleteLater);
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *nav = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return nav;
+    // A dialog route is parented to the window: its navigator is the root one.
+    return root();
+}
+
+Navigator *Navigator::root() { return rootSlot(); }
+void Navigator::setRoot(Navigator *navigator) { rootSlot() = navigator; }
+
+} // namespace vx

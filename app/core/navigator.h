@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <vector>
+
+class QDialog;
+class QStackedWidget;
+
+namespace vx {
+
+// A handle to one route (a page or a dialog) on a navigator.
+struct RouteHandle {
+    quint64 id = 0;
+    bool isNull() const { return id == 0; }
+    friend bool operator==(RouteHandle a, RouteHandle b) { return a.id == b.id; }
+};
+
+// The stack of pages and dialogs of one area of the window. Pages fill the
+// navigator; dialogs are routes shown over the top page. Pages and dialogs
+// handed to it are owned by it and deleted when their route closes.
+class Navigator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *home, QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    RouteHandle push(QWidget *page);
+    // Shows the dialog over the top page without blocking; closing the dialog
+    // by any means ends its route.
+    RouteHandle showDialog(QDialog *dialog);
+    // Closes the top route (never the home page). False when there is none to close.
+    bool pop(const QVariant &result = {});
+    // Closes exactly this route, wherever it is in the stack.
+    bool close(RouteHandle route, const QVariant &result = {});
+    // Puts `page` in the place of `route` (the home page too).
+    RouteHandle replace(RouteHandle route, QWidget *page);
+    void popToHome();
+
+    bool isOpen(RouteHandle route) const;
+    RouteHandle homeRoute() const;
+    RouteHandle topRoute() const;
+    RouteHandle routeOf(const QWidget *widget) const;
+    QWidget *widgetOf(RouteHandle route) const;
+    int depth() const { return int(m_routes.size()); }
+    int dialogCount() const;
+
+    // Waits until the route closes and gives the result it was closed with.
+    QCoro::Task<QVariant> result(RouteHandle route);
+
+    void showSnackBar(const QString &text, int milliseconds = 4000);
+    QString lastSnackBarText() const { return m_lastSnack; }
+
+    // The navigator a widget sits in (its nearest ancestor navigator).
+    static Navigator *of(const QWidget *widget);
+    // The root navigator of the window, once the application has made it.
+    static Navigator *root();
+    static void setRoot(Navigator *navigator);
+
+Q_SIGNALS:
+    void routeClosed(quint64 id, const QVariant &result);
+    void routesChanged();
+
+private:
+    struct Route {
+        quint64 id;
+        QPointer<QWidget> widget;
+        bool dialog;
+    };
+    RouteHandle add(QWidget *widget, bool dialog);
+    void discard(std::size_t index, const QVariant &result);
+    void showTopPage();
+
+    QStackedWidget *m_stack;
+    std::vector<Route> m_routes;
+    quint64 m_nextId = 1;
+    QString m_lastSnack;
+    QPointer<QWidget> m_snack;
+};
+
+} // namespace vx

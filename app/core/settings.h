@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+
+// Names of the settings every deployment provides. Module-specific settings
+// are named by their module; all of them live in the one settings file.
+namespace setting {
+inline constexpr auto BackendUrl = "backend_url";         // main backend, e.g. https://api.example.vn
+inline constexpr auto StorageUrl = "storage_url";         // bucket folder holding DocumentApp/
+inline constexpr auto WebHostUrl = "web_host_url";        // version files and web pages
+inline constexpr auto ImageUploadUrl = "image_upload_url";
+} // namespace setting
+
+// The deployment's addresses, keys, access codes and permission lists, read
+// once from settings.json in the user's configuration folder. Secrets have
+// no default anywhere in the code.
+class Settings final {
+public:
+    Settings() = default;
+    Settings(QJsonObject values, QString source);
+
+    // Reads and parses the file; throws ConfigError when it is missing or not a JSON object.
+    static Settings load(const QString &path);
+
+    static const Settings &current();
+    static void setCurrent(Settings settings);
+
+    // The settings that start-up checks before any screen is shown.
+    static QStringList requiredAtStart();
+
+    bool contains(const QString &key) const;
+    QString text(const QString &key, const QString &fallback = {}) const;
+    // Throws ConfigError naming the key and the file when it is absent or empty.
+    QString requireText(const QString &key) const;
+    QStringList list(const QString &key) const;
+    QJsonValue value(const QString &key) const { return m_values.value(key); }
+    // Throws one ConfigError listing every absent key.
+    void requireAll(const QStringList &keys) const;
+    QString source() const { return m_source; }
+
+private:
+    QJsonObject m_values;
+    QString m_source;
+};
+
+} // namespace vx

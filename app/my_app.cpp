@@ -1,0 +1,40 @@
+#include "my_app.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include "core/navigator.h"
+#include "main_screen.h"
+
+namespace {
+void applyLightBlueTheme()
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor blue(0x21, 0x96, 0xF3);
+    palette.setColor(QPalette::Highlight, blue);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, blue.darker(120));
+    QApplication::setPalette(palette);
+}
+} // namespace
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("myApp"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(Title));
+    applyLightBlueTheme();
+    m_navigator = new vx::Navigator(new MainScreen, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    vx::Navigator::setRoot(m_navigator);
+}
+
+MyApp::~MyApp()
+{
+    if (vx::Navigator::root() == m_navigator)
+        vx::Navigator::setRoot(nullptr);
+}

@@ -1,0 +1,86 @@
+#include "platform/linux/linux_window_manager.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+
+namespace vx::platform {
+
+LinuxWindowManager::LinuxWindowManager(QMainWindow *window) : m_window(window) {}
+
+void LinuxWindowManager::ensureInitialized()
+{
+    if (m_window)
+        m_window->setWindowTitle(QStringLiteral("VX GROUP"));
+}
+
+void LinuxWindowManager::waitUntilReadyToShow(const WindowOptions &options,
+                                              std::function<void()> ready)
+{
+    if (!m_window)
+        return;
+    m_window->setMinimumSize(options.minimumSize);
+    QRect geometry(QPoint(0, 0), options.size);
+    if (options.centred) {
+        const QScreen *screen = m_window->screen() ? m_window->screen()
+                                                   : QGuiApplication::primaryScreen();
+        if (screen)
+            geometry.moveCenter(screen->availableGeometry().center());
+    }
+    m_window->setGeometry(geometry);
+    // A transparent top-level needs a compositor; X servers without one paint
+    // it black, so the window keeps the toolkit's opaque background and the
+    // content paints over it.
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::Tool, options.skipTaskbar);
+    m_window->setWindowFlags(flags);
+    QTimer::singleShot(0, m_window, [ready = std::move(ready)] {
+        if (ready)
+            ready();
+    });
+}
+
+void LinuxWindowManager::show()
+{
+    if (m_window)
+        m_window->show();
+}
+
+void LinuxWindowManager::focus()
+{
+    if (!m_window)
+        return;
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void LinuxWindowManager::maximize()
+{
+    if (m_window)
+        m_window->showMaximized();
+}
+
+bool LinuxWindowManager::isMaximized() const
+{
+    return m_window && (m_window->windowState() & Qt::WindowMaximized);
+}
+
+void LinuxWindowManager::setContent(QWidget *content)
+{
+    if (!m_window)
+        return;
+    QWidget *old = m_window->takeCentralWidget();
+    m_window->setCentralWidget(content);
+    if (old)
+        old->deleteLater();
+}
+
+QWidget *LinuxWindowManager::content() const
+{
+    return m_window ? m_window->centralWidget() : nullptr;
+}
+
+QWidget *LinuxWindowManager::window() const { return m_window; }
+
+} // namespace vx::platform

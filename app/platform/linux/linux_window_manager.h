@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+
+#include "platform/window_manager.h"
+
+class QMainWindow;
+
+namespace vx::platform {
+
+// The window manager over the host's QMainWindow.
+class LinuxWindowManager final : public WindowManager {
+public:
+    explicit LinuxWindowManager(QMainWindow *window);
+
+    void ensureInitialized() override;
+    void waitUntilReadyToShow(const WindowOptions &options, std::function<void()> ready) override;
+    void show() override;
+    void focus() override;
+    void maximize() override;
+    bool isMaximized() const override;
+    void setContent(QWidget *content) override;
+    QWidget *content() const override;
+    QWidget *window() const override;
+
+private:
+    QPointer<QMainWindow> m_window;
+};
+
+} // namespace vx::platform

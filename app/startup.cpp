@@ -1,0 +1,165 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "error_page.h"
+#include "my_app.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/window_manager.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
+
+using vx::platform::Registry;
+using vx::platform::WindowManager;
+
+namespace {
+
+// Calls `callback` once, after `widget` has been painted for the first time.
+class FirstFrameWatcher final : public QObject {
+public:
+    FirstFrameWatcher(QWidget *widget, std::function<void()> callback)
+        : QObject(widget), m_callback(std::move(callback))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_callback) {
+            watched->removeEventFilter(this);
+            auto callback = std::move(m_callback);
+            m_callback = nullptr;
+            // After the paint has finished and reached the screen.
+            QTimer::singleShot(0, this, [this, callback] {
+                callback();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_callback;
+};
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const vx::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Lỗi không xác định");
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> runStartup(StartupSteps steps)
+{
+    std::exception_ptr failure;
+    const char *failedStep = "";
+    try {
+        failedStep = "toolkit";
+        if (steps.initToolkit) steps.initToolkit();
+        failedStep = "settings";
+        if (steps.loadSettings) steps.loadSettings();
+        failedStep = "video engine";
+        if (steps.initVideoEngine) steps.initVideoEngine();
+        failedStep = "settle";
+        if (steps.settle) co_await steps.settle();
+        failedStep = "window manager";
+        if (steps.initWindowManager) steps.initWindowManager();
+        failedStep = "window";
+        if (steps.prepareWindow) steps.prepareWindow();
+        failedStep = "file cache";
+        if (steps.loadFileCache) co_await steps.loadFileCache();
+        failedStep = "database";
+        if (steps.openDatabase) co_await steps.openDatabase();
+        failedStep = "session";
+        if (steps.provideSession) steps.provideSession();
+        failedStep = "root";
+        QWidget *root = steps.buildRoot ? steps.buildRoot() : nullptr;
+        if (root && steps.showRoot)
+            steps.showRoot(root);
+        failedStep = "version check";
+        if (root && steps.checkVersion) {
+            auto check = steps.checkVersion;
+            new FirstFrameWatcher(root, [check] {
+                // The check reports its own failures; nothing of it reaches start-up.
+                QCoro::connect(check(), qApp, [] {});
+            });
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+
+    const QString text = describe(failure);
+    qCCritical(lcStartup).noquote() << "start-up failed at" << failedStep << ":" << text;
+    auto *page = new ErrorPage(text);
+    if (steps.showError)
+        steps.showError(page);
+    else
+        page->show();
+    co_return false;
+}
+
+StartupSteps defaultStartupSteps()
+{
+    StartupSteps s;
+    s.initToolkit = [] {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw vx::Error(QStringLiteral("Bộ giao diện chưa được khởi tạo"));
+    };
+    s.loadSettings = [] {
+        const QString dir = Registry::get<vx::platform::Paths>().configDir();
+        vx::Settings settings = vx::Settings::load(QDir(dir).filePath(QStringLiteral("settings.json")));
+        settings.requireAll(vx::Settings::requiredAtStart());
+        vx::Settings::setCurrent(std::move(settings));
+    };
+    s.initVideoEngine = [] {
+        // The video facility brings its own initialisation once it is registered.
+    };
+    s.settle = []() -> QCoro::Task<> { co_await vx::Delay::current().wait(std::chrono::milliseconds(100)); };
+    s.initWindowManager = [] { Registry::get<WindowManager>().ensureInitialized(); };
+    s.prepareWindow = [] {
+        auto &wm = Registry::get<WindowManager>();
+        wm.waitUntilReadyToShow(vx::platform::WindowOptions{}, [&wm] {
+            wm.show();
+            wm.focus();
+            wm.maximize();
+        });
+    };
+    s.loadFileCache = []() -> QCoro::Task<> { co_return; };
+    s.openDatabase = []() -> QCoro::Task<> { co_return; };
+    s.provideSession = [] {};
+    s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
+    s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };
+    s.checkVersion = []() -> QCoro::Task<> { co_return; };
+    s.showError = [](QWidget *page) {
+        // The error page replaces everything; when even the window is missing it
+        // becomes a window of its own.
+        if (auto wm = Registry::find<WindowManager>(); wm && wm->window()) {
+            wm->setContent(page);
+            wm->show();
+            return;
+        }
+        page->resize(640, 400);
+        page->show();
+    };
+    return s;
+}

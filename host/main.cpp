@@ -1,0 +1,22 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <clocale>
+
+#include "facilities.h"
+#include "main.h"
+
+// The desktop program: one window, the platform facilities, then the library.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The video engine parses numbers in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("vxgroup"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("MainWindow"));
+    registerLinuxFacilities(&window);
+    appMain();
+    return app.exec();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/clock.h"
+#include "support/fake_facilities.h"
+
+namespace vx::platform {
+class JsonPreferences;
+class LinuxPaths;
+}
+
+namespace vx::test {
+
+// A clock that stands still until moved.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now; }
+    void set(QDateTime now) { m_now = std::move(now); }
+    void advance(qint64 ms) { m_now = m_now.addMSecs(ms); }
+
+private:
+    QDateTime m_now;
+};
+
+// Bytes 0, 1, 2, … (wrapping), so ids and IVs are known in advance.
+class CountingRandom final : public RandomSource {
+public:
+    QByteArray bytes(int count) override;
+    int next = 0;
+};
+
+// Every test gets its own folder for preferences, database and documents,
+// and a registry with every facility: the real Linux ones where they work
+// offscreen, fakes for the rest.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString root() const { return m_dir.path(); }
+    platform::JsonPreferences &prefs() { return *m_prefs; }
+    FakeSecureStore &secure() { return *m_secure; }
+    FakeUrlLauncher &urls() { return *m_urls; }
+    FakeClipboard &clipboard() { return *m_clipboard; }
+    QMainWindow &window() { return *m_window; }
+    // Replaces the settings of the run with these values.
+    void useSettings(const QJsonObject &values);
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<platform::LinuxPaths> m_paths;
+    std::shared_ptr<platform::JsonPreferences> m_prefs;
+    std::shared_ptr<FakeSecureStore> m_secure;
+    std::shared_ptr<FakeUrlLauncher> m_urls;
+    std::shared_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<QMainWindow> m_window;
+};
+
+// Runs a task to completion on a local event loop.
+template<class T>
+T await(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void await(QCoro::Task<> &&task) { QCoro::waitFor(std::move(task)); }
+
+// Spins the event loop until `done` holds or `ms` pass; returns `done()`.
+bool waitUntil(const std::function<bool()> &done, int ms = 5000);
+
+} // namespace vx::test

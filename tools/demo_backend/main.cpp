@@ -1,0 +1,49 @@
+// demo_backend [--port N] [--data DIR] [--signin-key KEY]
+// Serves the main backend at /, the storage bucket at /bucket/ and the web
+// host at /web/, all with demo data.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo.h"
+
+namespace demo {
+std::vector<std::pair<std::string, Installer>> &installers()
+{
+    static std::vector<std::pair<std::string, Installer>> list;
+    return list;
+}
+Routes::Routes(const char *name, Installer install) { installers().emplace_back(name, std::move(install)); }
+} // namespace demo
+
+int main(int argc, char **argv)
+{
+    int port = 8765;
+    demo::Context context;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--port"))
+            port = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--data"))
+            context.dataDir = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--signin-key"))
+            context.signinKey = argv[i + 1];
+    }
+    httplib::Server server;
+    server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+        std::printf("%s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        std::fflush(stdout);
+    });
+    server.Get("/health", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("OK", "text/plain");
+    });
+    for (auto &[name, install] : demo::installers())
+        install(server, context);
+    std::printf("demo backend on http://127.0.0.1:%d (%zu route groups)\n", port,
+                demo::installers().size());
+    std::fflush(stdout);
+    if (!server.listen("127.0.0.1", port)) {
+        std::fprintf(stderr, "demo backend: cannot listen on port %d\n", port);
+        return 1;
+    }
+    return 0;
+}
