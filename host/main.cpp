@@ -2,7 +2,7 @@
 #include <QMainWindow>
 #include <clocale>
 
-#include "facilities.h"
+#include "platform/linux/linux_facilities.h"
 #include "main.h"
 
 // The desktop program: one window, the platform facilities, then the library.
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainWindow"));
-    registerLinuxFacilities(&window);
+    vx::platform::registerLinuxFacilities(&window);
     appMain();
     return app.exec();
 }

@@ -94,7 +94,8 @@ QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::keychainDelete(co
 QCoro::Task<QStringList> KeychainSecureStore::storedKeys()
 {
     QString text;
-    if ((co_await keychainRead(QString::fromLatin1(IndexKey), &text)) != Outcome::Done)
+    const Outcome outcome = co_await keychainRead(QString::fromLatin1(IndexKey), &text);
+    if (outcome != Outcome::Done)
         co_return QStringList{};
     QStringList keys;
     for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
@@ -136,9 +137,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString &key
 
 QCoro::Task<> KeychainSecureStore::write(const QString &key, const QString &value)
 {
-    if (!m_memoryOnly && (co_await keychainWrite(key, value)) == Outcome::Done) {
-        co_await rememberKey(key, true);
-        co_return;
+    // (co_await kept out of compound conditions: g++ 12 miscompiles them.)
+    if (!m_memoryOnly) {
+        const Outcome outcome = co_await keychainWrite(key, value);
+        if (outcome == Outcome::Done) {
+            co_await rememberKey(key, true);
+            co_return;
+        }
     }
     m_memory.insert(key, value);
 }
@@ -146,7 +151,10 @@ QCoro::Task<> KeychainSecureStore::write(const QString &key, const QString &valu
 QCoro::Task<> KeychainSecureStore::remove(const QString &key)
 {
     m_memory.remove(key);
-    if (!m_memoryOnly && (co_await keychainDelete(key)) == Outcome::Done)
+    if (m_memoryOnly)
+        co_return;
+    const Outcome outcome = co_await keychainDelete(key);
+    if (outcome == Outcome::Done)
         co_await rememberKey(key, false);
 }
 

@@ -4,10 +4,35 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 namespace vx::platform {
 
-LinuxWindowManager::LinuxWindowManager(QMainWindow *window) : m_window(window) {}
+LinuxWindowManager::LinuxWindowManager(QMainWindow *window) : m_window(window)
+{
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool LinuxWindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the maximised state returns to the opening size and place, also
+    // where no window manager restores it (Xvfb, offscreen).
+    if (watched == m_window && event->type() == QEvent::WindowStateChange
+        && m_normalGeometry.isValid()) {
+        const auto old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        const auto now = m_window->windowState();
+        if ((old & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized
+                                                    | Qt::WindowFullScreen))) {
+            const QRect normal = m_normalGeometry;
+            QTimer::singleShot(0, m_window, [w = m_window, normal] {
+                if (w && w->windowState() == Qt::WindowNoState)
+                    w->setGeometry(normal);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void LinuxWindowManager::ensureInitialized()
 {
@@ -29,6 +54,7 @@ void LinuxWindowManager::waitUntilReadyToShow(const WindowOptions &options,
             geometry.moveCenter(screen->availableGeometry().center());
     }
     m_window->setGeometry(geometry);
+    m_normalGeometry = geometry;
     // A transparent top-level needs a compositor; X servers without one paint
     // it black, so the window keeps the toolkit's opaque background and the
     // content paints over it.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include "platform/window_manager.h"
 
@@ -9,7 +11,7 @@ class QMainWindow;
 namespace vx::platform {
 
 // The window manager over the host's QMainWindow.
-class LinuxWindowManager final : public WindowManager {
+class LinuxWindowManager final : public QObject, public WindowManager {
 public:
     explicit LinuxWindowManager(QMainWindow *window);
 
@@ -23,8 +25,12 @@ public:
     QWidget *content() const override;
     QWidget *window() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPointer<QMainWindow> m_window;
+    QRect m_normalGeometry;
 };
 
 } // namespace vx::platform

@@ -1,4 +1,4 @@
-#include "facilities.h"
+#include "platform/linux/linux_facilities.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -20,7 +20,7 @@ std::shared_ptr<Facility> notYet(const char *what)
 }
 } // namespace
 
-void registerLinuxFacilities(QMainWindow *window)
+void vx::platform::registerLinuxFacilities(QMainWindow *window)
 {
     auto &r = Registry::instance();
     auto paths = std::make_shared<LinuxPaths>();

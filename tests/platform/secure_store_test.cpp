@@ -1,0 +1,47 @@
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include "platform/linux/keychain_secure_store.h"
+#include "support/test_env.h"
+
+using vx::platform::KeychainSecureStore;
+using vx::test::await;
+
+namespace {
+bool treeContains(const QString &root, const QByteArray &needle)
+{
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// No secret service on the bus: secrets live in memory for the run and never
+// reach a file, and the store does not report failure.
+TEST(SecureStore, WithoutACredentialServiceSecretsStayInMemory)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path().toUtf8() + "/no-bus");
+
+    KeychainSecureStore store(QStringLiteral("vxgroup-test"));
+    const QString secret = QStringLiteral("mật-khẩu-7f3a9c");
+    await(store.write(QStringLiteral("password"), secret));
+    EXPECT_TRUE(store.memoryOnly());
+    EXPECT_EQ(await(store.read(QStringLiteral("password"))), std::optional<QString>(secret));
+    await(store.write(QStringLiteral("auth_token"), QStringLiteral("tok")));
+    await(store.remove(QStringLiteral("auth_token")));
+    EXPECT_FALSE(await(store.read(QStringLiteral("auth_token"))).has_value());
+
+    EXPECT_FALSE(treeContains(home.path(), secret.toUtf8()));
+    EXPECT_FALSE(treeContains(QDir::currentPath(), secret.toUtf8()));
+
+    await(store.removeAll());
+    EXPECT_FALSE(await(store.read(QStringLiteral("password"))).has_value());
+}

@@ -1,0 +1,162 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/errors.h"
+#include "core/process.h"
+#include "error_page.h"
+#include "my_app.h"
+#include "platform/registry.h"
+#include "platform/window_manager.h"
+#include "startup.h"
+#include "support/test_env.h"
+
+using namespace vx::test;
+using vx::platform::Registry;
+using vx::platform::WindowManager;
+
+namespace {
+
+class PaintSpy final : public QObject {
+public:
+    explicit PaintSpy(QWidget *w) : QObject(w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class StartupTest : public AppTest {
+protected:
+    // Steps that record their names; `failAt` throws there.
+    StartupSteps recordingSteps(const QString &failAt = {})
+    {
+        auto step = [this, failAt](const QString &name) {
+            calls << name;
+            if (name == failAt)
+                throw vx::DbError(QStringLiteral("không mở được cơ sở dữ liệu: đĩa đầy"));
+        };
+        StartupSteps s = defaultStartupSteps();
+        s.initToolkit = [=] { step("toolkit"); };
+        s.loadSettings = [=] { step("settings"); };
+        s.initVideoEngine = [=] { step("video"); };
+        s.settle = [=]() -> QCoro::Task<> { step("settle"); co_return; };
+        s.initWindowManager = [=] { step("windowManager"); Registry::get<WindowManager>().ensureInitialized(); };
+        auto prepare = s.prepareWindow;
+        s.prepareWindow = [=] { step("window"); prepare(); };
+        s.loadFileCache = [=]() -> QCoro::Task<> { step("fileCache"); co_return; };
+        s.openDatabase = [=]() -> QCoro::Task<> { step("database"); co_return; };
+        s.provideSession = [=] { step("session"); };
+        s.buildRoot = [=]() -> QWidget * {
+            step("root");
+            rootWidget = new QWidget;
+            spy = new PaintSpy(rootWidget);
+            return rootWidget;
+        };
+        auto show = s.showRoot;
+        s.showRoot = [=](QWidget *w) { step("show"); show(w); };
+        s.checkVersion = [this]() -> QCoro::Task<> {
+            calls << "version";
+            paintsBeforeVersion = spy ? spy->paints : -1;
+            co_return;
+        };
+        return s;
+    }
+
+    QStringList calls;
+    QPointer<QWidget> rootWidget;
+    QPointer<PaintSpy> spy;
+    int paintsBeforeVersion = -1;
+    QList<int> exits;
+};
+
+} // namespace
+
+TEST_F(StartupTest, StepsRunOnceInOrderAndTheVersionCheckWaitsForTheFirstFrame)
+{
+    EXPECT_TRUE(await(runStartup(recordingSteps())));
+    ASSERT_TRUE(waitUntil([&] { return calls.contains("version"); }));
+    EXPECT_EQ(calls, QStringList({"toolkit", "settings", "video", "settle", "windowManager", "window",
+                                  "fileCache", "database", "session", "root", "show", "version"}));
+    EXPECT_GE(paintsBeforeVersion, 1);
+
+    // Further frames do not run it again.
+    rootWidget->repaint();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(calls.count("version"), 1);
+
+    auto &wm = Registry::get<WindowManager>();
+    EXPECT_EQ(wm.content(), rootWidget.data());
+    EXPECT_TRUE(waitUntil([&] { return wm.isMaximized(); }));
+}
+
+TEST_F(StartupTest, AFailingStepEndsStartUpOnTheErrorPage)
+{
+    vx::setExitHandler([this](int status) { exits << status; });
+    for (const QString failAt : {"settings", "fileCache", "database", "session"}) {
+        calls.clear();
+        EXPECT_FALSE(await(runStartup(recordingSteps(failAt))));
+        EXPECT_EQ(calls.last(), failAt);
+        EXPECT_FALSE(calls.contains("root")) << failAt.toStdString();
+        waitUntil([] { return false; }, 50);
+        EXPECT_FALSE(calls.contains("version"));
+
+        QWidget *content = Registry::get<WindowManager>().content();
+        auto *page = qobject_cast<ErrorPage *>(content);
+        ASSERT_NE(page, nullptr) << failAt.toStdString();
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->text(), "Failed to initialize application");
+        EXPECT_EQ(page->findChild<QLabel *>("errorText")->text(),
+                  "không mở được cơ sở dữ liệu: đĩa đầy");
+        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->font().pointSize(), 18);
+        EXPECT_EQ(page->findChild<QLabel *>("errorText")->font().pointSize(), 14);
+        auto *close = page->findChild<QPushButton *>("closeApplication");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), "Close Application");
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    EXPECT_EQ(exits, QList<int>({0, 0, 0, 0}));
+    vx::setExitHandler(nullptr);
+}
+
+TEST_F(StartupTest, TheRealStepsNeedTheSettingsFileAndItsRequiredKeys)
+{
+    const QString file = root() + "/config/settings.json";
+    struct Case {
+        QByteArray contents; // empty: no file at all
+        QString expectedInError;
+    };
+    const QList<Case> cases = {
+        {"", "settings.json"},
+        {"not json", "không đúng định dạng JSON"},
+        {R"({"storage_url": "http://127.0.0.1:1"})", "backend_url"},
+        {R"({"backend_url": ""})", "backend_url"},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(file);
+        if (!c.contents.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contents);
+        }
+        EXPECT_FALSE(await(runStartup(defaultStartupSteps())));
+        auto *page = qobject_cast<ErrorPage *>(Registry::get<WindowManager>().content());
+        ASSERT_NE(page, nullptr);
+        const QString text = page->findChild<QLabel *>("errorText")->text();
+        EXPECT_TRUE(text.contains(c.expectedInError)) << text.toStdString();
+    }
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"({"backend_url": "http://127.0.0.1:9"})");
+    f.close();
+    EXPECT_TRUE(await(runStartup(defaultStartupSteps())));
+    auto *app = qobject_cast<MyApp *>(Registry::get<WindowManager>().content());
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(waitUntil([] { return Registry::get<WindowManager>().isMaximized(); }));
+}
