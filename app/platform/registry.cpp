@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPlatform, "vx.platform")
+Q_LOGGING_CATEGORY(lcPlatform, "vx.platform", QtInfoMsg)
 
 namespace vx::platform {
 
