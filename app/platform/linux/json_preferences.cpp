@@ -130,44 +130,36 @@ bool JsonPreferences::put(const QString &key, QVariant value)
     return save();
 }
 
+namespace {
+template<class T>
+std::optional<T> typed(const QMap<QString, QVariant> &values, const QString &key, int typeId)
+{
+    const QVariant v = values.value(key);
+    if (v.typeId() != typeId)
+        return std::nullopt;
+    return v.value<T>();
+}
+} // namespace
+
 std::optional<bool> JsonPreferences::getBool(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return v.toBool();
+    return typed<bool>(m_values, key, QMetaType::Bool);
 }
-
 std::optional<qint64> JsonPreferences::getInt(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    return v.toLongLong();
+    return typed<qint64>(m_values, key, QMetaType::LongLong);
 }
-
 std::optional<double> JsonPreferences::getDouble(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.typeId() != QMetaType::Double)
-        return std::nullopt;
-    return v.toDouble();
+    return typed<double>(m_values, key, QMetaType::Double);
 }
-
 std::optional<QString> JsonPreferences::getString(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return v.toString();
+    return typed<QString>(m_values, key, QMetaType::QString);
 }
-
 std::optional<QStringList> JsonPreferences::getStringList(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.typeId() != QMetaType::QStringList)
-        return std::nullopt;
-    return v.toStringList();
+    return typed<QStringList>(m_values, key, QMetaType::QStringList);
 }
 
 QVariant JsonPreferences::get(const QString &key) const { return m_values.value(key); }
