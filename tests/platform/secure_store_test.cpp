@@ -1,4 +1,6 @@
 #include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/linux/keychain_secure_store.h"
@@ -44,4 +46,42 @@ TEST(SecureStore, WithoutACredentialServiceSecretsStayInMemory)
 
     await(store.removeAll());
     EXPECT_FALSE(await(store.read(QStringLiteral("password"))).has_value());
+}
+
+// With a real Secret Service (GNOME Keyring in its own D-Bus session): the
+// secret goes to the keyring, survives a new store object, and removeAll
+// takes every entry away.
+TEST(SecureStore, UsesTheSecretServiceWhenOneAnswers)
+{
+    if (qEnvironmentVariableIsSet("VX_KEYRING_CHILD")) {
+        {
+            KeychainSecureStore store(QStringLiteral("vxgroup-test"));
+            await(store.write(QStringLiteral("password"), QStringLiteral("khóa-bí-mật")));
+            await(store.write(QStringLiteral("auth_token"), QStringLiteral("tok")));
+            ASSERT_FALSE(store.memoryOnly());
+        }
+        KeychainSecureStore again(QStringLiteral("vxgroup-test"));
+        EXPECT_EQ(await(again.read(QStringLiteral("password"))),
+                  std::optional<QString>(QStringLiteral("khóa-bí-mật")));
+        await(again.removeAll());
+        EXPECT_FALSE(await(again.read(QStringLiteral("password"))).has_value());
+        EXPECT_FALSE(await(again.read(QStringLiteral("auth_token"))).has_value());
+        EXPECT_FALSE(again.memoryOnly());
+        return;
+    }
+    const QString runner = QStandardPaths::findExecutable("dbus-run-session");
+    if (runner.isEmpty() || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VX_KEYRING_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(runner, {"--", QStringLiteral(VX_SOURCE_DIR "/tests/helpers/with_keyring.sh"),
+                         QCoreApplication::applicationFilePath(),
+                         "--gtest_filter=SecureStore.UsesTheSecretServiceWhenOneAnswers"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
