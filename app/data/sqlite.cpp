@@ -35,7 +35,7 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
         const QString text = message(db, rc);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw vx::DbError(text + QStringLiteral(" (") + sql.simplified().left(200) + QLatin1Char(')'));
+        throw vx::DbError(text);
     }
     if (!m_stmt)
         throw vx::DbError(QStringLiteral("Câu lệnh rỗng"));
