@@ -1,0 +1,488 @@
+#include "data/record_rules.h"
+
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+
+#include "core/errors.h"
+
+namespace vx::data {
+
+// ---------------------------------------------------------------- DateTime
+
+QString DateTime::toIso() const
+{
+    if (!at.isValid())
+        return {};
+    QString out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (microsecond != 0)
+        out += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
+    if (isUtc())
+        out += QLatin1Char('Z');
+    return out;
+}
+
+QString DateTime::toDay() const
+{
+    const QString iso = toIso();
+    return iso.left(iso.indexOf(QLatin1Char('T')));
+}
+
+DateTime DateTime::localMidnight(QDate day) { return local(day, QTime(0, 0)); }
+
+DateTime DateTime::local(QDate day, QTime time, int microsecond)
+{
+    return {QDateTime(day, time, Qt::LocalTime), microsecond};
+}
+
+DateTime DateTime::utc(QDate day, QTime time, int microsecond)
+{
+    return {QDateTime(day, time, Qt::UTC), microsecond};
+}
+
+// ---------------------------------------------------------------- values
+
+namespace value {
+
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool isText(const QVariant &v) { return v.metaType().id() == QMetaType::QString; }
+
+bool isInteger(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDecimal(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::Double || id == QMetaType::Float;
+}
+
+bool isBool(const QVariant &v) { return v.metaType().id() == QMetaType::Bool; }
+
+QString decimalText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (d == 0)
+        return std::signbit(d) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    // Shortest round-trip digits, then laid out the way the backend's data
+    // shows decimals: plain up to 21 integer digits, exponent beyond.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    bool negative = false;
+    if (!sci.empty() && sci[0] == '-') {
+        negative = true;
+        sci.erase(0, 1);
+    }
+    const auto ePos = sci.find('e');
+    std::string mantissa = sci.substr(0, ePos);
+    const int exp = std::stoi(sci.substr(ePos + 1));
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int k = int(digits.size());
+    const int n = exp + 1; // value = 0.digits * 10^n
+
+    std::string out;
+    if (k <= n && n <= 21) {
+        out = digits + std::string(size_t(n - k), '0') + ".0";
+    } else if (0 < n && n <= 21) {
+        out = digits.substr(0, size_t(n)) + "." + digits.substr(size_t(n));
+    } else if (-6 < n && n <= 0) {
+        out = "0." + std::string(size_t(-n), '0') + digits;
+    } else {
+        out = digits.substr(0, 1);
+        if (k > 1)
+            out += "." + digits.substr(1);
+        out += "e";
+        out += (n - 1 >= 0) ? "+" : "-";
+        out += std::to_string(std::abs(n - 1));
+    }
+    if (negative)
+        out.insert(0, "-");
+    return QString::fromLatin1(out.c_str());
+}
+
+QString textForm(const QVariant &v)
+{
+    if (isNull(v))
+        return QStringLiteral("null");
+    if (isBool(v))
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (isInteger(v)) {
+        if (v.metaType().id() == QMetaType::ULongLong || v.metaType().id() == QMetaType::ULong)
+            return QString::number(v.toULongLong());
+        return QString::number(v.toLongLong());
+    }
+    if (isDecimal(v))
+        return decimalText(v.toDouble());
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QVariantList: {
+        QStringList parts;
+        for (const QVariant &item : v.toList())
+            parts << textForm(item);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QMetaType::QVariantMap: {
+        QStringList parts;
+        const QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            parts << it.key() + QStringLiteral(": ") + textForm(it.value());
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    default:
+        return v.toString();
+    }
+}
+
+std::optional<qint64> parseWholeNumber(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    if (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-'))
+        i = 1;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = (text[0] == QLatin1Char('+') ? text.mid(1) : text).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<double> parseDecimal(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text == u"NaN")
+        return std::nan("");
+    if (text == u"Infinity" || text == u"+Infinity")
+        return HUGE_VAL;
+    if (text == u"-Infinity")
+        return -HUGE_VAL;
+    QByteArray latin = text.toLatin1();
+    if (text.toString().toLatin1() != latin) // non-Latin-1 characters
+        return std::nullopt;
+    const char *begin = latin.constData();
+    const char *end = begin + latin.size();
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-')
+            return std::nullopt;
+    }
+    const char *first = (*begin == '-') ? begin + 1 : begin;
+    if (first == end || !((*first >= '0' && *first <= '9') || *first == '.'))
+        return std::nullopt; // keeps "inf" and "nan" spelled otherwise out
+    double d = 0;
+    auto res = std::from_chars(begin, end, d, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != end)
+        return std::nullopt;
+    return d;
+}
+
+std::optional<DateTime> parseIso(QStringView text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+        R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int year = m.capturedView(1).toInt();
+    const QDate day(year, m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0, ms = 0, us = 0;
+    if (m.hasCaptured(4)) {
+        hour = m.capturedView(4).toInt();
+        minute = m.hasCaptured(5) ? m.capturedView(5).toInt() : 0;
+        second = m.hasCaptured(6) ? m.capturedView(6).toInt() : 0;
+        if (m.hasCaptured(7)) {
+            QString frac = m.captured(7).left(6);
+            frac = frac.leftJustified(6, QLatin1Char('0'));
+            const int micros = frac.toInt();
+            ms = micros / 1000;
+            us = micros % 1000;
+        }
+    }
+    const QTime time(hour, minute, second, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    if (!m.hasCaptured(8))
+        return DateTime::local(day, time, us);
+    QDateTime utc(day, time, Qt::UTC);
+    if (m.hasCaptured(9)) {
+        const int offH = m.capturedView(10).toInt();
+        const int offM = m.hasCaptured(11) ? m.capturedView(11).toInt() : 0;
+        if (offM > 59)
+            return std::nullopt;
+        const int sign = m.capturedView(9) == u"-" ? -1 : 1;
+        utc = utc.addSecs(-sign * (offH * 3600 + offM * 60));
+    }
+    return DateTime{utc, us};
+}
+
+} // namespace value
+
+// ---------------------------------------------------------------- rules
+
+namespace rules {
+namespace {
+
+[[noreturn]] void fail(const QString &key, const QVariant &v, const char *expected)
+{
+    throw vx::FormatError(QStringLiteral("Trường '%1': cần %2, nhận %3 (%4)")
+                              .arg(key, QString::fromLatin1(expected),
+                                   QString::fromLatin1(v.typeName() ? v.typeName() : "null"),
+                                   value::textForm(v).left(60)));
+}
+
+QVariant writeText(const QString &s) { return s; }
+QVariant writeOptText(const std::optional<QString> &s) { return s ? QVariant(*s) : QVariant(); }
+QVariant writeOptInt(const std::optional<qint64> &n) { return n ? QVariant(qlonglong(*n)) : QVariant(); }
+QVariant writeOptDouble(const std::optional<double> &d) { return d ? QVariant(*d) : QVariant(); }
+QVariant writeIso(const DateTime &d) { return d.isValid() ? QVariant(d.toIso()) : QVariant(); }
+QVariant writeOptIso(const std::optional<DateTime> &d) { return d ? writeIso(*d) : QVariant(); }
+QVariant writeOptDay(const std::optional<DateTime> &d)
+{
+    return d && d->isValid() ? QVariant(d->toDay()) : QVariant();
+}
+
+DateTime parseOrFail(const QVariant &v, const QString &key)
+{
+    if (!value::isText(v))
+        fail(key, v, "ngày dạng chữ");
+    auto parsed = value::parseIso(v.toString());
+    if (!parsed)
+        fail(key, v, "ngày ISO-8601");
+    return *parsed;
+}
+
+} // namespace
+
+const Rule<QString> requiredText{
+    [](const QVariant &v, const QString &key) -> QString {
+        if (!value::isText(v))
+            fail(key, v, "chữ");
+        return v.toString();
+    },
+    writeText};
+
+const Rule<std::optional<QString>> text{
+    [](const QVariant &v, const QString &key) -> std::optional<QString> {
+        if (value::isNull(v))
+            return std::nullopt;
+        if (!value::isText(v))
+            fail(key, v, "chữ");
+        return v.toString();
+    },
+    writeOptText};
+
+const Rule<QString> filledStrictText{
+    [](const QVariant &v, const QString &key) -> QString {
+        if (value::isNull(v))
+            return QStringLiteral("");
+        if (!value::isText(v))
+            fail(key, v, "chữ");
+        return v.toString();
+    },
+    writeText};
+
+const Rule<std::optional<QString>> convertedText{
+    [](const QVariant &v, const QString &) -> std::optional<QString> {
+        if (value::isNull(v))
+            return std::nullopt;
+        return value::textForm(v);
+    },
+    writeOptText};
+
+const Rule<QString> filledText{
+    [](const QVariant &v, const QString &) -> QString {
+        return value::isNull(v) ? QStringLiteral("") : value::textForm(v);
+    },
+    writeText};
+
+const Rule<std::optional<qint64>> wholeFromText{
+    [](const QVariant &v, const QString &) -> std::optional<qint64> {
+        if (value::isNull(v))
+            return std::nullopt;
+        return value::parseWholeNumber(value::textForm(v));
+    },
+    writeOptInt};
+
+const Rule<std::optional<qint64>> lenientInt{
+    [](const QVariant &v, const QString &) -> std::optional<qint64> {
+        if (value::isInteger(v))
+            return v.toLongLong();
+        if (value::isText(v))
+            return value::parseWholeNumber(v.toString());
+        return std::nullopt;
+    },
+    writeOptInt};
+
+const Rule<std::optional<qint64>> strictInt{
+    [](const QVariant &v, const QString &key) -> std::optional<qint64> {
+        if (value::isNull(v))
+            return std::nullopt;
+        if (value::isInteger(v))
+            return v.toLongLong();
+        if (value::isDecimal(v)) {
+            const double d = std::trunc(v.toDouble());
+            if (!std::isfinite(d))
+                fail(key, v, "số");
+            return qint64(d);
+        }
+        fail(key, v, "số");
+    },
+    writeOptInt};
+
+const Rule<std::optional<qint64>> exactInt{
+    [](const QVariant &v, const QString &key) -> std::optional<qint64> {
+        if (value::isNull(v))
+            return std::nullopt;
+        if (!value::isInteger(v))
+            fail(key, v, "số nguyên");
+        return v.toLongLong();
+    },
+    writeOptInt};
+
+const Rule<std::optional<double>> decimalFromText{
+    [](const QVariant &v, const QString &key) -> std::optional<double> {
+        if (value::isNull(v))
+            return std::nullopt;
+        auto d = value::parseDecimal(value::textForm(v));
+        if (!d)
+            fail(key, v, "số thập phân");
+        return d;
+    },
+    writeOptDouble};
+
+const Rule<std::optional<double>> lenientDecimalFromText{
+    [](const QVariant &v, const QString &) -> std::optional<double> {
+        if (value::isNull(v))
+            return std::nullopt;
+        return value::parseDecimal(value::textForm(v));
+    },
+    writeOptDouble};
+
+const Rule<std::optional<double>> lenientDecimal{
+    [](const QVariant &v, const QString &) -> std::optional<double> {
+        if (value::isDecimal(v) || value::isInteger(v))
+            return v.toDouble();
+        if (value::isText(v))
+            return value::parseDecimal(v.toString());
+        return std::nullopt;
+    },
+    writeOptDouble};
+
+const Rule<std::optional<double>> flexibleDecimal{
+    [](const QVariant &v, const QString &key) -> std::optional<double> {
+        if (value::isDecimal(v) || value::isInteger(v))
+            return v.toDouble();
+        if (value::isText(v)) {
+            auto d = value::parseDecimal(v.toString());
+            if (!d)
+                fail(key, v, "số thập phân");
+            return d;
+        }
+        return std::nullopt;
+    },
+    writeOptDouble};
+
+const Rule<std::optional<double>> strictDecimal{
+    [](const QVariant &v, const QString &key) -> std::optional<double> {
+        if (value::isNull(v))
+            return std::nullopt;
+        if (value::isDecimal(v) || value::isInteger(v))
+            return v.toDouble();
+        fail(key, v, "số");
+    },
+    writeOptDouble};
+
+const Rule<std::optional<DateTime>> date{
+    [](const QVariant &v, const QString &key) -> std::optional<DateTime> {
+        if (value::isNull(v))
+            return std::nullopt;
+        return parseOrFail(v, key);
+    },
+    writeOptIso};
+
+const Rule<DateTime> requiredDate{
+    [](const QVariant &v, const QString &key) -> DateTime { return parseOrFail(v, key); },
+    writeIso};
+
+const Rule<std::optional<DateTime>> lenientDate{
+    [](const QVariant &v, const QString &key) -> std::optional<DateTime> {
+        if (value::isNull(v) || value::textForm(v).isEmpty())
+            return std::nullopt;
+        if (!value::isText(v))
+            fail(key, v, "ngày dạng chữ");
+        return value::parseIso(v.toString());
+    },
+    writeOptIso};
+
+const Rule<std::optional<DateTime>> convertedDate{
+    [](const QVariant &v, const QString &) -> std::optional<DateTime> {
+        if (value::isNull(v))
+            return std::nullopt;
+        return value::parseIso(value::textForm(v));
+    },
+    writeOptIso};
+
+const Rule<std::optional<DateTime>> convertedDay{convertedDate.read, writeOptDay};
+
+const Rule<bool> flagOne{
+    [](const QVariant &v, const QString &) -> bool {
+        return (value::isInteger(v) || value::isDecimal(v)) && v.toDouble() == 1.0;
+    },
+    [](const bool &b) -> QVariant { return qlonglong(b ? 1 : 0); }};
+
+const Rule<bool> flagLoose{
+    [](const QVariant &v, const QString &) -> bool {
+        if (value::isBool(v))
+            return v.toBool();
+        if (value::isInteger(v) || value::isDecimal(v))
+            return v.toDouble() == 1.0;
+        if (value::isText(v))
+            return v.toString() == u"1" || v.toString() == u"true";
+        return false;
+    },
+    [](const bool &b) -> QVariant { return b; }};
+
+} // namespace rules
+
+} // namespace vx::data
