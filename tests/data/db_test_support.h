@@ -34,40 +34,13 @@ QByteArray makeWorkbook(const QList<QList<QVariantList>> &sheets, const QStringL
 // Opens a file directly, beside DBHelper's connection.
 inline std::unique_ptr<sqlite::Database> openRaw(const QString &path) { return sqlite::Database::open(path); }
 
-// Like await(), but a task that fails rethrows here (QCoro's waitFor keeps
-// the exception and never leaves its loop).
+// Runs a task to completion; a failing task rethrows here.
 template<class T>
 T run(QCoro::Task<T> &&task)
 {
-    std::exception_ptr error;
-    std::optional<T> result;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto started = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    return await(std::move(task));
 }
-
-inline void run(QCoro::Task<> &&task)
-{
-    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    run(wrapped(std::move(task)));
-}
+inline void run(QCoro::Task<> &&task) { await(std::move(task)); }
 
 class DbTest : public AppTest {
 protected:

@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QEventLoop>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/clock.h"
 #include "support/fake_facilities.h"
@@ -63,13 +66,40 @@ protected:
     std::unique_ptr<QMainWindow> m_window;
 };
 
-// Runs a task to completion on a local event loop.
+// Runs a task to completion on a local event loop; a task that fails
+// rethrows here (QCoro's waitFor keeps the exception and never returns).
 template<class T>
 T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    std::optional<T> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto started = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
-inline void await(QCoro::Task<> &&task) { QCoro::waitFor(std::move(task)); }
+
+inline void await(QCoro::Task<> &&task)
+{
+    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    await(wrapped(std::move(task)));
+}
 
 // Spins the event loop until `done` holds or `ms` pass; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int ms = 5000);
