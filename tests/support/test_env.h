@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/clock.h"
 #include "support/fake_facilities.h"
@@ -63,13 +65,41 @@ protected:
     std::unique_ptr<QMainWindow> m_window;
 };
 
-// Runs a task to completion on a local event loop.
+// Runs a task to completion on a local event loop and rethrows what it threw.
+// (QCoro 0.8's waitFor never returns when the task throws, so the task runs
+// inside a wrapper that catches.)
 template<class T>
 T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    std::optional<T> result;
+    auto run = [](QCoro::Task<T> t, std::exception_ptr &err,
+                  std::optional<T> &out) -> QCoro::Task<> {
+        try {
+            out.emplace(co_await std::move(t));
+        } catch (...) {
+            err = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run(std::move(task), error, result));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
-inline void await(QCoro::Task<> &&task) { QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<> &&task)
+{
+    std::exception_ptr error;
+    auto run = [](QCoro::Task<> t, std::exception_ptr &err) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            err = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+}
 
 // Spins the event loop until `done` holds or `ms` pass; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int ms = 5000);
