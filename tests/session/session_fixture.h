@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <ctime>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -20,6 +21,10 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        // Local-time goldens are written for the machines' stated zone; the
+        // CTest environment list does not always reach the process.
+        qputenv("TZ", "Asia/Ho_Chi_Minh");
+        tzset();
         useSettings(QJsonObject{{"backend_url", backend.baseUrl()},
                                 {"storage_url", QString(backend.baseUrl() + "/bucket/")},
                                 {"signin_key", QString::fromLatin1(TestSigninKey)},
