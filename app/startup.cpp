@@ -12,10 +12,13 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "error_page.h"
+#include "multifile.h"
 #include "my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/window_manager.h"
+#include "user_credentials.h"
+#include "user_state.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 
@@ -90,7 +93,7 @@ QCoro::Task<bool> runStartup(StartupSteps steps)
         failedStep = "database";
         if (steps.openDatabase) co_await steps.openDatabase();
         failedStep = "session";
-        if (steps.provideSession) steps.provideSession();
+        if (steps.provideSession) co_await steps.provideSession();
         failedStep = "root";
         QWidget *root = steps.buildRoot ? steps.buildRoot() : nullptr;
         if (root && steps.showRoot)
@@ -145,13 +148,18 @@ StartupSteps defaultStartupSteps()
             wm.maximize();
         });
     };
-    s.loadFileCache = []() -> QCoro::Task<> { co_return; };
+    s.loadFileCache = []() -> QCoro::Task<> { co_await MultiFileAccessUtility::initialize(); };
     s.openDatabase = []() -> QCoro::Task<> {
         auto &db = vx::data::DBHelper::instance();
         co_await db.database();
         co_await db.checkDatabaseStatus();
     };
-    s.provideSession = [] {};
+    // The shared UserState exists from here on; UserCredentials is made (and
+    // loads the remembered user) when a screen first asks for it.
+    s.provideSession = []() -> QCoro::Task<> {
+        UserState::instance();
+        co_return;
+    };
     s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
     s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };
     s.checkVersion = []() -> QCoro::Task<> { co_return; };

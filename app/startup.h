@@ -18,7 +18,7 @@ struct StartupSteps {
     std::function<void()> prepareWindow;            // shows and maximises when ready; not awaited
     std::function<QCoro::Task<>()> loadFileCache;
     std::function<QCoro::Task<>()> openDatabase;    // opens, then logs the database status
-    std::function<void()> provideSession;
+    std::function<QCoro::Task<>()> provideSession; // the session objects, loaded
     std::function<QWidget *()> buildRoot;           // the root object with its home page
     std::function<void(QWidget *root)> showRoot;    // puts the root in the window
     std::function<QCoro::Task<>()> checkVersion;    // once, after the first frame

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <chrono>
 #include <openssl/rand.h>
 
 #include "core/errors.h"
@@ -12,6 +13,11 @@ namespace {
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 microsecondsSinceEpoch() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
 };
 
 class TimerDelay final : public Delay {
@@ -75,6 +81,18 @@ RandomSource &RandomSource::current() { return *randomSlot(); }
 void RandomSource::setCurrent(std::shared_ptr<RandomSource> random)
 {
     randomSlot() = random ? std::move(random) : std::make_shared<CryptoRandom>();
+}
+
+QString localIsoTimestamp(qint64 microsecondsSinceEpoch)
+{
+    const qint64 ms = microsecondsSinceEpoch >= 0 ? microsecondsSinceEpoch / 1000
+                                                  : -((-microsecondsSinceEpoch + 999) / 1000);
+    const int micros = int(microsecondsSinceEpoch - ms * 1000);
+    QString text = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime)
+                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    if (micros != 0)
+        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return text;
 }
 
 QCoro::Task<> ScaledDelay::wait(std::chrono::milliseconds duration)

@@ -13,6 +13,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Microseconds since 1970-01-01 UTC. A clock that only knows milliseconds
+    // leaves the sub-millisecond part zero.
+    virtual qint64 microsecondsSinceEpoch() const { return now().toMSecsSinceEpoch() * 1000; }
 
     static Clock &current();
     // Installs a clock for the rest of the run (tests); nullptr restores the system clock.
@@ -41,6 +44,11 @@ public:
     static RandomSource &current();
     static void setCurrent(std::shared_ptr<RandomSource> random);
 };
+
+// Local wall-clock time as ISO 8601 text without a zone designator:
+// "yyyy-MM-ddTHH:mm:ss.mmm", plus three more digits only when the
+// microseconds within the millisecond are not zero.
+QString localIsoTimestamp(qint64 microsecondsSinceEpoch);
 
 // Delay that divides every duration by a factor (tests).
 class ScaledDelay final : public Delay {

@@ -43,7 +43,8 @@ void Settings::setCurrent(Settings settings) { slot() = std::move(settings); }
 
 QStringList Settings::requiredAtStart()
 {
-    return {QString::fromLatin1(setting::BackendUrl)};
+    return {QString::fromLatin1(setting::BackendUrl), QString::fromLatin1(setting::SigninKey),
+            QString::fromLatin1(setting::ClientSigningKey)};
 }
 
 bool Settings::contains(const QString &key) const

@@ -14,6 +14,11 @@ inline constexpr auto BackendUrl = "backend_url";         // main backend, e.g. 
 inline constexpr auto StorageUrl = "storage_url";         // bucket folder holding DocumentApp/
 inline constexpr auto WebHostUrl = "web_host_url";        // version files and web pages
 inline constexpr auto ImageUploadUrl = "image_upload_url";
+// 32 characters: the AES-256 key of the sign-in token and the encrypted
+// credentials, and the HMAC key of the token's signature; equals the backend's.
+inline constexpr auto SigninKey = "signin_key";
+// The HMAC key of the authenticated client's bearer tokens; equals the backend's.
+inline constexpr auto ClientSigningKey = "client_signing_key";
 } // namespace setting
 
 // The deployment's addresses, keys, access codes and permission lists, read

@@ -60,7 +60,9 @@ TEST(Preferences, AKilledWriterLeavesACompleteFile)
         QProcess process;
         process.start(writer, {file});
         ASSERT_TRUE(process.waitForStarted());
-        QThread::msleep(150 + 70 * round);
+        // Kill it mid-stream: once it has written, at a different moment each round.
+        ASSERT_TRUE(vx::test::waitUntil([&] { return QFile::exists(file); }, 20000));
+        QThread::msleep(50 + 70 * round);
         process.kill(); // SIGKILL: no chance to finish the write
         process.waitForFinished();
 

@@ -51,7 +51,7 @@ protected:
         s.prepareWindow = [=] { step("window"); prepare(); };
         s.loadFileCache = [=]() -> QCoro::Task<> { step("fileCache"); co_return; };
         s.openDatabase = [=]() -> QCoro::Task<> { step("database"); co_return; };
-        s.provideSession = [=] { step("session"); };
+        s.provideSession = [=]() -> QCoro::Task<> { step("session"); co_return; };
         s.buildRoot = [=]() -> QWidget * {
             step("root");
             rootWidget = new QWidget;
@@ -153,7 +153,9 @@ TEST_F(StartupTest, TheRealStepsNeedTheSettingsFileAndItsRequiredKeys)
 
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(R"({"backend_url": "http://127.0.0.1:9"})");
+    f.write(R"({"backend_url": "http://127.0.0.1:9",
+                "signin_key": "0123456789abcdef0123456789abcdef",
+                "client_signing_key": "test-client-key"})");
     f.close();
     EXPECT_TRUE(await(runStartup(defaultStartupSteps())));
     auto *app = qobject_cast<MyApp *>(Registry::get<WindowManager>().content());

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <QEventLoop>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -66,39 +65,40 @@ protected:
     std::unique_ptr<QMainWindow> m_window;
 };
 
-// Runs a task to completion on a local event loop; a task that fails
-// rethrows here (QCoro's waitFor keeps the exception and never returns).
+// Runs a task to completion on a local event loop and rethrows what it threw.
+// (QCoro 0.8's waitFor never returns when the task throws, so the task runs
+// inside a wrapper that catches.)
 template<class T>
 T await(QCoro::Task<T> &&task)
 {
     std::exception_ptr error;
     std::optional<T> result;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
+    auto run = [](QCoro::Task<T> t, std::exception_ptr &err,
+                  std::optional<T> &out) -> QCoro::Task<> {
         try {
-            result.emplace(co_await std::move(task));
+            out.emplace(co_await std::move(t));
         } catch (...) {
-            error = std::current_exception();
+            err = std::current_exception();
         }
-        done = true;
-        loop.quit();
     };
-    auto started = runner();
-    if (!done)
-        loop.exec();
+    QCoro::waitFor(run(std::move(task), error, result));
     if (error)
         std::rethrow_exception(error);
     return std::move(*result);
 }
-
 inline void await(QCoro::Task<> &&task)
 {
-    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
+    std::exception_ptr error;
+    auto run = [](QCoro::Task<> t, std::exception_ptr &err) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            err = std::current_exception();
+        }
     };
-    await(wrapped(std::move(task)));
+    QCoro::waitFor(run(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Spins the event loop until `done` holds or `ms` pass; returns `done()`.

@@ -1,11 +1,24 @@
-// Entry of every test executable: a QApplication on the offscreen platform.
+// Entry of every test executable: a QApplication on the offscreen platform,
+// in a fixed time zone and with quiet debug categories.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <ctime>
+
+namespace {
+void setDefault(const char *name, const char *value)
+{
+    if (qEnvironmentVariableIsEmpty(name))
+        qputenv(name, value);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    setDefault("QT_QPA_PLATFORM", "offscreen");
+    setDefault("TZ", "Asia/Ho_Chi_Minh");
+    setDefault("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    setDefault("QT_LOGGING_RULES", "*.debug=false");
+    tzset();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

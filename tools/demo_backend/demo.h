@@ -12,6 +12,7 @@ namespace demo {
 struct Context {
     std::string dataDir;              // demo data files (bucket copies)
     std::string signinKey;            // the sign-in key the program is configured with
+    std::string clientKey;            // the key of the authenticated client's bearer tokens
     std::string version = VX_DEMO_VERSION;
 };
 
@@ -23,5 +24,8 @@ struct Routes {
 };
 
 std::vector<std::pair<std::string, Installer>> &installers();
+
+// The request path as the log may show it: secrets in the path are cut off.
+std::string loggablePath(const std::string &path);
 
 } // namespace demo

@@ -1,4 +1,4 @@
-// demo_backend [--port N] [--data DIR] [--signin-key KEY]
+// demo_backend [--port N] [--data DIR] [--signin-key KEY] [--client-key KEY]
 // Serves the main backend at /, the storage bucket at /bucket/ and the web
 // host at /web/, all with demo data.
 #include <cstdio>
@@ -12,6 +12,14 @@ std::vector<std::pair<std::string, Installer>> &installers()
 {
     static std::vector<std::pair<std::string, Installer>> list;
     return list;
+}
+std::string loggablePath(const std::string &path)
+{
+    // These paths carry encrypted credentials, user names with passwords.
+    for (const char *secret : {"/loginweb/", "/matkhaudoi/", "/matkhauquen/", "/matkhaureset/"})
+        if (path.rfind(secret, 0) == 0)
+            return std::string(secret) + "…";
+    return path;
 }
 Routes::Routes(const char *name, Installer install) { installers().emplace_back(name, std::move(install)); }
 } // namespace demo
@@ -27,10 +35,13 @@ int main(int argc, char **argv)
             context.dataDir = argv[i + 1];
         else if (!std::strcmp(argv[i], "--signin-key"))
             context.signinKey = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--client-key"))
+            context.clientKey = argv[i + 1];
     }
     httplib::Server server;
     server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-        std::printf("%s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        std::printf("%s %s -> %d\n", req.method.c_str(), demo::loggablePath(req.path).c_str(),
+                    res.status);
         std::fflush(stdout);
     });
     server.Get("/health", [](const httplib::Request &, httplib::Response &res) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+
+namespace vx::http {
+
+// Header name and value, in the order they are sent.
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// Sets `name` in place when an entry of exactly that name exists, else appends it.
+void setHeader(Headers &headers, const QByteArray &name, const QByteArray &value);
+
+struct Response {
+    int status = 0;
+    QByteArray body;
+    Headers headers; // as received
+
+    // Case-insensitive look-up; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    QString text() const { return QString::fromUtf8(body); }
+};
+
+// Time without any byte moving before a request is given up.
+inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
+inline constexpr std::chrono::milliseconds NoTimeout{0};
+
+struct Request {
+    QByteArray method = "GET";
+    QUrl url;
+    Headers headers;
+    std::optional<QByteArray> body; // none: the request carries no body
+    std::chrono::milliseconds timeout = DefaultTimeout;
+};
+
+// Sends the request and returns whatever status the server answered with.
+// Throws NetworkError when no answer came (refused, DNS, TLS, time-out); its
+// message never holds the address, which may carry credentials.
+QCoro::Task<Response> send(Request request);
+
+QCoro::Task<Response> get(QUrl url, Headers headers = {},
+                          std::chrono::milliseconds timeout = DefaultTimeout);
+QCoro::Task<Response> post(QUrl url, std::optional<QByteArray> body, Headers headers = {},
+                           std::chrono::milliseconds timeout = DefaultTimeout);
+
+// As send, but a status outside 200–299 throws HttpError with status and body.
+QCoro::Task<Response> sendExpectingSuccess(Request request);
+
+// Drops the shared network manager with its idle connections; the next
+// request gets a new one (tests, before their fake servers stop).
+void resetConnections();
+
+// Percent-encodes a text as one path segment or query value: every byte but
+// A–Z a–z 0–9 - _ . ! ~ * ' ( ) becomes %XX (upper-case hex), so "/", "+",
+// "=" and "@" cannot change the address's structure.
+QByteArray encodeComponent(const QString &text);
+
+// base (e.g. the backend_url setting, with or without a trailing "/") joined
+// with an already encoded path (and query), kept byte for byte as given.
+QUrl join(const QString &base, const QByteArray &encodedPathAndQuery);
+
+} // namespace vx::http
