@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcOrderRecords, "vx.data.orders")
+Q_LOGGING_CATEGORY(lcOrderRecords, "vx.db")
 
 using namespace vx::data::rules;
 using vx::data::Fields;
@@ -124,6 +124,6 @@ const Fields<ChiTietDPModel> &ChiTietDPModel::fields()
 vx::data::ColumnMap ChiTietDPModel::toMap() const
 {
     vx::data::ColumnMap map = vx::data::writeRecord(*this);
-    qCInfo(lcOrderRecords).noquote() << "Converting to map:" << map.toJsonBytes();
+    qCInfo(lcOrderRecords).noquote() << "Converting to map: " + QString::fromUtf8(map.toJsonBytes());
     return map;
 }
