@@ -101,7 +101,6 @@ public:
                 m_keys.push_back(entry.first);
         }
         Statement &st = *m_statement;
-        st.reset();
         int i = 1;
         for (const auto &entry : values)
             st.bind(i++, entry.second);
@@ -111,7 +110,7 @@ public:
             st.reset();
             throw;
         }
-        st.reset();
+        st.rewind(); // every marker is bound again by the next row
         return m_db.lastInsertRowId();
     }
 

@@ -68,20 +68,47 @@ void Statement::fail(int rc) const { throw vx::DbError(message(m_db, rc)); }
 void Statement::bind(int index, const QVariant &v)
 {
     int rc = SQLITE_OK;
-    if (data::value::isNull(v)) {
+    // One switch on the kind: this runs once per value of every batch row.
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
         rc = sqlite3_bind_null(m_stmt, index);
-    } else if (data::value::isBool(v)) {
-        rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0);
-    } else if (data::value::isInteger(v)) {
+        break;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        rc = sqlite3_bind_text16(m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
         rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
-    } else if (data::value::isDecimal(v)) {
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
         rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
-    } else if (v.metaType().id() == QMetaType::QByteArray) {
+        break;
+    case QMetaType::Bool:
+        rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    } else {
-        const QString s = v.metaType().id() == QMetaType::QString ? v.toString() : data::value::textForm(v);
+        break;
+    }
+    default: {
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+            break;
+        }
+        const QString s = data::value::textForm(v);
         rc = sqlite3_bind_text16(m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
     }
     if (rc != SQLITE_OK)
         fail(rc);
@@ -114,6 +141,8 @@ void Statement::run()
     while (step()) {
     }
 }
+
+void Statement::rewind() { sqlite3_reset(m_stmt); }
 
 void Statement::reset()
 {

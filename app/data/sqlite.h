@@ -42,6 +42,8 @@ public:
     void run();
     // Ready for another run; bindings cleared.
     void reset();
+    // Ready for another run; bindings kept (callers that rebind every marker).
+    void rewind();
 
     int columnCount() const;
     QString columnName(int i) const;
