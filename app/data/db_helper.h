@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "data/column_map.h"
+#include "data/tables/contract_costs_tables.h"
+#include "data/tables/contracts_tables.h"
+#include "data/tables/orders_tables.h"
+#include "data/tables/requests_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -70,7 +74,7 @@ private:
     std::vector<Op> m_ops;
 };
 
-class DBHelper final {
+class DBHelper final : public RequestsTables, public ContractsTables, public ContractCostsTables, public OrdersTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";

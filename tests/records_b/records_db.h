@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <exception>
+#include <optional>
+
+#include "data/db_helper.h"
+#include "support/test_env.h"
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vx::test {
+
+// Runs a task to its end on a local loop; a failure is rethrown here.
+template<class T>
+T run(QCoro::Task<T> &&task)
+{
+    std::exception_ptr error;
+    std::optional<T> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto started = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void run(QCoro::Task<> &&task)
+{
+    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    run(wrapped(std::move(task)));
+}
+
+// The database layer's console lines while alive.
+class ConsoleLines {
+public:
+    ConsoleLines() { s_previous = qInstallMessageHandler(&ConsoleLines::handler); s_lines.clear(); }
+    ~ConsoleLines() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const { return s_lines; }
+    bool has(const QString &line) const { return s_lines.contains(line); }
+    bool anyStartsWith(const QString &prefix) const
+    {
+        for (const QString &l : s_lines)
+            if (l.startsWith(prefix))
+                return true;
+        return false;
+    }
+    void clear() { s_lines.clear(); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &msg)
+    {
+        if (ctx.category && QByteArray(ctx.category) == "vx.db")
+            s_lines << msg;
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A fresh database file in the test's own folder.
+class RecordsDbTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        run(data::DBHelper::instance().database());
+    }
+    void TearDown() override
+    {
+        data::DBHelper::instance().releaseConnectionForTests();
+        AppTest::TearDown();
+    }
+    static data::DBHelper &db() { return data::DBHelper::instance(); }
+
+    // One object per table, as the backend sends it.
+    static QVariantMap fixture(const char *family, const char *table)
+    {
+        QFile f(QStringLiteral(VX_FIXTURES_DIR "/%1.json").arg(QLatin1String(family)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << family;
+        return QJsonDocument::fromJson(f.readAll()).toVariant().toMap().value(QLatin1String(table)).toMap();
+    }
+    QList<QVariantMap> rows(const QString &sql, QVariantList args = {})
+    {
+        return run(db().rawQuery(sql, std::move(args)));
+    }
+    qint64 count(const QString &table)
+    {
+        return rows(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toLongLong();
+    }
+};
+
+} // namespace vx::test
