@@ -14,6 +14,7 @@
 #include "my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/video.h"
 #include "platform/window_manager.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
@@ -132,7 +133,8 @@ StartupSteps defaultStartupSteps()
         vx::Settings::setCurrent(std::move(settings));
     };
     s.initVideoEngine = [] {
-        // The video facility brings its own initialisation once it is registered.
+        if (auto media = Registry::find<vx::platform::MediaLibraries>())
+            media->ensureInitialized();
     };
     s.settle = []() -> QCoro::Task<> { co_await vx::Delay::current().wait(std::chrono::milliseconds(100)); };
     s.initWindowManager = [] { Registry::get<WindowManager>().ensureInitialized(); };
