@@ -12,7 +12,8 @@ Q_LOGGING_CATEGORY(lcLauncherVideo, "vx.launcher.video", QtInfoMsg)
 
 using vx::platform::MediaPlayer;
 
-LauncherVideo::LauncherVideo(QWidget *parent) : QWidget(parent)
+LauncherVideo::LauncherVideo(QWidget *parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -24,7 +25,8 @@ LauncherVideo::LauncherVideo(QWidget *parent) : QWidget(parent)
 
     m_placeholder = new QLabel(QStringLiteral("⚡"), this);
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setStyleSheet(QStringLiteral("QLabel { background: black; color: white; font-size: 32px; }"));
+    m_placeholder->setStyleSheet(
+        QStringLiteral("QLabel { background: black; color: white; font-size: 32px; }"));
     m_view = new vx::ui::VideoView(this);
     m_view->setHeightFollowsVideo(true);
     m_view->hide();
@@ -37,7 +39,7 @@ void LauncherVideo::initializeVideo()
 {
     try {
         auto &engine = vx::platform::Registry::get<vx::platform::VideoPlayer>();
-        m_player = engine.createPlayer(MediaPlayer::Options{.muted = true, .loop = false}, this);
+        m_player = engine.createPlayer(MediaPlayer::Options { .muted = true, .loop = false }, this);
         m_view->setPlayer(m_player);
         connect(m_player, &MediaPlayer::opened, this, &LauncherVideo::onInitialized);
         connect(m_player, &MediaPlayer::failed, this, &LauncherVideo::onFailed);
@@ -60,7 +62,8 @@ void LauncherVideo::onInitialized()
 
 void LauncherVideo::onFailed(const QString &error)
 {
-    qCWarning(lcLauncherVideo).noquote() << QString(QLatin1String("Error initializing video: ") + error);
+    qCWarning(lcLauncherVideo).noquote()
+        << QString(QLatin1String("Error initializing video: ") + error);
     setReady(false);
 }
 
@@ -73,7 +76,10 @@ void LauncherVideo::setReady(bool ready)
         Q_EMIT readyChanged();
 }
 
-bool LauncherVideo::showsVideo() const { return m_ready && m_player && m_player->isInitialized(); }
+bool LauncherVideo::showsVideo() const
+{
+    return m_ready && m_player && m_player->isInitialized();
+}
 
 void LauncherVideo::refresh()
 {

@@ -31,7 +31,8 @@ QString describeFailure(const std::exception_ptr &error)
 } // namespace
 
 VideoBackground::VideoBackground(QWidget *child, QWidget *parent)
-    : QWidget(parent), m_child(child)
+    : QWidget(parent)
+    , m_child(child)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +51,8 @@ VideoBackground::~VideoBackground() = default;
 
 QUrl VideoBackground::videoUrl()
 {
-    QString base = vx::Settings::current().requireText(QString::fromLatin1(vx::setting::StorageUrl));
+    QString base
+        = vx::Settings::current().requireText(QString::fromLatin1(vx::setting::StorageUrl));
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return QUrl(base + QLatin1String(BackgroundVideoPath));
@@ -62,7 +64,7 @@ void VideoBackground::initializeVideo()
     try {
         const QUrl url = videoUrl();
         auto &engine = vx::platform::Registry::get<vx::platform::VideoOutput>();
-        m_player = engine.createPlayer(MediaPlayer::Options{.muted = true, .loop = false}, this);
+        m_player = engine.createPlayer(MediaPlayer::Options { .muted = true, .loop = false }, this);
         m_controller->setPlayer(m_player);
         // Connected to `this`: once the background is gone nothing of it reacts.
         connect(m_player, &MediaPlayer::opened, this, &VideoBackground::onOpened);
@@ -93,10 +95,12 @@ void VideoBackground::onFailed(const QString &error)
 {
     if (m_opened) {
         // Playback broke off after a good start: the picture stops, the area stays.
-        qCWarning(lcVideoBackground).noquote() << QString(QLatin1String("Video playback error: ") + error);
+        qCWarning(lcVideoBackground).noquote()
+            << QString(QLatin1String("Video playback error: ") + error);
         return;
     }
-    qCWarning(lcVideoBackground).noquote() << QString(QLatin1String("Video initialization error: ") + error);
+    qCWarning(lcVideoBackground).noquote()
+        << QString(QLatin1String("Video initialization error: ") + error);
     becomeReady();
 }
 

@@ -44,8 +44,8 @@ public:
 
     struct Options {
         QString title;
-        QSize size{1024, 768};
-        QPoint position{0, 0};
+        QSize size { 1024, 768 };
+        QPoint position { 0, 0 };
         // Drawn by the window manager on desktops that have one.
         int titleBarHeight = 40;
         int topPadding = 20;

@@ -6,7 +6,8 @@
 
 namespace vx::ui {
 
-VideoView::VideoView(QWidget *parent) : QWidget(parent)
+VideoView::VideoView(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -18,8 +19,8 @@ void VideoView::setPlayer(platform::MediaPlayer *player)
     disconnect(m_sizeConnection);
     m_player = player;
     if (player) {
-        m_frameConnection = connect(player, &platform::MediaPlayer::frameReady, this,
-                                    qOverload<>(&QWidget::update));
+        m_frameConnection = connect(
+            player, &platform::MediaPlayer::frameReady, this, qOverload<>(&QWidget::update));
         m_sizeConnection = connect(player, &platform::MediaPlayer::videoSizeChanged, this, [this] {
             if (m_heightFollowsVideo)
                 updateGeometry();
@@ -44,7 +45,10 @@ void VideoView::setHeightFollowsVideo(bool on)
     updateGeometry();
 }
 
-bool VideoView::hasHeightForWidth() const { return m_heightFollowsVideo; }
+bool VideoView::hasHeightForWidth() const
+{
+    return m_heightFollowsVideo;
+}
 
 int VideoView::heightForWidth(int width) const
 {
@@ -66,7 +70,7 @@ QRect VideoView::coverRect(const QSize &picture, const QRect &area)
         return {};
     const QSize scaled = picture.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
     return QRect(area.x() + (area.width() - scaled.width()) / 2,
-                 area.y() + (area.height() - scaled.height()) / 2, scaled.width(), scaled.height());
+        area.y() + (area.height() - scaled.height()) / 2, scaled.width(), scaled.height());
 }
 
 void VideoView::paintEvent(QPaintEvent *)

@@ -62,8 +62,9 @@ TEST_F(LauncherVideoTest, LightningBoxUntilTheAssetPlaysThenTheVideoAtItsOwnAspe
     ASSERT_EQ(m_video.assets->players.size(), 1);
     FakeMediaPlayer *player = m_video.assets->last();
     EXPECT_EQ(section->player(), player);
-    EXPECT_EQ(player->sources, QList<QUrl>{QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4"))});
-    EXPECT_EQ(player->autoPlays, QList<bool>{false}); // plays once set up
+    EXPECT_EQ(
+        player->sources, QList<QUrl> { QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4")) });
+    EXPECT_EQ(player->autoPlays, QList<bool> { false }); // plays once set up
     EXPECT_EQ(m_video.output->players.size(), 0);
     EXPECT_FALSE(section->isReady());
     EXPECT_TRUE(showsPlaceholder(*section));
@@ -75,7 +76,7 @@ TEST_F(LauncherVideoTest, LightningBoxUntilTheAssetPlaysThenTheVideoAtItsOwnAspe
     EXPECT_TRUE(section->isReady());
     EXPECT_TRUE(section->showsVideo());
     EXPECT_TRUE(player->isLooping());
-    EXPECT_EQ(player->volumes, QList<double>{0.0});
+    EXPECT_EQ(player->volumes, QList<double> { 0.0 });
     EXPECT_EQ(player->playCalls, 1);
     EXPECT_TRUE(section->view()->isVisible());
     EXPECT_EQ(section->height(), 360); // full width at 16:9
@@ -91,7 +92,7 @@ TEST_F(LauncherVideoTest, AFailureKeepsOrBringsBackTheLightningBox)
         const char *name;
         bool openFirst;
     };
-    for (const Case c : {Case{"fails to open", false}, Case{"fails while playing", true}}) {
+    for (const Case c : { Case { "fails to open", false }, Case { "fails while playing", true } }) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         LauncherVideo *section = nullptr;
@@ -112,8 +113,7 @@ TEST_F(LauncherVideoTest, AFailureKeepsOrBringsBackTheLightningBox)
 
 TEST_F(LauncherVideoTest, NoPlatformPlayerLeavesTheLightningBox)
 {
-    vx::platform::Registry::instance().add(
-        vx::platform::channel::VideoPlayer,
+    vx::platform::Registry::instance().add(vx::platform::channel::VideoPlayer,
         std::make_shared<vx::platform::UnavailableFacility>(QStringLiteral("không có")));
     LogCapture log;
     LauncherVideo *section = nullptr;

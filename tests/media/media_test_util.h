@@ -12,7 +12,11 @@ namespace vx::test {
 // Collects the log lines written while it lives.
 class LogCapture final {
 public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { lines().clear(); }
+    LogCapture()
+        : m_previous(qInstallMessageHandler(&LogCapture::handle))
+    {
+        lines().clear();
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
 
     static QStringList &lines()

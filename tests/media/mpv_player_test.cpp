@@ -28,12 +28,13 @@ protected:
 TEST_F(MpvPlayerTest, DecodesTheAssetClipOffscreen)
 {
     auto owner = std::make_unique<QObject>();
-    MediaPlayer *player = m_engine->createPlayer({.muted = true, .loop = false}, owner.get());
+    MediaPlayer *player = m_engine->createPlayer({ .muted = true, .loop = false }, owner.get());
     QSignalSpy opened(player, &MediaPlayer::opened);
     QSignalSpy failed(player, &MediaPlayer::failed);
     player->open(QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4")), true);
 
-    ASSERT_TRUE(waitUntil([&] { return !player->currentFrame().isNull() || !failed.isEmpty(); }, Patience));
+    ASSERT_TRUE(
+        waitUntil([&] { return !player->currentFrame().isNull() || !failed.isEmpty(); }, Patience));
     ASSERT_TRUE(failed.isEmpty()) << failed.first().first().toString().toStdString();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(player->isInitialized());
@@ -49,7 +50,7 @@ TEST_F(MpvPlayerTest, DecodesTheAssetClipOffscreen)
 TEST_F(MpvPlayerTest, StopsAtTheEndAndLeavesItWhenSeekedBack)
 {
     auto owner = std::make_unique<QObject>();
-    MediaPlayer *player = m_engine->createPlayer({.muted = true, .loop = false}, owner.get());
+    MediaPlayer *player = m_engine->createPlayer({ .muted = true, .loop = false }, owner.get());
     QList<bool> changes;
     QObject::connect(player, &MediaPlayer::endOfFileChanged, [&](bool atEnd) { changes << atEnd; });
     player->open(QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4")), false);
@@ -57,24 +58,24 @@ TEST_F(MpvPlayerTest, StopsAtTheEndAndLeavesItWhenSeekedBack)
     player->seek(2900);
     player->play();
     ASSERT_TRUE(waitUntil([&] { return player->endOfFile(); }, Patience));
-    EXPECT_EQ(changes, QList<bool>{true});
+    EXPECT_EQ(changes, QList<bool> { true });
 
     player->seek(0);
     player->play();
     ASSERT_TRUE(waitUntil([&] { return !player->endOfFile(); }, Patience));
-    EXPECT_EQ(changes, (QList<bool>{true, false}));
+    EXPECT_EQ(changes, (QList<bool> { true, false }));
     EXPECT_TRUE(player->isPlaying());
 }
 
 TEST_F(MpvPlayerTest, SourcesThatCannotOpenReportFailure)
 {
-    const QUrl sources[] = {QUrl(QStringLiteral("qrc:/assets/missing.mp4")),
-                            QUrl(QStringLiteral("ftp://example.invalid/x.mp4")),
-                            QUrl::fromLocalFile(root() + QStringLiteral("/nothing.mp4"))};
+    const QUrl sources[] = { QUrl(QStringLiteral("qrc:/assets/missing.mp4")),
+        QUrl(QStringLiteral("ftp://example.invalid/x.mp4")),
+        QUrl::fromLocalFile(root() + QStringLiteral("/nothing.mp4")) };
     for (const QUrl &source : sources) {
         SCOPED_TRACE(source.toString().toStdString());
         auto owner = std::make_unique<QObject>();
-        MediaPlayer *player = m_engine->createPlayer({.muted = true}, owner.get());
+        MediaPlayer *player = m_engine->createPlayer({ .muted = true }, owner.get());
         QSignalSpy failed(player, &MediaPlayer::failed);
         QSignalSpy opened(player, &MediaPlayer::opened);
         player->open(source, true);
@@ -88,7 +89,8 @@ TEST_F(MpvPlayerTest, SourcesThatCannotOpenReportFailure)
 TEST_F(MpvPlayerTest, ReleasingAPlayerWhilePlayingIsSafe)
 {
     auto owner = std::make_unique<QObject>();
-    QPointer<MediaPlayer> player = m_engine->createPlayer({.muted = true, .loop = true}, owner.get());
+    QPointer<MediaPlayer> player
+        = m_engine->createPlayer({ .muted = true, .loop = true }, owner.get());
     player->open(QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4")), true);
     ASSERT_TRUE(waitUntil([&] { return !player->currentFrame().isNull(); }, Patience));
     owner.reset();
@@ -108,16 +110,18 @@ TEST_F(MpvPlayerTest, BackgroundStreamsTheBucketVideo)
     reply.body = bytes;
     reply.contentType = "video/mp4";
     bucket.on(QStringLiteral("GET"), QStringLiteral("/bucket/DocumentApp/appdesktop.mp4"), reply);
-    useSettings({{QStringLiteral("storage_url"), QString(bucket.baseUrl() + QStringLiteral("/bucket/"))}});
+    useSettings({ { QStringLiteral("storage_url"),
+        QString(bucket.baseUrl() + QStringLiteral("/bucket/")) } });
     vx::platform::Registry::instance().add(vx::platform::channel::VideoOutput,
-                                           std::make_shared<vx::platform::MpvVideoOutput>(m_engine));
+        std::make_shared<vx::platform::MpvVideoOutput>(m_engine));
 
     LogCapture log;
     VideoBackground background(new QWidget);
     background.resize(320, 180);
     background.show();
-    ASSERT_TRUE(waitUntil([&] { return background.player() && !background.player()->currentFrame().isNull(); },
-                          Patience));
+    ASSERT_TRUE(waitUntil(
+        [&] { return background.player() && !background.player()->currentFrame().isNull(); },
+        Patience));
     EXPECT_TRUE(background.isReady());
     EXPECT_EQ(log.count(QStringLiteral("Video loaded successfully")), 1);
     EXPECT_EQ(background.player()->volume(), 0.0);
@@ -132,9 +136,9 @@ TEST_F(MpvPlayerTest, BackgroundWithAMissingBucketFileShowsTheDarkArea)
 {
     FakeBackend bucket;
     bucket.on(QStringLiteral("GET"), QStringLiteral(".*"), Reply::text("no", 404));
-    useSettings({{QStringLiteral("storage_url"), bucket.baseUrl()}});
+    useSettings({ { QStringLiteral("storage_url"), bucket.baseUrl() } });
     vx::platform::Registry::instance().add(vx::platform::channel::VideoOutput,
-                                           std::make_shared<vx::platform::MpvVideoOutput>(m_engine));
+        std::make_shared<vx::platform::MpvVideoOutput>(m_engine));
     LogCapture log;
     VideoBackground background(new QWidget);
     background.resize(100, 100);

@@ -23,8 +23,8 @@ public:
     {
         AppTest::SetUp();
         m_video = installFakeVideo();
-        useSettings({{QStringLiteral("backend_url"), QStringLiteral("http://127.0.0.1:9")},
-                     {QStringLiteral("storage_url"), QStringLiteral("https://bucket.example.vn/vx")}});
+        useSettings({ { QStringLiteral("backend_url"), QStringLiteral("http://127.0.0.1:9") },
+            { QStringLiteral("storage_url"), QStringLiteral("https://bucket.example.vn/vx") } });
     }
 
     // A transparent child page with a red square in its middle, like the
@@ -61,9 +61,10 @@ TEST_F(VideoBackgroundTest, GradientBehindTheChildUntilTheStreamedVideoOpens)
 
     ASSERT_EQ(m_video.output->players.size(), 1);
     FakeMediaPlayer *player = m_video.output->last();
-    EXPECT_EQ(player->sources, QList<QUrl>{QUrl(
-                                   QStringLiteral("https://bucket.example.vn/vx/DocumentApp/appdesktop.mp4"))});
-    EXPECT_EQ(player->autoPlays, QList<bool>{true});
+    EXPECT_EQ(player->sources,
+        QList<QUrl> {
+            QUrl(QStringLiteral("https://bucket.example.vn/vx/DocumentApp/appdesktop.mp4")) });
+    EXPECT_EQ(player->autoPlays, QList<bool> { true });
     EXPECT_TRUE(player->options.muted);
     EXPECT_EQ(log.count(QStringLiteral("Attempting to load video from URL")), 1);
     EXPECT_FALSE(bg->isReady());
@@ -86,7 +87,7 @@ TEST_F(VideoBackgroundTest, OpenedVideoCoversTheAreaUnderAQuarterBlackLayer)
     player->finishOpening(QSize(1920, 1080));
     EXPECT_EQ(log.count(QStringLiteral("Video loaded successfully")), 1);
     EXPECT_TRUE(bg->isReady());
-    EXPECT_EQ(player->volumes, QList<double>{0.0});
+    EXPECT_EQ(player->volumes, QList<double> { 0.0 });
     EXPECT_EQ(bg->controller()->player(), player);
     EXPECT_EQ(bg->controller()->geometry(), bg->rect());
 
@@ -97,7 +98,7 @@ TEST_F(VideoBackgroundTest, OpenedVideoCoversTheAreaUnderAQuarterBlackLayer)
     player->deliverFrame(Qt::white);
     QCoreApplication::processEvents();
     const QColor dimmed(191, 191, 191);
-    for (QPoint p : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299)})
+    for (QPoint p : { QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299) })
         EXPECT_TRUE(closeTo(at(*bg, p.x(), p.y()), dimmed, 2)) << p.x() << "," << p.y();
     EXPECT_TRUE(closeTo(at(*bg, 200, 150), ChildRed, 0)); // the child stays on top
 }
@@ -110,17 +111,17 @@ TEST_F(VideoBackgroundTest, EveryEndOfFileChangeStartsOverAndTheSoundStaysOff)
     const int playsAfterOpen = player->playCalls;
 
     player->reachEnd();
-    EXPECT_EQ(player->seeks, QList<qint64>{0});
+    EXPECT_EQ(player->seeks, QList<qint64> { 0 });
     EXPECT_EQ(player->playCalls, playsAfterOpen + 1);
     player->leaveEnd();
-    EXPECT_EQ(player->seeks, (QList<qint64>{0, 0}));
+    EXPECT_EQ(player->seeks, (QList<qint64> { 0, 0 }));
     EXPECT_EQ(player->playCalls, playsAfterOpen + 2);
     for (int i = 0; i < 3; ++i) {
         player->reachEnd();
         player->leaveEnd();
     }
     EXPECT_EQ(player->seeks.size(), 8);
-    EXPECT_EQ(player->volumes, QList<double>{0.0});
+    EXPECT_EQ(player->volumes, QList<double> { 0.0 });
     EXPECT_TRUE(player->options.muted);
 }
 
@@ -149,17 +150,19 @@ TEST_F(VideoBackgroundTest, NoEngineOrNoBucketAddressFailsTheSameWay)
         std::function<void(VideoBackgroundTest &)> arrange;
     };
     const Case cases[] = {
-        {"engine unavailable",
-         [](VideoBackgroundTest &t) {
-             vx::platform::Registry::instance().add(
-                 vx::platform::channel::VideoOutput,
-                 std::make_shared<vx::platform::UnavailableFacility>(QStringLiteral("không có")));
-         }},
-        {"engine refuses", [](VideoBackgroundTest &t) { t.m_video.output->createError = QStringLiteral("mpv"); }},
-        {"no storage_url",
-         [](VideoBackgroundTest &t) {
-             t.useSettings({{QStringLiteral("backend_url"), QStringLiteral("http://127.0.0.1:9")}});
-         }},
+        { "engine unavailable",
+            [](VideoBackgroundTest &t) {
+                vx::platform::Registry::instance().add(vx::platform::channel::VideoOutput,
+                    std::make_shared<vx::platform::UnavailableFacility>(
+                        QStringLiteral("không có")));
+            } },
+        { "engine refuses",
+            [](VideoBackgroundTest &t) { t.m_video.output->createError = QStringLiteral("mpv"); } },
+        { "no storage_url",
+            [](VideoBackgroundTest &t) {
+                t.useSettings(
+                    { { QStringLiteral("backend_url"), QStringLiteral("http://127.0.0.1:9") } });
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,10 +183,10 @@ TEST_F(VideoBackgroundTest, NoEngineOrNoBucketAddressFailsTheSameWay)
 
 TEST_F(VideoBackgroundTest, BucketAddressWithOrWithoutTrailingSlash)
 {
-    for (const char *base : {"http://127.0.0.1:8/b", "http://127.0.0.1:8/b/"}) {
-        useSettings({{QStringLiteral("storage_url"), QString::fromLatin1(base)}});
+    for (const char *base : { "http://127.0.0.1:8/b", "http://127.0.0.1:8/b/" }) {
+        useSettings({ { QStringLiteral("storage_url"), QString::fromLatin1(base) } });
         EXPECT_EQ(VideoBackground::videoUrl(),
-                  QUrl(QStringLiteral("http://127.0.0.1:8/b/DocumentApp/appdesktop.mp4")));
+            QUrl(QStringLiteral("http://127.0.0.1:8/b/DocumentApp/appdesktop.mp4")));
     }
 }
 

@@ -27,14 +27,19 @@ TEST(WebViews, TheLinuxWindowLoadsItsAddress)
     QMainWindow window;
     registerLinuxFacilities(&window);
     ASSERT_TRUE(Registry::instance().isAvailable(QString::fromLatin1(channel::WebView)))
-        << Registry::instance().unavailableReason(QString::fromLatin1(channel::WebView)).toStdString();
+        << Registry::instance()
+               .unavailableReason(QString::fromLatin1(channel::WebView))
+               .toStdString();
     ASSERT_TRUE(Registry::instance().isAvailable(QString::fromLatin1(channel::WebViewWindow)));
 
     // Can Chromium run here at all? A page of its own, no network.
     auto probeHolder = std::make_unique<QWidget>();
     EmbeddedWebView *probe = Registry::get<WebView>().createView(probeHolder.get());
     bool probed = false, probeOk = false;
-    QObject::connect(probe, &EmbeddedWebView::loadFinished, [&](bool ok) { probed = true; probeOk = ok; });
+    QObject::connect(probe, &EmbeddedWebView::loadFinished, [&](bool ok) {
+        probed = true;
+        probeOk = ok;
+    });
     probeHolder->resize(200, 100);
     probeHolder->show();
     probe->load(QUrl(QStringLiteral("data:text/html,<p>ok</p>")));
@@ -44,15 +49,18 @@ TEST(WebViews, TheLinuxWindowLoadsItsAddress)
 
     FakeBackend server;
     server.on(QStringLiteral("GET"), QStringLiteral("/api/index3.html"),
-              Reply{200, "<html><title>x</title><body>Đào tạo</body></html>", "text/html; charset=utf-8"});
+        Reply {
+            200, "<html><title>x</title><body>Đào tạo</body></html>", "text/html; charset=utf-8" });
     WebViewWindow::Options options;
     options.title = QStringLiteral("Đào tạo online");
-    Registry::get<WebViewWindow>().open(QUrl(server.baseUrl() + QStringLiteral("/api/index3.html")), options);
+    Registry::get<WebViewWindow>().open(
+        QUrl(server.baseUrl() + QStringLiteral("/api/index3.html")), options);
 
-    ASSERT_TRUE(vx::test::waitUntil([&] { return !server.requestsTo(QStringLiteral("/api/index3.html")).isEmpty(); },
-                                    WebEngineStart));
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return !server.requestsTo(QStringLiteral("/api/index3.html")).isEmpty(); },
+        WebEngineStart));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/api/index3.html")).first().requestLine,
-              QStringLiteral("GET /api/index3.html HTTP/1.1"));
+        QStringLiteral("GET /api/index3.html HTTP/1.1"));
     QWidget *opened = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->windowTitle() == options.title)

@@ -6,7 +6,10 @@
 namespace vx::test {
 
 FakeMediaPlayer::FakeMediaPlayer(const Options &opts, QObject *parent)
-    : MediaPlayer(parent), options(opts), m_loop(opts.loop), m_volume(opts.muted ? 0.0 : 1.0)
+    : MediaPlayer(parent)
+    , options(opts)
+    , m_loop(opts.loop)
+    , m_volume(opts.muted ? 0.0 : 1.0)
 {
 }
 
@@ -35,7 +38,10 @@ void FakeMediaPlayer::pause()
     }
 }
 
-void FakeMediaPlayer::seek(qint64 positionMs) { seeks << positionMs; }
+void FakeMediaPlayer::seek(qint64 positionMs)
+{
+    seeks << positionMs;
+}
 
 void FakeMediaPlayer::setVolume(double volume)
 {
@@ -43,7 +49,10 @@ void FakeMediaPlayer::setVolume(double volume)
     m_volume = volume;
 }
 
-void FakeMediaPlayer::setLooping(bool loop) { m_loop = loop; }
+void FakeMediaPlayer::setLooping(bool loop)
+{
+    m_loop = loop;
+}
 
 void FakeMediaPlayer::finishOpening(QSize videoSize)
 {
@@ -88,8 +97,8 @@ void FakeMediaPlayer::leaveEnd()
     Q_EMIT endOfFileChanged(false);
 }
 
-platform::MediaPlayer *FakeVideoEngine::create(const platform::MediaPlayer::Options &options,
-                                               QObject *parent)
+platform::MediaPlayer *FakeVideoEngine::create(
+    const platform::MediaPlayer::Options &options, QObject *parent)
 {
     if (!createError.isEmpty())
         throw vx::Error(createError);
@@ -107,8 +116,8 @@ void FakeMediaLibraries::ensureInitialized()
 
 FakeVideo installFakeVideo()
 {
-    FakeVideo fakes{std::make_shared<FakeVideoOutput>(), std::make_shared<FakeAssetVideoPlayer>(),
-                    std::make_shared<FakeMediaLibraries>()};
+    FakeVideo fakes { std::make_shared<FakeVideoOutput>(), std::make_shared<FakeAssetVideoPlayer>(),
+        std::make_shared<FakeMediaLibraries>() };
     auto &r = platform::Registry::instance();
     r.add(platform::channel::VideoOutput, fakes.output);
     r.add(platform::channel::VideoPlayer, fakes.assets);

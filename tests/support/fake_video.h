@@ -72,8 +72,8 @@ struct FakeVideoEngine {
 
 class FakeVideoOutput final : public platform::VideoOutput, public FakeVideoEngine {
 public:
-    platform::MediaPlayer *createPlayer(const platform::MediaPlayer::Options &options,
-                                        QObject *parent) override
+    platform::MediaPlayer *createPlayer(
+        const platform::MediaPlayer::Options &options, QObject *parent) override
     {
         return create(options, parent);
     }
@@ -81,8 +81,8 @@ public:
 
 class FakeAssetVideoPlayer final : public platform::VideoPlayer, public FakeVideoEngine {
 public:
-    platform::MediaPlayer *createPlayer(const platform::MediaPlayer::Options &options,
-                                        QObject *parent) override
+    platform::MediaPlayer *createPlayer(
+        const platform::MediaPlayer::Options &options, QObject *parent) override
     {
         return create(options, parent);
     }

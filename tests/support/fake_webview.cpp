@@ -34,7 +34,7 @@ platform::EmbeddedWebView *FakeWebView::createView(QWidget *parent)
 
 FakeWeb installFakeWeb()
 {
-    FakeWeb fakes{std::make_shared<FakeWebView>(), std::make_shared<FakeWebViewWindow>()};
+    FakeWeb fakes { std::make_shared<FakeWebView>(), std::make_shared<FakeWebViewWindow>() };
     auto &r = platform::Registry::instance();
     r.add(platform::channel::WebView, fakes.view);
     r.add(platform::channel::WebViewWindow, fakes.windows);

@@ -43,7 +43,10 @@ public:
         QUrl url;
         Options options;
     };
-    void open(const QUrl &url, const Options &options) override { opened << Opened{url, options}; }
+    void open(const QUrl &url, const Options &options) override
+    {
+        opened << Opened { url, options };
+    }
 
     QList<Opened> opened;
 };

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <clocale>
 #include <cstring>
-#include <type_traits>
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/stream_cb.h>
+#include <type_traits>
 
 #include "core/errors.h"
 
@@ -35,7 +35,8 @@ struct MpvApi {
     decltype(&::mpv_render_context_create) render_context_create = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
-    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback
+        = nullptr;
     decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
     decltype(&::mpv_set_option_string) set_option_string = nullptr;
@@ -50,7 +51,10 @@ struct MpvApi {
 MpvApi g_mpvApi;
 bool g_mpvApiLoaded = false;
 
-const MpvApi &mpvApi() { return g_mpvApi; }
+const MpvApi &mpvApi()
+{
+    return g_mpvApi;
+}
 
 void loadMpvApi()
 {
@@ -58,34 +62,35 @@ void loadMpvApi()
         return;
     static QLibrary library(QStringLiteral("mpv"), 2);
     if (!library.load())
-        throw vx::Error(QStringLiteral("Không mở được thư viện video libmpv: %1").arg(library.errorString()));
+        throw vx::Error(
+            QStringLiteral("Không mở được thư viện video libmpv: %1").arg(library.errorString()));
     MpvApi api;
     bool complete = true;
     auto resolve = [&](auto &slot, const char *symbol) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(symbol));
         complete = complete && slot;
     };
-        resolve(api.client_api_version, "mpv_client_api_version");
-        resolve(api.command, "mpv_command");
-        resolve(api.command_async, "mpv_command_async");
-        resolve(api.create, "mpv_create");
-        resolve(api.error_string, "mpv_error_string");
-        resolve(api.get_property, "mpv_get_property");
-        resolve(api.initialize, "mpv_initialize");
-        resolve(api.observe_property, "mpv_observe_property");
-        resolve(api.render_context_create, "mpv_render_context_create");
-        resolve(api.render_context_free, "mpv_render_context_free");
-        resolve(api.render_context_render, "mpv_render_context_render");
-        resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
-        resolve(api.render_context_update, "mpv_render_context_update");
-        resolve(api.request_log_messages, "mpv_request_log_messages");
-        resolve(api.set_option_string, "mpv_set_option_string");
-        resolve(api.set_property_async, "mpv_set_property_async");
-        resolve(api.set_property_string, "mpv_set_property_string");
-        resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
-        resolve(api.stream_cb_add_ro, "mpv_stream_cb_add_ro");
-        resolve(api.terminate_destroy, "mpv_terminate_destroy");
-        resolve(api.wait_event, "mpv_wait_event");
+    resolve(api.client_api_version, "mpv_client_api_version");
+    resolve(api.command, "mpv_command");
+    resolve(api.command_async, "mpv_command_async");
+    resolve(api.create, "mpv_create");
+    resolve(api.error_string, "mpv_error_string");
+    resolve(api.get_property, "mpv_get_property");
+    resolve(api.initialize, "mpv_initialize");
+    resolve(api.observe_property, "mpv_observe_property");
+    resolve(api.render_context_create, "mpv_render_context_create");
+    resolve(api.render_context_free, "mpv_render_context_free");
+    resolve(api.render_context_render, "mpv_render_context_render");
+    resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+    resolve(api.render_context_update, "mpv_render_context_update");
+    resolve(api.request_log_messages, "mpv_request_log_messages");
+    resolve(api.set_option_string, "mpv_set_option_string");
+    resolve(api.set_property_async, "mpv_set_property_async");
+    resolve(api.set_property_string, "mpv_set_property_string");
+    resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
+    resolve(api.stream_cb_add_ro, "mpv_stream_cb_add_ro");
+    resolve(api.terminate_destroy, "mpv_terminate_destroy");
+    resolve(api.wait_event, "mpv_wait_event");
     if (!complete)
         throw vx::Error(QStringLiteral("Thư viện video libmpv trên máy thiếu chức năng cần dùng"));
     g_mpvApi = api;
@@ -126,9 +131,15 @@ int64_t resourceSeek(void *cookie, int64_t offset)
     return offset;
 }
 
-int64_t resourceSize(void *cookie) { return static_cast<ResourceStream *>(cookie)->data.size(); }
+int64_t resourceSize(void *cookie)
+{
+    return static_cast<ResourceStream *>(cookie)->data.size();
+}
 
-void resourceClose(void *cookie) { delete static_cast<ResourceStream *>(cookie); }
+void resourceClose(void *cookie)
+{
+    delete static_cast<ResourceStream *>(cookie);
+}
 
 // Runs on mpv's demuxer thread; QResource only reads the compiled-in tables.
 int resourceOpen(void *, char *uri, mpv_stream_cb_info *info)
@@ -167,13 +178,17 @@ QByteArray mpvTarget(const QUrl &source)
 void check(int status, const char *what)
 {
     if (status < 0)
-        throw vx::Error(QStringLiteral("Thư viện video báo lỗi khi %1: %2")
-                            .arg(QString::fromLatin1(what), QString::fromUtf8(mpvApi().error_string(status))));
+        throw vx::Error(
+            QStringLiteral("Thư viện video báo lỗi khi %1: %2")
+                .arg(QString::fromLatin1(what), QString::fromUtf8(mpvApi().error_string(status))));
 }
 
 } // namespace
 
-MpvEngine::MpvEngine(QString audioOutput) : m_audioOutput(std::move(audioOutput)) {}
+MpvEngine::MpvEngine(QString audioOutput)
+    : m_audioOutput(std::move(audioOutput))
+{
+}
 
 void MpvEngine::ensureInitialized()
 {
@@ -223,15 +238,19 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
 }
 
 MpvPlayer::MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent)
-    : MediaPlayer(parent), m_mpv(mpv), m_muted(options.muted), m_loop(options.loop),
-      m_volume(options.muted ? 0.0 : 1.0)
+    : MediaPlayer(parent)
+    , m_mpv(mpv)
+    , m_muted(options.muted)
+    , m_loop(options.loop)
+    , m_volume(options.muted ? 0.0 : 1.0)
 {
     try {
         check(mpvApi().initialize(m_mpv), "khởi động");
-        check(mpvApi().stream_cb_add_ro(m_mpv, ResourceProtocol, nullptr, resourceOpen), "đăng ký nguồn");
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-            {MPV_RENDER_PARAM_INVALID, nullptr}};
+        check(mpvApi().stream_cb_add_ro(m_mpv, ResourceProtocol, nullptr, resourceOpen),
+            "đăng ký nguồn");
+        mpv_render_param params[]
+            = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW) },
+                  { MPV_RENDER_PARAM_INVALID, nullptr } };
         check(mpvApi().render_context_create(&m_render, m_mpv, params), "tạo vùng vẽ");
     } catch (...) {
         mpvApi().terminate_destroy(m_mpv);
@@ -265,20 +284,26 @@ void MpvPlayer::onWakeup(void *ctx)
 {
     auto *self = static_cast<MpvPlayer *>(ctx);
     if (!self->m_wakeQueued.exchange(true))
-        QMetaObject::invokeMethod(self, [self] {
-            self->m_wakeQueued = false;
-            self->drainEvents();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_wakeQueued = false;
+                self->drainEvents();
+            },
+            Qt::QueuedConnection);
 }
 
 void MpvPlayer::onRenderUpdate(void *ctx)
 {
     auto *self = static_cast<MpvPlayer *>(ctx);
     if (!self->m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(self, [self] {
-            self->m_renderQueued = false;
-            self->renderFrame();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_renderQueued = false;
+                self->renderFrame();
+            },
+            Qt::QueuedConnection);
 }
 
 void MpvPlayer::open(const QUrl &source, bool autoPlay)
@@ -291,19 +316,25 @@ void MpvPlayer::open(const QUrl &source, bool autoPlay)
         return;
     }
     mpvApi().set_property_string(m_mpv, "pause", autoPlay ? "no" : "yes");
-    const char *cmd[] = {"loadfile", target.constData(), nullptr};
+    const char *cmd[] = { "loadfile", target.constData(), nullptr };
     if (int status = mpvApi().command(m_mpv, cmd); status < 0)
         failLater(QString::fromUtf8(mpvApi().error_string(status)));
 }
 
-void MpvPlayer::play() { setProperty("pause", "no"); }
+void MpvPlayer::play()
+{
+    setProperty("pause", "no");
+}
 
-void MpvPlayer::pause() { setProperty("pause", "yes"); }
+void MpvPlayer::pause()
+{
+    setProperty("pause", "yes");
+}
 
 void MpvPlayer::seek(qint64 positionMs)
 {
     const QByteArray seconds = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
-    const char *cmd[] = {"seek", seconds.constData(), "absolute", nullptr};
+    const char *cmd[] = { "seek", seconds.constData(), "absolute", nullptr };
     mpvApi().command_async(m_mpv, 0, cmd);
 }
 
@@ -437,18 +468,16 @@ void MpvPlayer::renderFrame()
             return;
     }
     QImage image(size, QImage::Format_RGB32);
-    int dims[2] = {size.width(), size.height()};
+    int dims[2] = { size.width(), size.height() };
     size_t stride = size_t(image.bytesPerLine());
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     char format[] = "bgr0"; // bytes B, G, R, x: the 0xffRRGGBB words of Format_RGB32
 #else
     char format[] = "0rgb";
 #endif
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dims},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, dims },
+        { MPV_RENDER_PARAM_SW_FORMAT, format }, { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+        { MPV_RENDER_PARAM_SW_POINTER, image.bits() }, { MPV_RENDER_PARAM_INVALID, nullptr } };
     if (mpvApi().render_context_render(m_render, params) < 0)
         return;
     // The padding byte is left undefined; Format_RGB32 wants it opaque.

@@ -63,8 +63,8 @@ private:
 
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
-    std::atomic_bool m_wakeQueued{false};
-    std::atomic_bool m_renderQueued{false};
+    std::atomic_bool m_wakeQueued { false };
+    std::atomic_bool m_renderQueued { false };
     bool m_muted = false;
     bool m_loop = false;
     bool m_initialized = false;
@@ -78,7 +78,10 @@ private:
 
 class MpvVideoOutput final : public VideoOutput {
 public:
-    explicit MpvVideoOutput(std::shared_ptr<MpvEngine> engine) : m_engine(std::move(engine)) {}
+    explicit MpvVideoOutput(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
     MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent) override
     {
         return m_engine->createPlayer(options, parent);
@@ -90,7 +93,10 @@ private:
 
 class MpvVideoPlayer final : public VideoPlayer {
 public:
-    explicit MpvVideoPlayer(std::shared_ptr<MpvEngine> engine) : m_engine(std::move(engine)) {}
+    explicit MpvVideoPlayer(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
     MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent) override
     {
         return m_engine->createPlayer(options, parent);
@@ -102,7 +108,10 @@ private:
 
 class MpvMediaLibraries final : public MediaLibraries {
 public:
-    explicit MpvMediaLibraries(std::shared_ptr<MpvEngine> engine) : m_engine(std::move(engine)) {}
+    explicit MpvMediaLibraries(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
     void ensureInitialized() override { m_engine->ensureInitialized(); }
     bool isInitialized() const override { return m_engine->isInitialized(); }
 

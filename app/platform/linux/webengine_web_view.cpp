@@ -14,34 +14,35 @@ namespace {
 
 class WebEngineEmbeddedView final : public EmbeddedWebView {
 public:
-    explicit WebEngineEmbeddedView(QWidget *parent) : EmbeddedWebView(parent)
+    explicit WebEngineEmbeddedView(QWidget *parent)
+        : EmbeddedWebView(parent)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new QWebEngineView(this);
         layout->addWidget(m_view);
         connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
-                [this](const QWebEngineLoadingInfo &info) {
-                    switch (info.status()) {
-                    case QWebEngineLoadingInfo::LoadStartedStatus:
-                        m_loading = true;
-                        Q_EMIT loadStarted();
-                        break;
-                    case QWebEngineLoadingInfo::LoadSucceededStatus:
-                        m_loading = false;
-                        Q_EMIT loadFinished(true);
-                        break;
-                    case QWebEngineLoadingInfo::LoadFailedStatus:
-                        m_loading = false;
-                        Q_EMIT loadFailed(info.errorString());
-                        Q_EMIT loadFinished(false);
-                        break;
-                    case QWebEngineLoadingInfo::LoadStoppedStatus:
-                        m_loading = false;
-                        Q_EMIT loadFinished(false);
-                        break;
-                    }
-                });
+            [this](const QWebEngineLoadingInfo &info) {
+                switch (info.status()) {
+                case QWebEngineLoadingInfo::LoadStartedStatus:
+                    m_loading = true;
+                    Q_EMIT loadStarted();
+                    break;
+                case QWebEngineLoadingInfo::LoadSucceededStatus:
+                    m_loading = false;
+                    Q_EMIT loadFinished(true);
+                    break;
+                case QWebEngineLoadingInfo::LoadFailedStatus:
+                    m_loading = false;
+                    Q_EMIT loadFailed(info.errorString());
+                    Q_EMIT loadFinished(false);
+                    break;
+                case QWebEngineLoadingInfo::LoadStoppedStatus:
+                    m_loading = false;
+                    Q_EMIT loadFinished(false);
+                    break;
+                }
+            });
     }
 
     void load(const QUrl &url) override { m_view->load(url); }
@@ -56,7 +57,7 @@ private:
 class WebEngineWindow final : public QWidget {
 public:
     WebEngineWindow(const QUrl &url, const WebViewWindow::Options &options,
-                    std::shared_ptr<QWebEngineProfile> profile)
+        std::shared_ptr<QWebEngineProfile> profile)
         : m_profile(std::move(profile))
     {
         setAttribute(Qt::WA_DeleteOnClose);
@@ -97,7 +98,10 @@ EmbeddedWebView *WebEngineWebView::createView(QWidget *parent)
     return new WebEngineEmbeddedView(parent);
 }
 
-WebEngineWindows::WebEngineWindows(QString dataRoot) : m_dataRoot(std::move(dataRoot)) {}
+WebEngineWindows::WebEngineWindows(QString dataRoot)
+    : m_dataRoot(std::move(dataRoot))
+{
+}
 
 WebEngineWindows::~WebEngineWindows() = default;
 
@@ -123,9 +127,8 @@ void WebEngineWindows::open(const QUrl &url, const Options &options)
 
 } // namespace vx::platform
 
-extern "C" Q_DECL_EXPORT void vx_create_webengine_facilities(
-    const QString &dataRoot, std::shared_ptr<vx::platform::Facility> *view,
-    std::shared_ptr<vx::platform::Facility> *windows)
+extern "C" Q_DECL_EXPORT void vx_create_webengine_facilities(const QString &dataRoot,
+    std::shared_ptr<vx::platform::Facility> *view, std::shared_ptr<vx::platform::Facility> *windows)
 {
     *view = std::make_shared<vx::platform::WebEngineWebView>();
     *windows = std::make_shared<vx::platform::WebEngineWindows>(dataRoot);

@@ -36,6 +36,6 @@ private:
 } // namespace vx::platform
 
 // The module's entry, found by name when the module is opened.
-extern "C" Q_DECL_EXPORT void vx_create_webengine_facilities(
-    const QString &dataRoot, std::shared_ptr<vx::platform::Facility> *view,
+extern "C" Q_DECL_EXPORT void vx_create_webengine_facilities(const QString &dataRoot,
+    std::shared_ptr<vx::platform::Facility> *view,
     std::shared_ptr<vx::platform::Facility> *windows);
