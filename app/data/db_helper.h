@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "data/column_map.h"
+#include "data/tables/attendance_tables.h"
+#include "data/tables/reports_tables.h"
+#include "data/tables/staff_tables.h"
+#include "data/tables/timesheet_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -70,7 +74,7 @@ private:
     std::vector<Op> m_ops;
 };
 
-class DBHelper final {
+class DBHelper final : public TimesheetTables, public AttendanceTables, public StaffTables, public ReportsTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
 #include "data/record.h"
 
 namespace records_a {
