@@ -11,8 +11,9 @@ TEST(AttendanceModels, ChamCongReadsFourTexts)
 {
     const auto m = ChamCongModel::fromMap(fixture("attendance", "ChamCong"));
     EXPECT_EQ(m.dinhVi, "21.0285,105.8542");
-    EXPECT_EQ(written(m), R"({"NguoiDung":"nv.lan","PhanLoai":"Văn phòng","TenGoi":"Trụ sở chính","DinhVi":"21.0285,105.8542"})");
-    EXPECT_TRUE(readFails<ChamCongModel>({{"DinhVi", 21.0285}}));
+    EXPECT_EQ(written(m),
+        R"({"NguoiDung":"nv.lan","PhanLoai":"Văn phòng","TenGoi":"Trụ sở chính","DinhVi":"21.0285,105.8542"})");
+    EXPECT_TRUE(readFails<ChamCongModel>({ { "DinhVi", 21.0285 } }));
     EXPECT_FALSE(ChamCongModel::fromMap({}).nguoiDung);
 }
 
@@ -34,10 +35,12 @@ TEST(AttendanceModels, ChamCongLSReadingRules)
         QVariant in;
         std::optional<qint64> distance;
     };
-    for (const Case &c : {Case{qlonglong(120), 120}, Case{QString("120"), 120}, Case{120.5, std::nullopt},
-                          Case{120.0, std::nullopt}, Case{QString("120.0"), std::nullopt},
-                          Case{QString(""), std::nullopt}, Case{Null, std::nullopt}})
-        EXPECT_EQ(ChamCongLSModel::fromMap(with(base, "KhoangCachBatDau", c.in)).khoangCachBatDau, c.distance)
+    for (const Case &c :
+        { Case { qlonglong(120), 120 }, Case { QString("120"), 120 }, Case { 120.5, std::nullopt },
+            Case { 120.0, std::nullopt }, Case { QString("120.0"), std::nullopt },
+            Case { QString(""), std::nullopt }, Case { Null, std::nullopt } })
+        EXPECT_EQ(ChamCongLSModel::fromMap(with(base, "KhoangCachBatDau", c.in)).khoangCachBatDau,
+            c.distance)
             << value::textForm(c.in).toStdString();
 
     EXPECT_EQ(ChamCongLSModel::fromMap(with(base, "TongCongNgay", "0.5")).tongCongNgay, 0.5);
@@ -56,9 +59,9 @@ TEST(AttendanceModels, ChamCongVangNghiTcaReadingRules)
     const QVariantMap base = fixture("attendance", "ChamCongVangNghiTca");
     const auto m = ChamCongVangNghiTcaModel::fromMap(base);
     EXPECT_EQ(m.toMap().toJson().dump(),
-              R"({"UID":"VN-0007","NguoiDung":"nv.lan","PhanLoai":"Nghỉ phép","NgayBatDau":"2024-05-06T00:00:00.000",)"
-              R"("NgayKetThuc":"2024-05-07T00:00:00.000","GhiChu":"Việc gia đình","TruongHop":"Có lương",)"
-              R"("NguoiDuyet":"ql.minh","TrangThai":"Chưa duyệt","GiaTriNgay":1.5})");
+        R"({"UID":"VN-0007","NguoiDung":"nv.lan","PhanLoai":"Nghỉ phép","NgayBatDau":"2024-05-06T00:00:00.000",)"
+        R"("NgayKetThuc":"2024-05-07T00:00:00.000","GhiChu":"Việc gia đình","TruongHop":"Có lương",)"
+        R"("NguoiDuyet":"ql.minh","TrangThai":"Chưa duyệt","GiaTriNgay":1.5})");
     EXPECT_EQ(m.trangThai, "Chưa duyệt");
     const auto one = ChamCongVangNghiTcaModel::fromMap(with(base, "GiaTriNgay", qlonglong(1)));
     EXPECT_EQ(one.giaTriNgay, 1.0);

@@ -37,14 +37,12 @@ inline QVariantMap without(QVariantMap m, const QString &key)
 inline const QVariant Null = QVariant::fromValue(nullptr);
 
 // What a record would write, also for records that declare no toMap.
-template<class M>
-std::string written(const M &m)
+template <class M> std::string written(const M &m)
 {
     return vx::data::writeRecord(m).toJson().dump();
 }
 
-template<class M>
-bool readFails(const QVariantMap &m)
+template <class M> bool readFails(const QVariantMap &m)
 {
     try {
         M::fromMap(m);

@@ -11,10 +11,10 @@ TEST(TimesheetModels, ChamCongCNWritesEighteenColumnsInOrder)
 {
     const auto m = ChamCongCNModel::fromMap(fixture("timesheet", "chamcongcn"));
     EXPECT_EQ(m.toMap().toJson().dump(),
-              R"({"UID":"CC-0001","Ngay":"2024-05-01T00:00:00.000","Gio":"07:45:10","NguoiDung":"giamsat01",)"
-              R"("BoPhan":"Tòa nhà Sông Hồng","MaBP":"SH01","PhanLoai":"Công nhân","MaNV":"NV0042",)"
-              R"("CongThuongChu":"X","NgoaiGioThuong":2.5,"NgoaiGioKhac":1.0,"NgoaiGiox15":1.5,"NgoaiGiox2":0.0,)"
-              R"("HoTro":1,"PartTime":2,"PartTimeSang":0,"PartTimeChieu":null,"CongLe":1.0})");
+        R"({"UID":"CC-0001","Ngay":"2024-05-01T00:00:00.000","Gio":"07:45:10","NguoiDung":"giamsat01",)"
+        R"("BoPhan":"Tòa nhà Sông Hồng","MaBP":"SH01","PhanLoai":"Công nhân","MaNV":"NV0042",)"
+        R"("CongThuongChu":"X","NgoaiGioThuong":2.5,"NgoaiGioKhac":1.0,"NgoaiGiox15":1.5,"NgoaiGiox2":0.0,)"
+        R"("HoTro":1,"PartTime":2,"PartTimeSang":0,"PartTimeChieu":null,"CongLe":1.0})");
 }
 
 TEST(TimesheetModels, ChamCongCNReadingRules)
@@ -31,17 +31,17 @@ TEST(TimesheetModels, ChamCongCNReadingRules)
     struct Case {
         QVariant in;
         const char *overtime; // NgoaiGioThuong: flexible decimal
-        const char *support;  // HoTro: flexible whole number
+        const char *support; // HoTro: flexible whole number
     };
     const Case cases[] = {
-        {qlonglong(2), "2.0", "2"},
-        {2.0, "2.0", "<empty>"},
-        {QString("2"), "2.0", "2"},
-        {1.5, "1.5", "<empty>"},
-        {QString("1.5"), "1.5", "<empty>"},
-        {QString("abc"), "<fails>", "<empty>"},
-        {true, "<empty>", "<empty>"},
-        {Null, "<empty>", "<empty>"},
+        { qlonglong(2), "2.0", "2" },
+        { 2.0, "2.0", "<empty>" },
+        { QString("2"), "2.0", "2" },
+        { 1.5, "1.5", "<empty>" },
+        { QString("1.5"), "1.5", "<empty>" },
+        { QString("abc"), "<fails>", "<empty>" },
+        { true, "<empty>", "<empty>" },
+        { Null, "<empty>", "<empty>" },
     };
     for (const Case &c : cases) {
         const auto show = [](const QVariant &v) {
@@ -49,7 +49,9 @@ TEST(TimesheetModels, ChamCongCNReadingRules)
         };
         std::string overtime, support;
         try {
-            overtime = show(ChamCongCNModel::fromMap(with(base, "NgoaiGioThuong", c.in)).toMap().value("NgoaiGioThuong"));
+            overtime = show(ChamCongCNModel::fromMap(with(base, "NgoaiGioThuong", c.in))
+                                .toMap()
+                                .value("NgoaiGioThuong"));
         } catch (const vx::FormatError &) {
             overtime = "<fails>";
         }
@@ -65,8 +67,8 @@ TEST(TimesheetModels, ChamCongCNThangReadingRules)
     const auto m = ChamCongCNThangModel::fromMap(base);
     EXPECT_EQ(m.toMap().size(), 34u);
     EXPECT_EQ(m.toMap().keys().mid(8, 10),
-              (QStringList{"CongChuanToiDa", "XepLoaiTuDong", "Tuan_1va2", "Phep_1va2", "HT_1va2", "Tuan_3va4",
-                           "Phep_3va4", "HT_3va4", "Tong_Cong", "Tong_Phep"}));
+        (QStringList { "CongChuanToiDa", "XepLoaiTuDong", "Tuan_1va2", "Phep_1va2", "HT_1va2",
+            "Tuan_3va4", "Phep_3va4", "HT_3va4", "Tong_Cong", "Tong_Phep" }));
     EXPECT_EQ(m.toMap().keys().last(), "MucLuongNgoaiGio2");
     EXPECT_EQ(m.tongCong, 25.5);
     EXPECT_EQ(m.ht1va2, 0.5);

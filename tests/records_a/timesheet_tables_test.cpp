@@ -8,8 +8,8 @@ using namespace records_a;
 using vx::test::await;
 
 namespace {
-class TimesheetTableOps : public RecordsDbTest {};
-}
+class TimesheetTableOps : public RecordsDbTest { };
+} // namespace
 
 TEST_F(TimesheetTableOps, RowsReadBackAsTheRecordsThatWroteThem)
 {
@@ -41,8 +41,10 @@ TEST_F(TimesheetTableOps, InsertReplacesByUidAndUpdateChangesOnlyTheGivenColumns
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("CongThuongChu"), "P");
 
-    EXPECT_EQ(await(db().updateChamCongCN("CC-9999", ColumnMap{{"CongThuongChu", "X"}})), 0);
-    EXPECT_EQ(await(db().updateChamCongCN("CC-0001", ColumnMap{{"CongThuongChu", "1/2"}, {"HoTro", 0}})), 1);
+    EXPECT_EQ(await(db().updateChamCongCN("CC-9999", ColumnMap { { "CongThuongChu", "X" } })), 0);
+    EXPECT_EQ(await(db().updateChamCongCN(
+                  "CC-0001", ColumnMap { { "CongThuongChu", "1/2" }, { "HoTro", 0 } })),
+        1);
     rows = select("SELECT * FROM chamcongcn");
     EXPECT_EQ(rows[0].value("CongThuongChu"), "1/2");
     EXPECT_EQ(rows[0].value("HoTro").toLongLong(), 0);
@@ -53,7 +55,7 @@ TEST_F(TimesheetTableOps, BatchInsertWritesAllRowsOrNone)
 {
     const QVariantMap base = fixture("timesheet", "chamcongcn");
     QList<ChamCongCNModel> list;
-    for (const char *uid : {"A", "B", "C"})
+    for (const char *uid : { "A", "B", "C" })
         list << ChamCongCNModel::fromMap(with(base, "UID", uid));
     await(db().batchInsertChamCongCN({}));
     EXPECT_EQ(count("chamcongcn"), 0);

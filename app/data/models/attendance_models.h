@@ -69,7 +69,10 @@ struct ChamCongVangNghiTcaModel {
     std::optional<double> giaTriNgay;
 
     static const Fields<ChamCongVangNghiTcaModel> &fields();
-    static ChamCongVangNghiTcaModel fromMap(const QVariantMap &m) { return readRecord<ChamCongVangNghiTcaModel>(m); }
+    static ChamCongVangNghiTcaModel fromMap(const QVariantMap &m)
+    {
+        return readRecord<ChamCongVangNghiTcaModel>(m);
+    }
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 

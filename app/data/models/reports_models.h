@@ -28,7 +28,10 @@ struct TaskHistoryModel {
     std::optional<QString> giaiPhap;
 
     static const Fields<TaskHistoryModel> &fields();
-    static TaskHistoryModel fromMap(const QVariantMap &m) { return readRecord<TaskHistoryModel>(m); }
+    static TaskHistoryModel fromMap(const QVariantMap &m)
+    {
+        return readRecord<TaskHistoryModel>(m);
+    }
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 
@@ -55,8 +58,8 @@ struct BaocaoModel {
     QString giaiPhapYKienKhachHang;
     QString danhGiaMayMoc;
     QString giaiPhapMayMoc;
-    QString nhom;      // "Báo cáo" or "Kế hoạch"
-    QString phatSinh;  // "Có" or "Không"
+    QString nhom; // "Báo cáo" or "Kế hoạch"
+    QString phatSinh; // "Có" or "Không"
     QString xetDuyet;
 
     static const Fields<BaocaoModel> &fields();
@@ -78,7 +81,10 @@ struct InteractionModel {
     std::optional<QString> phanLoai;
 
     static const Fields<InteractionModel> &fields();
-    static InteractionModel fromBackend(const QVariantMap &m) { return readRecord<InteractionModel>(m); }
+    static InteractionModel fromBackend(const QVariantMap &m)
+    {
+        return readRecord<InteractionModel>(m);
+    }
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 
@@ -95,7 +101,10 @@ struct HinhAnhZaloModel {
     std::optional<QString> quanTrong; // "1" important, "0" not
 
     static const Fields<HinhAnhZaloModel> &fields();
-    static HinhAnhZaloModel fromMap(const QVariantMap &m) { return readRecord<HinhAnhZaloModel>(m); }
+    static HinhAnhZaloModel fromMap(const QVariantMap &m)
+    {
+        return readRecord<HinhAnhZaloModel>(m);
+    }
 };
 
 } // namespace vx::data

@@ -122,7 +122,10 @@ struct PositionListModel {
     std::optional<QString> caKetthuc;
 
     static const Fields<PositionListModel> &fields();
-    static PositionListModel fromMap(const QVariantMap &m) { return readRecord<PositionListModel>(m); }
+    static PositionListModel fromMap(const QVariantMap &m)
+    {
+        return readRecord<PositionListModel>(m);
+    }
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 
@@ -151,7 +154,10 @@ struct ProjectListModel {
 
     static const Fields<ProjectListModel> &fields();
     // Absent or null gives the empty text; any other non-text value fails.
-    static ProjectListModel fromBackend(const QVariantMap &m) { return readRecord<ProjectListModel>(m); }
+    static ProjectListModel fromBackend(const QVariantMap &m)
+    {
+        return readRecord<ProjectListModel>(m);
+    }
 };
 
 } // namespace vx::data

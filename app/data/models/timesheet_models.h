@@ -71,7 +71,10 @@ struct ChamCongCNThangModel {
     std::optional<qint64> mucLuongNgoaiGio2;
 
     static const Fields<ChamCongCNThangModel> &fields();
-    static ChamCongCNThangModel fromMap(const QVariantMap &m) { return readRecord<ChamCongCNThangModel>(m); }
+    static ChamCongCNThangModel fromMap(const QVariantMap &m)
+    {
+        return readRecord<ChamCongCNThangModel>(m);
+    }
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 

@@ -13,8 +13,9 @@ const QString ByUid = QStringLiteral("UID = ?");
 const QString ByUser = QStringLiteral("NguoiDung = ?");
 const QString ByApprover = QStringLiteral("NguoiDuyet = ?");
 // A row counts once, whichever of its halves no approver has seen yet.
-const QString UnapprovedCount = QStringLiteral("SELECT COUNT(*) as count FROM ChamCongLS WHERE NguoiDung = ? AND "
-                                               "(TrangThaiBatDau = 'Chưa xem' OR TrangThaiKetThuc = 'Chưa xem')");
+const QString UnapprovedCount
+    = QStringLiteral("SELECT COUNT(*) as count FROM ChamCongLS WHERE NguoiDung = ? AND "
+                     "(TrangThaiBatDau = 'Chưa xem' OR TrangThaiKetThuc = 'Chưa xem')");
 
 } // namespace attendance_sql
 
@@ -24,20 +25,22 @@ QCoro::Task<> AttendanceTables::batchInsertChamCong(QList<ChamCongModel> records
     rows.reserve(records.size());
     for (const ChamCongModel &r : records)
         rows.append(writeRecord(r));
-    co_await DBHelper::instance().transactionalBatchInsert(attendance_sql::ChamCong, std::move(rows));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::ChamCong, std::move(rows));
 }
 
 QCoro::Task<QList<ChamCongModel>> AttendanceTables::getChamCongByNguoiDung(QString nguoiDung)
 {
-    const QVariantList args{nguoiDung};
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::ChamCong, attendance_sql::ByUser,
-                                                          args);
+    const QVariantList args { nguoiDung };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::ChamCong, attendance_sql::ByUser, args);
     co_return readRecords<ChamCongModel>(rows);
 }
 
 QCoro::Task<> AttendanceTables::batchInsertChamCongLS(QList<ChamCongLSModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(attendance_sql::ChamCongLS, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::ChamCongLS, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<QList<ChamCongLSModel>> AttendanceTables::getAllChamCongLS()
@@ -48,8 +51,9 @@ QCoro::Task<QList<ChamCongLSModel>> AttendanceTables::getAllChamCongLS()
 
 QCoro::Task<std::optional<ChamCongLSModel>> AttendanceTables::getChamCongLSByUID(QString uid)
 {
-    const QVariantList args{uid};
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::ChamCongLS, attendance_sql::ByUid, args);
+    const QVariantList args { uid };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::ChamCongLS, attendance_sql::ByUid, args);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return ChamCongLSModel::fromMap(rows.first());
@@ -57,32 +61,35 @@ QCoro::Task<std::optional<ChamCongLSModel>> AttendanceTables::getChamCongLSByUID
 
 QCoro::Task<qint64> AttendanceTables::updateChamCongLS(QString uid, ColumnMap values)
 {
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().update(attendance_sql::ChamCongLS, std::move(values), attendance_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        attendance_sql::ChamCongLS, std::move(values), attendance_sql::ByUid, args);
 }
 
 QCoro::Task<qint64> AttendanceTables::getUnapprovedChamCongLSCount(QString nguoiDung)
 {
-    const QVariantList args{nguoiDung};
+    const QVariantList args { nguoiDung };
     const auto rows = co_await DBHelper::instance().rawQuery(attendance_sql::UnapprovedCount, args);
     if (rows.isEmpty() || rows.first().isEmpty())
         co_return 0;
     co_return rows.first().first().toLongLong();
 }
 
-QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDung(QString nguoiDung)
+QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDung(
+    QString nguoiDung)
 {
-    const QVariantList args{nguoiDung};
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::VangNghiTca, attendance_sql::ByUser,
-                                                          args);
+    const QVariantList args { nguoiDung };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::VangNghiTca, attendance_sql::ByUser, args);
     co_return readRecords<ChamCongVangNghiTcaModel>(rows);
 }
 
-QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDuyet(QString nguoiDuyet)
+QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDuyet(
+    QString nguoiDuyet)
 {
-    const QVariantList args{nguoiDuyet};
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::VangNghiTca, attendance_sql::ByApprover,
-                                                          args);
+    const QVariantList args { nguoiDuyet };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::VangNghiTca, attendance_sql::ByApprover, args);
     co_return readRecords<ChamCongVangNghiTcaModel>(rows);
 }
 
@@ -92,9 +99,11 @@ QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getAllChamCongVan
     co_return readRecords<ChamCongVangNghiTcaModel>(rows);
 }
 
-QCoro::Task<> AttendanceTables::batchInsertChamCongVangNghiTca(QList<ChamCongVangNghiTcaModel> records)
+QCoro::Task<> AttendanceTables::batchInsertChamCongVangNghiTca(
+    QList<ChamCongVangNghiTcaModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(attendance_sql::VangNghiTca, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::VangNghiTca, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> AttendanceTables::insertChamCongVangNghiTca(ChamCongVangNghiTcaModel record)
@@ -104,14 +113,16 @@ QCoro::Task<> AttendanceTables::insertChamCongVangNghiTca(ChamCongVangNghiTcaMod
 
 QCoro::Task<qint64> AttendanceTables::updateChamCongVangNghiTca(QString uid, ColumnMap values)
 {
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().update(attendance_sql::VangNghiTca, std::move(values), attendance_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        attendance_sql::VangNghiTca, std::move(values), attendance_sql::ByUid, args);
 }
 
 QCoro::Task<qint64> AttendanceTables::deleteChamCongVangNghiTca(QString uid)
 {
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().deleteRows(attendance_sql::VangNghiTca, attendance_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().deleteRows(
+        attendance_sql::VangNghiTca, attendance_sql::ByUid, args);
 }
 
 } // namespace vx::data

@@ -25,8 +25,10 @@ public:
     // The user's history rows with at least one half still "Chưa xem".
     QCoro::Task<qint64> getUnapprovedChamCongLSCount(QString nguoiDung);
 
-    QCoro::Task<QList<ChamCongVangNghiTcaModel>> getChamCongVangNghiTcaByNguoiDung(QString nguoiDung);
-    QCoro::Task<QList<ChamCongVangNghiTcaModel>> getChamCongVangNghiTcaByNguoiDuyet(QString nguoiDuyet);
+    QCoro::Task<QList<ChamCongVangNghiTcaModel>> getChamCongVangNghiTcaByNguoiDung(
+        QString nguoiDung);
+    QCoro::Task<QList<ChamCongVangNghiTcaModel>> getChamCongVangNghiTcaByNguoiDuyet(
+        QString nguoiDuyet);
     QCoro::Task<QList<ChamCongVangNghiTcaModel>> getAllChamCongVangNghiTca();
     QCoro::Task<> batchInsertChamCongVangNghiTca(QList<ChamCongVangNghiTcaModel> records);
     QCoro::Task<> insertChamCongVangNghiTca(ChamCongVangNghiTcaModel record);

@@ -13,15 +13,16 @@
 
 namespace vx::data {
 
-template<class M>
+template <class M>
 QList<M> readDownloaded(const QVariantList &objects, M (*read)(const QVariantMap &) = &M::fromMap)
 {
     QList<M> out;
     out.reserve(objects.size());
     for (const QVariant &object : objects) {
         if (object.metaType().id() != QMetaType::QVariantMap)
-            throw vx::FormatError(QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
-                                      .arg(out.size()));
+            throw vx::FormatError(
+                QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
+                    .arg(out.size()));
         out.append(read(object.toMap()));
     }
     return out;

@@ -38,7 +38,8 @@ QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> reco
     }
     if (!failure)
         co_return;
-    qCInfo(lcReportsDb).noquote() << QStringLiteral("Error in batch insert task history: ") + *failure;
+    qCInfo(lcReportsDb).noquote() << QStringLiteral("Error in batch insert task history: ")
+            + *failure;
 
     // Outside any transaction: whatever can be written is.
     for (const TaskHistoryModel &record : records) {
@@ -49,7 +50,8 @@ QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> reco
             rowFailure = reports_sql::describeFailure(e);
         }
         if (rowFailure)
-            qCInfo(lcReportsDb).noquote() << QStringLiteral("Error inserting individual record: ") + *rowFailure;
+            qCInfo(lcReportsDb).noquote()
+                << QStringLiteral("Error inserting individual record: ") + *rowFailure;
     }
 }
 
@@ -71,7 +73,8 @@ QCoro::Task<> ReportsTables::insertBaocao(BaocaoModel record)
 
 QCoro::Task<> ReportsTables::batchInsertInteraction(QList<InteractionModel> records)
 {
-    co_await DBHelper::instance().databaseBatchInsert(reports_sql::Interaction, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().databaseBatchInsert(
+        reports_sql::Interaction, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> ReportsTables::replaceInteraction(QList<InteractionModel> records)
@@ -87,8 +90,9 @@ QCoro::Task<QList<HinhAnhZaloModel>> ReportsTables::getAllHinhAnhZalo()
 
 QCoro::Task<qint64> ReportsTables::updateHinhAnhZalo(QString uid, ColumnMap values)
 {
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().update(reports_sql::HinhAnhZalo, std::move(values), reports_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        reports_sql::HinhAnhZalo, std::move(values), reports_sql::ByUid, args);
 }
 
 QCoro::Task<> ReportsTables::batchInsertHinhAnhZalo(QList<HinhAnhZaloModel> records)
@@ -98,7 +102,8 @@ QCoro::Task<> ReportsTables::batchInsertHinhAnhZalo(QList<HinhAnhZaloModel> reco
     rows.reserve(records.size());
     for (const HinhAnhZaloModel &r : records)
         rows.append(writeRecord(r));
-    co_await DBHelper::instance().transactionalBatchInsert(reports_sql::HinhAnhZalo, std::move(rows));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        reports_sql::HinhAnhZalo, std::move(rows));
 }
 
 } // namespace vx::data

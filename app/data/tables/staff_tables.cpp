@@ -15,7 +15,8 @@ const QString ByUid = QStringLiteral("UID = ?");
 const QString AllStaffbio = QStringLiteral("SELECT * FROM staffbio");
 const QString StaffOfProject = QStringLiteral("SELECT * FROM stafflist WHERE BoPhan = ?");
 const QString StaffingOfProject = QStringLiteral("SELECT * FROM vthistory WHERE BoPhan = ?");
-const QString ProjectNames = QStringLiteral("SELECT DISTINCT BoPhan FROM projectlist ORDER BY BoPhan ASC");
+const QString ProjectNames
+    = QStringLiteral("SELECT DISTINCT BoPhan FROM projectlist ORDER BY BoPhan ASC");
 
 // projectlist rows are the record's two texts under BoPhan and MaBP.
 QList<ColumnMap> projectRows(const QList<ProjectListModel> &records)
@@ -23,7 +24,8 @@ QList<ColumnMap> projectRows(const QList<ProjectListModel> &records)
     QList<ColumnMap> rows;
     rows.reserve(records.size());
     for (const ProjectListModel &r : records)
-        rows.append(ColumnMap{{QStringLiteral("BoPhan"), r.boPhan}, {QStringLiteral("MaBP"), r.maBP}});
+        rows.append(ColumnMap {
+            { QStringLiteral("BoPhan"), r.boPhan }, { QStringLiteral("MaBP"), r.maBP } });
     return rows;
 }
 
@@ -36,12 +38,13 @@ QCoro::Task<QList<QVariantMap>> StaffTables::getAllStaffbio()
 
 QCoro::Task<> StaffTables::batchInsertStaffbio(QList<StaffbioModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(staff_sql::Staffbio, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        staff_sql::Staffbio, DBHelper::rowsOf(records));
 }
 
-QCoro::Task<qint64> StaffTables::updateStaffbioEditableFields(QString uid, std::optional<double> chieuCao,
-                                                              std::optional<double> canNang,
-                                                              std::optional<DateTime> ngayCapDP)
+QCoro::Task<qint64> StaffTables::updateStaffbioEditableFields(QString uid,
+    std::optional<double> chieuCao, std::optional<double> canNang,
+    std::optional<DateTime> ngayCapDP)
 {
     ColumnMap values;
     if (chieuCao)
@@ -52,8 +55,9 @@ QCoro::Task<qint64> StaffTables::updateStaffbioEditableFields(QString uid, std::
         values.append(QStringLiteral("NgayCapDP"), rules::date.write(ngayCapDP));
     if (values.isEmpty())
         co_return 0;
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().update(staff_sql::Staffbio, std::move(values), staff_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        staff_sql::Staffbio, std::move(values), staff_sql::ByUid, args);
 }
 
 QCoro::Task<> StaffTables::replaceStaffbio(QList<StaffbioModel> records)
@@ -63,7 +67,7 @@ QCoro::Task<> StaffTables::replaceStaffbio(QList<StaffbioModel> records)
 
 QCoro::Task<QList<QVariantMap>> StaffTables::getStaffListByDepartment(QString boPhan)
 {
-    const QVariantList args{boPhan};
+    const QVariantList args { boPhan };
     co_return co_await DBHelper::instance().rawQuery(staff_sql::StaffOfProject, args);
 }
 
@@ -74,7 +78,8 @@ QCoro::Task<> StaffTables::insertStaffList(StaffListModel record)
 
 QCoro::Task<> StaffTables::batchInsertStaffList(QList<StaffListModel> records)
 {
-    co_await DBHelper::instance().databaseBatchInsert(staff_sql::StaffList, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().databaseBatchInsert(
+        staff_sql::StaffList, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replaceStaffList(QList<StaffListModel> records)
@@ -89,7 +94,8 @@ QCoro::Task<> StaffTables::insertPositionList(PositionListModel record)
 
 QCoro::Task<> StaffTables::batchInsertPositionList(QList<PositionListModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(staff_sql::PositionList, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        staff_sql::PositionList, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replacePositionList(QList<PositionListModel> records)
@@ -99,7 +105,7 @@ QCoro::Task<> StaffTables::replacePositionList(QList<PositionListModel> records)
 
 QCoro::Task<QList<QVariantMap>> StaffTables::getVTHistoryByDepartment(QString boPhan)
 {
-    const QVariantList args{boPhan};
+    const QVariantList args { boPhan };
     co_return co_await DBHelper::instance().rawQuery(staff_sql::StaffingOfProject, args);
 }
 
@@ -110,7 +116,8 @@ QCoro::Task<> StaffTables::insertVTHistory(VTHistoryModel record)
 
 QCoro::Task<> StaffTables::batchInsertVTHistory(QList<VTHistoryModel> records)
 {
-    co_await DBHelper::instance().databaseBatchInsert(staff_sql::VTHistory, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().databaseBatchInsert(
+        staff_sql::VTHistory, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replaceVTHistory(QList<VTHistoryModel> records)
@@ -120,12 +127,14 @@ QCoro::Task<> StaffTables::replaceVTHistory(QList<VTHistoryModel> records)
 
 QCoro::Task<> StaffTables::batchInsertProjectList(QList<ProjectListModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(staff_sql::ProjectList, staff_sql::projectRows(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        staff_sql::ProjectList, staff_sql::projectRows(records));
 }
 
 QCoro::Task<> StaffTables::replaceProjectList(QList<ProjectListModel> records)
 {
-    co_await DBHelper::instance().replaceTable(staff_sql::ProjectList, staff_sql::projectRows(records));
+    co_await DBHelper::instance().replaceTable(
+        staff_sql::ProjectList, staff_sql::projectRows(records));
 }
 
 QCoro::Task<QStringList> StaffTables::getUserBoPhanList()

@@ -23,8 +23,7 @@ public:
     QCoro::Task<> batchInsertStaffbio(QList<StaffbioModel> records);
     // Writes only what is given; 0 without touching the database when nothing is.
     QCoro::Task<qint64> updateStaffbioEditableFields(QString uid, std::optional<double> chieuCao,
-                                                     std::optional<double> canNang,
-                                                     std::optional<DateTime> ngayCapDP);
+        std::optional<double> canNang, std::optional<DateTime> ngayCapDP);
     QCoro::Task<> replaceStaffbio(QList<StaffbioModel> records);
 
     QCoro::Task<QList<QVariantMap>> getStaffListByDepartment(QString boPhan);

@@ -11,7 +11,8 @@ const QString ByUid = QStringLiteral("UID = ?");
 
 QCoro::Task<> TimesheetTables::batchInsertChamCongCN(QList<ChamCongCNModel> records)
 {
-    co_await DBHelper::instance().transactionalBatchInsert(timesheet_sql::ChamCongCN, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        timesheet_sql::ChamCongCN, DBHelper::rowsOf(records));
 }
 
 QCoro::Task<> TimesheetTables::insertChamCongCN(ChamCongCNModel record)
@@ -21,8 +22,9 @@ QCoro::Task<> TimesheetTables::insertChamCongCN(ChamCongCNModel record)
 
 QCoro::Task<qint64> TimesheetTables::updateChamCongCN(QString uid, ColumnMap values)
 {
-    const QVariantList args{uid};
-    co_return co_await DBHelper::instance().update(timesheet_sql::ChamCongCN, std::move(values), timesheet_sql::ByUid, args);
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        timesheet_sql::ChamCongCN, std::move(values), timesheet_sql::ByUid, args);
 }
 
 } // namespace vx::data
