@@ -31,6 +31,10 @@
 #include "data/tables/contracts_tables.h"
 #include "data/tables/orders_tables.h"
 #include "data/tables/requests_tables.h"
+#include "data/tables/attendance_tables.h"
+#include "data/tables/reports_tables.h"
+#include "data/tables/staff_tables.h"
+#include "data/tables/timesheet_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -74,7 +78,15 @@ private:
     std::vector<Op> m_ops;
 };
 
-class DBHelper final : public RequestsTables, public ContractsTables, public ContractCostsTables, public OrdersTables {
+// Each record family's table operations live in a base class of their own.
+class DBHelper final : public TimesheetTables,
+                       public AttendanceTables,
+                       public StaffTables,
+                       public ReportsTables,
+                       public RequestsTables,
+                       public ContractsTables,
+                       public ContractCostsTables,
+                       public OrdersTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";

@@ -1,0 +1,128 @@
+#include "data/tables/attendance_tables.h"
+
+#include "data/db_helper.h"
+
+namespace vx::data {
+
+namespace attendance_sql {
+
+const QString ChamCong = QStringLiteral("ChamCong");
+const QString ChamCongLS = QStringLiteral("ChamCongLS");
+const QString VangNghiTca = QStringLiteral("ChamCongVangNghiTca");
+const QString ByUid = QStringLiteral("UID = ?");
+const QString ByUser = QStringLiteral("NguoiDung = ?");
+const QString ByApprover = QStringLiteral("NguoiDuyet = ?");
+// A row counts once, whichever of its halves no approver has seen yet.
+const QString UnapprovedCount
+    = QStringLiteral("SELECT COUNT(*) as count FROM ChamCongLS WHERE NguoiDung = ? AND "
+                     "(TrangThaiBatDau = 'Chưa xem' OR TrangThaiKetThuc = 'Chưa xem')");
+
+} // namespace attendance_sql
+
+QCoro::Task<> AttendanceTables::batchInsertChamCong(QList<ChamCongModel> records)
+{
+    QList<ColumnMap> rows;
+    rows.reserve(records.size());
+    for (const ChamCongModel &r : records)
+        rows.append(writeRecord(r));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::ChamCong, std::move(rows));
+}
+
+QCoro::Task<QList<ChamCongModel>> AttendanceTables::getChamCongByNguoiDung(QString nguoiDung)
+{
+    const QVariantList args { nguoiDung };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::ChamCong, attendance_sql::ByUser, args);
+    co_return readRecords<ChamCongModel>(rows);
+}
+
+QCoro::Task<> AttendanceTables::batchInsertChamCongLS(QList<ChamCongLSModel> records)
+{
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::ChamCongLS, DBHelper::rowsOf(records));
+}
+
+QCoro::Task<QList<ChamCongLSModel>> AttendanceTables::getAllChamCongLS()
+{
+    const auto rows = co_await DBHelper::instance().query(attendance_sql::ChamCongLS);
+    co_return readRecords<ChamCongLSModel>(rows);
+}
+
+QCoro::Task<std::optional<ChamCongLSModel>> AttendanceTables::getChamCongLSByUID(QString uid)
+{
+    const QVariantList args { uid };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::ChamCongLS, attendance_sql::ByUid, args);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return ChamCongLSModel::fromMap(rows.first());
+}
+
+QCoro::Task<qint64> AttendanceTables::updateChamCongLS(QString uid, ColumnMap values)
+{
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        attendance_sql::ChamCongLS, std::move(values), attendance_sql::ByUid, args);
+}
+
+QCoro::Task<qint64> AttendanceTables::getUnapprovedChamCongLSCount(QString nguoiDung)
+{
+    const QVariantList args { nguoiDung };
+    const auto rows = co_await DBHelper::instance().rawQuery(attendance_sql::UnapprovedCount, args);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        co_return 0;
+    co_return rows.first().first().toLongLong();
+}
+
+QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDung(
+    QString nguoiDung)
+{
+    const QVariantList args { nguoiDung };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::VangNghiTca, attendance_sql::ByUser, args);
+    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
+}
+
+QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDuyet(
+    QString nguoiDuyet)
+{
+    const QVariantList args { nguoiDuyet };
+    const auto rows = co_await DBHelper::instance().query(
+        attendance_sql::VangNghiTca, attendance_sql::ByApprover, args);
+    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
+}
+
+QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getAllChamCongVangNghiTca()
+{
+    const auto rows = co_await DBHelper::instance().query(attendance_sql::VangNghiTca);
+    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
+}
+
+QCoro::Task<> AttendanceTables::batchInsertChamCongVangNghiTca(
+    QList<ChamCongVangNghiTcaModel> records)
+{
+    co_await DBHelper::instance().transactionalBatchInsert(
+        attendance_sql::VangNghiTca, DBHelper::rowsOf(records));
+}
+
+QCoro::Task<> AttendanceTables::insertChamCongVangNghiTca(ChamCongVangNghiTcaModel record)
+{
+    co_await DBHelper::instance().insert(attendance_sql::VangNghiTca, record.toMap());
+}
+
+QCoro::Task<qint64> AttendanceTables::updateChamCongVangNghiTca(QString uid, ColumnMap values)
+{
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        attendance_sql::VangNghiTca, std::move(values), attendance_sql::ByUid, args);
+}
+
+QCoro::Task<qint64> AttendanceTables::deleteChamCongVangNghiTca(QString uid)
+{
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().deleteRows(
+        attendance_sql::VangNghiTca, attendance_sql::ByUid, args);
+}
+
+} // namespace vx::data

@@ -1,0 +1,109 @@
+#include "data/tables/reports_tables.h"
+
+#include <QLoggingCategory>
+
+#include "core/errors.h"
+#include "data/db_helper.h"
+
+Q_LOGGING_CATEGORY(lcReportsDb, "vx.db")
+
+namespace vx::data {
+
+namespace reports_sql {
+
+const QString TaskHistory = QStringLiteral("taskhistory");
+const QString Baocao = QStringLiteral("baocao");
+const QString Interaction = QStringLiteral("interaction");
+const QString HinhAnhZalo = QStringLiteral("hinhanhzalo");
+const QString ByUid = QStringLiteral("UID = ?");
+
+QString describeFailure(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const vx::Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace reports_sql
+
+QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> records)
+{
+    DBHelper &db = DBHelper::instance();
+    co_await db.database();
+    std::optional<QString> failure;
+    try {
+        co_await db.transactionalBatchInsert(reports_sql::TaskHistory, DBHelper::rowsOf(records));
+    } catch (const std::exception &e) {
+        failure = reports_sql::describeFailure(e);
+    }
+    if (!failure)
+        co_return;
+    qCInfo(lcReportsDb).noquote() << QStringLiteral("Error in batch insert task history: ")
+            + *failure;
+
+    // Outside any transaction: whatever can be written is.
+    for (const TaskHistoryModel &record : records) {
+        std::optional<QString> rowFailure;
+        try {
+            co_await db.insert(reports_sql::TaskHistory, record.toMap());
+        } catch (const std::exception &e) {
+            rowFailure = reports_sql::describeFailure(e);
+        }
+        if (rowFailure)
+            qCInfo(lcReportsDb).noquote()
+                << QStringLiteral("Error inserting individual record: ") + *rowFailure;
+    }
+}
+
+QCoro::Task<> ReportsTables::insertTaskHistory(TaskHistoryModel record)
+{
+    co_await DBHelper::instance().insert(reports_sql::TaskHistory, record.toMap());
+}
+
+QCoro::Task<QList<BaocaoModel>> ReportsTables::getAllBaocao()
+{
+    const auto rows = co_await DBHelper::instance().query(reports_sql::Baocao);
+    co_return readRecords<BaocaoModel>(rows);
+}
+
+QCoro::Task<> ReportsTables::insertBaocao(BaocaoModel record)
+{
+    co_await DBHelper::instance().insert(reports_sql::Baocao, record.toMap(), Conflict::None);
+}
+
+QCoro::Task<> ReportsTables::batchInsertInteraction(QList<InteractionModel> records)
+{
+    co_await DBHelper::instance().databaseBatchInsert(
+        reports_sql::Interaction, DBHelper::rowsOf(records));
+}
+
+QCoro::Task<> ReportsTables::replaceInteraction(QList<InteractionModel> records)
+{
+    co_await DBHelper::instance().replaceTable(reports_sql::Interaction, DBHelper::rowsOf(records));
+}
+
+QCoro::Task<QList<HinhAnhZaloModel>> ReportsTables::getAllHinhAnhZalo()
+{
+    const auto rows = co_await DBHelper::instance().query(reports_sql::HinhAnhZalo);
+    co_return readRecords<HinhAnhZaloModel>(rows);
+}
+
+QCoro::Task<qint64> ReportsTables::updateHinhAnhZalo(QString uid, ColumnMap values)
+{
+    const QVariantList args { uid };
+    co_return co_await DBHelper::instance().update(
+        reports_sql::HinhAnhZalo, std::move(values), reports_sql::ByUid, args);
+}
+
+QCoro::Task<> ReportsTables::batchInsertHinhAnhZalo(QList<HinhAnhZaloModel> records)
+{
+    // The record has no column map of its own: the row is its nine fields.
+    QList<ColumnMap> rows;
+    rows.reserve(records.size());
+    for (const HinhAnhZaloModel &r : records)
+        rows.append(writeRecord(r));
+    co_await DBHelper::instance().transactionalBatchInsert(
+        reports_sql::HinhAnhZalo, std::move(rows));
+}
+
+} // namespace vx::data

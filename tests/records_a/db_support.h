@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QMutex>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+#include "data/db_helper.h"
+#include "data/sqlite.h"
+#include "records_a/fixture.h"
+#include "support/test_env.h"
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace records_a {
+
+// Like vx::test::await, but a task that fails rethrows here (QCoro's waitFor
+// keeps the exception and never leaves its loop).
+template <class T> T run(QCoro::Task<T> &&task)
+{
+    std::exception_ptr error;
+    std::optional<T> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto started = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void run(QCoro::Task<> &&task)
+{
+    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    run(wrapped(std::move(task)));
+}
+
+// The database layer's console lines while a test runs.
+class DbLines {
+public:
+    DbLines() { s_previous = qInstallMessageHandler(&DbLines::handle); }
+    ~DbLines() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.clear();
+    }
+    QStringList matching(const QString &start) const
+    {
+        QStringList out;
+        for (const QString &l : lines())
+            if (l.startsWith(start))
+                out << l;
+        return out;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+    {
+        if (ctx.category && QByteArray(ctx.category) == "vx.db") {
+            QMutexLocker lock(&s_mutex);
+            s_lines << msg;
+        }
+        if (s_previous)
+            s_previous(type, ctx, msg);
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+class RecordsDbTest : public vx::test::AppTest {
+protected:
+    vx::data::DBHelper &db() { return vx::data::DBHelper::instance(); }
+    vx::sqlite::Database &raw() { return *vx::test::await(db().database()); }
+    QList<QVariantMap> select(const QString &sql, const QVariantList &args = {})
+    {
+        return raw().query(sql, args);
+    }
+    qint64 count(const QString &table)
+    {
+        return select(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
+            .first()
+            .value("n")
+            .toLongLong();
+    }
+    // Makes SQLite refuse any row of `table` whose `column` holds `value`.
+    void refuse(const QString &table, const QString &column, const QString &value)
+    {
+        raw().execute(
+            QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+                           "BEGIN SELECT RAISE(ABORT, 'row refused'); END")
+                .arg(table, column, value));
+    }
+    DbLines log;
+};
+
+} // namespace records_a
