@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "data/db_helper.h"
 #include "error_page.h"
 #include "my_app.h"
 #include "platform/paths.h"
@@ -145,7 +146,11 @@ StartupSteps defaultStartupSteps()
         });
     };
     s.loadFileCache = []() -> QCoro::Task<> { co_return; };
-    s.openDatabase = []() -> QCoro::Task<> { co_return; };
+    s.openDatabase = []() -> QCoro::Task<> {
+        auto &db = vx::data::DBHelper::instance();
+        co_await db.database();
+        co_await db.checkDatabaseStatus();
+    };
     s.provideSession = [] {};
     s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
     s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };

@@ -1,0 +1,131 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API: one connection, prepared
+// statements with bound typed values, and transactions that nest by joining
+// the outer one. Every failure throws vx::DbError with SQLite's message.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vx::sqlite {
+
+// "name" with inner quotes doubled: the only way identifiers reach SQL text.
+QString quoteIdentifier(const QString &name);
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // 1-based, as SQLite counts "?" markers. Null/invalid -> NULL, bool -> 0/1,
+    // whole numbers -> INTEGER, decimals -> REAL, QByteArray -> BLOB, anything
+    // else -> its text.
+    void bind(int index, const QVariant &value);
+    void bindAll(const QVariantList &values);
+    // True while a row is ready.
+    bool step();
+    // Runs to the end, ignoring rows.
+    void run();
+    // Ready for another run; bindings cleared.
+    void reset();
+    // Ready for another run; bindings kept (callers that rebind every marker).
+    void rewind();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    // INTEGER -> qlonglong, REAL -> double, TEXT -> QString, BLOB -> QByteArray, NULL -> QVariant().
+    QVariant column(int i) const;
+    QVariantMap row() const;
+    // Column name and value, in the statement's column order.
+    std::vector<std::pair<QString, QVariant>> orderedRow() const;
+    int parameterCount() const;
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class Database {
+public:
+    // Opens (creating when missing) the file; no configuration is applied.
+    static std::unique_ptr<Database> open(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Runs statements without arguments (several allowed, separated by ";").
+    void exec(const QString &sql);
+    // One statement with "?" arguments; all its rows.
+    QList<QVariantMap> query(const QString &sql, const QVariantList &args = {});
+    // One statement with "?" arguments, rows ignored; the number of rows changed.
+    qint64 execute(const QString &sql, const QVariantList &args = {});
+    // A prepared statement kept for reuse (reset and unbound on return).
+    Statement &cached(const QString &sql);
+
+    qint64 lastInsertRowId() const;
+    qint64 changes() const;
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Declared columns of a table, lower-case name -> declared name; empty
+    // when the table does not exist. Follows schema changes.
+    const QHash<QString, QString> &columnsOf(const QString &table);
+
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class Transaction;
+    explicit Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+    int schemaVersion();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QHash<QString, std::shared_ptr<Statement>> m_cache;
+    QHash<QString, QHash<QString, QString>> m_columns;
+    int m_columnsSchemaVersion = -1;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// A transaction on the connection. The outermost one issues BEGIN and, on
+// commit(), COMMIT; an inner one joins it: its commit() does nothing more,
+// and when it ends without commit() (an exception passing through) the outer
+// one can only roll back. Leaving the outermost scope without commit() rolls
+// back.
+class Transaction {
+public:
+    enum class Mode { Deferred, Immediate, Exclusive };
+    explicit Transaction(Database &db, Mode mode = Mode::Deferred);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    bool isOutermost() const { return m_outermost; }
+
+private:
+    Database &m_db;
+    bool m_outermost;
+    bool m_done = false;
+};
+
+} // namespace vx::sqlite
