@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "data/column_map.h"
+#include "data/tables/records_c_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -70,7 +71,7 @@ private:
     std::vector<Op> m_ops;
 };
 
-class DBHelper final {
+class DBHelper final : public RecordsCTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";
