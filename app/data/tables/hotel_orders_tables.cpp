@@ -85,7 +85,7 @@ QCoro::Task<qint64> HotelOrdersTables::insertGiaoHang(QVariantMap values)
 QCoro::Task<> HotelOrdersTables::updateGiaoHang(GiaoHangModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("giaohang"), model.toMap(), QStringLiteral("UID = ?"),
-                                         tc::args(model.uid ? QVariant(*model.uid) : QVariant()));
+                                         tc::args(tc::optText(model.uid)));
 }
 
 QCoro::Task<std::optional<GiaoHangModel>> HotelOrdersTables::getGiaoHangByUID(QString uid)

@@ -48,6 +48,8 @@ qint64 firstCount(const QList<QVariantMap> &rows)
 
 QVariant optText(const std::optional<QString> &s) { return s ? QVariant(*s) : QVariant(); }
 
+QVariant optDecimal(const std::optional<double> &d) { return d ? QVariant(*d) : QVariant(); }
+
 bool hasText(const QVariant &v) { return !value::isNull(v) && !value::textForm(v).isEmpty(); }
 
 QString requireText(const QVariant &v, const char *what)

@@ -26,13 +26,15 @@ QString show(const QVariant &v);
 qint64 firstCount(const QList<QVariantMap> &rows);
 // An optional text as a statement argument (NULL when empty).
 QVariant optText(const std::optional<QString> &s);
+QVariant optDecimal(const std::optional<double> &d);
 // Present, and with a non-empty text form.
 bool hasText(const QVariant &v);
 // A value that must be text (NULL too is a type error).
 QString requireText(const QVariant &v, const char *what);
 
 // Statement arguments. A braced list inside a co_await expression trips
-// g++ 12 ("array used as initializer"), so coroutines build them with this.
+// g++ 12 ("array used as initializer"), and a conditional's temporaries in a
+// coroutine can be destroyed twice by it, so coroutines use these helpers.
 template<class... A>
 QVariantList args(const A &...a)
 {

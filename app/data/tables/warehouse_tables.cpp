@@ -302,7 +302,7 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
             tc::log(QStringLiteral("Batch %1: %2 - %3 - Warehouse: %4 - Qty: %5")
                     .arg(i)
                     .arg(tc::show(tc::optText(b.loHangID)), tc::show(tc::optText(b.maHangID)), tc::show(tc::optText(b.khoHangID)),
-                         b.soLuongHienTai ? value::decimalText(*b.soLuongHienTai) : QStringLiteral("null")));
+                         tc::show(tc::optDecimal(b.soLuongHienTai))));
         }
         co_return batches;
     } catch (const std::exception &e) {
@@ -382,7 +382,7 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
                 tc::args(QStringLiteral("KhuVucKhoChiTiet")));
             const bool exists = !tables.isEmpty();
             tc::log(QStringLiteral("KhuVucKhoChiTiet table exists: ") +
-                (exists ? QStringLiteral("true") : QStringLiteral("false")));
+                tc::show(QVariant(exists)));
             if (exists) {
                 const auto info = co_await db.rawQuery(QStringLiteral("PRAGMA table_info(KhuVucKhoChiTiet)"));
                 tc::log(QStringLiteral("KhuVucKhoChiTiet columns:"));
