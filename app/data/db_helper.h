@@ -35,6 +35,7 @@
 #include "data/tables/reports_tables.h"
 #include "data/tables/staff_tables.h"
 #include "data/tables/timesheet_tables.h"
+#include "data/tables/records_c_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -86,7 +87,8 @@ class DBHelper final : public TimesheetTables,
                        public RequestsTables,
                        public ContractsTables,
                        public ContractCostsTables,
-                       public OrdersTables {
+                       public OrdersTables,
+                       public RecordsCTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";

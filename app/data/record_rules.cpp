@@ -483,6 +483,12 @@ const Rule<bool> flagLoose{
     },
     [](const bool &b) -> QVariant { return b; }};
 
+// --- added for the catalogue records
+
+const Rule<std::optional<bool>> optionalFlagLoose{
+    [](const QVariant &v, const QString &key) -> std::optional<bool> { return flagLoose.read(v, key); },
+    [](const std::optional<bool> &b) -> QVariant { return b.value_or(false); }};
+
 } // namespace rules
 
 } // namespace vx::data

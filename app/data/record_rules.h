@@ -135,6 +135,11 @@ extern const Rule<bool> flagOne;
 // written as a bool.
 extern const Rule<bool> flagLoose;
 
+// --- added for the catalogue records
+// Read as flagLoose, so reading always sets it; a value that other code left
+// empty is written as false, like a false one.
+extern const Rule<std::optional<bool>> optionalFlagLoose;
+
 } // namespace rules
 
 } // namespace vx::data

@@ -200,3 +200,26 @@ TEST(RecordRules, DateTimeKindsSurviveParsing)
     ASSERT_TRUE(utc);
     EXPECT_TRUE(utc->isUtc());
 }
+
+// --- added for the catalogue records
+
+TEST(RecordRules, OptionalFlagLooseReadsAsFlagLooseAndWritesEmptyAsFalse)
+{
+    const auto &r = rules::optionalFlagLoose;
+    const struct {
+        QVariant in;
+        bool expected;
+    } cases[] = {
+        {qlonglong(1), true}, {1.0, true},      {QString("1"), true},   {QVariant(true), true},
+        {QString("true"), true}, {qlonglong(0), false}, {qlonglong(2), false}, {QString("TRUE"), false},
+        {Null, false},        {Absent, false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<bool> v = r.read(c.in, "K");
+        ASSERT_TRUE(v.has_value()) << value::textForm(c.in).toStdString();
+        EXPECT_EQ(*v, c.expected) << value::textForm(c.in).toStdString();
+        EXPECT_EQ(r.write(v), QVariant(c.expected));
+    }
+    EXPECT_EQ(r.write(std::nullopt), QVariant(false));
+    EXPECT_EQ(r.write(std::nullopt).metaType().id(), QMetaType::Bool);
+}

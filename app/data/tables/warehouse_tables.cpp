@@ -1,0 +1,490 @@
+#include "data/tables/warehouse_tables.h"
+
+#include "data/db_helper.h"
+#include "data/tables/tables_c_support.h"
+
+namespace vx::data {
+
+
+// ---------------------------------------------------------------- kho
+
+QCoro::Task<QList<KhoModel>> WarehouseTables::getAllKho()
+{
+    co_return readRecords<KhoModel>(co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM kho")));
+}
+
+QCoro::Task<std::optional<KhoModel>> WarehouseTables::getKhoById(QString khoHangID)
+{
+    co_return tc::firstRecord<KhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("kho"), QStringLiteral("khoHangID = ?"), tc::args(khoHangID)));
+}
+
+QCoro::Task<> WarehouseTables::insertKho(KhoModel model)
+{
+    co_await DBHelper::instance().insert(QStringLiteral("kho"), model.toMap());
+}
+
+QCoro::Task<> WarehouseTables::updateKho(KhoModel model)
+{
+    co_await DBHelper::instance().update(QStringLiteral("kho"), model.toMap(), QStringLiteral("khoHangID = ?"),
+                                         tc::args(tc::optText(model.khoHangID)));
+}
+
+// ---------------------------------------------------------------- khuvuckho
+
+QCoro::Task<QList<KhuVucKhoModel>> WarehouseTables::getKhuVucKhoByKhoID(QString khoHangID)
+{
+    DBHelper &db = DBHelper::instance();
+    tc::log(QStringLiteral("Querying khuvuckho for khoHangID: ") + khoHangID);
+    const auto all = co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckho"));
+    tc::log(QStringLiteral("All records in khuvuckho: ") + tc::rowsText(all));
+    const auto rows =
+        co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckho WHERE khoHangID = ?"), tc::args(khoHangID));
+    tc::log(QStringLiteral("Found %1 matching records for khoHangID: %2").arg(rows.size()).arg(khoHangID));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        tc::log(QStringLiteral("Record %1: %2").arg(i).arg(tc::rowText(rows[i])));
+    co_return readRecords<KhuVucKhoModel>(rows);
+}
+
+QCoro::Task<qint64> WarehouseTables::getKhuVucKhoCount()
+{
+    co_return tc::firstCount(co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckho")));
+}
+
+QCoro::Task<> WarehouseTables::clearKhuVucKhoTable()
+{
+    co_await DBHelper::instance().clearTable(QStringLiteral("khuvuckho"));
+}
+
+// ---------------------------------------------------------------- khuvuckhochitiet
+
+QCoro::Task<std::optional<KhuVucKhoChiTietModel>> WarehouseTables::getKhuVucKhoChiTietByChiTietID(QString chiTietID)
+{
+    try {
+        const auto rows = co_await DBHelper::instance().rawQuery(
+            QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ? LIMIT 1"), tc::args(chiTietID));
+        co_return tc::firstRecord<KhuVucKhoChiTietModel>(rows);
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error getting KhuVucKhoChiTiet by chiTietID %1: %2").arg(chiTietID, tc::describe(e)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<qint64> WarehouseTables::getKhuVucKhoChiTietCount()
+{
+    co_return tc::firstCount(
+        co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckhochitiet")));
+}
+
+QCoro::Task<> WarehouseTables::clearKhuVucKhoChiTietTable()
+{
+    co_await DBHelper::instance().rawQuery(QStringLiteral("DELETE FROM khuvuckhochitiet"));
+    tc::log(QStringLiteral("Cleared KhuVucKhoChiTiet table"));
+}
+
+// ---------------------------------------------------------------- lohang
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHang()
+{
+    co_return readRecords<LoHangModel>(co_await DBHelper::instance().query(QStringLiteral("lohang")));
+}
+
+QCoro::Task<std::optional<LoHangModel>> WarehouseTables::getLoHangById(QString loHangID)
+{
+    co_return tc::firstRecord<LoHangModel>(
+        co_await DBHelper::instance().query(QStringLiteral("lohang"), QStringLiteral("loHangID = ?"), tc::args(loHangID)));
+}
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangForProduct(QString maHangID, QString khoHangID)
+{
+    co_return readRecords<LoHangModel>(co_await DBHelper::instance().rawQuery(
+        QStringLiteral("SELECT * FROM lohang WHERE MaHangID = ? AND KhoHangID = ?"), tc::args(maHangID, khoHangID)));
+}
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByMaHangAndKho(QString maHangID, QString khoHangID)
+{
+    co_return readRecords<LoHangModel>(co_await DBHelper::instance().rawQuery(
+        QStringLiteral("SELECT * FROM LoHang WHERE maHangID = ? AND khoHangID = ? AND soLuongHienTai > 0"),
+        tc::args(maHangID, khoHangID)));
+}
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhuVucKhoID(QString khuVucKhoID)
+{
+    try {
+        const auto rows = co_await DBHelper::instance().rawQuery(
+            QStringLiteral("SELECT * FROM lohang WHERE khuVucKhoID = ?"), tc::args(khuVucKhoID));
+        tc::log(QStringLiteral("Found %1 lô hàng for khuVucKhoID: %2").arg(rows.size()).arg(khuVucKhoID));
+        co_return readRecords<LoHangModel>(rows);
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error querying LoHang: ") + tc::describe(e));
+    }
+    co_return QList<LoHangModel>{};
+}
+
+QCoro::Task<> WarehouseTables::insertLoHang(LoHangModel model)
+{
+    co_await DBHelper::instance().insert(QStringLiteral("lohang"), model.toMap());
+}
+
+QCoro::Task<> WarehouseTables::updateLoHang(LoHangModel model)
+{
+    co_await DBHelper::instance().update(QStringLiteral("lohang"), model.toMap(), QStringLiteral("loHangID = ?"),
+                                         tc::args(tc::optText(model.loHangID)));
+}
+
+QCoro::Task<> WarehouseTables::clearLoHangTable()
+{
+    co_await DBHelper::instance().clearTable(QStringLiteral("lohang"));
+    tc::log(QStringLiteral("DBHelper: Cleared all records from lohang table."));
+}
+
+// ---------------------------------------------------------------- tonkho
+
+QCoro::Task<QList<TonKhoModel>> WarehouseTables::getAllTonKho()
+{
+    co_return readRecords<TonKhoModel>(co_await DBHelper::instance().query(QStringLiteral("tonkho")));
+}
+
+QCoro::Task<QList<QVariantMap>> WarehouseTables::getAllStockLevels()
+{
+    co_return co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM tonkho"));
+}
+
+QCoro::Task<std::optional<TonKhoModel>> WarehouseTables::getTonKhoById(QString tonKhoID)
+{
+    co_return tc::firstRecord<TonKhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("tonkho"), QStringLiteral("tonKhoID = ?"), tc::args(tonKhoID)));
+}
+
+QCoro::Task<> WarehouseTables::insertTonKho(TonKhoModel model)
+{
+    co_await DBHelper::instance().insert(QStringLiteral("tonkho"), model.toMap());
+}
+
+QCoro::Task<> WarehouseTables::updateTonKho(TonKhoModel model)
+{
+    co_await DBHelper::instance().update(QStringLiteral("tonkho"), model.toMap(), QStringLiteral("tonKhoID = ?"),
+                                         tc::args(tc::optText(model.tonKhoID)));
+}
+
+// ---------------------------------------------------------------- giaodikhkho
+
+QCoro::Task<QList<GiaoDichKhoModel>> WarehouseTables::getAllGiaoDichKho()
+{
+    co_return readRecords<GiaoDichKhoModel>(co_await DBHelper::instance().query(QStringLiteral("giaodikhkho")));
+}
+
+QCoro::Task<std::optional<GiaoDichKhoModel>> WarehouseTables::getGiaoDichKhoById(QString giaoDichID)
+{
+    co_return tc::firstRecord<GiaoDichKhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("giaodikhkho"), QStringLiteral("giaoDichID = ?"), tc::args(giaoDichID)));
+}
+
+QCoro::Task<QList<GiaoDichKhoModel>> WarehouseTables::getTransactionsByBatchIds(QStringList loHangIDs)
+{
+    DBHelper &db = DBHelper::instance();
+    co_await db.database();
+    if (loHangIDs.isEmpty())
+        co_return QList<GiaoDichKhoModel>{};
+    QStringList marks;
+    QVariantList args;
+    for (const QString &id : loHangIDs) {
+        marks << QStringLiteral("?");
+        args << id;
+    }
+    const auto rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM giaodikhkho WHERE loHangID IN (") +
+                                               marks.join(QLatin1Char(',')) +
+                                               QStringLiteral(") ORDER BY ngay DESC, gio DESC"),
+                                           args);
+    co_return readRecords<GiaoDichKhoModel>(rows);
+}
+
+QCoro::Task<> WarehouseTables::insertGiaoDichKho(GiaoDichKhoModel model)
+{
+    co_await DBHelper::instance().insert(QStringLiteral("giaodikhkho"), model.toMap());
+}
+
+QCoro::Task<> WarehouseTables::updateGiaoDichKho(GiaoDichKhoModel model)
+{
+    co_await DBHelper::instance().update(QStringLiteral("giaodikhkho"), model.toMap(), QStringLiteral("giaoDichID = ?"),
+                                         tc::args(tc::optText(model.giaoDichID)));
+}
+
+// ---------------------------------------------------------------- batch views
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhoID(QString khoHangID)
+{
+    try {
+        tc::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
+        const auto rows = co_await DBHelper::instance().rawQuery(
+            QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), tc::args(khoHangID));
+        tc::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(rows.size()).arg(khoHangID));
+        if (!rows.isEmpty()) {
+            const QVariantMap &first = rows.first();
+            tc::log(QStringLiteral("Sample batch data:"));
+            tc::log(QStringLiteral("loHangID: ") + tc::show(first.value(QStringLiteral("loHangID"))));
+            tc::log(QStringLiteral("maHangID: ") + tc::show(first.value(QStringLiteral("maHangID"))));
+            tc::log(QStringLiteral("khuVucKhoID: ") + tc::show(first.value(QStringLiteral("khuVucKhoID"))));
+        }
+        co_return readRecords<LoHangModel>(rows);
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error loading batches for warehouse: ") + tc::describe(e));
+    }
+    co_return QList<LoHangModel>{};
+}
+
+QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString khoHangID)
+{
+    DBHelper &db = DBHelper::instance();
+    try {
+        tc::log(QStringLiteral("=== DB QUERY getAllLoHangByKhoID ==="));
+        tc::log(QStringLiteral("Getting all batches for warehouse: ") + khoHangID);
+        const auto info = co_await db.rawQuery(QStringLiteral("PRAGMA table_info(LoHang)"));
+        QStringList columns;
+        for (const QVariantMap &c : info)
+            columns << tc::show(c.value(QStringLiteral("name")));
+        tc::log(QStringLiteral("LoHang table columns: ") + tc::listText(columns));
+
+        // Each fallback only runs when the statement before it failed.
+        QList<QVariantMap> rows;
+        bool done = false;
+        try {
+            rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ? ORDER BY ngayNhap DESC"),
+                                        tc::args(khoHangID));
+            tc::log(QStringLiteral("Query with khoHangID successful: %1 results").arg(rows.size()));
+            done = true;
+        } catch (const std::exception &e) {
+            tc::log(QStringLiteral("Query with khoHangID failed: ") + tc::describe(e));
+        }
+        if (!done) {
+            try {
+                rows = co_await db.rawQuery(
+                    QStringLiteral("SELECT * FROM LoHang WHERE KhoHangID = ? ORDER BY ngayNhap DESC"),
+                    tc::args(khoHangID));
+                tc::log(QStringLiteral("Query with KhoHangID successful: %1 results").arg(rows.size()));
+                done = true;
+            } catch (const std::exception &e) {
+                tc::log(QStringLiteral("Query with KhoHangID also failed: ") + tc::describe(e));
+            }
+        }
+        if (!done) {
+            const auto ids = co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khoHangID FROM LoHang LIMIT 10"));
+            QStringList values;
+            for (const QVariantMap &r : ids)
+                values << tc::show(r.value(QStringLiteral("khoHangID")));
+            tc::log(QStringLiteral("Available warehouse IDs: ") + tc::listText(values));
+            rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ?"),
+                                        tc::args(khoHangID));
+            tc::log(QStringLiteral("Simple query successful: %1 results").arg(rows.size()));
+        }
+
+        tc::log(QStringLiteral("Found %1 batches in database for warehouse %2").arg(rows.size()).arg(khoHangID));
+        if (rows.isEmpty()) {
+            const auto sample = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang LIMIT 5"));
+            tc::log(QStringLiteral("Sample LoHang records:"));
+            for (const QVariantMap &r : sample)
+                tc::log(QStringLiteral("  Record: ") + tc::rowText(r));
+        }
+
+        QList<LoHangModel> batches;
+        batches.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            try {
+                batches.append(LoHangModel::fromMap(rows[i]));
+            } catch (const std::exception &e) {
+                tc::log(QStringLiteral("Error creating LoHangModel from record %1: %2").arg(i).arg(tc::describe(e)));
+                tc::log(QStringLiteral("Record data: ") + tc::rowText(rows[i]));
+                throw;
+            }
+        }
+        for (qsizetype i = 0; i < batches.size() && i < 3; ++i) {
+            const LoHangModel &b = batches[i];
+            tc::log(QStringLiteral("Batch %1: %2 - %3 - Warehouse: %4 - Qty: %5")
+                    .arg(i)
+                    .arg(tc::show(tc::optText(b.loHangID)), tc::show(tc::optText(b.maHangID)), tc::show(tc::optText(b.khoHangID)),
+                         tc::show(tc::optDecimal(b.soLuongHienTai))));
+        }
+        co_return batches;
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error in getAllLoHangByKhoID: ") + tc::describe(e));
+        tc::log(QStringLiteral("Stack trace: ") + tc::traceOf("getAllLoHangByKhoID"));
+    }
+    co_return QList<LoHangModel>{};
+}
+
+QCoro::Task<QList<KhuVucKhoChiTietModel>> WarehouseTables::getKhuVucKhoChiTietByKhuVucKhoID(QString khuVucKhoID)
+{
+    try {
+        tc::log(QStringLiteral("=== getKhuVucKhoChiTietByKhuVucKhoID for: ") + khuVucKhoID + QStringLiteral(" ==="));
+        const auto rows = co_await DBHelper::instance().rawQuery(
+            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), tc::args(khuVucKhoID));
+        tc::log(QStringLiteral("Found %1 location details with exact match").arg(rows.size()));
+        if (!rows.isEmpty())
+            co_return readRecords<KhuVucKhoChiTietModel>(rows);
+        co_await diagnoseMissingKhuVucKhoID(khuVucKhoID);
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error getting location details: ") + tc::describe(e));
+        tc::log(QStringLiteral("Stack trace: ") + tc::traceOf("getKhuVucKhoChiTietByKhuVucKhoID"));
+    }
+    co_return QList<KhuVucKhoChiTietModel>{};
+}
+
+QCoro::Task<> WarehouseTables::diagnoseMissingKhuVucKhoID(QString khuVucKhoID)
+{
+    DBHelper &db = DBHelper::instance();
+    try {
+        tc::log(QString());
+        tc::log(QStringLiteral("======= DIAGNOSING MISSING KHUVUCKHOID: ") + khuVucKhoID + QStringLiteral(" ======="));
+        const QVariantList args{khuVucKhoID};
+        const qint64 inBatches = tc::firstCount(
+            co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM lohang WHERE khuVucKhoID = ?"), args));
+        tc::log(QStringLiteral("Found %1 records in LoHang with khuVucKhoID = %2").arg(inBatches).arg(khuVucKhoID));
+        const qint64 inAreas = tc::firstCount(
+            co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckho WHERE khuVucKhoID = ?"), args));
+        tc::log(QStringLiteral("Found %1 records in KhuVucKho with khuVucKhoID = %2").arg(inAreas).arg(khuVucKhoID));
+        const qint64 inPlaces = tc::firstCount(co_await db.rawQuery(
+            QStringLiteral("SELECT COUNT(*) as count FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), args));
+        tc::log(QStringLiteral("Found %1 records in KhuVucKhoChiTiet with khuVucKhoID = %2").arg(inPlaces).arg(khuVucKhoID));
+        const auto distinct =
+            co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khuVucKhoID FROM khuvuckhochitiet LIMIT 10"));
+        tc::log(QStringLiteral("Sample distinct khuVucKhoID values in KhuVucKhoChiTiet:"));
+        for (const QVariantMap &r : distinct)
+            tc::log(QStringLiteral("- ") + tc::show(r.value(QStringLiteral("khuVucKhoID"))));
+        if (inPlaces == 0) {
+            tc::log(QStringLiteral("Checking for case-insensitive matches..."));
+            const auto matches = co_await db.rawQuery(
+                QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE LOWER(khuVucKhoID) = LOWER(?)"), args);
+            tc::log(QStringLiteral("Found %1 records with case-insensitive match").arg(matches.size()));
+            if (!matches.isEmpty())
+                tc::log(QStringLiteral("Case-sensitive ID in database: ") +
+                    tc::show(matches.first().value(QStringLiteral("khuVucKhoID"))));
+        }
+        tc::log(QStringLiteral("======= END DIAGNOSIS ======="));
+        tc::log(QString());
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error during diagnosis: ") + tc::describe(e));
+    }
+}
+
+QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHangID)
+{
+    DBHelper &db = DBHelper::instance();
+    try {
+        QList<BatchInfo> result;
+        tc::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
+        const QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
+        tc::log(QStringLiteral("Found %1 batches in warehouse %2").arg(batches.size()).arg(khoHangID));
+
+        try {
+            tc::log(QStringLiteral("===== DIAGNOSING KhuVucKhoChiTiet TABLE ====="));
+            const auto tables = co_await db.rawQuery(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND LOWER(name) = LOWER(?)"),
+                tc::args(QStringLiteral("KhuVucKhoChiTiet")));
+            const bool exists = !tables.isEmpty();
+            tc::log(QStringLiteral("KhuVucKhoChiTiet table exists: ") +
+                tc::show(QVariant(exists)));
+            if (exists) {
+                const auto info = co_await db.rawQuery(QStringLiteral("PRAGMA table_info(KhuVucKhoChiTiet)"));
+                tc::log(QStringLiteral("KhuVucKhoChiTiet columns:"));
+                for (const QVariantMap &c : info)
+                    tc::log(tc::show(c.value(QStringLiteral("name"))) + QStringLiteral(" (") +
+                        tc::show(c.value(QStringLiteral("type"))) + QStringLiteral(")"));
+                const qint64 count =
+                    tc::firstCount(co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM KhuVucKhoChiTiet")));
+                tc::log(QStringLiteral("KhuVucKhoChiTiet record count: %1").arg(count));
+                if (count > 0) {
+                    const auto sample = co_await db.rawQuery(QStringLiteral("SELECT * FROM KhuVucKhoChiTiet LIMIT 3"));
+                    tc::log(QStringLiteral("Sample KhuVucKhoChiTiet records:"));
+                    for (const QVariantMap &r : sample)
+                        tc::log(tc::rowText(r));
+                    const auto ids =
+                        co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khuVucKhoID FROM KhuVucKhoChiTiet LIMIT 10"));
+                    tc::log(QStringLiteral("Sample distinct khuVucKhoID values:"));
+                    for (const QVariantMap &r : ids)
+                        tc::log(QStringLiteral("- ") + tc::show(r.value(QStringLiteral("khuVucKhoID"))));
+                }
+            }
+        } catch (const std::exception &e) {
+            tc::log(QStringLiteral("Error diagnosing KhuVucKhoChiTiet table: ") + tc::describe(e));
+        }
+
+        for (const LoHangModel &batch : batches) {
+            tc::log(QString());
+            tc::log(QStringLiteral("--- Processing batch: ") + tc::show(tc::optText(batch.loHangID)) + QStringLiteral(" ---"));
+
+            QVariantMap product;
+            const auto found = co_await db.getProductDetailsByMaHangID(batch.maHangID.value_or(QString()));
+            if (found) {
+                product = db.normalizeProductFields(*found);
+            } else {
+                product = {
+                    {QStringLiteral("tenSanPham"), tc::optText(batch.maHangID)},
+                    {QStringLiteral("thuongHieu"), QStringLiteral("Không xác định")},
+                    {QStringLiteral("donVi"), QString()},
+                    {QStringLiteral("phanLoai1"), QString()},
+                    {QStringLiteral("xuatXu"), QString()},
+                    {QStringLiteral("moTa"), QString()},
+                };
+            }
+
+            QString location = QStringLiteral("Khu vực: ") + batch.khuVucKhoID.value_or(QString());
+            if (batch.khuVucKhoID) {
+                const QString place = *batch.khuVucKhoID;
+                try {
+                    tc::log(QStringLiteral("Looking up location for khuVucKhoID: ") + place);
+                    tc::log(QStringLiteral("Trying query on table KhuVucKhoChiTiet..."));
+                    const auto rows = co_await db.rawQuery(
+                        QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ?"), tc::args(place));
+                    tc::log(QStringLiteral("Query result count: %1").arg(rows.size()));
+                    if (!rows.isEmpty()) {
+                        const QVariantMap &r = rows.first();
+                        tc::log(QStringLiteral("Found location record: ") + tc::rowText(r));
+                        const QVariant tang = r.value(QStringLiteral("tang"));
+                        const QVariant phong = r.value(QStringLiteral("phong"));
+                        const QVariant ke = r.value(QStringLiteral("ke"));
+                        const QVariant tangKe = r.value(QStringLiteral("tangKe"));
+                        const QVariant gio = r.value(QStringLiteral("gio"));
+                        tc::log(QStringLiteral("Extracted fields - Tang: ") + tc::show(tang) + QStringLiteral(", Phong: ") +
+                            tc::show(phong) + QStringLiteral(", Ke: ") + tc::show(ke) + QStringLiteral(" ") + tc::show(tangKe) +
+                            QStringLiteral(" ") + tc::show(gio));
+                        QStringList parts;
+                        if (tc::hasText(tang))
+                            parts << value::textForm(tang);
+                        if (tc::hasText(phong))
+                            parts << value::textForm(phong);
+                        if (tc::hasText(ke))
+                            parts << value::textForm(ke);
+                        if (tc::hasText(tangKe))
+                            parts << QStringLiteral("Tầng kệ: ") + value::textForm(tangKe);
+                        if (tc::hasText(gio))
+                            parts << QStringLiteral("Giỏ: ") + value::textForm(gio);
+                        if (!parts.isEmpty()) {
+                            location = parts.join(QStringLiteral(", "));
+                            tc::log(QStringLiteral("Final location info: ") + location);
+                        } else {
+                            tc::log(QStringLiteral("No location parts found in record"));
+                        }
+                    } else {
+                        tc::log(QStringLiteral("No location record found for khuVucKhoID: ") + place);
+                        tc::log(QStringLiteral("Trying query on table khuvuckhochitiet..."));
+                        const auto byArea = co_await db.rawQuery(
+                            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), tc::args(place));
+                        tc::log(QStringLiteral("Lowercase query result count: %1").arg(byArea.size()));
+                        if (!byArea.isEmpty())
+                            tc::log(QStringLiteral("Found location record with lowercase table name: ") +
+                                tc::rowText(byArea.first()));
+                    }
+                } catch (const std::exception &e) {
+                    tc::log(QStringLiteral("Error querying location: ") + tc::describe(e));
+                }
+            }
+            result.append(BatchInfo{batch, product, location});
+        }
+        co_return result;
+    } catch (const std::exception &e) {
+        tc::log(QStringLiteral("Error getting full batch info: ") + tc::describe(e));
+    }
+    co_return QList<BatchInfo>{};
+}
+
+} // namespace vx::data
