@@ -22,39 +22,14 @@ public:
     bool has(const QString &line) const { return lines().contains(line); }
 };
 
-// Runs a task to its end; a failure is rethrown here.
+// Runs a task to completion; a failing task rethrows here.
+using vx::test::await;
 template<class T>
 T run(QCoro::Task<T> &&task)
 {
-    std::exception_ptr error;
-    std::optional<T> result;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto started = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    return await(std::move(task));
 }
-
-inline void run(QCoro::Task<> &&task)
-{
-    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    run(wrapped(std::move(task)));
-}
+inline void run(QCoro::Task<> &&task) { await(std::move(task)); }
 
 class RecordsDbTest : public AppTest {
 protected:
