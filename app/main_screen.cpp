@@ -1,32 +1,493 @@
 #include "main_screen.h"
 
 #include <QLabel>
-#include <QProgressBar>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <nlohmann/json.hpp>
 
-MainScreen::MainScreen(QWidget *parent) : QWidget(parent)
+#include "app_authentication.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/prefs.h"
+#include "core/settings.h"
+#include "login_dialog.h"
+#include "password_dialog.h"
+#include "sign_in_widgets.h"
+#include "user_credentials.h"
+#include "user_state.h"
+
+Q_LOGGING_CATEGORY(lcSignIn, "vx.signin")
+
+namespace {
+
+// A failure of the exchange that is not the transport's own; its text in the
+// status box is "Exception: " and the message.
+class LoginFailure final : public std::runtime_error {
+public:
+    explicit LoginFailure(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LoginFailure &e) {
+        return QStringLiteral("Exception: ") + e.message();
+    } catch (const vx::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Lỗi không xác định");
+    }
+}
+
+void detach(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
+
+std::function<QWidget *()> &signedInPageFactory()
+{
+    static std::function<QWidget *()> factory;
+    return factory;
+}
+
+QWidget *defaultSignedInPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto *name = new QLabel(UserState::instance().currentUserValue(QStringLiteral("name")));
+    name->setObjectName(QStringLiteral("signedInName"));
+    QFont f = name->font();
+    f.setPointSize(20);
+    f.setBold(true);
+    name->setFont(f);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    layout->addStretch();
+    return page;
+}
+
+QUrl backendUrl(const QByteArray &encodedPathAndQuery)
+{
+    const QString base =
+        vx::Settings::current().requireText(QString::fromLatin1(vx::setting::BackendUrl));
+    return vx::http::join(base, encodedPathAndQuery);
+}
+
+constexpr auto WrongText = "Sai tên đăng nhập hoặc mật khẩu. Vui lòng kiểm tra lại thông tin hoặc sử dụng "
+                           "chức năng đặt lại mật khẩu nếu bạn quên mật khẩu.";
+constexpr auto FailedText = "Đăng nhập thất bại. Vui lòng kiểm tra lại thông tin.";
+constexpr auto IncompleteText = "Vui lòng nhập đầy đủ thông tin";
+
+} // namespace
+
+void MainScreen::setSignedInPageFactory(std::function<QWidget *()> factory)
+{
+    signedInPageFactory() = std::move(factory);
+}
+
+MainScreen::MainScreen(QWidget *parent)
+    : QWidget(parent), m_pages(new QStackedLayout(this)), m_loadingTimer(new QTimer(this)),
+      m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("mainScreen"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x0D, 0x47, 0xA1));
-    setPalette(p);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    showBackground();
 
-    auto *layout = new QVBoxLayout(this);
+    m_loadingTimer->setSingleShot(true);
+    connect(m_loadingTimer, &QTimer::timeout, this, &MainScreen::onLoadingTimeout);
+    m_loadingTimer->start(vx::Delay::current().scaled(LoadingTimeout));
+
+    connect(m_refreshTimer, &QTimer::timeout, this, [] {
+        detach([]() -> QCoro::Task<> {
+            try {
+                co_await AppAuthentication::generateToken();
+            } catch (const std::exception &e) {
+                qCWarning(lcSignIn).noquote() << "Token refresh failed:" << e.what();
+            }
+        }());
+    });
+
+    // The restore starts after the first frame has been drawn.
+    installEventFilter(this);
+}
+
+MainScreen::~MainScreen()
+{
+    m_refreshTimer->stop();
+    m_loadingTimer->stop();
+}
+
+bool MainScreen::isLoadingTimerActive() const { return m_loadingTimer->isActive(); }
+bool MainScreen::isRefreshTimerActive() const { return m_refreshTimer->isActive(); }
+
+vx::Navigator *MainScreen::navigator() const { return vx::Navigator::of(this); }
+
+bool MainScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_startRequested) {
+        m_startRequested = true;
+        QTimer::singleShot(0, this, [this] { detach(start()); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainScreen::showBackground()
+{
+    if (m_background)
+        return;
+    auto *overlay = new QWidget;
+    overlay->setObjectName(QStringLiteral("progressPage"));
+    overlay->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(overlay);
     layout->addStretch();
-    auto *title = new QLabel(QStringLiteral("VX GROUP"));
-    QFont font = title->font();
-    font.setPointSize(28);
-    font.setBold(true);
-    title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto *busy = new QProgressBar;
-    busy->setObjectName(QStringLiteral("progressIndicator"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(240);
-    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    layout->addWidget(new vx::signin::BusyIndicator(nullptr, Qt::white), 0, Qt::AlignCenter);
     layout->addStretch();
+    m_background = vx::signin::videoBackground(overlay);
+    m_background->setObjectName(QStringLiteral("signInBackground"));
+    // The first paint may land on the background alone, which covers the screen.
+    m_background->installEventFilter(this);
+    m_pages->addWidget(m_background);
+    m_pages->setCurrentWidget(m_background);
+    if (m_signedInPage) {
+        m_pages->removeWidget(m_signedInPage);
+        m_signedInPage->deleteLater();
+    }
+}
+
+void MainScreen::showSignedInPage()
+{
+    if (m_signedInPage)
+        return;
+    const auto &factory = signedInPageFactory();
+    m_signedInPage = factory ? factory() : defaultSignedInPage();
+    m_signedInPage->setObjectName(m_signedInPage->objectName().isEmpty() ? QStringLiteral("signedInPage")
+                                                                         : m_signedInPage->objectName());
+    m_pages->addWidget(m_signedInPage);
+    m_pages->setCurrentWidget(m_signedInPage);
+    if (m_background) {
+        // Removing the background releases its player and stops the stream.
+        m_pages->removeWidget(m_background);
+        m_background->deleteLater();
+        m_background = nullptr;
+    }
+}
+
+QCoro::Task<> MainScreen::start()
+{
+    QPointer<MainScreen> self(this);
+    co_await initializeAuth();
+    if (!self)
+        co_return;
+    setupTokenRefresh();
+    m_started = true;
+    Q_EMIT started();
+}
+
+QCoro::Task<> MainScreen::initializeAuth()
+{
+    QPointer<MainScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        auto &state = UserState::instance();
+        co_await state.loadUser();
+        if (!self)
+            co_return;
+        if (state.isAuthenticated() && state.currentUser()) {
+            // The stored session is used as it is, without asking the backend.
+            m_loadingTimer->stop();
+            m_isAuthenticated = true;
+            m_userData = *state.currentUser();
+            qCInfo(lcSignIn) << "Authentication successful, setting _isAuthenticated to true";
+            showSignedInPage();
+            Q_EMIT authenticatedChanged(true);
+        } else {
+            co_await loadSavedCredentials();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Authentication error: ") + describe(failure);
+    if (self)
+        co_await forceNewLogin();
+}
+
+QCoro::Task<> MainScreen::loadSavedCredentials()
+{
+    QPointer<MainScreen> self(this);
+    UserCredentials *credentials = co_await UserCredentials::instance();
+    if (!self)
+        co_return;
+    if (!credentials->username().isEmpty() && !credentials->password().isEmpty()) {
+        setFields(credentials->username(), credentials->password());
+        co_await login();
+        // A failure leaves the loading timer armed: it brings up the dialog.
+        if (self && m_isAuthenticated)
+            m_loadingTimer->stop();
+    } else {
+        m_loadingTimer->stop();
+        showLoginDialog();
+    }
+}
+
+void MainScreen::onLoadingTimeout()
+{
+    if (m_isAuthenticated)
+        return;
+    qCInfo(lcSignIn) << "Loading timeout reached - forcing new login";
+    detach(forceNewLogin());
+}
+
+QCoro::Task<> MainScreen::forceNewLogin()
+{
+    qCInfo(lcSignIn) << "Forcing new login by clearing all saved data";
+    QPointer<MainScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await UserState::instance().clearUser();
+        UserCredentials *credentials = co_await UserCredentials::instance();
+        co_await credentials->clearCredentials();
+        co_await vx::clearPreferencesAndSecureEntries();
+        if (self) {
+            m_isAuthenticated = false;
+            m_userData.reset();
+            showBackground();
+            setStatusMessage(QString());
+            setFields(QString(), QString());
+            showLoginDialog();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Error while forcing new login: ") + describe(failure);
+    if (self)
+        showLoginDialog();
+}
+
+void MainScreen::setFields(const QString &username, const QString &password)
+{
+    m_usernameText = username;
+    m_passwordText = password;
+    if (m_loginDialog) {
+        m_loginDialog->usernameField()->setText(username);
+        m_loginDialog->passwordField()->setText(password);
+    }
+}
+
+void MainScreen::setStatusMessage(const QString &text)
+{
+    if (m_statusMessage == text)
+        return;
+    m_statusMessage = text;
+    if (m_loginDialog)
+        m_loginDialog->setStatusMessage(text);
+    Q_EMIT statusMessageChanged(text);
+}
+
+void MainScreen::showLoginDialog()
+{
+    // The dialog is up: nobody is to be forced out of it while typing.
+    m_loadingTimer->stop();
+    if (m_loginDialog && navigator() && navigator()->isOpen(m_loginRoute)) {
+        m_loginDialog->raise();
+        m_loginDialog->activateWindow();
+        return;
+    }
+    vx::Navigator *nav = navigator();
+    if (!nav) {
+        qCWarning(lcSignIn) << "No navigator to show the sign-in dialog on";
+        return;
+    }
+    auto *dialog = new LoginDialog;
+    dialog->usernameField()->setText(m_usernameText);
+    dialog->passwordField()->setText(m_passwordText);
+    dialog->setStatusMessage(m_statusMessage);
+    connect(dialog->usernameField(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_usernameText = text; });
+    connect(dialog->passwordField(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_passwordText = text; });
+    connect(dialog, &LoginDialog::submitted, this, &MainScreen::submitLogin);
+    connect(dialog, &LoginDialog::forgotPasswordRequested, this, [this] {
+        closeLoginDialog();
+        showResetPasswordDialog();
+    });
+    m_loginDialog = dialog;
+    m_loginRoute = nav->showDialog(dialog);
+}
+
+void MainScreen::closeLoginDialog()
+{
+    // Only the dialog's own route: other dialogs (the version prompt) may lie above it.
+    if (auto *nav = navigator(); nav && !m_loginRoute.isNull())
+        nav->close(m_loginRoute);
+    m_loginRoute = {};
+    m_loginDialog = nullptr;
+}
+
+void MainScreen::submitLogin()
+{
+    if (m_usernameText.isEmpty() || m_passwordText.isEmpty()) {
+        setStatusMessage(QString::fromUtf8(IncompleteText));
+        return;
+    }
+    setStatusMessage(QStringLiteral("Đang xác thực..."));
+    detach(login());
+}
+
+QCoro::Task<> MainScreen::login()
+{
+    setStatusMessage(QStringLiteral("Đang đăng nhập..."));
+    const QString username = m_usernameText.trimmed().toLower();
+    const QString password = m_passwordText.trimmed().toLower();
+    if (username.isEmpty() || password.isEmpty()) {
+        setStatusMessage(QString::fromUtf8(IncompleteText));
+        co_return;
+    }
+
+    QPointer<MainScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        UserCredentials *credentials = co_await UserCredentials::instance();
+        // Remembered before the backend answers: a failed attempt is retried at the next start.
+        co_await credentials->setCredentials(username, password);
+
+        const auto token = co_await AppAuthentication::generateToken();
+        const QByteArray check = QByteArray::fromStdString(
+            nlohmann::ordered_json{{"token", token.token.toStdString()},
+                                   {"timestamp", token.timestamp.toStdString()}}
+                .dump());
+        const vx::http::Headers jsonHeaders{{"Content-Type", "application/json"}, {"Accept", "*/*"}};
+        const auto verified = co_await vx::http::post(backendUrl("/tokenweb"), check, jsonHeaders);
+        if (verified.status != 200)
+            throw LoginFailure(QStringLiteral("Token verification failed: ") + verified.text());
+
+        co_await credentials->setCredentials(username, password);
+        const QByteArray encrypted =
+            vx::http::encodeComponent(AppAuthentication::encryptAES(username + QLatin1Char('@') + password));
+        vx::http::Headers headers = jsonHeaders;
+        headers.append({"Authorization", "Bearer " + token.token.toLatin1()});
+        headers.append({"X-Timestamp", token.timestamp.toLatin1()});
+
+        // The status of this answer is not looked at: its body is the reply.
+        const auto reply = co_await vx::http::get(backendUrl("/loginweb/" + encrypted), headers);
+        if (!reply.body.isEmpty()) {
+            co_await processLoginResponse(reply.text(), username, password);
+            co_return;
+        }
+        const auto fallback = co_await vx::http::get(backendUrl("/loginweb?q=" + encrypted), headers);
+        if (fallback.status == 200 && !fallback.body.isEmpty()) {
+            co_await processLoginResponse(fallback.text(), username, password);
+            co_return;
+        }
+        throw LoginFailure(QStringLiteral("Alternative login request failed: ")
+                           + QString::number(fallback.status));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString text = describe(failure);
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Detailed error: ") + text;
+    if (self)
+        setStatusMessage(QStringLiteral("Lỗi kết nối. Vui lòng thử lại sau. (") + text + QLatin1Char(')'));
+}
+
+QCoro::Task<> MainScreen::processLoginResponse(QString reply, QString username, QString password)
+{
+    qCInfo(lcSignIn).noquote() << QStringLiteral("Processing login response: ") + reply;
+    const QStringList fields = reply.split(QLatin1Char('@'));
+    const QString result = fields.value(0);
+    QPointer<MainScreen> self(this);
+
+    if (result == QLatin1String("OK")) {
+        m_loadingTimer->stop();
+        const QString name = fields.value(1, QStringLiteral("Unknown"));
+        const QString employeeId = fields.value(2, QStringLiteral("N/A"));
+        const QString chamCong = fields.value(3, QStringLiteral("N/A"));
+        const QString queryType = fields.value(4, QStringLiteral("1"));
+        std::exception_ptr failure;
+        try {
+            UserCredentials *credentials = co_await UserCredentials::instance();
+            co_await credentials->setCredentials(username, password);
+            vx::prefs::setString(QString::fromLatin1(vx::pref::ChamCong), chamCong);
+            vx::prefs::setBool(QString::fromLatin1(vx::pref::IsAuthenticated), true);
+            const QJsonObject user{{QStringLiteral("username"), username},
+                                   {QStringLiteral("name"), name},
+                                   {QStringLiteral("employee_id"), employeeId},
+                                   {QStringLiteral("cham_cong"), chamCong},
+                                   {QStringLiteral("queryType"), queryType}};
+            if (self) {
+                m_isAuthenticated = true;
+                m_userData = user;
+                setStatusMessage(QString());
+                qCInfo(lcSignIn) << "Login successful, setting _isAuthenticated to true";
+            }
+            auto &state = UserState::instance();
+            co_await state.setUser(user);
+            co_await state.setLoginResponse(reply);
+            co_await state.setUpdateResponses(chamCong);
+            if (self) {
+                closeLoginDialog();
+                showSignedInPage();
+                Q_EMIT authenticatedChanged(true);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCWarning(lcSignIn).noquote() << QStringLiteral("Error saving user data: ") + describe(failure);
+            if (self) {
+                m_isAuthenticated = true;
+                setStatusMessage(QStringLiteral("Đăng nhập thành công nhưng có lỗi lưu dữ liệu."));
+                closeLoginDialog();
+                showSignedInPage();
+                Q_EMIT authenticatedChanged(true);
+            }
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (result == QLatin1String("WRONG"))
+        setStatusMessage(QString::fromUtf8(WrongText));
+    else
+        setStatusMessage(QString::fromUtf8(FailedText));
+}
+
+void MainScreen::showResetPasswordDialog()
+{
+    vx::Navigator *nav = navigator();
+    if (!nav)
+        return;
+    if (m_passwordDialog && nav->isOpen(m_passwordRoute)) {
+        m_passwordDialog->raise();
+        return;
+    }
+    auto *dialog = new PasswordDialog;
+    m_passwordDialog = dialog;
+    m_passwordRoute = nav->showDialog(dialog);
+}
+
+void MainScreen::setupTokenRefresh()
+{
+    detach([]() -> QCoro::Task<> {
+        try {
+            co_await AppAuthentication::generateToken();
+        } catch (const std::exception &e) {
+            qCWarning(lcSignIn).noquote() << "Token refresh failed:" << e.what();
+        }
+    }());
+    m_refreshTimer->start(vx::Delay::current().scaled(TokenRefreshInterval));
 }

@@ -194,13 +194,20 @@ QCoro::Task<QVariant> Navigator::result(RouteHandle route)
 
 void Navigator::showSnackBar(const QString &text, int milliseconds)
 {
+    showSnackBar(text, QColor(0x32, 0x32, 0x32), milliseconds);
+}
+
+void Navigator::showSnackBar(const QString &text, const QColor &background, int milliseconds)
+{
     m_lastSnack = text;
+    m_lastSnackColor = background;
     delete m_snack.data();
     auto *bar = new QLabel(text, this);
     bar->setObjectName(QStringLiteral("snackBar"));
     bar->setWordWrap(true);
-    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #323232; color: white; "
-                                      "padding: 12px 16px; border-radius: 4px; }"));
+    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; "
+                                      "padding: 12px 16px; border-radius: 4px; }")
+                           .arg(background.name()));
     bar->setMaximumWidth(qMax(240, width() - 48));
     bar->adjustSize();
     bar->move((width() - bar->width()) / 2, height() - bar->height() - 24);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -51,7 +52,10 @@ public:
     QCoro::Task<QVariant> result(RouteHandle route);
 
     void showSnackBar(const QString &text, int milliseconds = 4000);
+    // A notice in a colour of its own (red for errors, green for success).
+    void showSnackBar(const QString &text, const QColor &background, int milliseconds = 4000);
     QString lastSnackBarText() const { return m_lastSnack; }
+    QColor lastSnackBarColor() const { return m_lastSnackColor; }
 
     // The navigator a widget sits in (its nearest ancestor navigator).
     static Navigator *of(const QWidget *widget);
@@ -77,6 +81,7 @@ private:
     std::vector<Route> m_routes;
     quint64 m_nextId = 1;
     QString m_lastSnack;
+    QColor m_lastSnackColor;
     QPointer<QWidget> m_snack;
 };
 
