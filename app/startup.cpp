@@ -16,6 +16,7 @@
 #include "my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/video.h"
 #include "platform/window_manager.h"
 #include "user_credentials.h"
 #include "user_state.h"
@@ -137,7 +138,8 @@ StartupSteps defaultStartupSteps()
         vx::Settings::setCurrent(std::move(settings));
     };
     s.initVideoEngine = [] {
-        // The video facility brings its own initialisation once it is registered.
+        if (auto media = Registry::find<vx::platform::MediaLibraries>())
+            media->ensureInitialized();
     };
     s.settle = []() -> QCoro::Task<> { co_await vx::Delay::current().wait(std::chrono::milliseconds(100)); };
     s.initWindowManager = [] { Registry::get<WindowManager>().ensureInitialized(); };

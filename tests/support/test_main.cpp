@@ -20,6 +20,8 @@ int main(int argc, char **argv)
     setDefault("QT_LOGGING_RULES", "*.debug=false");
     tzset();
     ::testing::InitGoogleTest(&argc, argv);
+    // As the host does: the web views are opened after the QApplication.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

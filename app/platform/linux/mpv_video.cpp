@@ -1,0 +1,493 @@
+#include "platform/linux/mpv_video.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QResource>
+#include <QTimer>
+#include <clocale>
+#include <cstring>
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/stream_cb.h>
+#include <type_traits>
+
+#include "core/errors.h"
+
+Q_LOGGING_CATEGORY(lcMpv, "vx.video.mpv", QtInfoMsg)
+
+namespace vx::platform {
+
+namespace {
+
+// libmpv and the libraries it pulls in take long to load; every process of
+// the program (and every test) would pay for it at start. It is opened when
+// the first video needs it instead.
+struct MpvApi {
+    decltype(&::mpv_client_api_version) client_api_version = nullptr;
+    decltype(&::mpv_command) command = nullptr;
+    decltype(&::mpv_command_async) command_async = nullptr;
+    decltype(&::mpv_create) create = nullptr;
+    decltype(&::mpv_error_string) error_string = nullptr;
+    decltype(&::mpv_get_property) get_property = nullptr;
+    decltype(&::mpv_initialize) initialize = nullptr;
+    decltype(&::mpv_observe_property) observe_property = nullptr;
+    decltype(&::mpv_render_context_create) render_context_create = nullptr;
+    decltype(&::mpv_render_context_free) render_context_free = nullptr;
+    decltype(&::mpv_render_context_render) render_context_render = nullptr;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback
+        = nullptr;
+    decltype(&::mpv_render_context_update) render_context_update = nullptr;
+    decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
+    decltype(&::mpv_set_option_string) set_option_string = nullptr;
+    decltype(&::mpv_set_property_async) set_property_async = nullptr;
+    decltype(&::mpv_set_property_string) set_property_string = nullptr;
+    decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+    decltype(&::mpv_stream_cb_add_ro) stream_cb_add_ro = nullptr;
+    decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+    decltype(&::mpv_wait_event) wait_event = nullptr;
+};
+
+MpvApi g_mpvApi;
+bool g_mpvApiLoaded = false;
+
+const MpvApi &mpvApi()
+{
+    return g_mpvApi;
+}
+
+void loadMpvApi()
+{
+    if (g_mpvApiLoaded)
+        return;
+    static QLibrary library(QStringLiteral("mpv"), 2);
+    if (!library.load())
+        throw vx::Error(
+            QStringLiteral("Không mở được thư viện video libmpv: %1").arg(library.errorString()));
+    MpvApi api;
+    bool complete = true;
+    auto resolve = [&](auto &slot, const char *symbol) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(symbol));
+        complete = complete && slot;
+    };
+    resolve(api.client_api_version, "mpv_client_api_version");
+    resolve(api.command, "mpv_command");
+    resolve(api.command_async, "mpv_command_async");
+    resolve(api.create, "mpv_create");
+    resolve(api.error_string, "mpv_error_string");
+    resolve(api.get_property, "mpv_get_property");
+    resolve(api.initialize, "mpv_initialize");
+    resolve(api.observe_property, "mpv_observe_property");
+    resolve(api.render_context_create, "mpv_render_context_create");
+    resolve(api.render_context_free, "mpv_render_context_free");
+    resolve(api.render_context_render, "mpv_render_context_render");
+    resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+    resolve(api.render_context_update, "mpv_render_context_update");
+    resolve(api.request_log_messages, "mpv_request_log_messages");
+    resolve(api.set_option_string, "mpv_set_option_string");
+    resolve(api.set_property_async, "mpv_set_property_async");
+    resolve(api.set_property_string, "mpv_set_property_string");
+    resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
+    resolve(api.stream_cb_add_ro, "mpv_stream_cb_add_ro");
+    resolve(api.terminate_destroy, "mpv_terminate_destroy");
+    resolve(api.wait_event, "mpv_wait_event");
+    if (!complete)
+        throw vx::Error(QStringLiteral("Thư viện video libmpv trên máy thiếu chức năng cần dùng"));
+    g_mpvApi = api;
+    g_mpvApiLoaded = true;
+}
+
+// Our own protocol for files among the program's resources, read straight from
+// the resource data so nothing is copied to disk.
+constexpr char ResourceProtocol[] = "vxqrc";
+constexpr char ResourcePrefix[] = "vxqrc://";
+
+// The software renderer is slow; beyond this the picture only gets bigger, not better.
+constexpr int MaxRenderWidth = 1920;
+constexpr int MaxRenderHeight = 1080;
+
+struct ResourceStream {
+    QByteArray data;
+    qint64 pos = 0;
+};
+
+int64_t resourceRead(void *cookie, char *buf, uint64_t nbytes)
+{
+    auto *s = static_cast<ResourceStream *>(cookie);
+    const qint64 n = qMin<qint64>(qint64(nbytes), s->data.size() - s->pos);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buf, s->data.constData() + s->pos, size_t(n));
+    s->pos += n;
+    return n;
+}
+
+int64_t resourceSeek(void *cookie, int64_t offset)
+{
+    auto *s = static_cast<ResourceStream *>(cookie);
+    if (offset < 0 || offset > s->data.size())
+        return MPV_ERROR_GENERIC;
+    s->pos = offset;
+    return offset;
+}
+
+int64_t resourceSize(void *cookie)
+{
+    return static_cast<ResourceStream *>(cookie)->data.size();
+}
+
+void resourceClose(void *cookie)
+{
+    delete static_cast<ResourceStream *>(cookie);
+}
+
+// Runs on mpv's demuxer thread; QResource only reads the compiled-in tables.
+int resourceOpen(void *, char *uri, mpv_stream_cb_info *info)
+{
+    const QString path = QString::fromUtf8(uri).mid(int(std::strlen(ResourcePrefix)));
+    QResource resource(QLatin1Char(':') + path);
+    if (!resource.isValid() || !QFileInfo(resource.absoluteFilePath()).isFile())
+        return MPV_ERROR_LOADING_FAILED;
+    auto *stream = new ResourceStream;
+    stream->data = resource.uncompressedData();
+    info->cookie = stream;
+    info->read_fn = resourceRead;
+    info->seek_fn = resourceSeek;
+    info->size_fn = resourceSize;
+    info->close_fn = resourceClose;
+    return 0;
+}
+
+// What mpv is asked to load for `source`; empty when it names nothing playable.
+QByteArray mpvTarget(const QUrl &source)
+{
+    const QString scheme = source.scheme().toLower();
+    if (scheme == QLatin1String("qrc"))
+        return QByteArray(ResourcePrefix) + source.path().toUtf8();
+    if (scheme.isEmpty() && source.path().startsWith(QLatin1String(":/")))
+        return QByteArray(ResourcePrefix) + source.path().mid(1).toUtf8();
+    if (source.isLocalFile())
+        return source.toLocalFile().toUtf8();
+    if (scheme.isEmpty() && source.path().startsWith(QLatin1Char('/')))
+        return source.path().toUtf8();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return source.toString(QUrl::FullyEncoded).toUtf8();
+    return {};
+}
+
+void check(int status, const char *what)
+{
+    if (status < 0)
+        throw vx::Error(
+            QStringLiteral("Thư viện video báo lỗi khi %1: %2")
+                .arg(QString::fromLatin1(what), QString::fromUtf8(mpvApi().error_string(status))));
+}
+
+} // namespace
+
+MpvEngine::MpvEngine(QString audioOutput)
+    : m_audioOutput(std::move(audioOutput))
+{
+}
+
+void MpvEngine::ensureInitialized()
+{
+    if (m_initialized)
+        return;
+    loadMpvApi();
+    if (mpvApi().client_api_version() >> 16 != MPV_CLIENT_API_VERSION >> 16)
+        throw vx::Error(QStringLiteral("Thư viện video (libmpv) trên máy không đúng phiên bản"));
+    // mpv refuses to start unless numbers are parsed in the C locale; the
+    // host sets it after the QApplication, this keeps it so for every caller.
+    std::setlocale(LC_NUMERIC, "C");
+    m_initialized = true;
+}
+
+MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObject *parent)
+{
+    ensureInitialized();
+    mpv_handle *mpv = mpvApi().create();
+    if (!mpv)
+        throw vx::Error(QStringLiteral("Không tạo được trình phát video"));
+    auto opt = [mpv](const char *name, const char *value) {
+        if (mpvApi().set_option_string(mpv, name, value) < 0)
+            qCWarning(lcMpv) << "option not accepted:" << name << value;
+    };
+    opt("vo", "libmpv");
+    if (!m_audioOutput.isEmpty())
+        opt("ao", m_audioOutput.toUtf8().constData());
+    if (options.muted) {
+        opt("aid", "no");
+        opt("mute", "yes");
+    }
+    opt("loop-file", options.loop ? "inf" : "no");
+    // Stay on the last frame at the end so the caller can seek back.
+    opt("keep-open", "yes");
+    opt("idle", "yes");
+    opt("pause", "yes");
+    opt("hwdec", "no");
+    opt("ytdl", "no");
+    opt("load-scripts", "no");
+    opt("osc", "no");
+    opt("input-default-bindings", "no");
+    opt("input-vo-keyboard", "no");
+    opt("terminal", "no");
+    opt("sub-auto", "no");
+    opt("audio-display", "no");
+    return new MpvPlayer(mpv, options, parent);
+}
+
+MpvPlayer::MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent)
+    : MediaPlayer(parent)
+    , m_mpv(mpv)
+    , m_muted(options.muted)
+    , m_loop(options.loop)
+    , m_volume(options.muted ? 0.0 : 1.0)
+{
+    try {
+        check(mpvApi().initialize(m_mpv), "khởi động");
+        check(mpvApi().stream_cb_add_ro(m_mpv, ResourceProtocol, nullptr, resourceOpen),
+            "đăng ký nguồn");
+        mpv_render_param params[]
+            = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW) },
+                  { MPV_RENDER_PARAM_INVALID, nullptr } };
+        check(mpvApi().render_context_create(&m_render, m_mpv, params), "tạo vùng vẽ");
+    } catch (...) {
+        mpvApi().terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        throw;
+    }
+    mpvApi().request_log_messages(m_mpv, "error");
+    mpvApi().observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpvApi().observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
+    mpvApi().observe_property(m_mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    mpvApi().observe_property(m_mpv, 0, "dheight", MPV_FORMAT_INT64);
+    mpvApi().render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
+    mpvApi().set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (!m_mpv)
+        return;
+    // Both setters wait for a callback in progress, so none can reach a freed player.
+    mpvApi().set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_render) {
+        mpvApi().render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpvApi().render_context_free(m_render);
+    }
+    mpvApi().terminate_destroy(m_mpv);
+}
+
+// Both callbacks come from mpv's threads: hand the work to the interface thread.
+void MpvPlayer::onWakeup(void *ctx)
+{
+    auto *self = static_cast<MpvPlayer *>(ctx);
+    if (!self->m_wakeQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_wakeQueued = false;
+                self->drainEvents();
+            },
+            Qt::QueuedConnection);
+}
+
+void MpvPlayer::onRenderUpdate(void *ctx)
+{
+    auto *self = static_cast<MpvPlayer *>(ctx);
+    if (!self->m_renderQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_renderQueued = false;
+                self->renderFrame();
+            },
+            Qt::QueuedConnection);
+}
+
+void MpvPlayer::open(const QUrl &source, bool autoPlay)
+{
+    m_initialized = false;
+    m_lastLog.clear();
+    const QByteArray target = mpvTarget(source);
+    if (target.isEmpty()) {
+        failLater(QStringLiteral("Địa chỉ video không hợp lệ"));
+        return;
+    }
+    mpvApi().set_property_string(m_mpv, "pause", autoPlay ? "no" : "yes");
+    const char *cmd[] = { "loadfile", target.constData(), nullptr };
+    if (int status = mpvApi().command(m_mpv, cmd); status < 0)
+        failLater(QString::fromUtf8(mpvApi().error_string(status)));
+}
+
+void MpvPlayer::play()
+{
+    setProperty("pause", "no");
+}
+
+void MpvPlayer::pause()
+{
+    setProperty("pause", "yes");
+}
+
+void MpvPlayer::seek(qint64 positionMs)
+{
+    const QByteArray seconds = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
+    const char *cmd[] = { "seek", seconds.constData(), "absolute", nullptr };
+    mpvApi().command_async(m_mpv, 0, cmd);
+}
+
+void MpvPlayer::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    setProperty("volume", QByteArray::number(m_volume * 100.0, 'f', 1));
+    setProperty("mute", m_volume <= 0.0 ? "yes" : "no");
+    if (m_volume > 0.0 && m_muted) {
+        // Made without sound: bring the audio track in now that it is wanted.
+        m_muted = false;
+        setProperty("aid", "auto");
+    }
+}
+
+void MpvPlayer::setLooping(bool loop)
+{
+    m_loop = loop;
+    setProperty("loop-file", loop ? "inf" : "no");
+}
+
+void MpvPlayer::setProperty(const char *name, const QByteArray &value)
+{
+    const char *text = value.constData();
+    mpvApi().set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
+}
+
+void MpvPlayer::failLater(const QString &error)
+{
+    QTimer::singleShot(0, this, [this, error] { Q_EMIT failed(error); });
+}
+
+void MpvPlayer::drainEvents()
+{
+    QPointer<MpvPlayer> self(this);
+    while (self && m_mpv) {
+        mpv_event *event = mpvApi().wait_event(m_mpv, 0);
+        switch (event->event_id) {
+        case MPV_EVENT_NONE:
+            return;
+        case MPV_EVENT_FILE_LOADED:
+            m_initialized = true;
+            Q_EMIT opened();
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto *end = static_cast<mpv_event_end_file *>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                m_initialized = false;
+                QString error = QString::fromUtf8(mpvApi().error_string(end->error));
+                // mpv's own line says why (refused, not found); leave out those that
+                // repeat the address, which is not ours to print.
+                if (!m_lastLog.isEmpty() && !m_lastLog.contains(QLatin1String("://")))
+                    error += QLatin1String(": ") + m_lastLog;
+                Q_EMIT failed(error);
+            }
+            break;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE:
+            handleProperty(*static_cast<mpv_event_property *>(event->data));
+            break;
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto *msg = static_cast<mpv_event_log_message *>(event->data);
+            m_lastLog = QString::fromUtf8(msg->text).trimmed();
+            qCDebug(lcMpv).noquote() << msg->prefix << m_lastLog;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void MpvPlayer::handleProperty(const mpv_event_property &property)
+{
+    const bool present = property.format != MPV_FORMAT_NONE && property.data;
+    const char *name = property.name;
+    if (std::strcmp(name, "eof-reached") == 0) {
+        const bool eof = present && *static_cast<int *>(property.data) != 0;
+        if (eof != m_eof) {
+            m_eof = eof;
+            Q_EMIT endOfFileChanged(eof);
+        }
+    } else if (std::strcmp(name, "pause") == 0) {
+        const bool paused = !present || *static_cast<int *>(property.data) != 0;
+        if (paused != m_paused) {
+            m_paused = paused;
+            Q_EMIT playingChanged(!paused);
+        }
+    } else if (std::strcmp(name, "dwidth") == 0 || std::strcmp(name, "dheight") == 0) {
+        const int value = present ? int(*static_cast<int64_t *>(property.data)) : 0;
+        QSize size = m_size;
+        if (name[1] == 'w')
+            size.setWidth(value);
+        else
+            size.setHeight(value);
+        if (size != m_size) {
+            m_size = size;
+            if (!size.isEmpty())
+                Q_EMIT videoSizeChanged(size);
+        }
+    }
+}
+
+QSize MpvPlayer::renderSize()
+{
+    if (m_size.isEmpty()) {
+        // The first frame can come before the size change is delivered.
+        int64_t w = 0, h = 0;
+        mpvApi().get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w);
+        mpvApi().get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h);
+        m_size = QSize(int(w), int(h));
+    }
+    QSize size = m_size;
+    if (size.width() > MaxRenderWidth || size.height() > MaxRenderHeight)
+        size = size.scaled(MaxRenderWidth, MaxRenderHeight, Qt::KeepAspectRatio);
+    return size;
+}
+
+void MpvPlayer::renderFrame()
+{
+    if (!m_render || !(mpvApi().render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    const QSize known = m_size;
+    const QSize size = renderSize();
+    if (size.isEmpty())
+        return;
+    if (m_size != known) {
+        QPointer<MpvPlayer> self(this);
+        Q_EMIT videoSizeChanged(m_size);
+        if (!self)
+            return;
+    }
+    QImage image(size, QImage::Format_RGB32);
+    int dims[2] = { size.width(), size.height() };
+    size_t stride = size_t(image.bytesPerLine());
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    char format[] = "bgr0"; // bytes B, G, R, x: the 0xffRRGGBB words of Format_RGB32
+#else
+    char format[] = "0rgb";
+#endif
+    mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, dims },
+        { MPV_RENDER_PARAM_SW_FORMAT, format }, { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+        { MPV_RENDER_PARAM_SW_POINTER, image.bits() }, { MPV_RENDER_PARAM_INVALID, nullptr } };
+    if (mpvApi().render_context_render(m_render, params) < 0)
+        return;
+    // The padding byte is left undefined; Format_RGB32 wants it opaque.
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+    m_frame = std::move(image);
+    Q_EMIT frameReady();
+}
+
+} // namespace vx::platform

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QPointer>
+#include <atomic>
+#include <memory>
+
+#include "platform/video.h"
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event_property;
+
+namespace vx::platform {
+
+// The libmpv engine shared by the video facilities: every player gets its own
+// mpv core, rendered in software into a QImage.
+class MpvEngine final {
+public:
+    // `audioOutput` is mpv's "ao" option; empty leaves mpv's own choice
+    // ("null" in tests, where no sound device exists).
+    explicit MpvEngine(QString audioOutput = {});
+
+    void ensureInitialized();
+    bool isInitialized() const { return m_initialized; }
+    MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent);
+
+private:
+    QString m_audioOutput;
+    bool m_initialized = false;
+};
+
+class MpvPlayer final : public MediaPlayer {
+    Q_OBJECT
+public:
+    // Takes ownership of an mpv core that is created but not yet initialised.
+    MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent);
+    ~MpvPlayer() override;
+
+    void open(const QUrl &source, bool autoPlay = true) override;
+    void play() override;
+    void pause() override;
+    void seek(qint64 positionMs) override;
+    void setVolume(double volume) override;
+    void setLooping(bool loop) override;
+
+    bool isInitialized() const override { return m_initialized; }
+    bool isPlaying() const override { return m_initialized && !m_paused; }
+    bool isLooping() const override { return m_loop; }
+    double volume() const override { return m_volume; }
+    bool endOfFile() const override { return m_eof; }
+    QSize videoSize() const override { return m_size; }
+    QImage currentFrame() const override { return m_frame; }
+
+private:
+    static void onWakeup(void *self);
+    static void onRenderUpdate(void *self);
+    void drainEvents();
+    void renderFrame();
+    void handleProperty(const mpv_event_property &property);
+    void setProperty(const char *name, const QByteArray &value);
+    void failLater(const QString &error);
+    QSize renderSize();
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    std::atomic_bool m_wakeQueued { false };
+    std::atomic_bool m_renderQueued { false };
+    bool m_muted = false;
+    bool m_loop = false;
+    bool m_initialized = false;
+    bool m_paused = true;
+    bool m_eof = false;
+    double m_volume = 1.0;
+    QSize m_size;
+    QImage m_frame;
+    QString m_lastLog;
+};
+
+class MpvVideoOutput final : public VideoOutput {
+public:
+    explicit MpvVideoOutput(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent) override
+    {
+        return m_engine->createPlayer(options, parent);
+    }
+
+private:
+    std::shared_ptr<MpvEngine> m_engine;
+};
+
+class MpvVideoPlayer final : public VideoPlayer {
+public:
+    explicit MpvVideoPlayer(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent) override
+    {
+        return m_engine->createPlayer(options, parent);
+    }
+
+private:
+    std::shared_ptr<MpvEngine> m_engine;
+};
+
+class MpvMediaLibraries final : public MediaLibraries {
+public:
+    explicit MpvMediaLibraries(std::shared_ptr<MpvEngine> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    void ensureInitialized() override { m_engine->ensureInitialized(); }
+    bool isInitialized() const override { return m_engine->isInitialized(); }
+
+private:
+    std::shared_ptr<MpvEngine> m_engine;
+};
+
+} // namespace vx::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vx::platform {
+class MediaPlayer;
+}
+
+namespace vx::ui {
+
+// Shows the picture of one player. Every video of the program is drawn by
+// this widget: the frame covers the whole area keeping its aspect ratio
+// (the excess is cropped, centred); where there is no picture it is black.
+class VideoView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoView(QWidget *parent = nullptr);
+
+    void setPlayer(platform::MediaPlayer *player);
+    platform::MediaPlayer *player() const { return m_player; }
+
+    // A black layer of this opacity (0 to 1) over the picture.
+    void setDimming(qreal opacity);
+    qreal dimming() const { return m_dimming; }
+
+    // With this on, the widget asks for the height that shows the whole
+    // picture at its own aspect ratio across the full width.
+    void setHeightFollowsVideo(bool on);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    // Where a picture of `picture` size lands in `area`: scaled to cover it, centred.
+    static QRect coverRect(const QSize &picture, const QRect &area);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<platform::MediaPlayer> m_player;
+    QMetaObject::Connection m_frameConnection, m_sizeConnection;
+    qreal m_dimming = 0;
+    bool m_heightFollowsVideo = false;
+};
+
+} // namespace vx::ui
