@@ -20,6 +20,7 @@
 #include "platform/window_manager.h"
 #include "user_credentials.h"
 #include "user_state.h"
+#include "version_check.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 
@@ -164,7 +165,7 @@ StartupSteps defaultStartupSteps()
     };
     s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
     s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };
-    s.checkVersion = []() -> QCoro::Task<> { co_return; };
+    s.checkVersion = [] { return checkAppVersion(); };
     s.showError = [](QWidget *page) {
         // The error page replaces everything; when even the window is missing it
         // becomes a window of its own.

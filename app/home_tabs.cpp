@@ -1,0 +1,329 @@
+#include "home_tabs.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/navigator.h"
+#include "maps/map_project.h"
+#include "news/vxai_screen.h"
+#include "projectrouter.h"
+#include "projects/director/projectdirector.h"
+#include "projects/director/projectdirector2.h"
+#include "screens/intro_screen.h"
+#include "screens/webview_screen.h"
+#include "user_state.h"
+
+Q_LOGGING_CATEGORY(lcHome, "vx.home")
+
+namespace {
+
+// Tab index or button key → role codes that see it; empty or missing: everyone.
+const QMap<int, QStringList> &tabVisibility()
+{
+    static const QMap<int, QStringList> table{
+        {0, {}},
+        {1, {"1", "2", "4"}},
+        {2, {"1", "2", "4"}},
+        {3, {"1", "2", "4"}},
+    };
+    return table;
+}
+
+const QMap<QString, QStringList> &buttonVisibility()
+{
+    static const QMap<QString, QStringList> table{
+        {"admin", {"2"}},
+        {"saban", {"2"}},
+        {"airport", {"2"}},
+    };
+    return table;
+}
+
+template<class Key>
+bool shownFor(const QMap<Key, QStringList> &table, const Key &key, const QString &queryType)
+{
+    const QStringList roles = table.value(key);
+    return roles.isEmpty() || roles.contains(queryType);
+}
+
+QIcon tabIcon(QStyle *style, int index)
+{
+    switch (index) {
+    case 0: return style->standardIcon(QStyle::SP_DirIcon);
+    case 1: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
+    default: return style->standardIcon(QStyle::SP_DirHomeIcon);
+    }
+}
+
+QIcon buttonIcon(QStyle *style, const QString &key)
+{
+    if (key == QLatin1String("admin"))
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (key == QLatin1String("saban"))
+        return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    return style->standardIcon(QStyle::SP_ArrowUp);
+}
+
+// The diagonal band across the top right corner.
+class CornerRibbon final : public QWidget {
+public:
+    static constexpr int Size = 90;
+
+    explicit CornerRibbon(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("cornerRibbon"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(Size, Size);
+    }
+    static QString text() { return QStringLiteral("VX GROUP"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(45);
+        const QRectF band(-width(), -10 - height() / 6.0, 2.0 * width(), 20);
+        p.fillRect(band, QColor(0xF4, 0x36, 0x36));
+        QFont f = font();
+        f.setPointSizeF(10.2);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(band, Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+const QList<HomeTabs::TabInfo> &HomeTabs::tabs()
+{
+    static const QList<TabInfo> list{
+        {0, QStringLiteral("Dự án")},
+        {1, QStringLiteral("Công việc")},
+        {2, QStringLiteral("VX AI")},
+        {3, QStringLiteral("Hướng dẫn")},
+    };
+    return list;
+}
+
+const QList<HomeTabs::RoleButtonInfo> &HomeTabs::roleButtons()
+{
+    static const QList<RoleButtonInfo> list{
+        {QStringLiteral("admin"), QStringLiteral("Quản trị"), QColor(Qt::red)},
+        {QStringLiteral("saban"), QStringLiteral("Sa bàn"), QColor(0x4C, 0xAF, 0x50)},
+        {QStringLiteral("airport"), QStringLiteral("Sân bay\nT1"), QColor(0x00, 0x63, 0xB3)},
+    };
+    return list;
+}
+
+QList<int> HomeTabs::visibleTabs(const QString &queryType)
+{
+    QList<int> out;
+    for (const auto &tab : tabs())
+        if (shownFor(tabVisibility(), tab.index, queryType))
+            out << tab.index;
+    return out;
+}
+
+QStringList HomeTabs::visibleRoleButtons(const QString &queryType)
+{
+    QStringList out;
+    for (const auto &button : roleButtons())
+        if (shownFor(buttonVisibility(), button.key, queryType))
+            out << button.key;
+    return out;
+}
+
+HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeTabs"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body, 1);
+
+    m_buttonRow = new QWidget(this);
+    m_buttonLayout = new QHBoxLayout(m_buttonRow);
+    m_buttonLayout->setContentsMargins(0, 0, 0, 0);
+    m_buttonLayout->setSpacing(0);
+    layout->addWidget(m_buttonRow, 0, Qt::AlignHCenter);
+
+    auto *barHolder = new QWidget(this);
+    auto *holderLayout = new QHBoxLayout(barHolder);
+    holderLayout->setContentsMargins(8, 4, 8, 4);
+    m_bar = new QFrame(barHolder);
+    m_bar->setObjectName(QStringLiteral("bottomBar"));
+    m_bar->setStyleSheet(QStringLiteral(
+        "QFrame#bottomBar { background: white; border-radius: 30px; }"
+        "QFrame#bottomBar QToolButton { border: none; color: grey; padding: 4px 12px; }"
+        "QFrame#bottomBar QToolButton:checked { color: #2196F3; font-weight: bold; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_bar);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    m_bar->setGraphicsEffect(shadow);
+    m_barLayout = new QHBoxLayout(m_bar);
+    m_barLayout->setContentsMargins(16, 4, 16, 4);
+    holderLayout->addWidget(m_bar);
+    layout->addWidget(barHolder);
+
+    m_ribbon = new CornerRibbon(this);
+    redraw();
+}
+
+void HomeTabs::setSelectedIndex(int index)
+{
+    m_selectedIndex = index;
+    redraw();
+}
+
+void HomeTabs::selectPosition(int position)
+{
+    if (position < 0 || position >= m_shownTabs.size())
+        return;
+    setSelectedIndex(m_shownTabs[position]);
+}
+
+QWidget *HomeTabs::buildPage(int index) const
+{
+    switch (index) {
+    case 0: return new ProjectRouter(UserState::instance());
+    case 1: return new WebViewScreen;
+    case 2: return new VXAIScreen;
+    case 3: return new IntroScreen(UserState::instance().currentUser());
+    default: return new QWidget;
+    }
+}
+
+void HomeTabs::redraw()
+{
+    const QString queryType = UserState::instance().queryType();
+    m_shownTabs = visibleTabs(queryType);
+    m_highlighted = std::max(0, int(m_shownTabs.indexOf(m_selectedIndex)));
+
+    // Only the highlighted page exists: the old one goes before the new one is made.
+    delete m_page.data();
+    m_page = buildPage(m_shownTabs.value(m_highlighted, 0));
+    m_bodyLayout->addWidget(m_page);
+
+    while (QLayoutItem *item = m_barLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int position = 0; position < m_shownTabs.size(); ++position) {
+        const int index = m_shownTabs[position];
+        auto *button = new QToolButton(m_bar);
+        button->setObjectName(QStringLiteral("tab%1").arg(index));
+        button->setText(tabs()[index].label);
+        button->setIcon(tabIcon(style(), index));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(true);
+        button->setChecked(position == m_highlighted);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(button, &QToolButton::clicked, this, [this, position] {
+            // Rebuilding removes the button that was pressed: finish the click first.
+            QMetaObject::invokeMethod(this, [this, position] { selectPosition(position); },
+                                      Qt::QueuedConnection);
+        });
+        m_barLayout->addWidget(button);
+    }
+
+    while (QLayoutItem *item = m_buttonLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_shownButtons = visibleRoleButtons(queryType);
+    const bool firstTwoShown =
+        m_shownButtons.contains(QLatin1String("admin")) || m_shownButtons.contains(QLatin1String("saban"));
+    for (const auto &info : roleButtons()) {
+        if (!m_shownButtons.contains(info.key))
+            continue;
+        auto *holder = new QWidget(m_buttonRow);
+        auto *holderLayout = new QHBoxLayout(holder);
+        if (info.key == QLatin1String("airport"))
+            holderLayout->setContentsMargins(firstTwoShown ? 10 : 0, 0, 0, 10);
+        else
+            holderLayout->setContentsMargins(0, 0, 10, 10);
+        auto *button = new QToolButton(holder);
+        button->setObjectName(QStringLiteral("role_%1").arg(info.key));
+        button->setText(info.label);
+        button->setIcon(buttonIcon(style(), info.key));
+        button->setIconSize(QSize(35, 35));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFixedSize(86, 86);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; "
+                                             "border-radius: 25px; font-size: 16pt; }")
+                                  .arg(info.colour.name()));
+        auto *shadow = new QGraphicsDropShadowEffect(button);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 3);
+        button->setGraphicsEffect(shadow);
+        const QString key = info.key;
+        connect(button, &QToolButton::clicked, this, [this, key] { openRoleButton(key); });
+        holderLayout->addWidget(button);
+        m_buttonLayout->addWidget(holder);
+    }
+    m_buttonRow->setVisible(!m_shownButtons.isEmpty());
+
+    m_ribbon->move(width() - m_ribbon->width(), 0);
+    m_ribbon->raise();
+}
+
+QList<QAbstractButton *> HomeTabs::barButtons() const
+{
+    QList<QAbstractButton *> out;
+    for (int i = 0; i < m_barLayout->count(); ++i)
+        if (auto *b = qobject_cast<QAbstractButton *>(m_barLayout->itemAt(i)->widget()))
+            out << b;
+    return out;
+}
+
+QAbstractButton *HomeTabs::roleButton(const QString &key) const
+{
+    return m_buttonRow->findChild<QAbstractButton *>(QStringLiteral("role_%1").arg(key));
+}
+
+void HomeTabs::openRoleButton(const QString &key)
+{
+    QWidget *page = nullptr;
+    if (key == QLatin1String("admin"))
+        page = new ProjectDirectorScreen;
+    else if (key == QLatin1String("saban"))
+        page = new MapProjectScreen(UserState::instance().currentUserValue(QStringLiteral("username")));
+    else if (key == QLatin1String("airport"))
+        page = new ProjectDirector2Screen;
+    if (!page)
+        return;
+    vx::Navigator *nav = vx::Navigator::root();
+    if (!nav)
+        nav = vx::Navigator::of(this);
+    if (!nav) {
+        qCWarning(lcHome) << "no navigator to open" << key;
+        delete page;
+        return;
+    }
+    nav->push(page);
+}
+
+void HomeTabs::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_ribbon->move(width() - m_ribbon->width(), 0);
+    m_ribbon->raise();
+}

@@ -1,0 +1,221 @@
+#include <QLabel>
+
+#include "home_fixture.h"
+#include "home_tabs.h"
+#include "maps/map_project.h"
+#include "news/vxai_screen.h"
+#include "projectrouter.h"
+#include "projects/director/projectdirector.h"
+#include "projects/director/projectdirector2.h"
+#include "projects/manager/projectmanagement2.h"
+#include "projects/requests/projectmanagement4.h"
+#include "projects/supervision/projectmanagement.h"
+#include "screens/intro_screen.h"
+#include "screens/webview_screen.h"
+
+using namespace vx::test;
+
+namespace {
+
+QStringList labels(const HomeTabs &tabs)
+{
+    QStringList out;
+    for (auto *b : tabs.barButtons())
+        out << b->text();
+    return out;
+}
+
+class HomeTabsTest : public HomeTest {};
+
+} // namespace
+
+TEST_F(HomeTabsTest, RoleTableDecidesTabsButtonsAndTheTabShownAfterSignIn)
+{
+    const QStringList all{"Dự án", "Công việc", "VX AI", "Hướng dẫn"};
+    const QStringList buttons{"admin", "saban", "airport"};
+    struct Case {
+        QString role;
+        QStringList tabs;
+        QStringList buttons;
+        int highlightedIndex;
+    } cases[] = {
+        {"0", {"Dự án"}, {}, 0},
+        {"1", all, {}, 1},
+        {"2", all, buttons, 1},
+        {"3", {"Dự án"}, {}, 0},
+        {"4", all, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        signIn(user(c.role));
+        auto *tabs = new HomeTabs;
+        showHome(tabs);
+        EXPECT_EQ(labels(*tabs), c.tabs);
+        EXPECT_EQ(tabs->shownRoleButtons(), c.buttons);
+        for (const QString &key : buttons)
+            EXPECT_EQ(tabs->roleButton(key) != nullptr, c.buttons.contains(key));
+        const int position = tabs->highlightedPosition();
+        EXPECT_EQ(tabs->shownTabs().value(position), c.highlightedIndex);
+        EXPECT_TRUE(tabs->barButtons().value(position)->isChecked());
+        if (c.highlightedIndex == 1) {
+            EXPECT_NE(qobject_cast<WebViewScreen *>(tabs->currentPage()), nullptr);
+        } else {
+            // Any other role: the one tab, and its page is empty.
+            auto *router = qobject_cast<ProjectRouter *>(tabs->currentPage());
+            ASSERT_NE(router, nullptr);
+            EXPECT_EQ(router->page(), nullptr);
+        }
+        vx::Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(HomeTabsTest, TheRouterOpensTheProjectAreaOfTheRole)
+{
+    struct Case {
+        QString role;
+        const char *className;
+    } cases[] = {{"1", "ProjectManagement"}, {"2", "ProjectManagement2"}, {"4", "ProjectManagement4"},
+                 {"0", nullptr},            {"", nullptr},                {"5", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        signIn(user(c.role));
+        ProjectRouter router(UserState::instance());
+        if (c.className) {
+            ASSERT_NE(router.page(), nullptr);
+            EXPECT_STREQ(router.page()->metaObject()->className(), c.className);
+        } else {
+            EXPECT_EQ(router.page(), nullptr);
+        }
+    }
+}
+
+TEST_F(HomeTabsTest, ATabSwitchDestroysTheOldPageAndBuildsANewOne)
+{
+    signIn(user("1"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    QPointer<QWidget> launcher = tabs->currentPage();
+    ASSERT_NE(qobject_cast<WebViewScreen *>(launcher.data()), nullptr);
+
+    click(tabs->barButtons()[3]);
+    EXPECT_TRUE(launcher.isNull());
+    EXPECT_EQ(tabs->selectedIndex(), 3);
+    EXPECT_NE(qobject_cast<IntroScreen *>(tabs->currentPage()), nullptr);
+
+    click(tabs->barButtons()[0]);
+    auto *router = qobject_cast<ProjectRouter *>(tabs->currentPage());
+    ASSERT_NE(router, nullptr);
+    QPointer<QWidget> firstProjects = router->page();
+    EXPECT_NE(qobject_cast<ProjectManagement *>(firstProjects.data()), nullptr);
+
+    click(tabs->barButtons()[3]);
+    EXPECT_TRUE(firstProjects.isNull());
+    click(tabs->barButtons()[0]);
+    router = qobject_cast<ProjectRouter *>(tabs->currentPage());
+    ASSERT_NE(router, nullptr);
+    EXPECT_NE(qobject_cast<ProjectManagement *>(router->page()), nullptr);
+    // Exactly one page lives at a time.
+    EXPECT_EQ(tabs->findChildren<IntroScreen *>().size(), 0);
+    EXPECT_EQ(tabs->findChildren<ProjectRouter *>().size(), 1);
+
+    click(tabs->barButtons()[2]);
+    EXPECT_NE(qobject_cast<VXAIScreen *>(tabs->currentPage()), nullptr);
+
+    // The sign-in puts the user back on "Công việc".
+    tabs->setSelectedIndex(HomeTabs::DefaultIndex);
+    EXPECT_NE(qobject_cast<WebViewScreen *>(tabs->currentPage()), nullptr);
+}
+
+TEST_F(HomeTabsTest, ASelectedTabTheRoleDoesNotSeeFallsBackToTheFirst)
+{
+    signIn(user("1"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    click(tabs->barButtons()[3]);
+    // The role changes; the screen shows it at its next redraw.
+    signIn(user("0"));
+    EXPECT_EQ(tabs->shownTabs().size(), 4);
+    tabs->redraw();
+    EXPECT_EQ(tabs->shownTabs(), QList<int>{0});
+    EXPECT_EQ(tabs->highlightedPosition(), 0);
+    EXPECT_NE(qobject_cast<ProjectRouter *>(tabs->currentPage()), nullptr);
+}
+
+TEST_F(HomeTabsTest, RoleButtonsPushTheirPagesOverTheMainScreen)
+{
+    signIn(user("2", "quanly2"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    click(tabs->barButtons()[3]);
+
+    struct Case {
+        const char *key;
+        const char *className;
+    } cases[] = {{"admin", "ProjectDirectorScreen"},
+                 {"saban", "MapProjectScreen"},
+                 {"airport", "ProjectDirector2Screen"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        click(tabs->roleButton(c.key));
+        ASSERT_EQ(nav->depth(), 2);
+        QWidget *top = nav->widgetOf(nav->topRoute());
+        EXPECT_STREQ(top->metaObject()->className(), c.className);
+        if (auto *map = qobject_cast<MapProjectScreen *>(top))
+            EXPECT_EQ(map->username(), "quanly2");
+        nav->pop();
+        QCoreApplication::processEvents();
+        // Back on the main screen, with the tab that was selected.
+        EXPECT_EQ(nav->widgetOf(nav->topRoute()), tabs);
+        EXPECT_NE(qobject_cast<IntroScreen *>(tabs->currentPage()), nullptr);
+    }
+}
+
+TEST_F(HomeTabsTest, TheMapListGetsTheEmptyTextWithoutAUserName)
+{
+    signIn(QJsonObject{{"name", "Không tên"}, {"queryType", "2"}});
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    click(tabs->roleButton("saban"));
+    auto *map = qobject_cast<MapProjectScreen *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->username(), "");
+}
+
+TEST_F(HomeTabsTest, TheCleaningAreaReplacesTheWholeMainScreenThroughTheRootNavigator)
+{
+    signIn(user("4", "dichvu4"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    QPointer<HomeTabs> guard(tabs);
+    click(tabs->barButtons()[0]);
+    auto *router = qobject_cast<ProjectRouter *>(tabs->currentPage());
+    ASSERT_NE(router, nullptr);
+    auto *area = qobject_cast<ProjectManagement4 *>(router->page());
+    ASSERT_NE(area, nullptr);
+
+    auto *dashboard = new QLabel(QStringLiteral("dashboard"));
+    ASSERT_TRUE(ProjectRouter::replaceHoldingRoute(area, dashboard));
+    EXPECT_EQ(nav->widgetOf(nav->homeRoute()), dashboard);
+    EXPECT_EQ(nav->depth(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+
+    // Outside any route nothing is replaced and the page is not leaked.
+    QPointer<QLabel> stray = new QLabel;
+    QWidget loose;
+    EXPECT_FALSE(ProjectRouter::replaceHoldingRoute(&loose, stray));
+    EXPECT_TRUE(stray.isNull());
+}
+
+TEST_F(HomeTabsTest, TheRibbonSitsInTheTopRightCorner)
+{
+    signIn(user("1"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->ribbon()->geometry().right(), tabs->width() - 1);
+    EXPECT_EQ(tabs->ribbon()->y(), 0);
+    EXPECT_TRUE(tabs->ribbon()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
