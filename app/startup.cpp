@@ -13,6 +13,8 @@
 #include "data/db_helper.h"
 #include "error_page.h"
 #include "multifile.h"
+#include "home_tabs.h"
+#include "main_screen.h"
 #include "my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -163,7 +165,11 @@ StartupSteps defaultStartupSteps()
         UserState::instance();
         co_return;
     };
-    s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
+    s.buildRoot = [] {
+        // Signed in, the main screen shows the role's tabs.
+        MainScreen::setSignedInPageFactory([] { return static_cast<QWidget *>(new HomeTabs); });
+        return static_cast<QWidget *>(new MyApp);
+    };
     s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };
     s.checkVersion = [] { return checkAppVersion(); };
     s.showError = [](QWidget *page) {

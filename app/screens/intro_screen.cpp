@@ -1,3 +1,4 @@
+#include "core/navigator.h"
 #include "screens/intro_screen.h"
 
 #include <QButtonGroup>
