@@ -13,39 +13,6 @@
 
 namespace vx::test {
 
-namespace {
-QMutex g_mutex;
-QStringList g_lines;
-QtMessageHandler g_previous = nullptr;
-
-void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (ctx.category && QByteArray(ctx.category) == "vx.db") {
-        QMutexLocker lock(&g_mutex);
-        g_lines << msg;
-    }
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-} // namespace
-
-DbLog::DbLog()
-{
-    clear();
-    g_previous = qInstallMessageHandler(handler);
-}
-DbLog::~DbLog() { qInstallMessageHandler(g_previous); }
-QStringList DbLog::lines() const
-{
-    QMutexLocker lock(&g_mutex);
-    return g_lines;
-}
-void DbLog::clear()
-{
-    QMutexLocker lock(&g_mutex);
-    g_lines.clear();
-}
-
 QByteArray makeWorkbook(const QList<QList<QVariantList>> &sheets, const QStringList &names)
 {
     QTemporaryDir dir;

@@ -11,21 +11,13 @@
 #include "data/sqlite.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
+#include "support/db_log.h"
 #include "support/test_env.h"
 
 // Readable QString output in failed assertions.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vx::test {
-
-// Collects the database layer's console lines while alive.
-class DbLog {
-public:
-    DbLog();
-    ~DbLog();
-    QStringList lines() const;
-    void clear();
-};
 
 // An XLSX file written with libxlsxwriter: one sheet per list of rows; a
 // cell is a QString, a whole number, a double, a bool or invalid (no cell).

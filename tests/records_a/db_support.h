@@ -9,6 +9,7 @@
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "records_a/fixture.h"
+#include "support/db_log.h"
 #include "support/test_env.h"
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -27,44 +28,7 @@ T run(QCoro::Task<T> &&task)
 }
 inline void run(QCoro::Task<> &&task) { await(std::move(task)); }
 
-// The database layer's console lines while a test runs.
-class DbLines {
-public:
-    DbLines() { s_previous = qInstallMessageHandler(&DbLines::handle); }
-    ~DbLines() { qInstallMessageHandler(s_previous); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lines.clear();
-    }
-    QStringList matching(const QString &start) const
-    {
-        QStringList out;
-        for (const QString &l : lines())
-            if (l.startsWith(start))
-                out << l;
-        return out;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-    {
-        if (ctx.category && QByteArray(ctx.category) == "vx.db") {
-            QMutexLocker lock(&s_mutex);
-            s_lines << msg;
-        }
-        if (s_previous)
-            s_previous(type, ctx, msg);
-    }
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
+using DbLines = vx::test::DbLog;
 
 class RecordsDbTest : public vx::test::AppTest {
 protected:

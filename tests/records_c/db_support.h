@@ -6,21 +6,14 @@
 #include <optional>
 
 #include "data/db_helper.h"
+#include "support/db_log.h"
 #include "support/test_env.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vx::test::recc {
 
-// Collects the database layer's console lines while alive.
-class DbLines {
-public:
-    DbLines();
-    ~DbLines();
-    QStringList lines() const;
-    void clear();
-    bool has(const QString &line) const { return lines().contains(line); }
-};
+using DbLines = vx::test::DbLog;
 
 // Runs a task to completion; a failing task rethrows here.
 using vx::test::await;

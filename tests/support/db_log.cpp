@@ -1,8 +1,9 @@
-#include "db_support.h"
+#include "support/db_log.h"
 
 #include <QMutex>
+#include <QtGlobal>
 
-namespace vx::test::recc {
+namespace vx::test {
 namespace {
 QMutex g_mutex;
 QStringList g_lines;
@@ -19,21 +20,33 @@ void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 }
 } // namespace
 
-DbLines::DbLines()
+DbLog::DbLog()
 {
     clear();
     g_previous = qInstallMessageHandler(handler);
 }
-DbLines::~DbLines() { qInstallMessageHandler(g_previous); }
-QStringList DbLines::lines() const
+
+DbLog::~DbLog() { qInstallMessageHandler(g_previous); }
+
+QStringList DbLog::lines() const
 {
     QMutexLocker lock(&g_mutex);
     return g_lines;
 }
-void DbLines::clear()
+
+void DbLog::clear()
 {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
 }
 
-} // namespace vx::test::recc
+QStringList DbLog::matching(const QString &start) const
+{
+    QStringList out;
+    for (const QString &l : lines())
+        if (l.startsWith(start))
+            out << l;
+    return out;
+}
+
+} // namespace vx::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vx::test {
+
+// Collects the database layer's console lines (category "vx.db") while alive.
+class DbLog {
+public:
+    DbLog();
+    ~DbLog();
+    DbLog(const DbLog &) = delete;
+    DbLog &operator=(const DbLog &) = delete;
+
+    QStringList lines() const;
+    void clear();
+    bool has(const QString &line) const { return lines().contains(line); }
+    QStringList matching(const QString &start) const;
+};
+
+} // namespace vx::test
