@@ -64,7 +64,8 @@ TEST_F(MpvPlayerTest, StopsAtTheEndAndLeavesItWhenSeekedBack)
     player->play();
     ASSERT_TRUE(waitUntil([&] { return !player->endOfFile(); }, Patience));
     EXPECT_EQ(changes, (QList<bool> { true, false }));
-    EXPECT_TRUE(player->isPlaying());
+    // The engine reports the playing state on its own event, possibly after the seek's.
+    EXPECT_TRUE(waitUntil([&] { return player->isPlaying(); }, Patience));
 }
 
 TEST_F(MpvPlayerTest, SourcesThatCannotOpenReportFailure)

@@ -244,11 +244,11 @@ TEST_F(OrderOps, AStoredUniformLineIsKeptByInsertAndReplacedByBatch)
     run(db().insertChiTietDP(changed));
     EXPECT_EQ(run(db().getChiTietDPByOrderUID("DP-001")).first().sizeAo, "M");
     EXPECT_TRUE(log.has("Inserting ChiTietDP with OrderUID: DP-001"));
-    EXPECT_TRUE(log.anyStartsWith("Current item details: {\"UID\":\"CTDP-001\""));
-    EXPECT_TRUE(log.anyStartsWith("Converting to map: "));
+    EXPECT_FALSE(log.matching("Current item details: {\"UID\":\"CTDP-001\"").isEmpty());
+    EXPECT_FALSE(log.matching("Converting to map: ").isEmpty());
     EXPECT_EQ(log.lines().count("Total records in table after insert: 2"), 2);
     EXPECT_EQ(log.lines().count("Records for this order after insert: 1"), 2);
-    EXPECT_FALSE(log.anyStartsWith("All records")); // no dump of the whole table
+    EXPECT_TRUE(log.matching("All records").isEmpty()); // no dump of the whole table
     EXPECT_TRUE(log.has("Querying items for order: DP-001"));
     EXPECT_TRUE(log.has("Found 1 items in database"));
 
@@ -262,6 +262,6 @@ TEST_F(OrderOps, AFailedUniformLineInsertReachesTheCaller)
     ConsoleLines log;
     const auto line = ChiTietDPModel::fromMap(fixture("orders", "chitietdp"));
     EXPECT_THROW(run(db().insertChiTietDP(line)), vx::DbError);
-    EXPECT_TRUE(log.anyStartsWith("Error during insert: "));
-    EXPECT_FALSE(log.anyStartsWith("Total records"));
+    EXPECT_FALSE(log.matching("Error during insert: ").isEmpty());
+    EXPECT_TRUE(log.matching("Total records").isEmpty());
 }

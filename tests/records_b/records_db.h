@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/db_helper.h"
+#include "support/db_log.h"
 #include "support/test_env.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,30 +25,7 @@ T run(QCoro::Task<T> &&task)
 inline void run(QCoro::Task<> &&task) { await(std::move(task)); }
 
 // The database layer's console lines while alive.
-class ConsoleLines {
-public:
-    ConsoleLines() { s_previous = qInstallMessageHandler(&ConsoleLines::handler); s_lines.clear(); }
-    ~ConsoleLines() { qInstallMessageHandler(s_previous); }
-    QStringList lines() const { return s_lines; }
-    bool has(const QString &line) const { return s_lines.contains(line); }
-    bool anyStartsWith(const QString &prefix) const
-    {
-        for (const QString &l : s_lines)
-            if (l.startsWith(prefix))
-                return true;
-        return false;
-    }
-    void clear() { s_lines.clear(); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &msg)
-    {
-        if (ctx.category && QByteArray(ctx.category) == "vx.db")
-            s_lines << msg;
-    }
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
+using ConsoleLines = DbLog;
 
 // A fresh database file in the test's own folder.
 class RecordsDbTest : public AppTest {
