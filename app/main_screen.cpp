@@ -43,12 +43,8 @@ QString describe(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const LoginFailure &e) {
         return QStringLiteral("Exception: ") + e.message();
-    } catch (const vx::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Lỗi không xác định");
+        return vx::describeError(std::current_exception());
     }
 }
 

@@ -60,19 +60,6 @@ private:
     std::function<void()> m_callback;
 };
 
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const vx::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Lỗi không xác định");
-    }
-}
-
 } // namespace
 
 QCoro::Task<bool> runStartup(StartupSteps steps)
@@ -116,7 +103,7 @@ QCoro::Task<bool> runStartup(StartupSteps steps)
     if (!failure)
         co_return true;
 
-    const QString text = describe(failure);
+    const QString text = vx::describeError(failure);
     qCCritical(lcStartup).noquote() << "start-up failed at" << failedStep << ":" << text;
     auto *page = new ErrorPage(text);
     if (steps.showError)

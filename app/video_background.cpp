@@ -18,16 +18,6 @@ using vx::platform::MediaPlayer;
 namespace {
 constexpr auto BackgroundVideoPath = "DocumentApp/appdesktop.mp4";
 
-QString describeFailure(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const vx::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 } // namespace
 
 VideoBackground::VideoBackground(QWidget *child, QWidget *parent)
@@ -71,7 +61,7 @@ void VideoBackground::initializeVideo()
         connect(m_player, &MediaPlayer::failed, this, &VideoBackground::onFailed);
         m_player->open(url, true);
     } catch (...) {
-        onFailed(describeFailure(std::current_exception()));
+        onFailed(vx::describeError(std::current_exception()));
     }
 }
 

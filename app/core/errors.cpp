@@ -12,4 +12,17 @@ HttpError::HttpError(int status, QByteArray body, const QString &message)
 {
 }
 
+QString describeError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Lỗi không xác định");
+    }
+}
+
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace vx {
@@ -58,5 +59,9 @@ class UnavailableError final : public Error {
 public:
     using Error::Error;
 };
+
+// The text of a caught failure: our own message, the library's what(), or a
+// general text for anything else.
+QString describeError(const std::exception_ptr &error);
 
 } // namespace vx
