@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "startup.h"
+#include "shell/startup.h"
 
 void appMain()
 {

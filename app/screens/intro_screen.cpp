@@ -30,7 +30,7 @@
 #include "ui/barrier_dialog.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "version_check.h"
+#include "shell/version_check.h"
 
 Q_LOGGING_CATEGORY(lcIntro, "vx.intro")
 

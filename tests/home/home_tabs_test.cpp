@@ -1,7 +1,7 @@
 #include <QLabel>
 
 #include "home_fixture.h"
-#include "home_tabs.h"
+#include "shell/home_tabs.h"
 #include "maps/map_project.h"
 #include "news/vxai_screen.h"
 #include "projectrouter.h"

@@ -5,7 +5,7 @@
 #include "home_fixture.h"
 #include "platform/channels.h"
 #include "platform/registry.h"
-#include "version_check.h"
+#include "shell/version_check.h"
 
 using namespace vx::test;
 using vx::platform::Registry;

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "launcher_video.h"
+#include "shell/launcher_video.h"
 #include "media_test_util.h"
 #include "platform/registry.h"
 #include "support/fake_video.h"

@@ -9,7 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/video_view.h"
-#include "video_background.h"
+#include "shell/video_background.h"
 
 using namespace vx::test;
 using vx::platform::MediaPlayer;

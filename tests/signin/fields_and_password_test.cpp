@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
-#include "password_dialog.h"
+#include "shell/password_dialog.h"
 #include "support/raw_http_server.h"
 #include "signin_fixture.h"
 

@@ -7,15 +7,15 @@
 
 #include "core/clock.h"
 #include "core/navigator.h"
-#include "login_dialog.h"
-#include "main_screen.h"
-#include "my_app.h"
+#include "shell/login_dialog.h"
+#include "shell/main_screen.h"
+#include "shell/my_app.h"
 #include "platform/linux/json_preferences.h"
 #include "session/session_fixture.h"
 #include "support/fake_video.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "video_background.h"
+#include "shell/video_background.h"
 
 namespace vx::test {
 

@@ -4,11 +4,11 @@
 
 #include "core/errors.h"
 #include "core/process.h"
-#include "error_page.h"
-#include "my_app.h"
+#include "shell/error_page.h"
+#include "shell/my_app.h"
 #include "platform/registry.h"
 #include "platform/window_manager.h"
-#include "startup.h"
+#include "shell/startup.h"
 #include "support/test_env.h"
 
 using namespace vx::test;

@@ -1,11 +1,11 @@
-#include "my_app.h"
+#include "shell/my_app.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
-#include "main_screen.h"
+#include "shell/main_screen.h"
 
 namespace {
 void applyLightBlueTheme()

@@ -1,4 +1,4 @@
-#include "location_scope.h"
+#include "shell/location_scope.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "version_check.h"
+#include "shell/version_check.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

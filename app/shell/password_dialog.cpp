@@ -1,4 +1,4 @@
-#include "password_dialog.h"
+#include "shell/password_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -17,7 +17,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "core/settings.h"
-#include "sign_in_widgets.h"
+#include "shell/sign_in_widgets.h"
 
 Q_LOGGING_CATEGORY(lcPassword, "vx.signin.password")
 

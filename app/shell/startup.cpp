@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,18 +11,18 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "error_page.h"
+#include "shell/error_page.h"
 #include "multifile.h"
-#include "home_tabs.h"
-#include "main_screen.h"
-#include "my_app.h"
+#include "shell/home_tabs.h"
+#include "shell/main_screen.h"
+#include "shell/my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/video.h"
 #include "platform/window_manager.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "version_check.h"
+#include "shell/version_check.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 

@@ -1,4 +1,4 @@
-#include "error_page.h"
+#include "shell/error_page.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "sign_in_widgets.h"
+#include "shell/sign_in_widgets.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 
-#include "video_background.h"
+#include "shell/video_background.h"
 
 namespace vx::signin {
 

@@ -1,4 +1,4 @@
-#include "home_tabs.h"
+#include "shell/home_tabs.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -11,8 +11,8 @@
 
 #include "core/navigator.h"
 
-#include "login_dialog.h"
-#include "password_dialog.h"
+#include "shell/login_dialog.h"
+#include "shell/password_dialog.h"
 class QStackedLayout;
 class QTimer;
 

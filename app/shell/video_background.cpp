@@ -1,4 +1,4 @@
-#include "video_background.h"
+#include "shell/video_background.h"
 
 #include <QGridLayout>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "launcher_video.h"
+#include "shell/launcher_video.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "main_screen.h"
+#include "shell/main_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +15,9 @@
 #include "core/http.h"
 #include "core/prefs.h"
 #include "core/settings.h"
-#include "login_dialog.h"
-#include "password_dialog.h"
-#include "sign_in_widgets.h"
+#include "shell/login_dialog.h"
+#include "shell/password_dialog.h"
+#include "shell/sign_in_widgets.h"
 #include "user_credentials.h"
 #include "user_state.h"
 

@@ -1,4 +1,4 @@
-#include "login_dialog.h"
+#include "shell/login_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "sign_in_widgets.h"
+#include "shell/sign_in_widgets.h"
 
 namespace {
 
