@@ -1,0 +1,95 @@
+#include "projects/manager/manager_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QtMath>
+
+namespace vx::manager {
+namespace {
+
+// Drawn on a 16 x 16 grid.
+void draw(QPainter &p, Glyph glyph)
+{
+    switch (glyph) {
+    case Glyph::Sync: {
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+        p.drawLine(QPointF(13, 3), QPointF(12.8, 5.8));
+        p.drawLine(QPointF(12.8, 5.8), QPointF(10, 5.2));
+        p.drawLine(QPointF(3, 13), QPointF(3.2, 10.2));
+        p.drawLine(QPointF(3.2, 10.2), QPointF(6, 10.8));
+        break;
+    }
+    case Glyph::History:
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 200 * 16, -300 * 16);
+        p.drawLine(QPointF(2.2, 6), QPointF(3, 8.3));
+        p.drawLine(QPointF(3, 8.3), QPointF(5.2, 7.2));
+        p.drawLine(QPointF(8, 5), QPointF(8, 8));
+        p.drawLine(QPointF(8, 8), QPointF(10.2, 9.5));
+        break;
+    case Glyph::Clipboard:
+        p.drawRoundedRect(QRectF(3, 3, 10, 11.5), 1.5, 1.5);
+        p.drawRect(QRectF(6, 1.8, 4, 2.4));
+        p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        p.drawLine(QPointF(5.5, 11), QPointF(10.5, 11));
+        break;
+    case Glyph::Timeline:
+        p.drawLine(QPointF(2, 12), QPointF(6, 6));
+        p.drawLine(QPointF(6, 6), QPointF(10, 10));
+        p.drawLine(QPointF(10, 10), QPointF(14, 4));
+        p.setBrush(p.pen().color());
+        for (const QPointF c : { QPointF(2, 12), QPointF(6, 6), QPointF(10, 10), QPointF(14, 4) })
+            p.drawEllipse(c, 1.4, 1.4);
+        p.setBrush(Qt::NoBrush);
+        break;
+    case Glyph::Briefcase:
+        p.drawRoundedRect(QRectF(2, 5, 12, 8.5), 1.5, 1.5);
+        p.drawRect(QRectF(6, 2.5, 4, 2.5));
+        p.drawLine(QPointF(2, 9), QPointF(14, 9));
+        break;
+    case Glyph::Analytics:
+        p.drawLine(QPointF(2, 14), QPointF(14, 14));
+        p.drawRect(QRectF(3, 9, 2.5, 5));
+        p.drawRect(QRectF(7, 5, 2.5, 9));
+        p.drawRect(QRectF(11, 2, 2.5, 12));
+        break;
+    case Glyph::Download:
+        p.drawLine(QPointF(8, 2), QPointF(8, 10.5));
+        p.drawLine(QPointF(4.5, 7), QPointF(8, 10.5));
+        p.drawLine(QPointF(11.5, 7), QPointF(8, 10.5));
+        p.drawLine(QPointF(2.5, 14), QPointF(13.5, 14));
+        break;
+    case Glyph::Gear: {
+        p.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = qDegreesToRadians(i * 45.0);
+            teeth.moveTo(8 + 4.2 * qCos(a), 8 + 4.2 * qSin(a));
+            teeth.lineTo(8 + 6.3 * qCos(a), 8 + 6.3 * qSin(a));
+        }
+        p.drawPath(teeth);
+        p.drawEllipse(QPointF(8, 8), 4.4, 4.4);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+{
+    constexpr qreal Ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * Ratio);
+    pixmap.setDevicePixelRatio(Ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    p.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(p, glyph);
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace vx::manager

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+// The line icons of the manager's button bar, drawn in one colour.
+namespace vx::manager {
+
+enum class Glyph { Sync, History, Clipboard, Timeline, Briefcase, Analytics, Download, Gear };
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 16);
+
+} // namespace vx::manager
