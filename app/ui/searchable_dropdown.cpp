@@ -197,7 +197,8 @@ void SearchableDropdown::fitPanel()
     int content = 0;
     for (int i = 0; i < m_list->count(); ++i)
         content += m_list->sizeHintForRow(i);
-    const int wanted = 2 + m_search->sizeHint().height() + content;
+    const int wanted = 2 + m_search->sizeHint().height() + content + 2 * m_list->frameWidth()
+        + (content > 0 ? 4 : 0);
     m_panel->setFixedHeight(std::clamp(wanted, MinPanelHeight, MaxPanelHeight));
 }
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -82,6 +83,7 @@ TEST_F(DropdownTest, PanelSitsUnderTheBoxAsWideAsItWithoutTakingFocus)
     EXPECT_EQ(box->searchField()->placeholderText(), "Tìm kiếm...");
     EXPECT_FALSE(box->searchField()->hasFocus());
     EXPECT_EQ(listed(*box), items);
+    window().grab().save(QDir(VX_BINARY_DIR).filePath("searchable_dropdown.png"));
 
     // A click elsewhere, a key press or lost focus leave it open.
     QTest::mouseClick(other, Qt::LeftButton);

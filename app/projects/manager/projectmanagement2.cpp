@@ -72,8 +72,7 @@ public:
             " border-bottom: 2px solid %2; padding: 0 4px; }"
             " #compactButton:pressed { background: %2; }"
             " #compactButton:disabled { background: #E0E0E0; border-bottom-color: #BDBDBD; }"
-            " QLabel { color: white; background: transparent; font-size: 12px; }"
-            " #compactButton:disabled QLabel { color: #9E9E9E; }")
+            " QLabel { background: transparent; font-size: 12px; }")
                           .arg(colour.name(), colour.darker(125).name()));
         m_icon->setPixmap(icon.pixmap(16, 16));
         m_icon->setFixedSize(16, 16);
@@ -90,9 +89,17 @@ public:
         row->addWidget(m_ring);
         row->addWidget(m_label);
         row->addStretch(1);
+        paintLabel();
     }
 
     QString label() const { return m_text; }
+
+    void changeEvent(QEvent *event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange)
+            paintLabel();
+    }
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading)
     {
@@ -102,6 +109,13 @@ public:
     }
 
 private:
+    void paintLabel()
+    {
+        m_label->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(isEnabled() ? QStringLiteral("white") : QStringLiteral("#9E9E9E")));
+    }
+
     QLabel *m_icon;
     vx::ui::BusyRing *m_ring;
     QLabel *m_label;
