@@ -107,8 +107,8 @@ void SearchableDropdown::showOverlay()
         " QLineEdit { border: none; border-bottom: 1px solid #E0E0E0; padding: 8px 4px;"
         " font-size: 14px; background: white; }"
         " QListWidget { border: none; background: white; font-size: 14px; }"
-        " QListWidget::item { padding: 8px 12px; }"
-        " QListWidget::item:selected { background: #E3F2FD; color: #1565C0; }"));
+        " QListWidget { padding-left: 6px; } QListWidget::item { padding: 8px 4px; }"
+        " QListWidget::item:selected { padding: 8px 4px; background: #E3F2FD; color: #1565C0; }"));
     auto *shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
