@@ -101,6 +101,8 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->title(), c.title);
         EXPECT_TRUE(header->backButton()->isVisible());
+        if (c.what == "RO Vediz") // for a look at the page as its user sees it
+            page->grab().save(QString(VX_BINARY_DIR) + "/placeholder_page.png");
 
         goBack(page, c.back);
         EXPECT_EQ(nav->depth(), 1);
