@@ -1,7 +1,5 @@
 #include "http_client.h"
 
-#include <QJsonDocument>
-
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/settings.h"
@@ -25,34 +23,40 @@ QCoro::Task<HttpClientAuthentication::TokenResult> HttpClientAuthentication::gen
     co_return TokenResult{token, timestamp};
 }
 
-JsonBody::JsonBody(const QString &text)
-    : m_encoded(QByteArray::fromStdString(nlohmann::ordered_json(text.toStdString()).dump()))
+namespace {
+QByteArray dump(const nlohmann::ordered_json &value)
+{
+    // Invalid UTF-8 cannot come from a QString; replace rather than throw anyway.
+    return QByteArray::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+} // namespace
+
+JsonBody::JsonBody(const nlohmann::ordered_json &value)
+    : m_encoded(dump(value))
 {
 }
 
-JsonBody::JsonBody(const QJsonObject &object)
-    : m_encoded(QJsonDocument(object).toJson(QJsonDocument::Compact))
+JsonBody::JsonBody(const vx::data::ColumnMap &record)
+    : m_encoded(dump(record.toJson()))
 {
 }
 
-JsonBody::JsonBody(const QJsonArray &array)
-    : m_encoded(QJsonDocument(array).toJson(QJsonDocument::Compact))
+JsonBody JsonBody::stringLiteral(const QString &text)
 {
+    JsonBody body;
+    body.m_encoded = dump(nlohmann::ordered_json(text.toStdString()));
+    return body;
 }
 
-JsonBody::JsonBody(const QVariant &value)
+JsonBody JsonBody::stringLiteral(const vx::data::ColumnMap &record)
 {
-    if (value.typeId() == QMetaType::QString) {
-        *this = JsonBody(value.toString());
-        return;
-    }
-    // Wrapped in an array so that numbers, booleans and null encode too.
-    QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)})
-                          .toJson(QJsonDocument::Compact);
-    m_encoded = text.mid(1, text.size() - 2);
+    JsonBody body;
+    body.m_encoded = dump(nlohmann::ordered_json(dump(record.toJson()).toStdString()));
+    return body;
 }
 
-JsonBody JsonBody::serialised(QByteArray json)
+JsonBody JsonBody::rawJson(QByteArray json)
 {
     JsonBody body;
     body.m_encoded = std::move(json);

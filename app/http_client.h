@@ -2,16 +2,13 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 #include <QUrl>
-#include <QVariant>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/http.h"
+#include "data/column_map.h"
 
 // Bearer tokens of the authenticated client: base64 of HMAC-SHA256, under the
 // client_signing_key setting, of the local time as ISO 8601 text.
@@ -28,19 +25,29 @@ public:
     HttpClientAuthentication() = delete;
 };
 
-// A request body, encoded as JSON once and sent unchanged on a retry.
+// A request body, encoded as JSON once and sent unchanged on a retry. The
+// backend reads member order and number forms (2.0 is not 2), so bodies are
+// built from ordered JSON only: a record's column map in its declared order,
+// or an ordered value the caller composed.
 class JsonBody final {
 public:
-    // Values become their JSON text; a text becomes a JSON string literal
-    // (quoted and escaped), as the backend's endpoints expect it.
-    JsonBody(nlohmann::ordered_json value) : m_encoded(QByteArray::fromStdString(value.dump())) {}
-    JsonBody(const QString &text);
-    JsonBody(const char *text) : JsonBody(QString::fromUtf8(text)) {}
-    JsonBody(const QJsonObject &object);
-    JsonBody(const QJsonArray &array);
-    JsonBody(const QVariant &value);
-    // JSON text the caller has already serialised: sent byte for byte.
-    static JsonBody serialised(QByteArray json);
+    // The value as JSON text: objects keep their member order, decimals keep
+    // their ".0", text is written as UTF-8 (only quotes, backslashes and
+    // control characters are escaped).
+    JsonBody(const nlohmann::ordered_json &value);
+    // A record's column map as a JSON object: the backend gets the record itself.
+    JsonBody(const vx::data::ColumnMap &record);
+
+    // A JSON string literal whose content is `text`: the form in which the
+    // screens send a record as its JSON text, so the backend gets a string,
+    // not an object ("{\"UID\":\"a1\"}" in quotes).
+    static JsonBody stringLiteral(const QString &text);
+    // The record's JSON text (declared order, its own number forms), sent as
+    // a JSON string literal.
+    static JsonBody stringLiteral(const vx::data::ColumnMap &record);
+    // JSON text the caller has already serialised, sent byte for byte: the
+    // backend gets whatever value that text is (an object for "{...}").
+    static JsonBody rawJson(QByteArray json);
 
     const QByteArray &encoded() const { return m_encoded; }
 

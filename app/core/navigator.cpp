@@ -1,9 +1,12 @@
 #include "core/navigator.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +18,103 @@ QPointer<Navigator> &rootSlot()
     static QPointer<Navigator> root;
     return root;
 }
+
+std::vector<Navigator *> &liveNavigators()
+{
+    static std::vector<Navigator *> list;
+    return list;
+}
+
+Navigator *nearestAncestorNavigator(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *nav = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return nav;
+    return nullptr;
+}
+
+bool isBackKey(const QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Back)
+        return true;
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    return key->key() == Qt::Key_Left && mods == Qt::AltModifier;
+}
+
+// Alt+Left and the mouse's back button, wherever the focus or the pointer
+// is: one filter on the application serves every navigator, so nested
+// navigators need no competing shortcuts. The innermost navigator around the
+// event's widget goes back; when it has nothing to pop, the one around it.
+class BackGestureFilter final : public QObject {
+public:
+    static void ensureInstalled()
+    {
+        static QPointer<BackGestureFilter> filter;
+        if (!filter && qApp) {
+            filter = new BackGestureFilter(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type == QEvent::KeyPress) {
+            if (!isBackKey(static_cast<QKeyEvent *>(event)))
+                return false;
+        } else if (type == QEvent::MouseButtonPress) {
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+                return false;
+        } else if (type == QEvent::MouseButtonRelease) {
+            // The press went back; its release belongs to nothing.
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton || !m_swallowRelease)
+                return false;
+            m_swallowRelease = false;
+            return true;
+        } else {
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        const bool handled = goBackFrom(widget);
+        if (handled && type == QEvent::MouseButtonPress)
+            m_swallowRelease = true;
+        return handled;
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool goBackFrom(QWidget *widget)
+    {
+        Navigator *nav = nearestAncestorNavigator(widget);
+        if (!nav) {
+            // Outside any navigator: the window itself has the focus, or a
+            // dialog window does. Only a navigator of that very window goes
+            // back, so a dialog never pops the page under it.
+            QWidget *window = widget->window();
+            if (Navigator *root = Navigator::root(); root && root->window() == window) {
+                nav = root;
+            } else {
+                for (Navigator *candidate : liveNavigators())
+                    if (candidate->window() == window) {
+                        nav = candidate;
+                        break;
+                    }
+                while (nav && nearestAncestorNavigator(nav->parentWidget()))
+                    nav = nearestAncestorNavigator(nav->parentWidget());
+            }
+        }
+        for (; nav; nav = nearestAncestorNavigator(nav->parentWidget()))
+            if (nav->goBack())
+                return true;
+        return false;
+    }
+
+    bool m_swallowRelease = false;
+};
 } // namespace
 
 Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget)
@@ -22,12 +122,15 @@ Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
+    liveNavigators().push_back(this);
+    BackGestureFilter::ensureInstalled();
     if (home)
         add(home, false);
 }
 
 Navigator::~Navigator()
 {
+    std::erase(liveNavigators(), this);
     // Dialogs are separate windows: close them with the navigator.
     for (auto &route : m_routes)
         if (route.dialog && route.widget)
@@ -36,7 +139,7 @@ Navigator::~Navigator()
 
 RouteHandle Navigator::add(QWidget *widget, bool dialog)
 {
-    Route route{m_nextId++, widget, dialog};
+    Route route { m_nextId++, widget, dialog, m_routes.empty() ? 0 : m_routes.back().id };
     m_routes.push_back(route);
     if (!dialog) {
         m_stack->addWidget(widget);
@@ -114,7 +217,7 @@ RouteHandle Navigator::replace(RouteHandle route, QWidget *page)
         if (m_routes[i].id != route.id)
             continue;
         Route old = m_routes[i];
-        const Route fresh{m_nextId++, page, false};
+        const Route fresh { m_nextId++, page, false, old.opener };
         m_routes[i] = fresh;
         m_stack->insertWidget(int(i), page);
         if (old.widget) {
@@ -136,6 +239,44 @@ void Navigator::popToHome()
 {
     while (pop()) {
     }
+}
+
+bool Navigator::goBack()
+{
+    if (m_routes.empty() || m_routes.back().dialog)
+        return false;
+    const Route &top = m_routes.back();
+    const bool isHome = m_routes.size() == 1;
+    if (top.widget) {
+        // The page's own back action first (its header, which may confirm
+        // leaving): the shallowest handler of this navigator's top page, not
+        // one of a page inside a nested navigator.
+        QList<QWidget *> level { top.widget.data() };
+        while (!level.isEmpty()) {
+            QList<QWidget *> next;
+            for (QWidget *w : level) {
+                auto *handler = dynamic_cast<BackHandler *>(w);
+                if (handler && w->isVisibleTo(top.widget))
+                    return handler->handleBack();
+                if (qobject_cast<Navigator *>(w))
+                    continue;
+                next += w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            }
+            level = std::move(next);
+        }
+    }
+    if (isHome)
+        return false;
+    discard(m_routes.size() - 1, {});
+    return true;
+}
+
+RouteHandle Navigator::openerOf(RouteHandle route) const
+{
+    for (const auto &r : m_routes)
+        if (r.id == route.id)
+            return isOpen(RouteHandle { r.opener }) ? RouteHandle { r.opener } : RouteHandle {};
+    return {};
 }
 
 bool Navigator::isOpen(RouteHandle route) const
@@ -219,10 +360,17 @@ void Navigator::showSnackBar(const QString &text, const QColor &background, int 
 
 Navigator *Navigator::of(const QWidget *widget)
 {
-    for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *nav = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
-            return nav;
-    // A dialog route is parented to the window: its navigator is the root one.
+    if (Navigator *nav = nearestAncestorNavigator(widget))
+        return nav;
+    // A dialog route is parented to the window: its navigator is the one
+    // holding that dialog, else the root one.
+    if (widget) {
+        const QWidget *dialog = widget->window();
+        for (Navigator *nav : liveNavigators())
+            for (const auto &r : nav->m_routes)
+                if (r.dialog && r.widget == dialog)
+                    return nav;
+    }
     return root();
 }
 

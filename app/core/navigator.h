@@ -19,9 +19,21 @@ struct RouteHandle {
     friend bool operator==(RouteHandle a, RouteHandle b) { return a.id == b.id; }
 };
 
+// What a page offers for its back action (the shared page header implements
+// it). The navigator asks the top page's handler first on Alt+Left or the
+// mouse's back button, so a page that must confirm leaving decides itself.
+class BackHandler {
+public:
+    virtual ~BackHandler() = default;
+    // Runs the page's back action; false when there is none to run.
+    virtual bool handleBack() = 0;
+};
+
 // The stack of pages and dialogs of one area of the window. Pages fill the
 // navigator; dialogs are routes shown over the top page. Pages and dialogs
 // handed to it are owned by it and deleted when their route closes.
+// Alt+Left and the mouse's back button run the top page's back action: its
+// BackHandler when it has one, otherwise a pop; the home page stays.
 class Navigator final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +51,9 @@ public:
     // Puts `page` in the place of `route` (the home page too).
     RouteHandle replace(RouteHandle route, QWidget *page);
     void popToHome();
+    // The back action of the top page (see BackHandler). False when nothing
+    // was done: the top is the home page without a handler, or a dialog.
+    bool goBack();
 
     bool isOpen(RouteHandle route) const;
     RouteHandle homeRoute() const;
@@ -47,6 +62,9 @@ public:
     QWidget *widgetOf(RouteHandle route) const;
     int depth() const { return int(m_routes.size()); }
     int dialogCount() const;
+    // The route that was on top when `route` was opened (null for the home
+    // page, and once that route has closed).
+    RouteHandle openerOf(RouteHandle route) const;
 
     // Waits until the route closes and gives the result it was closed with.
     QCoro::Task<QVariant> result(RouteHandle route);
@@ -57,7 +75,8 @@ public:
     QString lastSnackBarText() const { return m_lastSnack; }
     QColor lastSnackBarColor() const { return m_lastSnackColor; }
 
-    // The navigator a widget sits in (its nearest ancestor navigator).
+    // The navigator a widget sits in: its nearest ancestor navigator, or for a
+    // widget in a dialog route the navigator that shows the dialog.
     static Navigator *of(const QWidget *widget);
     // The root navigator of the window, once the application has made it.
     static Navigator *root();
@@ -72,6 +91,7 @@ private:
         quint64 id;
         QPointer<QWidget> widget;
         bool dialog;
+        quint64 opener;
     };
     RouteHandle add(QWidget *widget, bool dialog);
     void discard(std::size_t index, const QVariant &result);

@@ -1,6 +1,5 @@
 #include "data/checklist.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include "core/clock.h"
@@ -8,6 +7,7 @@
 #include "core/xlsx_reader.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
+#include "multifile.h"
 
 using namespace vx::data;
 
@@ -48,14 +48,6 @@ QString newUuid()
 } // namespace
 
 void ChecklistInitializer::setWorkbookSource(WorkbookSource s) { source() = std::move(s); }
-
-QCoro::Task<QByteArray> ChecklistInitializer::packagedWorkbook()
-{
-    QFile f(QStringLiteral(":/data/checklist_data.xlsx"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw vx::FormatError(QStringLiteral("Không tìm thấy tệp checklist_data.xlsx"));
-    co_return f.readAll();
-}
 
 QStringList ChecklistInitializer::getHeaders(const QVariantList &headerRow)
 {
@@ -110,11 +102,13 @@ QCoro::Task<> ChecklistInitializer::initializeChecklistTable(vx::sqlite::Databas
     if (!count.isEmpty() && count.first().first().toLongLong() != 0)
         co_return;
 
+    // A failure here carries the cache's own text ("Failed to retrieve file
+    // content: ...") and, like any other, rolls the creation back.
     QByteArray bytes;
     if (source())
         bytes = co_await source()();
     else
-        bytes = co_await packagedWorkbook();
+        bytes = co_await MultiFileAccessUtility::getFileContent(QStringLiteral("checklist_data"));
     const vx::XlsxWorkbook book = vx::XlsxWorkbook::fromBytes(bytes);
     if (book.sheets.isEmpty())
         throw vx::FormatError(QStringLiteral("No sheet found in Excel file"));

@@ -36,12 +36,12 @@ class ChecklistInitializer final {
 public:
     static constexpr int BatchSize = 500;
 
-    // Where the workbook's bytes come from. Start-up points it at the
-    // data-file cache; until then (and in a build without one) it is the
-    // copy packaged with the application.
+    // Where the workbook's bytes come from: the data-file cache under
+    // "checklist_data" (memory, the local copy in the documents folder, the
+    // packaged copy, a download), unless a test puts another source here
+    // (an empty source restores the cache).
     using WorkbookSource = std::function<QCoro::Task<QByteArray>()>;
     static void setWorkbookSource(WorkbookSource source);
-    static QCoro::Task<QByteArray> packagedWorkbook();
 
     // Fills the table when it is empty; failures pass to the caller.
     static QCoro::Task<> initializeChecklistTable(vx::sqlite::Database &db);

@@ -93,7 +93,7 @@ public:
     {
         if (!m_statement || table != m_table || conflict != m_conflict || !sameKeys(values)) {
             checkColumns(m_db, table, values);
-            m_statement = &m_db.cached(insertSql(table, values, conflict));
+            m_statement = m_db.cached(insertSql(table, values, conflict));
             m_table = table;
             m_conflict = conflict;
             m_keys.clear();
@@ -127,7 +127,9 @@ private:
     }
 
     Database &m_db;
-    Statement *m_statement = nullptr;
+    // Shared with the connection's cache, which may drop its entry while other
+    // steps of a batch prepare new statements.
+    std::shared_ptr<Statement> m_statement;
     QString m_table;
     Conflict m_conflict = Conflict::Replace;
     std::vector<QString> m_keys;

@@ -9,8 +9,9 @@
 //       std::optional<vx::data::DateTime> ngayBC;
 //
 //       static const vx::data::Fields<ChecklistModel> &fields();
-//       static ChecklistModel fromMap(const QVariantMap &m) { return vx::data::readRecord<ChecklistModel>(m); }
-//       vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
+//       static ChecklistModel fromMap(const QVariantMap &m) { return
+//       vx::data::readRecord<ChecklistModel>(m); } vx::data::ColumnMap toMap() const { return
+//       vx::data::writeRecord(*this); }
 //   };
 //   // .cpp
 //   const vx::data::Fields<ChecklistModel> &ChecklistModel::fields()
@@ -37,12 +38,19 @@
 //   for a field only one direction knows.
 // - A record without `toMap` (or `fromMap`) simply does not declare it.
 // - `columnNames<M>()` lists the written keys, for SQL that names them all.
+// - `readStoredRow<M>(row, table)` reads a row of a local table: as fromMap,
+//   except that a text field gets the text form of a number that SQLite's
+//   numeric affinity made of digit-only text (see storedNumbersAsText).
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "data/column_map.h"
@@ -63,13 +71,15 @@ QVariant lookupCaseTolerant(const QVariantMap &map, const QString &name);
 template<class M>
 class Field {
 public:
-    template<class T>
+    template <class T>
     Field(const char *key, T M::*member, Rule<T> rule, FieldOptions options = {})
-        : m_key(QString::fromUtf8(key)),
-          m_writeKey(options.writeKey ? QString::fromUtf8(options.writeKey) : m_key),
-          m_options(options),
-          m_read([member, rule](M &m, const QVariant &v, const QString &k) { m.*member = rule.read(v, k); }),
-          m_write([member, rule](const M &m) { return rule.write(m.*member); })
+        : m_key(QString::fromUtf8(key))
+        , m_writeKey(options.writeKey ? QString::fromUtf8(options.writeKey) : m_key)
+        , m_options(options)
+        , m_readsText(std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>)
+        , m_read([member, rule](
+                     M &m, const QVariant &v, const QString &k) { m.*member = rule.read(v, k); })
+        , m_write([member, rule](const M &m) { return rule.write(m.*member); })
     {
     }
 
@@ -77,6 +87,8 @@ public:
     const QString &writeKey() const { return m_writeKey; }
     bool reads() const { return !m_options.writeOnly; }
     bool writes() const { return !m_options.readOnly; }
+    // The member is text (its rule reads text, strictly or not).
+    bool readsText() const { return m_readsText; }
 
     void read(M &record, const QVariantMap &map) const
     {
@@ -91,6 +103,7 @@ private:
     QString m_key;
     QString m_writeKey;
     FieldOptions m_options;
+    bool m_readsText;
     std::function<void(M &, const QVariant &, const QString &)> m_read;
     std::function<QVariant(const M &)> m_write;
 };
@@ -127,6 +140,42 @@ ColumnMap writeRecord(const M &record)
         if (f.writes())
             out.append(f.writeKey(), f.write(record));
     return out;
+}
+
+// Declared types of a table's columns as the schema creates them, by
+// lower-case column name; empty for a table the schema does not have.
+const QHash<QString, QString> &declaredColumnTypes(const QString &table);
+// SQLite's affinity rule: a declared type that is not TEXT, BLOB or untyped
+// (DATE, TIME, DATETIME, DECIMAL, INT, REAL, ...) stores digit-only text as a number.
+bool hasNumericAffinity(const QString &declaredType);
+
+// A row of `table` with each number that sits in a numeric-affinity column
+// read by a text field (a key of `textKeys`, any letter case) turned back into
+// its text form: "0730" stored in a TIME column comes back as 730 and is read
+// as "730"; a DATE of six digits (202405) as "202405". Other values unchanged.
+QVariantMap storedNumbersAsText(
+    const QVariantMap &row, const QString &table, const QSet<QString> &textKeys);
+
+template <class M> QSet<QString> textFieldKeys()
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> out;
+        for (const Field<M> &f : M::fields())
+            if (f.readsText() && f.reads())
+                out.insert(f.key().toLower());
+        return out;
+    }();
+    return keys;
+}
+
+template <class M> QVariantMap storedRowForRecord(const QVariantMap &row, const QString &table)
+{
+    return storedNumbersAsText(row, table, textFieldKeys<M>());
+}
+
+template <class M> M readStoredRow(const QVariantMap &row, const QString &table)
+{
+    return M::fromMap(storedRowForRecord<M>(row, table));
 }
 
 template<class M>

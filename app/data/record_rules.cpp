@@ -266,7 +266,7 @@ namespace {
 [[noreturn]] void fail(const QString &key, const QVariant &v, const char *expected)
 {
     throw vx::FormatError(QStringLiteral("Trường '%1': cần %2, nhận %3 (%4)")
-                              .arg(key, QString::fromLatin1(expected),
+                              .arg(key, QString::fromUtf8(expected),
                                    QString::fromLatin1(v.typeName() ? v.typeName() : "null"),
                                    value::textForm(v).left(60)));
 }

@@ -228,15 +228,20 @@ void Database::exec(const QString &sql)
     }
 }
 
-Statement &Database::cached(const QString &sql)
+std::shared_ptr<Statement> Database::cached(const QString &sql)
 {
     auto it = m_cache.find(sql);
-    if (it == m_cache.end()) {
-        if (m_cache.size() > 200)
-            m_cache.clear();
-        it = m_cache.insert(sql, std::make_shared<Statement>(m_db, sql));
+    if (it != m_cache.end())
+        return *it;
+    if (m_cache.size() >= kCacheLimit) {
+        // Drop what no caller holds; a held statement stays alive through its
+        // holder's share either way, so dropping is never a free under it.
+        for (auto entry = m_cache.begin(); entry != m_cache.end();)
+            entry = entry->use_count() == 1 ? m_cache.erase(entry) : std::next(entry);
     }
-    return **it;
+    auto statement = std::make_shared<Statement>(m_db, sql);
+    m_cache.insert(sql, statement);
+    return statement;
 }
 
 QList<QVariantMap> Database::query(const QString &sql, const QVariantList &args)
@@ -253,7 +258,8 @@ QList<QVariantMap> Database::query(const QString &sql, const QVariantList &args)
 
 qint64 Database::execute(const QString &sql, const QVariantList &args)
 {
-    Statement &st = cached(sql);
+    const std::shared_ptr<Statement> held = cached(sql);
+    Statement &st = *held;
     st.reset();
     st.bindAll(args);
     try {
@@ -282,7 +288,8 @@ void Database::setUserVersion(int version)
 
 int Database::schemaVersion()
 {
-    Statement &st = cached(QStringLiteral("PRAGMA schema_version"));
+    const std::shared_ptr<Statement> held = cached(QStringLiteral("PRAGMA schema_version"));
+    Statement &st = *held;
     st.reset();
     const int v = st.step() ? st.column(0).toInt() : 0;
     st.reset();

@@ -78,8 +78,11 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantList &args = {});
     // One statement with "?" arguments, rows ignored; the number of rows changed.
     qint64 execute(const QString &sql, const QVariantList &args = {});
-    // A prepared statement kept for reuse (reset and unbound on return).
-    Statement &cached(const QString &sql);
+    // A prepared statement kept for reuse. The caller shares its ownership:
+    // the cache may drop the entry later (it keeps at most kCacheLimit of
+    // them), but never frees a statement a caller still holds.
+    std::shared_ptr<Statement> cached(const QString &sql);
+    static constexpr int kCacheLimit = 200;
 
     qint64 lastInsertRowId() const;
     qint64 changes() const;

@@ -192,7 +192,8 @@ void WebViewScreen::handleUrlOpen(const QString &link, const QString &name)
     const auto &user = UserState::instance().currentUser();
     if (name == QLatin1String("RI Zaro")) {
         // A provider of its own for each opened check-in screen.
-        push(new LocationScope(new ChamCongScreen(user)));
+        push(
+            new LocationScope([&user](QWidget *scope) { return new ChamCongScreen(user, scope); }));
         return;
     }
     if (name == QLatin1String("RO Vediz")) {

@@ -8,8 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/navigator.h"
-
 namespace vx::ui {
 
 PageHeader::PageHeader(const QString &title, QWidget *parent)
@@ -116,15 +114,34 @@ void PageHeader::goBack()
         navigator->close(route);
 }
 
+void PageHeader::setBackHandler(std::function<void()> handler)
+{
+    m_backHandler = std::move(handler);
+    updateBackVisibility();
+}
+
+bool PageHeader::canGoBack() const
+{
+    if (m_backHandler)
+        return true;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return false;
+    const RouteHandle route = navigator->routeOf(this);
+    return !route.isNull() && route != navigator->homeRoute();
+}
+
+bool PageHeader::handleBack()
+{
+    if (!canGoBack())
+        return false;
+    goBack();
+    return true;
+}
+
 void PageHeader::updateBackVisibility()
 {
-    Navigator *navigator = Navigator::of(this);
-    bool canPop = false;
-    if (navigator) {
-        const RouteHandle route = navigator->routeOf(this);
-        canPop = !route.isNull() && route != navigator->homeRoute();
-    }
-    m_back->setVisible(canPop || m_backHandler != nullptr);
+    m_back->setVisible(canGoBack());
 }
 
 bool PageHeader::event(QEvent *event)

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/navigator.h"
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -16,7 +18,7 @@ namespace vx::ui {
 // (shown whenever the navigator can pop the page that holds the bar), the
 // page's title and the page's own actions on the right. The back arrow pops
 // the page's route; Alt+Left and the mouse's back button do the same.
-class PageHeader final : public QWidget {
+class PageHeader final : public QWidget, public BackHandler {
     Q_OBJECT
 public:
     explicit PageHeader(const QString &title, QWidget *parent = nullptr);
@@ -45,10 +47,15 @@ Q_SIGNALS:
     void backRequested();
 
 public:
-    // Replaces the default back action (pop this page's route).
-    void setBackHandler(std::function<void()> handler) { m_backHandler = std::move(handler); }
+    // Replaces the default back action (pop this page's route); the arrow then
+    // shows even where the navigator could not pop the page.
+    void setBackHandler(std::function<void()> handler);
     // Runs the back action: the handler if one is set, otherwise pops the route.
     void goBack();
+    // Whether the back action does anything here (the arrow is shown then).
+    bool canGoBack() const;
+    // BackHandler: what Alt+Left and the mouse's back button run.
+    bool handleBack() override;
 
 protected:
     bool event(QEvent *event) override;

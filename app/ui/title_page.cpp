@@ -1,22 +1,26 @@
 #include "ui/title_page.h"
 
+#include <QBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QWidget>
+
+#include "ui/page_header.h"
 
 namespace vx::ui {
 
-void fillWithTitle(QWidget *page, const QString &title)
+PageHeader *fillWithTitle(QWidget *page, const QString &title)
 {
-    auto *layout = new QVBoxLayout(page);
+    QBoxLayout *body = nullptr;
+    PageHeader *header = addPageHeader(page, title, &body);
     auto *label = new QLabel(title, page);
-    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setObjectName(QStringLiteral("placeholderTitle"));
     QFont font = label->font();
-    font.setPointSize(18);
+    font.setPixelSize(24);
     font.setBold(true);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    body->addWidget(label);
+    return header;
 }
 
 } // namespace vx::ui

@@ -6,8 +6,12 @@ class QWidget;
 
 namespace vx::ui {
 
-// Lays out `page` as a plain page with its title in the middle: the form of
-// a module's page until the module itself fills it.
-void fillWithTitle(QWidget *page, const QString &title);
+class PageHeader;
+
+// Lays out `page` (which must have no layout yet) as a plain page: the shared
+// page header with `title`, and the title again in the middle of the body. The
+// form of a module's page until the module itself fills it; pushed on a
+// navigator it can be left by its back arrow like any page.
+PageHeader *fillWithTitle(QWidget *page, const QString &title);
 
 } // namespace vx::ui

@@ -223,3 +223,29 @@ TEST(RecordRules, OptionalFlagLooseReadsAsFlagLooseAndWritesEmptyAsFalse)
     EXPECT_EQ(r.write(std::nullopt), QVariant(false));
     EXPECT_EQ(r.write(std::nullopt).metaType().id(), QMetaType::Bool);
 }
+
+TEST(RecordRules, FailuresNameTheKeyAndTheExpectedKindInVietnamese)
+{
+    const auto message = [](auto &&read) -> QString {
+        try {
+            read();
+        } catch (const vx::FormatError &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no failure>");
+    };
+    const struct {
+        QString got, expected;
+    } cases[] = {
+        { message([] { rules::requiredText.read(i(12), "TenDA"); }),
+            "Trường 'TenDA': cần chữ, nhận qlonglong (12)" },
+        { message([] { rules::exactInt.read(d(1.5), "SoLuong"); }),
+            "Trường 'SoLuong': cần số nguyên, nhận double (1.5)" },
+        { message([] { rules::decimalFromText.read(s("hai"), "Luong"); }),
+            "Trường 'Luong': cần số thập phân, nhận QString (hai)" },
+        { message([] { rules::date.read(s("ngày 2"), "Ngay"); }),
+            "Trường 'Ngay': cần ngày ISO-8601, nhận QString (ngày 2)" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.got.toStdString(), c.expected.toStdString());
+}

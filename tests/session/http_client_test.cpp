@@ -134,13 +134,14 @@ TEST_F(ClientTest, BodiesAreEncodedOnceAndSentAgainOnTheRetry)
         std::optional<JsonBody> body;
         QByteArray sent;
     } cases[] = {
-        {"no body", std::nullopt, ""},
-        {"text becomes a JSON string", JsonBody(QStringLiteral(R"({"UID":"a1"})")), R"("{\"UID\":\"a1\"}")"},
-        {"already serialised", JsonBody::serialised(R"({"UID":"a1"})"), R"({"UID":"a1"})"},
-        {"object", JsonBody(QJsonObject{{"uids", QJsonArray{"a", "b"}}}), R"({"uids":["a","b"]})"},
-        {"ordered", JsonBody(nlohmann::ordered_json{{"updates", 1}, {"additions", 2.0}}),
-         R"({"updates":1,"additions":2.0})"},
-        {"backslash and accents", JsonBody(QStringLiteral("Tên \"Đà\" \\ x")), "\"Tên \\\"Đà\\\" \\\\ x\""},
+        { "no body", std::nullopt, "" },
+        { "text as a JSON string", JsonBody::stringLiteral(QStringLiteral(R"({"UID":"a1"})")),
+            R"("{\"UID\":\"a1\"}")" },
+        { "raw JSON text", JsonBody::rawJson(R"({"UID":"a1"})"), R"({"UID":"a1"})" },
+        { "ordered", JsonBody(nlohmann::ordered_json { { "updates", 1 }, { "additions", 2.0 } }),
+            R"({"updates":1,"additions":2.0})" },
+        { "backslash and accents", JsonBody::stringLiteral(QStringLiteral("Tên \"Đà\" \\ x")),
+            "\"Tên \\\"Đà\\\" \\\\ x\"" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,4 +167,32 @@ TEST_F(ClientTest, PasswordChangeSegmentsReachTheBackendEncoded)
     ASSERT_EQ(backend.requests().size(), 1);
     EXPECT_EQ(backend.requests()[0].requestLine, "POST /matkhaudoi/nv%2B01/a%2Fb%3Dc%2Bd HTTP/1.1");
     EXPECT_TRUE(backend.requests()[0].body.isEmpty());
+}
+
+TEST_F(ClientTest, ARecordTravelsAsItsObjectOrAsAStringOfItsText)
+{
+    // Declared order (not sorted), decimals with their ".0", null, and
+    // Vietnamese text as UTF-8, not \u escapes.
+    const vx::data::ColumnMap record { { "TenDA", QStringLiteral("Sân bay \"T1\"") },
+        { "ADate", 2.0 }, { "Luong", 26.0 }, { "SoNgay", 3 }, { "GhiChu", QVariant() } };
+    const QByteArray object
+        = R"({"TenDA":"Sân bay \"T1\"","ADate":2.0,"Luong":26.0,"SoNgay":3,"GhiChu":null})";
+    const QByteArray literal
+        = R"("{\"TenDA\":\"Sân bay \\\"T1\\\"\",\"ADate\":2.0,\"Luong\":26.0,\"SoNgay\":3,\"GhiChu\":null}")";
+    const struct {
+        const char *what;
+        JsonBody body;
+        QByteArray sent;
+    } cases[] = {
+        { "object", JsonBody(record), object },
+        { "string literal", JsonBody::stringLiteral(record), literal },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttpServer server;
+        server.script({ { 200, "OK" } });
+        await(AuthenticatedHttpClient::post(QUrl(server.baseUrl() + "/duan"), c.body));
+        ASSERT_EQ(server.seen().size(), 1);
+        EXPECT_EQ(server.seen()[0].body, c.sent);
+    }
 }

@@ -95,8 +95,10 @@ QCoro::Task<std::optional<GiaoHangModel>> HotelOrdersTables::getGiaoHangByUID(QS
     if (rows.isEmpty())
         co_return std::nullopt;
     // The row carries the capitalised columns; read it under the record's keys,
-    // or every field would come back empty.
-    co_return GiaoHangModel::fromMap(GiaoHangModel::keysFromRow(rows.first()));
+    // or every field would come back empty. Ngay (DATE) and Gio (TIME) give
+    // digit-only text back as numbers: read as their text.
+    co_return GiaoHangModel::fromMap(GiaoHangModel::keysFromRow(
+        storedRowForRecord<GiaoHangModel>(rows.first(), QStringLiteral("giaohang"))));
 }
 
 QCoro::Task<QList<QVariantMap>> HotelOrdersTables::getGiaoHangBySoPhieu(QString soPhieu)
