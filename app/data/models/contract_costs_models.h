@@ -85,6 +85,19 @@ template <class M> Fields<M> costLineFields(const Fields<M> &own)
         return vx::data::detail::copyOwnFields(*this, changes, vx::data::CostLineSharedFields);    \
     }
 
+// The own columns of the holiday and the allowance lines, which are the same.
+#define VX_HOLIDAY_OR_ALLOWANCE_COLUMNS                                                            \
+    std::optional<QString> danhMucCongViec = {};                                                   \
+    std::optional<QString> chiTietCongViec = {};                                                   \
+    std::optional<QString> tanSuatTrenLan = {};                                                    \
+    std::optional<QString> donViTinh = {};                                                         \
+    std::optional<qint64> donGia = {};                                                             \
+    std::optional<double> soLuongNhanVien = {};                                                    \
+    std::optional<double> thoiGianCungCapDVT = {};                                                 \
+    std::optional<double> phanBoTrenThang = {};                                                    \
+    std::optional<qint64> thanhTienTrenThang = {};                                                 \
+    std::optional<QString> ghiChu = {};
+
 struct LinkVatTuModel {
     VX_CONTRACT_COST_LINE(LinkVatTuModel, "LinkVatTu")
     std::optional<QString> danhMucVatTuTieuHao = {};
@@ -110,30 +123,12 @@ struct LinkDinhKyModel {
 
 struct LinkLeTetTCModel {
     VX_CONTRACT_COST_LINE(LinkLeTetTCModel, "LinkLeTetTC")
-    std::optional<QString> danhMucCongViec = {};
-    std::optional<QString> chiTietCongViec = {};
-    std::optional<QString> tanSuatTrenLan = {};
-    std::optional<QString> donViTinh = {};
-    std::optional<qint64> donGia = {};
-    std::optional<double> soLuongNhanVien = {};
-    std::optional<double> thoiGianCungCapDVT = {};
-    std::optional<double> phanBoTrenThang = {};
-    std::optional<qint64> thanhTienTrenThang = {};
-    std::optional<QString> ghiChu = {};
+    VX_HOLIDAY_OR_ALLOWANCE_COLUMNS
 };
 
 struct LinkPhuCapModel {
     VX_CONTRACT_COST_LINE(LinkPhuCapModel, "LinkPhuCap")
-    std::optional<QString> danhMucCongViec = {};
-    std::optional<QString> chiTietCongViec = {};
-    std::optional<QString> tanSuatTrenLan = {};
-    std::optional<QString> donViTinh = {};
-    std::optional<qint64> donGia = {};
-    std::optional<double> soLuongNhanVien = {};
-    std::optional<double> thoiGianCungCapDVT = {};
-    std::optional<double> phanBoTrenThang = {};
-    std::optional<qint64> thanhTienTrenThang = {};
-    std::optional<QString> ghiChu = {};
+    VX_HOLIDAY_OR_ALLOWANCE_COLUMNS
 };
 
 struct LinkNgoaiGiaoModel {
