@@ -35,7 +35,12 @@
 #include "data/tables/reports_tables.h"
 #include "data/tables/staff_tables.h"
 #include "data/tables/timesheet_tables.h"
-#include "data/tables/records_c_tables.h"
+#include "data/tables/news_tables.h"
+#include "data/tables/hotel_orders_tables.h"
+#include "data/tables/customers_tables.h"
+#include "data/tables/catalogue_tables.h"
+#include "data/tables/warehouse_tables.h"
+#include "data/tables/maps_tables.h"
 
 namespace vx::sqlite {
 class Database;
@@ -88,7 +93,12 @@ class DBHelper final : public TimesheetTables,
                        public ContractsTables,
                        public ContractCostsTables,
                        public OrdersTables,
-                       public RecordsCTables {
+                       public NewsTables,
+                       public HotelOrdersTables,
+                       public CustomersTables,
+                       public CatalogueTables,
+                       public WarehouseTables,
+                       public MapsTables {
 public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";

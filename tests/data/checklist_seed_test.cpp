@@ -2,7 +2,7 @@
 #include "data/checklist.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 using namespace vx::test;
 using vx::data::DBHelper;

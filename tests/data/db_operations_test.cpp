@@ -1,7 +1,7 @@
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

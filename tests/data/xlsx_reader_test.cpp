@@ -1,6 +1,6 @@
 #include "core/errors.h"
 #include "core/xlsx_reader.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 using namespace vx::test;
 

@@ -2,8 +2,9 @@
 
 // Cost lines of a contract row, one table per kind of cost. All seven share
 // their first five columns (line id, contract row, month, creator, business
-// code); keys are read in lower camel case and written with a capital first
-// letter ("UID" for uid), the body the contract editor posts for a line.
+// code) and their operations; keys are read in lower camel case and written
+// with a capital first letter ("UID" for uid), the body the contract editor
+// posts for a line.
 
 #include <optional>
 
@@ -14,8 +15,7 @@ namespace vx::data::detail {
 // The field values of `base`, with those of `changes` from field `from` on
 // wherever they are set. Goes through the fields' own write and read, which
 // give back the same value for the rules these records use.
-template<class M>
-M copyOwnFields(const M &base, const M &changes, size_t from)
+template <class M> M copyOwnFields(const M &base, const M &changes, size_t from)
 {
     const Fields<M> &fields = M::fields();
     QVariantMap merged;
@@ -33,12 +33,73 @@ M copyOwnFields(const M &base, const M &changes, size_t from)
 
 } // namespace vx::data::detail
 
+namespace vx::data {
+
+// How many fields every cost line starts with.
+inline constexpr size_t CostLineSharedFields = 5;
+
+// The fields of cost line M: the five shared ones, then `own`.
+template <class M> Fields<M> costLineFields(const Fields<M> &own)
+{
+    using namespace rules;
+    Fields<M> f = {
+        { "uid", &M::uid, convertedText, { .writeKey = "UID" } },
+        { "hopDongID", &M::hopDongID, convertedText, { .writeKey = "HopDongID" } },
+        { "thang", &M::thang, convertedText, { .writeKey = "Thang" } },
+        { "nguoiTao", &M::nguoiTao, convertedText, { .writeKey = "NguoiTao" } },
+        { "maKinhDoanh", &M::maKinhDoanh, convertedText, { .writeKey = "MaKinhDoanh" } },
+    };
+    f.insert(f.end(), own.begin(), own.end());
+    return f;
+}
+
+} // namespace vx::data
+
+// The five shared columns, first in every cost line, and the operations every
+// cost line has. A macro rather than a base class, so that a line stays a
+// plain aggregate: LinkLuongModel{.uid = "l1", .soLuong = 2.0}.
+//   Table        the line's local table
+//   fields()     the five shared fields (costLineFields) and the table's own
+//   copyWith()   a new line with the table's own properties of `changes` that
+//                are set; the five shared properties always stay, and an unset
+//                (null) change keeps the current value:
+//                line.copyWith({.soLuong = 2.5})
+#define VX_CONTRACT_COST_LINE(M, table)                                                            \
+    static constexpr const char *Table = table;                                                    \
+    std::optional<QString> uid = {};                                                               \
+    std::optional<QString> hopDongID = {};                                                         \
+    std::optional<QString> thang = {};                                                             \
+    std::optional<QString> nguoiTao = {};                                                          \
+    std::optional<QString> maKinhDoanh = {};                                                       \
+    static const vx::data::Fields<M> &fields();                                                    \
+    static M fromMap(const QVariantMap &m)                                                         \
+    {                                                                                              \
+        return vx::data::readRecord<M>(m);                                                         \
+    }                                                                                              \
+    vx::data::ColumnMap toMap() const                                                              \
+    {                                                                                              \
+        return vx::data::writeRecord(*this);                                                       \
+    }                                                                                              \
+    M copyWith(const M &changes) const                                                             \
+    {                                                                                              \
+        return vx::data::detail::copyOwnFields(*this, changes, vx::data::CostLineSharedFields);    \
+    }
+
+// The own columns of the holiday and the allowance lines, which are the same.
+#define VX_HOLIDAY_OR_ALLOWANCE_COLUMNS                                                            \
+    std::optional<QString> danhMucCongViec = {};                                                   \
+    std::optional<QString> chiTietCongViec = {};                                                   \
+    std::optional<QString> tanSuatTrenLan = {};                                                    \
+    std::optional<QString> donViTinh = {};                                                         \
+    std::optional<qint64> donGia = {};                                                             \
+    std::optional<double> soLuongNhanVien = {};                                                    \
+    std::optional<double> thoiGianCungCapDVT = {};                                                 \
+    std::optional<double> phanBoTrenThang = {};                                                    \
+    std::optional<qint64> thanhTienTrenThang = {};                                                 \
+    std::optional<QString> ghiChu = {};
+
 struct LinkVatTuModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
+    VX_CONTRACT_COST_LINE(LinkVatTuModel, "LinkVatTu")
     std::optional<QString> danhMucVatTuTieuHao = {};
     std::optional<QString> nhanHieu = {};
     std::optional<QString> quyCach = {};
@@ -46,23 +107,10 @@ struct LinkVatTuModel {
     std::optional<qint64> donGiaCapKhachHang = {};
     std::optional<double> soLuong = {};
     std::optional<qint64> thanhTien = {};
-
-    static const vx::data::Fields<LinkVatTuModel> &fields();
-    static LinkVatTuModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkVatTuModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkVatTuModel copyWith(const LinkVatTuModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
 };
 
 struct LinkDinhKyModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
+    VX_CONTRACT_COST_LINE(LinkDinhKyModel, "LinkDinhKy")
     std::optional<QString> danhMucCongViec = {};
     std::optional<QString> chiTietCongViec = {};
     std::optional<qint64> tongTienTrenLanThucHien = {};
@@ -71,77 +119,20 @@ struct LinkDinhKyModel {
     std::optional<double> soLuong = {};
     std::optional<qint64> thanhTien = {};
     std::optional<QString> ghiChu = {};
-
-    static const vx::data::Fields<LinkDinhKyModel> &fields();
-    static LinkDinhKyModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkDinhKyModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkDinhKyModel copyWith(const LinkDinhKyModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
 };
 
 struct LinkLeTetTCModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
-    std::optional<QString> danhMucCongViec = {};
-    std::optional<QString> chiTietCongViec = {};
-    std::optional<QString> tanSuatTrenLan = {};
-    std::optional<QString> donViTinh = {};
-    std::optional<qint64> donGia = {};
-    std::optional<double> soLuongNhanVien = {};
-    std::optional<double> thoiGianCungCapDVT = {};
-    std::optional<double> phanBoTrenThang = {};
-    std::optional<qint64> thanhTienTrenThang = {};
-    std::optional<QString> ghiChu = {};
-
-    static const vx::data::Fields<LinkLeTetTCModel> &fields();
-    static LinkLeTetTCModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkLeTetTCModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkLeTetTCModel copyWith(const LinkLeTetTCModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
+    VX_CONTRACT_COST_LINE(LinkLeTetTCModel, "LinkLeTetTC")
+    VX_HOLIDAY_OR_ALLOWANCE_COLUMNS
 };
 
 struct LinkPhuCapModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
-    std::optional<QString> danhMucCongViec = {};
-    std::optional<QString> chiTietCongViec = {};
-    std::optional<QString> tanSuatTrenLan = {};
-    std::optional<QString> donViTinh = {};
-    std::optional<qint64> donGia = {};
-    std::optional<double> soLuongNhanVien = {};
-    std::optional<double> thoiGianCungCapDVT = {};
-    std::optional<double> phanBoTrenThang = {};
-    std::optional<qint64> thanhTienTrenThang = {};
-    std::optional<QString> ghiChu = {};
-
-    static const vx::data::Fields<LinkPhuCapModel> &fields();
-    static LinkPhuCapModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkPhuCapModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkPhuCapModel copyWith(const LinkPhuCapModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
+    VX_CONTRACT_COST_LINE(LinkPhuCapModel, "LinkPhuCap")
+    VX_HOLIDAY_OR_ALLOWANCE_COLUMNS
 };
 
 struct LinkNgoaiGiaoModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
+    VX_CONTRACT_COST_LINE(LinkNgoaiGiaoModel, "LinkNgoaiGiao")
     std::optional<QString> danhMuc = {};
     std::optional<QString> noiDungChiTiet = {};
     std::optional<QString> tanSuat = {};
@@ -152,23 +143,10 @@ struct LinkNgoaiGiaoModel {
     std::optional<double> phanBoTrenThang = {};
     std::optional<qint64> thanhTienTrenThang = {};
     std::optional<QString> ghiChu = {};
-
-    static const vx::data::Fields<LinkNgoaiGiaoModel> &fields();
-    static LinkNgoaiGiaoModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkNgoaiGiaoModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkNgoaiGiaoModel copyWith(const LinkNgoaiGiaoModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
 };
 
 struct LinkMayMocModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
+    VX_CONTRACT_COST_LINE(LinkMayMocModel, "LinkMayMoc")
     std::optional<QString> loaiMay = {};
     std::optional<QString> tenMay = {};
     std::optional<QString> hangSanXuat = {};
@@ -180,35 +158,13 @@ struct LinkMayMocModel {
     std::optional<qint64> soLuongCap = {};
     std::optional<qint64> thanhTienThang = {};
     std::optional<QString> ghiChu = {};
-
-    static const vx::data::Fields<LinkMayMocModel> &fields();
-    static LinkMayMocModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkMayMocModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkMayMocModel copyWith(const LinkMayMocModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
 };
 
 struct LinkLuongModel {
-    std::optional<QString> uid = {};
-    std::optional<QString> hopDongID = {};
-    std::optional<QString> thang = {};
-    std::optional<QString> nguoiTao = {};
-    std::optional<QString> maKinhDoanh = {};
+    VX_CONTRACT_COST_LINE(LinkLuongModel, "LinkLuong")
     std::optional<QString> hangMuc = {};
     std::optional<QString> moTa = {};
     std::optional<qint64> donGia = {};
     std::optional<double> soLuong = {};
     std::optional<qint64> thanhTien = {};
-
-    static const vx::data::Fields<LinkLuongModel> &fields();
-    static LinkLuongModel fromMap(const QVariantMap &m) { return vx::data::readRecord<LinkLuongModel>(m); }
-    vx::data::ColumnMap toMap() const { return vx::data::writeRecord(*this); }
-
-    // A new line with the table's own properties of `changes` that are set;
-    // the five shared properties always stay, and an unset (null) change
-    // keeps the current value: line.copyWith({.soLuong = 2.5}).
-    LinkLuongModel copyWith(const LinkLuongModel &changes) const { return vx::data::detail::copyOwnFields(*this, changes, 5); }
 };

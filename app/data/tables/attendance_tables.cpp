@@ -1,6 +1,7 @@
 #include "data/tables/attendance_tables.h"
 
 #include "data/db_helper.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -21,12 +22,8 @@ const QString UnapprovedCount
 
 QCoro::Task<> AttendanceTables::batchInsertChamCong(QList<ChamCongModel> records)
 {
-    QList<ColumnMap> rows;
-    rows.reserve(records.size());
-    for (const ChamCongModel &r : records)
-        rows.append(writeRecord(r));
     co_await DBHelper::instance().transactionalBatchInsert(
-        attendance_sql::ChamCong, std::move(rows));
+        attendance_sql::ChamCong, ops::rowsOf(records));
 }
 
 QCoro::Task<QList<ChamCongModel>> AttendanceTables::getChamCongByNguoiDung(QString nguoiDung)
@@ -40,7 +37,7 @@ QCoro::Task<QList<ChamCongModel>> AttendanceTables::getChamCongByNguoiDung(QStri
 QCoro::Task<> AttendanceTables::batchInsertChamCongLS(QList<ChamCongLSModel> records)
 {
     co_await DBHelper::instance().transactionalBatchInsert(
-        attendance_sql::ChamCongLS, DBHelper::rowsOf(records));
+        attendance_sql::ChamCongLS, ops::rowsOf(records));
 }
 
 QCoro::Task<QList<ChamCongLSModel>> AttendanceTables::getAllChamCongLS()
@@ -54,9 +51,7 @@ QCoro::Task<std::optional<ChamCongLSModel>> AttendanceTables::getChamCongLSByUID
     const QVariantList args { uid };
     const auto rows = co_await DBHelper::instance().query(
         attendance_sql::ChamCongLS, attendance_sql::ByUid, args);
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return ChamCongLSModel::fromMap(rows.first());
+    co_return ops::firstRecord<ChamCongLSModel>(rows);
 }
 
 QCoro::Task<qint64> AttendanceTables::updateChamCongLS(QString uid, ColumnMap values)
@@ -69,10 +64,7 @@ QCoro::Task<qint64> AttendanceTables::updateChamCongLS(QString uid, ColumnMap va
 QCoro::Task<qint64> AttendanceTables::getUnapprovedChamCongLSCount(QString nguoiDung)
 {
     const QVariantList args { nguoiDung };
-    const auto rows = co_await DBHelper::instance().rawQuery(attendance_sql::UnapprovedCount, args);
-    if (rows.isEmpty() || rows.first().isEmpty())
-        co_return 0;
-    co_return rows.first().first().toLongLong();
+    co_return co_await ops::count(attendance_sql::UnapprovedCount, args);
 }
 
 QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDung(
@@ -103,7 +95,7 @@ QCoro::Task<> AttendanceTables::batchInsertChamCongVangNghiTca(
     QList<ChamCongVangNghiTcaModel> records)
 {
     co_await DBHelper::instance().transactionalBatchInsert(
-        attendance_sql::VangNghiTca, DBHelper::rowsOf(records));
+        attendance_sql::VangNghiTca, ops::rowsOf(records));
 }
 
 QCoro::Task<> AttendanceTables::insertChamCongVangNghiTca(ChamCongVangNghiTcaModel record)

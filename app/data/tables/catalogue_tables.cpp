@@ -1,7 +1,7 @@
 #include "data/tables/catalogue_tables.h"
 
 #include "data/db_helper.h"
-#include "data/tables/tables_c_support.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -39,14 +39,14 @@ QCoro::Task<QList<DSHangModel>> CatalogueTables::getAllDSHang()
 {
     try {
         const auto rows = co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM dshang"));
-        tc::log(QStringLiteral("Raw database query result for DSHang: %1 items").arg(rows.size()));
+        ops::log(QStringLiteral("Raw database query result for DSHang: %1 items").arg(rows.size()));
         if (!rows.isEmpty()) {
-            tc::log(QStringLiteral("First raw item: ") + tc::rowText(rows.first()));
-            tc::log(QStringLiteral("Keys in first item: ") + tc::listText(rows.first().keys()));
+            ops::log(QStringLiteral("First raw item: ") + ops::rowText(rows.first()));
+            ops::log(QStringLiteral("Keys in first item: ") + ops::listText(rows.first().keys()));
         }
         co_return readRecords<DSHangModel>(rows);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error getting all DSHang: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error getting all DSHang: ") + ops::describe(e));
     }
     co_return QList<DSHangModel>{};
 }
@@ -54,10 +54,8 @@ QCoro::Task<QList<DSHangModel>> CatalogueTables::getAllDSHang()
 QCoro::Task<std::optional<DSHangModel>> CatalogueTables::getDSHangByUID(QString uid)
 {
     const auto rows =
-        co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM DSHang WHERE UID = ?"), tc::args(uid));
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return DSHangModel::fromMap(rows.first());
+        co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM DSHang WHERE UID = ?"), ops::args(uid));
+    co_return ops::firstRecord<DSHangModel>(rows);
 }
 
 QCoro::Task<qint64> CatalogueTables::insertDSHang(DSHangModel model)
@@ -69,7 +67,7 @@ QCoro::Task<qint64> CatalogueTables::insertDSHang(DSHangModel model)
 QCoro::Task<qint64> CatalogueTables::updateDSHang(DSHangModel model)
 {
     co_return co_await DBHelper::instance().update(QStringLiteral("DSHang"), dsHangWithBooleanFlags(model.toMap()),
-                                                   QStringLiteral("UID = ?"), tc::args(dsHangUidOf(model)));
+                                                   QStringLiteral("UID = ?"), ops::args(dsHangUidOf(model)));
 }
 
 QCoro::Task<> CatalogueTables::clearDSHangTable()
@@ -88,16 +86,16 @@ QCoro::Task<QStringList> CatalogueTables::getAllBrands()
         const auto rows = co_await DBHelper::instance().rawQuery(
             QStringLiteral("SELECT DISTINCT ThuongHieu FROM dshang WHERE ThuongHieu IS NOT NULL AND ThuongHieu != '' "
                            "ORDER BY ThuongHieu"));
-        tc::log(QStringLiteral("Raw brand results from DB: %1 brands").arg(rows.size()));
+        ops::log(QStringLiteral("Raw brand results from DB: %1 brands").arg(rows.size()));
         if (!rows.isEmpty())
-            tc::log(QStringLiteral("Sample brand fields: ") + tc::listText(rows.first().keys()));
+            ops::log(QStringLiteral("Sample brand fields: ") + ops::listText(rows.first().keys()));
         const QStringList brands = dsHangNonEmptyTexts(rows, QStringLiteral("ThuongHieu"));
         for (const QString &b : brands)
-            tc::log(QStringLiteral("Brand added: ") + b);
-        tc::log(QStringLiteral("Final brand list: ") + brands.join(QStringLiteral(", ")));
+            ops::log(QStringLiteral("Brand added: ") + b);
+        ops::log(QStringLiteral("Final brand list: ") + brands.join(QStringLiteral(", ")));
         co_return brands;
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error loading brands: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error loading brands: ") + ops::describe(e));
     }
     co_return QStringList{};
 }
@@ -105,19 +103,19 @@ QCoro::Task<QStringList> CatalogueTables::getAllBrands()
 QCoro::Task<QStringList> CatalogueTables::getProductNamesByBrand(QString brand)
 {
     try {
-        tc::log(QStringLiteral("Querying products for brand: ") + brand);
+        ops::log(QStringLiteral("Querying products for brand: ") + brand);
         const auto rows = co_await DBHelper::instance().rawQuery(
             QStringLiteral("SELECT DISTINCT TenSanPham FROM dshang WHERE ThuongHieu = ? AND TenSanPham IS NOT NULL "
                            "AND TenSanPham != '' ORDER BY TenSanPham"),
-            tc::args(brand));
-        tc::log(QStringLiteral("Raw product results for brand %1: %2 products").arg(brand).arg(rows.size()));
+            ops::args(brand));
+        ops::log(QStringLiteral("Raw product results for brand %1: %2 products").arg(brand, QString::number(rows.size())));
         const QStringList names = dsHangNonEmptyTexts(rows, QStringLiteral("TenSanPham"));
         for (const QString &n : names)
-            tc::log(QStringLiteral("Product added for brand %1: %2").arg(brand, n));
-        tc::log(QStringLiteral("Final product list for brand %1: %2").arg(brand, names.join(QStringLiteral(", "))));
+            ops::log(QStringLiteral("Product added for brand %1: %2").arg(brand, n));
+        ops::log(QStringLiteral("Final product list for brand %1: %2").arg(brand, names.join(QStringLiteral(", "))));
         co_return names;
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error loading product names: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error loading product names: ") + ops::describe(e));
     }
     co_return QStringList{};
 }
@@ -128,15 +126,15 @@ QCoro::Task<QStringList> CatalogueTables::getAllProductNames()
         const auto rows = co_await DBHelper::instance().rawQuery(
             QStringLiteral("SELECT DISTINCT TenSanPham FROM dshang WHERE TenSanPham IS NOT NULL AND TenSanPham != '' "
                            "ORDER BY TenSanPham"));
-        tc::log(QStringLiteral("Raw all products results from DB: %1 products").arg(rows.size()));
+        ops::log(QStringLiteral("Raw all products results from DB: %1 products").arg(rows.size()));
         const QStringList names = dsHangNonEmptyTexts(rows, QStringLiteral("TenSanPham"));
-        tc::log(QStringLiteral("Final all products list count: %1").arg(names.size()));
+        ops::log(QStringLiteral("Final all products list count: %1").arg(names.size()));
         if (!names.isEmpty())
-            tc::log(QStringLiteral("Sample products: ") + names.mid(0, 5).join(QStringLiteral(", ")) +
+            ops::log(QStringLiteral("Sample products: ") + names.mid(0, 5).join(QStringLiteral(", ")) +
                 QStringLiteral("..."));
         co_return names;
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error loading all product names: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error loading all product names: ") + ops::describe(e));
     }
     co_return QStringList{};
 }
@@ -145,55 +143,55 @@ QCoro::Task<std::optional<QVariantMap>> CatalogueTables::getProductDetailsByMaHa
 {
     try {
         DBHelper &db = DBHelper::instance();
-        tc::log(QStringLiteral("=== getProductDetailsByMaHangID for: ") + maHangID + QStringLiteral(" ==="));
-        tc::log(QStringLiteral("Trying case-insensitive match for uid or sku..."));
+        ops::log(QStringLiteral("=== getProductDetailsByMaHangID for: ") + maHangID + QStringLiteral(" ==="));
+        ops::log(QStringLiteral("Trying case-insensitive match for uid or sku..."));
         const auto rows = co_await db.rawQuery(
             QStringLiteral("SELECT * FROM dshang WHERE LOWER(uid) = LOWER(?) OR LOWER(sku) = LOWER(?) LIMIT 1"),
-            tc::args(maHangID, maHangID));
-        tc::log(QStringLiteral("Found %1 matches with case-insensitive query").arg(rows.size()));
+            ops::args(maHangID, maHangID));
+        ops::log(QStringLiteral("Found %1 matches with case-insensitive query").arg(rows.size()));
         if (!rows.isEmpty()) {
             const QVariantMap &row = rows.first();
-            tc::log(QStringLiteral("Product found: ") + tc::show(row.value(QStringLiteral("TenSanPham"))) +
-                QStringLiteral(" (Brand: ") + tc::show(row.value(QStringLiteral("ThuongHieu"))) + QStringLiteral(")"));
-            tc::log(QStringLiteral("Product details:"));
+            ops::log(QStringLiteral("Product found: ") + ops::show(row.value(QStringLiteral("TenSanPham"))) +
+                QStringLiteral(" (Brand: ") + ops::show(row.value(QStringLiteral("ThuongHieu"))) + QStringLiteral(")"));
+            ops::log(QStringLiteral("Product details:"));
             for (const auto &[column, key] : dsHangColumnKeys())
                 if (row.contains(column))
-                    tc::log(column + QStringLiteral(": ") + tc::show(row.value(column)));
+                    ops::log(column + QStringLiteral(": ") + ops::show(row.value(column)));
             co_return row;
         }
 
-        tc::log(QStringLiteral("Trying exact match for maHangID..."));
+        ops::log(QStringLiteral("Trying exact match for maHangID..."));
         const auto exact = co_await db.rawQuery(QStringLiteral("SELECT * FROM dshang WHERE MaNhapKho = ? LIMIT 1"),
-                                                tc::args(maHangID));
+                                                ops::args(maHangID));
         if (!exact.isEmpty()) {
-            tc::log(QStringLiteral("Found product by exact MaNhapKho match"));
+            ops::log(QStringLiteral("Found product by exact MaNhapKho match"));
             co_return exact.first();
         }
 
-        tc::log(QStringLiteral("No product found. Checking sample products in database..."));
+        ops::log(QStringLiteral("No product found. Checking sample products in database..."));
         const auto samples = co_await db.rawQuery(QStringLiteral("SELECT * FROM dshang LIMIT 3"));
         if (samples.isEmpty()) {
-            tc::log(QStringLiteral("No products found in database"));
+            ops::log(QStringLiteral("No products found in database"));
         } else {
-            tc::log(QStringLiteral("Sample products in database:"));
+            ops::log(QStringLiteral("Sample products in database:"));
             for (const QVariantMap &p : samples)
-                tc::log(QStringLiteral("uid: ") + tc::show(p.value(QStringLiteral("uid"))) + QStringLiteral(", sku: ") +
-                    tc::show(p.value(QStringLiteral("sku"))) + QStringLiteral(", tenSanPham: ") +
-                    tc::show(p.value(QStringLiteral("TenSanPham"))));
+                ops::log(QStringLiteral("uid: ") + ops::show(p.value(QStringLiteral("uid"))) + QStringLiteral(", sku: ") +
+                    ops::show(p.value(QStringLiteral("sku"))) + QStringLiteral(", tenSanPham: ") +
+                    ops::show(p.value(QStringLiteral("TenSanPham"))));
         }
         const auto count = co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM dshang"));
-        tc::log(QStringLiteral("Total products in database: %1").arg(tc::firstCount(count)));
-        tc::log(QStringLiteral("No product found for maHangID: ") + maHangID);
+        ops::log(QStringLiteral("Total products in database: %1").arg(ops::firstCount(count)));
+        ops::log(QStringLiteral("No product found for maHangID: ") + maHangID);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error getting product details by maHangID: ") + tc::describe(e));
-        tc::log(QStringLiteral("Stack trace: ") + tc::traceOf("getProductDetailsByMaHangID"));
+        ops::log(QStringLiteral("Error getting product details by maHangID: ") + ops::describe(e));
+        ops::log(QStringLiteral("Stack trace: ") + ops::traceOf("getProductDetailsByMaHangID"));
     }
     co_return std::nullopt;
 }
 
 QVariantMap CatalogueTables::normalizeProductFields(const QVariantMap &product) const
 {
-    tc::log(QStringLiteral("Original product keys: ") + tc::listText(product.keys()));
+    ops::log(QStringLiteral("Original product keys: ") + ops::listText(product.keys()));
     QVariantMap out;
     for (const auto &[column, key] : dsHangColumnKeys()) {
         auto it = product.constFind(column);
@@ -206,10 +204,10 @@ QVariantMap CatalogueTables::normalizeProductFields(const QVariantMap &product) 
         if (it != product.constEnd())
             out.insert(key, it.value());
     }
-    tc::log(QStringLiteral("Normalized product fields:"));
-    tc::log(QStringLiteral("- tenSanPham: ") + tc::show(out.value(QStringLiteral("tenSanPham"))));
-    tc::log(QStringLiteral("- thuongHieu: ") + tc::show(out.value(QStringLiteral("thuongHieu"))));
-    tc::log(QStringLiteral("- phanLoai1: ") + tc::show(out.value(QStringLiteral("phanLoai1"))));
+    ops::log(QStringLiteral("Normalized product fields:"));
+    ops::log(QStringLiteral("- tenSanPham: ") + ops::show(out.value(QStringLiteral("tenSanPham"))));
+    ops::log(QStringLiteral("- thuongHieu: ") + ops::show(out.value(QStringLiteral("thuongHieu"))));
+    ops::log(QStringLiteral("- phanLoai1: ") + ops::show(out.value(QStringLiteral("phanLoai1"))));
     return out;
 }
 

@@ -1,25 +1,19 @@
 #include "data/tables/contracts_tables.h"
 
-#include <QLoggingCategory>
-
 #include "core/clock.h"
 #include "data/db_helper.h"
 #include "data/tables/download_rows.h"
-
-Q_LOGGING_CATEGORY(lcContractTables, "vx.db")
+#include "data/tables/table_support.h"
 
 using vx::data::ColumnMap;
+namespace ops = vx::data::ops;
 
 namespace contractOps {
-
-void log(const QString &line) { qCInfo(lcContractTables).noquote() << line; }
 
 const QString Table = QStringLiteral("LinkHopDong");
 
 const char *const CountedTables[] = {"LinkHopDong", "LinkVatTu",     "LinkDinhKy", "LinkLeTetTC",
                                      "LinkPhuCap",  "LinkNgoaiGiao", "LinkMayMoc", "LinkLuong"};
-
-QString rowText(const QVariantMap &row) { return vx::data::value::textForm(row); }
 
 QString dayOf(const QDateTime &at)
 {
@@ -31,33 +25,29 @@ QString dayOf(const QDateTime &at)
 
 QCoro::Task<> vx::data::ContractsTables::batchInsertLinkHopDongs(QList<LinkHopDongModel> records)
 {
-    QList<ColumnMap> rows;
-    rows.reserve(records.size());
-    for (const LinkHopDongModel &r : records)
-        rows.append(r.toMap());
-    co_await vx::data::DBHelper::instance().databaseBatchInsert(contractOps::Table, rows, /*logCount=*/true);
+    co_await vx::data::DBHelper::instance().databaseBatchInsert(contractOps::Table, ops::rowsOf(records), /*logCount=*/true);
 }
 
 QCoro::Task<> vx::data::ContractsTables::clearLinkHopDongTable()
 {
     co_await vx::data::DBHelper::instance().clearTable(contractOps::Table);
-    contractOps::log("Cleared LinkHopDong table");
+    ops::log("Cleared LinkHopDong table");
 }
 
 QCoro::Task<> vx::data::ContractsTables::replaceLinkHopDongs(QVariantList downloaded)
 {
     const QList<ColumnMap> rows = vx::data::downloadedRows<LinkHopDongModel>(downloaded);
     co_await vx::data::DBHelper::instance().replaceTable(contractOps::Table, rows);
-    contractOps::log(QStringLiteral("Replaced LinkHopDong with %1 records").arg(rows.size()));
+    ops::log(QStringLiteral("Replaced LinkHopDong with %1 records").arg(rows.size()));
 }
 
 QCoro::Task<QList<LinkHopDongModel>> vx::data::ContractsTables::getAllLinkHopDongs()
 {
     const auto rows = co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM LinkHopDong"));
-    contractOps::log("=== DATABASE RAW DATA ===");
+    ops::log("=== DATABASE RAW DATA ===");
     for (qsizetype i = 0; i < std::min<qsizetype>(3, rows.size()); ++i)
-        contractOps::log(QStringLiteral("Raw map %1: ").arg(i) + contractOps::rowText(rows[i]));
-    contractOps::log("========================");
+        ops::log(QStringLiteral("Raw map %1: ").arg(i) + ops::rowText(rows[i]));
+    ops::log("========================");
 
     QList<LinkHopDongModel> out;
     out.reserve(rows.size());
@@ -65,11 +55,11 @@ QCoro::Task<QList<LinkHopDongModel>> vx::data::ContractsTables::getAllLinkHopDon
         out.append(LinkHopDongModel::fromMap(rows[i]));
         if (i < 3) {
             const LinkHopDongModel &m = out.last();
-            contractOps::log(QStringLiteral("=== MODEL %1 ===").arg(i));
-            contractOps::log("Map: " + contractOps::rowText(rows[i]));
-            contractOps::log("Model TenHopDong: " + m.tenHopDong.value_or(QStringLiteral("null")));
-            contractOps::log("Model Thang: " + m.thang.value_or(QStringLiteral("null")));
-            contractOps::log("===============");
+            ops::log(QStringLiteral("=== MODEL %1 ===").arg(i));
+            ops::log("Map: " + ops::rowText(rows[i]));
+            ops::log("Model TenHopDong: " + m.tenHopDong.value_or(QStringLiteral("null")));
+            ops::log("Model Thang: " + m.thang.value_or(QStringLiteral("null")));
+            ops::log("===============");
         }
     }
     co_return out;
@@ -120,8 +110,8 @@ QCoro::Task<QList<std::pair<QString, qint64>>> vx::data::ContractsTables::getAll
     QList<std::pair<QString, qint64>> out;
     for (const char *name : contractOps::CountedTables) {
         const QString table = QString::fromLatin1(name);
-        const auto rows = co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM ") + table);
-        out.append({table, rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("count")).toLongLong()});
+        const qint64 n = co_await ops::count(QStringLiteral("SELECT COUNT(*) as count FROM ") + table);
+        out.append({table, n});
     }
     co_return out;
 }

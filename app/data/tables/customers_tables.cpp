@@ -1,7 +1,7 @@
 #include "data/tables/customers_tables.h"
 
 #include "data/db_helper.h"
-#include "data/tables/tables_c_support.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -19,7 +19,7 @@ QCoro::Task<qint64> CustomersTables::insertKhachHang(KhachHangModel model)
 QCoro::Task<> CustomersTables::clearKhachHangTable()
 {
     co_await DBHelper::instance().clearTable(QStringLiteral("KhachHang"));
-    tc::log(QStringLiteral("Cleared KhachHang table"));
+    ops::log(QStringLiteral("Cleared KhachHang table"));
 }
 
 QCoro::Task<QList<KhachHangContactModel>> CustomersTables::getAllKhachHangContact()
@@ -31,7 +31,7 @@ QCoro::Task<QList<KhachHangContactModel>> CustomersTables::getAllKhachHangContac
 QCoro::Task<QList<KhachHangContactModel>> CustomersTables::getContactsByCustomerUid(QString customerUid)
 {
     const auto rows = co_await DBHelper::instance().rawQuery(
-        QStringLiteral("SELECT * FROM khachhangcontact WHERE boPhan = ?"), tc::args(customerUid));
+        QStringLiteral("SELECT * FROM khachhangcontact WHERE boPhan = ?"), ops::args(customerUid));
     co_return readRecords<KhachHangContactModel>(rows);
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<qint64> CustomersTables::insertKhachHangContact(KhachHangContactMode
 QCoro::Task<> CustomersTables::clearKhachHangContactTable()
 {
     co_await DBHelper::instance().clearTable(QStringLiteral("KhachHangContact"));
-    tc::log(QStringLiteral("Cleared KhachHangContact table"));
+    ops::log(QStringLiteral("Cleared KhachHangContact table"));
 }
 
 } // namespace vx::data

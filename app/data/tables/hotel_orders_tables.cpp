@@ -1,7 +1,7 @@
 #include "data/tables/hotel_orders_tables.h"
 
 #include "data/db_helper.h"
-#include "data/tables/tables_c_support.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -14,10 +14,8 @@ QCoro::Task<QList<DonHangModel>> HotelOrdersTables::getAllDonHang()
 QCoro::Task<std::optional<DonHangModel>> HotelOrdersTables::getDonHangBySoPhieu(QString soPhieu)
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("donhang"), QStringLiteral("soPhieu = ?"),
-                                                          tc::args(soPhieu));
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return DonHangModel::fromMap(rows.first());
+                                                          ops::args(soPhieu));
+    co_return ops::firstRecord<DonHangModel>(rows);
 }
 
 QCoro::Task<> HotelOrdersTables::updateDonHangStatus(QString soPhieu, QString trangThai)
@@ -25,7 +23,7 @@ QCoro::Task<> HotelOrdersTables::updateDonHangStatus(QString soPhieu, QString tr
     ColumnMap status;
     status.append(QStringLiteral("trangThai"), trangThai);
     co_await DBHelper::instance().update(QStringLiteral("donhang"), std::move(status),
-                                         QStringLiteral("soPhieu = ?"), tc::args(soPhieu));
+                                         QStringLiteral("soPhieu = ?"), ops::args(soPhieu));
 }
 
 QCoro::Task<> HotelOrdersTables::clearDonHangTable()
@@ -36,7 +34,7 @@ QCoro::Task<> HotelOrdersTables::clearDonHangTable()
 QCoro::Task<QList<ChiTietDonModel>> HotelOrdersTables::getChiTietDonBySoPhieu(QString soPhieu)
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("chitietdon"),
-                                                          QStringLiteral("soPhieu = ?"), tc::args(soPhieu));
+                                                          QStringLiteral("soPhieu = ?"), ops::args(soPhieu));
     co_return readRecords<ChiTietDonModel>(rows);
 }
 
@@ -50,7 +48,7 @@ QCoro::Task<QList<QVariantMap>> HotelOrdersTables::getCompletedOrderItems()
 {
     co_return co_await DBHelper::instance().rawQuery(
         QStringLiteral("SELECT * FROM chitietdon WHERE duyet = ? AND soLuongYeuCau > 0 AND idHang IS NOT NULL"),
-        tc::args(QStringLiteral("Hoàn thành")));
+        ops::args(QStringLiteral("Hoàn thành")));
 }
 
 QCoro::Task<QStringList> HotelOrdersTables::getAllBranches()
@@ -69,7 +67,7 @@ QCoro::Task<QStringList> HotelOrdersTables::getAllBranches()
 QCoro::Task<> HotelOrdersTables::clearChiTietDonTable()
 {
     co_await DBHelper::instance().clearTable(QStringLiteral("chitietdon"));
-    tc::log(QStringLiteral("DBHelper: Cleared all records from chitietdon table."));
+    ops::log(QStringLiteral("DBHelper: Cleared all records from chitietdon table."));
 }
 
 QCoro::Task<qint64> HotelOrdersTables::insertGiaoHang(ColumnMap values)
@@ -85,13 +83,13 @@ QCoro::Task<qint64> HotelOrdersTables::insertGiaoHang(QVariantMap values)
 QCoro::Task<> HotelOrdersTables::updateGiaoHang(GiaoHangModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("giaohang"), model.toMap(), QStringLiteral("UID = ?"),
-                                         tc::args(tc::optText(model.uid)));
+                                         ops::args(ops::optText(model.uid)));
 }
 
 QCoro::Task<std::optional<GiaoHangModel>> HotelOrdersTables::getGiaoHangByUID(QString uid)
 {
     const auto rows =
-        co_await DBHelper::instance().query(QStringLiteral("giaohang"), QStringLiteral("UID = ?"), tc::args(uid));
+        co_await DBHelper::instance().query(QStringLiteral("giaohang"), QStringLiteral("UID = ?"), ops::args(uid));
     if (rows.isEmpty())
         co_return std::nullopt;
     // The row carries the capitalised columns; read it under the record's keys,
@@ -104,7 +102,7 @@ QCoro::Task<std::optional<GiaoHangModel>> HotelOrdersTables::getGiaoHangByUID(QS
 QCoro::Task<QList<QVariantMap>> HotelOrdersTables::getGiaoHangBySoPhieu(QString soPhieu)
 {
     co_return co_await DBHelper::instance().rawQuery(
-        QStringLiteral("SELECT * FROM GiaoHang WHERE SoPhieu = ? ORDER BY Ngay DESC, Gio DESC"), tc::args(soPhieu));
+        QStringLiteral("SELECT * FROM GiaoHang WHERE SoPhieu = ? ORDER BY Ngay DESC, Gio DESC"), ops::args(soPhieu));
 }
 
 } // namespace vx::data

@@ -1,16 +1,12 @@
 #include "data/tables/orders_tables.h"
 
-#include <QLoggingCategory>
-
 #include "data/db_helper.h"
-
-Q_LOGGING_CATEGORY(lcOrderTables, "vx.db")
+#include "data/tables/table_support.h"
 
 using vx::data::ColumnMap;
+namespace ops = vx::data::ops;
 
 namespace orderOps {
-
-void log(const QString &line) { qCInfo(lcOrderTables).noquote() << line; }
 
 const QString Orders = QStringLiteral("orders");
 const QString OrderChiTiet = QStringLiteral("orderchitiet");
@@ -20,24 +16,9 @@ const QString DongPhuc = QStringLiteral("dongphuc");
 const QString ChiTietDP = QStringLiteral("chitietdp");
 
 template<class M>
-QList<ColumnMap> rowsOf(const QList<M> &records)
-{
-    QList<ColumnMap> rows;
-    rows.reserve(records.size());
-    for (const M &r : records) {
-        if constexpr (requires { r.toMap(); })
-            rows.append(r.toMap());
-        else
-            rows.append(vx::data::writeRecord(r)); // the map toMap would give; the items have none
-    }
-    return rows;
-}
-
-template<class M>
 QCoro::Task<> batchInsert(QString table, QList<M> records)
 {
-    const QList<ColumnMap> rows = rowsOf(records);
-    co_await vx::data::DBHelper::instance().transactionalBatchInsert(table, rows);
+    co_await vx::data::DBHelper::instance().transactionalBatchInsert(table, ops::rowsOf(records));
 }
 
 template<class M>
@@ -46,12 +27,6 @@ QCoro::Task<QList<M>> queryAll(QString table, std::optional<QString> where = std
 {
     const auto rows = co_await vx::data::DBHelper::instance().query(table, where, args);
     co_return vx::data::readRecords<M>(rows);
-}
-
-QCoro::Task<qint64> countOf(QString sql, QVariantList args)
-{
-    const auto rows = co_await vx::data::DBHelper::instance().rawQuery(sql, args);
-    co_return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("count")).toLongLong();
 }
 
 QString quoted(const QString &identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
@@ -66,9 +41,7 @@ QCoro::Task<std::optional<OrderModel>> vx::data::OrdersTables::getOrderByOrderId
 {
     const QVariantList args{orderId};
     const auto rows = co_await vx::data::DBHelper::instance().query(orderOps::Orders, QStringLiteral("OrderID = ?"), args);
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return OrderModel::fromMap(rows.first());
+    co_return ops::firstRecord<OrderModel>(rows);
 }
 
 QCoro::Task<QList<OrderModel>> vx::data::OrdersTables::getOrdersByDateRangeAndDetails(vx::data::DateTime from,
@@ -168,20 +141,20 @@ QCoro::Task<> vx::data::OrdersTables::batchInsertDongPhuc(QList<DongPhucModel> o
 
 QCoro::Task<QList<ChiTietDPModel>> vx::data::OrdersTables::getChiTietDPByOrderUID(QString orderUID)
 {
-    orderOps::log("Querying items for order: " + orderUID);
+    ops::log("Querying items for order: " + orderUID);
     const QVariantList args{orderUID};
     const auto rows =
         co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM chitietdp WHERE OrderUID = ?"), args);
-    orderOps::log(QStringLiteral("Found %1 items in database").arg(rows.size()));
+    ops::log(QStringLiteral("Found %1 items in database").arg(rows.size()));
     co_return vx::data::readRecords<ChiTietDPModel>(rows);
 }
 
 QCoro::Task<> vx::data::OrdersTables::insertChiTietDP(ChiTietDPModel line)
 {
     vx::data::DBHelper &db = DBHelper::instance();
-    orderOps::log("Inserting ChiTietDP with OrderUID: " + line.orderUID);
+    ops::log("Inserting ChiTietDP with OrderUID: " + line.orderUID);
     const ColumnMap row = line.toMap();
-    orderOps::log("Current item details: " + QString::fromUtf8(row.toJsonBytes()));
+    ops::log("Current item details: " + QString::fromUtf8(row.toJsonBytes()));
     try {
         QStringList columns, marks;
         QVariantList values;
@@ -194,15 +167,15 @@ QCoro::Task<> vx::data::OrdersTables::insertChiTietDP(ChiTietDPModel line)
         co_await db.rawQuery(QStringLiteral("INSERT OR IGNORE INTO chitietdp (%1) VALUES (%2)")
                                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                              values);
-        const qint64 total = co_await orderOps::countOf(QStringLiteral("SELECT COUNT(*) as count FROM chitietdp"), {});
-        orderOps::log(QStringLiteral("Total records in table after insert: %1").arg(total));
+        const qint64 total = co_await ops::count(QStringLiteral("SELECT COUNT(*) as count FROM chitietdp"), {});
+        ops::log(QStringLiteral("Total records in table after insert: %1").arg(total));
         const QVariantList orderArgs{line.orderUID};
-        const qint64 ofOrder = co_await orderOps::countOf(
+        const qint64 ofOrder = co_await ops::count(
             QStringLiteral("SELECT COUNT(*) as count FROM chitietdp WHERE OrderUID = ?"), orderArgs);
-        orderOps::log(QStringLiteral("Records for this order after insert: %1").arg(ofOrder));
+        ops::log(QStringLiteral("Records for this order after insert: %1").arg(ofOrder));
     } catch (const std::exception &e) {
         // The caller must know the line may not be stored.
-        orderOps::log("Error during insert: " + QString::fromUtf8(e.what()));
+        ops::log("Error during insert: " + QString::fromUtf8(e.what()));
         throw;
     }
 }

@@ -1,11 +1,7 @@
 #include "data/tables/reports_tables.h"
 
-#include <QLoggingCategory>
-
-#include "core/errors.h"
 #include "data/db_helper.h"
-
-Q_LOGGING_CATEGORY(lcReportsDb, "vx.db")
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -17,13 +13,6 @@ const QString Interaction = QStringLiteral("interaction");
 const QString HinhAnhZalo = QStringLiteral("hinhanhzalo");
 const QString ByUid = QStringLiteral("UID = ?");
 
-QString describeFailure(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const vx::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace reports_sql
 
 QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> records)
@@ -32,14 +21,13 @@ QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> reco
     co_await db.database();
     std::optional<QString> failure;
     try {
-        co_await db.transactionalBatchInsert(reports_sql::TaskHistory, DBHelper::rowsOf(records));
+        co_await db.transactionalBatchInsert(reports_sql::TaskHistory, ops::rowsOf(records));
     } catch (const std::exception &e) {
-        failure = reports_sql::describeFailure(e);
+        failure = ops::describe(e);
     }
     if (!failure)
         co_return;
-    qCInfo(lcReportsDb).noquote() << QStringLiteral("Error in batch insert task history: ")
-            + *failure;
+    ops::log(QStringLiteral("Error in batch insert task history: ") + *failure);
 
     // Outside any transaction: whatever can be written is.
     for (const TaskHistoryModel &record : records) {
@@ -47,11 +35,10 @@ QCoro::Task<> ReportsTables::batchInsertTaskHistory(QList<TaskHistoryModel> reco
         try {
             co_await db.insert(reports_sql::TaskHistory, record.toMap());
         } catch (const std::exception &e) {
-            rowFailure = reports_sql::describeFailure(e);
+            rowFailure = ops::describe(e);
         }
         if (rowFailure)
-            qCInfo(lcReportsDb).noquote()
-                << QStringLiteral("Error inserting individual record: ") + *rowFailure;
+            ops::log(QStringLiteral("Error inserting individual record: ") + *rowFailure);
     }
 }
 
@@ -74,12 +61,12 @@ QCoro::Task<> ReportsTables::insertBaocao(BaocaoModel record)
 QCoro::Task<> ReportsTables::batchInsertInteraction(QList<InteractionModel> records)
 {
     co_await DBHelper::instance().databaseBatchInsert(
-        reports_sql::Interaction, DBHelper::rowsOf(records));
+        reports_sql::Interaction, ops::rowsOf(records));
 }
 
 QCoro::Task<> ReportsTables::replaceInteraction(QList<InteractionModel> records)
 {
-    co_await DBHelper::instance().replaceTable(reports_sql::Interaction, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(reports_sql::Interaction, ops::rowsOf(records));
 }
 
 QCoro::Task<QList<HinhAnhZaloModel>> ReportsTables::getAllHinhAnhZalo()
@@ -98,12 +85,8 @@ QCoro::Task<qint64> ReportsTables::updateHinhAnhZalo(QString uid, ColumnMap valu
 QCoro::Task<> ReportsTables::batchInsertHinhAnhZalo(QList<HinhAnhZaloModel> records)
 {
     // The record has no column map of its own: the row is its nine fields.
-    QList<ColumnMap> rows;
-    rows.reserve(records.size());
-    for (const HinhAnhZaloModel &r : records)
-        rows.append(writeRecord(r));
     co_await DBHelper::instance().transactionalBatchInsert(
-        reports_sql::HinhAnhZalo, std::move(rows));
+        reports_sql::HinhAnhZalo, ops::rowsOf(records));
 }
 
 } // namespace vx::data

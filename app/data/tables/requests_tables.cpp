@@ -1,29 +1,22 @@
 #include "data/tables/requests_tables.h"
 
-#include <QLoggingCategory>
-
 #include "data/db_helper.h"
+#include "data/tables/table_support.h"
 
-Q_LOGGING_CATEGORY(lcRequestTables, "vx.db")
+namespace ops = vx::data::ops;
 
 namespace requestsOps {
-
-void log(const QString &line) { qCInfo(lcRequestTables).noquote() << line; }
 
 const QString YeuCau = QStringLiteral("Brisko_YeuCau");
 const QString CongViec = QStringLiteral("Brisko_CongViec");
 const QString TaiKhoan = QStringLiteral("Brisko_TaiKhoan");
 
-QCoro::Task<qint64> countRows(const QString &table)
-{
-    const auto rows = co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM ") + table);
-    co_return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("count")).toLongLong();
-}
+QCoro::Task<qint64> countRows(const QString &table) { return ops::count(QStringLiteral("SELECT COUNT(*) as count FROM ") + table); }
 
 QCoro::Task<> clear(const QString &table)
 {
     co_await vx::data::DBHelper::instance().clearTable(table);
-    requestsOps::log(QStringLiteral("Cleared %1 table").arg(table));
+    ops::log(QStringLiteral("Cleared %1 table").arg(table));
 }
 
 template<class M>

@@ -1,6 +1,7 @@
 #include "data/tables/staff_tables.h"
 
 #include "data/db_helper.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -39,7 +40,7 @@ QCoro::Task<QList<QVariantMap>> StaffTables::getAllStaffbio()
 QCoro::Task<> StaffTables::batchInsertStaffbio(QList<StaffbioModel> records)
 {
     co_await DBHelper::instance().transactionalBatchInsert(
-        staff_sql::Staffbio, DBHelper::rowsOf(records));
+        staff_sql::Staffbio, ops::rowsOf(records));
 }
 
 QCoro::Task<qint64> StaffTables::updateStaffbioEditableFields(QString uid,
@@ -62,7 +63,7 @@ QCoro::Task<qint64> StaffTables::updateStaffbioEditableFields(QString uid,
 
 QCoro::Task<> StaffTables::replaceStaffbio(QList<StaffbioModel> records)
 {
-    co_await DBHelper::instance().replaceTable(staff_sql::Staffbio, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(staff_sql::Staffbio, ops::rowsOf(records));
 }
 
 QCoro::Task<QList<QVariantMap>> StaffTables::getStaffListByDepartment(QString boPhan)
@@ -79,12 +80,12 @@ QCoro::Task<> StaffTables::insertStaffList(StaffListModel record)
 QCoro::Task<> StaffTables::batchInsertStaffList(QList<StaffListModel> records)
 {
     co_await DBHelper::instance().databaseBatchInsert(
-        staff_sql::StaffList, DBHelper::rowsOf(records));
+        staff_sql::StaffList, ops::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replaceStaffList(QList<StaffListModel> records)
 {
-    co_await DBHelper::instance().replaceTable(staff_sql::StaffList, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(staff_sql::StaffList, ops::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::insertPositionList(PositionListModel record)
@@ -95,12 +96,12 @@ QCoro::Task<> StaffTables::insertPositionList(PositionListModel record)
 QCoro::Task<> StaffTables::batchInsertPositionList(QList<PositionListModel> records)
 {
     co_await DBHelper::instance().transactionalBatchInsert(
-        staff_sql::PositionList, DBHelper::rowsOf(records));
+        staff_sql::PositionList, ops::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replacePositionList(QList<PositionListModel> records)
 {
-    co_await DBHelper::instance().replaceTable(staff_sql::PositionList, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(staff_sql::PositionList, ops::rowsOf(records));
 }
 
 QCoro::Task<QList<QVariantMap>> StaffTables::getVTHistoryByDepartment(QString boPhan)
@@ -117,12 +118,12 @@ QCoro::Task<> StaffTables::insertVTHistory(VTHistoryModel record)
 QCoro::Task<> StaffTables::batchInsertVTHistory(QList<VTHistoryModel> records)
 {
     co_await DBHelper::instance().databaseBatchInsert(
-        staff_sql::VTHistory, DBHelper::rowsOf(records));
+        staff_sql::VTHistory, ops::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::replaceVTHistory(QList<VTHistoryModel> records)
 {
-    co_await DBHelper::instance().replaceTable(staff_sql::VTHistory, DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(staff_sql::VTHistory, ops::rowsOf(records));
 }
 
 QCoro::Task<> StaffTables::batchInsertProjectList(QList<ProjectListModel> records)

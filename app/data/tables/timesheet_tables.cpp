@@ -1,6 +1,7 @@
 #include "data/tables/timesheet_tables.h"
 
 #include "data/db_helper.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -12,7 +13,7 @@ const QString ByUid = QStringLiteral("UID = ?");
 QCoro::Task<> TimesheetTables::batchInsertChamCongCN(QList<ChamCongCNModel> records)
 {
     co_await DBHelper::instance().transactionalBatchInsert(
-        timesheet_sql::ChamCongCN, DBHelper::rowsOf(records));
+        timesheet_sql::ChamCongCN, ops::rowsOf(records));
 }
 
 QCoro::Task<> TimesheetTables::insertChamCongCN(ChamCongCNModel record)

@@ -1,7 +1,7 @@
 #include "data/tables/warehouse_tables.h"
 
 #include "data/db_helper.h"
-#include "data/tables/tables_c_support.h"
+#include "data/tables/table_support.h"
 
 namespace vx::data {
 
@@ -15,8 +15,8 @@ QCoro::Task<QList<KhoModel>> WarehouseTables::getAllKho()
 
 QCoro::Task<std::optional<KhoModel>> WarehouseTables::getKhoById(QString khoHangID)
 {
-    co_return tc::firstRecord<KhoModel>(
-        co_await DBHelper::instance().query(QStringLiteral("kho"), QStringLiteral("khoHangID = ?"), tc::args(khoHangID)));
+    co_return ops::firstRecord<KhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("kho"), QStringLiteral("khoHangID = ?"), ops::args(khoHangID)));
 }
 
 QCoro::Task<> WarehouseTables::insertKho(KhoModel model)
@@ -27,7 +27,7 @@ QCoro::Task<> WarehouseTables::insertKho(KhoModel model)
 QCoro::Task<> WarehouseTables::updateKho(KhoModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("kho"), model.toMap(), QStringLiteral("khoHangID = ?"),
-                                         tc::args(tc::optText(model.khoHangID)));
+                                         ops::args(ops::optText(model.khoHangID)));
 }
 
 // ---------------------------------------------------------------- khuvuckho
@@ -35,20 +35,20 @@ QCoro::Task<> WarehouseTables::updateKho(KhoModel model)
 QCoro::Task<QList<KhuVucKhoModel>> WarehouseTables::getKhuVucKhoByKhoID(QString khoHangID)
 {
     DBHelper &db = DBHelper::instance();
-    tc::log(QStringLiteral("Querying khuvuckho for khoHangID: ") + khoHangID);
+    ops::log(QStringLiteral("Querying khuvuckho for khoHangID: ") + khoHangID);
     const auto all = co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckho"));
-    tc::log(QStringLiteral("All records in khuvuckho: ") + tc::rowsText(all));
+    ops::log(QStringLiteral("All records in khuvuckho: ") + ops::rowsText(all));
     const auto rows =
-        co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckho WHERE khoHangID = ?"), tc::args(khoHangID));
-    tc::log(QStringLiteral("Found %1 matching records for khoHangID: %2").arg(rows.size()).arg(khoHangID));
+        co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckho WHERE khoHangID = ?"), ops::args(khoHangID));
+    ops::log(QStringLiteral("Found %1 matching records for khoHangID: %2").arg(rows.size()).arg(khoHangID));
     for (qsizetype i = 0; i < rows.size(); ++i)
-        tc::log(QStringLiteral("Record %1: %2").arg(i).arg(tc::rowText(rows[i])));
+        ops::log(QStringLiteral("Record %1: %2").arg(i).arg(ops::rowText(rows[i])));
     co_return readRecords<KhuVucKhoModel>(rows);
 }
 
 QCoro::Task<qint64> WarehouseTables::getKhuVucKhoCount()
 {
-    co_return tc::firstCount(co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckho")));
+    co_return ops::firstCount(co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckho")));
 }
 
 QCoro::Task<> WarehouseTables::clearKhuVucKhoTable()
@@ -62,24 +62,24 @@ QCoro::Task<std::optional<KhuVucKhoChiTietModel>> WarehouseTables::getKhuVucKhoC
 {
     try {
         const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ? LIMIT 1"), tc::args(chiTietID));
-        co_return tc::firstRecord<KhuVucKhoChiTietModel>(rows);
+            QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ? LIMIT 1"), ops::args(chiTietID));
+        co_return ops::firstRecord<KhuVucKhoChiTietModel>(rows);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error getting KhuVucKhoChiTiet by chiTietID %1: %2").arg(chiTietID, tc::describe(e)));
+        ops::log(QStringLiteral("Error getting KhuVucKhoChiTiet by chiTietID %1: %2").arg(chiTietID, ops::describe(e)));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<qint64> WarehouseTables::getKhuVucKhoChiTietCount()
 {
-    co_return tc::firstCount(
+    co_return ops::firstCount(
         co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckhochitiet")));
 }
 
 QCoro::Task<> WarehouseTables::clearKhuVucKhoChiTietTable()
 {
     co_await DBHelper::instance().rawQuery(QStringLiteral("DELETE FROM khuvuckhochitiet"));
-    tc::log(QStringLiteral("Cleared KhuVucKhoChiTiet table"));
+    ops::log(QStringLiteral("Cleared KhuVucKhoChiTiet table"));
 }
 
 // ---------------------------------------------------------------- lohang
@@ -91,32 +91,32 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHang()
 
 QCoro::Task<std::optional<LoHangModel>> WarehouseTables::getLoHangById(QString loHangID)
 {
-    co_return tc::firstRecord<LoHangModel>(
-        co_await DBHelper::instance().query(QStringLiteral("lohang"), QStringLiteral("loHangID = ?"), tc::args(loHangID)));
+    co_return ops::firstRecord<LoHangModel>(
+        co_await DBHelper::instance().query(QStringLiteral("lohang"), QStringLiteral("loHangID = ?"), ops::args(loHangID)));
 }
 
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangForProduct(QString maHangID, QString khoHangID)
 {
     co_return readRecords<LoHangModel>(co_await DBHelper::instance().rawQuery(
-        QStringLiteral("SELECT * FROM lohang WHERE MaHangID = ? AND KhoHangID = ?"), tc::args(maHangID, khoHangID)));
+        QStringLiteral("SELECT * FROM lohang WHERE MaHangID = ? AND KhoHangID = ?"), ops::args(maHangID, khoHangID)));
 }
 
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByMaHangAndKho(QString maHangID, QString khoHangID)
 {
     co_return readRecords<LoHangModel>(co_await DBHelper::instance().rawQuery(
         QStringLiteral("SELECT * FROM LoHang WHERE maHangID = ? AND khoHangID = ? AND soLuongHienTai > 0"),
-        tc::args(maHangID, khoHangID)));
+        ops::args(maHangID, khoHangID)));
 }
 
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhuVucKhoID(QString khuVucKhoID)
 {
     try {
         const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM lohang WHERE khuVucKhoID = ?"), tc::args(khuVucKhoID));
-        tc::log(QStringLiteral("Found %1 lô hàng for khuVucKhoID: %2").arg(rows.size()).arg(khuVucKhoID));
+            QStringLiteral("SELECT * FROM lohang WHERE khuVucKhoID = ?"), ops::args(khuVucKhoID));
+        ops::log(QStringLiteral("Found %1 lô hàng for khuVucKhoID: %2").arg(rows.size()).arg(khuVucKhoID));
         co_return readRecords<LoHangModel>(rows);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error querying LoHang: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error querying LoHang: ") + ops::describe(e));
     }
     co_return QList<LoHangModel>{};
 }
@@ -129,13 +129,13 @@ QCoro::Task<> WarehouseTables::insertLoHang(LoHangModel model)
 QCoro::Task<> WarehouseTables::updateLoHang(LoHangModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("lohang"), model.toMap(), QStringLiteral("loHangID = ?"),
-                                         tc::args(tc::optText(model.loHangID)));
+                                         ops::args(ops::optText(model.loHangID)));
 }
 
 QCoro::Task<> WarehouseTables::clearLoHangTable()
 {
     co_await DBHelper::instance().clearTable(QStringLiteral("lohang"));
-    tc::log(QStringLiteral("DBHelper: Cleared all records from lohang table."));
+    ops::log(QStringLiteral("DBHelper: Cleared all records from lohang table."));
 }
 
 // ---------------------------------------------------------------- tonkho
@@ -152,8 +152,8 @@ QCoro::Task<QList<QVariantMap>> WarehouseTables::getAllStockLevels()
 
 QCoro::Task<std::optional<TonKhoModel>> WarehouseTables::getTonKhoById(QString tonKhoID)
 {
-    co_return tc::firstRecord<TonKhoModel>(
-        co_await DBHelper::instance().query(QStringLiteral("tonkho"), QStringLiteral("tonKhoID = ?"), tc::args(tonKhoID)));
+    co_return ops::firstRecord<TonKhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("tonkho"), QStringLiteral("tonKhoID = ?"), ops::args(tonKhoID)));
 }
 
 QCoro::Task<> WarehouseTables::insertTonKho(TonKhoModel model)
@@ -164,7 +164,7 @@ QCoro::Task<> WarehouseTables::insertTonKho(TonKhoModel model)
 QCoro::Task<> WarehouseTables::updateTonKho(TonKhoModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("tonkho"), model.toMap(), QStringLiteral("tonKhoID = ?"),
-                                         tc::args(tc::optText(model.tonKhoID)));
+                                         ops::args(ops::optText(model.tonKhoID)));
 }
 
 // ---------------------------------------------------------------- giaodikhkho
@@ -176,8 +176,8 @@ QCoro::Task<QList<GiaoDichKhoModel>> WarehouseTables::getAllGiaoDichKho()
 
 QCoro::Task<std::optional<GiaoDichKhoModel>> WarehouseTables::getGiaoDichKhoById(QString giaoDichID)
 {
-    co_return tc::firstRecord<GiaoDichKhoModel>(
-        co_await DBHelper::instance().query(QStringLiteral("giaodikhkho"), QStringLiteral("giaoDichID = ?"), tc::args(giaoDichID)));
+    co_return ops::firstRecord<GiaoDichKhoModel>(
+        co_await DBHelper::instance().query(QStringLiteral("giaodikhkho"), QStringLiteral("giaoDichID = ?"), ops::args(giaoDichID)));
 }
 
 QCoro::Task<QList<GiaoDichKhoModel>> WarehouseTables::getTransactionsByBatchIds(QStringList loHangIDs)
@@ -207,7 +207,7 @@ QCoro::Task<> WarehouseTables::insertGiaoDichKho(GiaoDichKhoModel model)
 QCoro::Task<> WarehouseTables::updateGiaoDichKho(GiaoDichKhoModel model)
 {
     co_await DBHelper::instance().update(QStringLiteral("giaodikhkho"), model.toMap(), QStringLiteral("giaoDichID = ?"),
-                                         tc::args(tc::optText(model.giaoDichID)));
+                                         ops::args(ops::optText(model.giaoDichID)));
 }
 
 // ---------------------------------------------------------------- batch views
@@ -215,20 +215,20 @@ QCoro::Task<> WarehouseTables::updateGiaoDichKho(GiaoDichKhoModel model)
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhoID(QString khoHangID)
 {
     try {
-        tc::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
+        ops::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
         const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), tc::args(khoHangID));
-        tc::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(rows.size()).arg(khoHangID));
+            QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), ops::args(khoHangID));
+        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(rows.size()).arg(khoHangID));
         if (!rows.isEmpty()) {
             const QVariantMap &first = rows.first();
-            tc::log(QStringLiteral("Sample batch data:"));
-            tc::log(QStringLiteral("loHangID: ") + tc::show(first.value(QStringLiteral("loHangID"))));
-            tc::log(QStringLiteral("maHangID: ") + tc::show(first.value(QStringLiteral("maHangID"))));
-            tc::log(QStringLiteral("khuVucKhoID: ") + tc::show(first.value(QStringLiteral("khuVucKhoID"))));
+            ops::log(QStringLiteral("Sample batch data:"));
+            ops::log(QStringLiteral("loHangID: ") + ops::show(first.value(QStringLiteral("loHangID"))));
+            ops::log(QStringLiteral("maHangID: ") + ops::show(first.value(QStringLiteral("maHangID"))));
+            ops::log(QStringLiteral("khuVucKhoID: ") + ops::show(first.value(QStringLiteral("khuVucKhoID"))));
         }
         co_return readRecords<LoHangModel>(rows);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error loading batches for warehouse: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error loading batches for warehouse: ") + ops::describe(e));
     }
     co_return QList<LoHangModel>{};
 }
@@ -237,53 +237,53 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
 {
     DBHelper &db = DBHelper::instance();
     try {
-        tc::log(QStringLiteral("=== DB QUERY getAllLoHangByKhoID ==="));
-        tc::log(QStringLiteral("Getting all batches for warehouse: ") + khoHangID);
+        ops::log(QStringLiteral("=== DB QUERY getAllLoHangByKhoID ==="));
+        ops::log(QStringLiteral("Getting all batches for warehouse: ") + khoHangID);
         const auto info = co_await db.rawQuery(QStringLiteral("PRAGMA table_info(LoHang)"));
         QStringList columns;
         for (const QVariantMap &c : info)
-            columns << tc::show(c.value(QStringLiteral("name")));
-        tc::log(QStringLiteral("LoHang table columns: ") + tc::listText(columns));
+            columns << ops::show(c.value(QStringLiteral("name")));
+        ops::log(QStringLiteral("LoHang table columns: ") + ops::listText(columns));
 
         // Each fallback only runs when the statement before it failed.
         QList<QVariantMap> rows;
         bool done = false;
         try {
             rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ? ORDER BY ngayNhap DESC"),
-                                        tc::args(khoHangID));
-            tc::log(QStringLiteral("Query with khoHangID successful: %1 results").arg(rows.size()));
+                                        ops::args(khoHangID));
+            ops::log(QStringLiteral("Query with khoHangID successful: %1 results").arg(rows.size()));
             done = true;
         } catch (const std::exception &e) {
-            tc::log(QStringLiteral("Query with khoHangID failed: ") + tc::describe(e));
+            ops::log(QStringLiteral("Query with khoHangID failed: ") + ops::describe(e));
         }
         if (!done) {
             try {
                 rows = co_await db.rawQuery(
                     QStringLiteral("SELECT * FROM LoHang WHERE KhoHangID = ? ORDER BY ngayNhap DESC"),
-                    tc::args(khoHangID));
-                tc::log(QStringLiteral("Query with KhoHangID successful: %1 results").arg(rows.size()));
+                    ops::args(khoHangID));
+                ops::log(QStringLiteral("Query with KhoHangID successful: %1 results").arg(rows.size()));
                 done = true;
             } catch (const std::exception &e) {
-                tc::log(QStringLiteral("Query with KhoHangID also failed: ") + tc::describe(e));
+                ops::log(QStringLiteral("Query with KhoHangID also failed: ") + ops::describe(e));
             }
         }
         if (!done) {
             const auto ids = co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khoHangID FROM LoHang LIMIT 10"));
             QStringList values;
             for (const QVariantMap &r : ids)
-                values << tc::show(r.value(QStringLiteral("khoHangID")));
-            tc::log(QStringLiteral("Available warehouse IDs: ") + tc::listText(values));
+                values << ops::show(r.value(QStringLiteral("khoHangID")));
+            ops::log(QStringLiteral("Available warehouse IDs: ") + ops::listText(values));
             rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ?"),
-                                        tc::args(khoHangID));
-            tc::log(QStringLiteral("Simple query successful: %1 results").arg(rows.size()));
+                                        ops::args(khoHangID));
+            ops::log(QStringLiteral("Simple query successful: %1 results").arg(rows.size()));
         }
 
-        tc::log(QStringLiteral("Found %1 batches in database for warehouse %2").arg(rows.size()).arg(khoHangID));
+        ops::log(QStringLiteral("Found %1 batches in database for warehouse %2").arg(rows.size()).arg(khoHangID));
         if (rows.isEmpty()) {
             const auto sample = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang LIMIT 5"));
-            tc::log(QStringLiteral("Sample LoHang records:"));
+            ops::log(QStringLiteral("Sample LoHang records:"));
             for (const QVariantMap &r : sample)
-                tc::log(QStringLiteral("  Record: ") + tc::rowText(r));
+                ops::log(QStringLiteral("  Record: ") + ops::rowText(r));
         }
 
         QList<LoHangModel> batches;
@@ -292,22 +292,22 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
             try {
                 batches.append(LoHangModel::fromMap(rows[i]));
             } catch (const std::exception &e) {
-                tc::log(QStringLiteral("Error creating LoHangModel from record %1: %2").arg(i).arg(tc::describe(e)));
-                tc::log(QStringLiteral("Record data: ") + tc::rowText(rows[i]));
+                ops::log(QStringLiteral("Error creating LoHangModel from record %1: %2").arg(i).arg(ops::describe(e)));
+                ops::log(QStringLiteral("Record data: ") + ops::rowText(rows[i]));
                 throw;
             }
         }
         for (qsizetype i = 0; i < batches.size() && i < 3; ++i) {
             const LoHangModel &b = batches[i];
-            tc::log(QStringLiteral("Batch %1: %2 - %3 - Warehouse: %4 - Qty: %5")
+            ops::log(QStringLiteral("Batch %1: %2 - %3 - Warehouse: %4 - Qty: %5")
                     .arg(i)
-                    .arg(tc::show(tc::optText(b.loHangID)), tc::show(tc::optText(b.maHangID)), tc::show(tc::optText(b.khoHangID)),
-                         tc::show(tc::optDecimal(b.soLuongHienTai))));
+                    .arg(ops::show(ops::optText(b.loHangID)), ops::show(ops::optText(b.maHangID)), ops::show(ops::optText(b.khoHangID)),
+                         ops::show(ops::optDecimal(b.soLuongHienTai))));
         }
         co_return batches;
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error in getAllLoHangByKhoID: ") + tc::describe(e));
-        tc::log(QStringLiteral("Stack trace: ") + tc::traceOf("getAllLoHangByKhoID"));
+        ops::log(QStringLiteral("Error in getAllLoHangByKhoID: ") + ops::describe(e));
+        ops::log(QStringLiteral("Stack trace: ") + ops::traceOf("getAllLoHangByKhoID"));
     }
     co_return QList<LoHangModel>{};
 }
@@ -315,16 +315,16 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
 QCoro::Task<QList<KhuVucKhoChiTietModel>> WarehouseTables::getKhuVucKhoChiTietByKhuVucKhoID(QString khuVucKhoID)
 {
     try {
-        tc::log(QStringLiteral("=== getKhuVucKhoChiTietByKhuVucKhoID for: ") + khuVucKhoID + QStringLiteral(" ==="));
+        ops::log(QStringLiteral("=== getKhuVucKhoChiTietByKhuVucKhoID for: ") + khuVucKhoID + QStringLiteral(" ==="));
         const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), tc::args(khuVucKhoID));
-        tc::log(QStringLiteral("Found %1 location details with exact match").arg(rows.size()));
+            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), ops::args(khuVucKhoID));
+        ops::log(QStringLiteral("Found %1 location details with exact match").arg(rows.size()));
         if (!rows.isEmpty())
             co_return readRecords<KhuVucKhoChiTietModel>(rows);
         co_await diagnoseMissingKhuVucKhoID(khuVucKhoID);
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error getting location details: ") + tc::describe(e));
-        tc::log(QStringLiteral("Stack trace: ") + tc::traceOf("getKhuVucKhoChiTietByKhuVucKhoID"));
+        ops::log(QStringLiteral("Error getting location details: ") + ops::describe(e));
+        ops::log(QStringLiteral("Stack trace: ") + ops::traceOf("getKhuVucKhoChiTietByKhuVucKhoID"));
     }
     co_return QList<KhuVucKhoChiTietModel>{};
 }
@@ -333,36 +333,36 @@ QCoro::Task<> WarehouseTables::diagnoseMissingKhuVucKhoID(QString khuVucKhoID)
 {
     DBHelper &db = DBHelper::instance();
     try {
-        tc::log(QString());
-        tc::log(QStringLiteral("======= DIAGNOSING MISSING KHUVUCKHOID: ") + khuVucKhoID + QStringLiteral(" ======="));
+        ops::log(QString());
+        ops::log(QStringLiteral("======= DIAGNOSING MISSING KHUVUCKHOID: ") + khuVucKhoID + QStringLiteral(" ======="));
         const QVariantList args{khuVucKhoID};
-        const qint64 inBatches = tc::firstCount(
+        const qint64 inBatches = ops::firstCount(
             co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM lohang WHERE khuVucKhoID = ?"), args));
-        tc::log(QStringLiteral("Found %1 records in LoHang with khuVucKhoID = %2").arg(inBatches).arg(khuVucKhoID));
-        const qint64 inAreas = tc::firstCount(
+        ops::log(QStringLiteral("Found %1 records in LoHang with khuVucKhoID = %2").arg(inBatches).arg(khuVucKhoID));
+        const qint64 inAreas = ops::firstCount(
             co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM khuvuckho WHERE khuVucKhoID = ?"), args));
-        tc::log(QStringLiteral("Found %1 records in KhuVucKho with khuVucKhoID = %2").arg(inAreas).arg(khuVucKhoID));
-        const qint64 inPlaces = tc::firstCount(co_await db.rawQuery(
+        ops::log(QStringLiteral("Found %1 records in KhuVucKho with khuVucKhoID = %2").arg(inAreas).arg(khuVucKhoID));
+        const qint64 inPlaces = ops::firstCount(co_await db.rawQuery(
             QStringLiteral("SELECT COUNT(*) as count FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), args));
-        tc::log(QStringLiteral("Found %1 records in KhuVucKhoChiTiet with khuVucKhoID = %2").arg(inPlaces).arg(khuVucKhoID));
+        ops::log(QStringLiteral("Found %1 records in KhuVucKhoChiTiet with khuVucKhoID = %2").arg(inPlaces).arg(khuVucKhoID));
         const auto distinct =
             co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khuVucKhoID FROM khuvuckhochitiet LIMIT 10"));
-        tc::log(QStringLiteral("Sample distinct khuVucKhoID values in KhuVucKhoChiTiet:"));
+        ops::log(QStringLiteral("Sample distinct khuVucKhoID values in KhuVucKhoChiTiet:"));
         for (const QVariantMap &r : distinct)
-            tc::log(QStringLiteral("- ") + tc::show(r.value(QStringLiteral("khuVucKhoID"))));
+            ops::log(QStringLiteral("- ") + ops::show(r.value(QStringLiteral("khuVucKhoID"))));
         if (inPlaces == 0) {
-            tc::log(QStringLiteral("Checking for case-insensitive matches..."));
+            ops::log(QStringLiteral("Checking for case-insensitive matches..."));
             const auto matches = co_await db.rawQuery(
                 QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE LOWER(khuVucKhoID) = LOWER(?)"), args);
-            tc::log(QStringLiteral("Found %1 records with case-insensitive match").arg(matches.size()));
+            ops::log(QStringLiteral("Found %1 records with case-insensitive match").arg(matches.size()));
             if (!matches.isEmpty())
-                tc::log(QStringLiteral("Case-sensitive ID in database: ") +
-                    tc::show(matches.first().value(QStringLiteral("khuVucKhoID"))));
+                ops::log(QStringLiteral("Case-sensitive ID in database: ") +
+                    ops::show(matches.first().value(QStringLiteral("khuVucKhoID"))));
         }
-        tc::log(QStringLiteral("======= END DIAGNOSIS ======="));
-        tc::log(QString());
+        ops::log(QStringLiteral("======= END DIAGNOSIS ======="));
+        ops::log(QString());
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error during diagnosis: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error during diagnosis: ") + ops::describe(e));
     }
 }
 
@@ -371,46 +371,46 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
     DBHelper &db = DBHelper::instance();
     try {
         QList<BatchInfo> result;
-        tc::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
+        ops::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
         const QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
-        tc::log(QStringLiteral("Found %1 batches in warehouse %2").arg(batches.size()).arg(khoHangID));
+        ops::log(QStringLiteral("Found %1 batches in warehouse %2").arg(batches.size()).arg(khoHangID));
 
         try {
-            tc::log(QStringLiteral("===== DIAGNOSING KhuVucKhoChiTiet TABLE ====="));
+            ops::log(QStringLiteral("===== DIAGNOSING KhuVucKhoChiTiet TABLE ====="));
             const auto tables = co_await db.rawQuery(
                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND LOWER(name) = LOWER(?)"),
-                tc::args(QStringLiteral("KhuVucKhoChiTiet")));
+                ops::args(QStringLiteral("KhuVucKhoChiTiet")));
             const bool exists = !tables.isEmpty();
-            tc::log(QStringLiteral("KhuVucKhoChiTiet table exists: ") +
-                tc::show(QVariant(exists)));
+            ops::log(QStringLiteral("KhuVucKhoChiTiet table exists: ") +
+                ops::show(QVariant(exists)));
             if (exists) {
                 const auto info = co_await db.rawQuery(QStringLiteral("PRAGMA table_info(KhuVucKhoChiTiet)"));
-                tc::log(QStringLiteral("KhuVucKhoChiTiet columns:"));
+                ops::log(QStringLiteral("KhuVucKhoChiTiet columns:"));
                 for (const QVariantMap &c : info)
-                    tc::log(tc::show(c.value(QStringLiteral("name"))) + QStringLiteral(" (") +
-                        tc::show(c.value(QStringLiteral("type"))) + QStringLiteral(")"));
+                    ops::log(ops::show(c.value(QStringLiteral("name"))) + QStringLiteral(" (") +
+                        ops::show(c.value(QStringLiteral("type"))) + QStringLiteral(")"));
                 const qint64 count =
-                    tc::firstCount(co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM KhuVucKhoChiTiet")));
-                tc::log(QStringLiteral("KhuVucKhoChiTiet record count: %1").arg(count));
+                    ops::firstCount(co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM KhuVucKhoChiTiet")));
+                ops::log(QStringLiteral("KhuVucKhoChiTiet record count: %1").arg(count));
                 if (count > 0) {
                     const auto sample = co_await db.rawQuery(QStringLiteral("SELECT * FROM KhuVucKhoChiTiet LIMIT 3"));
-                    tc::log(QStringLiteral("Sample KhuVucKhoChiTiet records:"));
+                    ops::log(QStringLiteral("Sample KhuVucKhoChiTiet records:"));
                     for (const QVariantMap &r : sample)
-                        tc::log(tc::rowText(r));
+                        ops::log(ops::rowText(r));
                     const auto ids =
                         co_await db.rawQuery(QStringLiteral("SELECT DISTINCT khuVucKhoID FROM KhuVucKhoChiTiet LIMIT 10"));
-                    tc::log(QStringLiteral("Sample distinct khuVucKhoID values:"));
+                    ops::log(QStringLiteral("Sample distinct khuVucKhoID values:"));
                     for (const QVariantMap &r : ids)
-                        tc::log(QStringLiteral("- ") + tc::show(r.value(QStringLiteral("khuVucKhoID"))));
+                        ops::log(QStringLiteral("- ") + ops::show(r.value(QStringLiteral("khuVucKhoID"))));
                 }
             }
         } catch (const std::exception &e) {
-            tc::log(QStringLiteral("Error diagnosing KhuVucKhoChiTiet table: ") + tc::describe(e));
+            ops::log(QStringLiteral("Error diagnosing KhuVucKhoChiTiet table: ") + ops::describe(e));
         }
 
         for (const LoHangModel &batch : batches) {
-            tc::log(QString());
-            tc::log(QStringLiteral("--- Processing batch: ") + tc::show(tc::optText(batch.loHangID)) + QStringLiteral(" ---"));
+            ops::log(QString());
+            ops::log(QStringLiteral("--- Processing batch: ") + ops::show(ops::optText(batch.loHangID)) + QStringLiteral(" ---"));
 
             QVariantMap product;
             const auto found = co_await db.getProductDetailsByMaHangID(batch.maHangID.value_or(QString()));
@@ -418,7 +418,7 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
                 product = db.normalizeProductFields(*found);
             } else {
                 product = {
-                    {QStringLiteral("tenSanPham"), tc::optText(batch.maHangID)},
+                    {QStringLiteral("tenSanPham"), ops::optText(batch.maHangID)},
                     {QStringLiteral("thuongHieu"), QStringLiteral("Không xác định")},
                     {QStringLiteral("donVi"), QString()},
                     {QStringLiteral("phanLoai1"), QString()},
@@ -431,58 +431,58 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
             if (batch.khuVucKhoID) {
                 const QString place = *batch.khuVucKhoID;
                 try {
-                    tc::log(QStringLiteral("Looking up location for khuVucKhoID: ") + place);
-                    tc::log(QStringLiteral("Trying query on table KhuVucKhoChiTiet..."));
+                    ops::log(QStringLiteral("Looking up location for khuVucKhoID: ") + place);
+                    ops::log(QStringLiteral("Trying query on table KhuVucKhoChiTiet..."));
                     const auto rows = co_await db.rawQuery(
-                        QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ?"), tc::args(place));
-                    tc::log(QStringLiteral("Query result count: %1").arg(rows.size()));
+                        QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ?"), ops::args(place));
+                    ops::log(QStringLiteral("Query result count: %1").arg(rows.size()));
                     if (!rows.isEmpty()) {
                         const QVariantMap &r = rows.first();
-                        tc::log(QStringLiteral("Found location record: ") + tc::rowText(r));
+                        ops::log(QStringLiteral("Found location record: ") + ops::rowText(r));
                         const QVariant tang = r.value(QStringLiteral("tang"));
                         const QVariant phong = r.value(QStringLiteral("phong"));
                         const QVariant ke = r.value(QStringLiteral("ke"));
                         const QVariant tangKe = r.value(QStringLiteral("tangKe"));
                         const QVariant gio = r.value(QStringLiteral("gio"));
-                        tc::log(QStringLiteral("Extracted fields - Tang: ") + tc::show(tang) + QStringLiteral(", Phong: ") +
-                            tc::show(phong) + QStringLiteral(", Ke: ") + tc::show(ke) + QStringLiteral(" ") + tc::show(tangKe) +
-                            QStringLiteral(" ") + tc::show(gio));
+                        ops::log(QStringLiteral("Extracted fields - Tang: ") + ops::show(tang) + QStringLiteral(", Phong: ") +
+                            ops::show(phong) + QStringLiteral(", Ke: ") + ops::show(ke) + QStringLiteral(" ") + ops::show(tangKe) +
+                            QStringLiteral(" ") + ops::show(gio));
                         QStringList parts;
-                        if (tc::hasText(tang))
+                        if (ops::hasText(tang))
                             parts << value::textForm(tang);
-                        if (tc::hasText(phong))
+                        if (ops::hasText(phong))
                             parts << value::textForm(phong);
-                        if (tc::hasText(ke))
+                        if (ops::hasText(ke))
                             parts << value::textForm(ke);
-                        if (tc::hasText(tangKe))
+                        if (ops::hasText(tangKe))
                             parts << QStringLiteral("Tầng kệ: ") + value::textForm(tangKe);
-                        if (tc::hasText(gio))
+                        if (ops::hasText(gio))
                             parts << QStringLiteral("Giỏ: ") + value::textForm(gio);
                         if (!parts.isEmpty()) {
                             location = parts.join(QStringLiteral(", "));
-                            tc::log(QStringLiteral("Final location info: ") + location);
+                            ops::log(QStringLiteral("Final location info: ") + location);
                         } else {
-                            tc::log(QStringLiteral("No location parts found in record"));
+                            ops::log(QStringLiteral("No location parts found in record"));
                         }
                     } else {
-                        tc::log(QStringLiteral("No location record found for khuVucKhoID: ") + place);
-                        tc::log(QStringLiteral("Trying query on table khuvuckhochitiet..."));
+                        ops::log(QStringLiteral("No location record found for khuVucKhoID: ") + place);
+                        ops::log(QStringLiteral("Trying query on table khuvuckhochitiet..."));
                         const auto byArea = co_await db.rawQuery(
-                            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), tc::args(place));
-                        tc::log(QStringLiteral("Lowercase query result count: %1").arg(byArea.size()));
+                            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), ops::args(place));
+                        ops::log(QStringLiteral("Lowercase query result count: %1").arg(byArea.size()));
                         if (!byArea.isEmpty())
-                            tc::log(QStringLiteral("Found location record with lowercase table name: ") +
-                                tc::rowText(byArea.first()));
+                            ops::log(QStringLiteral("Found location record with lowercase table name: ") +
+                                ops::rowText(byArea.first()));
                     }
                 } catch (const std::exception &e) {
-                    tc::log(QStringLiteral("Error querying location: ") + tc::describe(e));
+                    ops::log(QStringLiteral("Error querying location: ") + ops::describe(e));
                 }
             }
             result.append(BatchInfo{batch, product, location});
         }
         co_return result;
     } catch (const std::exception &e) {
-        tc::log(QStringLiteral("Error getting full batch info: ") + tc::describe(e));
+        ops::log(QStringLiteral("Error getting full batch info: ") + ops::describe(e));
     }
     co_return QList<BatchInfo>{};
 }

@@ -1,0 +1,106 @@
+// A list download into a table against the fake backend: what is sent, what
+// is stored, and what a failure leaves behind.
+#include <QJsonObject>
+
+#include "core/errors.h"
+#include "core/http.h"
+#include "data/tables/table_download.h"
+#include "support/db_test_support.h"
+#include "support/fake_backend.h"
+
+using namespace vx::test;
+using namespace vx::data;
+
+namespace {
+
+class TableDownload : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useSettings(QJsonObject {
+            { "backend_url", backend.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
+        run(db().insertLinkLuong(LinkLuongModel { .uid = "old", .hopDongID = "hd" }));
+    }
+    void TearDown() override
+    {
+        vx::http::resetConnections();
+        DbTest::TearDown();
+    }
+    QUrl url() const { return QUrl(backend.baseUrl() + "/api/luong"); }
+    QStringList uids()
+    {
+        QStringList out;
+        for (const auto &r : select("SELECT uid FROM LinkLuong ORDER BY uid"))
+            out << r.value("uid").toString();
+        return out;
+    }
+
+    FakeBackend backend;
+};
+
+} // namespace
+
+TEST_F(TableDownload, ReplacesTheRowsWithEveryObjectRead)
+{
+    backend.on("GET", "/api/luong",
+        Reply::json(R"([{"uid":"l1","hopDongID":"hd","soLuong":2},{"uid":"l2","moTa":"Ca đêm"}])"));
+    QList<DownloadStep> steps;
+    const qint64 stored = run(
+        downloadIntoTable<LinkLuongModel>(url(), "LinkLuong", [&](DownloadStep s) { steps << s; }));
+
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(steps, (QList<DownloadStep> { DownloadStep::Fetching, DownloadStep::Saving }));
+    EXPECT_EQ(uids(), (QStringList { "l1", "l2" }));
+    EXPECT_EQ(run(db().getLinkLuongsByContract("hd")).first().soLuong, 2.0);
+    const auto requests = backend.requestsTo("/api/luong");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].requestLine, "GET /api/luong HTTP/1.1");
+    EXPECT_TRUE(requests[0].header("Authorization").startsWith("Bearer "));
+    EXPECT_EQ(downloadStepText(DownloadStep::Fetching), "Đang tải dữ liệu...");
+}
+
+TEST_F(TableDownload, AFailureKeepsTheOldRowsAndNamesItsCause)
+{
+    const struct {
+        const char *name;
+        Reply reply;
+        QString text;
+    } cases[] = {
+        { "status", Reply::json("[]", 500), "Máy chủ báo lỗi 500 khi tải dữ liệu." },
+        { "not a list", Reply::json(R"({"uid":"l1"})"),
+            "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
+        { "not JSON", Reply::json("[{"),
+            "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
+        // The second object does not read (a decimal sent as text): nothing is written.
+        { "bad object", Reply::json(R"([{"uid":"l1"},{"uid":"l2","soLuong":"2"}])"),
+            "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
+        { "not an object", Reply::json(R"([{"uid":"l1"},3])"),
+            "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("GET", "/api/luong", c.reply);
+        std::exception_ptr error;
+        try {
+            run(downloadIntoTable<LinkLuongModel>(url(), "LinkLuong"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(downloadFailureText(error), c.text);
+        EXPECT_EQ(uids(), QStringList { "old" });
+    }
+
+    std::exception_ptr offline;
+    try {
+        backend.on("GET", "/api/luong", Reply::json("[]"));
+        run(downloadIntoTable<LinkLuongModel>(QUrl("http://127.0.0.1:1/api/luong"), "LinkLuong"));
+    } catch (...) {
+        offline = std::current_exception();
+    }
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(downloadFailureText(offline),
+        "Không kết nối được máy chủ. Vui lòng kiểm tra mạng và thử lại.");
+    EXPECT_EQ(uids(), QStringList { "old" });
+}
