@@ -64,13 +64,13 @@ QColor statusColor(const QVariant &staffing)
     if (!staffing.isValid())
         return QColor(0x9E, 0x9E, 0x9E);
     const QString status = staffing.toMap().value(QStringLiteral("TrangThai")).toString();
-    if (status == QLatin1String("Đang làm việc"))
+    if (status == QStringLiteral("Đang làm việc"))
         return QColor(0x4C, 0xAF, 0x50);
-    if (status == QLatin1String("Nghỉ"))
+    if (status == QStringLiteral("Nghỉ"))
         return QColor(0x3F, 0x51, 0xB5);
-    if (status == QLatin1String("Đi hỗ trợ"))
+    if (status == QStringLiteral("Đi hỗ trợ"))
         return QColor(0x03, 0xA9, 0xF4);
-    if (status == QLatin1String("Thiếu"))
+    if (status == QStringLiteral("Thiếu"))
         return QColor(0xFF, 0x57, 0x22);
     return QColor(0x9E, 0x9E, 0x9E);
 }
@@ -92,9 +92,13 @@ QLabel *badge(const QString &text, const QColor &color, int size, QWidget *paren
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("positionBadge"));
     label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(size, size);
+    // A circle for short codes, a pill for longer position names.
+    label->setFixedHeight(size);
+    label->setMinimumWidth(size);
+    label->setMaximumWidth(size * 4);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px;"
-                                        " font-size: 11px; font-weight: bold; }")
+                                        " font-size: 11px; font-weight: bold; padding: 0 8px; }")
                              .arg(color.name())
                              .arg(size / 2));
     return label;
