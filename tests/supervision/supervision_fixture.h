@@ -8,6 +8,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "platform/linux/json_preferences.h"
 #include "projects/supervision/projectmanagement.h"
 #include "projects/supervision/sync_progress_dialog.h"
 #include "support/fake_backend.h"

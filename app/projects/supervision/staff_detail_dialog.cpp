@@ -209,6 +209,7 @@ StaffDetailDialog::StaffDetailDialog(QVariantMap worker, QString boPhan, QString
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *form = new QWidget;
     auto *l = new QVBoxLayout(form);
     l->setContentsMargins(16, 16, 16, 16);
@@ -361,8 +362,8 @@ QCoro::Task<> StaffDetailDialog::loadData()
         }
     } catch (const std::exception &) {
         qCInfo(lcSupervision).noquote() << "Error loading data: " + vx::describeError(std::current_exception());
-        if (self)
-            vx::Navigator::of(this)->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
+        if (vx::Navigator *nav = self ? vx::Navigator::of(this) : nullptr)
+            nav->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
     }
     if (!self)
         co_return;

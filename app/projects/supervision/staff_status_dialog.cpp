@@ -48,6 +48,7 @@ StaffStatusDialog::StaffStatusDialog(QString maNV, QString viTri, QString boPhan
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *form = new QWidget;
     auto *l = new QVBoxLayout(form);
     l->setContentsMargins(16, 16, 16, 16);
@@ -148,8 +149,8 @@ QCoro::Task<> StaffStatusDialog::loadData()
             previous = vx::data::VTHistoryModel::fromMap(*newest);
     } catch (const std::exception &) {
         qCInfo(lcSupervision).noquote() << "Error loading data: " + vx::describeError(std::current_exception());
-        if (self)
-            vx::Navigator::of(this)->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
+        if (vx::Navigator *nav = self ? vx::Navigator::of(this) : nullptr)
+            nav->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
     }
     if (!self)
         co_return;
