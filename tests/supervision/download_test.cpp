@@ -11,7 +11,10 @@ using vx::data::DBHelper;
 
 namespace {
 
-qint64 micros(const QDateTime &t) { return t.toMSecsSinceEpoch() * 1000; }
+qint64 micros(const QDateTime &t)
+{
+    return t.toMSecsSinceEpoch() * 1000;
+}
 
 } // namespace
 
@@ -22,13 +25,13 @@ TEST(ProjectAge, WholeDaysTruncatedDecideBetweenCacheAndDownload)
         std::optional<QString> last;
         bool download;
     } cases[] = {
-        {std::nullopt, true},
-        {QStringLiteral("2024-05-03T09:00:00.001"), false}, // 6 d 23 h 59 min …
-        {QStringLiteral("2024-05-03T10:00:00.000"), false}, // 6 d 23 h
-        {QStringLiteral("2024-05-03T09:00:00.000"), true},  // exactly 7 d
-        {QStringLiteral("2024-04-01T09:00:00.000"), true},
-        {QStringLiteral("2024-06-01T09:00:00.000"), false}, // in the future
-        {QStringLiteral("không phải ngày"), true},
+        { std::nullopt, true },
+        { QStringLiteral("2024-05-03T09:00:00.001"), false }, // 6 d 23 h 59 min …
+        { QStringLiteral("2024-05-03T10:00:00.000"), false }, // 6 d 23 h
+        { QStringLiteral("2024-05-03T09:00:00.000"), true }, // exactly 7 d
+        { QStringLiteral("2024-04-01T09:00:00.000"), true },
+        { QStringLiteral("2024-06-01T09:00:00.000"), false }, // in the future
+        { QStringLiteral("không phải ngày"), true },
     };
     for (const Case &c : cases)
         EXPECT_EQ(vx::supervision::projectDataIsStale(c.last, micros(now)), c.download)
@@ -37,9 +40,11 @@ TEST(ProjectAge, WholeDaysTruncatedDecideBetweenCacheAndDownload)
 
 TEST(ProjectList, TextFormsWithoutEmptiesOrRepeatsInCodeUnitOrder)
 {
-    EXPECT_EQ(vx::supervision::projectNames(R"(["B","A","","B","C"])"), QStringList({"A", "B", "C"}));
-    EXPECT_EQ(vx::supervision::projectNames("[12,3]"), QStringList({"12", "3"}));
-    EXPECT_EQ(vx::supervision::projectNames(R"(["b","Ă","B","a"])"), QStringList({"B", "a", "b", "Ă"}));
+    EXPECT_EQ(
+        vx::supervision::projectNames(R"(["B","A","","B","C"])"), QStringList({ "A", "B", "C" }));
+    EXPECT_EQ(vx::supervision::projectNames("[12,3]"), QStringList({ "12", "3" }));
+    EXPECT_EQ(
+        vx::supervision::projectNames(R"(["b","Ă","B","a"])"), QStringList({ "B", "a", "b", "Ă" }));
     EXPECT_THROW(vx::supervision::projectNames(R"({"a":1})"), vx::FormatError);
     EXPECT_THROW(vx::supervision::projectNames("không phải json"), vx::FormatError);
 }
@@ -66,7 +71,7 @@ TEST_F(SupervisionTest, AllRepliesFillTheElevenTablesWithTheCounterRunningThroug
     EXPECT_EQ(prefs().getString("update_response4"), QString::fromUtf8(replies::Projects));
     EXPECT_EQ(prefs().getString("lastProjectSync"), QStringLiteral("2024-05-10T09:30:00.000"));
     EXPECT_EQ(prefs().getBool("hasStaffbioSynced"), true);
-    EXPECT_EQ(screen->projects(), QStringList({"Bệnh viện Đa khoa An Bình", "Tòa nhà VX Tower"}));
+    EXPECT_EQ(screen->projects(), QStringList({ "Bệnh viện Đa khoa An Bình", "Tòa nhà VX Tower" }));
     EXPECT_EQ(screen->selectedProject(), QStringLiteral("Bệnh viện Đa khoa An Bình"));
 
     // Every GET went through the authenticated client.
@@ -75,11 +80,10 @@ TEST_F(SupervisionTest, AllRepliesFillTheElevenTablesWithTheCounterRunningThroug
         EXPECT_TRUE(r.header("Authorization").startsWith("Bearer ")) << r.target.toStdString();
     }
     EXPECT_EQ(pathsRequested(),
-              QStringList({"GET /projectgs/giamsat1", "GET /stafflist/giamsat1", "GET /position",
-                           "GET /history/giamsat1", "GET /staffbio", "GET /dongphuc/giamsat1",
-                           "GET /dongphuclist", "GET /ordermathang", "GET /orderdinhmuc/giamsat1",
-                           "GET /orderdon/giamsat1", "GET /orderchitiet/giamsat1",
-                           "GET /chamcongcn/giamsat1"}));
+        QStringList({ "GET /projectgs/giamsat1", "GET /stafflist/giamsat1", "GET /position",
+            "GET /history/giamsat1", "GET /staffbio", "GET /dongphuc/giamsat1", "GET /dongphuclist",
+            "GET /ordermathang", "GET /orderdinhmuc/giamsat1", "GET /orderdon/giamsat1",
+            "GET /orderchitiet/giamsat1", "GET /chamcongcn/giamsat1" }));
 }
 
 TEST_F(SupervisionTest, StaffListRefusedEndsTheRunKeepingItsRowsAndTheSyncTime)
@@ -93,9 +97,10 @@ TEST_F(SupervisionTest, StaffListRefusedEndsTheRunKeepingItsRowsAndTheSyncTime)
 
     sync(screen);
     EXPECT_EQ(nav->lastSnackBarText(),
-              "Không thể cập nhật danh sách công nhân: Exception: Failed to load staff list data");
+        "Không thể cập nhật danh sách công nhân: Exception: Failed to load staff list data");
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
-    EXPECT_EQ(pathsRequested(), QStringList({"GET /projectgs/giamsat1", "GET /stafflist/giamsat1"}));
+    EXPECT_EQ(
+        pathsRequested(), QStringList({ "GET /projectgs/giamsat1", "GET /stafflist/giamsat1" }));
     EXPECT_EQ(rows("stafflist"), 2);
     EXPECT_TRUE(prefs().getString("lastProjectSync").has_value());
     EXPECT_EQ(nav->dialogCount(), 0);
@@ -108,18 +113,19 @@ TEST_F(SupervisionTest, UniformLinesMissingKeepTheirRowsAndTheRunGoesOn)
     ProjectManagement *screen = open();
     ASSERT_EQ(rows("chitietdp"), 1);
     backend.on("GET", "/dongphuc/giamsat1",
-               Reply::json(R"([{"UID":"D2","NguoiDung":"a","BoPhan":"b","PhanLoai":"c"},
+        Reply::json(R"([{"UID":"D2","NguoiDung":"a","BoPhan":"b","PhanLoai":"c"},
                                {"UID":"D3","NguoiDung":"a","BoPhan":"b","PhanLoai":"c"}])"));
     backend.on("GET", "/dongphuclist", Reply::text("", 404));
     backend.clearRequests();
     sync(screen);
 
-    EXPECT_EQ(nav->lastSnackBarText(), "Không thể cập nhật dữ liệu đồng phục: Exception: Failed to load ChiTietDP data");
+    EXPECT_EQ(nav->lastSnackBarText(),
+        "Không thể cập nhật dữ liệu đồng phục: Exception: Failed to load ChiTietDP data");
     EXPECT_EQ(rows("dongphuc"), 2);
     EXPECT_EQ(rows("chitietdp"), 1);
     const QStringList paths = pathsRequested();
-    for (const char *later : {"GET /ordermathang", "GET /orderdinhmuc/giamsat1", "GET /orderdon/giamsat1",
-                              "GET /orderchitiet/giamsat1", "GET /chamcongcn/giamsat1"})
+    for (const char *later : { "GET /ordermathang", "GET /orderdinhmuc/giamsat1",
+             "GET /orderdon/giamsat1", "GET /orderchitiet/giamsat1", "GET /chamcongcn/giamsat1" })
         EXPECT_TRUE(paths.contains(later)) << later;
 }
 
@@ -154,7 +160,8 @@ TEST_F(SupervisionTest, StaffProfilesAsAPlainListAndBadRepliesLeaveTablesAlone)
     ASSERT_EQ(rows("staffbio"), 1);
 
     prefs().setBool("hasStaffbioSynced", false);
-    backend.on("GET", "/staffbio", Reply::json(R"([{"UID":"H1","MaNV":"CN001"},{"UID":"H2","MaNV":"CN002"}])"));
+    backend.on("GET", "/staffbio",
+        Reply::json(R"([{"UID":"H1","MaNV":"CN001"},{"UID":"H2","MaNV":"CN002"}])"));
     sync(screen);
     EXPECT_EQ(rows("staffbio"), 2);
     EXPECT_EQ(rows("positionlist"), 1);
@@ -164,7 +171,8 @@ TEST_F(SupervisionTest, StaffProfilesAsAPlainListAndBadRepliesLeaveTablesAlone)
     struct Case {
         QByteArray body;
         QString table;
-    } cases[] = {{R"({"UID":"P9"})", "positionlist"}, {R"([{"UID":"P8"}, 7])", "positionlist"}};
+    } cases[]
+        = { { R"({"UID":"P9"})", "positionlist" }, { R"([{"UID":"P8"}, 7])", "positionlist" } };
     for (const Case &c : cases) {
         backend.on("GET", "/position", Reply::json(c.body));
         backend.clearRequests();
@@ -177,7 +185,8 @@ TEST_F(SupervisionTest, StaffProfilesAsAPlainListAndBadRepliesLeaveTablesAlone)
 
 TEST_F(SupervisionTest, ADoublePressStartsOneRun)
 {
-    prefs().setString("lastProjectSync", vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
+    prefs().setString(
+        "lastProjectSync", vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
     prefs().setString("update_response4", QString::fromUtf8(replies::Projects));
     serveAll();
     ProjectManagement *screen = open();
@@ -211,4 +220,21 @@ TEST_F(SupervisionTest, WithoutAUserNameNothingIsAsked)
     EXPECT_EQ(backend.count(), 0);
     EXPECT_EQ(nav->lastSnackBarText(), "Không xác định được người dùng. Vui lòng đăng nhập lại.");
     EXPECT_FALSE(screen->isBusy());
+}
+
+TEST_F(SupervisionTest, BadTimeSheetRepliesLeaveTheRowsAndNameTheFailure)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    ASSERT_EQ(rows("chamcongcn"), 2);
+    const QByteArray bodies[] = { "không phải json", R"({"UID":"CC9"})",
+        R"([{"UID":"CC8"},{"MaNV":"CN1"}])", R"([{"UID":"CC7"},"chuỗi"])" };
+    for (const QByteArray &body : bodies) {
+        backend.on("GET", "/chamcongcn/giamsat1", Reply::json(body));
+        sync(screen);
+        EXPECT_EQ(rows("chamcongcn"), 2) << body.toStdString();
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể cập nhật chấm công công nhân: "))
+            << nav->lastSnackBarText().toStdString();
+        EXPECT_EQ(nav->dialogCount(), 0);
+    }
 }

@@ -17,19 +17,24 @@ namespace {
 
 const QString Tower = QStringLiteral("Tòa nhà VX Tower");
 
-void insert(const QString &table, const ColumnMap &row) { await(DBHelper::instance().insert(table, row)); }
+void insert(const QString &table, const ColumnMap &row)
+{
+    await(DBHelper::instance().insert(table, row));
+}
 
 ColumnMap staff(const QString &uid, const QString &code, const QVariant &vt)
 {
-    return {{"UID", uid}, {"MaNV", code}, {"NguoiDung", "giamsat1"}, {"VT", vt}, {"BoPhan", Tower}};
+    return { { "UID", uid }, { "MaNV", code }, { "NguoiDung", "giamsat1" }, { "VT", vt },
+        { "BoPhan", Tower } };
 }
 
 ColumnMap staffing(const QString &uid, const QString &code, const QString &day, const QString &gio,
-                   const QString &status, const QString &project = Tower)
+    const QString &status, const QString &project = Tower)
 {
-    return {{"UID", uid},          {"NguoiDung", "giamsat1"}, {"Ngay", QString(day + "T00:00:00.000")}, {"Gio", gio},
-            {"BoPhan", project},   {"ViTri", "Sảnh chính"},   {"NhanVien", code},              {"TrangThai", status},
-            {"HoTro", "Kho"},      {"PhuongAn", ""}};
+    return { { "UID", uid }, { "NguoiDung", "giamsat1" },
+        { "Ngay", QString(day + "T00:00:00.000") }, { "Gio", gio }, { "BoPhan", project },
+        { "ViTri", "Sảnh chính" }, { "NhanVien", code }, { "TrangThai", status },
+        { "HoTro", "Kho" }, { "PhuongAn", "" } };
 }
 
 class ScreenTest : public SupervisionTest {
@@ -46,18 +51,21 @@ protected:
         insert("stafflist", staff("S2", "CN002", QVariant()));
         insert("stafflist", staff("S3", "CN003", "Nhà vệ sinh tầng 1"));
         insert("stafflist", staff("S4", "CN004", "Sảnh chính"));
-        insert("staffbio", {{"UID", "H1"}, {"MaNV", "CN001"}, {"Ho_ten", "Phạm Thị Hoa"}});
-        insert("staffbio", {{"UID", "H3"}, {"MaNV", "CN003"}, {"Ho_ten", "Lê Thị Mai"}});
-        insert("staffbio", {{"UID", "H4"}, {"MaNV", "CN004"}, {"Ho_ten", ""}});
+        insert("staffbio", { { "UID", "H1" }, { "MaNV", "CN001" }, { "Ho_ten", "Phạm Thị Hoa" } });
+        insert("staffbio", { { "UID", "H3" }, { "MaNV", "CN003" }, { "Ho_ten", "Lê Thị Mai" } });
+        insert("staffbio", { { "UID", "H4" }, { "MaNV", "CN004" }, { "Ho_ten", "" } });
         // CN001: the later record says off; the other project's newer one does not count.
         insert("vthistory", staffing("V1", "CN001", "2024-05-08", "09:00", "Đang làm việc"));
         insert("vthistory", staffing("V2", "CN001", "2024-05-10", "07:30", "Nghỉ"));
-        insert("vthistory", staffing("V3", "CN001", "2024-05-10", "10:00", "Thiếu", "Bệnh viện Đa khoa An Bình"));
+        insert("vthistory",
+            staffing("V3", "CN001", "2024-05-10", "10:00", "Thiếu", "Bệnh viện Đa khoa An Bình"));
         insert("vthistory", staffing("V4", "CN003", "2024-05-09", "08:00", "Đang làm việc"));
         insert("vthistory", staffing("V5", "CN004", "2024-05-09", "08:00", "Đi hỗ trợ"));
-        for (const auto &[uid, day] : {std::pair{"T1", "2024-05-10T08:00:00.000"}, {"T2", "2024-05-10T23:59:00.000"},
-                                       {"T3", "2024-05-09T08:00:00.000"}})
-            insert("taskhistory", {{"UID", uid}, {"TaskID", "CL-1"}, {"Ngay", day}, {"Gio", "08:00"}, {"BoPhan", Tower}});
+        for (const auto &[uid, day] : { std::pair { "T1", "2024-05-10T08:00:00.000" },
+                 { "T2", "2024-05-10T23:59:00.000" }, { "T3", "2024-05-09T08:00:00.000" } })
+            insert("taskhistory",
+                { { "UID", uid }, { "TaskID", "CL-1" }, { "Ngay", day }, { "Gio", "08:00" },
+                    { "BoPhan", Tower } });
     }
 
     ProjectManagement *openWithWorkers(QSize size = QSize(1280, 800))
@@ -90,7 +98,8 @@ TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
     ProjectManagement *screen = openWithWorkers();
     EXPECT_EQ(backend.count(), 0);
     EXPECT_EQ(screen->selectedProject(), Tower);
-    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(), "Dự án của GIAMSAT1");
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(),
+        "Dự án của GIAMSAT1");
 
     EXPECT_EQ(worker(screen, "CN001").value("Ho_ten"), "Phạm Thị Hoa");
     EXPECT_EQ(worker(screen, "CN002").value("Ho_ten"), "❓❓❓");
@@ -100,18 +109,20 @@ TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
     EXPECT_EQ(worker(screen, "CN002").value("Ho_ten"), "❓❓❓");
 
     // At work: CN002 (no record) and CN003; today's reports: T1 and T2.
-    EXPECT_TRUE(waitUntil([&] { return screen->countsText() == "Số CN đang làm: 2 / Số báo cáo hôm nay: 2"; }))
-        << screen->countsText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->countsText() == "Số CN đang làm: 2 / Số báo cáo hôm nay: 2";
+    })) << screen->countsText().toStdString();
 
     QStringList lines;
     for (auto *l : screen->findChildren<QLabel *>("workerStatus"))
         lines << l->text();
-    EXPECT_EQ(lines, QStringList({"Nghỉ từ 10/05/24 bởi Kho", "Đang làm việc từ 09/05/24 bởi Kho",
-                                  "Đi hỗ trợ từ 09/05/24 bởi Kho"}));
+    EXPECT_EQ(lines,
+        QStringList({ "Nghỉ từ 10/05/24 bởi Kho", "Đang làm việc từ 09/05/24 bởi Kho",
+            "Đi hỗ trợ từ 09/05/24 bởi Kho" }));
     QStringList badges;
     for (auto *l : screen->findChildren<QLabel *>("positionBadge"))
         badges << l->text();
-    EXPECT_EQ(badges, QStringList({"SẢNH CHÍNH", "NA", "NHÀ VỆ SINH TẦNG 1", "SẢNH CHÍNH"}));
+    EXPECT_EQ(badges, QStringList({ "SẢNH CHÍNH", "NA", "NHÀ VỆ SINH TẦNG 1", "SẢNH CHÍNH" }));
     QCoreApplication::processEvents();
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_list.png"));
 }
@@ -129,8 +140,8 @@ TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
         colours << t->property("statusColor").value<QColor>().name();
         labels << t->findChild<QLabel *>("tileStatus")->text();
     }
-    EXPECT_EQ(colours, QStringList({"#3f51b5", "#9e9e9e", "#4caf50", "#03a9f4"}));
-    EXPECT_EQ(labels, QStringList({"Nghỉ", "Đang làm việc", "Đang làm việc", "Đi hỗ trợ"}));
+    EXPECT_EQ(colours, QStringList({ "#3f51b5", "#9e9e9e", "#4caf50", "#03a9f4" }));
+    EXPECT_EQ(labels, QStringList({ "Nghỉ", "Đang làm việc", "Đang làm việc", "Đi hỗ trợ" }));
     EXPECT_EQ(screen->gridColumns(), 6);
     EXPECT_EQ(tiles[3]->y(), tiles[0]->y());
     EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.2, 0.02);
@@ -170,10 +181,11 @@ TEST_F(ScreenTest, QuickStatusPostsTheRecordPlainAndKeepsItOnlyWhenAccepted)
     const auto sent = backend.requestsTo("/vthistory");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].body,
-              QString(R"({"UID":"00010203-0405-4607-8809-0a0b0c0d0e0f","Ngay":"2024-05-10T14:05:06.789",)"
-                      R"("Gio":"14:05","NguoiDung":"giamsat1","BoPhan":"Tòa nhà VX Tower","ViTri":"",)"
-                      R"("NhanVien":"CN002","TrangThai":"Thiếu","HoTro":"","PhuongAn":"Cập nhật nhanh từ chế độ lưới"})")
-                  .toUtf8());
+        QString(
+            R"({"UID":"00010203-0405-4607-8809-0a0b0c0d0e0f","Ngay":"2024-05-10T14:05:06.789",)"
+            R"("Gio":"14:05","NguoiDung":"giamsat1","BoPhan":"Tòa nhà VX Tower","ViTri":"",)"
+            R"("NhanVien":"CN002","TrangThai":"Thiếu","HoTro":"","PhuongAn":"Cập nhật nhanh từ chế độ lưới"})")
+            .toUtf8());
     EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
     EXPECT_FALSE(sent[0].hasHeader("Authorization"));
 
@@ -188,13 +200,13 @@ TEST_F(ScreenTest, ProjectListKeepsItsSelectionAndOnlyTheChosenProjectsLoadCount
 {
     ProjectManagement *screen = openWithWorkers();
     EXPECT_TRUE(screen->processProjectData(R"(["Y","X","X"])"));
-    EXPECT_EQ(screen->projects(), QStringList({"X", "Y"}));
+    EXPECT_EQ(screen->projects(), QStringList({ "X", "Y" }));
     EXPECT_EQ(screen->selectedProject(), Tower);
     EXPECT_EQ(screen->findChild<QComboBox *>("projectSelector")->placeholderText(), Tower);
 
     EXPECT_FALSE(screen->processProjectData("{không phải json"));
     EXPECT_TRUE(screen->processProjectData(""));
-    EXPECT_EQ(screen->projects(), QStringList({"X", "Y"}));
+    EXPECT_EQ(screen->projects(), QStringList({ "X", "Y" }));
 
     // A load for a project that is no longer the chosen one changes nothing.
     await(screen->loadStaffForProject("X"));
@@ -216,5 +228,6 @@ TEST_F(ScreenTest, AnEmptyCacheShowsThePanelAndANewUserRenamesTheScreen)
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_empty.png"));
 
     await(UserCredentials::current()->setCredentials("GiamSat2", "x"));
-    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(), "Dự án của GIAMSAT2");
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(),
+        "Dự án của GIAMSAT2");
 }

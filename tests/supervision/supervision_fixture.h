@@ -14,32 +14,42 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vx::test {
 
 // Small valid replies of the eleven downloads.
 namespace replies {
 inline const QByteArray Projects = R"(["Tòa nhà VX Tower","Bệnh viện Đa khoa An Bình"])";
-inline const QByteArray Staff = R"([{"UID":"S1","MaNV":"CN001","NguoiDung":"giamsat1","VT":"Sảnh chính","BoPhan":"Tòa nhà VX Tower"},
+inline const QByteArray Staff
+    = R"([{"UID":"S1","MaNV":"CN001","NguoiDung":"giamsat1","VT":"Sảnh chính","BoPhan":"Tòa nhà VX Tower"},
  {"UID":"S2","MaNV":"CN002","NguoiDung":"giamsat1","VT":"Nhà vệ sinh tầng 1","BoPhan":"Tòa nhà VX Tower"}])";
-inline const QByteArray Positions = R"([{"UID":"P1","BoPhan":"Tòa nhà VX Tower","NguoiDung":"giamsat1","VT":"Sảnh chính","KhuVuc":"Tầng trệt","Ca_batdau":"06:00","Ca_ketthuc":"14:00"}])";
-inline const QByteArray History = R"([{"UID":"T1","TaskID":"CL-0001","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"Tòa nhà VX Tower","KetQua":"✔️"}])";
+inline const QByteArray Positions
+    = R"([{"UID":"P1","BoPhan":"Tòa nhà VX Tower","NguoiDung":"giamsat1","VT":"Sảnh chính","KhuVuc":"Tầng trệt","Ca_batdau":"06:00","Ca_ketthuc":"14:00"}])";
+inline const QByteArray History
+    = R"([{"UID":"T1","TaskID":"CL-0001","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"Tòa nhà VX Tower","KetQua":"✔️"}])";
 inline const QByteArray Bios = R"({"data":[{"UID":"H1","MaNV":"CN001","Ho_ten":"Phạm Thị Hoa"}]})";
-inline const QByteArray Uniforms = R"([{"UID":"D1","NguoiDung":"giamsat1","BoPhan":"Tòa nhà VX Tower","PhanLoai":"Cấp mới"}])";
+inline const QByteArray Uniforms
+    = R"([{"UID":"D1","NguoiDung":"giamsat1","BoPhan":"Tòa nhà VX Tower","PhanLoai":"Cấp mới"}])";
 inline const QByteArray UniformLines = R"([{"UID":"L1","OrderUID":"D1","MaCN":"CN001"}])";
-inline const QByteArray Items = R"([{"ItemId":"VT001","Ten":"Nước lau sàn","DonVi":"Can","DonGia":185000}])";
-inline const QByteArray Quotas = R"([{"BoPhan":"Tòa nhà VX Tower","ThangDat":"05/2024","DinhMuc":2800000}])";
+inline const QByteArray Items
+    = R"([{"ItemId":"VT001","Ten":"Nước lau sàn","DonVi":"Can","DonGia":185000}])";
+inline const QByteArray Quotas
+    = R"([{"BoPhan":"Tòa nhà VX Tower","ThangDat":"05/2024","DinhMuc":2800000}])";
 inline const QByteArray Orders = R"([{"OrderID":"DH1","BoPhan":"Tòa nhà VX Tower"}])";
 inline const QByteArray OrderLines = R"([{"UID":"C1","OrderID":"DH1","SoLuong":2.0}])";
-inline const QByteArray TimeSheets = R"([{"UID":"CC1","Ngay":"2024-05-10T00:00:00.000","MaNV":"CN001","CongThuongChu":"X"},
+inline const QByteArray TimeSheets
+    = R"([{"UID":"CC1","Ngay":"2024-05-10T00:00:00.000","MaNV":"CN001","CongThuongChu":"X"},
  {"UID":"CC2","Ngay":"2024-05-10T00:00:00.000","MaNV":"CN002","CongThuongChu":"X"}])";
 } // namespace replies
 
 // The eleven tables of the download, in step order.
-inline const QStringList DownloadTables{"stafflist", "positionlist", "taskhistory", "staffbio",
-                                        "dongphuc", "chitietdp", "ordermathang", "orderdinhmuc",
-                                        "orders", "orderchitiet", "chamcongcn"};
+inline const QStringList DownloadTables { "stafflist", "positionlist", "taskhistory", "staffbio",
+    "dongphuc", "chitietdp", "ordermathang", "orderdinhmuc", "orders", "orderchitiet",
+    "chamcongcn" };
 
 class SupervisionTest : public AppTest {
 protected:
@@ -48,7 +58,8 @@ protected:
         AppTest::SetUp();
         qputenv("TZ", "Asia/Ho_Chi_Minh");
         tzset();
-        useSettings(QJsonObject{{"backend_url", backend.baseUrl()}, {"client_signing_key", "khoa_thu_nghiem"}});
+        useSettings(QJsonObject {
+            { "backend_url", backend.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
         prefs().setString("username", "giamsat1");
     }
     void TearDown() override
@@ -120,7 +131,8 @@ protected:
 
     static int rows(const QString &table)
     {
-        const auto r = await(data::DBHelper::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table));
+        const auto r
+            = await(data::DBHelper::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table));
         return r.first().value("n").toInt();
     }
 

@@ -12,6 +12,7 @@
 #include "data/tables/downloaded_list.h"
 #include "http_client.h"
 #include "platform/preferences.h"
+#include "projects/supervision/parallel_convert.h"
 #include "projects/supervision/projectmanagement.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/sync_progress_dialog.h"
@@ -23,12 +24,14 @@ using namespace vx::data;
 
 namespace {
 
-
 const QString LastProjectSync = QStringLiteral("lastProjectSync");
 const QString ProjectCache = QStringLiteral("update_response4");
 const QString StaffbioSynced = QStringLiteral("hasStaffbioSynced");
 
-QString errorText() { return vx::describeError(std::current_exception()); }
+QString errorText()
+{
+    return vx::describeError(std::current_exception());
+}
 
 QString errorTypeName(const std::exception_ptr &error)
 {
@@ -56,13 +59,13 @@ QString identify(const QVariantList &objects, qsizetype index)
 {
     const QVariantMap m = objects.at(index).toMap();
     const QVariant uid = m.value(QStringLiteral("UID"));
-    return value::isNull(uid) ? QStringLiteral("element %1").arg(index)
-                              : QStringLiteral("element %1, UID %2").arg(index).arg(value::textForm(uid));
+    return value::isNull(uid)
+        ? QStringLiteral("element %1").arg(index)
+        : QStringLiteral("element %1, UID %2").arg(index).arg(value::textForm(uid));
 }
 
 // readDownloaded, and on a failure the console lines that name the object.
-template<class M>
-QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
+template <class M> QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
 {
     try {
         return readDownloaded<M>(objects);
@@ -70,9 +73,10 @@ QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
         qCInfo(lcSupervision).noquote() << errorPrefix + e.message();
         for (qsizetype i = 0; i < objects.size(); ++i) {
             try {
-                readDownloaded<M>(QVariantList{objects.at(i)});
+                readDownloaded<M>(QVariantList { objects.at(i) });
             } catch (const vx::Error &) {
-                qCInfo(lcSupervision).noquote() << QStringLiteral("Problematic data: ") + identify(objects, i);
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Problematic data: ") + identify(objects, i);
                 qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
                 break;
             }
@@ -81,8 +85,7 @@ QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
     }
 }
 
-template<class M>
-QCoro::Task<> replaceDownloaded(QString table, QVariantList objects)
+template <class M> QCoro::Task<> replaceDownloaded(QString table, QVariantList objects)
 {
     const QList<M> records = readDownloaded<M>(objects);
     co_await DBHelper::instance().replaceTable(table, rowsFor(records));
@@ -115,7 +118,8 @@ QCoro::Task<> storeTaskHistory(QVariantList objects)
     }
     if (!failure)
         co_return;
-    qCInfo(lcSupervision).noquote() << QStringLiteral("Error in batch insert task history: ") + *failure;
+    qCInfo(lcSupervision).noquote()
+        << QStringLiteral("Error in batch insert task history: ") + *failure;
     const QString table = QStringLiteral("taskhistory");
     co_await db.clearTable(table);
     for (const TaskHistoryModel &record : records) {
@@ -147,42 +151,46 @@ QCoro::Task<> storeOrderChiTiet(QVariantList objects)
 const DownloadStep &step(int number)
 {
     static const DownloadStep steps[] = {
-        {1, QStringLiteral("Cập nhật danh sách dự án"), "/projectgs/", true,
-         QStringLiteral("Failed to load project data"), QStringLiteral("Error loading project data: "),
-         QString(), true, nullptr},
-        {2, QStringLiteral("Cập nhật danh sách công nhân"), "/stafflist/", true,
-         QStringLiteral("Failed to load staff list data"), QString(),
-         QStringLiteral("Không thể cập nhật danh sách công nhân: "), true, &storeStaffList},
-        {3, QStringLiteral("Cập nhật danh sách vị trí làm việc"), "/position", false,
-         QStringLiteral("Failed to load position list data"), QStringLiteral("Error updating position list: "),
-         QStringLiteral("Không thể cập nhật danh sách vị trí: "), true, &storePositions},
-        {4, QStringLiteral("Cập nhật lịch sử công việc"), "/history/", true,
-         QStringLiteral("Failed to load task history data"), QStringLiteral("Error updating task history: "),
-         QStringLiteral("Không thể cập nhật lịch sử công việc: "), true, &storeTaskHistory},
-        {5, QStringLiteral("Cập nhật hồ sơ nhân sự"), "/staffbio", false,
-         QStringLiteral("Failed to load staffbio data"), QString(),
-         QStringLiteral("Không thể cập nhật hồ sơ nhân sự: "), false, nullptr},
-        {6, QStringLiteral("Đồng bộ dữ liệu đồng phục"), "/dongphuc/", true,
-         QStringLiteral("Failed to load DongPhuc data"), QStringLiteral("Error updating uniform data: "),
-         QStringLiteral("Không thể cập nhật dữ liệu đồng phục: "), false, nullptr},
-        {7, QStringLiteral("Cập nhật danh sách mặt hàng"), "/ordermathang", false,
-         QStringLiteral("Failed to load OrderMatHang data"),
-         QStringLiteral("Error updating OrderMatHang data: "),
-         QStringLiteral("Không thể cập nhật danh sách mặt hàng: "), true, &storeOrderMatHang},
-        {8, QStringLiteral("Cập nhật định mức đơn hàng"), "/orderdinhmuc/", true,
-         QStringLiteral("Failed to load OrderDinhMuc data"),
-         QStringLiteral("Error updating OrderDinhMuc data: "),
-         QStringLiteral("Không thể cập nhật định mức đơn hàng: "), true, nullptr},
-        {9, QStringLiteral("Cập nhật đơn hàng"), "/orderdon/", true, QStringLiteral("Failed to load Orders data"),
-         QStringLiteral("Error updating Orders data: "), QStringLiteral("Không thể cập nhật đơn hàng: "), true,
-         &storeOrders},
-        {10, QStringLiteral("Cập nhật chi tiết đơn hàng"), "/orderchitiet/", true,
-         QStringLiteral("Failed to load OrderChiTiet data"),
-         QStringLiteral("Error updating OrderChiTiet data: "),
-         QStringLiteral("Không thể cập nhật chi tiết đơn hàng: "), true, &storeOrderChiTiet},
-        {11, QStringLiteral("Cập nhật chấm công công nhân"), "/chamcongcn/", true,
-         QStringLiteral("Failed to load ChamCongCN data"), QString(),
-         QStringLiteral("Không thể cập nhật chấm công công nhân: "), true, nullptr},
+        { 1, QStringLiteral("Cập nhật danh sách dự án"), "/projectgs/", true,
+            QStringLiteral("Failed to load project data"),
+            QStringLiteral("Error loading project data: "), QString(), true, nullptr },
+        { 2, QStringLiteral("Cập nhật danh sách công nhân"), "/stafflist/", true,
+            QStringLiteral("Failed to load staff list data"), QString(),
+            QStringLiteral("Không thể cập nhật danh sách công nhân: "), true, &storeStaffList },
+        { 3, QStringLiteral("Cập nhật danh sách vị trí làm việc"), "/position", false,
+            QStringLiteral("Failed to load position list data"),
+            QStringLiteral("Error updating position list: "),
+            QStringLiteral("Không thể cập nhật danh sách vị trí: "), true, &storePositions },
+        { 4, QStringLiteral("Cập nhật lịch sử công việc"), "/history/", true,
+            QStringLiteral("Failed to load task history data"),
+            QStringLiteral("Error updating task history: "),
+            QStringLiteral("Không thể cập nhật lịch sử công việc: "), true, &storeTaskHistory },
+        { 5, QStringLiteral("Cập nhật hồ sơ nhân sự"), "/staffbio", false,
+            QStringLiteral("Failed to load staffbio data"), QString(),
+            QStringLiteral("Không thể cập nhật hồ sơ nhân sự: "), false, nullptr },
+        { 6, QStringLiteral("Đồng bộ dữ liệu đồng phục"), "/dongphuc/", true,
+            QStringLiteral("Failed to load DongPhuc data"),
+            QStringLiteral("Error updating uniform data: "),
+            QStringLiteral("Không thể cập nhật dữ liệu đồng phục: "), false, nullptr },
+        { 7, QStringLiteral("Cập nhật danh sách mặt hàng"), "/ordermathang", false,
+            QStringLiteral("Failed to load OrderMatHang data"),
+            QStringLiteral("Error updating OrderMatHang data: "),
+            QStringLiteral("Không thể cập nhật danh sách mặt hàng: "), true, &storeOrderMatHang },
+        { 8, QStringLiteral("Cập nhật định mức đơn hàng"), "/orderdinhmuc/", true,
+            QStringLiteral("Failed to load OrderDinhMuc data"),
+            QStringLiteral("Error updating OrderDinhMuc data: "),
+            QStringLiteral("Không thể cập nhật định mức đơn hàng: "), true, nullptr },
+        { 9, QStringLiteral("Cập nhật đơn hàng"), "/orderdon/", true,
+            QStringLiteral("Failed to load Orders data"),
+            QStringLiteral("Error updating Orders data: "),
+            QStringLiteral("Không thể cập nhật đơn hàng: "), true, &storeOrders },
+        { 10, QStringLiteral("Cập nhật chi tiết đơn hàng"), "/orderchitiet/", true,
+            QStringLiteral("Failed to load OrderChiTiet data"),
+            QStringLiteral("Error updating OrderChiTiet data: "),
+            QStringLiteral("Không thể cập nhật chi tiết đơn hàng: "), true, &storeOrderChiTiet },
+        { 11, QStringLiteral("Cập nhật chấm công công nhân"), "/chamcongcn/", true,
+            QStringLiteral("Failed to load ChamCongCN data"), QString(),
+            QStringLiteral("Không thể cập nhật chấm công công nhân: "), true, nullptr },
     };
     return steps[number - 1];
 }
@@ -217,7 +225,9 @@ QCoro::Task<> ProjectManagement::loadProjects()
 // ---------------------------------------------------------------- the run
 
 ProjectDownload::ProjectDownload(ProjectManagement *screen, QString user)
-    : m_screen(screen), m_nav(vx::Navigator::of(screen)), m_user(std::move(user))
+    : m_screen(screen)
+    , m_nav(vx::Navigator::of(screen))
+    , m_user(std::move(user))
 {
 }
 
@@ -226,7 +236,7 @@ QCoro::Task<> ProjectDownload::run()
     const bool listed = co_await projectList();
     if (!listed)
         co_return;
-    for (int n : {2, 3, 4}) {
+    for (int n : { 2, 3, 4 }) {
         const bool ok = co_await plainStep(step(n));
         if (!ok)
             co_return;
@@ -239,7 +249,7 @@ QCoro::Task<> ProjectDownload::run()
     const bool norms = co_await quotas(step(8));
     if (!norms)
         co_return;
-    for (int n : {9, 10}) {
+    for (int n : { 9, 10 }) {
         const bool ok = co_await plainStep(step(n));
         if (!ok)
             co_return;
@@ -299,7 +309,8 @@ QCoro::Task<QByteArray> ProjectDownload::fetch(QByteArray path, QString failureT
     const QUrl url = backendUrl(path);
     const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
     if (response.status != 200)
-        throw vx::HttpError(response.status, response.body, QStringLiteral("Exception: ") + failureText);
+        throw vx::HttpError(
+            response.status, response.body, QStringLiteral("Exception: ") + failureText);
     co_return response.body;
 }
 
@@ -315,8 +326,8 @@ QCoro::Task<bool> ProjectDownload::projectList()
         vx::prefs::setString(ProjectCache, text);
         if (m_screen)
             m_screen->processProjectData(text);
-        vx::prefs::setString(LastProjectSync,
-                             vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
+        vx::prefs::setString(
+            LastProjectSync, vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
     } catch (const std::exception &) {
         failure = errorText();
     }
@@ -363,10 +374,11 @@ QCoro::Task<bool> ProjectDownload::askForProfiles()
     auto *title = new QLabel(QStringLiteral("Cập nhật hồ sơ nhân sự"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     layout->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("Bạn có muốn cập nhật hồ sơ nhân sự không? Quá trình này có thể "
-                                           "mất một chút thời gian.\n CHỈ CẦN CẬP NHẬT LẦN ĐẦU HOẶC KHI "
-                                           "NÀO CẦN THAY ĐỔI"),
-                            dialog);
+    auto *text = new QLabel(
+        QStringLiteral("Bạn có muốn cập nhật hồ sơ nhân sự không? Quá trình này có thể "
+                       "mất một chút thời gian.\n CHỈ CẦN CẬP NHẬT LẦN ĐẦU HOẶC KHI "
+                       "NÀO CẦN THAY ĐỔI"),
+        dialog);
     text->setObjectName(QStringLiteral("staffbioQuestionText"));
     text->setWordWrap(true);
     text->setMaximumWidth(420);
@@ -384,7 +396,7 @@ QCoro::Task<bool> ProjectDownload::askForProfiles()
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     const vx::RouteHandle route = nav->showDialog(dialog);
     const QVariant answer = co_await nav->result(route);
-    co_return navGuard && answer.toInt() == QDialog::Accepted;
+    co_return navGuard &&answer.toInt() == QDialog::Accepted;
 }
 
 QCoro::Task<> ProjectDownload::staffProfiles()
@@ -413,14 +425,17 @@ QCoro::Task<> ProjectDownload::staffProfiles()
         if (decoded.metaType().id() == QMetaType::QVariantMap)
             decoded = decoded.toMap().value(QStringLiteral("data"));
         if (decoded.metaType().id() != QMetaType::QVariantList)
-            throw vx::FormatError(QStringLiteral("TypeError: the staff profiles are not a JSON list"));
+            throw vx::FormatError(
+                QStringLiteral("TypeError: the staff profiles are not a JSON list"));
         const QVariantList objects = decoded.toList();
         // Profiles hold personal data: the console names them by UID only.
         for (qsizetype i = 0; i < objects.size(); ++i) {
-            qCInfo(lcSupervision).noquote() << QStringLiteral("Mapping staffbio data: ") + identify(objects, i);
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Mapping staffbio data: ") + identify(objects, i);
             qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
         }
-        const auto records = convertAll<StaffbioModel>(objects, QStringLiteral("Error mapping staffbio data: "));
+        const auto records
+            = convertAll<StaffbioModel>(objects, QStringLiteral("Error mapping staffbio data: "));
         std::optional<QString> insertFailure;
         try {
             co_await DBHelper::instance().replaceStaffbio(records);
@@ -428,7 +443,8 @@ QCoro::Task<> ProjectDownload::staffProfiles()
             insertFailure = errorText();
         }
         if (insertFailure) {
-            qCInfo(lcSupervision).noquote() << QStringLiteral("Error inserting staffbio data: ") + *insertFailure;
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error inserting staffbio data: ") + *insertFailure;
             throw vx::DbError(*insertFailure);
         }
         vx::prefs::setBool(StaffbioSynced, true);
@@ -476,25 +492,34 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
     const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM orderdinhmuc");
     try {
         const QUrl url = backendUrl(pathOf(s));
-        const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("OrderDinhMuc API Response Status: %1").arg(response.status);
+        const auto response
+            = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("OrderDinhMuc API Response Status: %1").arg(response.status);
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("OrderDinhMuc Raw Response: %1 bytes").arg(response.body.size());
         qCDebug(lcSupervisionDump).noquote() << QString::fromUtf8(response.body);
         if (response.status != 200) {
-            qCInfo(lcSupervision).noquote() << QStringLiteral("API request failed with status: %1").arg(response.status);
-            throw vx::HttpError(response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("API request failed with status: %1").arg(response.status);
+            throw vx::HttpError(
+                response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
         }
         const QVariantList objects = decodeJsonArray(response.body);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(objects.size());
-        const auto records = convertAll<OrderDinhMucModel>(objects, QStringLiteral("Error converting record: "));
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(objects.size());
+        const auto records
+            = convertAll<OrderDinhMucModel>(objects, QStringLiteral("Error converting record: "));
         for (const OrderDinhMucModel &r : records)
-            qCDebug(lcSupervisionDump).noquote() << QStringLiteral("Successfully converted to model: ")
-                                                        + QString::fromUtf8(r.toMap().toJsonBytes());
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Total OrderDinhMuc models created: %1").arg(records.size());
+            qCDebug(lcSupervisionDump).noquote()
+                << QStringLiteral("Successfully converted to model: ")
+                    + QString::fromUtf8(r.toMap().toJsonBytes());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Total OrderDinhMuc models created: %1").arg(records.size());
         const auto before = co_await db.rawQuery(count);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Existing OrderDinhMuc records before clear: %1")
-                                               .arg(before.value(0).value(QStringLiteral("n")).toInt());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Existing OrderDinhMuc records before clear: %1")
+                   .arg(before.value(0).value(QStringLiteral("n")).toInt());
         std::optional<QString> insertFailure;
         try {
             const QString table = QStringLiteral("orderdinhmuc");
@@ -503,24 +528,28 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
             insertFailure = errorText();
         }
         if (insertFailure) {
-            qCInfo(lcSupervision).noquote() << QStringLiteral("Error during batch insert: ") + *insertFailure;
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error during batch insert: ") + *insertFailure;
             throw vx::DbError(*insertFailure);
         }
         qCInfo(lcSupervision) << "OrderDinhMuc table cleared";
         qCInfo(lcSupervision) << "Batch insert completed";
         const auto after = co_await db.rawQuery(count);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Records in OrderDinhMuc table after insert: %1")
-                                               .arg(after.value(0).value(QStringLiteral("n")).toInt());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Records in OrderDinhMuc table after insert: %1")
+                   .arg(after.value(0).value(QStringLiteral("n")).toInt());
         QStringList sample;
         for (qsizetype i = 0; i < std::min<qsizetype>(2, records.size()); ++i)
             sample << records[i].boPhan + QLatin1Char('/') + records[i].thangDat;
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Sample of inserted data: ") + sample.join(QStringLiteral(", "));
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Sample of inserted data: ") + sample.join(QStringLiteral(", "));
     } catch (const std::exception &) {
         failure = errorText();
     }
     if (failure) {
         qCInfo(lcSupervision).noquote() << s.consolePrefix + *failure;
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
         closeProgress();
         notify(s.snackPrefix + *failure, Red);
         co_return false;
@@ -537,22 +566,39 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
     QString typeName;
     try {
         const QUrl url = backendUrl(pathOf(s));
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Fetching data from URL: ") + url.toString();
-        const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Response status code: %1").arg(response.status);
-        qCInfo(lcSupervision).noquote() << QStringLiteral("LICH SU CHAM CONG: %1 bytes").arg(response.body.size());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Fetching data from URL: ") + url.toString();
+        const auto response
+            = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Response status code: %1").arg(response.status);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("LICH SU CHAM CONG: %1 bytes").arg(response.body.size());
         qCDebug(lcSupervisionDump).noquote() << QString::fromUtf8(response.body);
         if (response.status != 200)
-            throw vx::HttpError(response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
-        const QVariantList objects = decodeJsonArray(response.body);
-        qCInfo(lcSupervision).noquote()
-            << QStringLiteral("Successfully decoded JSON data. Number of records: %1").arg(objects.size());
+            throw vx::HttpError(
+                response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
+        // 20,000 rows and more: decoded and converted on worker threads.
         qCInfo(lcSupervision) << "Converting data to ChamCongCN models...";
-        const auto records = convertAll<ChamCongCNModel>(objects, QStringLiteral("Error converting record to model: "));
+        ConvertedRows converted = co_await convertDownloadedRows<ChamCongCNModel>(response.body);
+        if (converted.error) {
+            if (!converted.problem.isEmpty()) {
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Error converting record to model: ") + *converted.error;
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Problematic data: ") + converted.problem;
+            }
+            throw vx::FormatError(*converted.error);
+        }
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Successfully decoded JSON data. Number of records: %1")
+                   .arg(converted.count);
+        const QList<ColumnMap> records = std::move(converted.rows);
         qCInfo(lcSupervision) << "Clearing existing ChamCongCN table...";
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Inserting %1 records into database...").arg(records.size());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Inserting %1 records into database...").arg(records.size());
         const QString table = QStringLiteral("chamcongcn");
-        co_await DBHelper::instance().replaceTable(table, rowsFor(records));
+        co_await DBHelper::instance().replaceTable(table, records);
         qCInfo(lcSupervision) << "Database insertion completed successfully";
     } catch (const std::exception &) {
         failure = errorText();
@@ -562,7 +608,8 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
         qCInfo(lcSupervision) << "ERROR: Detailed error in ChamCongCN update:";
         qCInfo(lcSupervision).noquote() << QStringLiteral("Error type: ") + typeName;
         qCInfo(lcSupervision).noquote() << QStringLiteral("Error message: ") + *failure;
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
         fail(s, *failure);
         co_return false;
     }

@@ -18,7 +18,7 @@ struct DownloadStep {
     QString title;
     const char *path;
     bool withUser;
-    QString failureText;   // after "Exception: " when the reply is not 200
+    QString failureText; // after "Exception: " when the reply is not 200
     QString consolePrefix; // empty: no console line
     QString snackPrefix;
     bool endsRun;

@@ -39,11 +39,11 @@ namespace {
 
 const QString NoName = QStringLiteral("❓❓❓");
 
-
 // A frame that runs an action when clicked.
 class ClickFrame : public QFrame {
 public:
-    explicit ClickFrame(QWidget *parent = nullptr) : QFrame(parent)
+    explicit ClickFrame(QWidget *parent = nullptr)
+        : QFrame(parent)
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -84,7 +84,7 @@ QString badgeText(const QVariantMap &worker)
 {
     const QString vt = textOrEmpty(worker.value(QStringLiteral("VT")));
     return vx::data::value::isNull(worker.value(QStringLiteral("VT"))) ? QStringLiteral("NA")
-                                                                         : vt.toUpper();
+                                                                       : vt.toUpper();
 }
 
 QLabel *badge(const QString &text, const QColor &color, int size, QWidget *parent)
@@ -97,10 +97,11 @@ QLabel *badge(const QString &text, const QColor &color, int size, QWidget *paren
     label->setMinimumWidth(size);
     label->setMaximumWidth(size * 4);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px;"
-                                        " font-size: 11px; font-weight: bold; padding: 0 8px; }")
-                             .arg(color.name())
-                             .arg(size / 2));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px;"
+                       " font-size: 11px; font-weight: bold; padding: 0 8px; }")
+            .arg(color.name())
+            .arg(size / 2));
     return label;
 }
 
@@ -127,7 +128,7 @@ QIcon checkCircleIcon(const QColor &color)
     p.setPen(QPen(color, 2));
     p.drawEllipse(QRectF(3, 3, 18, 18));
     p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
+    p.drawPolyline(QPolygonF({ QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9) }));
     return QIcon(pm);
 }
 
@@ -135,7 +136,8 @@ QIcon checkCircleIcon(const QColor &color)
 class WorkerGridView final : public QWidget {
 public:
     WorkerGridView(std::function<int()> columns, QWidget *parent)
-        : QWidget(parent), m_columns(std::move(columns))
+        : QWidget(parent)
+        , m_columns(std::move(columns))
     {
         setObjectName(QStringLiteral("workerGrid"));
     }
@@ -173,7 +175,8 @@ private:
 
 } // namespace
 
-ProjectManagement::ProjectManagement(QWidget *parent) : QWidget(parent)
+ProjectManagement::ProjectManagement(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProjectManagement"));
     if (UserCredentials *c = UserCredentials::current())
@@ -184,8 +187,9 @@ ProjectManagement::ProjectManagement(QWidget *parent) : QWidget(parent)
     auto *sync = new QPushButton(QStringLiteral("Đồng bộ"), m_header);
     sync->setObjectName(QStringLiteral("syncButton"));
     sync->setCursor(Qt::PointingHandCursor);
-    sync->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1E88E5; border: none;"
-                                       " border-radius: 4px; padding: 4px 10px; font-size: 13px; }"));
+    sync->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: #1E88E5; border: none;"
+                       " border-radius: 4px; padding: 4px 10px; font-size: 13px; }"));
     connect(sync, &QPushButton::clicked, this, [this] { detach(loadProjects()); });
     m_header->addWidget(sync);
     updateTitle();
@@ -236,8 +240,8 @@ QCoro::Task<> ProjectManagement::initialise()
     try {
         credentials = co_await UserCredentials::instance();
     } catch (const std::exception &) {
-        qCWarning(lcSupervision).noquote() << "Error reading the signed-in user: "
-                                                  + vx::describeError(std::current_exception());
+        qCWarning(lcSupervision).noquote()
+            << "Error reading the signed-in user: " + vx::describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -324,10 +328,11 @@ QCoro::Task<> ProjectManagement::loadProjectsFromPrefs()
 {
     QString cached;
     try {
-        cached = vx::prefs::store().getString(QStringLiteral("update_response4")).value_or(QString());
+        cached
+            = vx::prefs::store().getString(QStringLiteral("update_response4")).value_or(QString());
     } catch (const std::exception &) {
-        qCInfo(lcSupervision).noquote() << "Error loading projects from prefs: "
-                                               + vx::describeError(std::current_exception());
+        qCInfo(lcSupervision).noquote()
+            << "Error loading projects from prefs: " + vx::describeError(std::current_exception());
         snack(QStringLiteral("Lỗi khi tải dự án từ bộ nhớ"));
         co_return;
     }
@@ -351,8 +356,8 @@ bool ProjectManagement::processProjectData(const QString &body)
     try {
         m_projects = projectNames(body.toUtf8());
     } catch (const std::exception &) {
-        qCInfo(lcSupervision).noquote() << "Error processing project data: "
-                                               + vx::describeError(std::current_exception());
+        qCInfo(lcSupervision).noquote()
+            << "Error processing project data: " + vx::describeError(std::current_exception());
         return false;
     }
     // A project chosen earlier stays chosen, even when the reply no longer has it.
@@ -395,21 +400,21 @@ QCoro::Task<> ProjectManagement::loadStaffForProject(QString project)
         const QString where = QStringLiteral("NhanVien = ? AND BoPhan = ?");
         for (const QVariantMap &row : staff) {
             const QString code = textOrEmpty(row.value(QStringLiteral("MaNV")));
-            const QVariantList args{code, project};
+            const QVariantList args { code, project };
             const QString table = QStringLiteral("vthistory");
             const QList<QVariantMap> staffing = co_await db.query(table, where, args);
             QVariantMap worker = row;
             const QString name = textOrEmpty(byCode.value(code).value(QStringLiteral("Ho_ten")));
-            worker.insert(QStringLiteral("Ho_ten"),
-                          byCode.contains(code) && !name.isEmpty() ? name : NoName);
+            worker.insert(
+                QStringLiteral("Ho_ten"), byCode.contains(code) && !name.isEmpty() ? name : NoName);
             const auto newest = newestStaffing(staffing);
             worker.insert(QStringLiteral("vt_status"), newest ? QVariant(*newest) : QVariant());
             loaded.append(worker);
         }
     } catch (const std::exception &) {
         failed = true;
-        qCInfo(lcSupervision).noquote() << "Error loading staff for project: "
-                                               + vx::describeError(std::current_exception());
+        qCInfo(lcSupervision).noquote()
+            << "Error loading staff for project: " + vx::describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -438,17 +443,17 @@ QCoro::Task<> ProjectManagement::refreshCounts()
     int reports = 0;
     if (m_selected) {
         try {
-            const QString today = vx::data::DateTime::localMidnight(
-                                      vx::Clock::current().now().toLocalTime().date())
-                                      .toIso();
-            const QVariantList args{*m_selected, today};
+            const QString today
+                = vx::data::DateTime::localMidnight(vx::Clock::current().now().toLocalTime().date())
+                      .toIso();
+            const QVariantList args { *m_selected, today };
             const QString sql = QStringLiteral(
                 "SELECT COUNT(*) AS n FROM taskhistory WHERE BoPhan = ? AND DATE(Ngay) = DATE(?)");
             const auto rows = co_await DBHelper::instance().rawQuery(sql, args);
             reports = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
         } catch (const std::exception &) {
             qCInfo(lcSupervision).noquote() << "Error getting today's report count: "
-                                                   + vx::describeError(std::current_exception());
+                    + vx::describeError(std::current_exception());
             reports = 0;
         }
     }
@@ -456,9 +461,8 @@ QCoro::Task<> ProjectManagement::refreshCounts()
         co_return;
     m_activeCount = active;
     m_todayReports = reports;
-    m_countsLabel->setText(QStringLiteral("Số CN đang làm: %1 / Số báo cáo hôm nay: %2")
-                               .arg(active)
-                               .arg(reports));
+    m_countsLabel->setText(
+        QStringLiteral("Số CN đang làm: %1 / Số báo cáo hôm nay: %2").arg(active).arg(reports));
 }
 
 // ---------------------------------------------------------------- building
@@ -475,7 +479,8 @@ void ProjectManagement::rebuild()
     }
     m_countsLabel = nullptr;
     m_gridView = nullptr;
-    m_gridButton->setText(m_grid ? QStringLiteral("Xếp dạng thường") : QStringLiteral("Xếp dạng ô 𖣯"));
+    m_gridButton->setText(
+        m_grid ? QStringLiteral("Xếp dạng thường") : QStringLiteral("Xếp dạng ô 𖣯"));
     m_updateButton->setEnabled(m_selected.has_value());
 
     if (m_busy) {
@@ -502,8 +507,8 @@ void ProjectManagement::rebuild()
         combo->addItems(m_projects);
         const int index = m_selected ? int(m_projects.indexOf(*m_selected)) : -1;
         // A kept selection that the list no longer has shows as the hint.
-        combo->setPlaceholderText(m_selected && index < 0 ? *m_selected
-                                                          : QStringLiteral("Chọn dự án"));
+        combo->setPlaceholderText(
+            m_selected && index < 0 ? *m_selected : QStringLiteral("Chọn dự án"));
         combo->setCurrentIndex(index);
         connect(combo, &QComboBox::activated, this, [this](int i) {
             if (i >= 0 && i < m_projects.size())
@@ -542,10 +547,12 @@ QWidget *ProjectManagement::buildEmptyPanel()
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16px;"));
     l->addWidget(title);
-    for (const QString &line :
-         {QStringLiteral("⚠️ Vui lòng đăng xuất, đăng nhập lại và nhấn nút \"Đồng bộ\" để lấy dữ liệu."),
-          QStringLiteral("⚠️ Nếu đã đăng nhập mà khi đồng bộ hiện dòng màu đỏ ở dưới thì phải:"),
-          QStringLiteral("⚠️ quay lại trang cá nhân (nút đỏ) bấm Cập nhật ở trên rồi quay lại ⚠️")}) {
+    for (const QString &line : { QStringLiteral("⚠️ Vui lòng đăng xuất, đăng nhập lại và nhấn "
+                                                "nút \"Đồng bộ\" để lấy dữ liệu."),
+             QStringLiteral("⚠️ Nếu đã đăng nhập mà khi đồng bộ hiện dòng màu đỏ ở dưới thì "
+                            "phải:"),
+             QStringLiteral("⚠️ quay lại trang cá nhân (nút đỏ) bấm Cập nhật ở trên rồi quay lại "
+                            "⚠️") }) {
         auto *help = new QLabel(line, panel);
         help->setObjectName(QStringLiteral("noProjectsHelp"));
         help->setAlignment(Qt::AlignCenter);
@@ -554,8 +561,9 @@ QWidget *ProjectManagement::buildEmptyPanel()
     }
     auto *retry = new QPushButton(QStringLiteral("Thử đồng bộ ngay"), panel);
     retry->setObjectName(QStringLiteral("retrySyncButton"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: #4CAF50; color: white; border: none;"
-                                        " border-radius: 4px; padding: 8px 16px; }"));
+    retry->setStyleSheet(
+        QStringLiteral("QPushButton { background: #4CAF50; color: white; border: none;"
+                       " border-radius: 4px; padding: 8px 16px; }"));
     connect(retry, &QPushButton::clicked, this, [this] { detach(loadProjects()); });
     l->addWidget(retry, 0, Qt::AlignCenter);
     return panel;
@@ -589,8 +597,9 @@ QWidget *ProjectManagement::buildListView()
         auto *card = new ClickFrame(list);
         card->setObjectName(QStringLiteral("workerCard"));
         card->setFrameShape(QFrame::StyledPanel);
-        card->setStyleSheet(QStringLiteral("QFrame#workerCard { background: white; border: 1px solid"
-                                           " #E0E0E0; border-radius: 6px; }"));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#workerCard { background: white; border: 1px solid"
+                           " #E0E0E0; border-radius: 6px; }"));
         card->onClick = [this, worker] { openStaffDetail(worker); };
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(10, 8, 10, 8);
@@ -601,22 +610,23 @@ QWidget *ProjectManagement::buildListView()
         name->setObjectName(QStringLiteral("workerName"));
         name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
         texts->addWidget(name);
-        auto *code = new QLabel(QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV"))),
-                                card);
+        auto *code = new QLabel(
+            QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV"))), card);
         code->setStyleSheet(QStringLiteral("border: none;"));
         texts->addWidget(code);
         const QVariant staffing = worker.value(QStringLiteral("vt_status"));
         if (staffing.isValid()) {
             const QVariantMap s = staffing.toMap();
             const auto at = vx::data::value::parseIso(s.value(QStringLiteral("Ngay")).toString());
-            const QString day = at && at->isValid() ? at->at.toString(QStringLiteral("dd/MM/yy")) : QString();
-            auto *status = new QLabel(textOrEmpty(s.value(QStringLiteral("TrangThai"))) + QStringLiteral(" từ ")
-                                          + day + QStringLiteral(" bởi ")
-                                          + textOrEmpty(s.value(QStringLiteral("HoTro"))),
-                                      card);
+            const QString day
+                = at && at->isValid() ? at->at.toString(QStringLiteral("dd/MM/yy")) : QString();
+            auto *status = new QLabel(textOrEmpty(s.value(QStringLiteral("TrangThai")))
+                    + QStringLiteral(" từ ") + day + QStringLiteral(" bởi ")
+                    + textOrEmpty(s.value(QStringLiteral("HoTro"))),
+                card);
             status->setObjectName(QStringLiteral("workerStatus"));
-            status->setStyleSheet(
-                QStringLiteral("color: #388E3C; font-style: italic; font-size: 11px; border: none;"));
+            status->setStyleSheet(QStringLiteral(
+                "color: #388E3C; font-style: italic; font-size: 11px; border: none;"));
             texts->addWidget(status);
         }
         row->addLayout(texts, 1);
@@ -647,21 +657,23 @@ QWidget *ProjectManagement::buildGridView()
         const QVariant staffing = worker.value(QStringLiteral("vt_status"));
         const QColor color = statusColor(staffing);
         const QString status = staffing.isValid()
-                                   ? textOrEmpty(staffing.toMap().value(QStringLiteral("TrangThai")))
-                                   : AtWork;
+            ? textOrEmpty(staffing.toMap().value(QStringLiteral("TrangThai")))
+            : AtWork;
         auto *card = new ClickFrame;
         card->setObjectName(QStringLiteral("workerTile"));
         card->setProperty("statusColor", color);
-        card->setStyleSheet(QStringLiteral("QFrame#workerTile { background: white; border: 2px solid %1;"
-                                           " border-radius: 8px; }")
-                                .arg(color.name()));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#workerTile { background: white; border: 2px solid %1;"
+                           " border-radius: 8px; }")
+                .arg(color.name()));
         card->onClick = [this, worker] { openQuickStatus(worker); };
         auto *l = new QVBoxLayout(card);
         l->setContentsMargins(6, 6, 6, 6);
         l->setSpacing(4);
         auto *dot = new QLabel(card);
         dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(color.name()));
+        dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(color.name()));
         l->addWidget(dot, 0, Qt::AlignRight);
         l->addWidget(badge(badgeText(worker), color, 36, card), 0, Qt::AlignHCenter);
         auto *name = new QLabel(card);
@@ -678,12 +690,13 @@ QWidget *ProjectManagement::buildGridView()
         label->setAlignment(Qt::AlignCenter);
         QColor tint = color;
         tint.setAlpha(40);
-        label->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 40); border: none;"
-                                            " border-radius: 4px; font-size: 11px; padding: 2px;")
-                                 .arg(color.name())
-                                 .arg(color.red())
-                                 .arg(color.green())
-                                 .arg(color.blue()));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: rgba(%2, %3, %4, 40); border: none;"
+                           " border-radius: 4px; font-size: 11px; padding: 2px;")
+                .arg(color.name())
+                .arg(color.red())
+                .arg(color.green())
+                .arg(color.blue()));
         l->addWidget(label);
         l->addStretch();
         grid->addCard(card);
@@ -702,18 +715,18 @@ void ProjectManagement::openQuickStatus(const QVariantMap &worker)
     auto *dialog = new vx::ui::BarrierDialog;
     dialog->setObjectName(QStringLiteral("quickStatusDialog"));
     auto *l = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Chọn trạng thái cho ")
-                                 + worker.value(QStringLiteral("Ho_ten")).toString(),
-                             dialog);
+    auto *title = new QLabel(
+        QStringLiteral("Chọn trạng thái cho ") + worker.value(QStringLiteral("Ho_ten")).toString(),
+        dialog);
     title->setObjectName(QStringLiteral("quickStatusTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     l->addWidget(title);
     const QVariant staffing = worker.value(QStringLiteral("vt_status"));
     const QString current = staffing.isValid()
-                                ? textOrEmpty(staffing.toMap().value(QStringLiteral("TrangThai")))
-                                : AtWork;
-    const QList<QColor> dots{QColor(0x4C, 0xAF, 0x50), QColor(0xF4, 0x43, 0x36),
-                             QColor(0xFF, 0x98, 0x00), QColor(0x9C, 0x27, 0xB0)};
+        ? textOrEmpty(staffing.toMap().value(QStringLiteral("TrangThai")))
+        : AtWork;
+    const QList<QColor> dots { QColor(0x4C, 0xAF, 0x50), QColor(0xF4, 0x43, 0x36),
+        QColor(0xFF, 0x98, 0x00), QColor(0x9C, 0x27, 0xB0) };
     QPointer<vx::ui::BarrierDialog> guard(dialog);
     for (int i = 0; i < statuses().size(); ++i) {
         const QString status = statuses().at(i);
@@ -724,7 +737,8 @@ void ProjectManagement::openQuickStatus(const QVariantMap &worker)
         row->setContentsMargins(8, 6, 8, 6);
         auto *dot = new QLabel(option);
         dot->setFixedSize(12, 12);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(dots[i].name()));
+        dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 6px;").arg(dots[i].name()));
         row->addWidget(dot);
         auto *text = new QLabel(status, option);
         if (status == current)
@@ -752,7 +766,7 @@ QCoro::Task<> ProjectManagement::quickStatusChange(QVariantMap worker, QString s
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime);
     vx::data::VTHistoryModel record;
     record.uid = vx::newUuid();
-    record.ngay = vx::data::DateTime{at, int(micros % 1000)};
+    record.ngay = vx::data::DateTime { at, int(micros % 1000) };
     record.gio = hourMinute(at);
     record.nguoiDung = m_username.toLower();
     record.boPhan = m_selected.value_or(QString());
@@ -816,8 +830,8 @@ void ProjectManagement::openStaffStatus(const QVariantMap &worker)
         return;
     // A row without MaNV is passed as the empty code: the dialog then finds no records.
     nav->showDialog(new StaffStatusDialog(textOrEmpty(worker.value(QStringLiteral("MaNV"))),
-                                          textOrEmpty(worker.value(QStringLiteral("VT"))),
-                                          m_selected.value_or(QString()), m_username));
+        textOrEmpty(worker.value(QStringLiteral("VT"))), m_selected.value_or(QString()),
+        m_username));
 }
 
 void ProjectManagement::openTaskReport(const QVariantMap &worker)
@@ -826,7 +840,7 @@ void ProjectManagement::openTaskReport(const QVariantMap &worker)
     if (!nav)
         return;
     nav->showDialog(new TaskReportDialog(textOrEmpty(worker.value(QStringLiteral("VT"))),
-                                         m_selected.value_or(QString()), m_username));
+        m_selected.value_or(QString()), m_username));
 }
 
 void ProjectManagement::openTopicReport()

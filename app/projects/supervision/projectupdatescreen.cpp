@@ -5,7 +5,8 @@
 #include "ui/page_header.h"
 
 ProjectUpdateScreen::ProjectUpdateScreen(QString boPhan, QWidget *parent)
-    : QWidget(parent), m_boPhan(std::move(boPhan))
+    : QWidget(parent)
+    , m_boPhan(std::move(boPhan))
 {
     setObjectName(QStringLiteral("ProjectUpdateScreen"));
     QBoxLayout *body = nullptr;

@@ -27,8 +27,6 @@ namespace value = vx::data::value;
 
 namespace {
 
-
-
 enum class Shown { Text, Date, Stored };
 
 struct ProfileRow {
@@ -39,80 +37,80 @@ struct ProfileRow {
 
 // The personnel profile, in the order it is read out.
 const ProfileRow ProfileRows[] = {
-    {"Họ tên:", "Ho_ten", Shown::Text},
-    {"Mã NV:", "MaNV", Shown::Text},
-    {"Vùng miền:", "VungMien", Shown::Text},
-    {"Loại NV:", "LoaiNV", Shown::Text},
-    {"Chức vụ:", "Chuc_vu", Shown::Text},
-    {"Ngày vào:", "Ngay_vao", Shown::Date},
-    {"Tháng vào:", "Thang_vao", Shown::Date},
-    {"Số tháng:", "So_thang", Shown::Text},
-    {"Loại hình:", "Loai_hinh_lao_dong", Shown::Text},
-    {"Giới tính:", "Gioi_tinh", Shown::Text},
-    {"Ngày sinh:", "Ngay_sinh", Shown::Date},
-    {"Tuổi:", "Tuoi", Shown::Text},
-    {"CCCD:", "Can_cuoc_cong_dan", Shown::Text},
-    {"Ngày cấp:", "Ngay_cap", Shown::Date},
-    {"Nơi cấp:", "Noi_cap", Shown::Text},
-    {"CMND cũ:", "CMND_cu", Shown::Text},
-    {"Ngày cấp cũ:", "ngay_cap_cu", Shown::Stored},
-    {"Nơi cấp cũ:", "Noi_cap_cu", Shown::Text},
-    {"Nguyên quán:", "Nguyen_quan", Shown::Text},
-    {"Thường trú:", "Thuong_tru", Shown::Text},
-    {"Địa chỉ liên lạc:", "Dia_chi_lien_lac", Shown::Text},
-    {"Nguyên quán cũ:", "Nguyen_quan_cu", Shown::Text},
-    {"Địa chỉ thường trú cũ:", "Dia_chi_thuong_tru_cu", Shown::Text},
-    {"Mã số thuế:", "Ma_so_thue", Shown::Text},
-    {"Ghi chú MST:", "MST_ghi_chu", Shown::Text},
-    {"Số tài khoản:", "So_tai_khoan", Shown::Text},
-    {"Ngân hàng:", "Ngan_hang", Shown::Text},
-    {"MST thu nhập cá nhân:", "MST_thu_nhap_ca_nhan", Shown::Text},
-    {"Dân tộc:", "Dan_toc", Shown::Text},
-    {"SĐT:", "SDT", Shown::Text},
-    {"SĐT2:", "SDT2", Shown::Text},
-    {"Email:", "Email", Shown::Text},
-    {"Địa chính cấp 4:", "Dia_chinh_cap4", Shown::Text},
-    {"Địa chính cấp 3:", "Dia_chinh_cap3", Shown::Text},
-    {"Địa chính cấp 2:", "Dia_chinh_cap2", Shown::Text},
-    {"Địa chính cấp 1:", "Dia_chinh_cap1", Shown::Text},
-    {"Đơn vị:", "Don_vi", Shown::Text},
-    {"Giám sát:", "Giam_sat", Shown::Text},
-    {"Số BHXH:", "So_BHXH", Shown::Text},
-    {"Bắt đầu BHXH:", "Bat_dau_tham_gia_BHXH", Shown::Text},
-    {"Kết thúc BHXH:", "Ket_thuc_BHXH", Shown::Text},
-    {"Số thẻ BH hưu trí:", "So_the_BH_huu_tri", Shown::Text},
-    {"Số thẻ BHYT:", "So_the_BHYT", Shown::Text},
-    {"Ghi chú:", "Ghi_chu", Shown::Text},
-    {"Tình trạng:", "Tinh_trang", Shown::Text},
-    {"Ngày nghỉ:", "Ngay_nghi", Shown::Date},
-    {"Tình trạng hồ sơ:", "Tinh_trang_ho_so", Shown::Text},
-    {"Hồ sơ còn thiếu:", "Ho_so_con_thieu", Shown::Text},
-    {"Quá trình:", "Qua_trinh", Shown::Text},
-    {"Partime:", "Partime", Shown::Text},
-    {"Người giới thiệu:", "Nguoi_gioi_thieu", Shown::Text},
-    {"Nguồn tuyển dụng:", "Nguon_tuyen_dung", Shown::Text},
-    {"CTV 30k:", "CTV_30k", Shown::Text},
-    {"Doanh số tuyển dụng:", "Doanh_so_tuyen_dung", Shown::Text},
-    {"Trình độ:", "Trinh_do", Shown::Text},
-    {"Chuyên ngành:", "Chuyen_nganh", Shown::Text},
-    {"PL đặc biệt:", "PL_dac_biet", Shown::Text},
-    {"Làm 2 nơi:", "Lam_2noi", Shown::Text},
-    {"Loại đt:", "Loai_dt", Shown::Text},
-    {"Tình trạng tiêm chủng:", "Tinh_trang_tiem_chung", Shown::Text},
-    {"Ngày cấp giấy khám SK:", "Ngay_cap_giay_khamSK", Shown::Date},
-    {"SĐT nhân thân:", "SDT_nhan_than", Shown::Text},
-    {"Họ tên bố:", "Ho_ten_bo", Shown::Text},
-    {"Năm sinh bố:", "Nam_sinh_bo", Shown::Text},
-    {"Họ tên mẹ:", "Ho_ten_me", Shown::Text},
-    {"Năm sinh mẹ:", "Nam_sinh_me", Shown::Text},
-    {"Họ tên vợ/chồng:", "Ho_ten_vochong", Shown::Text},
-    {"Năm sinh vợ/chồng:", "Nam_sinh_vochong", Shown::Text},
-    {"Con:", "Con", Shown::Text},
-    {"Năm sinh con:", "Nam_sinh_con", Shown::Text},
-    {"Chủ hộ khẩu:", "Chu_ho_khau", Shown::Text},
-    {"Năm sinh chủ hộ:", "Nam_sinh_chu_ho", Shown::Text},
-    {"Quan hệ với chủ hộ:", "Quan_he_voi_chu_ho", Shown::Text},
-    {"Hồ sơ thẩu:", "Ho_so_thau", Shown::Text},
+    { "Họ tên:", "Ho_ten", Shown::Text },
+    { "Mã NV:", "MaNV", Shown::Text },
+    { "Vùng miền:", "VungMien", Shown::Text },
+    { "Loại NV:", "LoaiNV", Shown::Text },
+    { "Chức vụ:", "Chuc_vu", Shown::Text },
+    { "Ngày vào:", "Ngay_vao", Shown::Date },
+    { "Tháng vào:", "Thang_vao", Shown::Date },
+    { "Số tháng:", "So_thang", Shown::Text },
+    { "Loại hình:", "Loai_hinh_lao_dong", Shown::Text },
+    { "Giới tính:", "Gioi_tinh", Shown::Text },
+    { "Ngày sinh:", "Ngay_sinh", Shown::Date },
+    { "Tuổi:", "Tuoi", Shown::Text },
+    { "CCCD:", "Can_cuoc_cong_dan", Shown::Text },
+    { "Ngày cấp:", "Ngay_cap", Shown::Date },
+    { "Nơi cấp:", "Noi_cap", Shown::Text },
+    { "CMND cũ:", "CMND_cu", Shown::Text },
+    { "Ngày cấp cũ:", "ngay_cap_cu", Shown::Stored },
+    { "Nơi cấp cũ:", "Noi_cap_cu", Shown::Text },
+    { "Nguyên quán:", "Nguyen_quan", Shown::Text },
+    { "Thường trú:", "Thuong_tru", Shown::Text },
+    { "Địa chỉ liên lạc:", "Dia_chi_lien_lac", Shown::Text },
+    { "Nguyên quán cũ:", "Nguyen_quan_cu", Shown::Text },
+    { "Địa chỉ thường trú cũ:", "Dia_chi_thuong_tru_cu", Shown::Text },
+    { "Mã số thuế:", "Ma_so_thue", Shown::Text },
+    { "Ghi chú MST:", "MST_ghi_chu", Shown::Text },
+    { "Số tài khoản:", "So_tai_khoan", Shown::Text },
+    { "Ngân hàng:", "Ngan_hang", Shown::Text },
+    { "MST thu nhập cá nhân:", "MST_thu_nhap_ca_nhan", Shown::Text },
+    { "Dân tộc:", "Dan_toc", Shown::Text },
+    { "SĐT:", "SDT", Shown::Text },
+    { "SĐT2:", "SDT2", Shown::Text },
+    { "Email:", "Email", Shown::Text },
+    { "Địa chính cấp 4:", "Dia_chinh_cap4", Shown::Text },
+    { "Địa chính cấp 3:", "Dia_chinh_cap3", Shown::Text },
+    { "Địa chính cấp 2:", "Dia_chinh_cap2", Shown::Text },
+    { "Địa chính cấp 1:", "Dia_chinh_cap1", Shown::Text },
+    { "Đơn vị:", "Don_vi", Shown::Text },
+    { "Giám sát:", "Giam_sat", Shown::Text },
+    { "Số BHXH:", "So_BHXH", Shown::Text },
+    { "Bắt đầu BHXH:", "Bat_dau_tham_gia_BHXH", Shown::Text },
+    { "Kết thúc BHXH:", "Ket_thuc_BHXH", Shown::Text },
+    { "Số thẻ BH hưu trí:", "So_the_BH_huu_tri", Shown::Text },
+    { "Số thẻ BHYT:", "So_the_BHYT", Shown::Text },
+    { "Ghi chú:", "Ghi_chu", Shown::Text },
+    { "Tình trạng:", "Tinh_trang", Shown::Text },
+    { "Ngày nghỉ:", "Ngay_nghi", Shown::Date },
+    { "Tình trạng hồ sơ:", "Tinh_trang_ho_so", Shown::Text },
+    { "Hồ sơ còn thiếu:", "Ho_so_con_thieu", Shown::Text },
+    { "Quá trình:", "Qua_trinh", Shown::Text },
+    { "Partime:", "Partime", Shown::Text },
+    { "Người giới thiệu:", "Nguoi_gioi_thieu", Shown::Text },
+    { "Nguồn tuyển dụng:", "Nguon_tuyen_dung", Shown::Text },
+    { "CTV 30k:", "CTV_30k", Shown::Text },
+    { "Doanh số tuyển dụng:", "Doanh_so_tuyen_dung", Shown::Text },
+    { "Trình độ:", "Trinh_do", Shown::Text },
+    { "Chuyên ngành:", "Chuyen_nganh", Shown::Text },
+    { "PL đặc biệt:", "PL_dac_biet", Shown::Text },
+    { "Làm 2 nơi:", "Lam_2noi", Shown::Text },
+    { "Loại đt:", "Loai_dt", Shown::Text },
+    { "Tình trạng tiêm chủng:", "Tinh_trang_tiem_chung", Shown::Text },
+    { "Ngày cấp giấy khám SK:", "Ngay_cap_giay_khamSK", Shown::Date },
+    { "SĐT nhân thân:", "SDT_nhan_than", Shown::Text },
+    { "Họ tên bố:", "Ho_ten_bo", Shown::Text },
+    { "Năm sinh bố:", "Nam_sinh_bo", Shown::Text },
+    { "Họ tên mẹ:", "Ho_ten_me", Shown::Text },
+    { "Năm sinh mẹ:", "Nam_sinh_me", Shown::Text },
+    { "Họ tên vợ/chồng:", "Ho_ten_vochong", Shown::Text },
+    { "Năm sinh vợ/chồng:", "Nam_sinh_vochong", Shown::Text },
+    { "Con:", "Con", Shown::Text },
+    { "Năm sinh con:", "Nam_sinh_con", Shown::Text },
+    { "Chủ hộ khẩu:", "Chu_ho_khau", Shown::Text },
+    { "Năm sinh chủ hộ:", "Nam_sinh_chu_ho", Shown::Text },
+    { "Quan hệ với chủ hộ:", "Quan_he_voi_chu_ho", Shown::Text },
+    { "Hồ sơ thẩu:", "Ho_so_thau", Shown::Text },
 };
 
 // A stored height or weight in its shortest decimal form: 170 -> "170.0".
@@ -176,16 +174,20 @@ QPushButton *fullWidthButton(const QString &text, const QString &name, QWidget *
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setMinimumHeight(36);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #1E88E5; color: white; border: none;"
-                                    " border-radius: 4px; } QPushButton:disabled { background: #BDBDBD; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1E88E5; color: white; border: none;"
+                       " border-radius: 4px; } QPushButton:disabled { background: #BDBDBD; }"));
     return b;
 }
 
 } // namespace
 
-StaffDetailDialog::StaffDetailDialog(QVariantMap worker, QString boPhan, QString nguoiDung, QWidget *parent)
-    : BarrierDialog(parent), m_worker(std::move(worker)), m_boPhan(std::move(boPhan)),
-      m_nguoiDung(std::move(nguoiDung))
+StaffDetailDialog::StaffDetailDialog(
+    QVariantMap worker, QString boPhan, QString nguoiDung, QWidget *parent)
+    : BarrierDialog(parent)
+    , m_worker(std::move(worker))
+    , m_boPhan(std::move(boPhan))
+    , m_nguoiDung(std::move(nguoiDung))
 {
     setObjectName(QStringLiteral("staffDetailDialog"));
     setMinimumSize(440, 560);
@@ -225,20 +227,23 @@ StaffDetailDialog::StaffDetailDialog(QVariantMap worker, QString boPhan, QString
             choosePosition(m_positions.at(i));
     });
     l->addWidget(m_positionBox);
-    m_savePosition = fullWidthButton(QStringLiteral("Lưu vị trí"), QStringLiteral("savePositionButton"), form);
+    m_savePosition
+        = fullWidthButton(QStringLiteral("Lưu vị trí"), QStringLiteral("savePositionButton"), form);
     connect(m_savePosition, &QPushButton::clicked, this, [this] { detach(saveChanges()); });
     l->addWidget(m_savePosition);
 
     auto *card = new QFrame(form);
     card->setObjectName(QStringLiteral("bioCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#bioCard { border: 1px solid #E0E0E0; border-radius: 6px; }"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#bioCard { border: 1px solid #E0E0E0; border-radius: 6px; }"));
     auto *cl = new QVBoxLayout(card);
     auto *heading = new QLabel(QStringLiteral("Cập nhật thông tin"), card);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     cl->addWidget(heading);
     auto *measures = new QHBoxLayout;
     // Digits and one decimal point, no sign: what a numeric keyboard allows.
-    auto *numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), this);
+    auto *numbers = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), this);
     auto *hl = new QVBoxLayout;
     hl->addWidget(new QLabel(QStringLiteral("Chiều cao (cm)"), card));
     m_height = new QLineEdit(card);
@@ -260,7 +265,8 @@ StaffDetailDialog::StaffDetailDialog(QVariantMap worker, QString boPhan, QString
     m_dateButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { detach(pickUniformDate()); });
     cl->addWidget(m_dateButton);
-    m_saveBio = fullWidthButton(QStringLiteral("Lưu thông tin"), QStringLiteral("saveBioButton"), card);
+    m_saveBio
+        = fullWidthButton(QStringLiteral("Lưu thông tin"), QStringLiteral("saveBioButton"), card);
     connect(m_saveBio, &QPushButton::clicked, this, [this] { detach(saveBioChanges()); });
     cl->addWidget(m_saveBio);
     l->addWidget(card);
@@ -279,12 +285,27 @@ StaffDetailDialog::StaffDetailDialog(QVariantMap worker, QString boPhan, QString
     detach(loadData());
 }
 
-QString StaffDetailDialog::heightText() const { return m_height->text(); }
-QString StaffDetailDialog::weightText() const { return m_weight->text(); }
-void StaffDetailDialog::setHeightText(const QString &text) { m_height->setText(text); }
-void StaffDetailDialog::setWeightText(const QString &text) { m_weight->setText(text); }
+QString StaffDetailDialog::heightText() const
+{
+    return m_height->text();
+}
+QString StaffDetailDialog::weightText() const
+{
+    return m_weight->text();
+}
+void StaffDetailDialog::setHeightText(const QString &text)
+{
+    m_height->setText(text);
+}
+void StaffDetailDialog::setWeightText(const QString &text)
+{
+    m_weight->setText(text);
+}
 
-bool StaffDetailDialog::canSavePosition() const { return m_chosen != m_originalVT && !m_positionSaving; }
+bool StaffDetailDialog::canSavePosition() const
+{
+    return m_chosen != m_originalVT && !m_positionSaving;
+}
 
 void StaffDetailDialog::choosePosition(const QString &position)
 {
@@ -298,7 +319,8 @@ void StaffDetailDialog::choosePosition(const QString &position)
 void StaffDetailDialog::setUniformDate(std::optional<QDate> date)
 {
     m_uniformDate = date;
-    m_dateButton->setText(date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Chọn ngày"));
+    m_dateButton->setText(
+        date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Chọn ngày"));
 }
 
 void StaffDetailDialog::updateButtons()
@@ -315,7 +337,7 @@ QList<QPair<QString, QString>> StaffDetailDialog::profileRows() const
     for (const ProfileRow &spec : ProfileRows) {
         const QString shown = shownValue(*m_profile, spec);
         if (!shown.isEmpty())
-            rows.append({QString::fromUtf8(spec.label), shown});
+            rows.append({ QString::fromUtf8(spec.label), shown });
     }
     return rows;
 }
@@ -328,7 +350,7 @@ QCoro::Task<> StaffDetailDialog::loadData()
         DBHelper &db = DBHelper::instance();
         const QString positionTable = QStringLiteral("positionlist");
         const QString mine = QStringLiteral("BoPhan = ? AND NguoiDung = ?");
-        const QVariantList mineArgs{m_boPhan, m_nguoiDung.toLower()};
+        const QVariantList mineArgs { m_boPhan, m_nguoiDung.toLower() };
         const auto positions = co_await db.query(positionTable, mine, mineArgs);
         if (!self)
             co_return;
@@ -346,7 +368,7 @@ QCoro::Task<> StaffDetailDialog::loadData()
 
         const QString bioTable = QStringLiteral("staffbio");
         const QString byCode = QStringLiteral("MaNV = ?");
-        const QVariantList codeArgs{m_worker.value(QStringLiteral("MaNV"))};
+        const QVariantList codeArgs { m_worker.value(QStringLiteral("MaNV")) };
         const auto bios = co_await db.query(bioTable, byCode, codeArgs);
         if (!self)
             co_return;
@@ -356,12 +378,15 @@ QCoro::Task<> StaffDetailDialog::loadData()
             m_height->setText(measureText(row.value(QStringLiteral("ChieuCao"))));
             m_weight->setText(measureText(row.value(QStringLiteral("CanNang"))));
             const QVariant issued = row.value(QStringLiteral("NgayCapDP"));
-            const auto at = value::isNull(issued) ? std::nullopt : value::parseIso(value::textForm(issued));
-            setUniformDate(at && at->isValid() ? std::optional<QDate>(at->at.date()) : std::nullopt);
+            const auto at
+                = value::isNull(issued) ? std::nullopt : value::parseIso(value::textForm(issued));
+            setUniformDate(
+                at && at->isValid() ? std::optional<QDate>(at->at.date()) : std::nullopt);
             showProfile();
         }
     } catch (const std::exception &) {
-        qCInfo(lcSupervision).noquote() << "Error loading data: " + vx::describeError(std::current_exception());
+        qCInfo(lcSupervision).noquote()
+            << "Error loading data: " + vx::describeError(std::current_exception());
         if (vx::Navigator *nav = self ? vx::Navigator::of(this) : nullptr)
             nav->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
     }
@@ -437,7 +462,8 @@ QCoro::Task<> StaffDetailDialog::pickUniformDate()
     connect(ok, &QPushButton::clicked, picker, &QDialog::accept);
     connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
     QDate picked;
-    connect(picker, &QDialog::accepted, picker, [&picked, calendar] { picked = calendar->selectedDate(); });
+    connect(picker, &QDialog::accepted, picker,
+        [&picked, calendar] { picked = calendar->selectedDate(); });
     const vx::RouteHandle route = nav->showDialog(picker);
     const QVariant result = co_await nav->result(route);
     if (self && result.toInt() == QDialog::Accepted && picked.isValid())
@@ -458,19 +484,21 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
     const std::optional<QString> original = m_originalVT;
     const QString table = QStringLiteral("stafflist");
     const QString where = QStringLiteral("MaNV = ? AND BoPhan = ?");
-    const QVariantList args{code, boPhan};
+    const QVariantList args { code, boPhan };
     DBHelper &db = DBHelper::instance();
 
     bool changedLocally = false;
     std::optional<QString> failure;
     try {
-        vx::data::ColumnMap values{{QStringLiteral("VT"), chosen ? QVariant(*chosen) : QVariant()}};
+        vx::data::ColumnMap values { { QStringLiteral("VT"),
+            chosen ? QVariant(*chosen) : QVariant() } };
         co_await db.update(table, std::move(values), where, args);
         changedLocally = true;
         nlohmann::ordered_json body;
         body["MaNV"] = vx::data::toOrderedJson(code);
         body["BoPhan"] = boPhan.toStdString();
-        body["VT"] = chosen ? nlohmann::ordered_json(chosen->toStdString()) : nlohmann::ordered_json();
+        body["VT"]
+            = chosen ? nlohmann::ordered_json(chosen->toStdString()) : nlohmann::ordered_json();
         const QByteArray path("/stafflist/update");
         const auto response = co_await postJson(path, std::move(body));
         if (response.status != 200)
@@ -482,7 +510,8 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
         // The backend kept the old position: so does the local list.
         std::optional<QString> restoreFailure;
         try {
-            vx::data::ColumnMap values{{QStringLiteral("VT"), original ? QVariant(*original) : QVariant()}};
+            vx::data::ColumnMap values { { QStringLiteral("VT"),
+                original ? QVariant(*original) : QVariant() } };
             co_await db.update(table, std::move(values), where, args);
         } catch (const std::exception &) {
             restoreFailure = vx::describeError(std::current_exception());
@@ -555,5 +584,5 @@ QCoro::Task<> StaffDetailDialog::saveBioChanges()
     if (vx::Navigator *nav = vx::Navigator::of(this))
         nav->showSnackBar(failure ? QStringLiteral("Lỗi khi cập nhật thông tin")
                                   : QStringLiteral("Cập nhật thông tin thành công"),
-                          failure ? Red : Green);
+            failure ? Red : Green);
 }

@@ -21,7 +21,8 @@ class QVBoxLayout;
 class StaffDetailDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
-    StaffDetailDialog(QVariantMap worker, QString boPhan, QString nguoiDung, QWidget *parent = nullptr);
+    StaffDetailDialog(
+        QVariantMap worker, QString boPhan, QString nguoiDung, QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     QStringList positionChoices() const { return m_positions; }
@@ -39,7 +40,7 @@ public:
     void setWeightText(const QString &text);
     void setUniformDate(std::optional<QDate> date);
 
-    QCoro::Task<> saveChanges();    // "Lưu vị trí"
+    QCoro::Task<> saveChanges(); // "Lưu vị trí"
     QCoro::Task<> saveBioChanges(); // "Lưu thông tin"
 
 Q_SIGNALS:

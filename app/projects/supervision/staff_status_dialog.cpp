@@ -21,14 +21,13 @@
 using namespace vx::supervision;
 using vx::data::DBHelper;
 
-
-StaffStatusDialog::StaffStatusDialog(QString maNV, QString viTri, QString boPhan, QString nguoiDung,
-                                     QWidget *parent)
-    : BarrierDialog(parent),
-      m_maNV(std::move(maNV)),
-      m_viTri(std::move(viTri)),
-      m_boPhan(std::move(boPhan)),
-      m_nguoiDung(std::move(nguoiDung))
+StaffStatusDialog::StaffStatusDialog(
+    QString maNV, QString viTri, QString boPhan, QString nguoiDung, QWidget *parent)
+    : BarrierDialog(parent)
+    , m_maNV(std::move(maNV))
+    , m_viTri(std::move(viTri))
+    , m_boPhan(std::move(boPhan))
+    , m_nguoiDung(std::move(nguoiDung))
 {
     setObjectName(QStringLiteral("staffStatusDialog"));
     setMinimumWidth(380);
@@ -73,8 +72,9 @@ StaffStatusDialog::StaffStatusDialog(QString maNV, QString viTri, QString boPhan
     supportScroll->setObjectName(QStringLiteral("supportBox"));
     supportScroll->setFixedHeight(150);
     supportScroll->setWidgetResizable(true);
-    supportScroll->setStyleSheet(QStringLiteral("QScrollArea#supportBox { border: 1px solid #BDBDBD;"
-                                                " border-radius: 4px; }"));
+    supportScroll->setStyleSheet(
+        QStringLiteral("QScrollArea#supportBox { border: 1px solid #BDBDBD;"
+                       " border-radius: 4px; }"));
     auto *supportInner = new QWidget;
     m_supportList = new QVBoxLayout(supportInner);
     m_supportList->setContentsMargins(8, 4, 8, 4);
@@ -96,7 +96,10 @@ StaffStatusDialog::StaffStatusDialog(QString maNV, QString viTri, QString boPhan
     detach(loadData());
 }
 
-QString StaffStatusDialog::note() const { return m_note->toPlainText(); }
+QString StaffStatusDialog::note() const
+{
+    return m_note->toPlainText();
+}
 
 void StaffStatusDialog::chooseStatus(const QString &status)
 {
@@ -115,7 +118,10 @@ void StaffStatusDialog::setSupport(const QString &position, bool ticked)
             box->setChecked(ticked);
 }
 
-void StaffStatusDialog::setNote(const QString &text) { m_note->setPlainText(text); }
+void StaffStatusDialog::setNote(const QString &text)
+{
+    m_note->setPlainText(text);
+}
 
 QCoro::Task<> StaffStatusDialog::loadData()
 {
@@ -127,7 +133,7 @@ QCoro::Task<> StaffStatusDialog::loadData()
         DBHelper &db = DBHelper::instance();
         const QString staffTable = QStringLiteral("stafflist");
         const QString byProject = QStringLiteral("BoPhan = ?");
-        const QVariantList projectArgs{m_boPhan};
+        const QVariantList projectArgs { m_boPhan };
         const auto staff = co_await db.query(staffTable, byProject, projectArgs);
         for (const QVariantMap &row : staff) {
             const QVariant vt = row.value(QStringLiteral("VT"));
@@ -143,12 +149,13 @@ QCoro::Task<> StaffStatusDialog::loadData()
         // Only this user's own records of the worker at this project count.
         const QString historyTable = QStringLiteral("vthistory");
         const QString mine = QStringLiteral("NhanVien = ? AND NguoiDung = ? AND BoPhan = ?");
-        const QVariantList mineArgs{m_maNV, m_nguoiDung.toLower(), m_boPhan};
+        const QVariantList mineArgs { m_maNV, m_nguoiDung.toLower(), m_boPhan };
         const auto rows = co_await db.query(historyTable, mine, mineArgs);
         if (const auto newest = newestStaffing(rows))
             previous = vx::data::VTHistoryModel::fromMap(*newest);
     } catch (const std::exception &) {
-        qCInfo(lcSupervision).noquote() << "Error loading data: " + vx::describeError(std::current_exception());
+        qCInfo(lcSupervision).noquote()
+            << "Error loading data: " + vx::describeError(std::current_exception());
         if (vx::Navigator *nav = self ? vx::Navigator::of(this) : nullptr)
             nav->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), Red);
     }
@@ -181,7 +188,8 @@ void StaffStatusDialog::showForm()
         auto *box = new QCheckBox(position);
         box->setObjectName(QStringLiteral("supportOption"));
         box->setChecked(m_support.contains(position));
-        connect(box, &QCheckBox::toggled, this, [this, position](bool on) { setSupport(position, on); });
+        connect(box, &QCheckBox::toggled, this,
+            [this, position](bool on) { setSupport(position, on); });
         m_supportList->insertWidget(m_supportList->count() - 1, box);
     }
     m_stack->setCurrentIndex(1);
@@ -204,7 +212,7 @@ QCoro::Task<> StaffStatusDialog::saveChanges()
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime);
     vx::data::VTHistoryModel record;
     record.uid = vx::newUuid();
-    record.ngay = vx::data::DateTime{at, int(micros % 1000)};
+    record.ngay = vx::data::DateTime { at, int(micros % 1000) };
     record.gio = hourMinute(at);
     record.nguoiDung = m_nguoiDung.toLower();
     record.boPhan = m_boPhan;
@@ -215,12 +223,14 @@ QCoro::Task<> StaffStatusDialog::saveChanges()
     record.phuongAn = m_note->toPlainText();
 
     nlohmann::ordered_json body = record.toMap().toJson();
-    qCInfo(lcSupervision).noquote() << "Sending data to server: " + QString::fromStdString(body.dump());
+    qCInfo(lcSupervision).noquote()
+        << "Sending data to server: " + QString::fromStdString(body.dump());
     std::optional<QString> failure;
     try {
         const QByteArray path("/vthistory");
         const auto response = co_await postJson(path, std::move(body));
-        qCInfo(lcSupervision).noquote() << QStringLiteral("Server response status: %1").arg(response.status);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Server response status: %1").arg(response.status);
         qCInfo(lcSupervision).noquote() << "Server response body: " + response.text();
         if (response.status != 200)
             throwServerReturned(response);

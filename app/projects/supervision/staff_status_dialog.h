@@ -19,8 +19,8 @@ class QVBoxLayout;
 class StaffStatusDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
-    StaffStatusDialog(QString maNV, QString viTri, QString boPhan, QString nguoiDung,
-                      QWidget *parent = nullptr);
+    StaffStatusDialog(
+        QString maNV, QString viTri, QString boPhan, QString nguoiDung, QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }

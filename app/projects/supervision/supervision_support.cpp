@@ -14,7 +14,10 @@ Q_LOGGING_CATEGORY(lcSupervisionDump, "vx.supervision.dump", QtInfoMsg)
 
 namespace vx::supervision {
 
-void detach(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
+void detach(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
 
 QUrl backendUrl(const QByteArray &encodedPath)
 {
@@ -33,7 +36,7 @@ QByteArray userPath(const char *prefix, const QString &user)
 QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::ordered_json body)
 {
     const QUrl url = backendUrl(encodedPath);
-    const vx::http::Headers headers{{"Content-Type", "application/json"}};
+    const vx::http::Headers headers { { "Content-Type", "application/json" } };
     std::optional<QByteArray> bytes = QByteArray::fromStdString(body.dump());
     co_return co_await vx::http::post(url, std::move(bytes), headers);
 }
@@ -41,12 +44,12 @@ QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::order
 void throwServerReturned(const vx::http::Response &response)
 {
     throw vx::HttpError(response.status, response.body,
-                        QStringLiteral("Exception: Server returned %1").arg(response.status));
+        QStringLiteral("Exception: Server returned %1").arg(response.status));
 }
 
 QVariant decodeJson(const QByteArray &body)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         throw vx::FormatError(QStringLiteral("FormatException: %1 (offset %2)")
@@ -119,6 +122,9 @@ std::optional<QVariantMap> newestStaffing(const QList<QVariantMap> &rows)
     return best;
 }
 
-QString hourMinute(const QDateTime &at) { return at.toString(QStringLiteral("HH:mm")); }
+QString hourMinute(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm"));
+}
 
 } // namespace vx::supervision

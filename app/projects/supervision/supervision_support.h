@@ -29,15 +29,15 @@ namespace vx::supervision {
 // The worker statuses, in the order every chooser offers them.
 inline const QStringList &statuses()
 {
-    static const QStringList list{QStringLiteral("Đang làm việc"), QStringLiteral("Nghỉ"),
-                                  QStringLiteral("Đi hỗ trợ"), QStringLiteral("Thiếu")};
+    static const QStringList list { QStringLiteral("Đang làm việc"), QStringLiteral("Nghỉ"),
+        QStringLiteral("Đi hỗ trợ"), QStringLiteral("Thiếu") };
     return list;
 }
 inline const QString AtWork = QStringLiteral("Đang làm việc");
 
 // Snack-bar backgrounds of failures and successes.
-inline const QColor Red{0xF4, 0x43, 0x36};
-inline const QColor Green{0x4C, 0xAF, 0x50};
+inline const QColor Red { 0xF4, 0x43, 0x36 };
+inline const QColor Green { 0x4C, 0xAF, 0x50 };
 
 // Runs a screen's coroutine to its end without a waiting caller.
 void detach(QCoro::Task<> task);
@@ -60,8 +60,7 @@ QVariant decodeJson(const QByteArray &body);
 QVariantList decodeJsonArray(const QByteArray &body);
 
 // Rows to write for downloaded records, from their field list.
-template<class M>
-QList<vx::data::ColumnMap> rowsFor(const QList<M> &records)
+template <class M> QList<vx::data::ColumnMap> rowsFor(const QList<M> &records)
 {
     QList<vx::data::ColumnMap> rows;
     rows.reserve(records.size());

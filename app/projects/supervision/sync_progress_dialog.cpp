@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-SyncProgressDialog::SyncProgressDialog(const QString &title, int total, int current,
-                                       QWidget *parent)
+SyncProgressDialog::SyncProgressDialog(
+    const QString &title, int total, int current, QWidget *parent)
     : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("syncProgressDialog"));
@@ -41,5 +41,11 @@ SyncProgressDialog::SyncProgressDialog(const QString &title, int total, int curr
     setMinimumWidth(280);
 }
 
-QString SyncProgressDialog::counterText() const { return m_counter->text(); }
-QString SyncProgressDialog::titleText() const { return m_title->text(); }
+QString SyncProgressDialog::counterText() const
+{
+    return m_counter->text();
+}
+QString SyncProgressDialog::titleText() const
+{
+    return m_title->text();
+}

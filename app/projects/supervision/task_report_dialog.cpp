@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TaskReportDialog::TaskReportDialog(QString viTri, QString boPhan, QString nguoiDung, QWidget *parent)
-    : BarrierDialog(parent), m_viTri(std::move(viTri)), m_boPhan(std::move(boPhan)),
-      m_nguoiDung(std::move(nguoiDung))
+TaskReportDialog::TaskReportDialog(
+    QString viTri, QString boPhan, QString nguoiDung, QWidget *parent)
+    : BarrierDialog(parent)
+    , m_viTri(std::move(viTri))
+    , m_boPhan(std::move(boPhan))
+    , m_nguoiDung(std::move(nguoiDung))
 {
     setObjectName(QStringLiteral("taskReportDialog"));
     setMinimumSize(420, 240);

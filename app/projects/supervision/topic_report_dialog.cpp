@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 TopicReportDialog::TopicReportDialog(QString boPhan, QString nguoiDung, QWidget *parent)
-    : BarrierDialog(parent), m_boPhan(std::move(boPhan)), m_nguoiDung(std::move(nguoiDung))
+    : BarrierDialog(parent)
+    , m_boPhan(std::move(boPhan))
+    , m_nguoiDung(std::move(nguoiDung))
 {
     setObjectName(QStringLiteral("topicReportDialog"));
     setMinimumSize(420, 240);
