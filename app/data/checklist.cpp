@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/uuid.h"
 #include "core/xlsx_reader.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
@@ -35,14 +36,6 @@ ChecklistInitializer::WorkbookSource &source()
 {
     static ChecklistInitializer::WorkbookSource s;
     return s;
-}
-
-QString newUuid()
-{
-    QByteArray b = vx::RandomSource::current().bytes(16);
-    b[6] = char((b[6] & 0x0F) | 0x40);
-    b[8] = char((b[8] & 0x3F) | 0x80);
-    return QUuid::fromRfc4122(b).toString(QUuid::WithoutBraces);
 }
 
 } // namespace
@@ -84,7 +77,7 @@ ColumnMap ChecklistInitializer::processRow(const QVariantList &row, const QStrin
         }
     }
     if (value::isNull(map.value(QStringLiteral("TASKID"))))
-        map.insert(QStringLiteral("TASKID"), newUuid());
+        map.insert(QStringLiteral("TASKID"), vx::newUuid());
     return map;
 }
 

@@ -1,0 +1,620 @@
+#include "projects/supervision/project_download.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/prefs.h"
+#include "data/db_helper.h"
+#include "data/tables/downloaded_list.h"
+#include "http_client.h"
+#include "platform/preferences.h"
+#include "projects/supervision/parallel_convert.h"
+#include "projects/supervision/projectmanagement.h"
+#include "projects/supervision/supervision_support.h"
+#include "projects/supervision/sync_progress_dialog.h"
+#include "ui/barrier_dialog.h"
+#include "user_credentials.h"
+
+using namespace vx::supervision;
+using namespace vx::data;
+
+namespace {
+
+const QString LastProjectSync = QStringLiteral("lastProjectSync");
+const QString ProjectCache = QStringLiteral("update_response4");
+const QString StaffbioSynced = QStringLiteral("hasStaffbioSynced");
+
+QString errorText()
+{
+    return vx::describeError(std::current_exception());
+}
+
+QString errorTypeName(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const vx::HttpError &) {
+        return QStringLiteral("HttpError");
+    } catch (const vx::NetworkError &) {
+        return QStringLiteral("NetworkError");
+    } catch (const vx::FormatError &) {
+        return QStringLiteral("FormatError");
+    } catch (const vx::DbError &) {
+        return QStringLiteral("DbError");
+    } catch (const vx::Error &) {
+        return QStringLiteral("Error");
+    } catch (const std::exception &) {
+        return QStringLiteral("std::exception");
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+// A downloaded object as a console line may name it: its UID, else its place.
+QString identify(const QVariantList &objects, qsizetype index)
+{
+    const QVariantMap m = objects.at(index).toMap();
+    const QVariant uid = m.value(QStringLiteral("UID"));
+    return value::isNull(uid)
+        ? QStringLiteral("element %1").arg(index)
+        : QStringLiteral("element %1, UID %2").arg(index).arg(value::textForm(uid));
+}
+
+// readDownloaded, and on a failure the console lines that name the object.
+template <class M> QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
+{
+    try {
+        return readDownloaded<M>(objects);
+    } catch (const vx::Error &e) {
+        qCInfo(lcSupervision).noquote() << errorPrefix + e.message();
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            try {
+                readDownloaded<M>(QVariantList { objects.at(i) });
+            } catch (const vx::Error &) {
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Problematic data: ") + identify(objects, i);
+                qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
+                break;
+            }
+        }
+        throw;
+    }
+}
+
+template <class M> QCoro::Task<> replaceDownloaded(QString table, QVariantList objects)
+{
+    const QList<M> records = readDownloaded<M>(objects);
+    co_await DBHelper::instance().replaceTable(table, rowsFor(records));
+}
+
+QCoro::Task<> storeStaffList(QVariantList objects)
+{
+    const auto records = readDownloaded<StaffListModel>(objects);
+    co_await DBHelper::instance().replaceStaffList(records);
+}
+
+QCoro::Task<> storePositions(QVariantList objects)
+{
+    const auto records = readDownloaded<PositionListModel>(objects);
+    co_await DBHelper::instance().replacePositionList(records);
+}
+
+// One transaction; only when it fails, the table is emptied and every row
+// written on its own, so the rows that can be written are.
+QCoro::Task<> storeTaskHistory(QVariantList objects)
+{
+    const auto records = readDownloaded<TaskHistoryModel>(objects);
+    DBHelper &db = DBHelper::instance();
+    std::optional<QString> failure;
+    try {
+        const QString table = QStringLiteral("taskhistory");
+        co_await db.replaceTable(table, rowsFor(records));
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (!failure)
+        co_return;
+    qCInfo(lcSupervision).noquote()
+        << QStringLiteral("Error in batch insert task history: ") + *failure;
+    const QString table = QStringLiteral("taskhistory");
+    co_await db.clearTable(table);
+    for (const TaskHistoryModel &record : records) {
+        std::optional<QString> rowFailure;
+        try {
+            co_await db.insertTaskHistory(record);
+        } catch (const std::exception &) {
+            rowFailure = errorText();
+        }
+        if (rowFailure)
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error inserting individual record: ") + *rowFailure;
+    }
+}
+
+QCoro::Task<> storeOrderMatHang(QVariantList objects)
+{
+    return replaceDownloaded<OrderMatHangModel>(QStringLiteral("ordermathang"), std::move(objects));
+}
+QCoro::Task<> storeOrders(QVariantList objects)
+{
+    return replaceDownloaded<OrderModel>(QStringLiteral("orders"), std::move(objects));
+}
+QCoro::Task<> storeOrderChiTiet(QVariantList objects)
+{
+    return replaceDownloaded<OrderChiTietModel>(QStringLiteral("orderchitiet"), std::move(objects));
+}
+
+const DownloadStep &step(int number)
+{
+    static const DownloadStep steps[] = {
+        { 1, QStringLiteral("Cập nhật danh sách dự án"), "/projectgs/", true,
+            QStringLiteral("Failed to load project data"),
+            QStringLiteral("Error loading project data: "), QString(), true, nullptr },
+        { 2, QStringLiteral("Cập nhật danh sách công nhân"), "/stafflist/", true,
+            QStringLiteral("Failed to load staff list data"), QString(),
+            QStringLiteral("Không thể cập nhật danh sách công nhân: "), true, &storeStaffList },
+        { 3, QStringLiteral("Cập nhật danh sách vị trí làm việc"), "/position", false,
+            QStringLiteral("Failed to load position list data"),
+            QStringLiteral("Error updating position list: "),
+            QStringLiteral("Không thể cập nhật danh sách vị trí: "), true, &storePositions },
+        { 4, QStringLiteral("Cập nhật lịch sử công việc"), "/history/", true,
+            QStringLiteral("Failed to load task history data"),
+            QStringLiteral("Error updating task history: "),
+            QStringLiteral("Không thể cập nhật lịch sử công việc: "), true, &storeTaskHistory },
+        { 5, QStringLiteral("Cập nhật hồ sơ nhân sự"), "/staffbio", false,
+            QStringLiteral("Failed to load staffbio data"), QString(),
+            QStringLiteral("Không thể cập nhật hồ sơ nhân sự: "), false, nullptr },
+        { 6, QStringLiteral("Đồng bộ dữ liệu đồng phục"), "/dongphuc/", true,
+            QStringLiteral("Failed to load DongPhuc data"),
+            QStringLiteral("Error updating uniform data: "),
+            QStringLiteral("Không thể cập nhật dữ liệu đồng phục: "), false, nullptr },
+        { 7, QStringLiteral("Cập nhật danh sách mặt hàng"), "/ordermathang", false,
+            QStringLiteral("Failed to load OrderMatHang data"),
+            QStringLiteral("Error updating OrderMatHang data: "),
+            QStringLiteral("Không thể cập nhật danh sách mặt hàng: "), true, &storeOrderMatHang },
+        { 8, QStringLiteral("Cập nhật định mức đơn hàng"), "/orderdinhmuc/", true,
+            QStringLiteral("Failed to load OrderDinhMuc data"),
+            QStringLiteral("Error updating OrderDinhMuc data: "),
+            QStringLiteral("Không thể cập nhật định mức đơn hàng: "), true, nullptr },
+        { 9, QStringLiteral("Cập nhật đơn hàng"), "/orderdon/", true,
+            QStringLiteral("Failed to load Orders data"),
+            QStringLiteral("Error updating Orders data: "),
+            QStringLiteral("Không thể cập nhật đơn hàng: "), true, &storeOrders },
+        { 10, QStringLiteral("Cập nhật chi tiết đơn hàng"), "/orderchitiet/", true,
+            QStringLiteral("Failed to load OrderChiTiet data"),
+            QStringLiteral("Error updating OrderChiTiet data: "),
+            QStringLiteral("Không thể cập nhật chi tiết đơn hàng: "), true, &storeOrderChiTiet },
+        { 11, QStringLiteral("Cập nhật chấm công công nhân"), "/chamcongcn/", true,
+            QStringLiteral("Failed to load ChamCongCN data"), QString(),
+            QStringLiteral("Không thể cập nhật chấm công công nhân: "), true, nullptr },
+    };
+    return steps[number - 1];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the screen's entry
+
+QCoro::Task<> ProjectManagement::loadProjects()
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    QPointer<ProjectManagement> self(this);
+    QString user = m_username;
+    if (UserCredentials *credentials = UserCredentials::current())
+        user = credentials->username();
+    user = user.toLower();
+    if (user.trimmed().isEmpty()) {
+        // Every path below names the user: without one nothing is asked.
+        qCInfo(lcSupervision) << "Error loading projects: no signed-in user name";
+        snack(QStringLiteral("Không xác định được người dùng. Vui lòng đăng nhập lại."), Red);
+        setBusy(false);
+        co_return;
+    }
+    ProjectDownload download(this, user);
+    co_await download.run();
+    if (self)
+        setBusy(false);
+}
+
+// ---------------------------------------------------------------- the run
+
+ProjectDownload::ProjectDownload(ProjectManagement *screen, QString user)
+    : m_screen(screen)
+    , m_nav(vx::Navigator::of(screen))
+    , m_user(std::move(user))
+{
+}
+
+QCoro::Task<> ProjectDownload::run()
+{
+    const bool listed = co_await projectList();
+    if (!listed)
+        co_return;
+    for (int n : { 2, 3, 4 }) {
+        const bool ok = co_await plainStep(step(n));
+        if (!ok)
+            co_return;
+    }
+    co_await staffProfiles();
+    co_await uniforms();
+    const bool items = co_await plainStep(step(7));
+    if (!items)
+        co_return;
+    const bool norms = co_await quotas(step(8));
+    if (!norms)
+        co_return;
+    for (int n : { 9, 10 }) {
+        const bool ok = co_await plainStep(step(n));
+        if (!ok)
+            co_return;
+    }
+    co_await timeSheets(step(11));
+}
+
+vx::Navigator *ProjectDownload::navigator() const
+{
+    if (!m_screen)
+        return nullptr;
+    if (vx::Navigator *nav = vx::Navigator::of(m_screen))
+        return nav;
+    return m_nav;
+}
+
+QByteArray ProjectDownload::pathOf(const DownloadStep &s) const
+{
+    return s.withUser ? userPath(s.path, m_user) : QByteArray(s.path);
+}
+
+void ProjectDownload::openProgress(int number, const QString &title)
+{
+    closeProgress();
+    vx::Navigator *nav = navigator();
+    if (!nav)
+        return;
+    auto *dialog = new SyncProgressDialog(title, StepCount, number);
+    m_progress = dialog;
+    nav->showDialog(dialog);
+}
+
+void ProjectDownload::closeProgress()
+{
+    // Closed even when the screen has gone: nobody else could close it.
+    if (m_progress)
+        m_progress->accept();
+    m_progress = nullptr;
+}
+
+void ProjectDownload::notify(const QString &text, const QColor &background)
+{
+    if (m_screen)
+        m_screen->snack(text, background);
+}
+
+void ProjectDownload::fail(const DownloadStep &s, const QString &error)
+{
+    if (!s.consolePrefix.isEmpty())
+        qCInfo(lcSupervision).noquote() << s.consolePrefix + error;
+    closeProgress();
+    notify(s.snackPrefix + error, Red);
+}
+
+QCoro::Task<QByteArray> ProjectDownload::fetch(QByteArray path, QString failureText)
+{
+    const QUrl url = backendUrl(path);
+    const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
+    if (response.status != 200)
+        throw vx::HttpError(
+            response.status, response.body, QStringLiteral("Exception: ") + failureText);
+    co_return response.body;
+}
+
+QCoro::Task<bool> ProjectDownload::projectList()
+{
+    const DownloadStep &s = step(1);
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    try {
+        const QByteArray body = co_await fetch(pathOf(s), s.failureText);
+        const QString text = QString::fromUtf8(body);
+        // Stored before it is read: an unreadable list still counts as downloaded.
+        vx::prefs::setString(ProjectCache, text);
+        if (m_screen)
+            m_screen->processProjectData(text);
+        vx::prefs::setString(
+            LastProjectSync, vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (failure) {
+        qCInfo(lcSupervision).noquote() << s.consolePrefix + *failure;
+        qCInfo(lcSupervision).noquote() << QStringLiteral("Error loading projects: ") + *failure;
+        closeProgress();
+        notify(QStringLiteral("Không thể tải dự án. Vui lòng thử lại sau."), Red);
+        co_return false;
+    }
+    closeProgress();
+    co_return true;
+}
+
+QCoro::Task<bool> ProjectDownload::plainStep(const DownloadStep &s)
+{
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    try {
+        const QByteArray body = co_await fetch(pathOf(s), s.failureText);
+        QVariantList objects = decodeJsonArray(body);
+        co_await s.store(std::move(objects));
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (failure) {
+        fail(s, *failure);
+        co_return false;
+    }
+    closeProgress();
+    co_return true;
+}
+
+QCoro::Task<bool> ProjectDownload::askForProfiles()
+{
+    vx::Navigator *nav = navigator();
+    if (!nav)
+        co_return false;
+    QPointer<vx::Navigator> navGuard(nav);
+    auto *dialog = new vx::ui::BarrierDialog;
+    dialog->setObjectName(QStringLiteral("staffbioQuestion"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *title = new QLabel(QStringLiteral("Cập nhật hồ sơ nhân sự"), dialog);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    layout->addWidget(title);
+    auto *text = new QLabel(
+        QStringLiteral("Bạn có muốn cập nhật hồ sơ nhân sự không? Quá trình này có thể "
+                       "mất một chút thời gian.\n CHỈ CẦN CẬP NHẬT LẦN ĐẦU HOẶC KHI "
+                       "NÀO CẦN THAY ĐỔI"),
+        dialog);
+    text->setObjectName(QStringLiteral("staffbioQuestionText"));
+    text->setWordWrap(true);
+    text->setMaximumWidth(420);
+    layout->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *no = new QPushButton(QStringLiteral("Không"), dialog);
+    no->setObjectName(QStringLiteral("answerNo"));
+    auto *yes = new QPushButton(QStringLiteral("Có"), dialog);
+    yes->setObjectName(QStringLiteral("answerYes"));
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    layout->addLayout(buttons);
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    const vx::RouteHandle route = nav->showDialog(dialog);
+    const QVariant answer = co_await nav->result(route);
+    co_return navGuard &&answer.toInt() == QDialog::Accepted;
+}
+
+QCoro::Task<> ProjectDownload::staffProfiles()
+{
+    const DownloadStep &s = step(5);
+    bool synced = false;
+    try {
+        synced = vx::prefs::store().getBool(StaffbioSynced).value_or(false);
+        // Cleared before the question, whatever the answer: after a download
+        // the next run skips it and the one after asks again.
+        vx::prefs::setBool(StaffbioSynced, false);
+    } catch (const std::exception &) {
+        qCInfo(lcSupervision).noquote() << "Error reading the staff profile flag: " + errorText();
+    }
+    if (synced)
+        co_return;
+    const bool wanted = co_await askForProfiles();
+    if (!wanted)
+        co_return;
+
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    try {
+        const QByteArray body = co_await fetch(pathOf(s), s.failureText);
+        QVariant decoded = decodeJson(body);
+        if (decoded.metaType().id() == QMetaType::QVariantMap)
+            decoded = decoded.toMap().value(QStringLiteral("data"));
+        if (decoded.metaType().id() != QMetaType::QVariantList)
+            throw vx::FormatError(
+                QStringLiteral("TypeError: the staff profiles are not a JSON list"));
+        const QVariantList objects = decoded.toList();
+        // Profiles hold personal data: the console names them by UID only.
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Mapping staffbio data: ") + identify(objects, i);
+            qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
+        }
+        const auto records
+            = convertAll<StaffbioModel>(objects, QStringLiteral("Error mapping staffbio data: "));
+        std::optional<QString> insertFailure;
+        try {
+            co_await DBHelper::instance().replaceStaffbio(records);
+        } catch (const std::exception &) {
+            insertFailure = errorText();
+        }
+        if (insertFailure) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error inserting staffbio data: ") + *insertFailure;
+            throw vx::DbError(*insertFailure);
+        }
+        vx::prefs::setBool(StaffbioSynced, true);
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (failure) {
+        fail(s, *failure);
+        co_return;
+    }
+    closeProgress();
+    notify(QStringLiteral("Cập nhật hồ sơ nhân sự thành công"), Green);
+}
+
+QCoro::Task<> ProjectDownload::uniforms()
+{
+    const DownloadStep &s = step(6);
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    try {
+        // dongphuc is complete before chitietdp is asked for.
+        const QByteArray orders = co_await fetch(pathOf(s), s.failureText);
+        const QString orderTable = QStringLiteral("dongphuc");
+        co_await replaceDownloaded<DongPhucModel>(orderTable, decodeJsonArray(orders));
+        const QByteArray linesPath("/dongphuclist");
+        const QString linesFailure = QStringLiteral("Failed to load ChiTietDP data");
+        const QByteArray lines = co_await fetch(linesPath, linesFailure);
+        const QString lineTable = QStringLiteral("chitietdp");
+        co_await replaceDownloaded<ChiTietDPModel>(lineTable, decodeJsonArray(lines));
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (failure) {
+        fail(s, *failure);
+        co_return;
+    }
+    closeProgress();
+}
+
+QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
+{
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    DBHelper &db = DBHelper::instance();
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM orderdinhmuc");
+    try {
+        const QUrl url = backendUrl(pathOf(s));
+        const auto response
+            = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("OrderDinhMuc API Response Status: %1").arg(response.status);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("OrderDinhMuc Raw Response: %1 bytes").arg(response.body.size());
+        qCDebug(lcSupervisionDump).noquote() << QString::fromUtf8(response.body);
+        if (response.status != 200) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("API request failed with status: %1").arg(response.status);
+            throw vx::HttpError(
+                response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
+        }
+        const QVariantList objects = decodeJsonArray(response.body);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(objects.size());
+        const auto records
+            = convertAll<OrderDinhMucModel>(objects, QStringLiteral("Error converting record: "));
+        for (const OrderDinhMucModel &r : records)
+            qCDebug(lcSupervisionDump).noquote()
+                << QStringLiteral("Successfully converted to model: ")
+                    + QString::fromUtf8(r.toMap().toJsonBytes());
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Total OrderDinhMuc models created: %1").arg(records.size());
+        const auto before = co_await db.rawQuery(count);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Existing OrderDinhMuc records before clear: %1")
+                   .arg(before.value(0).value(QStringLiteral("n")).toInt());
+        std::optional<QString> insertFailure;
+        try {
+            const QString table = QStringLiteral("orderdinhmuc");
+            co_await db.replaceTable(table, rowsFor(records));
+        } catch (const std::exception &) {
+            insertFailure = errorText();
+        }
+        if (insertFailure) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error during batch insert: ") + *insertFailure;
+            throw vx::DbError(*insertFailure);
+        }
+        qCInfo(lcSupervision) << "OrderDinhMuc table cleared";
+        qCInfo(lcSupervision) << "Batch insert completed";
+        const auto after = co_await db.rawQuery(count);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Records in OrderDinhMuc table after insert: %1")
+                   .arg(after.value(0).value(QStringLiteral("n")).toInt());
+        QStringList sample;
+        for (qsizetype i = 0; i < std::min<qsizetype>(2, records.size()); ++i)
+            sample << records[i].boPhan + QLatin1Char('/') + records[i].thangDat;
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Sample of inserted data: ") + sample.join(QStringLiteral(", "));
+    } catch (const std::exception &) {
+        failure = errorText();
+    }
+    if (failure) {
+        qCInfo(lcSupervision).noquote() << s.consolePrefix + *failure;
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
+        closeProgress();
+        notify(s.snackPrefix + *failure, Red);
+        co_return false;
+    }
+    closeProgress();
+    co_return true;
+}
+
+QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
+{
+    qCInfo(lcSupervision) << "Starting ChamCongCN update...";
+    openProgress(s.number, s.title);
+    std::optional<QString> failure;
+    QString typeName;
+    try {
+        const QUrl url = backendUrl(pathOf(s));
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Fetching data from URL: ") + url.toString();
+        const auto response
+            = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Response status code: %1").arg(response.status);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("LICH SU CHAM CONG: %1 bytes").arg(response.body.size());
+        qCDebug(lcSupervisionDump).noquote() << QString::fromUtf8(response.body);
+        if (response.status != 200)
+            throw vx::HttpError(
+                response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
+        // 20,000 rows and more: decoded and converted on worker threads.
+        qCInfo(lcSupervision) << "Converting data to ChamCongCN models...";
+        ConvertedRows converted = co_await convertDownloadedRows<ChamCongCNModel>(response.body);
+        if (converted.error) {
+            if (!converted.problem.isEmpty()) {
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Error converting record to model: ") + *converted.error;
+                qCInfo(lcSupervision).noquote()
+                    << QStringLiteral("Problematic data: ") + converted.problem;
+            }
+            throw vx::FormatError(*converted.error);
+        }
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Successfully decoded JSON data. Number of records: %1")
+                   .arg(converted.count);
+        const QList<ColumnMap> records = std::move(converted.rows);
+        qCInfo(lcSupervision) << "Clearing existing ChamCongCN table...";
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Inserting %1 records into database...").arg(records.size());
+        const QString table = QStringLiteral("chamcongcn");
+        co_await DBHelper::instance().replaceTable(table, records);
+        qCInfo(lcSupervision) << "Database insertion completed successfully";
+    } catch (const std::exception &) {
+        failure = errorText();
+        typeName = errorTypeName(std::current_exception());
+    }
+    if (failure) {
+        qCInfo(lcSupervision) << "ERROR: Detailed error in ChamCongCN update:";
+        qCInfo(lcSupervision).noquote() << QStringLiteral("Error type: ") + typeName;
+        qCInfo(lcSupervision).noquote() << QStringLiteral("Error message: ") + *failure;
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Stack trace: ") + QString::fromLatin1(Q_FUNC_INFO);
+        fail(s, *failure);
+        co_return false;
+    }
+    if (m_screen)
+        qCInfo(lcSupervision) << "Closing progress dialog...";
+    closeProgress();
+    co_return true;
+}

@@ -1,0 +1,130 @@
+#include "projects/supervision/supervision_support.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/settings.h"
+#include "data/record_rules.h"
+
+Q_LOGGING_CATEGORY(lcSupervision, "vx.supervision")
+Q_LOGGING_CATEGORY(lcSupervisionDump, "vx.supervision.dump", QtInfoMsg)
+
+namespace vx::supervision {
+
+void detach(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
+
+QUrl backendUrl(const QByteArray &encodedPath)
+{
+    return vx::http::join(
+        vx::Settings::current().requireText(QString::fromLatin1(vx::setting::BackendUrl)),
+        encodedPath);
+}
+
+QByteArray userPath(const char *prefix, const QString &user)
+{
+    if (user.trimmed().isEmpty())
+        throw vx::FormatError(QStringLiteral("Chưa có tên người dùng: vui lòng đăng nhập lại"));
+    return QByteArray(prefix) + vx::http::encodeComponent(user);
+}
+
+QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::ordered_json body)
+{
+    const QUrl url = backendUrl(encodedPath);
+    const vx::http::Headers headers { { "Content-Type", "application/json" } };
+    std::optional<QByteArray> bytes = QByteArray::fromStdString(body.dump());
+    co_return co_await vx::http::post(url, std::move(bytes), headers);
+}
+
+void throwServerReturned(const vx::http::Response &response)
+{
+    throw vx::HttpError(response.status, response.body,
+        QStringLiteral("Exception: Server returned %1").arg(response.status));
+}
+
+QVariant decodeJson(const QByteArray &body)
+{
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw vx::FormatError(QStringLiteral("FormatException: %1 (offset %2)")
+                                  .arg(error.errorString())
+                                  .arg(error.offset));
+    if (doc.isArray())
+        return doc.array().toVariantList();
+    if (doc.isObject())
+        return doc.object().toVariantMap();
+    return {};
+}
+
+QVariantList decodeJsonArray(const QByteArray &body)
+{
+    const QVariant value = decodeJson(body);
+    if (value.metaType().id() != QMetaType::QVariantList)
+        throw vx::FormatError(QStringLiteral("TypeError: the reply is not a JSON list"));
+    return value.toList();
+}
+
+std::optional<qint64> microsecondsOf(const QString &isoLocal)
+{
+    const auto parsed = vx::data::value::parseIso(isoLocal);
+    if (!parsed || !parsed->isValid())
+        return std::nullopt;
+    return parsed->at.toMSecsSinceEpoch() * 1000 + parsed->microsecond;
+}
+
+bool projectDataIsStale(const std::optional<QString> &lastSync, qint64 nowMicros)
+{
+    if (!lastSync)
+        return true;
+    const auto then = microsecondsOf(*lastSync);
+    if (!then)
+        return true;
+    constexpr qint64 MicrosPerDay = 86'400'000'000LL;
+    const qint64 days = (nowMicros - *then) / MicrosPerDay; // truncates toward zero
+    return days >= 7;
+}
+
+QStringList projectNames(const QByteArray &body)
+{
+    const QVariantList items = decodeJsonArray(body);
+    QStringList names;
+    for (const QVariant &item : items) {
+        const QString name = vx::data::value::textForm(item);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    // QString's operator< compares UTF-16 code units, as the backend's order does.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<QVariantMap> newestStaffing(const QList<QVariantMap> &rows)
+{
+    std::optional<QVariantMap> best;
+    qint64 bestAt = 0;
+    QString bestGio;
+    for (const QVariantMap &row : rows) {
+        const qint64 at = microsecondsOf(row.value(QStringLiteral("Ngay")).toString())
+                              .value_or(std::numeric_limits<qint64>::min());
+        const QString gio = row.value(QStringLiteral("Gio")).toString();
+        if (!best || at > bestAt || (at == bestAt && gio > bestGio)) {
+            best = row;
+            bestAt = at;
+            bestGio = gio;
+        }
+    }
+    return best;
+}
+
+QString hourMinute(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace vx::supervision

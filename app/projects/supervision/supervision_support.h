@@ -1,0 +1,89 @@
+#pragma once
+
+// What the supervisor's screens share: backend addresses, the plain JSON
+// post, reading downloaded JSON, and the staffing-record rules.
+
+#include <QByteArray>
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/http.h"
+#include "data/column_map.h"
+#include "data/record.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcSupervision)
+// Whole profiles and raw reply bodies; off unless QT_LOGGING_RULES turns it on.
+Q_DECLARE_LOGGING_CATEGORY(lcSupervisionDump)
+
+namespace vx::supervision {
+
+// The worker statuses, in the order every chooser offers them.
+inline const QStringList &statuses()
+{
+    static const QStringList list { QStringLiteral("Đang làm việc"), QStringLiteral("Nghỉ"),
+        QStringLiteral("Đi hỗ trợ"), QStringLiteral("Thiếu") };
+    return list;
+}
+inline const QString AtWork = QStringLiteral("Đang làm việc");
+
+// Snack-bar backgrounds of failures and successes.
+inline const QColor Red { 0xF4, 0x43, 0x36 };
+inline const QColor Green { 0x4C, 0xAF, 0x50 };
+
+// Runs a screen's coroutine to its end without a waiting caller.
+void detach(QCoro::Task<> task);
+
+// The backend_url setting joined with an already encoded path.
+QUrl backendUrl(const QByteArray &encodedPath);
+// `prefix` followed by the user name as one encoded path segment. An empty
+// user name throws (a request for "/stafflist/" alone would ask for everybody).
+QByteArray userPath(const char *prefix, const QString &user);
+
+// POST with Content-Type application/json and no authentication headers.
+QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::ordered_json body);
+
+// "Exception: Server returned <status>" as an HttpError.
+[[noreturn]] void throwServerReturned(const vx::http::Response &response);
+
+// The reply as JSON; throws FormatError when it is not JSON.
+QVariant decodeJson(const QByteArray &body);
+// As decodeJson, but the value must be an array.
+QVariantList decodeJsonArray(const QByteArray &body);
+
+// Rows to write for downloaded records, from their field list.
+template <class M> QList<vx::data::ColumnMap> rowsFor(const QList<M> &records)
+{
+    QList<vx::data::ColumnMap> rows;
+    rows.reserve(records.size());
+    for (const M &r : records)
+        rows.append(vx::data::writeRecord(r));
+    return rows;
+}
+
+// Microseconds since the epoch of a stored local time; nullopt when unreadable.
+std::optional<qint64> microsecondsOf(const QString &isoLocal);
+// Whether the project data must be downloaded: never downloaded, unreadable,
+// or 7 or more whole days (truncated) old. A time in the future is fresh.
+bool projectDataIsStale(const std::optional<QString> &lastSync, qint64 nowMicros);
+
+// The project names of a /projectgs/ reply: each element's text form, no
+// empties, first occurrence kept, sorted by UTF-16 code units. Throws when
+// the body is not a JSON array.
+QStringList projectNames(const QByteArray &body);
+
+// The newest staffing row: latest Ngay as a moment, then greatest Gio text.
+std::optional<QVariantMap> newestStaffing(const QList<QVariantMap> &rows);
+
+// The staffing record's Gio: "HH:mm" of the moment.
+QString hourMinute(const QDateTime &at);
+
+} // namespace vx::supervision

@@ -1,0 +1,233 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/clock.h"
+#include "data/column_map.h"
+#include "platform/linux/json_preferences.h"
+#include "supervision_fixture.h"
+#include "ui/page_header.h"
+#include "user_credentials.h"
+
+using namespace vx::test;
+using vx::data::ColumnMap;
+using vx::data::DBHelper;
+
+namespace {
+
+const QString Tower = QStringLiteral("Tòa nhà VX Tower");
+
+void insert(const QString &table, const ColumnMap &row)
+{
+    await(DBHelper::instance().insert(table, row));
+}
+
+ColumnMap staff(const QString &uid, const QString &code, const QVariant &vt)
+{
+    return { { "UID", uid }, { "MaNV", code }, { "NguoiDung", "giamsat1" }, { "VT", vt },
+        { "BoPhan", Tower } };
+}
+
+ColumnMap staffing(const QString &uid, const QString &code, const QString &day, const QString &gio,
+    const QString &status, const QString &project = Tower)
+{
+    return { { "UID", uid }, { "NguoiDung", "giamsat1" },
+        { "Ngay", QString(day + "T00:00:00.000") }, { "Gio", gio }, { "BoPhan", project },
+        { "ViTri", "Sảnh chính" }, { "NhanVien", code }, { "TrangThai", status },
+        { "HoTro", "Kho" }, { "PhuongAn", "" } };
+}
+
+class ScreenTest : public SupervisionTest {
+protected:
+    void SetUp() override
+    {
+        SupervisionTest::SetUp();
+        clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 10), QTime(14, 5, 6, 789)));
+        vx::Clock::setCurrent(clock);
+        prefs().setString("lastProjectSync", "2024-05-09T08:00:00.000");
+        prefs().setString("update_response4", QString(R"([")" + Tower + R"("])"));
+
+        insert("stafflist", staff("S1", "CN001", "Sảnh chính"));
+        insert("stafflist", staff("S2", "CN002", QVariant()));
+        insert("stafflist", staff("S3", "CN003", "Nhà vệ sinh tầng 1"));
+        insert("stafflist", staff("S4", "CN004", "Sảnh chính"));
+        insert("staffbio", { { "UID", "H1" }, { "MaNV", "CN001" }, { "Ho_ten", "Phạm Thị Hoa" } });
+        insert("staffbio", { { "UID", "H3" }, { "MaNV", "CN003" }, { "Ho_ten", "Lê Thị Mai" } });
+        insert("staffbio", { { "UID", "H4" }, { "MaNV", "CN004" }, { "Ho_ten", "" } });
+        // CN001: the later record says off; the other project's newer one does not count.
+        insert("vthistory", staffing("V1", "CN001", "2024-05-08", "09:00", "Đang làm việc"));
+        insert("vthistory", staffing("V2", "CN001", "2024-05-10", "07:30", "Nghỉ"));
+        insert("vthistory",
+            staffing("V3", "CN001", "2024-05-10", "10:00", "Thiếu", "Bệnh viện Đa khoa An Bình"));
+        insert("vthistory", staffing("V4", "CN003", "2024-05-09", "08:00", "Đang làm việc"));
+        insert("vthistory", staffing("V5", "CN004", "2024-05-09", "08:00", "Đi hỗ trợ"));
+        for (const auto &[uid, day] : { std::pair { "T1", "2024-05-10T08:00:00.000" },
+                 { "T2", "2024-05-10T23:59:00.000" }, { "T3", "2024-05-09T08:00:00.000" } })
+            insert("taskhistory",
+                { { "UID", uid }, { "TaskID", "CL-1" }, { "Ngay", day }, { "Gio", "08:00" },
+                    { "BoPhan", Tower } });
+    }
+
+    ProjectManagement *openWithWorkers(QSize size = QSize(1280, 800))
+    {
+        ProjectManagement *screen = open(size);
+        EXPECT_EQ(screen->workers().size(), 4);
+        return screen;
+    }
+
+    static QVariantMap worker(ProjectManagement *s, const QString &code)
+    {
+        for (const QVariantMap &w : s->workers())
+            if (w.value("MaNV") == code)
+                return w;
+        return {};
+    }
+
+    static QString statusOf(ProjectManagement *s, const QString &code)
+    {
+        return worker(s, code).value("vt_status").toMap().value("TrangThai").toString();
+    }
+
+    std::shared_ptr<FixedClock> clock;
+};
+
+} // namespace
+
+TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
+{
+    ProjectManagement *screen = openWithWorkers();
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_EQ(screen->selectedProject(), Tower);
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(),
+        "Dự án của GIAMSAT1");
+
+    EXPECT_EQ(worker(screen, "CN001").value("Ho_ten"), "Phạm Thị Hoa");
+    EXPECT_EQ(worker(screen, "CN002").value("Ho_ten"), "❓❓❓");
+    EXPECT_EQ(worker(screen, "CN004").value("Ho_ten"), "❓❓❓"); // a profile without a name
+    EXPECT_EQ(statusOf(screen, "CN001"), "Nghỉ");
+    EXPECT_FALSE(worker(screen, "CN002").value("vt_status").isValid());
+    EXPECT_EQ(worker(screen, "CN002").value("Ho_ten"), "❓❓❓");
+
+    // At work: CN002 (no record) and CN003; today's reports: T1 and T2.
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->countsText() == "Số CN đang làm: 2 / Số báo cáo hôm nay: 2";
+    })) << screen->countsText().toStdString();
+
+    QStringList lines;
+    for (auto *l : screen->findChildren<QLabel *>("workerStatus"))
+        lines << l->text();
+    EXPECT_EQ(lines,
+        QStringList({ "Nghỉ từ 10/05/24 bởi Kho", "Đang làm việc từ 09/05/24 bởi Kho",
+            "Đi hỗ trợ từ 09/05/24 bởi Kho" }));
+    QStringList badges;
+    for (auto *l : screen->findChildren<QLabel *>("positionBadge"))
+        badges << l->text();
+    EXPECT_EQ(badges, QStringList({ "SẢNH CHÍNH", "NA", "NHÀ VỆ SINH TẦNG 1", "SẢNH CHÍNH" }));
+    QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_list.png"));
+}
+
+TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
+{
+    ProjectManagement *screen = openWithWorkers();
+    click(screen->findChild<QPushButton *>("gridToggle"));
+    EXPECT_EQ(screen->findChild<QPushButton *>("gridToggle")->text(), "Xếp dạng thường");
+    QCoreApplication::processEvents();
+    auto tiles = screen->findChildren<QFrame *>("workerTile");
+    ASSERT_EQ(tiles.size(), 4);
+    QStringList colours, labels;
+    for (auto *t : tiles) {
+        colours << t->property("statusColor").value<QColor>().name();
+        labels << t->findChild<QLabel *>("tileStatus")->text();
+    }
+    EXPECT_EQ(colours, QStringList({ "#3f51b5", "#9e9e9e", "#4caf50", "#03a9f4" }));
+    EXPECT_EQ(labels, QStringList({ "Nghỉ", "Đang làm việc", "Đang làm việc", "Đi hỗ trợ" }));
+    EXPECT_EQ(screen->gridColumns(), 6);
+    EXPECT_EQ(tiles[3]->y(), tiles[0]->y());
+    EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.2, 0.02);
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_grid.png"));
+
+    window().resize(600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] { return tiles[3]->y() > tiles[0]->y(); }));
+    EXPECT_EQ(screen->gridColumns(), 3);
+    EXPECT_EQ(tiles[2]->y(), tiles[0]->y());
+    EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.0, 0.02);
+}
+
+TEST_F(ScreenTest, QuickStatusPostsTheRecordPlainAndKeepsItOnlyWhenAccepted)
+{
+    ProjectManagement *screen = openWithWorkers();
+    auto random = std::make_shared<CountingRandom>();
+    vx::Clock::setCurrent(clock);
+    vx::RandomSource::setCurrent(random);
+    backend.on("POST", "/vthistory", Reply::text("lỗi", 500));
+
+    screen->openQuickStatus(worker(screen, "CN002"));
+    auto *dialog = nav->widgetOf(nav->topRoute());
+    ASSERT_EQ(dialog->objectName(), "quickStatusDialog");
+    EXPECT_EQ(dialog->findChild<QLabel *>("quickStatusTitle")->text(), "Chọn trạng thái cho ❓❓❓");
+    QFrame *missing = nullptr;
+    for (auto *option : dialog->findChildren<QFrame *>("statusOption"))
+        if (option->property("status") == "Thiếu")
+            missing = option;
+    ASSERT_NE(missing, nullptr);
+    QTest::mouseClick(missing, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText().startsWith("Lỗi"); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật: Exception: Server returned 500");
+    EXPECT_EQ(rows("vthistory"), 5);
+    EXPECT_FALSE(worker(screen, "CN002").value("vt_status").isValid());
+
+    const auto sent = backend.requestsTo("/vthistory");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].body,
+        QString(
+            R"({"UID":"00010203-0405-4607-8809-0a0b0c0d0e0f","Ngay":"2024-05-10T14:05:06.789",)"
+            R"("Gio":"14:05","NguoiDung":"giamsat1","BoPhan":"Tòa nhà VX Tower","ViTri":"",)"
+            R"("NhanVien":"CN002","TrangThai":"Thiếu","HoTro":"","PhuongAn":"Cập nhật nhanh từ chế độ lưới"})")
+            .toUtf8());
+    EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
+    EXPECT_FALSE(sent[0].hasHeader("Authorization"));
+
+    backend.on("POST", "/vthistory", Reply::text("OK"));
+    await(screen->quickStatusChange(worker(screen, "CN002"), "Thiếu"));
+    EXPECT_EQ(rows("vthistory"), 6);
+    EXPECT_EQ(statusOf(screen, "CN002"), "Thiếu");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật trạng thái thành công");
+}
+
+TEST_F(ScreenTest, ProjectListKeepsItsSelectionAndOnlyTheChosenProjectsLoadCounts)
+{
+    ProjectManagement *screen = openWithWorkers();
+    EXPECT_TRUE(screen->processProjectData(R"(["Y","X","X"])"));
+    EXPECT_EQ(screen->projects(), QStringList({ "X", "Y" }));
+    EXPECT_EQ(screen->selectedProject(), Tower);
+    EXPECT_EQ(screen->findChild<QComboBox *>("projectSelector")->placeholderText(), Tower);
+
+    EXPECT_FALSE(screen->processProjectData("{không phải json"));
+    EXPECT_TRUE(screen->processProjectData(""));
+    EXPECT_EQ(screen->projects(), QStringList({ "X", "Y" }));
+
+    // A load for a project that is no longer the chosen one changes nothing.
+    await(screen->loadStaffForProject("X"));
+    EXPECT_EQ(screen->workers().size(), 4);
+    screen->selectProject("X");
+    EXPECT_TRUE(waitUntil([&] { return screen->workers().isEmpty(); }));
+    EXPECT_NE(screen->findChild<QLabel *>("noWorkers"), nullptr);
+}
+
+TEST_F(ScreenTest, AnEmptyCacheShowsThePanelAndANewUserRenamesTheScreen)
+{
+    prefs().setString("update_response4", "");
+    ProjectManagement *screen = open();
+    EXPECT_EQ(nav->lastSnackBarText(), "Không có dữ liệu dự án. Vui lòng đồng bộ.");
+    EXPECT_NE(screen->findChild<QWidget *>("noProjectsPanel"), nullptr);
+    EXPECT_NE(screen->findChild<QPushButton *>("retrySyncButton"), nullptr);
+    EXPECT_FALSE(screen->findChild<QPushButton *>("updateProjectButton")->isEnabled());
+    EXPECT_TRUE(screen->countsText().isEmpty());
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_empty.png"));
+
+    await(UserCredentials::current()->setCredentials("GiamSat2", "x"));
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(),
+        "Dự án của GIAMSAT2");
+}

@@ -1,0 +1,398 @@
+// The site supervisor's data: projects, workers, positions, reports,
+// profiles, uniforms, supplies and time sheets, behind the authenticated
+// client's token; and the supervisor's three writes.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const char *const Supervisor = "giamsat1";
+
+struct Site {
+    std::string name;
+    std::string code;
+    std::vector<std::string> positions;
+};
+
+const std::vector<Site> &sites()
+{
+    static const std::vector<Site> list = {
+        { "Tòa nhà VX Tower", "VXT", { "Sảnh chính", "Nhà vệ sinh tầng 1" } },
+        { "Bệnh viện Đa khoa An Bình", "BVAB", { "Hành lang khoa Nội", "Phòng chờ tầng 2" } },
+    };
+    return list;
+}
+
+const std::vector<std::string> &names()
+{
+    static const std::vector<std::string> list = {
+        "Phạm Thị Hoa",
+        "Trần Văn Bình",
+        "Lê Thị Mai",
+        "Nguyễn Văn Tâm",
+        "Đỗ Thị Lan",
+        "Hoàng Văn Đức",
+        "Vũ Thị Thu",
+        "Bùi Văn Hùng",
+        "Ngô Thị Hạnh",
+        "Đặng Văn Phúc",
+        "Phan Thị Ngọc",
+        "Trịnh Văn Lộc",
+        "Lý Thị Kim",
+        "Mai Văn Sơn",
+        "Cao Thị Yến",
+        "Tạ Văn Quang",
+    };
+    return list;
+}
+
+std::string pad(int n, int width = 2)
+{
+    std::string s = std::to_string(n);
+    while (int(s.size()) < width)
+        s = "0" + s;
+    return s;
+}
+
+std::tm today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t {};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::string isoDay(int year, int month, int day, const std::string &time = "00:00:00.000")
+{
+    return std::to_string(year) + "-" + pad(month) + "-" + pad(day) + "T" + time;
+}
+
+std::string todayIso(const std::string &time)
+{
+    const std::tm t = today();
+    return isoDay(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, time);
+}
+
+// What the supervisor's writes change, so the next download shows them.
+struct State {
+    std::mutex mutex;
+    json staff = json::array();
+    json bios = json::array();
+    json staffing = json::array();
+};
+
+State &state()
+{
+    static State s;
+    static const bool filled = [] {
+        int n = 0;
+        for (const Site &site : sites())
+            for (int i = 0; i < 8; ++i, ++n) {
+                const std::string code = "CN" + pad(n + 1, 3);
+                s.staff.push_back(json { { "UID", "SL-" + pad(n + 1, 3) }, { "MaNV", code },
+                    { "NguoiDung", Supervisor }, { "VT", site.positions[size_t(i % 2)] },
+                    { "BoPhan", site.name } });
+                // The last worker of each site has no profile yet.
+                if (i == 7)
+                    continue;
+                const bool woman = n % 2 == 0;
+                s.bios.push_back(json {
+                    { "UID", "HS-" + pad(n + 1, 3) },
+                    { "MaNV", code },
+                    { "Ho_ten", names()[size_t(n)] },
+                    { "VungMien", n < 8 ? "Miền Nam" : "Miền Bắc" },
+                    { "LoaiNV", "Chính thức" },
+                    { "Chuc_vu", "Công nhân vệ sinh" },
+                    { "Ngay_vao", isoDay(2021 + n % 3, 1 + n % 12, 1 + n % 27) },
+                    { "So_thang", 12 + n * 2 },
+                    { "Loai_hinh_lao_dong", "Toàn thời gian" },
+                    { "Gioi_tinh", woman ? "Nữ" : "Nam" },
+                    { "Ngay_sinh", isoDay(1975 + n, 1 + (n * 5) % 12, 1 + (n * 7) % 27) },
+                    { "Tuoi", 49 - n },
+                    { "Can_cuoc_cong_dan", "0791" + pad(n + 1, 8) },
+                    { "Ngay_cap", isoDay(2021, 6, 1 + n) },
+                    { "Noi_cap", "Cục Cảnh sát QLHC về TTXH" },
+                    { "ngay_cap_cu", n % 3 == 0 ? "12/03/2010" : "" },
+                    { "Thuong_tru", "Số " + std::to_string(10 + n) + " đường Số 7, phường An Lạc" },
+                    { "Dia_chi_lien_lac",
+                        "Số " + std::to_string(10 + n) + " đường Số 7, phường An Lạc" },
+                    { "Dan_toc", "Kinh" },
+                    { "SDT", "0909" + pad(100000 + n * 137, 6) },
+                    { "Don_vi", site.code },
+                    { "Giam_sat", Supervisor },
+                    { "Tinh_trang", "Đang làm" },
+                    { "Trinh_do", "12/12" },
+                    { "ChieuCao", n % 4 == 0 ? json(nullptr) : json(150.0 + n * 1.5) },
+                    { "CanNang", n % 4 == 0 ? json(nullptr) : json(45.0 + n) },
+                    { "NgayCapDP", n % 3 == 0 ? json(isoDay(2024, 3, 15)) : json(nullptr) },
+                });
+            }
+        return true;
+    }();
+    (void)filled;
+    return s;
+}
+
+json positions()
+{
+    json out = json::array();
+    int n = 0;
+    for (const Site &site : sites())
+        for (const std::string &vt : site.positions)
+            out.push_back(json { { "UID", "VT-" + pad(++n, 3) }, { "BoPhan", site.name },
+                { "NguoiDung", Supervisor }, { "VT", vt },
+                { "KhuVuc", site.code == "VXT" ? "Tầng trệt" : "Khu A" },
+                { "Ca_batdau", n % 2 ? "06:00" : "13:00" },
+                { "Ca_ketthuc", n % 2 ? "14:00" : "21:00" } });
+    return out;
+}
+
+json taskHistory()
+{
+    json out = json::array();
+    int n = 0;
+    for (const Site &site : sites())
+        for (const std::string &vt : site.positions) {
+            ++n;
+            out.push_back(
+                json { { "UID", "TH-" + pad(n, 3) }, { "TaskID", n % 2 ? "CL-0001" : "CL-0002" },
+                    { "Ngay", todayIso("08:1" + std::to_string(n) + ":00.000") },
+                    { "Gio", "08:1" + std::to_string(n) }, { "NguoiDung", Supervisor },
+                    { "KetQua", n == 3 ? "⚠️" : "✔️" },
+                    { "ChiTiet", n == 3 ? "Sàn còn ướt" : "Hoàn thành" },
+                    { "ChiTiet2", "06:30-07:30-Lau sàn sảnh và thảm chùi chân" }, { "ViTri", vt },
+                    { "BoPhan", site.name }, { "PhanLoai", "Kiểm tra chất lượng" },
+                    { "HinhAnh", nullptr }, { "GiaiPhap", n == 3 ? "Đặt biển báo" : "" } });
+        }
+    return out;
+}
+
+json uniforms()
+{
+    return json::array({ json { { "UID", "DP-001" }, { "NguoiDung", Supervisor },
+        { "BoPhan", sites()[0].name }, { "PhanLoai", "Cấp mới" },
+        { "ThoiGianNhan", isoDay(2024, 3, 15) }, { "TrangThai", "Đã duyệt" },
+        { "Thang", isoDay(2024, 3, 1) }, { "XuLy", "Đã giao" } } });
+}
+
+json uniformLines()
+{
+    return json::array(
+        { json { { "UID", "CTDP-001" }, { "OrderUID", "DP-001" }, { "MaCN", "CN001" },
+            { "Ten", names()[0] }, { "GioiTinh", "Nữ" }, { "ThoiGianGanNhat", isoDay(2023, 3, 10) },
+            { "LoaiAo", "Áo đồng phục" }, { "SizeAo", "M" }, { "LoaiQuan", "Quần tây" },
+            { "SizeQuan", "M" }, { "LoaiGiay", "Giày bata" }, { "SizeGiay", "38" },
+            { "LoaiKhac", nullptr }, { "SizeKhac", nullptr }, { "GhiChu", "" } } });
+}
+
+json items()
+{
+    return json::array({
+        json { { "ItemId", "VT001" }, { "Ten", "Nước lau sàn 5L" }, { "DonVi", "Can" },
+            { "DonGia", 185000 }, { "PhanLoai", "Hóa chất" }, { "PhanNhom", "Vật tư tiêu hao" },
+            { "HinhAnh", nullptr } },
+        json { { "ItemId", "VT002" }, { "Ten", "Túi rác đen 60x80" }, { "DonVi", "Kg" },
+            { "DonGia", 42000 }, { "PhanLoai", "Túi rác" }, { "PhanNhom", "Vật tư tiêu hao" },
+            { "HinhAnh", nullptr } },
+        json { { "ItemId", "VT003" }, { "Ten", "Giấy vệ sinh cuộn lớn" }, { "DonVi", "Cuộn" },
+            { "DonGia", 38000 }, { "PhanLoai", "Giấy" }, { "PhanNhom", "Vật tư tiêu hao" },
+            { "HinhAnh", nullptr } },
+    });
+}
+
+json quotas()
+{
+    const std::tm t = today();
+    const std::string month = pad(t.tm_mon + 1) + "/" + std::to_string(t.tm_year + 1900);
+    json out = json::array();
+    for (const Site &site : sites())
+        out.push_back(json { { "BoPhan", site.name }, { "ThangDat", month },
+            { "NguoiDuyet", "quanly2" }, { "NguoiDung", Supervisor }, { "MaKho", "KHO1" },
+            { "TanSuat", 1 }, { "GhiChu", "" }, { "SoCongNhan", 8.0 }, { "DinhMucTCN", 350000 },
+            { "CongTruKhac", 0 }, { "DinhMuc", 2800000 } });
+    return out;
+}
+
+json orders()
+{
+    return json::array({ json { { "OrderID", "DH-0001" }, { "Ngay", todayIso("09:00:00.000") },
+        { "TenDon", "Vật tư tháng này" }, { "BoPhan", sites()[0].name },
+        { "NguoiDung", Supervisor }, { "TrangThai", "Nháp" }, { "GhiChu", "" },
+        { "DinhMuc", 2800000 }, { "NguoiDuyet", nullptr }, { "TongTien", 454000 },
+        { "PhanLoai", "Định kỳ" }, { "NgayCapNhat", todayIso("09:05:00.000") },
+        { "VanDe", nullptr }, { "HinhAnh", nullptr } } });
+}
+
+json orderLines()
+{
+    return json::array({
+        json { { "UID", "CT-0001" }, { "OrderID", "DH-0001" }, { "ItemID", "VT001" },
+            { "Ten", "Nước lau sàn 5L" }, { "PhanLoai", "Hóa chất" }, { "GhiChu", "" },
+            { "DonVi", "Can" }, { "SoLuong", 2.0 }, { "DonGia", 185000 }, { "KhachTra", 0 },
+            { "ThanhTien", 370000 } },
+        json { { "UID", "CT-0002" }, { "OrderID", "DH-0001" }, { "ItemID", "VT002" },
+            { "Ten", "Túi rác đen 60x80" }, { "PhanLoai", "Túi rác" }, { "GhiChu", "" },
+            { "DonVi", "Kg" }, { "SoLuong", 2.0 }, { "DonGia", 42000 }, { "KhachTra", 0 },
+            { "ThanhTien", 84000 } },
+    });
+}
+
+json timeSheets()
+{
+    const std::tm t = today();
+    json out = json::array();
+    const std::string codes[] = { "X", "X", "X", "X", "X", "X", "P" };
+    int n = 0;
+    for (const Site &site : sites())
+        for (int i = 0; i < 8; ++i, ++n)
+            for (int day = 1; day <= t.tm_mday; ++day) {
+                const std::string code = codes[size_t((day + n) % 7)];
+                out.push_back(json { { "UID", "CC-" + pad(n + 1, 3) + "-" + pad(day) },
+                    { "Ngay", isoDay(t.tm_year + 1900, t.tm_mon + 1, day) }, { "Gio", "17:00:00" },
+                    { "NguoiDung", Supervisor }, { "BoPhan", site.name }, { "MaBP", site.code },
+                    { "PhanLoai", code == "P" ? "0" : "1" }, { "MaNV", "CN" + pad(n + 1, 3) },
+                    { "CongThuongChu", code }, { "NgoaiGioThuong", day % 5 == 0 ? 2.0 : 0.0 },
+                    { "NgoaiGioKhac", 0 }, { "NgoaiGiox15", 0 }, { "NgoaiGiox2", 0 },
+                    { "HoTro", 0 }, { "PartTime", 0 }, { "PartTimeSang", 0 },
+                    { "PartTimeChieu", 0 }, { "CongLe", 0 } });
+            }
+    return out;
+}
+
+std::string hmacBase64(const std::string &key, const std::string &data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), key.data(), int(key.size()),
+        reinterpret_cast<const unsigned char *>(data.data()), data.size(), digest, &len);
+    std::string out(4 * ((len + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()), digest, int(len));
+    return out;
+}
+
+bool validClient(const demo::Context &context, const httplib::Request &req)
+{
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (context.clientKey.empty() || auth.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string expected = hmacBase64(context.clientKey, req.get_header_value("X-Timestamp"));
+    const std::string given = auth.substr(prefix.size());
+    return given.size() == expected.size()
+        && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void reply(httplib::Response &res, int status, const std::string &body,
+    const char *type = "application/json; charset=utf-8")
+{
+    res.status = status;
+    res.set_content(body, type);
+}
+
+using Maker = std::function<std::string(const std::string &user)>;
+
+} // namespace
+
+static demo::Routes supervisionRoutes(
+    "supervision", [](httplib::Server &server, demo::Context &context) {
+        // GET paths that end in "/" take the user name; only the supervisor has data.
+        const std::vector<std::pair<std::string, Maker>> perUser = {
+            { "/projectgs/",
+                [](const std::string &) {
+                    json list = json::array();
+                    for (const Site &s : sites())
+                        list.push_back(s.name);
+                    return list.dump();
+                } },
+            { "/stafflist/",
+                [](const std::string &) {
+                    std::lock_guard lock(state().mutex);
+                    return state().staff.dump();
+                } },
+            { "/history/", [](const std::string &) { return taskHistory().dump(); } },
+            { "/dongphuc/", [](const std::string &) { return uniforms().dump(); } },
+            { "/orderdinhmuc/", [](const std::string &) { return quotas().dump(); } },
+            { "/orderdon/", [](const std::string &) { return orders().dump(); } },
+            { "/orderchitiet/", [](const std::string &) { return orderLines().dump(); } },
+            { "/chamcongcn/", [](const std::string &) { return timeSheets().dump(); } },
+        };
+        for (const auto &[prefix, make] : perUser) {
+            server.Get(prefix + "([^/]+)",
+                [&context, make = make](const httplib::Request &req, httplib::Response &res) {
+                    if (!validClient(context, req))
+                        return reply(res, 401, "");
+                    const std::string user = req.matches[1];
+                    reply(res, 200, user == Supervisor ? make(user) : "[]");
+                });
+        }
+        const std::vector<std::pair<std::string, std::function<std::string()>>> shared = {
+            { "/position", [] { return positions().dump(); } },
+            { "/staffbio",
+                [] {
+                    std::lock_guard lock(state().mutex);
+                    return json { { "data", state().bios } }.dump();
+                } },
+            { "/dongphuclist", [] { return uniformLines().dump(); } },
+            { "/ordermathang", [] { return items().dump(); } },
+        };
+        for (const auto &[path, make] : shared) {
+            server.Get(
+                path, [&context, make = make](const httplib::Request &req, httplib::Response &res) {
+                    if (!validClient(context, req))
+                        return reply(res, 401, "");
+                    reply(res, 200, make());
+                });
+        }
+
+        server.Post("/vthistory", [](const httplib::Request &req, httplib::Response &res) {
+            const auto body = json::parse(req.body, nullptr, false);
+            if (!body.is_object() || !body.contains("UID") || !body["UID"].is_string())
+                return reply(res, 400, "Thiếu UID", "text/plain; charset=utf-8");
+            std::lock_guard lock(state().mutex);
+            state().staffing.push_back(body);
+            reply(res, 200, "OK", "text/plain; charset=utf-8");
+        });
+        server.Post("/stafflist/update", [](const httplib::Request &req, httplib::Response &res) {
+            const auto body = json::parse(req.body, nullptr, false);
+            if (!body.is_object() || !body.contains("MaNV") || !body.contains("BoPhan")
+                || !body.contains("VT"))
+                return reply(res, 400, "Thiếu thông tin", "text/plain; charset=utf-8");
+            std::lock_guard lock(state().mutex);
+            int changed = 0;
+            for (auto &row : state().staff)
+                if (row["MaNV"] == body["MaNV"] && row["BoPhan"] == body["BoPhan"]) {
+                    row["VT"] = body["VT"];
+                    ++changed;
+                }
+            reply(res, changed ? 200 : 404, changed ? "OK" : "Không tìm thấy công nhân",
+                "text/plain; charset=utf-8");
+        });
+        server.Post("/updatebio", [](const httplib::Request &req, httplib::Response &res) {
+            const auto body = json::parse(req.body, nullptr, false);
+            if (!body.is_object() || !body.contains("UID"))
+                return reply(res, 400, "Thiếu UID", "text/plain; charset=utf-8");
+            std::lock_guard lock(state().mutex);
+            for (auto &row : state().bios)
+                if (row["UID"] == body["UID"]) {
+                    for (const char *key : { "ChieuCao", "CanNang", "NgayCapDP" })
+                        if (body.contains(key))
+                            row[key] = body[key];
+                    return reply(res, 200, "OK", "text/plain; charset=utf-8");
+                }
+            reply(res, 404, "Không tìm thấy hồ sơ", "text/plain; charset=utf-8");
+        });
+    });
