@@ -91,8 +91,10 @@ void bindBare(sqlite3_stmt *st, int i, const QVariant &v)
         sqlite3_bind_double(st, i, v.toDouble());
         break;
     default: {
-        const QString s = v.toString();
-        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // The fastest text form: UTF-8, the database's own encoding.
+        const QByteArray s = v.toString().toUtf8();
+        sqlite3_bind_text64(st, i, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
     }
     }
 }
