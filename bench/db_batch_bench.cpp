@@ -1,13 +1,16 @@
 // Inserts 50,000 time-sheet rows through the transactional batch form and
-// through a bare prepared-statement loop in one transaction, and prints both
-// times and their ratio (best of several runs each).
+// through a bare prepared-statement loop in one transaction, in alternating
+// pairs, and prints the median times and the median of the pairwise ratios.
+//   db_batch_bench [--pairs N]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <vector>
 
 #include "data/column_map.h"
 #include "data/db_helper.h"
@@ -21,8 +24,7 @@ using vx::data::ColumnMap;
 
 namespace {
 
-template<class T>
-T wait(QCoro::Task<T> &&task)
+template <class T> T wait(QCoro::Task<T> &&task)
 {
     std::optional<T> out;
     auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
@@ -45,28 +47,35 @@ QList<ColumnMap> makeRows(int n)
     QList<ColumnMap> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {
-        rows.append(ColumnMap{
-            {"UID", QString("uid-%1").arg(i)},
-            {"Ngay", QString("2024-05-%1T00:00:00.000").arg(1 + i % 28, 2, 10, QChar('0'))},
-            {"Gio", "07:30"},
-            {"NguoiDung", "giamsat01"},
-            {"BoPhan", QString::fromUtf8("Tòa nhà VX Tower")},
-            {"MaBP", "VXT"},
-            {"PhanLoai", QString::fromUtf8("Công nhân")},
-            {"MaNV", QString("NV%1").arg(i % 900)},
-            {"CongThuongChu", "X"},
-            {"NgoaiGioThuong", 1.5},
-            {"NgoaiGioKhac", 0.0},
-            {"NgoaiGiox15", 2.0},
-            {"NgoaiGiox2", QVariant()},
-            {"HoTro", qlonglong(i % 3)},
-            {"PartTime", qlonglong(0)},
-            {"PartTimeSang", QVariant()},
-            {"PartTimeChieu", QVariant()},
-            {"CongLe", 1.0},
+        rows.append(ColumnMap {
+            { "UID", QString("uid-%1").arg(i) },
+            { "Ngay", QString("2024-05-%1T00:00:00.000").arg(1 + i % 28, 2, 10, QChar('0')) },
+            { "Gio", "07:30" },
+            { "NguoiDung", "giamsat01" },
+            { "BoPhan", QString::fromUtf8("Tòa nhà VX Tower") },
+            { "MaBP", "VXT" },
+            { "PhanLoai", QString::fromUtf8("Công nhân") },
+            { "MaNV", QString("NV%1").arg(i % 900) },
+            { "CongThuongChu", "X" },
+            { "NgoaiGioThuong", 1.5 },
+            { "NgoaiGioKhac", 0.0 },
+            { "NgoaiGiox15", 2.0 },
+            { "NgoaiGiox2", QVariant() },
+            { "HoTro", qlonglong(i % 3) },
+            { "PartTime", qlonglong(0) },
+            { "PartTimeSang", QVariant() },
+            { "PartTimeChieu", QVariant() },
+            { "CongLe", 1.0 },
         });
     }
     return rows;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void bindBare(sqlite3_stmt *st, int i, const QVariant &v)
@@ -82,8 +91,10 @@ void bindBare(sqlite3_stmt *st, int i, const QVariant &v)
         sqlite3_bind_double(st, i, v.toDouble());
         break;
     default: {
-        const QString s = v.toString();
-        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // The fastest text form: UTF-8, the database's own encoding.
+        const QByteArray s = v.toString().toUtf8();
+        sqlite3_bind_text64(st, i, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
     }
     }
 }
@@ -129,29 +140,52 @@ int main(int argc, char **argv)
     auto paths = std::make_shared<LinuxPaths>(dir.path());
     Registry::instance().add(channel::Paths, paths);
     Registry::instance().add(channel::Preferences,
-                             std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     constexpr int N = 50000;
-    constexpr int Runs = 5;
+    int pairs = 9;
+    if (argc > 2 && QByteArray(argv[1]) == "--pairs")
+        pairs = std::max(1, QByteArray(argv[2]).toInt());
     const QList<ColumnMap> rows = makeRows(N);
     auto &helper = vx::data::DBHelper::instance();
     vx::sqlite::Database *db = wait(helper.database());
 
-    double bestBatch = 1e18, bestBare = 1e18;
-    for (int r = 0; r < Runs; ++r) {
+    auto batchForm = [&] {
         db->exec("DELETE FROM chamcongcn");
         QElapsedTimer t;
         t.start();
         wait(helper.transactionalBatchInsert("chamcongcn", rows));
-        bestBatch = std::min(bestBatch, double(t.nsecsElapsed()) / 1e6);
-
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    auto bare = [&] {
         db->exec("DELETE FROM chamcongcn");
-        bestBare = std::min(bestBare, bareLoop(db->handle(), rows));
+        return bareLoop(db->handle(), rows);
+    };
+    // One pair first to warm the caches and the file; then the two sides in
+    // alternating pairs (which goes first alternates too), so that a busy
+    // machine slows both sides of a pair alike.
+    batchForm();
+    bare();
+    std::vector<double> batchTimes, bareTimes, ratios;
+    for (int p = 0; p < pairs; ++p) {
+        double batch = 0, plain = 0;
+        if (p % 2 == 0) {
+            batch = batchForm();
+            plain = bare();
+        } else {
+            plain = bare();
+            batch = batchForm();
+        }
+        batchTimes.push_back(batch);
+        bareTimes.push_back(plain);
+        ratios.push_back(batch / plain);
+        std::printf("pair %2d: batch %8.1f ms  bare %8.1f ms  ratio %5.2fx\n", p + 1, batch, plain,
+            batch / plain);
     }
     const auto count = db->query("SELECT COUNT(*) AS n FROM chamcongcn").first().value("n").toInt();
-    std::printf("rows: %d (table holds %d)\n", N, count);
-    std::printf("batch form:  %8.1f ms\n", bestBatch);
-    std::printf("bare loop:   %8.1f ms\n", bestBare);
-    std::printf("ratio:       %8.2fx\n", bestBatch / bestBare);
+    std::printf("rows: %d (table holds %d), %d pairs\n", N, count, pairs);
+    std::printf("batch form:  %8.1f ms (median)\n", median(batchTimes));
+    std::printf("bare loop:   %8.1f ms (median)\n", median(bareTimes));
+    std::printf("ratio:       %8.2fx (median of the pairwise ratios)\n", median(ratios));
     return 0;
 }

@@ -13,8 +13,9 @@ int main(int argc, char **argv)
     // web views would not start at all. A normal user keeps the sandbox.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The web views are opened after the QApplication; they share GL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is left unset: it would load the OpenGL driver
+    // at start. The shared context Qt WebEngine needs is made when the first
+    // web view is (registerLinuxFacilities).
     QApplication app(argc, argv);
     // The video engine parses numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");

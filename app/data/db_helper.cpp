@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <cstring>
 
 #include "core/errors.h"
 #include "data/checklist.h"
@@ -119,10 +120,18 @@ private:
     {
         if (values.size() != m_keys.size())
             return false;
+        // Runs for every row: keys shared with the previous row (the records'
+        // literals) compare by address, the others by their bytes.
         size_t i = 0;
-        for (const auto &entry : values)
-            if (entry.first != m_keys[i++])
+        for (const auto &entry : values) {
+            const QString &key = m_keys[i++];
+            if (entry.first.size() != key.size())
                 return false;
+            if (entry.first.constData() != key.constData()
+                && std::memcmp(entry.first.constData(), key.constData(),
+                               size_t(key.size()) * sizeof(QChar)) != 0)
+                return false;
+        }
         return true;
     }
 
@@ -380,7 +389,8 @@ QCoro::Task<> DBHelper::transactionalBatchInsert(const QString &table, QList<Col
     Database *db = co_await database();
     Transaction tx(*db);
     InsertRunner inserts(*db);
-    for (const ColumnMap &row : rows)
+    // Read only: a non-const walk would detach, copying every row the caller still shares.
+    for (const ColumnMap &row : std::as_const(rows))
         inserts.run(table, row, Conflict::Replace);
     tx.commit();
 }
@@ -403,7 +413,7 @@ QCoro::Task<> DBHelper::replaceTable(const QString &table, QList<ColumnMap> rows
     Transaction tx(*db);
     deleteFrom(*db, table, std::nullopt, {});
     InsertRunner inserts(*db);
-    for (const ColumnMap &row : rows)
+    for (const ColumnMap &row : std::as_const(rows))
         inserts.run(table, row, Conflict::Replace);
     tx.commit();
 }

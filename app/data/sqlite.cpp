@@ -75,8 +75,11 @@ void Statement::bind(int index, const QVariant &v)
         rc = sqlite3_bind_null(m_stmt, index);
         break;
     case QMetaType::QString: {
-        const QString s = v.toString();
-        rc = sqlite3_bind_text16(m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // Read in place, and handed over as UTF-8, the database's encoding:
+        // Qt's converter is much faster than SQLite translating UTF-16 itself.
+        const QByteArray utf8 = static_cast<const QString *>(v.constData())->toUtf8();
+        rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     case QMetaType::LongLong:

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -17,6 +18,11 @@ public:
     static Registry &instance();
 
     void add(const QString &channel, std::shared_ptr<Facility> facility);
+    // Registers a facility that is made when it is first asked for (by get,
+    // find, entry, isAvailable or unavailableReason), so that registering it
+    // loads nothing. `make` runs once; it answers with an UnavailableFacility
+    // (never throws) when the facility cannot be had.
+    void addOnFirstUse(const QString &channel, std::function<std::shared_ptr<Facility>()> make);
     // Drops every entry (tests).
     void clear();
 
@@ -28,8 +34,7 @@ public:
     std::shared_ptr<Facility> entry(const QString &channel) const;
 
     // The facility behind T::Channel; throws UnavailableError when it is not there.
-    template<class T>
-    static T &get()
+    template <class T> static T &get()
     {
         const QString channel = QString::fromLatin1(T::Channel);
         auto facility = std::dynamic_pointer_cast<T>(instance().entry(channel));
@@ -37,19 +42,25 @@ public:
             throw UnavailableError(instance().describeMissing(channel));
         return *facility;
     }
-    template<class T>
-    static std::shared_ptr<T> find()
+    template <class T> static std::shared_ptr<T> find()
     {
-        auto facility =
-            std::dynamic_pointer_cast<T>(instance().entry(QString::fromLatin1(T::Channel)));
+        auto facility
+            = std::dynamic_pointer_cast<T>(instance().entry(QString::fromLatin1(T::Channel)));
         return facility && facility->available() ? facility : nullptr;
     }
 
     QString describeMissing(const QString &channel) const;
 
 private:
+    struct Entry {
+        std::shared_ptr<Facility> facility;
+        std::function<std::shared_ptr<Facility>()> make;
+    };
+    // The entry's facility, made now if it was registered for first use.
+    std::shared_ptr<Facility> resolve(const QString &channel) const;
+
     QStringList m_order;
-    std::map<QString, std::shared_ptr<Facility>> m_entries;
+    mutable std::map<QString, Entry> m_entries;
 };
 
 } // namespace vx::platform

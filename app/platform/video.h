@@ -83,12 +83,14 @@ public:
 };
 
 // The one-time set-up of the video library, done at start-up before any
-// video screen exists.
+// video screen exists. It loads nothing heavy: the library itself is opened
+// by the first player, and a library that cannot be used is reported by
+// createPlayer to that player's maker.
 class MediaLibraries : public Facility {
 public:
     static constexpr auto Channel = channel::MediaLibraries;
 
-    // Throws vx::Error when the library cannot be used on this machine.
+    // Throws vx::Error when the process cannot be prepared for the library.
     virtual void ensureInitialized() = 0;
     virtual bool isInitialized() const = 0;
 };

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/registry.h"
 #include "platform/video.h"
+#include "ui/first_paint.h"
 #include "ui/video_view.h"
 
 Q_LOGGING_CATEGORY(lcVideoBackground, "vx.video.background", QtInfoMsg)
@@ -34,7 +35,8 @@ VideoBackground::VideoBackground(QWidget *child, QWidget *parent)
         layout->addWidget(m_child, 0, 0);
         m_child->raise();
     }
-    initializeVideo();
+    // Opening the video library is heavy: the first frame goes first.
+    vx::ui::afterFirstPaint(this, [this] { initializeVideo(); });
 }
 
 VideoBackground::~VideoBackground() = default;

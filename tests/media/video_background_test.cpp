@@ -41,7 +41,9 @@ public:
         auto background = std::make_unique<VideoBackground>(page);
         background->resize(400, 300);
         background->show();
-        QCoreApplication::processEvents();
+        // The video starts once the first frame is drawn.
+        VideoBackground *bg = background.get();
+        waitUntil([bg] { return bg->player() || bg->isReady(); });
         return background;
     }
 
@@ -179,6 +181,46 @@ TEST_F(VideoBackgroundTest, NoEngineOrNoBucketAddressFailsTheSameWay)
         bg.reset();
         TearDown();
     }
+}
+
+TEST_F(VideoBackgroundTest, TheVideoStartsAfterTheFirstFrameNotBefore)
+{
+    LogCapture log;
+    auto bg = std::make_unique<VideoBackground>(new QWidget);
+    bg->resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_video.output->players.isEmpty()); // never painted: nothing opened
+    EXPECT_EQ(log.count(QStringLiteral("Attempting to load video from URL")), 0);
+
+    bg->show();
+    ASSERT_TRUE(waitUntil([&] { return !m_video.output->players.isEmpty(); }));
+    EXPECT_EQ(m_video.output->players.size(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Attempting to load video from URL")), 1);
+    bg->update();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_video.output->players.size(), 1); // later frames start nothing more
+
+    // Painted, then hidden at once (a page that replaced it): it waits until
+    // it shows again.
+    auto replaced = std::make_unique<VideoBackground>(new QWidget);
+    replaced->resize(100, 100);
+    replaced->show();
+    replaced->repaint();
+    replaced->hide();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_video.output->players.size(), 1);
+    replaced->show();
+    ASSERT_TRUE(waitUntil([&] { return m_video.output->players.size() == 2; }));
+
+    // Gone before its first frame: nothing starts afterwards.
+    auto unseen = std::make_unique<VideoBackground>(new QWidget);
+    unseen->show();
+    unseen.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_video.output->players.size(), 2);
 }
 
 TEST_F(VideoBackgroundTest, BucketAddressWithOrWithoutTrailingSlash)

@@ -20,8 +20,8 @@ int main(int argc, char **argv)
     setDefault("QT_LOGGING_RULES", "*.debug=false");
     tzset();
     ::testing::InitGoogleTest(&argc, argv);
-    // As the host does: the web views are opened after the QApplication.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the host: no Qt::AA_ShareOpenGLContexts; the first web view makes
+    // the shared OpenGL context it needs.
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

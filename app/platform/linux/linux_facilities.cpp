@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QOpenGLContext>
 #include <QStandardPaths>
+#include <QSurfaceFormat>
 #include <dlfcn.h>
+#include <optional>
 
 #include "platform/channels.h"
 #include "platform/linux/desktop_facilities.h"
@@ -17,6 +20,12 @@
 #include "platform/linux/mpv_video.h"
 #include "platform/registry.h"
 
+#ifdef VX_HAVE_WEBENGINE
+// Qt's own setter of the global shared context (exported by QtGui, declared
+// in its private headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+#endif
+
 using namespace vx::platform;
 
 namespace {
@@ -25,39 +34,79 @@ std::shared_ptr<Facility> notYet(const char *what)
     return std::make_shared<UnavailableFacility>(QString::fromUtf8(what));
 }
 
+#ifdef VX_HAVE_WEBENGINE
+// Qt WebEngine draws through the application's global shared OpenGL context.
+// Qt makes that context in the QApplication when Qt::AA_ShareOpenGLContexts
+// is set beforehand, which loads the OpenGL driver (with Mesa's LLVM, some
+// 60 MiB) into every run; made here instead, only runs that show a web page
+// pay for it. Made as Qt makes it, kept for the rest of the run.
+void provideGlobalShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+#endif
+
 // The embedded web view and the web-view window, from the WebEngine module
 // beside this library; unavailable, with the reason, when it cannot be opened.
-std::pair<std::shared_ptr<Facility>, std::shared_ptr<Facility>> loadWebViews()
-{
+// The module pulls in Qt WebEngine (well over 100 MiB of libraries), so it is
+// opened when the first web view or web-view window is asked for, never at
+// registration; both facilities share the one opening.
+class WebViewModule {
+public:
+    using Pair = std::pair<std::shared_ptr<Facility>, std::shared_ptr<Facility>>;
+
+    explicit WebViewModule(QString dataRoot)
+        : m_dataRoot(std::move(dataRoot))
+    {
+    }
+
+    const Pair &facilities()
+    {
+        if (!m_loaded)
+            m_loaded = load();
+        return *m_loaded;
+    }
+
+private:
+    Pair load() const
+    {
 #ifdef VX_HAVE_WEBENGINE
-    using Create = void (*)(const QString &, std::shared_ptr<Facility> *, std::shared_ptr<Facility> *);
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        // Chromium would crash on its first page without it.
-        auto missing = notYet("Qt WebEngine cần Qt::AA_ShareOpenGLContexts đặt trước khi tạo QApplication");
-        return {missing, missing};
-    }
-    Dl_info self{};
-    dladdr(reinterpret_cast<void *>(&vx::platform::registerLinuxFacilities), &self);
-    // Never unloaded: the facilities' code lives in it.
-    QLibrary module(QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
-                    + QStringLiteral("/libVxWebEngine"));
-    if (!module.load()) {
-        auto missing = std::make_shared<UnavailableFacility>(
-            QStringLiteral("không mở được Qt WebEngine: ") + module.errorString());
-        return {missing, missing};
-    }
-    if (auto create = reinterpret_cast<Create>(module.resolve("vx_create_webengine_facilities"))) {
-        std::shared_ptr<Facility> view, windows;
-        create(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &view, &windows);
-        return {view, windows};
-    }
-    auto broken = notYet("mô-đun Qt WebEngine của bản này bị hỏng");
-    return {broken, broken};
+        using Create
+            = void (*)(const QString &, std::shared_ptr<Facility> *, std::shared_ptr<Facility> *);
+        provideGlobalShareContext();
+        Dl_info self {};
+        dladdr(reinterpret_cast<void *>(&vx::platform::registerLinuxFacilities), &self);
+        // Never unloaded: the facilities' code lives in it.
+        QLibrary module(QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
+            + QStringLiteral("/libVxWebEngine"));
+        if (!module.load()) {
+            auto missing = std::make_shared<UnavailableFacility>(
+                QStringLiteral("không mở được Qt WebEngine: ") + module.errorString());
+            return { missing, missing };
+        }
+        if (auto create
+            = reinterpret_cast<Create>(module.resolve("vx_create_webengine_facilities"))) {
+            std::shared_ptr<Facility> view, windows;
+            create(m_dataRoot, &view, &windows);
+            if (view && windows)
+                return { view, windows };
+        }
+        auto broken = notYet("mô-đun Qt WebEngine của bản này bị hỏng");
+        return { broken, broken };
 #else
-    auto missing = notYet("bản này được dựng không có Qt WebEngine");
-    return {missing, missing};
+        auto missing = notYet("bản này được dựng không có Qt WebEngine");
+        return { missing, missing };
 #endif
-}
+    }
+
+    QString m_dataRoot;
+    std::optional<Pair> m_loaded;
+};
 } // namespace
 
 void vx::platform::registerLinuxFacilities(QMainWindow *window)
@@ -66,12 +115,14 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     auto paths = std::make_shared<LinuxPaths>();
     namespace c = channel;
     auto video = std::make_shared<MpvEngine>();
-    const auto [webView, webWindows] = loadWebViews();
+    // The data folder is named now, while the application's name is the host's.
+    auto webViews = std::make_shared<WebViewModule>(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
-    r.add(c::WebViewWindow, webWindows);
+    r.addOnFirstUse(c::WebViewWindow, [webViews] { return webViews->facilities().second; });
     r.add(c::DeviceInfo, notYet("thông tin thiết bị chưa có trên bản này"));
     r.add(c::FilePicker, notYet("hộp thoại chọn tệp chưa có trên bản này"));
-    r.add(c::WebView, webView);
+    r.addOnFirstUse(c::WebView, [webViews] { return webViews->facilities().first; });
     r.add(c::TextToSpeech, notYet("đọc văn bản chưa có trên bản này"));
     r.add(c::Geolocation, notYet("định vị không có trên máy tính để bàn"));
     r.add(c::MediaLibraries, std::make_shared<MpvMediaLibraries>(video));
@@ -83,8 +134,9 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::Brightness, notYet("độ sáng màn hình không điều chỉnh được trên máy này"));
     r.add(c::Displays, std::make_shared<ScreenDisplayInfo>());
     r.add(c::Share, notYet("chia sẻ tệp chưa có trên bản này"));
-    r.add(c::Preferences, std::make_shared<JsonPreferences>(
-                              QDir(paths->configDir()).filePath(QStringLiteral("preferences.json"))));
+    r.add(c::Preferences,
+        std::make_shared<JsonPreferences>(
+            QDir(paths->configDir()).filePath(QStringLiteral("preferences.json"))));
     r.add(c::SpeechToText, notYet("nhận dạng giọng nói tiếng Việt không có trên máy này"));
     r.add(c::SqliteAccess, notYet("cơ sở dữ liệu dùng thư viện SQLite trực tiếp"));
     r.add(c::SqliteLibrary, notYet("thư viện SQLite được liên kết sẵn"));

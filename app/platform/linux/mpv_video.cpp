@@ -20,9 +20,10 @@ namespace vx::platform {
 
 namespace {
 
-// libmpv and the libraries it pulls in take long to load; every process of
-// the program (and every test) would pay for it at start. It is opened when
-// the first video needs it instead.
+// libmpv and the libraries it pulls in take long to load and weigh tens of
+// MiB; every process of the program (and every test) would pay for it at
+// start. It is opened when the first player is made instead, and a missing or
+// unusable library is reported to that player's maker.
 struct MpvApi {
     decltype(&::mpv_client_api_version) client_api_version = nullptr;
     decltype(&::mpv_command) command = nullptr;
@@ -93,6 +94,8 @@ void loadMpvApi()
     resolve(api.wait_event, "mpv_wait_event");
     if (!complete)
         throw vx::Error(QStringLiteral("Thư viện video libmpv trên máy thiếu chức năng cần dùng"));
+    if (api.client_api_version() >> 16 != MPV_CLIENT_API_VERSION >> 16)
+        throw vx::Error(QStringLiteral("Thư viện video (libmpv) trên máy không đúng phiên bản"));
     g_mpvApi = api;
     g_mpvApiLoaded = true;
 }
@@ -194,9 +197,7 @@ void MpvEngine::ensureInitialized()
 {
     if (m_initialized)
         return;
-    loadMpvApi();
-    if (mpvApi().client_api_version() >> 16 != MPV_CLIENT_API_VERSION >> 16)
-        throw vx::Error(QStringLiteral("Thư viện video (libmpv) trên máy không đúng phiên bản"));
+    // The library itself is opened by the first player, after the first frame.
     // mpv refuses to start unless numbers are parsed in the C locale; the
     // host sets it after the QApplication, this keeps it so for every caller.
     std::setlocale(LC_NUMERIC, "C");
@@ -206,6 +207,7 @@ void MpvEngine::ensureInitialized()
 MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObject *parent)
 {
     ensureInitialized();
+    loadMpvApi();
     mpv_handle *mpv = mpvApi().create();
     if (!mpv)
         throw vx::Error(QStringLiteral("Không tạo được trình phát video"));
@@ -226,6 +228,13 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
     opt("idle", "yes");
     opt("pause", "yes");
     opt("hwdec", "no");
+    // The program's videos are small decorations: two decoder threads keep up
+    // with them, where mpv's default (one per core, plus one) costs every
+    // player a thread, a frame context and a malloc arena per core. The
+    // stream cache holds a few seconds, not mpv's 150 MiB.
+    opt("vd-lavc-threads", "2");
+    opt("demuxer-max-bytes", "8MiB");
+    opt("demuxer-max-back-bytes", "2MiB");
     opt("ytdl", "no");
     opt("load-scripts", "no");
     opt("osc", "no");
