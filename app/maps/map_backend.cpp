@@ -20,17 +20,6 @@ namespace {
     throw Error(QStringLiteral("Exception: ") + message);
 }
 
-// Runs a call and writes its failure to the console before passing it on.
-template <class F> QCoro::Task<http::Response> loggedMapCall(const QString &prefix, F call)
-{
-    try {
-        co_return co_await call();
-    } catch (const std::exception &) {
-        qCInfo(lcMaps).noquote() << prefix + describeError(std::current_exception());
-        throw;
-    }
-}
-
 http::Headers mapJsonHeaders()
 {
     return { { "Content-Type", "application/json" } };
@@ -87,8 +76,13 @@ QCoro::Task<QString> uploadFloorImage(QString filePath, QString floorUID)
     request.headers = { { "Content-Type", "multipart/form-data; boundary=" + boundary } };
     request.body = multipartBody(
         boundary, info.fileName(), "image/" + info.suffix().toUtf8(), bytes, floorUID);
-    const http::Response response
-        = co_await loggedMapCall(prefix, [&]() { return http::send(std::move(request)); });
+    http::Response response;
+    try {
+        response = co_await http::send(std::move(request));
+    } catch (const std::exception &) {
+        qCInfo(lcMaps).noquote() << prefix + describeError(std::current_exception());
+        throw;
+    }
     if (response.status != 200) {
         qCInfo(lcMaps).noquote() << prefix + QStringLiteral("status %1").arg(response.status);
         refuseMapCall(QStringLiteral("Failed to upload image: %1").arg(response.status));
@@ -108,8 +102,14 @@ QCoro::Task<> saveFloor(data::MapFloorModel floor)
     const QUrl url = backendUrl(QStringLiteral("/mapfloor/"), floor.floorUID.value_or(QString()),
         QStringLiteral("mã tầng"));
     const QByteArray body = floor.toMap().toJsonBytes();
-    const http::Response response
-        = co_await loggedMapCall(prefix, [&]() { return http::post(url, body, mapJsonHeaders()); });
+    const http::Headers headers = mapJsonHeaders();
+    http::Response response;
+    try {
+        response = co_await http::post(url, body, headers);
+    } catch (const std::exception &) {
+        qCInfo(lcMaps).noquote() << prefix + describeError(std::current_exception());
+        throw;
+    }
     if (response.status != 200) {
         qCInfo(lcMaps).noquote() << prefix + QStringLiteral("status %1").arg(response.status);
         refuseMapCall(QStringLiteral("Failed to save floor: %1").arg(response.status));
@@ -122,8 +122,13 @@ QCoro::Task<> deleteFloor(QString floorUID)
     http::Request request;
     request.method = "DELETE";
     request.url = backendUrl(QStringLiteral("/mapfloor/"), floorUID, QStringLiteral("mã tầng"));
-    const http::Response response
-        = co_await loggedMapCall(prefix, [&]() { return http::send(std::move(request)); });
+    http::Response response;
+    try {
+        response = co_await http::send(std::move(request));
+    } catch (const std::exception &) {
+        qCInfo(lcMaps).noquote() << prefix + describeError(std::current_exception());
+        throw;
+    }
     if (response.status != 200) {
         qCInfo(lcMaps).noquote() << prefix + QStringLiteral("status %1").arg(response.status);
         refuseMapCall(QStringLiteral("Failed to delete floor: %1").arg(response.status));
@@ -137,7 +142,8 @@ QCoro::Task<> saveZone(data::MapZoneModel zone)
         const QUrl url = backendUrl(QStringLiteral("/mapzone/"), zone.zoneUID.value_or(QString()),
             QStringLiteral("mã khu vực"));
         const QByteArray body = zone.toMap().toJsonBytes();
-        const http::Response response = co_await http::post(url, body, mapJsonHeaders());
+        const http::Headers headers = mapJsonHeaders();
+        const http::Response response = co_await http::post(url, body, headers);
         if (response.status != 200)
             refuseMapCall(QStringLiteral("Failed to save zone: %1").arg(response.status));
     } catch (const std::exception &) {

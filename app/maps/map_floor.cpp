@@ -345,7 +345,8 @@ QCoro::Task<> MapFloorScreen::refreshZones()
     QHash<QString, QList<vx::data::MapZoneModel>> zones;
     for (const auto &f : shown) {
         try {
-            auto list = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(*f.floorUID);
+            const QString uid = *f.floorUID;
+            auto list = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(uid);
             zones.insert(*f.floorUID, std::move(list));
         } catch (const std::exception &) {
             qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zones: ")
@@ -421,7 +422,8 @@ QCoro::Task<> MapFloorScreen::createFloor(vx::maps::FloorInput input)
         std::optional<QString> image;
         if (input.pickedImage) {
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
-            image = co_await uploadFloorImage(*input.pickedImage, floorUID);
+            const QString path = *input.pickedImage;
+            image = co_await uploadFloorImage(path, floorUID);
             if (!self)
                 co_return;
         }
@@ -452,7 +454,9 @@ QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps:
         std::optional<QString> image;
         if (input.pickedImage) {
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
-            image = co_await uploadFloorImage(*input.pickedImage, old.floorUID.value_or(QString()));
+            const QString path = *input.pickedImage;
+            const QString uid = old.floorUID.value_or(QString());
+            image = co_await uploadFloorImage(path, uid);
             if (!self)
                 co_return;
         } else if (input.keepCurrentImage) {
@@ -613,8 +617,9 @@ QCoro::Task<> MapFloorScreen::deleteZone(vx::data::MapZoneModel zone)
     setBusy(true, QStringLiteral("Đang xóa khu vực..."));
     try {
         setBusy(true, QStringLiteral("Đang xóa khu vực từ máy chủ..."));
-        co_await vx::maps::deleteZone(zone.zoneUID.value_or(QString()));
-        co_await vx::data::DBHelper::instance().deleteMapZone(zone.zoneUID.value_or(QString()));
+        const QString uid = zone.zoneUID.value_or(QString());
+        co_await vx::maps::deleteZone(uid);
+        co_await vx::data::DBHelper::instance().deleteMapZone(uid);
     } catch (const std::exception &) {
         if (self)
             fail(QStringLiteral("Lỗi khi xóa khu vực: "),

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -124,13 +125,14 @@ QCoro::Task<> MapProjectScreen::syncData()
     bool completed = false;
     QString failure;
     try {
-        completed = co_await vx::maps::runMapDownload(username, [self](const QString &text) {
+        std::function<bool(const QString &)> status = [self](const QString &text) {
             if (!self)
                 return false;
             self->setStatus(text);
             vx::maps::detach(self->reload());
             return true;
-        });
+        };
+        completed = co_await vx::maps::runMapDownload(username, std::move(status));
         if (completed)
             vx::prefs::setString(QString::fromLatin1(vx::maps::LastMapSyncDateKey),
                 vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -162,7 +162,8 @@ QCoro::Task<> runMapStep(int stepIndex, QString username)
     const QUrl url = stepIndex == 0
         ? backendUrl(step.path, username, QStringLiteral("tên người dùng"))
         : backendUrl(step.path);
-    const http::Response response = co_await AuthenticatedHttpClient::get(url);
+    const http::Headers noHeaders;
+    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
     if (response.status != 200)
         throw Error(
             QStringLiteral("Exception: ") + step.refusal + QString::number(response.status));

@@ -46,7 +46,9 @@ QCoro::Task<QImage> loadRemoteImage(QString address)
         co_return *hit;
     if (!isWebImageAddress(address))
         throw Error(QStringLiteral("Địa chỉ hình ảnh không phải http(s)"));
-    const http::Response response = co_await http::get(QUrl(address, QUrl::StrictMode));
+    const QUrl url(address, QUrl::StrictMode);
+    const http::Headers noHeaders;
+    const http::Response response = co_await http::get(url, noHeaders);
     if (response.status != 200)
         throw HttpError(response.status, {},
             QStringLiteral("Không tải được hình ảnh (mã %1)").arg(response.status));
