@@ -8,6 +8,7 @@
 #include "data/db_helper.h"
 #include "data/models/staff_models.h"
 #include "data/record_rules.h"
+#include "data/sqlite.h"
 #include "http_client.h"
 #include "maps/map_backend.h"
 #include "maps/maps_log.h"
@@ -148,12 +149,36 @@ QCoro::Task<> writeMapStep(int stepIndex, QList<data::ColumnMap> rows)
         co_await db.replaceProjectList(std::move(projects));
         co_return;
     }
+    // Table and columns are this file's constants; one prepared plain INSERT
+    // per step, all rows in the transaction that clears the table.
     const QString table = mapSyncSteps().at(stepIndex).table;
-    data::Batch batch;
-    batch.deleteRows(table);
-    for (data::ColumnMap &r : rows)
-        batch.insert(table, std::move(r), data::Conflict::None);
-    co_await db.commitBatch(std::move(batch));
+    QStringList names, marks;
+    for (const Column &c : stepColumns().at(stepIndex)) {
+        names << sqlite::quoteIdentifier(c.column);
+        marks << QStringLiteral("?");
+    }
+    const QString insert
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(sqlite::quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                  marks.join(QStringLiteral(", ")));
+    sqlite::Database *connection = co_await db.database();
+    sqlite::Transaction tx(*connection);
+    connection->execute(QStringLiteral("DELETE FROM ") + sqlite::quoteIdentifier(table));
+    sqlite::Statement &statement = connection->cached(insert);
+    try {
+        for (const data::ColumnMap &r : rows) {
+            int index = 1;
+            for (const auto &entry : r)
+                statement.bind(index++, entry.second);
+            statement.run();
+            statement.rewind();
+        }
+    } catch (...) {
+        statement.reset();
+        throw; // the transaction rolls back: the old rows stay
+    }
+    statement.reset();
+    tx.commit();
 }
 
 QCoro::Task<> runMapStep(int stepIndex, QString username)
