@@ -13,6 +13,7 @@
 
 #include "platform/channels.h"
 #include "platform/linux/desktop_facilities.h"
+#include "platform/linux/dialog_file_picker.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/keychain_secure_store.h"
 #include "platform/linux/linux_paths.h"
@@ -121,7 +122,7 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
 
     r.addOnFirstUse(c::WebViewWindow, [webViews] { return webViews->facilities().second; });
     r.add(c::DeviceInfo, notYet("thông tin thiết bị chưa có trên bản này"));
-    r.add(c::FilePicker, notYet("hộp thoại chọn tệp chưa có trên bản này"));
+    r.add(c::FilePicker, std::make_shared<DialogFilePicker>(window));
     r.addOnFirstUse(c::WebView, [webViews] { return webViews->facilities().first; });
     r.add(c::TextToSpeech, notYet("đọc văn bản chưa có trên bản này"));
     r.add(c::Geolocation, notYet("định vị không có trên máy tính để bàn"));

@@ -1,0 +1,634 @@
+#include "maps/map_floor.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "maps/map_backend.h"
+#include "maps/map_geometry.h"
+#include "maps/map_widgets.h"
+#include "maps/maps_async.h"
+#include "maps/maps_log.h"
+#include "ui/page_header.h"
+#include "ui/remote_image.h"
+
+namespace vx::maps {
+namespace {
+
+QFont floorFont(int px, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QString quotedName(const std::optional<QString> &name)
+{
+    return QStringLiteral("\"") + name.value_or(QStringLiteral("Không tên")) + QStringLiteral("\"");
+}
+
+} // namespace
+} // namespace vx::maps
+
+MapFloorScreen::MapFloorScreen(QString mapUID, QString tenBanDo, QWidget *parent)
+    : QWidget(parent)
+    , m_mapUID(std::move(mapUID))
+    , m_tenBanDo(std::move(tenBanDo))
+{
+    using namespace vx::maps;
+    setObjectName(QStringLiteral("MapFloorScreen"));
+    QBoxLayout *body = nullptr;
+    vx::ui::addPageHeader(this, QStringLiteral("Sửa bản đồ: ") + m_tenBanDo, &body);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(
+        glyphIcon(QStringLiteral("☰"), QColor(0x42, 0x42, 0x42)), QStringLiteral("Tầng"));
+    m_tabs->addTab(
+        glyphIcon(QStringLiteral("▦"), QColor(0x42, 0x42, 0x42)), QStringLiteral("Khu vực"));
+    m_tabs->setExpanding(true);
+    body->addWidget(m_tabs);
+
+    m_body = new QStackedWidget(this);
+    auto *busyPage = new QWidget(m_body);
+    auto *bl = new QVBoxLayout(busyPage);
+    bl->addStretch(1);
+    bl->addWidget(busyBar(busyPage));
+    m_busyStatus = new QLabel(busyPage);
+    m_busyStatus->setObjectName(QStringLiteral("busyStatus"));
+    m_busyStatus->setAlignment(Qt::AlignCenter);
+    bl->addWidget(m_busyStatus);
+    bl->addStretch(1);
+    m_body->addWidget(busyPage);
+
+    auto *content = new QWidget(m_body);
+    auto *cl = new QVBoxLayout(content);
+    cl->setContentsMargins(0, 0, 0, 0);
+    m_statusLine = new QLabel(content);
+    m_statusLine->setObjectName(QStringLiteral("statusText"));
+    QFont italic = floorFont(14);
+    italic.setItalic(true);
+    m_statusLine->setFont(italic);
+    m_statusLine->setContentsMargins(16, 8, 16, 0);
+    m_statusLine->hide();
+    cl->addWidget(m_statusLine);
+    m_pages = new QStackedWidget(content);
+    cl->addWidget(m_pages, 1);
+
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_floorsPage = new QWidget(scroll);
+    m_floorsList = new QVBoxLayout(m_floorsPage);
+    m_floorsList->setContentsMargins(16, 16, 16, 80);
+    scroll->setWidget(m_floorsPage);
+    m_pages->addWidget(scroll);
+
+    m_zonesPage = new QWidget(m_pages);
+    auto *zl = new QVBoxLayout(m_zonesPage);
+    zl->setContentsMargins(16, 12, 16, 12);
+    m_zonesEmpty = centredText(QString(), m_zonesPage);
+    zl->addWidget(m_zonesEmpty, 1);
+    m_previewHolder = new QWidget(m_zonesPage);
+    auto *pl = new QVBoxLayout(m_previewHolder);
+    pl->setContentsMargins(0, 0, 0, 0);
+    m_previewTitle = new QLabel(m_previewHolder);
+    m_previewTitle->setFont(floorFont(16, true));
+    pl->addWidget(m_previewTitle);
+    pl->addWidget(new QLabel(QStringLiteral("Chọn tầng để hiển thị:"), m_previewHolder));
+    m_chipRow = new QWidget(m_previewHolder);
+    new QHBoxLayout(m_chipRow);
+    m_chipRow->layout()->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(m_chipRow);
+    m_view = new PanZoomView(m_previewHolder);
+    m_view->setObjectName(QStringLiteral("preview"));
+    m_scene = new EditorMapScene(this);
+    m_view->setScene(m_scene);
+    connect(m_scene, &EditorMapScene::zoneTapped, this,
+        [this](const vx::data::MapZoneModel &zone) { showZoneDetails(zone); });
+    pl->addWidget(m_view, 1);
+    zl->addWidget(m_previewHolder, 1);
+    m_pages->addWidget(m_zonesPage);
+    m_body->addWidget(content);
+    body->addWidget(m_body, 1);
+    m_body->setCurrentIndex(1);
+
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setText(QStringLiteral("+"));
+    m_add->setFixedSize(56, 56);
+    m_add->setStyleSheet(QStringLiteral(
+        "QToolButton{background:#1e88e5;color:white;border-radius:28px;font-size:28px;}"));
+    connect(m_add, &QToolButton::clicked, this, [this] { pressAdd(); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
+        m_pages->setCurrentIndex(i);
+        redraw();
+    });
+
+    redraw();
+    detach(loadMapData());
+    detach(loadFloors());
+}
+
+int MapFloorScreen::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+void MapFloorScreen::setCurrentTab(int tab)
+{
+    m_tabs->setCurrentIndex(tab);
+}
+
+void MapFloorScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
+    m_add->raise();
+}
+
+void MapFloorScreen::setBusy(bool busy, const QString &status)
+{
+    m_busy = busy;
+    m_status = status;
+    redraw();
+}
+
+void MapFloorScreen::snack(const QString &text, bool error)
+{
+    if (auto *nav = vx::Navigator::of(this)) {
+        if (error)
+            nav->showSnackBar(text, QColor(0xE5, 0x39, 0x35));
+        else
+            nav->showSnackBar(text);
+    }
+}
+
+void MapFloorScreen::fail(const QString &snackPrefix, const QString &error)
+{
+    setBusy(false, QStringLiteral("Lỗi: ") + error);
+    snack(snackPrefix + error, true);
+}
+
+void MapFloorScreen::redraw()
+{
+    m_busyStatus->setText(m_status);
+    m_body->setCurrentIndex(m_busy ? 0 : 1);
+    m_statusLine->setText(m_status);
+    m_statusLine->setVisible(!m_busy && !m_status.isEmpty());
+    m_add->setToolTip(currentTab() == FloorsTab ? QStringLiteral("Thêm tầng mới")
+                                                : QStringLiteral("Thêm khu vực mới"));
+    rebuildFloorsTab();
+    rebuildZonesTab();
+    m_add->raise();
+    Q_EMIT redrawn();
+}
+
+QCoro::Task<> MapFloorScreen::loadMapData()
+{
+    QPointer<MapFloorScreen> self(this);
+    try {
+        auto map = co_await vx::data::DBHelper::instance().getMapListByUID(m_mapUID);
+        if (!self)
+            co_return;
+        m_map = std::move(map);
+        m_scene->setMap(m_map);
+        redraw();
+    } catch (const std::exception &) {
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading map data: ")
+                + vx::describeError(std::current_exception());
+        if (self)
+            snack(QStringLiteral("Lỗi khi tải dữ liệu bản đồ"), true);
+    }
+}
+
+QCoro::Task<> MapFloorScreen::loadFloors()
+{
+    QPointer<MapFloorScreen> self(this);
+    setBusy(true, QStringLiteral("Đang tải danh sách tầng..."));
+    try {
+        auto floors = co_await vx::data::DBHelper::instance().getMapFloorsByMapUID(m_mapUID);
+        if (!self)
+            co_return;
+        vx::maps::sortFloors(floors);
+        m_floors = std::move(floors);
+        m_shown.clear();
+        for (const auto &f : m_floors)
+            if (f.floorUID)
+                m_shown.insert(*f.floorUID);
+        setBusy(false, QString());
+    } catch (const std::exception &) {
+        const QString error = vx::describeError(std::current_exception());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading floors: ") + error;
+        if (self)
+            setBusy(false, QStringLiteral("Lỗi tải dữ liệu: ") + error);
+    }
+}
+
+void MapFloorScreen::rebuildFloorsTab()
+{
+    using namespace vx::maps;
+    clearLayout(m_floorsList);
+    if (m_floors.isEmpty()) {
+        auto *icon = centredText(QStringLiteral("⧄"), m_floorsPage);
+        icon->setFont(floorFont(64));
+        icon->setStyleSheet(QStringLiteral("color:#bdbdbd"));
+        m_floorsList->addStretch(1);
+        m_floorsList->addWidget(icon);
+        m_floorsList->addWidget(
+            centredText(QStringLiteral("Chưa có tầng nào. Hãy thêm tầng mới!"), m_floorsPage));
+        m_floorsList->addStretch(1);
+        return;
+    }
+    for (const vx::data::MapFloorModel &floor : m_floors) {
+        auto *card = new ClickableRow(m_floorsPage);
+        card->setObjectName(QStringLiteral("floorCard"));
+        card->setProperty("floorUID", floor.floorUID.value_or(QString()));
+        card->setStyleSheet(QStringLiteral(
+            "#floorCard{background:white;border:1px solid #e0e0e0;border-radius:8px;}"));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 8, 8, 8);
+        auto *thumb = new vx::ui::RemoteImageView(card);
+        thumb->setObjectName(QStringLiteral("thumbnail"));
+        thumb->setFixedSize(50, 50);
+        thumb->setFit(vx::ui::RemoteImageView::Fit::Cover);
+        thumb->setCornerRadius(6);
+        if (floor.hinhAnhTang && !floor.hinhAnhTang->isEmpty())
+            thumb->setAddress(*floor.hinhAnhTang);
+        else
+            thumb->setImage(QImage()); // the grey square with its mark
+        row->addWidget(thumb);
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(floor.tenTang.value_or(QStringLiteral("Tầng không tên")), card);
+        name->setFont(floorFont(16, true));
+        texts->addWidget(name);
+        auto *sizes = new QLabel(QStringLiteral("Kích thước: ") + sizeText(floor.chieuDaiMet)
+                + QStringLiteral("m x ") + sizeText(floor.chieuCaoMet) + QStringLiteral("m"),
+            card);
+        sizes->setObjectName(QStringLiteral("floorSize"));
+        auto *place = new QLabel(QStringLiteral("Vị trí: Offset X:") + sizeText(floor.offsetX)
+                + QStringLiteral(", Y:") + sizeText(floor.offsetY),
+            card);
+        place->setObjectName(QStringLiteral("floorOffset"));
+        texts->addWidget(sizes);
+        texts->addWidget(place);
+        row->addLayout(texts, 1);
+        auto *edit = new QToolButton(card);
+        edit->setObjectName(QStringLiteral("editFloor"));
+        edit->setIcon(glyphIcon(QStringLiteral("✎"), QColor(0x1E, 0x88, 0xE5)));
+        auto *remove = new QToolButton(card);
+        remove->setObjectName(QStringLiteral("deleteFloor"));
+        remove->setIcon(glyphIcon(QStringLiteral("🗑"), QColor(0xE5, 0x39, 0x35)));
+        row->addWidget(edit);
+        row->addWidget(remove);
+        connect(edit, &QToolButton::clicked, this, [this, floor] { showEditFloorDialog(floor); });
+        connect(remove, &QToolButton::clicked, this, [this, floor] { confirmDeleteFloor(floor); });
+        const QString uid = floor.floorUID.value_or(QString());
+        connect(card, &ClickableRow::clicked, this, [this, uid] { selectFloorCard(uid); });
+        m_floorsList->addWidget(card);
+    }
+    m_floorsList->addStretch(1);
+}
+
+void MapFloorScreen::rebuildZonesTab()
+{
+    using namespace vx::maps;
+    const bool noMap = !m_map.has_value();
+    const bool noFloors = m_floors.isEmpty();
+    m_zonesEmpty->setText(noMap ? QStringLiteral("Không có dữ liệu bản đồ")
+                                : QStringLiteral("Không có tầng nào để hiển thị"));
+    m_zonesEmpty->setVisible(noMap || noFloors);
+    m_previewHolder->setVisible(!noMap && !noFloors);
+    if (noMap || noFloors)
+        return;
+    m_previewTitle->setText(QStringLiteral("Xem trước bản đồ ") + m_tenBanDo);
+    clearLayout(m_chipRow->layout());
+    for (const vx::data::MapFloorModel &floor : m_floors) {
+        const QString uid = floor.floorUID.value_or(QString());
+        auto *chip
+            = new QPushButton(floor.tenTang.value_or(QStringLiteral("Không tên")), m_chipRow);
+        chip->setObjectName(QStringLiteral("floorChip"));
+        chip->setProperty("floorUID", uid);
+        chip->setCheckable(true);
+        chip->setChecked(m_shown.contains(uid));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{border:1px solid #bdbdbd;border-radius:14px;padding:4px "
+                           "12px;background:white}"
+                           "QPushButton:checked{background:#bbdefb;border-color:#1e88e5}"));
+        connect(chip, &QPushButton::clicked, this, [this, uid] { tapFloorChip(uid); });
+        m_chipRow->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout *>(m_chipRow->layout())->addStretch(1);
+    m_scene->setSelectedFloor(m_selectedFloor);
+    m_scene->setSelectedZone(m_selectedZone);
+    detach(refreshZones());
+}
+
+QCoro::Task<> MapFloorScreen::refreshZones()
+{
+    QPointer<MapFloorScreen> self(this);
+    const quint64 generation = ++m_zoneGeneration;
+    QList<vx::data::MapFloorModel> shown;
+    for (const auto &f : m_floors)
+        if (f.floorUID && m_shown.contains(*f.floorUID))
+            shown.append(f);
+    QHash<QString, QList<vx::data::MapZoneModel>> zones;
+    for (const auto &f : shown) {
+        try {
+            const QString uid = *f.floorUID;
+            auto list = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(uid);
+            zones.insert(*f.floorUID, std::move(list));
+        } catch (const std::exception &) {
+            qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zones: ")
+                    + vx::describeError(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    }
+    if (!self || generation != m_zoneGeneration)
+        co_return;
+    m_scene->setFloors(shown, zones);
+}
+
+void MapFloorScreen::pressAdd()
+{
+    if (currentTab() == FloorsTab)
+        showAddFloorDialog();
+    else
+        showAddZoneDialog();
+}
+
+void MapFloorScreen::selectFloorCard(const QString &floorUID)
+{
+    m_selectedFloor = floorUID;
+    setCurrentTab(ZonesTab);
+    redraw();
+}
+
+void MapFloorScreen::tapFloorChip(const QString &floorUID)
+{
+    if (m_shown.contains(floorUID)) {
+        m_shown.clear();
+    } else {
+        m_shown = { floorUID };
+        m_selectedFloor = floorUID;
+    }
+    redraw();
+}
+
+// ---------------------------------------------------------------- floors
+
+void MapFloorScreen::showAddFloorDialog()
+{
+    using namespace vx::maps;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = new FloorDialog(FloorLimits::of(m_map, FloorLimits::AddCap), std::nullopt, this);
+    connect(dialog, &FloorDialog::confirmed, this,
+        [this](const FloorInput &input) { detach(createFloor(input)); });
+    nav->showDialog(dialog);
+}
+
+void MapFloorScreen::showEditFloorDialog(const vx::data::MapFloorModel &floor)
+{
+    using namespace vx::maps;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = new FloorDialog(FloorLimits::of(m_map, FloorLimits::EditCap), floor, this);
+    connect(dialog, &FloorDialog::confirmed, this,
+        [this, floor](const FloorInput &input) { detach(updateFloor(floor, input)); });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> MapFloorScreen::createFloor(vx::maps::FloorInput input)
+{
+    using namespace vx::maps;
+    QPointer<MapFloorScreen> self(this);
+    const QString floorUID = QString::number(vx::Clock::current().now().toMSecsSinceEpoch());
+    setBusy(true, QStringLiteral("Đang tạo tầng mới..."));
+    try {
+        std::optional<QString> image;
+        if (input.pickedImage) {
+            setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
+            const QString path = *input.pickedImage;
+            image = co_await uploadFloorImage(path, floorUID);
+            if (!self)
+                co_return;
+        }
+        vx::data::MapFloorModel floor { floorUID, m_mapUID, input.name, image, input.length,
+            input.height, input.offsetX, input.offsetY };
+        setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
+        co_await saveFloor(floor);
+        co_await vx::data::DBHelper::instance().insertMapFloor(floor);
+        if (!self)
+            co_return;
+    } catch (const std::exception &) {
+        if (self)
+            fail(QStringLiteral("Lỗi khi tạo tầng mới: "),
+                vx::describeError(std::current_exception()));
+        co_return;
+    }
+    co_await loadFloors();
+    if (self)
+        snack(QStringLiteral("Tầng mới đã được tạo thành công"));
+}
+
+QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps::FloorInput input)
+{
+    using namespace vx::maps;
+    QPointer<MapFloorScreen> self(this);
+    setBusy(true, QStringLiteral("Đang cập nhật tầng..."));
+    try {
+        std::optional<QString> image;
+        if (input.pickedImage) {
+            setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
+            const QString path = *input.pickedImage;
+            const QString uid = old.floorUID.value_or(QString());
+            image = co_await uploadFloorImage(path, uid);
+            if (!self)
+                co_return;
+        } else if (input.keepCurrentImage) {
+            image = old.hinhAnhTang;
+        }
+        vx::data::MapFloorModel floor { old.floorUID, old.mapUID, input.name, image, input.length,
+            input.height, input.offsetX, input.offsetY };
+        setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
+        co_await saveFloor(floor);
+        co_await vx::data::DBHelper::instance().updateMapFloor(floor);
+        if (!self)
+            co_return;
+    } catch (const std::exception &) {
+        if (self)
+            fail(QStringLiteral("Lỗi khi cập nhật tầng: "),
+                vx::describeError(std::current_exception()));
+        co_return;
+    }
+    co_await loadFloors();
+    if (self)
+        snack(QStringLiteral("Tầng đã được cập nhật thành công"));
+}
+
+void MapFloorScreen::confirmDeleteFloor(const vx::data::MapFloorModel &floor)
+{
+    using namespace vx::maps;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = confirmationDialog(QStringLiteral("Xác nhận xóa"),
+        QStringLiteral("Bạn có chắc muốn xóa tầng ") + quotedName(floor.tenTang)
+            + QStringLiteral("? Thao tác này không thể hoàn tác."),
+        QStringLiteral("Xóa"), this);
+    connect(dialog, &QDialog::accepted, this, [this, floor] { detach(deleteFloor(floor)); });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> MapFloorScreen::deleteFloor(vx::data::MapFloorModel floor)
+{
+    QPointer<MapFloorScreen> self(this);
+    const QString uid = floor.floorUID.value_or(QString());
+    setBusy(true, QStringLiteral("Đang xóa tầng..."));
+    try {
+        setBusy(true, QStringLiteral("Đang xóa tầng từ máy chủ..."));
+        co_await vx::maps::deleteFloor(uid);
+        co_await vx::data::DBHelper::instance().deleteMapFloor(uid);
+        if (!self)
+            co_return;
+    } catch (const std::exception &) {
+        if (self)
+            fail(QStringLiteral("Lỗi khi xóa tầng: "), vx::describeError(std::current_exception()));
+        co_return;
+    }
+    co_await loadFloors();
+    if (!self)
+        co_return;
+    if (m_selectedFloor == uid)
+        m_selectedFloor.reset();
+    redraw();
+    snack(QStringLiteral("Tầng đã được xóa thành công"));
+}
+
+// ---------------------------------------------------------------- zones
+
+void MapFloorScreen::showAddZoneDialog()
+{
+    using namespace vx::maps;
+    if (!m_selectedFloor) {
+        snack(QStringLiteral("Vui lòng chọn tầng trước khi thêm khu vực mới"));
+        return;
+    }
+    std::optional<vx::data::MapFloorModel> floor;
+    for (const auto &f : m_floors)
+        if (f.floorUID == m_selectedFloor)
+            floor = f;
+    if (!floor) {
+        qCInfo(lcMaps).noquote() << QStringLiteral(
+            "Error opening the zone dialog: Không tìm thấy tầng đã chọn");
+        snack(QStringLiteral("Không tìm thấy tầng đã chọn"), true);
+        return;
+    }
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = new AddZoneDialog(*floor, this);
+    const vx::data::MapFloorModel chosen = *floor;
+    connect(dialog, &AddZoneDialog::confirmed, this,
+        [this, chosen](const ZoneInput &input) { detach(createZone(chosen, input)); });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> MapFloorScreen::createZone(vx::data::MapFloorModel floor, vx::maps::ZoneInput input)
+{
+    using namespace vx::maps;
+    QPointer<MapFloorScreen> self(this);
+    const QString zoneUID
+        = QStringLiteral("zone_") + QString::number(vx::Clock::current().now().toMSecsSinceEpoch());
+    setBusy(true, QStringLiteral("Đang tạo khu vực mới..."));
+    try {
+        QList<QPointF> metres;
+        for (const QPointF &f : input.fractions)
+            metres.append(fractionToMetre(f, floor));
+        const vx::data::MapZoneModel zone { zoneUID, floor.floorUID, input.name,
+            writeZonePoints(metres), writeColorText(input.color) };
+        setBusy(true, QStringLiteral("Đang lưu dữ liệu khu vực lên máy chủ..."));
+        co_await saveZone(zone);
+        co_await vx::data::DBHelper::instance().insertMapZone(zone);
+    } catch (const std::exception &) {
+        if (self)
+            fail(QStringLiteral("Lỗi khi tạo khu vực mới: "),
+                vx::describeError(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setBusy(false, QString());
+    snack(QStringLiteral("Khu vực mới đã được tạo thành công"));
+}
+
+void MapFloorScreen::showZoneDetails(const vx::data::MapZoneModel &zone)
+{
+    using namespace vx::maps;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    m_selectedZone = zone.zoneUID;
+    m_scene->setSelectedZone(m_selectedZone);
+    auto *dialog = new ZoneDetailsDialog(zone, this);
+    connect(dialog, &QDialog::finished, this, [this] {
+        m_selectedZone.reset();
+        m_scene->setSelectedZone(std::nullopt);
+    });
+    connect(dialog, &ZoneDetailsDialog::editRequested, this,
+        [this] { snack(QStringLiteral("Chức năng chỉnh sửa đang được phát triển")); });
+    connect(dialog, &ZoneDetailsDialog::deleteRequested, this,
+        [this, zone] { confirmDeleteZone(zone); });
+    nav->showDialog(dialog);
+}
+
+void MapFloorScreen::confirmDeleteZone(const vx::data::MapZoneModel &zone)
+{
+    using namespace vx::maps;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = confirmationDialog(QStringLiteral("Xác nhận xóa"),
+        QStringLiteral("Bạn có chắc muốn xóa khu vực ") + quotedName(zone.tenKhuVuc)
+            + QStringLiteral("? Thao tác này không thể hoàn tác."),
+        QStringLiteral("Xóa"), this);
+    connect(dialog, &QDialog::accepted, this, [this, zone] { detach(deleteZone(zone)); });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> MapFloorScreen::deleteZone(vx::data::MapZoneModel zone)
+{
+    QPointer<MapFloorScreen> self(this);
+    m_selectedZone.reset();
+    setBusy(true, QStringLiteral("Đang xóa khu vực..."));
+    try {
+        setBusy(true, QStringLiteral("Đang xóa khu vực từ máy chủ..."));
+        const QString uid = zone.zoneUID.value_or(QString());
+        co_await vx::maps::deleteZone(uid);
+        co_await vx::data::DBHelper::instance().deleteMapZone(uid);
+    } catch (const std::exception &) {
+        if (self)
+            fail(QStringLiteral("Lỗi khi xóa khu vực: "),
+                vx::describeError(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_selectedFloor = zone.floorUID;
+    setBusy(false, QString());
+    snack(QStringLiteral("Khu vực đã được xóa thành công"));
+}

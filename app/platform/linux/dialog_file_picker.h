@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/file_picker.h"
+
+namespace vx::platform {
+
+// QFileDialog over the main window. This desktop build has no camera, so a
+// camera request also opens the picture dialog.
+class DialogFilePicker final : public FilePicker {
+public:
+    explicit DialogFilePicker(QWidget *window)
+        : m_window(window)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> pickImage(ImageRequest request) override;
+    QCoro::Task<std::optional<QString>> pickFile(QString caption, QStringList nameFilters) override;
+
+    // The picture at `path` within the request's limits: the same path when
+    // no change is asked for, else a new JPEG file in the temporary folder.
+    static QString fitToRequest(const QString &path, const ImageRequest &request);
+
+private:
+    QCoro::Task<std::optional<QString>> run(QString caption, QStringList nameFilters);
+    QPointer<QWidget> m_window;
+};
+
+} // namespace vx::platform

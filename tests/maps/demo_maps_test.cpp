@@ -1,0 +1,52 @@
+// The demo backend's map routes against the program's download and upload.
+#include <QProcess>
+#include <QTcpServer>
+
+#include "core/errors.h"
+#include "maps/map_backend.h"
+#include "maps/map_sync.h"
+#include "maps_fixture.h"
+#include "ui/remote_image.h"
+
+using namespace vx::test;
+
+TEST_F(MapsTest, TheDemoServesTheMapTablesAndStoresAnUploadedPlan)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QProcess demo;
+    demo.start(QStringLiteral(VX_BINARY_DIR "/tools/demo_backend/demo_backend"),
+        { "--port", QString::number(port), "--client-key", "khoa_thu_nghiem", "--data",
+            QDir::cleanPath(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/data")) });
+    ASSERT_TRUE(demo.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            return await(vx::http::get(QUrl(base + "/health"))).status == 200;
+        } catch (const vx::Error &) {
+            return false;
+        }
+    }));
+    useSettings(
+        QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+
+    EXPECT_TRUE(await(vx::maps::runMapDownload("quanly2", [](const QString &) { return true; })));
+    const auto map = rows("SELECT tenBanDo, chieuDaiMet, chieuCaoMet, hinhAnhBanDo FROM Map_List");
+    ASSERT_EQ(map.size(), 1);
+    EXPECT_EQ(map[0].value("chieuDaiMet").toDouble(), 120.0);
+    EXPECT_EQ(map[0].value("chieuCaoMet").toDouble(), 60.0);
+    EXPECT_EQ(rows("SELECT * FROM Map_Floor").size(), 2);
+    EXPECT_EQ(rows("SELECT * FROM Map_Zone").size(), 3);
+    EXPECT_EQ(rows("SELECT * FROM Map_Position").size(), 3);
+    EXPECT_FALSE(await(vx::ui::loadRemoteImage(map[0].value("hinhAnhBanDo").toString())).isNull());
+
+    const QString url
+        = await(vx::maps::uploadFloorImage(FakeFilePicker::fixturePng(), "1715000000009"));
+    EXPECT_EQ(await(vx::ui::loadRemoteImage(url)).size(), QSize(8, 4));
+
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
+}
