@@ -12,7 +12,7 @@ void fillWithTitle(QWidget *page, const QString &title)
     auto *label = new QLabel(title, page);
     label->setObjectName(QStringLiteral("pageTitle"));
     QFont font = label->font();
-    font.setPointSize(18);
+    font.setPixelSize(18);
     font.setBold(true);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);

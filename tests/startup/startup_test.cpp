@@ -113,8 +113,8 @@ TEST_F(StartupTest, AFailingStepEndsStartUpOnTheErrorPage)
         EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->text(), "Failed to initialize application");
         EXPECT_EQ(page->findChild<QLabel *>("errorText")->text(),
                   "không mở được cơ sở dữ liệu: đĩa đầy");
-        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->font().pointSize(), 18);
-        EXPECT_EQ(page->findChild<QLabel *>("errorText")->font().pointSize(), 14);
+        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->font().pixelSize(), 18);
+        EXPECT_EQ(page->findChild<QLabel *>("errorText")->font().pixelSize(), 14);
         auto *close = page->findChild<QPushButton *>("closeApplication");
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->text(), "Close Application");
