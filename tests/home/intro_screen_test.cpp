@@ -1,3 +1,4 @@
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,4 +304,17 @@ TEST_F(IntroTest, LogOutClearsEverythingAndEndsWithStatusZero)
     EXPECT_FALSE(UserState::instance().currentUser().has_value());
     EXPECT_FALSE(UserState::instance().isAuthenticated());
     vx::setExitHandler({});
+}
+
+TEST_F(IntroTest, TheSidePaneHasAGreyBorderOnItsLeft)
+{
+    IntroScreen *screen = open(user("1", "giamsat1"));
+    window().resize(1280, 720);
+    QCoreApplication::processEvents();
+    auto *pane = screen->findChild<QFrame *>("sidePaneFrame");
+    ASSERT_NE(pane, nullptr);
+    const QImage image = pane->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0xBD, 0xBD, 0xBD));
+    EXPECT_NE(image.pixelColor(3, image.height() / 2), QColor(0xBD, 0xBD, 0xBD));
+    screenshot("guide_1280x720");
 }

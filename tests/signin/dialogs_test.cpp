@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -39,6 +40,8 @@ TEST_F(SignInTest, TheSignInPanelIsUpToFourHundredWideWithItsTitleOnOneLine)
     }
     EXPECT_EQ(d->findChild<QLabel *>("loginTitle")->font().pixelSize(), 24);
     EXPECT_EQ(d->findChild<QLabel *>("loginHint")->font().pixelSize(), 10);
+    QDir().mkpath(VX_BINARY_DIR "/screenshots");
+    d->grab().save(VX_BINARY_DIR "/screenshots/signin_dialog.png");
 
     // A narrow window narrows the panel with it.
     window().resize(420, 600);

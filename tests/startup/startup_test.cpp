@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -161,4 +162,31 @@ TEST_F(StartupTest, TheRealStepsNeedTheSettingsFileAndItsRequiredKeys)
     auto *app = qobject_cast<MyApp *>(Registry::get<WindowManager>().content());
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(waitUntil([] { return Registry::get<WindowManager>().isMaximized(); }));
+}
+
+TEST_F(StartupTest, ConsoleLinesAreTheMessageAlone)
+{
+    defaultStartupSteps().initToolkit();
+    const QMessageLogContext context("db_helper.cpp", 1, "open", "vx.db");
+    EXPECT_EQ(qFormatLogMessage(QtInfoMsg, context, "Database opened successfully"),
+              "Database opened successfully");
+    EXPECT_EQ(qFormatLogMessage(QtWarningMsg, context, "Error during database reset: x"),
+              "Error during database reset: x");
+}
+
+TEST_F(StartupTest, TheErrorPageCarriesNoTitle)
+{
+    // Failing after the root was made: its title is gone with it.
+    StartupSteps s = recordingSteps();
+    s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
+    s.showRoot = [](QWidget *root) {
+        Registry::get<WindowManager>().setContent(root);
+        throw vx::Error(QStringLiteral("không hiện được cửa sổ"));
+    };
+    EXPECT_FALSE(await(runStartup(s)));
+    ASSERT_NE(qobject_cast<ErrorPage *>(Registry::get<WindowManager>().content()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window().isVisible(); }));
+    EXPECT_EQ(window().windowTitle(), "");
+    // The name the window system adds to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
 }
