@@ -5,9 +5,9 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <memory>
 
 #include "core/errors.h"
@@ -159,7 +159,8 @@ QCoro::Task<Response> send(Request request)
         // from inside this timer's signal.
         auto *deadline = new QTimer(reply.get());
         deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply.get(), [r = reply.get()] { r->abort(); });
+        QObject::connect(
+            deadline, &QTimer::timeout, reply.get(), [r = reply.get()] { r->abort(); });
         deadline->start(request.deadline);
     }
 
@@ -170,7 +171,7 @@ QCoro::Task<Response> send(Request request)
     // A transport failure after the status line (a time-out, a dropped
     // connection) leaves a status but only part of the body: no answer either.
     const bool cutShort = reply->error() > QNetworkReply::NoError
-                          && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+        && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
     if (!status.isValid() || status.toInt() <= 0 || cutShort) {
         const auto error = reply->error();
         if (error == QNetworkReply::SslHandshakeFailedError)

@@ -41,7 +41,7 @@ struct Request {
     std::chrono::milliseconds timeout = DefaultTimeout;
     // Whole time allowed from sending to the last byte, however steadily the
     // bytes come; none when zero.
-    std::chrono::milliseconds deadline{0};
+    std::chrono::milliseconds deadline { 0 };
 };
 
 // Sends the request and returns whatever status the server answered with.

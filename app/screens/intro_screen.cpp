@@ -27,11 +27,11 @@
 #include "platform/package_info.h"
 #include "platform/registry.h"
 #include "platform/web_view.h"
+#include "shell/version_check.h"
 #include "ui/barrier_dialog.h"
 #include "ui/tinted_icon.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "shell/version_check.h"
 
 Q_LOGGING_CATEGORY(lcIntro, "vx.intro")
 
@@ -100,7 +100,8 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
         auto *logout = new QToolButton(this);
         logout->setObjectName(QStringLiteral("logoutButton"));
         logout->setText(QStringLiteral("Đăng xuất"));
-        logout->setIcon(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/logout.svg"), Qt::red, QSize(18, 18)));
+        logout->setIcon(vx::ui::tintedIcon(
+            QStringLiteral(":/assets/shell_icons/logout.svg"), Qt::red, QSize(18, 18)));
         logout->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         logout->setStyleSheet(QStringLiteral("color: red; border: none;"));
         connect(logout, &QToolButton::clicked, this, [this] { QCoro::connect(logOut(), this, [] {}); });

@@ -20,14 +20,14 @@
 #include "core/settings.h"
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel/hub/hs_page.h"
-#include "shell/launcher_video.h"
-#include "shell/location_scope.h"
 #include "news/floating_draggable_icon.h"
 #include "news/news_section.h"
 #include "platform/registry.h"
 #include "platform/url_launcher.h"
 #include "platform/web_view.h"
 #include "projects/requests/projectmanagement4.h"
+#include "shell/launcher_video.h"
+#include "shell/location_scope.h"
 #include "ui/barrier_dialog.h"
 #include "ui/tinted_icon.h"
 #include "user_state.h"
@@ -288,16 +288,18 @@ QWidget *WebViewScreen::buildWelcomeSection(bool vertical)
     layout->addWidget(name);
     auto *buttons = new QHBoxLayout;
     const QColor iconColour(0x21, 0x96, 0xF3);
-    auto *attendance = new QPushButton(
-        vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/hourglass.svg"), iconColour, QSize(18, 18)),
-        QStringLiteral("Chấm công"), block);
+    auto *attendance
+        = new QPushButton(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/hourglass.svg"),
+                              iconColour, QSize(18, 18)),
+            QStringLiteral("Chấm công"), block);
     attendance->setObjectName(QStringLiteral("attendanceButton"));
     connect(attendance, &QPushButton::clicked, this,
             [this] { handleUrlOpen(QStringLiteral("time_link"), QStringLiteral("RI Zaro")); });
     buttons->addWidget(attendance);
-    auto *customers = new QPushButton(
-        vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/library.svg"), iconColour, QSize(18, 18)),
-        QStringLiteral("Khách hàng"), block);
+    auto *customers
+        = new QPushButton(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/library.svg"),
+                              iconColour, QSize(18, 18)),
+            QStringLiteral("Khách hàng"), block);
     customers->setObjectName(QStringLiteral("customersButton"));
     connect(customers, &QPushButton::clicked, this, &WebViewScreen::openCustomers);
     buttons->addWidget(customers);
@@ -423,7 +425,8 @@ void WebViewScreen::rebuild()
         right->setObjectName(QStringLiteral("launcherRight"));
         // A frame draws a style sheet's border only with a frame shape of its own.
         right->setFrameShape(QFrame::StyledPanel);
-        right->setStyleSheet(QStringLiteral("QFrame#launcherRight { border: none; border-left: 1px solid #E0E0E0; }"));
+        right->setStyleSheet(QStringLiteral(
+            "QFrame#launcherRight { border: none; border-left: 1px solid #E0E0E0; }"));
         auto *rightLayout = new QVBoxLayout(right);
         rightLayout->setContentsMargins(1, 0, 0, 0);
         rightLayout->addWidget(m_tabs);

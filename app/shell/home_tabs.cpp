@@ -62,18 +62,23 @@ const QColor SelectedTabColour(0x21, 0x96, 0xF3);
 constexpr int RoleButtonSize = 86;
 constexpr int RoleButtonGap = 10;
 
-QString iconPath(const char *name) { return QStringLiteral(":/assets/shell_icons/%1.svg").arg(QLatin1String(name)); }
+QString iconPath(const char *name)
+{
+    return QStringLiteral(":/assets/shell_icons/%1.svg").arg(QLatin1String(name));
+}
 
 QIcon tabIcon(int index)
 {
-    static const char *const names[] = {"folder", "globe", "robot", "home"};
-    return vx::ui::tintedIcon(iconPath(names[std::clamp(index, 0, 3)]), TabColour, QSize(24, 24),
-                              SelectedTabColour);
+    static const char *const names[] = { "folder", "globe", "robot", "home" };
+    return vx::ui::tintedIcon(
+        iconPath(names[std::clamp(index, 0, 3)]), TabColour, QSize(24, 24), SelectedTabColour);
 }
 
 QIcon buttonIcon(const QString &key)
 {
-    const char *name = key == QLatin1String("admin") ? "admin_panel" : key == QLatin1String("saban") ? "map" : "airplane";
+    const char *name = key == QLatin1String("admin") ? "admin_panel"
+        : key == QLatin1String("saban")              ? "map"
+                                                     : "airplane";
     return vx::ui::tintedIcon(iconPath(name), Qt::white, QSize(35, 35));
 }
 
@@ -169,7 +174,8 @@ HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
     m_bar->setObjectName(QStringLiteral("bottomBar"));
     m_bar->setStyleSheet(QStringLiteral(
         "QFrame#bottomBar { background: white; border-radius: 30px; }"
-        "QFrame#bottomBar QToolButton { border: none; color: #9E9E9E; padding: 4px 12px; font-size: 12px; }"
+        "QFrame#bottomBar QToolButton { border: none; color: #9E9E9E; padding: 4px 12px; "
+        "font-size: 12px; }"
         "QFrame#bottomBar QToolButton:checked { color: #2196F3; font-size: 14px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(m_bar);
     shadow->setBlurRadius(12);
@@ -268,7 +274,8 @@ void HomeTabs::redraw()
         auto *holder = new QWidget(m_buttonRow);
         auto *holderLayout = new QHBoxLayout(holder);
         if (info.key == QLatin1String("airport"))
-            holderLayout->setContentsMargins(firstTwoShown ? RoleButtonGap : 0, 0, 0, RoleButtonGap);
+            holderLayout->setContentsMargins(
+                firstTwoShown ? RoleButtonGap : 0, 0, 0, RoleButtonGap);
         else
             holderLayout->setContentsMargins(0, 0, RoleButtonGap, RoleButtonGap);
         auto *button = new QToolButton(holder);
@@ -278,9 +285,10 @@ void HomeTabs::redraw()
         button->setIconSize(QSize(35, 35));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(RoleButtonSize, RoleButtonSize);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none; "
-                                             "border-radius: 25px; font-size: 16px; padding: 0px; }")
-                                  .arg(info.colour.name()));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: white; border: none; "
+                           "border-radius: 25px; font-size: 16px; padding: 0px; }")
+                .arg(info.colour.name()));
         auto *shadow = new QGraphicsDropShadowEffect(button);
         shadow->setBlurRadius(8);
         shadow->setOffset(0, 3);
@@ -300,7 +308,8 @@ void HomeTabs::placeOverlays()
         m_buttonRow->layout()->activate();
     const QSize row = m_buttonRow->sizeHint();
     const int barTop = m_barHolder->geometry().top();
-    m_buttonRow->setGeometry((width() - row.width()) / 2, barTop - row.height() / 2, row.width(), row.height());
+    m_buttonRow->setGeometry(
+        (width() - row.width()) / 2, barTop - row.height() / 2, row.width(), row.height());
     m_buttonRow->raise();
     m_ribbon->move(width() - m_ribbon->width(), 0);
     m_ribbon->raise();

@@ -39,7 +39,8 @@ QLineEdit *field(const QString &objectName, const QString &placeholder, const QI
 
 } // namespace
 
-LoginDialog::LoginDialog(QWidget *parent) : BarrierDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(QStringLiteral("Đăng nhập"));

@@ -40,7 +40,8 @@ QPushButton *colouredButton(const QString &text, const QString &objectName, cons
 
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget *parent) : BarrierDialog(parent)
+PasswordDialog::PasswordDialog(QWidget *parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
     setWindowTitle(QStringLiteral("Quản lý mật khẩu"));

@@ -11,25 +11,24 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "shell/error_page.h"
 #include "multifile.h"
-#include "shell/home_tabs.h"
-#include "shell/main_screen.h"
-#include "shell/my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/video.h"
 #include "platform/window_manager.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "shell/error_page.h"
+#include "shell/home_tabs.h"
+#include "shell/main_screen.h"
+#include "shell/my_app.h"
 #include "shell/version_check.h"
 #include "ui/first_frame.h"
+#include "user_credentials.h"
+#include "user_state.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 
 using vx::platform::Registry;
 using vx::platform::WindowManager;
-
 
 void useBareConsoleLines()
 {

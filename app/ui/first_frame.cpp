@@ -12,7 +12,9 @@ namespace {
 class FirstFrameWatcher final : public QObject {
 public:
     FirstFrameWatcher(QWidget *widget, std::function<void()> callback)
-        : QObject(widget), m_widget(widget), m_callback(std::move(callback))
+        : QObject(widget)
+        , m_widget(widget)
+        , m_callback(std::move(callback))
     {
         widget->installEventFilter(this);
         if (widget->isVisible())

@@ -23,7 +23,8 @@ QPixmap tintedPixmap(const QString &svgResource, const QColor &colour, QSize siz
     return pixmap;
 }
 
-QIcon tintedIcon(const QString &svgResource, const QColor &colour, QSize size, const QColor &checkedColour)
+QIcon tintedIcon(
+    const QString &svgResource, const QColor &colour, QSize size, const QColor &checkedColour)
 {
     QIcon icon;
     icon.addPixmap(tintedPixmap(svgResource, colour, size), QIcon::Normal, QIcon::Off);

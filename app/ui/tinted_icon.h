@@ -15,6 +15,6 @@ QPixmap tintedPixmap(const QString &svgResource, const QColor &colour, QSize siz
 // The same SVG in `colour`, and in `checkedColour` for the checked state of a
 // checkable button (when valid).
 QIcon tintedIcon(const QString &svgResource, const QColor &colour, QSize size,
-                 const QColor &checkedColour = QColor());
+    const QColor &checkedColour = QColor());
 
 } // namespace vx::ui

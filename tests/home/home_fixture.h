@@ -61,7 +61,8 @@ protected:
     void screenshot(const QString &name)
     {
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-        window().grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+        window().grab().save(
+            QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }
 
     static void click(QAbstractButton *button)

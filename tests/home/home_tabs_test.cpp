@@ -228,7 +228,7 @@ TEST_F(HomeTabsTest, TappingTheSelectedTabAgainKeepsItsPage)
     signIn(user("1"));
     auto *tabs = new HomeTabs;
     showHome(tabs);
-    for (int position : {1, 3}) {
+    for (int position : { 1, 3 }) {
         click(tabs->barButtons()[position]);
         QPointer<QWidget> page = tabs->currentPage();
         click(tabs->barButtons()[position]);
@@ -250,13 +250,14 @@ TEST_F(HomeTabsTest, RoleButtonsDockOverTheBarWithWholeLabelsAndWhiteIcons)
     ASSERT_NE(bar, nullptr);
     const int barTop = bar->parentWidget()->geometry().top();
     // The page reaches down to the bar: no row of its own for the buttons.
-    EXPECT_EQ(tabs->currentPage()->mapTo(tabs, QPoint(0, tabs->currentPage()->height())).y(), barTop);
+    EXPECT_EQ(
+        tabs->currentPage()->mapTo(tabs, QPoint(0, tabs->currentPage()->height())).y(), barTop);
     auto *row = tabs->findChild<QWidget *>("roleButtons");
     ASSERT_NE(row, nullptr);
     EXPECT_LE(std::abs(row->geometry().center().y() - barTop), 1);
     EXPECT_LE(std::abs(row->geometry().center().x() - tabs->width() / 2), 1);
 
-    for (const QString &key : {"admin", "saban", "airport"}) {
+    for (const QString &key : { "admin", "saban", "airport" }) {
         SCOPED_TRACE(key.toStdString());
         QAbstractButton *button = tabs->roleButton(key);
         ASSERT_NE(button, nullptr);
@@ -268,7 +269,8 @@ TEST_F(HomeTabsTest, RoleButtonsDockOverTheBarWithWholeLabelsAndWhiteIcons)
         for (const QString &line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line), 86 - 8) << line.toStdString();
         EXPECT_LE(35 + lines.size() * metrics.height(), 86) << "icon and label fit the height";
-        const QImage icon = button->icon().pixmap(35, 35).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage icon
+            = button->icon().pixmap(35, 35).toImage().convertToFormat(QImage::Format_ARGB32);
         int drawn = 0;
         for (int y = 0; y < icon.height(); ++y)
             for (int x = 0; x < icon.width(); ++x) {
@@ -276,7 +278,7 @@ TEST_F(HomeTabsTest, RoleButtonsDockOverTheBarWithWholeLabelsAndWhiteIcons)
                 if (c.alpha() < 128)
                     continue;
                 ++drawn;
-                EXPECT_GE(std::min({c.red(), c.green(), c.blue()}), 250) << x << "," << y;
+                EXPECT_GE(std::min({ c.red(), c.green(), c.blue() }), 250) << x << "," << y;
             }
         EXPECT_GT(drawn, 100) << "an icon is drawn";
     }

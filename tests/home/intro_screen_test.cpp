@@ -297,7 +297,7 @@ TEST_F(IntroTest, LogOutClearsEverythingAndEndsWithStatusZero)
     EXPECT_EQ(exits, QList<int>{0});
     QStringList kept = prefs().keys();
     kept.sort();
-    EXPECT_EQ(kept, QStringList({"db_reset_v30", "is_authenticated"}));
+    EXPECT_EQ(kept, QStringList({ "db_reset_v30", "is_authenticated" }));
     EXPECT_EQ(prefs().getBool("db_reset_v30"), true);
     EXPECT_EQ(prefs().getBool("is_authenticated"), false);
     EXPECT_TRUE(secure().values.isEmpty());

@@ -290,7 +290,8 @@ TEST_F(LauncherTest, TheListsScrollAndTheWindowKeepsItsSize)
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->height(), 60) << i;
         if (i > 0)
-            EXPECT_GE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1) << "rows overlap at " << i;
+            EXPECT_GE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1)
+                << "rows overlap at " << i;
     }
     screenshot("launcher_1280x720");
 }
@@ -310,7 +311,7 @@ TEST_F(LauncherTest, TheRightColumnHasAGreyBorderOnItsLeft)
 TEST_F(LauncherTest, TheWelcomeBlockKeepsAThirdOfTheWindowHeightInTheVerticalLayout)
 {
     WebViewScreen *screen = open();
-    for (int height : {1000, 1200, 900}) {
+    for (int height : { 1000, 1200, 900 }) {
         window().resize(800, height);
         QCoreApplication::processEvents();
         ASSERT_FALSE(screen->isHorizontal()) << height;

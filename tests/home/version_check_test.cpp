@@ -172,7 +172,8 @@ TEST_F(VersionTest, TheTimeOutCountsTheWholeAnswerNotTheLongestPause)
         QTcpSocket *socket = trickle.nextPendingConnection();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n\r\n");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n\r\n");
             auto *timer = new QTimer(socket);
             auto sent = std::make_shared<int>(0);
             QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {
@@ -186,8 +187,9 @@ TEST_F(VersionTest, TheTimeOutCountsTheWholeAnswerNotTheLongestPause)
     });
     // Five seconds become 100 ms; the twenty bytes take 300 ms, 15 ms apart.
     vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(50));
-    useSettings(QJsonObject{{"web_host_url", QString("http://127.0.0.1:%1").arg(trickle.serverPort())},
-                            {"storage_url", QString(backend.baseUrl() + "/bucket/")}});
+    useSettings(
+        QJsonObject { { "web_host_url", QString("http://127.0.0.1:%1").arg(trickle.serverPort()) },
+            { "storage_url", QString(backend.baseUrl() + "/bucket/") } });
     install("1.0.5");
     VersionDialog *dialog = start();
     ASSERT_NE(dialog, nullptr);

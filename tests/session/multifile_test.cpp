@@ -161,7 +161,8 @@ TEST_F(CacheTest, AStalledBucketGivesUpRatherThanHoldingTheStepForEver)
         await(MultiFileAccessUtility::getFileContent("staff_data"));
         FAIL() << "the late answer was waited for";
     } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().startsWith("Failed to retrieve file content: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("Failed to retrieve file content: "))
+            << e.message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(localCopy("staff_data.xlsx")));
 }

@@ -29,7 +29,7 @@ TEST_F(SignInTest, TheSignInPanelIsUpToFourHundredWideWithItsTitleOnOneLine)
     auto *panel = d->findChild<QFrame *>("loginPanel");
     EXPECT_EQ(panel->width(), LoginDialog::MaxPanelWidth);
 
-    for (const char *name : {"loginTitle", "loginHint"}) {
+    for (const char *name : { "loginTitle", "loginHint" }) {
         auto *label = d->findChild<QLabel *>(name);
         const QFontMetrics metrics(label->font());
         const QStringList lines = label->text().split('\n');

@@ -29,8 +29,8 @@ TEST(NextStartChild, FindsTheRowsOfTheLastRun)
     auto paths = std::make_shared<vx::platform::LinuxPaths>(folder);
     Registry::instance().add(vx::platform::channel::Paths, paths);
     Registry::instance().add(vx::platform::channel::Preferences,
-                             std::make_shared<vx::platform::JsonPreferences>(
-                                 QDir(paths->configDir()).filePath(QStringLiteral("preferences.json"))));
+        std::make_shared<vx::platform::JsonPreferences>(
+            QDir(paths->configDir()).filePath(QStringLiteral("preferences.json"))));
     DbLog log;
     vx::sqlite::Database *db = await(DBHelper::instance().database());
     ASSERT_NE(db, nullptr);
@@ -53,11 +53,13 @@ TEST_F(SignInTest, AForcedNewLoginLeavesTheDatabaseToTheNextStart)
     secure().values.insert("password", "cu");
     backend.on("GET", "/loginweb/.+", Reply::text("WRONG"));
     MainScreen *s = openApp();
-    ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 1 && !prefs().contains("username"); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav().dialogCount() == 1 && !prefs().contains("username"); }, 10000));
     EXPECT_FALSE(s->isAuthenticated());
 
     QProcessEnvironment env;
     env.insert(QString::fromLatin1(FolderVariable), root());
-    const ChildResult next = runTestInChild(QStringLiteral("NextStartChild.FindsTheRowsOfTheLastRun"), env);
+    const ChildResult next
+        = runTestInChild(QStringLiteral("NextStartChild.FindsTheRowsOfTheLastRun"), env);
     EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
 }

@@ -33,23 +33,22 @@ void requestClose(QWidget *window)
     // global namespace.
     void *lib = dlopen("libxcb.so.1", RTLD_NOW);
     ASSERT_NE(lib, nullptr);
-    auto internAtom = reinterpret_cast<xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t,
-                                                                     const char *)>(dlsym(lib, "xcb_intern_atom"));
-    auto atomReply = reinterpret_cast<xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t,
-                                                                    xcb_generic_error_t **)>(
-        dlsym(lib, "xcb_intern_atom_reply"));
-    auto sendEvent = reinterpret_cast<xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, uint32_t,
-                                                             const char *)>(dlsym(lib, "xcb_send_event"));
+    auto internAtom = reinterpret_cast<xcb_intern_atom_cookie_t (*)(
+        xcb_connection_t *, uint8_t, uint16_t, const char *)>(dlsym(lib, "xcb_intern_atom"));
+    auto atomReply = reinterpret_cast<xcb_intern_atom_reply_t *(*)(xcb_connection_t *,
+        xcb_intern_atom_cookie_t, xcb_generic_error_t **)>(dlsym(lib, "xcb_intern_atom_reply"));
+    auto sendEvent = reinterpret_cast<xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t,
+        xcb_window_t, uint32_t, const char *)>(dlsym(lib, "xcb_send_event"));
     auto flush = reinterpret_cast<int (*)(xcb_connection_t *)>(dlsym(lib, "xcb_flush"));
     ASSERT_TRUE(internAtom && atomReply && sendEvent && flush);
     auto atom = [&](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            atomReply(c, internAtom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t *reply
+            = atomReply(c, internAtom(c, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : 0;
         free(reply);
         return a;
     };
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window->winId());
@@ -120,8 +119,8 @@ TEST_F(RealWindowChild, FreshStartShowsTheSignInDialogAtOnce)
 
 TEST_F(RealWindowChild, AStoredSessionIsRestoredWithoutADialog)
 {
-    const QJsonObject user{{"username", "quanly2"}, {"name", "Trần Thị Bích Ngọc"}, {"employee_id", "VX0202"},
-                           {"cham_cong", "N/A"}, {"queryType", "2"}};
+    const QJsonObject user { { "username", "quanly2" }, { "name", "Trần Thị Bích Ngọc" },
+        { "employee_id", "VX0202" }, { "cham_cong", "N/A" }, { "queryType", "2" } };
     prefs().setString("current_user", UserState::userJson(user));
     prefs().setBool("is_authenticated", true);
     start();
@@ -139,7 +138,8 @@ TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 {
     start();
     MainScreen *s = screen();
-    ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }, 30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }, 30000));
     QPointer<LoginDialog> dialog = s->loginDialog();
     const vx::RouteHandle route = s->loginRoute();
 
@@ -166,15 +166,21 @@ protected:
     {
         XvfbServer x;
         ASSERT_FALSE(x.display().isEmpty()) << x.error().toStdString();
-        const ChildResult r = runTestInChild(QStringLiteral("RealWindowChild.") + QLatin1String(childTest), {},
-                                             x.display());
+        const ChildResult r = runTestInChild(
+            QStringLiteral("RealWindowChild.") + QLatin1String(childTest), {}, x.display());
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     }
 };
 
-TEST_F(RealWindow, FreshStartShowsTheSignInDialogAtOnce) { runOnXvfb("FreshStartShowsTheSignInDialogAtOnce"); }
+TEST_F(RealWindow, FreshStartShowsTheSignInDialogAtOnce)
+{
+    runOnXvfb("FreshStartShowsTheSignInDialogAtOnce");
+}
 
-TEST_F(RealWindow, AStoredSessionIsRestoredWithoutADialog) { runOnXvfb("AStoredSessionIsRestoredWithoutADialog"); }
+TEST_F(RealWindow, AStoredSessionIsRestoredWithoutADialog)
+{
+    runOnXvfb("AStoredSessionIsRestoredWithoutADialog");
+}
 
 TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 {

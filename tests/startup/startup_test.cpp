@@ -169,9 +169,9 @@ TEST_F(StartupTest, ConsoleLinesAreTheMessageAlone)
     defaultStartupSteps().initToolkit();
     const QMessageLogContext context("db_helper.cpp", 1, "open", "vx.db");
     EXPECT_EQ(qFormatLogMessage(QtInfoMsg, context, "Database opened successfully"),
-              "Database opened successfully");
+        "Database opened successfully");
     EXPECT_EQ(qFormatLogMessage(QtWarningMsg, context, "Error during database reset: x"),
-              "Error during database reset: x");
+        "Error during database reset: x");
 }
 
 TEST_F(StartupTest, TheErrorPageCarriesNoTitle)

@@ -9,9 +9,9 @@ XvfbServer::XvfbServer()
 {
     m_process.setProgram(QStringLiteral("Xvfb"));
     // The display number is written to descriptor 1 once the server listens.
-    m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+    m_process.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x900x24"),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
@@ -20,14 +20,16 @@ XvfbServer::XvfbServer()
     }
     QByteArray out;
     QDeadlineTimer deadline(30000);
-    while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+    while (
+        !out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(200);
         out += m_process.readAllStandardOutput();
     }
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
     if (!ok) {
-        m_error = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
+        m_error = QStringLiteral("Xvfb gave no display: ")
+            + QString::fromLocal8Bit(m_process.readAllStandardError());
         return;
     }
     m_display = QStringLiteral(":%1").arg(number);
@@ -44,8 +46,8 @@ XvfbServer::~XvfbServer()
     }
 }
 
-ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra, const QString &display,
-                           int timeoutMs)
+ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra,
+    const QString &display, int timeoutMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extra);
@@ -58,7 +60,8 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + testName });
     ChildResult result;
     if (!child.waitForStarted(10000)) {
         result.output = child.errorString();
@@ -67,7 +70,8 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished(5000);
-        result.output = QString::fromLocal8Bit(child.readAll()) + QStringLiteral("\n(killed: no end in time)");
+        result.output = QString::fromLocal8Bit(child.readAll())
+            + QStringLiteral("\n(killed: no end in time)");
         return result;
     }
     result.output = QString::fromLocal8Bit(child.readAll());
@@ -78,8 +82,14 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     return result;
 }
 
-bool inChildRun() { return qEnvironmentVariableIsSet("VX_CHILD_RUN"); }
+bool inChildRun()
+{
+    return qEnvironmentVariableIsSet("VX_CHILD_RUN");
+}
 
-QString childValue(const char *name) { return qEnvironmentVariable(name); }
+QString childValue(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
 
 } // namespace vx::test

@@ -1,8 +1,8 @@
 // Entry of every test executable: a QApplication on the offscreen platform,
 // in a fixed time zone and with quiet debug categories.
 #include <QApplication>
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
