@@ -20,6 +20,11 @@ Q_LOGGING_CATEGORY(lcFiles, "vx.files")
 
 namespace {
 
+// A bucket that stops sending would otherwise hold the start-up step that
+// reads a data file for ever: the download gives up after this long without
+// a byte, and the packaged copy serves instead.
+constexpr std::chrono::milliseconds DownloadStallTimeout { 30000 };
+
 struct FileTable {
     std::vector<std::pair<QString, FileInfo>> entries;
     QStringList assetRoots{QStringLiteral(":/")};
@@ -207,7 +212,8 @@ std::optional<QByteArray> MultiFileAccessUtility::getFromAssets(FileInfo &info)
 QCoro::Task<std::optional<QByteArray>> MultiFileAccessUtility::downloadAndSave(FileInfo &info)
 {
     try {
-        const vx::http::Response response = co_await vx::http::get(QUrl(info.url()));
+        const vx::http::Response response = co_await vx::http::get(
+            QUrl(info.url()), {}, vx::Delay::current().scaled(DownloadStallTimeout));
         if (response.status != 200)
             co_return std::nullopt;
         ensureDirectoryExists(getAssetsDirectory());

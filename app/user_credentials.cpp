@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/prefs.h"
+#include "data/db_helper.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/secure_store.h"
@@ -81,7 +82,11 @@ QCoro::Task<> UserCredentials::clearCredentials()
 namespace vx {
 QCoro::Task<> clearPreferencesAndSecureEntries()
 {
+    const QString resetFlag = QString::fromLatin1(data::DBHelper::ResetFlag);
+    const std::optional<bool> migrated = prefs::store().getBool(resetFlag);
     prefs::clear();
+    if (migrated)
+        prefs::setBool(resetFlag, *migrated);
     auto &secure = Registry::get<SecureStore>();
     for (const char *entry : {secure_key::Password, secure_key::AuthToken,
                               secure_key::TokenTimestamp, secure_key::AuthTimestamp})

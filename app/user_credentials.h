@@ -49,5 +49,8 @@ namespace vx {
 // Empties the whole preference store and removes the shell's entries from the
 // secure credential store (password and token copies), which would otherwise
 // outlive the cleared preferences. Used by the forced new login and log-out.
+// The database's reset flag stays: it records that the database file was
+// migrated, not who is signed in, and without it the next start would delete
+// the database with every local row.
 QCoro::Task<> clearPreferencesAndSecureEntries();
 } // namespace vx

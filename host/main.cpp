@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <clocale>
-#include <unistd.h>
 
 #include "platform/linux/linux_facilities.h"
 #include "main.h"
@@ -9,10 +8,6 @@
 // The desktop program: one window, the platform facilities, then the library.
 int main(int argc, char **argv)
 {
-    // Chromium's sandbox refuses to run as root (CI machines, containers): the
-    // web views would not start at all. A normal user keeps the sandbox.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Qt::AA_ShareOpenGLContexts is left unset: it would load the OpenGL driver
     // at start. The shared context Qt WebEngine needs is made when the first
     // web view is (registerLinuxFacilities).

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <memory>
 
 #include "core/errors.h"
@@ -153,12 +154,25 @@ QCoro::Task<Response> send(Request request)
         raw = nam->sendCustomRequest(req, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
+    if (request.deadline.count() > 0) {
+        // Owned by the reply, which goes later: aborting finishes the reply
+        // from inside this timer's signal.
+        auto *deadline = new QTimer(reply.get());
+        deadline->setSingleShot(true);
+        QObject::connect(
+            deadline, &QTimer::timeout, reply.get(), [r = reply.get()] { r->abort(); });
+        deadline->start(request.deadline);
+    }
 
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() <= 0) {
+    // A transport failure after the status line (a time-out, a dropped
+    // connection) leaves a status but only part of the body: no answer either.
+    const bool cutShort = reply->error() > QNetworkReply::NoError
+        && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+    if (!status.isValid() || status.toInt() <= 0 || cutShort) {
         const auto error = reply->error();
         if (error == QNetworkReply::SslHandshakeFailedError)
             retire(nam);

@@ -39,6 +39,9 @@ struct Request {
     Headers headers;
     std::optional<QByteArray> body; // none: the request carries no body
     std::chrono::milliseconds timeout = DefaultTimeout;
+    // Whole time allowed from sending to the last byte, however steadily the
+    // bytes come; none when zero.
+    std::chrono::milliseconds deadline { 0 };
 };
 
 // Sends the request and returns whatever status the server answered with.

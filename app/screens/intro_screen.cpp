@@ -27,10 +27,11 @@
 #include "platform/package_info.h"
 #include "platform/registry.h"
 #include "platform/web_view.h"
+#include "shell/version_check.h"
 #include "ui/barrier_dialog.h"
+#include "ui/tinted_icon.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "shell/version_check.h"
 
 Q_LOGGING_CATEGORY(lcIntro, "vx.intro")
 
@@ -86,7 +87,7 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
         auto *name = new QLabel(m_userData->value(QStringLiteral("name")).toString().toUpper(), this);
         name->setObjectName(QStringLiteral("userName"));
         QFont f = name->font();
-        f.setPointSize(18);
+        f.setPixelSize(18);
         f.setBold(true);
         name->setFont(f);
         header->addWidget(name);
@@ -99,7 +100,8 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
         auto *logout = new QToolButton(this);
         logout->setObjectName(QStringLiteral("logoutButton"));
         logout->setText(QStringLiteral("Đăng xuất"));
-        logout->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        logout->setIcon(vx::ui::tintedIcon(
+            QStringLiteral(":/assets/shell_icons/logout.svg"), Qt::red, QSize(18, 18)));
         logout->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         logout->setStyleSheet(QStringLiteral("color: red; border: none;"));
         connect(logout, &QToolButton::clicked, this, [this] { QCoro::connect(logOut(), this, [] {}); });
@@ -153,7 +155,10 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
     body->addWidget(pageHolder, 6);
     auto *paneFrame = new QFrame(this);
     paneFrame->setObjectName(QStringLiteral("sidePaneFrame"));
-    paneFrame->setStyleSheet(QStringLiteral("QFrame#sidePaneFrame { border-left: 1px solid #BDBDBD; }"));
+    // A frame draws a style sheet's border only with a frame shape of its own.
+    paneFrame->setFrameShape(QFrame::StyledPanel);
+    paneFrame->setStyleSheet(
+        QStringLiteral("QFrame#sidePaneFrame { border: none; border-left: 1px solid #BDBDBD; }"));
     auto *frameLayout = new QVBoxLayout(paneFrame);
     auto *scroll = new QScrollArea(paneFrame);
     scroll->setWidgetResizable(true);
@@ -302,7 +307,7 @@ std::optional<QString> IntroScreen::passwordProblem(const QString &password)
     // be used to sign in again.
     static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9.@]+$"));
     if (!allowed.match(password).hasMatch())
-        return QStringLiteral("Mật khẩu chỉ được chứa chữ, số và ký tự đặc biệt");
+        return QStringLiteral("Mật khẩu chỉ được chứa chữ, số, dấu \".\" và \"@\"");
     return std::nullopt;
 }
 

@@ -20,15 +20,16 @@
 #include "core/settings.h"
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel/hub/hs_page.h"
-#include "shell/launcher_video.h"
-#include "shell/location_scope.h"
 #include "news/floating_draggable_icon.h"
 #include "news/news_section.h"
 #include "platform/registry.h"
 #include "platform/url_launcher.h"
 #include "platform/web_view.h"
 #include "projects/requests/projectmanagement4.h"
+#include "shell/launcher_video.h"
+#include "shell/location_scope.h"
 #include "ui/barrier_dialog.h"
+#include "ui/tinted_icon.h"
 #include "user_state.h"
 
 Q_LOGGING_CATEGORY(lcLauncher, "vx.launcher")
@@ -227,16 +228,12 @@ void WebViewScreen::openCustomers() { push(new HSKhachHangScreen); }
 
 void WebViewScreen::showWebViewDialog(QWidget *context, const QString &url, const QString &title)
 {
-    const QUrl address(url);
     if (auto windows = Registry::find<vx::platform::WebViewWindow>()) {
         vx::platform::WebViewWindow::Options options;
         options.title = title;
-        windows->open(address, options);
+        windows->open(QUrl(url), options);
         return;
     }
-    if (auto launcher = Registry::find<vx::platform::UrlLauncher>();
-        launcher && launcher->canLaunch(address) && launcher->launch(address))
-        return;
 
     vx::Navigator *nav = context ? vx::Navigator::of(context) : vx::Navigator::root();
     if (!nav)
@@ -287,18 +284,23 @@ QWidget *WebViewScreen::buildWelcomeSection(bool vertical)
     name->setObjectName(QStringLiteral("welcomeName"));
     QFont f = name->font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
+    f.setPixelSize(18);
     name->setFont(f);
     layout->addWidget(name);
     auto *buttons = new QHBoxLayout;
-    auto *attendance = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
-                                       QStringLiteral("Chấm công"), block);
+    const QColor iconColour(0x21, 0x96, 0xF3);
+    auto *attendance
+        = new QPushButton(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/hourglass.svg"),
+                              iconColour, QSize(18, 18)),
+            QStringLiteral("Chấm công"), block);
     attendance->setObjectName(QStringLiteral("attendanceButton"));
     connect(attendance, &QPushButton::clicked, this,
             [this] { handleUrlOpen(QStringLiteral("time_link"), QStringLiteral("RI Zaro")); });
     buttons->addWidget(attendance);
-    auto *customers = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                      QStringLiteral("Khách hàng"), block);
+    auto *customers
+        = new QPushButton(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/library.svg"),
+                              iconColour, QSize(18, 18)),
+            QStringLiteral("Khách hàng"), block);
     customers->setObjectName(QStringLiteral("customersButton"));
     connect(customers, &QPushButton::clicked, this, &WebViewScreen::openCustomers);
     buttons->addWidget(customers);
@@ -336,8 +338,16 @@ QWidget *WebViewScreen::buildListItem(const LauncherItem &item)
 
 QWidget *WebViewScreen::buildList(int tab)
 {
+    // The rows keep their height and scroll: sixteen of them are higher than
+    // most windows.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("launcherScroll%1").arg(tab));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("launcherList%1").arg(tab));
+    scroll->setWidget(page);
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(0);
     if (!UserState::instance().currentUser()) {
@@ -345,7 +355,7 @@ QWidget *WebViewScreen::buildList(int tab)
         message->setObjectName(QStringLiteral("signInMessage"));
         message->setAlignment(Qt::AlignCenter);
         layout->addWidget(message);
-        return page;
+        return scroll;
     }
     const QString user = UserState::instance().currentUserValue(QStringLiteral("username"));
     const auto shown = filteredGridItems(user, tab);
@@ -359,7 +369,7 @@ QWidget *WebViewScreen::buildList(int tab)
         layout->addWidget(buildListItem(shown[i]));
     }
     layout->addStretch();
-    return page;
+    return scroll;
 }
 
 void WebViewScreen::rebuild()
@@ -414,9 +424,12 @@ void WebViewScreen::rebuild()
         row->addWidget(left, 6);
         auto *right = new QFrame;
         right->setObjectName(QStringLiteral("launcherRight"));
-        right->setStyleSheet(QStringLiteral("QFrame#launcherRight { border-left: 1px solid #E0E0E0; }"));
+        // A frame draws a style sheet's border only with a frame shape of its own.
+        right->setFrameShape(QFrame::StyledPanel);
+        right->setStyleSheet(QStringLiteral(
+            "QFrame#launcherRight { border: none; border-left: 1px solid #E0E0E0; }"));
         auto *rightLayout = new QVBoxLayout(right);
-        rightLayout->setContentsMargins(0, 0, 0, 0);
+        rightLayout->setContentsMargins(1, 0, 0, 0);
         rightLayout->addWidget(m_tabs);
         rightLayout->addWidget(m_lists, 1);
         row->addWidget(right, 4);
@@ -429,13 +442,25 @@ void WebViewScreen::rebuild()
         layout->addWidget(m_tabs);
         layout->addWidget(m_video);
         QWidget *welcome = buildWelcomeSection(true);
-        welcome->setMinimumHeight(windowSize.height() * 30 / 100);
+        m_welcome = welcome;
         layout->addWidget(welcome);
+        // Room for a few rows; beyond that the lists scroll within themselves.
+        m_lists->setMinimumHeight(3 * 60);
         layout->addWidget(m_lists, 1);
         outer->addWidget(scrolled(column));
     }
     m_built = true;
+    fitWelcome();
     placeOverlay();
+}
+
+void WebViewScreen::fitWelcome()
+{
+    // At least 30 % of the window's height, whatever the window does.
+    if (m_welcome && !m_horizontal) {
+        const QSize windowSize = window() ? window()->size() : size();
+        m_welcome->setMinimumHeight(windowSize.height() * 30 / 100);
+    }
 }
 
 QStringList WebViewScreen::listedNames(int tab) const
@@ -444,6 +469,8 @@ QStringList WebViewScreen::listedNames(int tab) const
     if (!m_lists)
         return out;
     QWidget *page = m_lists->widget(tab);
+    if (!page)
+        return out;
     if (auto *message = page->findChild<QLabel *>(QStringLiteral("signInMessage")))
         return {message->text()};
     for (auto *label : page->findChildren<QLabel *>(QStringLiteral("itemName")))
@@ -476,10 +503,12 @@ void WebViewScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const QSize windowSize = window() ? window()->size() : size();
-    if (m_built && useHorizontalLayout(windowSize) != m_horizontal)
+    if (m_built && useHorizontalLayout(windowSize) != m_horizontal) {
         rebuild();
-    else
+    } else {
+        fitWelcome();
         placeOverlay();
+    }
 }
 
 void WebViewScreen::showEvent(QShowEvent *event)

@@ -42,7 +42,7 @@ public:
     static QStringList externalDomains();
 
     // Opens a web address in a window of its own titled `title`; where no
-    // web-view window exists, in the system's browser; failing both, an error dialog.
+    // web-view window exists, the "Error" dialog says so.
     static void showWebViewDialog(QWidget *context, const QString &url, const QString &title);
 
     QList<LauncherItem> items() const { return m_items; }
@@ -76,6 +76,7 @@ private:
     QWidget *buildList(int tab);
     QWidget *buildListItem(const LauncherItem &item);
     void placeOverlay();
+    void fitWelcome();
     void push(QWidget *page);
 
     QList<LauncherItem> m_items;
@@ -89,6 +90,7 @@ private:
     QVBoxLayout *m_launcherLayout = nullptr;
     QPointer<QTabBar> m_tabs;
     QPointer<QStackedWidget> m_lists;
+    QPointer<QWidget> m_welcome;
     NewsSection *m_news = nullptr;
     QWidget *m_overlay = nullptr;
     FloatingDraggableIcon *m_icon = nullptr;

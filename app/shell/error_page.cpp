@@ -43,7 +43,7 @@ ErrorPage::ErrorPage(const QString &errorText, QWidget *parent) : QWidget(parent
     auto *heading = new QLabel(QStringLiteral("Failed to initialize application"));
     heading->setObjectName(QStringLiteral("errorHeading"));
     QFont headingFont = heading->font();
-    headingFont.setPointSize(18);
+    headingFont.setPixelSize(18);
     heading->setFont(headingFont);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
@@ -52,7 +52,7 @@ ErrorPage::ErrorPage(const QString &errorText, QWidget *parent) : QWidget(parent
     auto *text = new QLabel(errorText);
     text->setObjectName(QStringLiteral("errorText"));
     QFont textFont = text->font();
-    textFont.setPointSize(14);
+    textFont.setPixelSize(14);
     text->setFont(textFont);
     text->setStyleSheet(QStringLiteral("color: grey;"));
     text->setAlignment(Qt::AlignCenter);

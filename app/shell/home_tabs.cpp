@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigator.h"
 #include "maps/map_project.h"
@@ -20,6 +21,7 @@
 #include "projects/director/projectdirector2.h"
 #include "screens/intro_screen.h"
 #include "screens/webview_screen.h"
+#include "ui/tinted_icon.h"
 #include "user_state.h"
 
 Q_LOGGING_CATEGORY(lcHome, "vx.home")
@@ -55,23 +57,29 @@ bool shownFor(const QMap<Key, QStringList> &table, const Key &key, const QString
     return roles.isEmpty() || roles.contains(queryType);
 }
 
-QIcon tabIcon(QStyle *style, int index)
+const QColor TabColour(0x9E, 0x9E, 0x9E);
+const QColor SelectedTabColour(0x21, 0x96, 0xF3);
+constexpr int RoleButtonSize = 86;
+constexpr int RoleButtonGap = 10;
+
+QString iconPath(const char *name)
 {
-    switch (index) {
-    case 0: return style->standardIcon(QStyle::SP_DirIcon);
-    case 1: return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
-    default: return style->standardIcon(QStyle::SP_DirHomeIcon);
-    }
+    return QStringLiteral(":/assets/shell_icons/%1.svg").arg(QLatin1String(name));
 }
 
-QIcon buttonIcon(QStyle *style, const QString &key)
+QIcon tabIcon(int index)
 {
-    if (key == QLatin1String("admin"))
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == QLatin1String("saban"))
-        return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    return style->standardIcon(QStyle::SP_ArrowUp);
+    static const char *const names[] = { "folder", "globe", "robot", "home" };
+    return vx::ui::tintedIcon(
+        iconPath(names[std::clamp(index, 0, 3)]), TabColour, QSize(24, 24), SelectedTabColour);
+}
+
+QIcon buttonIcon(const QString &key)
+{
+    const char *name = key == QLatin1String("admin") ? "admin_panel"
+        : key == QLatin1String("saban")              ? "map"
+                                                     : "airplane";
+    return vx::ui::tintedIcon(iconPath(name), Qt::white, QSize(35, 35));
 }
 
 // The diagonal band across the top right corner.
@@ -97,7 +105,7 @@ protected:
         const QRectF band(-width(), -10 - height() / 6.0, 2.0 * width(), 20);
         p.fillRect(band, QColor(0xF4, 0x36, 0x36));
         QFont f = font();
-        f.setPointSizeF(10.2);
+        f.setPixelSize(10);
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
@@ -158,21 +166,17 @@ HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body, 1);
 
-    m_buttonRow = new QWidget(this);
-    m_buttonLayout = new QHBoxLayout(m_buttonRow);
-    m_buttonLayout->setContentsMargins(0, 0, 0, 0);
-    m_buttonLayout->setSpacing(0);
-    layout->addWidget(m_buttonRow, 0, Qt::AlignHCenter);
-
     auto *barHolder = new QWidget(this);
+    m_barHolder = barHolder;
     auto *holderLayout = new QHBoxLayout(barHolder);
     holderLayout->setContentsMargins(8, 4, 8, 4);
     m_bar = new QFrame(barHolder);
     m_bar->setObjectName(QStringLiteral("bottomBar"));
     m_bar->setStyleSheet(QStringLiteral(
         "QFrame#bottomBar { background: white; border-radius: 30px; }"
-        "QFrame#bottomBar QToolButton { border: none; color: grey; padding: 4px 12px; }"
-        "QFrame#bottomBar QToolButton:checked { color: #2196F3; font-weight: bold; }"));
+        "QFrame#bottomBar QToolButton { border: none; color: #9E9E9E; padding: 4px 12px; "
+        "font-size: 12px; }"
+        "QFrame#bottomBar QToolButton:checked { color: #2196F3; font-size: 14px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(m_bar);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
@@ -182,6 +186,13 @@ HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
     m_barLayout->setContentsMargins(16, 4, 16, 4);
     holderLayout->addWidget(m_bar);
     layout->addWidget(barHolder);
+
+    // The role buttons float over the page, centred on the bar's top edge.
+    m_buttonRow = new QWidget(this);
+    m_buttonRow->setObjectName(QStringLiteral("roleButtons"));
+    m_buttonLayout = new QHBoxLayout(m_buttonRow);
+    m_buttonLayout->setContentsMargins(0, 0, 0, 0);
+    m_buttonLayout->setSpacing(0);
 
     m_ribbon = new CornerRibbon(this);
     redraw();
@@ -217,10 +228,15 @@ void HomeTabs::redraw()
     m_shownTabs = visibleTabs(queryType);
     m_highlighted = std::max(0, int(m_shownTabs.indexOf(m_selectedIndex)));
 
-    // Only the highlighted page exists: the old one goes before the new one is made.
-    delete m_page.data();
-    m_page = buildPage(m_shownTabs.value(m_highlighted, 0));
-    m_bodyLayout->addWidget(m_page);
+    // Only the highlighted page exists: leaving a tab discards its page (before
+    // the new one is made); staying on it keeps the page as it is.
+    const int pageIndex = m_shownTabs.value(m_highlighted, 0);
+    if (!m_page || pageIndex != m_pageIndex) {
+        delete m_page.data();
+        m_page = buildPage(pageIndex);
+        m_pageIndex = pageIndex;
+        m_bodyLayout->addWidget(m_page);
+    }
 
     while (QLayoutItem *item = m_barLayout->takeAt(0)) {
         delete item->widget();
@@ -231,7 +247,8 @@ void HomeTabs::redraw()
         auto *button = new QToolButton(m_bar);
         button->setObjectName(QStringLiteral("tab%1").arg(index));
         button->setText(tabs()[index].label);
-        button->setIcon(tabIcon(style(), index));
+        button->setIcon(tabIcon(index));
+        button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setChecked(position == m_highlighted);
@@ -257,19 +274,21 @@ void HomeTabs::redraw()
         auto *holder = new QWidget(m_buttonRow);
         auto *holderLayout = new QHBoxLayout(holder);
         if (info.key == QLatin1String("airport"))
-            holderLayout->setContentsMargins(firstTwoShown ? 10 : 0, 0, 0, 10);
+            holderLayout->setContentsMargins(
+                firstTwoShown ? RoleButtonGap : 0, 0, 0, RoleButtonGap);
         else
-            holderLayout->setContentsMargins(0, 0, 10, 10);
+            holderLayout->setContentsMargins(0, 0, RoleButtonGap, RoleButtonGap);
         auto *button = new QToolButton(holder);
         button->setObjectName(QStringLiteral("role_%1").arg(info.key));
         button->setText(info.label);
-        button->setIcon(buttonIcon(style(), info.key));
+        button->setIcon(buttonIcon(info.key));
         button->setIconSize(QSize(35, 35));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setFixedSize(86, 86);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; "
-                                             "border-radius: 25px; font-size: 16pt; }")
-                                  .arg(info.colour.name()));
+        button->setFixedSize(RoleButtonSize, RoleButtonSize);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: white; border: none; "
+                           "border-radius: 25px; font-size: 16px; padding: 0px; }")
+                .arg(info.colour.name()));
         auto *shadow = new QGraphicsDropShadowEffect(button);
         shadow->setBlurRadius(8);
         shadow->setOffset(0, 3);
@@ -280,7 +299,18 @@ void HomeTabs::redraw()
         m_buttonLayout->addWidget(holder);
     }
     m_buttonRow->setVisible(!m_shownButtons.isEmpty());
+    placeOverlays();
+}
 
+void HomeTabs::placeOverlays()
+{
+    if (m_buttonRow->layout())
+        m_buttonRow->layout()->activate();
+    const QSize row = m_buttonRow->sizeHint();
+    const int barTop = m_barHolder->geometry().top();
+    m_buttonRow->setGeometry(
+        (width() - row.width()) / 2, barTop - row.height() / 2, row.width(), row.height());
+    m_buttonRow->raise();
     m_ribbon->move(width() - m_ribbon->width(), 0);
     m_ribbon->raise();
 }
@@ -324,6 +354,8 @@ void HomeTabs::openRoleButton(const QString &key)
 void HomeTabs::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_ribbon->move(width() - m_ribbon->width(), 0);
-    m_ribbon->raise();
+    // The bar's place follows from the layout, which settles after the resize.
+    if (layout())
+        layout()->activate();
+    placeOverlays();
 }

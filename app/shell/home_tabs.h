@@ -65,6 +65,7 @@ protected:
 
 private:
     QWidget *buildPage(int index) const;
+    void placeOverlays();
     void openRoleButton(const QString &key);
 
     int m_selectedIndex = DefaultIndex;
@@ -74,6 +75,8 @@ private:
 
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_page;
+    int m_pageIndex = -1;
+    QWidget *m_barHolder = nullptr;
     QFrame *m_bar = nullptr;
     QHBoxLayout *m_barLayout = nullptr;
     QWidget *m_buttonRow = nullptr;

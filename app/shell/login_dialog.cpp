@@ -11,16 +11,17 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/sign_in_widgets.h"
 
 namespace {
 
-QLabel *label(const QString &text, int points, bool bold = false)
+QLabel *label(const QString &text, int pixels, bool bold = false)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
-    f.setPointSize(points);
+    f.setPixelSize(pixels);
     f.setBold(bold);
     l->setFont(f);
     return l;
@@ -38,15 +39,17 @@ QLineEdit *field(const QString &objectName, const QString &placeholder, const QI
 
 } // namespace
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(QStringLiteral("Đăng nhập"));
     setWindowFlag(Qt::FramelessWindowHint);
-    setModal(true);
+    setDismissible(false);
 
     // The panel.
     auto *panel = new QFrame;
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("loginPanel"));
     panel->setMaximumWidth(MaxPanelWidth);
     panel->setStyleSheet(QStringLiteral(
@@ -66,7 +69,6 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     auto *title = label(QStringLiteral("Đăng nhập tài khoản VX"), 24, true);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
     column->addWidget(title);
 
     auto *hint = label(QStringLiteral("(Nếu quá 10s mà chưa đăng nhập xong thì bạn đã nhập sai thông tin.\n"
@@ -140,6 +142,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     connect(m_password, &QLineEdit::returnPressed, this, &LoginDialog::submitted);
     connect(m_forgot, &QPushButton::clicked, this, &LoginDialog::forgotPasswordRequested);
     resize(800, 600);
+    fitPanel();
 }
 
 bool LoginDialog::statusIsError() const { return m_statusText.contains(QStringLiteral("thất bại")); }
@@ -167,7 +170,7 @@ void LoginDialog::setStatusMessage(const QString &text)
 
 void LoginDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    BarrierDialog::showEvent(event);
     if (QWidget *parent = parentWidget(); parent && !m_watchedWindow) {
         m_watchedWindow = parent->window();
         m_watchedWindow->installEventFilter(this);
@@ -183,7 +186,7 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_watchedWindow && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         fillWindow();
-    return QDialog::eventFilter(watched, event);
+    return BarrierDialog::eventFilter(watched, event);
 }
 
 void LoginDialog::fillWindow()
@@ -195,13 +198,16 @@ void LoginDialog::fillWindow()
         setGeometry(area);
 }
 
-void LoginDialog::keyPressEvent(QKeyEvent *event)
+void LoginDialog::resizeEvent(QResizeEvent *event)
 {
-    // Nothing but a sign-in leaves this dialog: Escape would strand the user
-    // on the background with no way back to it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    BarrierDialog::resizeEvent(event);
+    fitPanel();
+}
+
+void LoginDialog::fitPanel()
+{
+    // As wide as the window allows, up to its maximum; the grid's margins and
+    // a scroll bar's room stay free.
+    const int room = width() - 2 * 16 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_panel->setFixedWidth(std::clamp(room, 0, MaxPanelWidth));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
+
+#include "ui/barrier_dialog.h"
 
 class QFrame;
 class QLabel;
@@ -12,7 +13,10 @@ class QPushButton;
 // panel with the two fields, the password link and the status box. There is
 // no button: Enter in the password field submits. The dialog only collects
 // input and shows the status it is given; the main screen does the signing in.
-class LoginDialog final : public QDialog {
+// Only a sign-in or the password link leaves it: Escape and a close request
+// are refused. It blocks the window beneath without the toolkit's modality,
+// so that closing the main window still ends the program.
+class LoginDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
     static constexpr int MaxPanelWidth = 400;
@@ -36,16 +40,18 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillWindow();
+    void fitPanel();
 
     QLineEdit *m_username;
     QLineEdit *m_password;
     QPushButton *m_forgot;
     QWidget *m_background;
+    QFrame *m_panel;
     QFrame *m_statusBox;
     QLabel *m_statusIcon;
     QLabel *m_statusLabel;

@@ -18,6 +18,7 @@
 #include "shell/login_dialog.h"
 #include "shell/password_dialog.h"
 #include "shell/sign_in_widgets.h"
+#include "ui/first_frame.h"
 #include "user_credentials.h"
 #include "user_state.h"
 
@@ -64,7 +65,7 @@ QWidget *defaultSignedInPage()
     auto *name = new QLabel(UserState::instance().currentUserValue(QStringLiteral("name")));
     name->setObjectName(QStringLiteral("signedInName"));
     QFont f = name->font();
-    f.setPointSize(20);
+    f.setPixelSize(20);
     f.setBold(true);
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);
@@ -114,8 +115,8 @@ MainScreen::MainScreen(QWidget *parent)
         }());
     });
 
-    // The restore starts after the first frame has been drawn.
-    installEventFilter(this);
+    // The restore starts once the first frame is on the screen.
+    vx::ui::afterFirstFrame(this, [this] { detach(start()); });
 }
 
 MainScreen::~MainScreen()
@@ -128,15 +129,6 @@ bool MainScreen::isLoadingTimerActive() const { return m_loadingTimer->isActive(
 bool MainScreen::isRefreshTimerActive() const { return m_refreshTimer->isActive(); }
 
 vx::Navigator *MainScreen::navigator() const { return vx::Navigator::of(this); }
-
-bool MainScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Paint && !m_startRequested) {
-        m_startRequested = true;
-        QTimer::singleShot(0, this, [this] { detach(start()); });
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void MainScreen::showBackground()
 {
@@ -151,8 +143,6 @@ void MainScreen::showBackground()
     layout->addStretch();
     m_background = vx::signin::videoBackground(overlay);
     m_background->setObjectName(QStringLiteral("signInBackground"));
-    // The first paint may land on the background alone, which covers the screen.
-    m_background->installEventFilter(this);
     m_pages->addWidget(m_background);
     m_pages->setCurrentWidget(m_background);
     if (m_signedInPage) {
@@ -361,17 +351,25 @@ QCoro::Task<> MainScreen::login()
         // Remembered before the backend answers: a failed attempt is retried at the next start.
         co_await credentials->setCredentials(username, password);
 
+        // A screen that went away while a request ran (role "4" replaces it)
+        // takes no further step of its sign-in.
         const auto token = co_await AppAuthentication::generateToken();
+        if (!self)
+            co_return;
         const QByteArray check = QByteArray::fromStdString(
             nlohmann::ordered_json{{"token", token.token.toStdString()},
                                    {"timestamp", token.timestamp.toStdString()}}
                 .dump());
         const vx::http::Headers jsonHeaders{{"Content-Type", "application/json"}, {"Accept", "*/*"}};
         const auto verified = co_await vx::http::post(backendUrl("/tokenweb"), check, jsonHeaders);
+        if (!self)
+            co_return;
         if (verified.status != 200)
             throw LoginFailure(QStringLiteral("Token verification failed: ") + verified.text());
 
         co_await credentials->setCredentials(username, password);
+        if (!self)
+            co_return;
         const QByteArray encrypted =
             vx::http::encodeComponent(AppAuthentication::encryptAES(username + QLatin1Char('@') + password));
         vx::http::Headers headers = jsonHeaders;
@@ -380,11 +378,15 @@ QCoro::Task<> MainScreen::login()
 
         // The status of this answer is not looked at: its body is the reply.
         const auto reply = co_await vx::http::get(backendUrl("/loginweb/" + encrypted), headers);
+        if (!self)
+            co_return;
         if (!reply.body.isEmpty()) {
             co_await processLoginResponse(reply.text(), username, password);
             co_return;
         }
         const auto fallback = co_await vx::http::get(backendUrl("/loginweb?q=" + encrypted), headers);
+        if (!self)
+            co_return;
         if (fallback.status == 200 && !fallback.body.isEmpty()) {
             co_await processLoginResponse(fallback.text(), username, password);
             co_return;

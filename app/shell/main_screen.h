@@ -61,9 +61,6 @@ Q_SIGNALS:
     void statusMessageChanged(const QString &text);
     void authenticatedChanged(bool authenticated);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> start();
     QCoro::Task<> initializeAuth();
@@ -90,7 +87,6 @@ private:
 
     bool m_isAuthenticated = false;
     bool m_started = false;
-    bool m_startRequested = false;
     QString m_statusMessage;
     std::optional<QJsonObject> m_userData;
     QString m_usernameText;

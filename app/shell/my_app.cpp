@@ -18,6 +18,10 @@ void applyLightBlueTheme()
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, blue.darker(120));
     QApplication::setPalette(palette);
+    // Text is sized in logical pixels, as every size of the screens is.
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    QApplication::setFont(font);
 }
 } // namespace
 

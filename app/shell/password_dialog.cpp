@@ -40,11 +40,12 @@ QPushButton *colouredButton(const QString &text, const QString &objectName, cons
 
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
+PasswordDialog::PasswordDialog(QWidget *parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
     setWindowTitle(QStringLiteral("Quản lý mật khẩu"));
-    setModal(true);
+    setDismissible(false);
     setStyleSheet(QStringLiteral("QDialog#passwordDialog { background: white; border-radius: 15px; }"));
     setMinimumWidth(360);
 
@@ -55,7 +56,7 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
     auto *title = new QLabel(QStringLiteral("Quản lý mật khẩu"));
     title->setObjectName(QStringLiteral("passwordTitle"));
     QFont f = title->font();
-    f.setPointSize(18);
+    f.setPixelSize(18);
     f.setBold(true);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
@@ -109,7 +110,7 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
 
     connect(m_forgot, &QPushButton::clicked, this, [this] { QCoro::connect(send(Request::Forgot), this, [] {}); });
     connect(m_reset, &QPushButton::clicked, this, [this] { QCoro::connect(send(Request::Reset), this, [] {}); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
 
 void PasswordDialog::setBusy(bool busy)
@@ -174,14 +175,4 @@ QCoro::Task<> PasswordDialog::send(Request request)
         notify(QStringLiteral("Có lỗi xảy ra"), true);
     setBusy(false);
     Q_EMIT finishedRequest();
-}
-
-void PasswordDialog::keyPressEvent(QKeyEvent *event)
-{
-    // While a request runs the dialog cannot be left, as "Huỷ" is not shown.
-    if (event->key() == Qt::Key_Escape && m_busy) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

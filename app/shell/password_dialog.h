@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
+
+#include "ui/barrier_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,8 +11,10 @@ class QWidget;
 
 // Asks the backend for a new password for a user name, as a forgotten
 // password or as a reset; the backend sends it to the employee's telephone.
-// Results are reported as notices at the bottom of the window.
-class PasswordDialog final : public QDialog {
+// Results are reported as notices at the bottom of the window. Only "Huỷ"
+// closes it (it is hidden while a request runs): neither Escape, a click
+// beside it nor a close request does.
+class PasswordDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
     enum class Request { Forgot, Reset };
@@ -33,9 +36,6 @@ public:
 Q_SIGNALS:
     void busyChanged(bool busy);
     void finishedRequest();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setBusy(bool busy);

@@ -11,56 +11,31 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "shell/error_page.h"
 #include "multifile.h"
-#include "shell/home_tabs.h"
-#include "shell/main_screen.h"
-#include "shell/my_app.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/video.h"
 #include "platform/window_manager.h"
+#include "shell/error_page.h"
+#include "shell/home_tabs.h"
+#include "shell/main_screen.h"
+#include "shell/my_app.h"
+#include "shell/version_check.h"
+#include "ui/first_frame.h"
 #include "user_credentials.h"
 #include "user_state.h"
-#include "shell/version_check.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 
 using vx::platform::Registry;
 using vx::platform::WindowManager;
 
-namespace {
-
-// Calls `callback` once, after `widget` has been painted for the first time.
-class FirstFrameWatcher final : public QObject {
-public:
-    FirstFrameWatcher(QWidget *widget, std::function<void()> callback)
-        : QObject(widget), m_callback(std::move(callback))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_callback) {
-            watched->removeEventFilter(this);
-            auto callback = std::move(m_callback);
-            m_callback = nullptr;
-            // After the paint has finished and reached the screen.
-            QTimer::singleShot(0, this, [this, callback] {
-                callback();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_callback;
-};
-
-} // namespace
+void useBareConsoleLines()
+{
+    // The categories stay for filtering (QT_LOGGING_RULES); the line itself
+    // is the message alone.
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}
 
 QCoro::Task<bool> runStartup(StartupSteps steps)
 {
@@ -92,7 +67,7 @@ QCoro::Task<bool> runStartup(StartupSteps steps)
         failedStep = "version check";
         if (root && steps.checkVersion) {
             auto check = steps.checkVersion;
-            new FirstFrameWatcher(root, [check] {
+            vx::ui::afterFirstFrame(root, [check] {
                 // The check reports its own failures; nothing of it reaches start-up.
                 QCoro::connect(check(), qApp, [] {});
             });
@@ -119,6 +94,7 @@ StartupSteps defaultStartupSteps()
     s.initToolkit = [] {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             throw vx::Error(QStringLiteral("Bộ giao diện chưa được khởi tạo"));
+        useBareConsoleLines();
     };
     s.loadSettings = [] {
         const QString dir = Registry::get<vx::platform::Paths>().configDir();
@@ -160,9 +136,11 @@ StartupSteps defaultStartupSteps()
     s.showRoot = [](QWidget *root) { Registry::get<WindowManager>().setContent(root); };
     s.checkVersion = [] { return checkAppVersion(); };
     s.showError = [](QWidget *page) {
-        // The error page replaces everything; when even the window is missing it
-        // becomes a window of its own.
+        // The error page replaces everything, the application's title included;
+        // when even the window is missing it becomes a window of its own.
+        QGuiApplication::setApplicationDisplayName(QString());
         if (auto wm = Registry::find<WindowManager>(); wm && wm->window()) {
+            wm->window()->setWindowTitle(QString());
             wm->setContent(page);
             wm->show();
             return;

@@ -25,6 +25,9 @@ struct StartupSteps {
     std::function<void(QWidget *errorPage)> showError;
 };
 
+// Console lines read as the bare message, without the logging category.
+void useBareConsoleLines();
+
 // Runs the steps; true when every step succeeded.
 QCoro::Task<bool> runStartup(StartupSteps steps);
 

@@ -101,8 +101,12 @@ QCoro::Task<CheckResult> fetch()
     try {
         const QUrl url = vx::http::join(
             Settings::current().requireText(QString::fromLatin1(setting::WebHostUrl)), VersionFilePath);
-        const auto response =
-            co_await vx::http::get(url, {}, Delay::current().scaled(FetchTimeout));
+        // Five seconds in all, not five without a byte.
+        vx::http::Request request;
+        request.url = url;
+        request.timeout = Delay::current().scaled(FetchTimeout);
+        request.deadline = request.timeout;
+        const auto response = co_await vx::http::send(std::move(request));
         if (response.status == 200) {
             const QString body = QString::fromUtf8(response.body).trimmed();
             // Anything but a version (an error page served with 200, say) tells us nothing.
@@ -146,7 +150,7 @@ VersionDialog::VersionDialog(const vx::version::CheckResult &result, QWidget *pa
     auto *title = new QLabel(QStringLiteral("Thông tin phiên bản"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSize(titleFont.pointSize() + 3);
+    titleFont.setPixelSize(20);
     title->setFont(titleFont);
     layout->addWidget(title);
 

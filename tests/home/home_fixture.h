@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QJsonObject>
 #include <QTest>
 #include <memory>
@@ -54,6 +55,14 @@ protected:
     {
         return QJsonObject{{"username", name}, {"name", "Nguyễn Văn A"}, {"employee_id", "NV001"},
                            {"cham_cong", ""}, {"queryType", role}};
+    }
+
+    // A picture of the whole window for a look by eye, under the build folder.
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        window().grab().save(
+            QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }
 
     static void click(QAbstractButton *button)

@@ -1,4 +1,7 @@
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
+#include <algorithm>
 
 #include "home_fixture.h"
 #include "shell/home_tabs.h"
@@ -218,4 +221,83 @@ TEST_F(HomeTabsTest, TheRibbonSitsInTheTopRightCorner)
     EXPECT_EQ(tabs->ribbon()->geometry().right(), tabs->width() - 1);
     EXPECT_EQ(tabs->ribbon()->y(), 0);
     EXPECT_TRUE(tabs->ribbon()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(HomeTabsTest, TappingTheSelectedTabAgainKeepsItsPage)
+{
+    signIn(user("1"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    for (int position : { 1, 3 }) {
+        click(tabs->barButtons()[position]);
+        QPointer<QWidget> page = tabs->currentPage();
+        click(tabs->barButtons()[position]);
+        EXPECT_EQ(tabs->currentPage(), page.data()) << position;
+        EXPECT_FALSE(page.isNull()) << position;
+    }
+}
+
+TEST_F(HomeTabsTest, RoleButtonsDockOverTheBarWithWholeLabelsAndWhiteIcons)
+{
+    signIn(user("2", "quanly2"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    window().resize(1280, 720);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    auto *bar = tabs->findChild<QFrame *>("bottomBar");
+    ASSERT_NE(bar, nullptr);
+    const int barTop = bar->parentWidget()->geometry().top();
+    // The page reaches down to the bar: no row of its own for the buttons.
+    EXPECT_EQ(
+        tabs->currentPage()->mapTo(tabs, QPoint(0, tabs->currentPage()->height())).y(), barTop);
+    auto *row = tabs->findChild<QWidget *>("roleButtons");
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(std::abs(row->geometry().center().y() - barTop), 1);
+    EXPECT_LE(std::abs(row->geometry().center().x() - tabs->width() / 2), 1);
+
+    for (const QString &key : { "admin", "saban", "airport" }) {
+        SCOPED_TRACE(key.toStdString());
+        QAbstractButton *button = tabs->roleButton(key);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->size(), QSize(86, 86));
+        button->ensurePolished();
+        EXPECT_EQ(button->font().pixelSize(), 16);
+        const QFontMetrics metrics(button->font());
+        const QStringList lines = button->text().split('\n');
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 86 - 8) << line.toStdString();
+        EXPECT_LE(35 + lines.size() * metrics.height(), 86) << "icon and label fit the height";
+        const QImage icon
+            = button->icon().pixmap(35, 35).toImage().convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                ++drawn;
+                EXPECT_GE(std::min({ c.red(), c.green(), c.blue() }), 250) << x << "," << y;
+            }
+        EXPECT_GT(drawn, 100) << "an icon is drawn";
+    }
+    screenshot("home_role2_1280x720");
+}
+
+TEST_F(HomeTabsTest, EachTabHasAnIconOfItsOwn)
+{
+    signIn(user("1"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    QList<QImage> icons;
+    for (QAbstractButton *b : tabs->barButtons()) {
+        const QImage off = b->icon().pixmap(24, 24, QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = b->icon().pixmap(24, 24, QIcon::Normal, QIcon::On).toImage();
+        EXPECT_FALSE(off.isNull()) << b->text().toStdString();
+        EXPECT_NE(off, on) << "the selected tab's icon is coloured: " << b->text().toStdString();
+        for (const QImage &other : icons)
+            EXPECT_NE(off, other) << b->text().toStdString();
+        icons << off;
+    }
 }

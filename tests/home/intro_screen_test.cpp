@@ -1,3 +1,4 @@
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -202,7 +203,7 @@ TEST_F(IntroTest, PasswordRulesAndTheRequestTheBackendSees)
     ASSERT_TRUE(screen->passwordButton()->isEnabled());
 
     const QString length = "Mật khẩu phải từ 6-16 ký tự";
-    const QString chars = "Mật khẩu chỉ được chứa chữ, số và ký tự đặc biệt";
+    const QString chars = "Mật khẩu chỉ được chứa chữ, số, dấu \".\" và \"@\"";
     struct Case {
         QString typed;
         QString message;          // refused with this, or accepted when empty
@@ -284,6 +285,7 @@ TEST_F(IntroTest, LogOutClearsEverythingAndEndsWithStatusZero)
     vx::setExitHandler([&](int status) { exits << status; });
     signIn(user("1", "giamsat1"));
     prefs().setString("lastProjectSync", "2024-05-01");
+    prefs().setBool("db_reset_v30", true);
     await(UserCredentials::instance());
     await(UserCredentials::current()->setCredentials("giamsat1", "matkhau1"));
     secure().values.insert("auth_token", "t");
@@ -293,10 +295,26 @@ TEST_F(IntroTest, LogOutClearsEverythingAndEndsWithStatusZero)
     QTest::mouseClick(screen->findChild<QToolButton *>("logoutButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !exits.isEmpty(); }));
     EXPECT_EQ(exits, QList<int>{0});
-    EXPECT_EQ(prefs().keys(), QStringList{"is_authenticated"});
+    QStringList kept = prefs().keys();
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({ "db_reset_v30", "is_authenticated" }));
+    EXPECT_EQ(prefs().getBool("db_reset_v30"), true);
     EXPECT_EQ(prefs().getBool("is_authenticated"), false);
     EXPECT_TRUE(secure().values.isEmpty());
     EXPECT_FALSE(UserState::instance().currentUser().has_value());
     EXPECT_FALSE(UserState::instance().isAuthenticated());
     vx::setExitHandler({});
+}
+
+TEST_F(IntroTest, TheSidePaneHasAGreyBorderOnItsLeft)
+{
+    IntroScreen *screen = open(user("1", "giamsat1"));
+    window().resize(1280, 720);
+    QCoreApplication::processEvents();
+    auto *pane = screen->findChild<QFrame *>("sidePaneFrame");
+    ASSERT_NE(pane, nullptr);
+    const QImage image = pane->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0xBD, 0xBD, 0xBD));
+    EXPECT_NE(image.pixelColor(3, image.height() / 2), QColor(0xBD, 0xBD, 0xBD));
+    screenshot("guide_1280x720");
 }

@@ -1,6 +1,9 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
+#include <algorithm>
 
 #include "attendance/chamcong.h"
 #include "contracts/hd_page.h"
@@ -191,18 +194,14 @@ TEST_F(LauncherTest, WebLinksOpenExternallyOrInAWebViewWindow)
     EXPECT_EQ(nav->dialogCount(), 0);
 }
 
-TEST_F(LauncherTest, WithoutAWebViewWindowLinksGoToTheBrowserElseAnErrorDialog)
+TEST_F(LauncherTest, WithoutAWebViewWindowLinksShowTheErrorDialog)
 {
     Registry::instance().add(vx::platform::channel::WebViewWindow,
                              std::make_shared<vx::platform::UnavailableFacility>("none"));
     WebViewScreen *screen = open();
     screen->handleUrlOpen("https://apps.builder.test/start/vxlink", "VX Link");
-    ASSERT_EQ(urls().launched.size(), 1);
-    EXPECT_EQ(urls().modes[0], vx::platform::UrlLauncher::Mode::Default);
-    EXPECT_EQ(nav->dialogCount(), 0);
-
-    urls().succeed = false;
-    screen->handleUrlOpen("https://apps.builder.test/start/vxlink", "VX Link");
+    // Not the system's browser in its place.
+    EXPECT_TRUE(urls().launched.isEmpty());
     ASSERT_EQ(nav->dialogCount(), 1);
     auto *dialog = qobject_cast<QDialog *>(nav->widgetOf(nav->topRoute()));
     EXPECT_EQ(dialog->windowTitle(), "Error");
@@ -268,4 +267,57 @@ TEST_F(LauncherTest, ComingBackToTheTabGivesAFreshLauncher)
     EXPECT_NE(launcher->video(), nullptr);
     EXPECT_EQ(launcher->tabs()->currentIndex(), 0);
     EXPECT_EQ(launcher->shownUserName(), "giamsat1_moi");
+}
+
+TEST_F(LauncherTest, TheListsScrollAndTheWindowKeepsItsSize)
+{
+    WebViewScreen *screen = open();
+    window().resize(1280, 720);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->isHorizontal());
+    EXPECT_EQ(window().size(), QSize(1280, 720));
+    EXPECT_LE(window().minimumSizeHint().height(), 720);
+
+    auto *scroll = screen->findChild<QScrollArea *>("launcherScroll0");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "sixteen rows do not fit: they scroll";
+    QList<QWidget *> rows;
+    for (auto *row : scroll->widget()->findChildren<QWidget *>("launcherItem"))
+        rows << row;
+    ASSERT_EQ(rows.size(), 16);
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->height(), 60) << i;
+        if (i > 0)
+            EXPECT_GE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1)
+                << "rows overlap at " << i;
+    }
+    screenshot("launcher_1280x720");
+}
+
+TEST_F(LauncherTest, TheRightColumnHasAGreyBorderOnItsLeft)
+{
+    WebViewScreen *screen = open();
+    window().resize(1280, 720);
+    QCoreApplication::processEvents();
+    auto *right = screen->findChild<QFrame *>("launcherRight");
+    ASSERT_NE(right, nullptr);
+    const QImage image = right->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_NE(image.pixelColor(2, image.height() / 2), QColor(0xE0, 0xE0, 0xE0));
+}
+
+TEST_F(LauncherTest, TheWelcomeBlockKeepsAThirdOfTheWindowHeightInTheVerticalLayout)
+{
+    WebViewScreen *screen = open();
+    for (int height : { 1000, 1200, 900 }) {
+        window().resize(800, height);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(screen->isHorizontal()) << height;
+        auto *welcome = screen->findChild<QWidget *>("welcomeSection");
+        ASSERT_NE(welcome, nullptr);
+        EXPECT_EQ(welcome->minimumHeight(), height * 30 / 100) << height;
+        EXPECT_GE(welcome->height(), height * 30 / 100) << height;
+    }
 }

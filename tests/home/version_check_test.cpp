@@ -1,5 +1,9 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 #include "core/clock.h"
 #include "home_fixture.h"
@@ -155,6 +159,42 @@ TEST_F(VersionTest, AVersionFileArrivingAfterTheTimeOutCountsAsNotFetched)
     EXPECT_EQ(text(dialog, "serverVersion"), "Phiên bản mới nhất: Unknown");
     EXPECT_EQ(text(dialog, "versionStatus"), "Không thể kiểm tra phiên bản mới nhất.");
     EXPECT_EQ(buttons(dialog), CloseOnly);
+    dialog->done(0);
+}
+
+// Bytes that keep coming, slowly: no stall ever lasts the time-out, the whole
+// answer takes longer than it.
+TEST_F(VersionTest, TheTimeOutCountsTheWholeAnswerNotTheLongestPause)
+{
+    QTcpServer trickle;
+    ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
+    QObject::connect(&trickle, &QTcpServer::newConnection, &trickle, [&trickle] {
+        QTcpSocket *socket = trickle.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {
+                socket->write(QByteArray(1, "1.0.9               "[(*sent)++]));
+                socket->flush();
+                if (*sent == 20)
+                    timer->stop();
+            });
+            timer->start(15);
+        });
+    });
+    // Five seconds become 100 ms; the twenty bytes take 300 ms, 15 ms apart.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(50));
+    useSettings(
+        QJsonObject { { "web_host_url", QString("http://127.0.0.1:%1").arg(trickle.serverPort()) },
+            { "storage_url", QString(backend.baseUrl() + "/bucket/") } });
+    install("1.0.5");
+    VersionDialog *dialog = start();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(dialog, "serverVersion"), "Phiên bản mới nhất: Unknown");
+    EXPECT_EQ(text(dialog, "versionStatus"), "Không thể kiểm tra phiên bản mới nhất.");
     dialog->done(0);
 }
 

@@ -149,3 +149,20 @@ TEST_F(CacheTest, PackagedCopiesOfTheApplicationAreFoundByName)
     EXPECT_TRUE(bytes.startsWith("PK")); // a zip: the XLSX container
     EXPECT_EQ(backend.count(), 0);
 }
+
+TEST_F(CacheTest, AStalledBucketGivesUpRatherThanHoldingTheStepForEver)
+{
+    // Thirty seconds without a byte become 300 ms; the bucket answers after 3 s.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(100));
+    Reply late = Reply::text("late");
+    late.delayMs = 3000;
+    backend.on("GET", "/bucket/.*", late);
+    try {
+        await(MultiFileAccessUtility::getFileContent("staff_data"));
+        FAIL() << "the late answer was waited for";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().startsWith("Failed to retrieve file content: "))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(localCopy("staff_data.xlsx")));
+}

@@ -261,7 +261,11 @@ TEST_F(SignInTest, RememberedButRejectedCredentialsLeadToAFreshEmptyDialog)
     EXPECT_TRUE(d->passwordField()->text().isEmpty());
     EXPECT_FALSE(d->statusBox()->isVisible());
     prefs().reload();
-    EXPECT_TRUE(prefs().keys().isEmpty()) << prefs().keys().join(",").toStdString();
+    // Everything but the database's reset flag, which would delete the
+    // database at the next start.
+    EXPECT_EQ(prefs().keys(), QStringList { "db_reset_v30" })
+        << prefs().keys().join(",").toStdString();
+    EXPECT_EQ(prefs().getBool("db_reset_v30"), true);
     for (const char *entry : {"password", "auth_token", "token_timestamp", "auth_timestamp"})
         EXPECT_FALSE(secure().values.contains(entry)) << entry;
     EXPECT_TRUE(UserCredentials::current()->username().isEmpty());

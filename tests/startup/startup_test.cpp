@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -113,8 +114,8 @@ TEST_F(StartupTest, AFailingStepEndsStartUpOnTheErrorPage)
         EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->text(), "Failed to initialize application");
         EXPECT_EQ(page->findChild<QLabel *>("errorText")->text(),
                   "không mở được cơ sở dữ liệu: đĩa đầy");
-        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->font().pointSize(), 18);
-        EXPECT_EQ(page->findChild<QLabel *>("errorText")->font().pointSize(), 14);
+        EXPECT_EQ(page->findChild<QLabel *>("errorHeading")->font().pixelSize(), 18);
+        EXPECT_EQ(page->findChild<QLabel *>("errorText")->font().pixelSize(), 14);
         auto *close = page->findChild<QPushButton *>("closeApplication");
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->text(), "Close Application");
@@ -161,4 +162,31 @@ TEST_F(StartupTest, TheRealStepsNeedTheSettingsFileAndItsRequiredKeys)
     auto *app = qobject_cast<MyApp *>(Registry::get<WindowManager>().content());
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(waitUntil([] { return Registry::get<WindowManager>().isMaximized(); }));
+}
+
+TEST_F(StartupTest, ConsoleLinesAreTheMessageAlone)
+{
+    defaultStartupSteps().initToolkit();
+    const QMessageLogContext context("db_helper.cpp", 1, "open", "vx.db");
+    EXPECT_EQ(qFormatLogMessage(QtInfoMsg, context, "Database opened successfully"),
+        "Database opened successfully");
+    EXPECT_EQ(qFormatLogMessage(QtWarningMsg, context, "Error during database reset: x"),
+        "Error during database reset: x");
+}
+
+TEST_F(StartupTest, TheErrorPageCarriesNoTitle)
+{
+    // Failing after the root was made: its title is gone with it.
+    StartupSteps s = recordingSteps();
+    s.buildRoot = [] { return static_cast<QWidget *>(new MyApp); };
+    s.showRoot = [](QWidget *root) {
+        Registry::get<WindowManager>().setContent(root);
+        throw vx::Error(QStringLiteral("không hiện được cửa sổ"));
+    };
+    EXPECT_FALSE(await(runStartup(s)));
+    ASSERT_NE(qobject_cast<ErrorPage *>(Registry::get<WindowManager>().content()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window().isVisible(); }));
+    EXPECT_EQ(window().windowTitle(), "");
+    // The name the window system adds to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
 }

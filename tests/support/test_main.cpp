@@ -1,8 +1,9 @@
 // Entry of every test executable: a QApplication on the offscreen platform,
 // in a fixed time zone and with quiet debug categories.
 #include <QApplication>
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 void setDefault(const char *name, const char *value)
@@ -16,7 +17,9 @@ int main(int argc, char **argv)
 {
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("TZ", "Asia/Ho_Chi_Minh");
-    setDefault("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Chromium's sandbox refuses to run as root (CI machines, containers).
+    if (geteuid() == 0)
+        setDefault("QTWEBENGINE_DISABLE_SANDBOX", "1");
     setDefault("QT_LOGGING_RULES", "*.debug=false");
     tzset();
     ::testing::InitGoogleTest(&argc, argv);

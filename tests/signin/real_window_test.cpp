@@ -1,0 +1,188 @@
+// The start of the program in a real window on an X server, and the window's
+// close button under the sign-in dialog. The offscreen platform hides both:
+// it paints and exposes every widget at once and has no window manager's
+// close request. Each check runs as a child process on a private Xvfb.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
+#include "platform/registry.h"
+#include "platform/window_manager.h"
+#include "shell/startup.h"
+#include "signin_fixture.h"
+#include "support/child_run.h"
+
+using namespace vx::test;
+using vx::platform::Registry;
+using vx::platform::WindowManager;
+
+namespace {
+
+// What a window manager sends when the user presses a window's close button
+// (or Alt+F4): WM_DELETE_WINDOW in a WM_PROTOCOLS client message.
+void requestClose(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t *c = x11->connection();
+    // libxcb is already loaded by the platform plugin, though not into the
+    // global namespace.
+    void *lib = dlopen("libxcb.so.1", RTLD_NOW);
+    ASSERT_NE(lib, nullptr);
+    auto internAtom = reinterpret_cast<xcb_intern_atom_cookie_t (*)(
+        xcb_connection_t *, uint8_t, uint16_t, const char *)>(dlsym(lib, "xcb_intern_atom"));
+    auto atomReply = reinterpret_cast<xcb_intern_atom_reply_t *(*)(xcb_connection_t *,
+        xcb_intern_atom_cookie_t, xcb_generic_error_t **)>(dlsym(lib, "xcb_intern_atom_reply"));
+    auto sendEvent = reinterpret_cast<xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t,
+        xcb_window_t, uint32_t, const char *)>(dlsym(lib, "xcb_send_event"));
+    auto flush = reinterpret_cast<int (*)(xcb_connection_t *)>(dlsym(lib, "xcb_flush"));
+    ASSERT_TRUE(internAtom && atomReply && sendEvent && flush);
+    auto atom = [&](const char *name) {
+        xcb_intern_atom_reply_t *reply
+            = atomReply(c, internAtom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : 0;
+        free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    sendEvent(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    flush(c);
+}
+
+// The program's start-up in the test window: the real steps that show the
+// window, build the root and wait for the first frame.
+class RealWindowChild : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        if (!inChildRun())
+            GTEST_SKIP() << "runs in a child process on Xvfb";
+        SignInTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        // A loading timer of 500 s: whatever happens here happens without it.
+        setTimeScale(0.01);
+    }
+
+    void start()
+    {
+        StartupSteps s = defaultStartupSteps();
+        s.loadSettings = nullptr;
+        s.settle = nullptr;
+        s.loadFileCache = nullptr;
+        s.openDatabase = nullptr;
+        auto build = s.buildRoot;
+        s.buildRoot = [this, build] {
+            QWidget *root = build();
+            m_app = qobject_cast<MyApp *>(root);
+            MainScreen::setSignedInPageFactory([] {
+                auto *page = new QWidget;
+                page->setObjectName("tabs");
+                return page;
+            });
+            return root;
+        };
+        s.checkVersion = [this]() -> QCoro::Task<> {
+            ++versionChecks;
+            co_return;
+        };
+        ASSERT_TRUE(await(runStartup(s)));
+        ASSERT_NE(m_app.data(), nullptr);
+    }
+
+    int versionChecks = 0;
+};
+
+} // namespace
+
+TEST_F(RealWindowChild, FreshStartShowsTheSignInDialogAtOnce)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(waitUntil([&] { return s->hasStarted() && nav().dialogCount() == 1; }, 30000))
+        << "no sign-in dialog before the loading timer";
+    EXPECT_NE(s->loginDialog(), nullptr);
+    EXPECT_TRUE(s->loginDialog()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return versionChecks > 0; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(versionChecks, 1);
+}
+
+TEST_F(RealWindowChild, AStoredSessionIsRestoredWithoutADialog)
+{
+    const QJsonObject user { { "username", "quanly2" }, { "name", "Trần Thị Bích Ngọc" },
+        { "employee_id", "VX0202" }, { "cham_cong", "N/A" }, { "queryType", "2" } };
+    prefs().setString("current_user", UserState::userJson(user));
+    prefs().setBool("is_authenticated", true);
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(waitUntil([&] { return s->hasStarted(); }, 30000)) << "the restore never started";
+    EXPECT_TRUE(s->isAuthenticated());
+    EXPECT_FALSE(s->isLoadingTimerActive());
+    EXPECT_EQ(nav().dialogCount(), 0);
+    ASSERT_NE(s->signedInPage(), nullptr);
+    EXPECT_EQ(s->signedInPage()->objectName(), "tabs");
+    EXPECT_TRUE(waitUntil([&] { return versionChecks == 1; }, 10000));
+}
+
+TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(
+        waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }, 30000));
+    QPointer<LoginDialog> dialog = s->loginDialog();
+    const vx::RouteHandle route = s->loginRoute();
+
+    // As the host runs it: the program ends when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(true);
+    bool dialogStayed = false;
+    QTimer::singleShot(0, [&] {
+        requestClose(dialog);
+        QTimer::singleShot(1000, [&] {
+            dialogStayed = dialog && dialog->isVisible() && nav().isOpen(route);
+            requestClose(&window());
+        });
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
+    const int code = QApplication::exec();
+    EXPECT_TRUE(dialogStayed) << "the close request closed the sign-in dialog";
+    EXPECT_EQ(code, 0) << "the program did not end when its window was closed";
+    EXPECT_FALSE(window().isVisible());
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void runOnXvfb(const char *childTest)
+    {
+        XvfbServer x;
+        ASSERT_FALSE(x.display().isEmpty()) << x.error().toStdString();
+        const ChildResult r = runTestInChild(
+            QStringLiteral("RealWindowChild.") + QLatin1String(childTest), {}, x.display());
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    }
+};
+
+TEST_F(RealWindow, FreshStartShowsTheSignInDialogAtOnce)
+{
+    runOnXvfb("FreshStartShowsTheSignInDialogAtOnce");
+}
+
+TEST_F(RealWindow, AStoredSessionIsRestoredWithoutADialog)
+{
+    runOnXvfb("AStoredSessionIsRestoredWithoutADialog");
+}
+
+TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
+{
+    runOnXvfb("TheWindowClosesUnderTheSignInDialogWhichRefusesToClose");
+}

@@ -1,0 +1,95 @@
+#include "support/child_run.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace vx::test {
+
+XvfbServer::XvfbServer()
+{
+    m_process.setProgram(QStringLiteral("Xvfb"));
+    // The display number is written to descriptor 1 once the server listens.
+    m_process.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x900x24"),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
+        return;
+    }
+    QByteArray out;
+    QDeadlineTimer deadline(30000);
+    while (
+        !out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok) {
+        m_error = QStringLiteral("Xvfb gave no display: ")
+            + QString::fromLocal8Bit(m_process.readAllStandardError());
+        return;
+    }
+    m_display = QStringLiteral(":%1").arg(number);
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra,
+    const QString &display, int timeoutMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    env.insert(QStringLiteral("VX_CHILD_RUN"), QStringLiteral("1"));
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + testName });
+    ChildResult result;
+    if (!child.waitForStarted(10000)) {
+        result.output = child.errorString();
+        return result;
+    }
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished(5000);
+        result.output = QString::fromLocal8Bit(child.readAll())
+            + QStringLiteral("\n(killed: no end in time)");
+        return result;
+    }
+    result.output = QString::fromLocal8Bit(child.readAll());
+    result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    // A filter that matched nothing also ends with 0.
+    if (!result.output.contains(QStringLiteral("[       OK ] ")))
+        result.exitCode = result.exitCode == 0 ? -2 : result.exitCode;
+    return result;
+}
+
+bool inChildRun()
+{
+    return qEnvironmentVariableIsSet("VX_CHILD_RUN");
+}
+
+QString childValue(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+} // namespace vx::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace vx::test {
+
+// A private X server for the checks that need a real window system: it picks
+// a free display itself (-displayfd), so parallel runs never collide.
+class XvfbServer final {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    // ":N", or empty when the server did not come up (see error()).
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+    QString m_error;
+};
+
+struct ChildResult {
+    int exitCode = -1;
+    QString output; // stdout and stderr
+};
+
+// Runs one test case of this executable again, alone in a process of its own
+// (fresh singletons, its own platform), with `extra` added to the
+// environment. `display` given: on that X server through the xcb platform.
+ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra = {},
+    const QString &display = {}, int timeoutMs = 120000);
+
+// Inside runTestInChild's process; the child cases skip everywhere else.
+bool inChildRun();
+// A value the parent handed to the child.
+QString childValue(const char *name);
+
+} // namespace vx::test
