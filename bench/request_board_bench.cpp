@@ -19,8 +19,7 @@
 
 namespace {
 
-template<class T>
-T wait(QCoro::Task<T> &&task)
+template <class T> T wait(QCoro::Task<T> &&task)
 {
     std::optional<T> out;
     auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
@@ -45,8 +44,8 @@ void fill(vx::data::DBHelper &db)
 {
     QList<vx::data::ColumnMap> requests, jobs;
     const QDate first(2024, 1, 1);
-    const QStringList states{QStringLiteral("Chờ xác nhận"), QStringLiteral("Đang thực hiện"),
-                             QStringLiteral("Đã hoàn thành"), QStringLiteral("Đã xác nhận")};
+    const QStringList states { QStringLiteral("Chờ xác nhận"), QStringLiteral("Đang thực hiện"),
+        QStringLiteral("Đã hoàn thành"), QStringLiteral("Đã xác nhận") };
     for (int i = 0; i < Requests; ++i) {
         BriskoYeuCauModel r;
         r.giaoViecID = QStringLiteral("YC%1").arg(i, 10, 10, QLatin1Char('0'));
@@ -87,7 +86,7 @@ int main(int argc, char **argv)
     auto paths = std::make_shared<LinuxPaths>(dir.path());
     Registry::instance().add(channel::Paths, paths);
     Registry::instance().add(channel::Preferences,
-                             std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     auto &db = vx::data::DBHelper::instance();
     fill(db);
@@ -113,8 +112,8 @@ int main(int argc, char **argv)
         {
             const auto requests = wait(db.getAllBriskoYeuCau());
             const auto jobs = wait(db.getAllBriskoCongViec());
-            const vx::requests::Board board =
-                vx::requests::buildBoard(requests, jobs, admin, QStringLiteral("dichvu4"));
+            const vx::requests::Board board
+                = vx::requests::buildBoard(requests, jobs, admin, QStringLiteral("dichvu4"));
             // Every card asks for its request's counts.
             int total = 0;
             for (const auto &request : board.requests)
@@ -123,7 +122,8 @@ int main(int argc, char **argv)
         }
         bestFill = std::min(bestFill, double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("rows: %d requests, %d jobs, %d week groups\n", Requests, Requests * JobsPerRequest, weeks);
+    std::printf(
+        "rows: %d requests, %d jobs, %d week groups\n", Requests, Requests * JobsPerRequest, weeks);
     std::printf("read alone:       %8.1f ms\n", bestRead);
     std::printf("read + model:     %8.1f ms\n", bestFill);
     std::printf("ratio:            %8.2fx\n", bestFill / bestRead);

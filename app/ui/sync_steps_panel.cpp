@@ -40,7 +40,8 @@ bool segmentFilled(const SyncStepsState &state, int index)
 
 // ------------------------------------------------------------------ runner
 
-SyncStepRunner::SyncStepRunner(int stepCount, QObject *parent) : QObject(parent)
+SyncStepRunner::SyncStepRunner(int stepCount, QObject *parent)
+    : QObject(parent)
 {
     m_state.done = QList<bool>(stepCount, false);
 }
@@ -118,7 +119,11 @@ QCoro::Task<bool> SyncStepRunner::run(Step step)
 
 class SyncStepsPanel::Bar final : public QWidget {
 public:
-    explicit Bar(QWidget *parent) : QWidget(parent) { setFixedHeight(6); }
+    explicit Bar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(6);
+    }
 
     void setState(const SyncStepsState &state)
     {
@@ -126,7 +131,7 @@ public:
             auto *animation = new QVariantAnimation(this);
             animation->setDuration(300);
             connect(animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-            m_segments.append({SyncStepsPanel::Blue, animation});
+            m_segments.append({ SyncStepsPanel::Blue, animation });
         }
         m_state = state;
         for (int i = 0; i < m_segments.size(); ++i) {
@@ -184,7 +189,9 @@ private:
 
 class SyncStepsPanel::Circles final : public QWidget {
 public:
-    Circles(const QStringList &labels, QWidget *parent) : QWidget(parent), m_labels(labels)
+    Circles(const QStringList &labels, QWidget *parent)
+        : QWidget(parent)
+        , m_labels(labels)
     {
         setFixedHeight(Diameter + 28);
         m_spin.setInterval(16);
@@ -293,8 +300,8 @@ protected:
 
             p.setPen(colour);
             p.setFont(labelFont);
-            p.drawText(QRectF(column * i, Diameter + 6, column, 20), Qt::AlignHCenter | Qt::AlignTop,
-                       m_labels[i]);
+            p.drawText(QRectF(column * i, Diameter + 6, column, 20),
+                Qt::AlignHCenter | Qt::AlignTop, m_labels[i]);
         }
     }
 
@@ -316,8 +323,9 @@ SyncStepsPanel::SyncStepsPanel(const QString &title, const QStringList &stepLabe
 {
     setObjectName(QStringLiteral("syncStepsPanel"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#syncStepsPanel { background: white; border-top-left-radius: 20px;"
-                                 " border-top-right-radius: 20px; }"));
+    setStyleSheet(
+        QStringLiteral("#syncStepsPanel { background: white; border-top-left-radius: 20px;"
+                       " border-top-right-radius: 20px; }"));
     m_title->setObjectName(QStringLiteral("syncTitle"));
     QFont f = m_title->font();
     f.setPixelSize(18);
@@ -346,6 +354,9 @@ void SyncStepsPanel::setState(const SyncStepsState &state)
     m_circles->setState(state);
 }
 
-QColor SyncStepsPanel::segmentColor(int index) const { return m_bar->colorOf(index); }
+QColor SyncStepsPanel::segmentColor(int index) const
+{
+    return m_bar->colorOf(index);
+}
 
 } // namespace vx::ui

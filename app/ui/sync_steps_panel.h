@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -17,8 +17,8 @@ namespace vx::ui {
 
 // Progress of a download made of numbered steps run one after another.
 struct SyncStepsState {
-    int current = 0;    // index of the step that runs or ran last
-    QList<bool> done;   // one flag per step
+    int current = 0; // index of the step that runs or ran last
+    QList<bool> done; // one flag per step
     bool syncing = false;
     bool error = false;
 
@@ -29,8 +29,8 @@ struct SyncStepsState {
 
 // How one step's circle looks, tested in this order.
 enum class StepLook {
-    Done,    // a tick, green
-    Failed,  // a cross, red: the error flag is set and this is the current step
+    Done, // a tick, green
+    Failed, // a cross, red: the error flag is set and this is the current step
     Running, // a spinning ring, blue: a download runs without error on this step
     Waiting, // the step's number, grey at half opacity
 };
@@ -73,8 +73,8 @@ Q_SIGNALS:
 
 private:
     SyncStepsState m_state;
-    std::chrono::milliseconds m_afterStep{0};
-    std::chrono::milliseconds m_atEnd{0};
+    std::chrono::milliseconds m_afterStep { 0 };
+    std::chrono::milliseconds m_atEnd { 0 };
     std::function<void()> m_tick;
 };
 
@@ -84,10 +84,10 @@ private:
 class SyncStepsPanel final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QColor Green{52, 199, 89};
-    static inline const QColor Blue{0, 122, 255};
-    static inline const QColor Red{255, 59, 48};
-    static inline const QColor Grey{142, 142, 147};
+    static inline const QColor Green { 52, 199, 89 };
+    static inline const QColor Blue { 0, 122, 255 };
+    static inline const QColor Red { 255, 59, 48 };
+    static inline const QColor Grey { 142, 142, 147 };
 
     SyncStepsPanel(const QString &title, const QStringList &stepLabels, QWidget *parent = nullptr);
 

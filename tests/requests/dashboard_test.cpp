@@ -14,8 +14,8 @@ namespace {
 
 using namespace vx::requests;
 
-BriskoTaiKhoanModel account(const QString &name, std::optional<QString> role, std::optional<QString> site = {},
-                            std::optional<QString> group = {})
+BriskoTaiKhoanModel account(const QString &name, std::optional<QString> role,
+    std::optional<QString> site = {}, std::optional<QString> group = {})
 {
     BriskoTaiKhoanModel a;
     a.taiKhoan = name;
@@ -26,7 +26,7 @@ BriskoTaiKhoanModel account(const QString &name, std::optional<QString> role, st
 }
 
 BriskoYeuCauModel request(const QString &id, const QString &state, QDate start, QDate end,
-                          const QString &site = QStringLiteral("Sao Mai"))
+    const QString &site = QStringLiteral("Sao Mai"))
 {
     BriskoYeuCauModel r;
     r.giaoViecID = id;
@@ -54,17 +54,19 @@ protected:
 
     void seed(const BriskoTaiKhoanModel &me)
     {
-        await(db().insertBriskoTaiKhoan(account(QStringLiteral("giamsat1"), QStringLiteral("Nghiệm thu"))));
+        await(db().insertBriskoTaiKhoan(
+            account(QStringLiteral("giamsat1"), QStringLiteral("Nghiệm thu"))));
         await(db().insertBriskoTaiKhoan(me));
-        await(db().insertBriskoTaiKhoan(account(QStringLiteral("kythuat01"), {}, {}, QStringLiteral("Nhóm A"))));
+        await(db().insertBriskoTaiKhoan(
+            account(QStringLiteral("kythuat01"), {}, {}, QStringLiteral("Nhóm A"))));
         // Week of 13 May: one waiting, one running with three finished jobs.
-        await(db().insertBriskoYeuCau(
-            request("YC1", QStringLiteral("Chờ xác nhận"), QDate(2024, 5, 14), QDate(2024, 5, 17))));
-        await(db().insertBriskoYeuCau(
-            request("YC2", QStringLiteral("Đang thực hiện"), QDate(2024, 5, 13), QDate(2024, 5, 15))));
+        await(db().insertBriskoYeuCau(request(
+            "YC1", QStringLiteral("Chờ xác nhận"), QDate(2024, 5, 14), QDate(2024, 5, 17))));
+        await(db().insertBriskoYeuCau(request(
+            "YC2", QStringLiteral("Đang thực hiện"), QDate(2024, 5, 13), QDate(2024, 5, 15))));
         // Week of 6 May, at another site.
-        await(db().insertBriskoYeuCau(request("YC3", QStringLiteral("Đã hoàn thành"), QDate(2024, 5, 7),
-                                              QDate(2024, 5, 8), QStringLiteral("Hải Âu"))));
+        await(db().insertBriskoYeuCau(request("YC3", QStringLiteral("Đã hoàn thành"),
+            QDate(2024, 5, 7), QDate(2024, 5, 8), QStringLiteral("Hải Âu"))));
         for (int i = 0; i < 3; ++i) {
             BriskoCongViecModel j;
             j.giaoViecID = QStringLiteral("YC2");
@@ -74,8 +76,7 @@ protected:
         }
     }
 
-    template<class D>
-    D *open(QSize size = QSize(1280, 800))
+    template <class D> D *open(QSize size = QSize(1280, 800))
     {
         showHome(new QLabel(QStringLiteral("launcher")), size);
         auto *dashboard = new D;
@@ -104,7 +105,8 @@ protected:
 
 TEST_F(DashboardTest, TheAdministratorSeesEveryRequestByWeekWithTheConfirmButtonOnWaitingOnes)
 {
-    seed(account(QStringLiteral("dichvu4"), QStringLiteral("Admin"), QStringLiteral("Sao Mai"), QStringLiteral("Quản lý")));
+    seed(account(QStringLiteral("dichvu4"), QStringLiteral("Admin"), QStringLiteral("Sao Mai"),
+        QStringLiteral("Quản lý")));
     auto *dashboard = open<AdminDashboard>();
     EXPECT_EQ(text(dashboard, "profileName"), "dichvu4");
     EXPECT_EQ(text(dashboard, "profileRole"), "Admin • Quản lý");
@@ -116,7 +118,9 @@ TEST_F(DashboardTest, TheAdministratorSeesEveryRequestByWeekWithTheConfirmButton
     QStringList chips;
     for (QLabel *chip : dashboard->findChildren<QLabel *>("weekChip"))
         chips << chip->text();
-    EXPECT_EQ(chips, QStringList({"Tổng: 3", "Đang làm: 3", "Hoàn thành: 3", "Tổng: 0", "Đang làm: 0", "Hoàn thành: 0"}));
+    EXPECT_EQ(chips,
+        QStringList({ "Tổng: 3", "Đang làm: 3", "Hoàn thành: 3", "Tổng: 0", "Đang làm: 0",
+            "Hoàn thành: 0" }));
 
     const QList<QWidget *> shown = cards(dashboard);
     ASSERT_EQ(shown.size(), 3);
@@ -135,8 +139,10 @@ TEST_F(DashboardTest, TheAdministratorSeesEveryRequestByWeekWithTheConfirmButton
 
     // The confirm button starts the confirmation with its request; the card opens its details.
     QString confirmed, detailed;
-    RequestFlows::current().confirm = [&](QWidget *, const BriskoYeuCauModel &r) { confirmed = *r.giaoViecID; };
-    RequestFlows::current().showDetails = [&](QWidget *, const BriskoYeuCauModel &r) { detailed = *r.giaoViecID; };
+    RequestFlows::current().confirm
+        = [&](QWidget *, const BriskoYeuCauModel &r) { confirmed = *r.giaoViecID; };
+    RequestFlows::current().showDetails
+        = [&](QWidget *, const BriskoYeuCauModel &r) { detailed = *r.giaoViecID; };
     click(shown[0]->findChild<QPushButton *>("confirmButton"));
     EXPECT_EQ(confirmed, "YC1");
     EXPECT_EQ(detailed, "");
@@ -171,16 +177,18 @@ TEST_F(DashboardTest, EmptyStatesNameWhatTheAccountWouldSee)
         std::optional<QString> site;
         const char *hint;
     } cases[] = {
-        {QStringLiteral("Kỹ thuật"), {}, "Chỉ hiển thị yêu cầu có bạn trong danh sách thực hiện"},
-        {QStringLiteral("Nghiệm thu"), QString(), "Chỉ hiển thị yêu cầu tại "},
-        {QStringLiteral("Nghiệm thu"), {}, "Chỉ hiển thị yêu cầu tại địa điểm của bạn"},
-        {QStringLiteral("Nghiệm thu"), QStringLiteral("Nơi khác"), "Chỉ hiển thị yêu cầu tại Nơi khác"},
+        { QStringLiteral("Kỹ thuật"), {}, "Chỉ hiển thị yêu cầu có bạn trong danh sách thực hiện" },
+        { QStringLiteral("Nghiệm thu"), QString(), "Chỉ hiển thị yêu cầu tại " },
+        { QStringLiteral("Nghiệm thu"), {}, "Chỉ hiển thị yêu cầu tại địa điểm của bạn" },
+        { QStringLiteral("Nghiệm thu"), QStringLiteral("Nơi khác"),
+            "Chỉ hiển thị yêu cầu tại Nơi khác" },
     };
     seed(account(QStringLiteral("x"), {}));
     showHome(new QLabel);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hint);
-        await(db().rawQuery(QStringLiteral("DELETE FROM Brisko_TaiKhoan WHERE TaiKhoan = 'dichvu4'")));
+        await(db().rawQuery(
+            QStringLiteral("DELETE FROM Brisko_TaiKhoan WHERE TaiKhoan = 'dichvu4'")));
         await(db().insertBriskoTaiKhoan(account(QStringLiteral("dichvu4"), c.role, c.site)));
         auto *dashboard = new CustomerDashboard;
         nav->push(dashboard);
@@ -225,8 +233,8 @@ TEST_F(DashboardTest, OtherUsersLeaveOutTheSignedInAccountAndOpenTheirDetails)
         names << text(row, "accountName");
         avatars << row->findChild<QLabel *>("accountAvatar")->property("avatarNumber").toInt();
     }
-    EXPECT_EQ(names, QStringList({"giamsat1", "kythuat01"}));
-    EXPECT_EQ(avatars, QList<int>({0, 2})); // their places in the whole list
+    EXPECT_EQ(names, QStringList({ "giamsat1", "kythuat01" }));
+    EXPECT_EQ(avatars, QList<int>({ 0, 2 })); // their places in the whole list
 
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(10, 10));
     auto *dialog = window().findChild<QDialog *>("accountDialog");
@@ -235,7 +243,7 @@ TEST_F(DashboardTest, OtherUsersLeaveOutTheSignedInAccountAndOpenTheirDetails)
     QStringList values;
     for (QLabel *v : dialog->findChildren<QLabel *>("accountValue"))
         values << v->text();
-    EXPECT_EQ(values, QStringList({"N/A", "N/A", "N/A", "N/A", "Nhóm A", "N/A"}));
+    EXPECT_EQ(values, QStringList({ "N/A", "N/A", "N/A", "N/A", "Nhóm A", "N/A" }));
     click(dialog->findChild<QPushButton *>("closeAccount"));
     EXPECT_EQ(nav->dialogCount(), 0);
 }
@@ -244,7 +252,7 @@ TEST_F(DashboardTest, ColumnsFollowTheWindowWidth)
 {
     seed(account(QStringLiteral("dichvu4"), QStringLiteral("Admin")));
     auto *dashboard = open<AdminDashboard>(QSize(600, 800));
-    const std::pair<int, int> widths[] = {{600, 1}, {601, 2}, {901, 3}, {1201, 4}};
+    const std::pair<int, int> widths[] = { { 600, 1 }, { 601, 2 }, { 901, 3 }, { 1201, 4 } };
     for (const auto &[width, columns] : widths) {
         window().resize(width, 800);
         QCoreApplication::processEvents();
@@ -267,7 +275,8 @@ TEST_F(DashboardTest, RefreshReadsTheTablesAgainAndTheDatabaseButtonCountsThem)
     waitUntil([&] { return !nav->lastSnackBarText().isEmpty(); });
     EXPECT_EQ(nav->lastSnackBarText(), "Database: CongViec(3), YeuCau(3), TaiKhoan(3)");
 
-    await(db().insertBriskoYeuCau(request("YC4", QStringLiteral("Chưa bắt đầu"), QDate(2024, 5, 20), QDate(2024, 5, 21))));
+    await(db().insertBriskoYeuCau(
+        request("YC4", QStringLiteral("Chưa bắt đầu"), QDate(2024, 5, 20), QDate(2024, 5, 21))));
     EXPECT_EQ(cards(dashboard).size(), 3);
     click(dashboard->refreshButton());
     waitUntil([&] { return !dashboard->isLoading(); });

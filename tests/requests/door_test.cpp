@@ -21,7 +21,9 @@ using vx::ui::StepLook;
 
 QByteArray accountsWith(const QString &role)
 {
-    return QStringLiteral(R"([{"Username":"dichvu4","PhanLoai":"%1","DiaDiem":"Sao Mai"}])").arg(role).toUtf8();
+    return QStringLiteral(R"([{"Username":"dichvu4","PhanLoai":"%1","DiaDiem":"Sao Mai"}])")
+        .arg(role)
+        .toUtf8();
 }
 
 class DoorTest : public RequestsTest {
@@ -31,8 +33,10 @@ protected:
         RequestsTest::SetUp();
         signInAs(QStringLiteral("dichvu4"));
         backend.on("GET", "/cleanrole/dichvu4", Reply::json(accountsWith("Admin")));
-        backend.on("GET", "/cleancongviec/dichvu4", Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
-        backend.on("GET", "/cleanyeucau/dichvu4", Reply::json(R"([{"GiaoViecID":"YC1","NgayBatDau":"2024-05-13"}])"));
+        backend.on("GET", "/cleancongviec/dichvu4",
+            Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
+        backend.on("GET", "/cleanyeucau/dichvu4",
+            Reply::json(R"([{"GiaoViecID":"YC1","NgayBatDau":"2024-05-13"}])"));
     }
 
     // Opens the door over a home page, as the launcher does.
@@ -73,7 +77,8 @@ TEST_F(DoorTest, DownloadsTheThreeStepsAndPutsTheAdministratorDashboardInItsPlac
 {
     openFromLauncher();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<AdminDashboard *>(top()) != nullptr; }));
-    EXPECT_EQ(paths(), QStringList({"/cleanrole/dichvu4", "/cleancongviec/dichvu4", "/cleanyeucau/dichvu4"}));
+    EXPECT_EQ(paths(),
+        QStringList({ "/cleanrole/dichvu4", "/cleancongviec/dichvu4", "/cleanyeucau/dichvu4" }));
     EXPECT_EQ(nav->depth(), 2); // the door's route was replaced, the launcher stays below
     EXPECT_EQ(pref(requests::UserRoleKey), "Admin");
     EXPECT_EQ(pref(requests::LastSyncTimeKey), "2024-05-15T10:00:00.000");
@@ -90,7 +95,7 @@ TEST_F(DoorTest, TheBackgroundVideoLoopsAtFullVolumeAndIsStartedAgainWhenItStops
     openFromLauncher();
     FakeMediaPlayer *player = video.assets->last();
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->sources, QList<QUrl>({QUrl("qrc:/assets/appvideobrisko.mp4")}));
+    EXPECT_EQ(player->sources, QList<QUrl>({ QUrl("qrc:/assets/appvideobrisko.mp4") }));
     EXPECT_FALSE(door->isVideoReady());
     player->finishOpening();
     EXPECT_TRUE(door->isVideoReady());
@@ -138,12 +143,14 @@ TEST_F(DoorTest, AnAccountWithoutRoleEndsTheDownloadWithTheUnknownRoleWarning)
     openFromLauncher();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(top(), door.data());
-    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ hoàn thành, nhưng vai trò người dùng không xác định: Unknown");
+    EXPECT_EQ(nav->lastSnackBarText(),
+        "Đồng bộ hoàn thành, nhưng vai trò người dùng không xác định: Unknown");
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF5, 0x7C, 0x00));
-    EXPECT_EQ(looks(), QList<StepLook>({StepLook::Done, StepLook::Done, StepLook::Done}));
+    EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Done, StepLook::Done }));
     EXPECT_TRUE(door->startButton()->isVisible());
     EXPECT_TRUE(door->continueButton()->isVisible());
     EXPECT_TRUE(door->retryButton()->isVisible());
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door_done.png"));
 
     click(door->continueButton());
     EXPECT_EQ(nav->lastSnackBarText(), "Không xác định được vai trò người dùng");
@@ -163,7 +170,7 @@ TEST_F(DoorTest, AFailedStepStopsTheDownloadKeepingTheRowsOfTheStepsBeforeIt)
     backend.on("GET", "/cleanyeucau/dichvu4", Reply::json("<!doctype html>"));
     openFromLauncher();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(looks(), QList<StepLook>({StepLook::Done, StepLook::Done, StepLook::Failed}));
+    EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Done, StepLook::Failed }));
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại.");
     EXPECT_FALSE(door->warningStrip()->isVisible());
     EXPECT_TRUE(door->retryButton()->isVisible());
@@ -178,12 +185,14 @@ TEST_F(DoorTest, AFailedStepStopsTheDownloadKeepingTheRowsOfTheStepsBeforeIt)
 
 TEST_F(DoorTest, AnUnknownUserShowsTheUnregisteredStripAndItsHint)
 {
-    backend.on("GET", "/cleanrole/dichvu4", Reply::json(R"([{"Username":"DICHVU4","PhanLoai":"Admin"}])"));
+    backend.on(
+        "GET", "/cleanrole/dichvu4", Reply::json(R"([{"Username":"DICHVU4","PhanLoai":"Admin"}])"));
     openFromLauncher();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(looks(), QList<StepLook>({StepLook::Failed, StepLook::Waiting, StepLook::Waiting}));
-    EXPECT_EQ(paths(), QStringList({"/cleanrole/dichvu4"}));
+    EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Failed, StepLook::Waiting, StepLook::Waiting }));
+    EXPECT_EQ(paths(), QStringList({ "/cleanrole/dichvu4" }));
     EXPECT_TRUE(door->warningStrip()->isVisible());
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door_unknown.png"));
     click(door->warningStrip()->findChild<QPushButton *>("unregisteredHint"));
     EXPECT_EQ(nav->lastSnackBarText(), "Tính năng đang phát triển");
 }
@@ -202,8 +211,10 @@ TEST_F(DoorTest, WithoutAUserNameNothingIsSent)
 
 TEST_F(DoorTest, AStartByHandWithinTheFirstHalfSecondReplacesTheAutomaticOne)
 {
-    Delay::setCurrent(std::make_shared<ScaledDelay>(1)); // real time: 500 ms before the automatic start
-    backend.on("GET", "/cleanrole/dichvu4", Reply::json(R"({"Username":"dichvu4","PhanLoai":"xyz"})"));
+    Delay::setCurrent(
+        std::make_shared<ScaledDelay>(1)); // real time: 500 ms before the automatic start
+    backend.on(
+        "GET", "/cleanrole/dichvu4", Reply::json(R"({"Username":"dichvu4","PhanLoai":"xyz"})"));
     openFromLauncher();
     click(door->startButton());
     ASSERT_TRUE(waitForEnd());
@@ -221,11 +232,11 @@ TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
     video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
     ASSERT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
     QTest::qWait(50);
-    EXPECT_EQ(looks(), QList<StepLook>({StepLook::Done, StepLook::Running, StepLook::Waiting}));
+    EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Running, StepLook::Waiting }));
     EXPECT_TRUE(door->panel()->isVisible());
     EXPECT_FALSE(door->startButton()->isVisible());
-    EXPECT_EQ(vx::ui::pageHeaderOf(door)->background(), QColor(Qt::black));
-    qWarning() << "SS" << vx::ui::pageHeaderOf(door)->styleSheet() << door->findChildren<vx::ui::PageHeader *>().size();
+    // The bar over the video is drawn black.
+    EXPECT_EQ(vx::ui::pageHeaderOf(door)->grab().toImage().pixelColor(600, 20), QColor(Qt::black));
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door.png"));
     ASSERT_TRUE(waitForEnd());
 }

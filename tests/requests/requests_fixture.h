@@ -16,7 +16,10 @@
 #include "support/test_env.h"
 #include "user_credentials.h"
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vx::test {
 
@@ -28,7 +31,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        useSettings(QJsonObject{{"backend_url", backend.baseUrl()}});
+        useSettings(QJsonObject { { "backend_url", backend.baseUrl() } });
         clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
         Clock::setCurrent(clock);
         Delay::setCurrent(std::make_shared<ScaledDelay>(100));
@@ -73,7 +76,10 @@ protected:
 
     data::DBHelper &db() { return data::DBHelper::instance(); }
     QList<QVariantMap> sql(const QString &statement) { return await(db().rawQuery(statement)); }
-    QString pref(const char *key) { return prefs().getString(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
+    QString pref(const char *key)
+    {
+        return prefs().getString(QString::fromLatin1(key)).value_or(QStringLiteral("<none>"));
+    }
 
     FakeBackend backend;
     std::shared_ptr<FixedClock> clock;

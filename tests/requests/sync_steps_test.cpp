@@ -59,10 +59,10 @@ TEST_F(SyncStepsTest, AccountsReplaceTheTableAndStoreTheRoleUnderTheAreasOwnKey)
     EXPECT_EQ(role, "Admin");
     EXPECT_EQ(pref(UserRoleKey), "Admin");
     EXPECT_EQ(pref("user_role"), "<none>"); // attendance's own key is left alone
-    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({"dichvu4", "giamsat1"}));
+    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "dichvu4", "giamsat1" }));
     // Absent and null values are stored as empty text.
-    EXPECT_EQ(column("Brisko_TaiKhoan", "HinhAnh"), QStringList({"", ""}));
-    EXPECT_EQ(column("Brisko_TaiKhoan", "Nhom"), QStringList({"Quản lý", ""}));
+    EXPECT_EQ(column("Brisko_TaiKhoan", "HinhAnh"), QStringList({ "", "" }));
+    EXPECT_EQ(column("Brisko_TaiKhoan", "Nhom"), QStringList({ "Quản lý", "" }));
 
     // A plain GET with no headers of the program's own, the name as one segment.
     const RecordedRequest sent = backend.requests().last();
@@ -77,13 +77,13 @@ TEST_F(SyncStepsTest, AFailedAccountStepLeavesTableAndRoleAsTheyWere)
         QByteArray body;
         QString failure;
     } cases[] = {
-        {"name in another case", R"([{"Username":"DichVu4","PhanLoai":"Admin"}])",
-         "User not found in the returned list"},
-        {"null", "null", "Invalid user. No data returned from server."},
-        {"numeric phone after a good account",
-         R"([{"Username":"dichvu4","PhanLoai":"Admin"},{"Username":"x","SDT":905123456}])", ""},
-        {"role that is not text", R"({"Username":"dichvu4","PhanLoai":4})", ""},
-        {"not JSON", "<html>", ""},
+        { "name in another case", R"([{"Username":"DichVu4","PhanLoai":"Admin"}])",
+            "User not found in the returned list" },
+        { "null", "null", "Invalid user. No data returned from server." },
+        { "numeric phone after a good account",
+            R"([{"Username":"dichvu4","PhanLoai":"Admin"},{"Username":"x","SDT":905123456}])", "" },
+        { "role that is not text", R"({"Username":"dichvu4","PhanLoai":4})", "" },
+        { "not JSON", "<html>", "" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,11 +92,12 @@ TEST_F(SyncStepsTest, AFailedAccountStepLeavesTableAndRoleAsTheyWere)
         EXPECT_NE(failure, "<no failure>");
         if (!c.failure.isEmpty())
             EXPECT_EQ(failure, c.failure);
-        EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({"cu"}));
+        EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "cu" }));
         EXPECT_EQ(pref(UserRoleKey), "Kỹ thuật");
     }
     backend.on("GET", "/cleanrole/dichvu4", Reply::json("busy", 503));
-    EXPECT_EQ(failureOf(executeSyncStep(0, QStringLiteral("dichvu4"))), "Failed to load user data: 503, Body: busy");
+    EXPECT_EQ(failureOf(executeSyncStep(0, QStringLiteral("dichvu4"))),
+        "Failed to load user data: 503, Body: busy");
 }
 
 TEST_F(SyncStepsTest, ASingleAccountObjectWithoutRoleGivesUnknown)
@@ -106,7 +107,7 @@ TEST_F(SyncStepsTest, ASingleAccountObjectWithoutRoleGivesUnknown)
     await(executeSyncStep(0, QStringLiteral("dichvu4"), &role));
     EXPECT_EQ(role, "Unknown");
     EXPECT_EQ(pref(UserRoleKey), "Unknown");
-    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({"someone else"}));
+    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "someone else" }));
 }
 
 TEST_F(SyncStepsTest, JobsAndRequestsReadLenientlySkippingBadElements)
@@ -117,18 +118,19 @@ TEST_F(SyncStepsTest, JobsAndRequestsReadLenientlySkippingBadElements)
       {"LichLamViecID":"YC1_2","GiaoViecID":"YC1","Ngay":"14/05/2024","ThucHienDanhGia":3,"QRcode":12.0}
     ])"));
     EXPECT_EQ(await(syncJobs(QStringLiteral("dichvu4"))), 2);
-    EXPECT_EQ(column("Brisko_CongViec", "LichLamViecID"), QStringList({"YC1_1", "YC1_2"}));
-    EXPECT_EQ(column("Brisko_CongViec", "ThucHienDanhGia"), QStringList({"NULL", "3"}));
-    EXPECT_EQ(column("Brisko_CongViec", "KhachHangDanhGia"), QStringList({"5", "NULL"}));
-    EXPECT_EQ(column("Brisko_CongViec", "Ngay"), QStringList({"2024-05-14", "NULL"}));
-    EXPECT_EQ(column("Brisko_CongViec", "QRcode"), QStringList({"NULL", "12.0"}));
+    EXPECT_EQ(column("Brisko_CongViec", "LichLamViecID"), QStringList({ "YC1_1", "YC1_2" }));
+    EXPECT_EQ(column("Brisko_CongViec", "ThucHienDanhGia"), QStringList({ "NULL", "3" }));
+    EXPECT_EQ(column("Brisko_CongViec", "KhachHangDanhGia"), QStringList({ "5", "NULL" }));
+    EXPECT_EQ(column("Brisko_CongViec", "Ngay"), QStringList({ "2024-05-14", "NULL" }));
+    EXPECT_EQ(column("Brisko_CongViec", "QRcode"), QStringList({ "NULL", "12.0" }));
 
     backend.on("GET", "/cleanyeucau/dichvu4",
-               Reply::json(R"({"GiaoViecID":"YC1","NgayBatDau":"06/01/2024","NgayKetThuc":"2024-01-08","SoNguoiThucHien":2})"));
+        Reply::json(
+            R"({"GiaoViecID":"YC1","NgayBatDau":"06/01/2024","NgayKetThuc":"2024-01-08","SoNguoiThucHien":2})"));
     EXPECT_EQ(await(syncRequests(QStringLiteral("dichvu4"))), 1);
-    EXPECT_EQ(column("Brisko_YeuCau", "NgayBatDau"), QStringList({"NULL"}));
-    EXPECT_EQ(column("Brisko_YeuCau", "NgayKetThuc"), QStringList({"2024-01-08"}));
-    EXPECT_EQ(column("Brisko_YeuCau", "SoNguoiThucHien"), QStringList({"2"}));
+    EXPECT_EQ(column("Brisko_YeuCau", "NgayBatDau"), QStringList({ "NULL" }));
+    EXPECT_EQ(column("Brisko_YeuCau", "NgayKetThuc"), QStringList({ "2024-01-08" }));
+    EXPECT_EQ(column("Brisko_YeuCau", "SoNguoiThucHien"), QStringList({ "2" }));
 }
 
 TEST_F(SyncStepsTest, NullEmptiesTheTableWhileABodyThatIsNotJsonKeepsIt)
@@ -139,11 +141,12 @@ TEST_F(SyncStepsTest, NullEmptiesTheTableWhileABodyThatIsNotJsonKeepsIt)
 
     backend.on("GET", "/cleanyeucau/dichvu4", Reply::json("{not json"));
     EXPECT_NE(failureOf(executeSyncStep(2, QStringLiteral("dichvu4"))), "<no failure>");
-    EXPECT_EQ(column("Brisko_YeuCau", "GiaoViecID"), QStringList({"YCCU"}));
+    EXPECT_EQ(column("Brisko_YeuCau", "GiaoViecID"), QStringList({ "YCCU" }));
 
     backend.on("GET", "/cleanyeucau/dichvu4", Reply::json("gone", 404));
-    EXPECT_EQ(failureOf(executeSyncStep(2, QStringLiteral("dichvu4"))), "Failed to load YeuCau data: 404, Body: gone");
-    EXPECT_EQ(column("Brisko_YeuCau", "GiaoViecID"), QStringList({"YCCU"}));
+    EXPECT_EQ(failureOf(executeSyncStep(2, QStringLiteral("dichvu4"))),
+        "Failed to load YeuCau data: 404, Body: gone");
+    EXPECT_EQ(column("Brisko_YeuCau", "GiaoViecID"), QStringList({ "YCCU" }));
 }
 
 TEST_F(SyncStepsTest, TheUserNameTravelsAsOnePathSegment)
@@ -163,7 +166,8 @@ TEST_F(SyncStepsTest, AChangeOfTheSessionDuringAStepIsUndone)
     Reply slow = Reply::json("null");
     slow.delayMs = 300;
     backend.on("GET", "/cleancongviec/dichvu4", slow);
-    QTimer::singleShot(50, [this] { prefs().setString(QStringLiteral("current_user"), QStringLiteral("{}")); });
+    QTimer::singleShot(
+        50, [this] { prefs().setString(QStringLiteral("current_user"), QStringLiteral("{}")); });
     await(executeSyncStep(1, QStringLiteral("dichvu4")));
     EXPECT_EQ(pref("current_user"), R"({"username":"dichvu4"})");
 }
@@ -174,15 +178,15 @@ TEST(RoleRouting, TheLowerCasedRoleIsTestedByContainmentInOrder)
         const char *role;
         DashboardKind kind;
     } cases[] = {
-        {"Admin", DashboardKind::Admin},
-        {"admin + Kỹ thuật", DashboardKind::Admin},
-        {"Nghiệm thu", DashboardKind::Customer},
-        {"nghiệm + thuật", DashboardKind::Customer},
-        {"nghiem thu", DashboardKind::Customer},
-        {"KỸ THUẬT", DashboardKind::Worker},
-        {"ky thuat", DashboardKind::Worker},
-        {"xyz", DashboardKind::None},
-        {"", DashboardKind::None},
+        { "Admin", DashboardKind::Admin },
+        { "admin + Kỹ thuật", DashboardKind::Admin },
+        { "Nghiệm thu", DashboardKind::Customer },
+        { "nghiệm + thuật", DashboardKind::Customer },
+        { "nghiem thu", DashboardKind::Customer },
+        { "KỸ THUẬT", DashboardKind::Worker },
+        { "ky thuat", DashboardKind::Worker },
+        { "xyz", DashboardKind::None },
+        { "", DashboardKind::None },
     };
     for (const auto &c : cases)
         EXPECT_EQ(dashboardForRole(QString::fromUtf8(c.role)), c.kind) << c.role;

@@ -52,40 +52,42 @@ struct AccountKey {
 
 // Reply key and field, in the table's column order.
 const AccountKey AccountKeys[] = {
-    {"UID", &BriskoTaiKhoanModel::uid},
-    {"Username", &BriskoTaiKhoanModel::taiKhoan},
-    {"PhanLoai", &BriskoTaiKhoanModel::phanLoai},
-    {"DinhVi", &BriskoTaiKhoanModel::dinhVi},
-    {"LoaiDinhVi", &BriskoTaiKhoanModel::loaiDinhVi},
-    {"SDT", &BriskoTaiKhoanModel::sdt},
-    {"Email", &BriskoTaiKhoanModel::email},
-    {"DiaDiem", &BriskoTaiKhoanModel::diaDiem},
-    {"DiaChi", &BriskoTaiKhoanModel::diaChi},
-    {"HinhAnh", &BriskoTaiKhoanModel::hinhAnh},
-    {"TrangThai", &BriskoTaiKhoanModel::trangThai},
-    {"Nhom", &BriskoTaiKhoanModel::nhom},
-    {"Admin", &BriskoTaiKhoanModel::admin},
+    { "UID", &BriskoTaiKhoanModel::uid },
+    { "Username", &BriskoTaiKhoanModel::taiKhoan },
+    { "PhanLoai", &BriskoTaiKhoanModel::phanLoai },
+    { "DinhVi", &BriskoTaiKhoanModel::dinhVi },
+    { "LoaiDinhVi", &BriskoTaiKhoanModel::loaiDinhVi },
+    { "SDT", &BriskoTaiKhoanModel::sdt },
+    { "Email", &BriskoTaiKhoanModel::email },
+    { "DiaDiem", &BriskoTaiKhoanModel::diaDiem },
+    { "DiaChi", &BriskoTaiKhoanModel::diaChi },
+    { "HinhAnh", &BriskoTaiKhoanModel::hinhAnh },
+    { "TrangThai", &BriskoTaiKhoanModel::trangThai },
+    { "Nhom", &BriskoTaiKhoanModel::nhom },
+    { "Admin", &BriskoTaiKhoanModel::admin },
 };
 
-bool isObject(const QVariant &v) { return v.metaType().id() == QMetaType::QVariantMap; }
+bool isObject(const QVariant &v)
+{
+    return v.metaType().id() == QMetaType::QVariantMap;
+}
 
 // Jobs and requests: every element read on its own; one that fails is
 // logged and left out.
-template<class M>
-QList<data::ColumnMap> readLeniently(const QVariant &decoded, const char *what)
+template <class M> QList<data::ColumnMap> readLeniently(const QVariant &decoded, const char *what)
 {
     QList<data::ColumnMap> rows;
     auto readOne = [&](const QVariant &element, int index) {
         try {
             if (!isObject(element))
-                throw FormatError(QStringLiteral("not a JSON object: %1").arg(data::value::textForm(element).left(60)));
+                throw FormatError(QStringLiteral("not a JSON object: %1")
+                                      .arg(data::value::textForm(element).left(60)));
             rows.append(M::fromMap(element.toMap()).toMap());
         } catch (...) {
-            qCWarning(lcRequests).noquote()
-                << QStringLiteral("Error processing %1 record %2: %3")
-                       .arg(QString::fromLatin1(what))
-                       .arg(index)
-                       .arg(describeError(std::current_exception()));
+            qCWarning(lcRequests).noquote() << QStringLiteral("Error processing %1 record %2: %3")
+                                                   .arg(QString::fromLatin1(what))
+                                                   .arg(index)
+                                                   .arg(describeError(std::current_exception()));
         }
     };
     if (data::value::isNull(decoded))
@@ -101,7 +103,7 @@ QList<data::ColumnMap> readLeniently(const QVariant &decoded, const char *what)
     return rows;
 }
 
-template<class M>
+template <class M>
 QCoro::Task<int> syncTable(const char *path, const char *what, QString table, QString username)
 {
     const http::Response reply = co_await fetch(path, username);
@@ -113,13 +115,17 @@ QCoro::Task<int> syncTable(const char *path, const char *what, QString table, QS
     const QList<data::ColumnMap> rows = readLeniently<M>(decoded, what);
     auto &db = data::DBHelper::instance();
     co_await db.replaceTable(table, rows);
-    qCInfo(lcRequests).noquote() << QStringLiteral("Replaced %1 table with %2 rows").arg(table).arg(rows.size());
-    const QList<QVariantMap> counted =
-        co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM ") + table);
-    const qint64 count = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("count")).toLongLong();
+    qCInfo(lcRequests).noquote()
+        << QStringLiteral("Replaced %1 table with %2 rows").arg(table).arg(rows.size());
+    const QList<QVariantMap> counted
+        = co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM ") + table);
+    const qint64 count
+        = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("count")).toLongLong();
     if (count != rows.size())
-        qCWarning(lcRequests).noquote()
-            << QStringLiteral("%1 holds %2 rows after inserting %3").arg(table).arg(count).arg(rows.size());
+        qCWarning(lcRequests).noquote() << QStringLiteral("%1 holds %2 rows after inserting %3")
+                                               .arg(table)
+                                               .arg(count)
+                                               .arg(rows.size());
     co_return int(rows.size());
 }
 
@@ -154,9 +160,10 @@ QList<BriskoTaiKhoanModel> readAccounts(const QVariantList &elements)
             else if (data::value::isText(v))
                 account.*key.member = v.toString();
             else
-                throw FormatError(QStringLiteral("Account %1: \"%2\" is not text (%3)")
-                                      .arg(i)
-                                      .arg(QString::fromLatin1(key.replyKey), data::value::textForm(v)));
+                throw FormatError(
+                    QStringLiteral("Account %1: \"%2\" is not text (%3)")
+                        .arg(i)
+                        .arg(QString::fromLatin1(key.replyKey), data::value::textForm(v)));
         }
         accounts.append(account);
     }
@@ -188,7 +195,7 @@ QCoro::Task<QString> syncAccounts(QString username)
         if (!found)
             throw Error(QStringLiteral("User not found in the returned list"));
     } else {
-        elements = {decoded};
+        elements = { decoded };
         own = decoded.toMap();
     }
 
@@ -197,7 +204,8 @@ QCoro::Task<QString> syncAccounts(QString username)
     if (data::value::isText(roleValue))
         role = roleValue.toString();
     else if (!data::value::isNull(roleValue))
-        throw FormatError(QStringLiteral("\"PhanLoai\" is not text (%1)").arg(data::value::textForm(roleValue)));
+        throw FormatError(
+            QStringLiteral("\"PhanLoai\" is not text (%1)").arg(data::value::textForm(roleValue)));
 
     // Everything is converted before the table or the role is written.
     const QList<BriskoTaiKhoanModel> accounts = readAccounts(elements);
@@ -205,7 +213,8 @@ QCoro::Task<QString> syncAccounts(QString username)
     co_await db.replaceTable(TaiKhoanTable, data::DBHelper::rowsOf(accounts));
     prefs::setString(QString::fromLatin1(UserRoleKey), role);
     const qint64 count = co_await db.getBriskoTaiKhoanCount();
-    qCInfo(lcRequests).noquote() << QStringLiteral("Saved %1 accounts, role %2").arg(count).arg(role);
+    qCInfo(lcRequests).noquote()
+        << QStringLiteral("Saved %1 accounts, role %2").arg(count).arg(role);
     co_return role;
 }
 
@@ -264,7 +273,7 @@ QString storedRole()
 void writeLastSyncTime()
 {
     prefs::setString(QString::fromLatin1(LastSyncTimeKey),
-                     localIsoTimestamp(Clock::current().microsecondsSinceEpoch()));
+        localIsoTimestamp(Clock::current().microsecondsSinceEpoch()));
 }
 
 } // namespace vx::requests

@@ -20,8 +20,8 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
-#include "user_credentials.h"
 #include "ui/video_view.h"
+#include "user_credentials.h"
 
 using vx::platform::MediaPlayer;
 
@@ -30,7 +30,10 @@ namespace {
 const QColor DoorRed(0xD3, 0x2F, 0x2F);
 const QColor DoorOrange(0xF5, 0x7C, 0x00);
 
-void detachTask(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
+void detachTask(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
 
 QPushButton *doorButton(const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -51,8 +54,8 @@ QCoro::Task<QString> sessionUsername()
         UserCredentials *credentials = co_await UserCredentials::instance();
         co_return credentials->username();
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Error reading the user name:"
-                                        << vx::describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Error reading the user name:" << vx::describeError(std::current_exception());
     }
     co_return QString();
 }
@@ -63,8 +66,7 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
     : QWidget(parent)
     , m_runner(new vx::ui::SyncStepRunner(3, this))
     , m_panel(new vx::ui::SyncStepsPanel(QStringLiteral("Đồng bộ dữ liệu"),
-                                         {QStringLiteral("Xác thực"), QStringLiteral("Công việc"),
-                                          QStringLiteral("Yêu cầu")}))
+          { QStringLiteral("Xác thực"), QStringLiteral("Công việc"), QStringLiteral("Yêu cầu") }))
 {
     setObjectName(QStringLiteral("ProjectManagement4"));
     setAutoFillBackground(true);
@@ -74,6 +76,9 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
 
     QBoxLayout *body = nullptr;
     auto *header = vx::ui::addPageHeader(this, QString(), &body);
+    // Colours given before the header's first polish would be lost to the
+    // style sheet it was made with.
+    header->ensurePolished();
     header->setColors(Qt::black, Qt::white);
 
     m_videoArea = new QWidget(this);
@@ -96,17 +101,20 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
     m_warning = new QWidget(m_panel);
     m_warning->setObjectName(QStringLiteral("unregisteredStrip"));
     m_warning->setAttribute(Qt::WA_StyledBackground, true);
-    m_warning->setStyleSheet(QStringLiteral("#unregisteredStrip { background: #FFF3E0; border-radius: 8px; }"));
+    m_warning->setStyleSheet(
+        QStringLiteral("#unregisteredStrip { background: #FFF3E0; border-radius: 8px; }"));
     auto *strip = new QHBoxLayout(m_warning);
     strip->setContentsMargins(12, 8, 12, 8);
     auto *warningText = new QLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
-    warningText->setStyleSheet(QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
+    warningText->setStyleSheet(
+        QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
     strip->addWidget(warningText, 1);
     auto *hint = new QPushButton(QStringLiteral("Bấm quay lại rồi vào lại là được"), m_warning);
     hint->setObjectName(QStringLiteral("unregisteredHint"));
     hint->setCursor(Qt::PointingHandCursor);
-    hint->setStyleSheet(QStringLiteral("QPushButton { background: #FB8C00; color: white; border: none;"
-                                       " border-radius: 6px; font-size: 12px; padding: 4px 10px; }"));
+    hint->setStyleSheet(
+        QStringLiteral("QPushButton { background: #FB8C00; color: white; border: none;"
+                       " border-radius: 6px; font-size: 12px; padding: 4px 10px; }"));
     connect(hint, &QPushButton::clicked, this, [this] {
         showMessage(QStringLiteral("Tính năng đang phát triển"), QColor(0x32, 0x32, 0x32), 4000);
     });
@@ -131,10 +139,13 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
     m_runner->setPauses(std::chrono::milliseconds(800), std::chrono::milliseconds(1000));
     m_runner->setTick([this] { keepPlaying(); });
     connect(m_runner, &vx::ui::SyncStepRunner::changed, this, &ProjectManagement4::refresh);
-    connect(m_runner, &vx::ui::SyncStepRunner::stepFailed, this, [this](int index, const QString &error) {
-        qCWarning(lcRequests).noquote() << QStringLiteral("Error in sync step %1: %2").arg(index + 1).arg(error);
-        showMessage(QStringLiteral("Lỗi trong quá trình đồng bộ bước %1").arg(index + 1), DoorRed, 5000);
-    });
+    connect(m_runner, &vx::ui::SyncStepRunner::stepFailed, this,
+        [this](int index, const QString &error) {
+            qCWarning(lcRequests).noquote()
+                << QStringLiteral("Error in sync step %1: %2").arg(index + 1).arg(error);
+            showMessage(QStringLiteral("Lỗi trong quá trình đồng bộ bước %1").arg(index + 1),
+                DoorRed, 5000);
+        });
 
     refresh();
     initializeVideo();
@@ -158,11 +169,13 @@ ProjectManagement4::~ProjectManagement4()
     }
 }
 
+MediaPlayer *ProjectManagement4::player() const { return m_player; }
+
 void ProjectManagement4::initializeVideo()
 {
     try {
         auto &engine = vx::platform::Registry::get<vx::platform::VideoPlayer>();
-        m_player = engine.createPlayer(MediaPlayer::Options{.muted = false, .loop = true}, this);
+        m_player = engine.createPlayer(MediaPlayer::Options { .muted = false, .loop = true }, this);
         connect(m_player, &MediaPlayer::opened, this, [this] {
             m_player->setLooping(true);
             m_player->setVolume(1.0);
@@ -187,8 +200,8 @@ void ProjectManagement4::initializeVideo()
         });
         m_player->open(QUrl(QString::fromLatin1(VideoUrl)), false);
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Error initializing video:"
-                                        << vx::describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Error initializing video:" << vx::describeError(std::current_exception());
         m_videoReady = false;
     }
 }
@@ -210,7 +223,8 @@ void ProjectManagement4::paintEvent(QPaintEvent *)
         return;
     // The whole picture, centred, at its own aspect ratio.
     const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    const QRect target(
+        QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, frame);
 }
@@ -259,7 +273,8 @@ QCoro::Task<> ProjectManagement4::startSyncProcess()
             qCWarning(lcRequests) << "Sync process did not complete all steps.";
             m_runner->setSyncing(false);
             m_runner->setError(true);
-            showMessage(QStringLiteral("Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại."), DoorOrange, 5000);
+            showMessage(QStringLiteral("Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại."),
+                DoorOrange, 5000);
         }
     } catch (...) {
         critical = vx::describeError(std::current_exception());
@@ -302,8 +317,10 @@ void ProjectManagement4::routeByRole(const QString &role, bool automatic)
         qCWarning(lcRequests).noquote() << "Unknown user role: " + role;
         m_runner->setSyncing(false);
         if (automatic)
-            showMessage(QStringLiteral("Đồng bộ hoàn thành, nhưng vai trò người dùng không xác định: ") + role,
-                        DoorOrange, 5000);
+            showMessage(
+                QStringLiteral("Đồng bộ hoàn thành, nhưng vai trò người dùng không xác định: ")
+                    + role,
+                DoorOrange, 5000);
         return;
     }
     QString failure;
@@ -349,7 +366,8 @@ void ProjectManagement4::showCriticalError(const QString &error)
     f.setBold(true);
     heading->setFont(f);
     layout->addWidget(heading);
-    auto *text = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
+    auto *text
+        = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
     text->setObjectName(QStringLiteral("syncErrorText"));
     text->setWordWrap(true);
     layout->addWidget(text);

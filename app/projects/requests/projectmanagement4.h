@@ -39,7 +39,7 @@ public:
     const vx::ui::SyncStepRunner *runner() const { return m_runner; }
     QString roleText() const { return m_roleText; }
     bool isVideoReady() const { return m_videoReady; }
-    vx::platform::MediaPlayer *player() const { return m_player; }
+    vx::platform::MediaPlayer *player() const;
     QPushButton *startButton() const { return m_start; }
     QPushButton *continueButton() const { return m_continue; }
     QPushButton *retryButton() const { return m_retry; }

@@ -6,7 +6,8 @@
 #include "ui/page_header.h"
 #include "ui/title_page.h"
 
-WorkerDashboard::WorkerDashboard(QWidget *parent) : QWidget(parent)
+WorkerDashboard::WorkerDashboard(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("WorkerDashboard"));
     QBoxLayout *body = nullptr;

@@ -5,9 +5,15 @@
 namespace vx::requests {
 namespace {
 
-bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+bool filled(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
 
-qint64 microsOf(const data::DateTime &d) { return d.at.toMSecsSinceEpoch() * 1000 + d.microsecond; }
+qint64 microsOf(const data::DateTime &d)
+{
+    return d.at.toMSecsSinceEpoch() * 1000 + d.microsecond;
+}
 
 constexpr qint64 DayMicroseconds = 86'400'000'000LL;
 
@@ -44,7 +50,7 @@ JobStats JobIndex::stats(const std::optional<QString> &giaoViecID) const
 }
 
 QList<BriskoYeuCauModel> visibleRequests(const QList<BriskoYeuCauModel> &all,
-                                         const BriskoTaiKhoanModel &profile, const QString &username)
+    const BriskoTaiKhoanModel &profile, const QString &username)
 {
     QList<BriskoYeuCauModel> out;
     const QString role = profile.phanLoai.value_or(QString());
@@ -59,15 +65,16 @@ QList<BriskoYeuCauModel> visibleRequests(const QList<BriskoYeuCauModel> &all,
             if (r.diaDiem && *r.diaDiem == *profile.diaDiem)
                 out.append(r);
     }
-    std::stable_sort(out.begin(), out.end(), [](const BriskoYeuCauModel &a, const BriskoYeuCauModel &b) {
-        const bool hasA = a.ngayBatDau && a.ngayBatDau->isValid();
-        const bool hasB = b.ngayBatDau && b.ngayBatDau->isValid();
-        if (hasA != hasB)
-            return hasA;
-        if (!hasA)
-            return false;
-        return microsOf(*a.ngayBatDau) > microsOf(*b.ngayBatDau);
-    });
+    std::stable_sort(
+        out.begin(), out.end(), [](const BriskoYeuCauModel &a, const BriskoYeuCauModel &b) {
+            const bool hasA = a.ngayBatDau && a.ngayBatDau->isValid();
+            const bool hasB = b.ngayBatDau && b.ngayBatDau->isValid();
+            if (hasA != hasB)
+                return hasA;
+            if (!hasA)
+                return false;
+            return microsOf(*a.ngayBatDau) > microsOf(*b.ngayBatDau);
+        });
     return out;
 }
 
@@ -77,8 +84,8 @@ QString weekKey(const QDateTime &date)
     const int weekday = date.date().dayOfWeek();
     const QDateTime monday = date.addSecs(-qint64(weekday - 1) * 86400);
     const QDateTime sunday = monday.addSecs(6 * 86400);
-    return monday.toString(QStringLiteral("dd/MM")) + QStringLiteral(" - ") +
-           sunday.toString(QStringLiteral("dd/MM/yyyy"));
+    return monday.toString(QStringLiteral("dd/MM")) + QStringLiteral(" - ")
+        + sunday.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QList<WeekGroup> groupByWeek(const QList<BriskoYeuCauModel> &sorted, const JobIndex &jobs)
@@ -94,7 +101,7 @@ QList<WeekGroup> groupByWeek(const QList<BriskoYeuCauModel> &sorted, const JobIn
         if (it == position.constEnd()) {
             index = int(groups.size());
             position.insert(key, index);
-            groups.append(WeekGroup{key, {}, {}});
+            groups.append(WeekGroup { key, {}, {} });
         } else {
             index = *it;
         }
@@ -105,8 +112,9 @@ QList<WeekGroup> groupByWeek(const QList<BriskoYeuCauModel> &sorted, const JobIn
     return groups;
 }
 
-Board buildBoard(const QList<BriskoYeuCauModel> &allRequests, const QList<BriskoCongViecModel> &jobs,
-                 const BriskoTaiKhoanModel &profile, const QString &username)
+Board buildBoard(const QList<BriskoYeuCauModel> &allRequests,
+    const QList<BriskoCongViecModel> &jobs, const BriskoTaiKhoanModel &profile,
+    const QString &username)
 {
     Board board;
     board.requests = visibleRequests(allRequests, profile, username);
@@ -122,10 +130,10 @@ Chip daysLeftChip(const std::optional<data::DateTime> &end, qint64 nowMicrosecon
     // Integer division truncates toward zero, as the count of days asks.
     const qint64 days = (microsOf(*end) - nowMicroseconds) / DayMicroseconds;
     if (days < 0)
-        return {QStringLiteral("Quá hạn %1d").arg(-days), colour::Red};
+        return { QStringLiteral("Quá hạn %1d").arg(-days), colour::Red };
     if (days > 0)
-        return {QStringLiteral("Còn %1d").arg(days), colour::Green};
-    return {QStringLiteral("Hôm nay"), colour::Orange};
+        return { QStringLiteral("Còn %1d").arg(days), colour::Green };
+    return { QStringLiteral("Hôm nay"), colour::Orange };
 }
 
 QColor cardBackground(const BriskoYeuCauModel &request, qint64 nowMicroseconds)
@@ -133,7 +141,8 @@ QColor cardBackground(const BriskoYeuCauModel &request, qint64 nowMicroseconds)
     const QString state = request.xacNhan.value_or(QString());
     if (request.xacNhan && state == QStringLiteral("Đã hoàn thành"))
         return QColor(0xE8, 0xF5, 0xE9);
-    if (request.ngayKetThuc && request.ngayKetThuc->isValid() && microsOf(*request.ngayKetThuc) < nowMicroseconds)
+    if (request.ngayKetThuc && request.ngayKetThuc->isValid()
+        && microsOf(*request.ngayKetThuc) < nowMicroseconds)
         return QColor(0xFF, 0xEB, 0xEE);
     if (request.xacNhan && state == QStringLiteral("Đang thực hiện"))
         return QColor(0xFF, 0xF8, 0xE1);

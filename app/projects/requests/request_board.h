@@ -18,7 +18,7 @@ namespace vx::requests {
 struct JobStats {
     int total = 0;
     int inProgress = 0; // jobs with a before photo, finished ones included
-    int completed = 0;  // of those, the ones with an after photo too
+    int completed = 0; // of those, the ones with an after photo too
 
     JobStats &operator+=(const JobStats &other);
     bool operator==(const JobStats &other) const = default;
@@ -46,7 +46,7 @@ struct WeekGroup {
 // last: "Admin" sees every one, "Kỹ thuật" those listing its user name
 // among the workers, any other account those of its own non-empty site.
 QList<BriskoYeuCauModel> visibleRequests(const QList<BriskoYeuCauModel> &all,
-                                         const BriskoTaiKhoanModel &profile, const QString &username);
+    const BriskoTaiKhoanModel &profile, const QString &username);
 
 // "dd/MM - dd/MM/yyyy", Monday to Sunday of the date's week.
 QString weekKey(const QDateTime &date);
@@ -59,8 +59,9 @@ struct Board {
     JobIndex jobs;
     QList<WeekGroup> weeks;
 };
-Board buildBoard(const QList<BriskoYeuCauModel> &allRequests, const QList<BriskoCongViecModel> &jobs,
-                 const BriskoTaiKhoanModel &profile, const QString &username);
+Board buildBoard(const QList<BriskoYeuCauModel> &allRequests,
+    const QList<BriskoCongViecModel> &jobs, const BriskoTaiKhoanModel &profile,
+    const QString &username);
 
 struct Chip {
     QString text;
@@ -77,13 +78,13 @@ int columnsForWidth(int width);
 QString shortDay(const std::optional<data::DateTime> &day);
 
 namespace colour {
-inline const QColor Green{0x4C, 0xAF, 0x50};
-inline const QColor Orange{0xFF, 0x98, 0x00};
-inline const QColor Blue{0x21, 0x96, 0xF3};
-inline const QColor Purple{0x9C, 0x27, 0xB0};
-inline const QColor Red{0xF4, 0x43, 0x36};
-inline const QColor Grey{0x9E, 0x9E, 0x9E};
-inline const QColor DarkOrange{0xF5, 0x7C, 0x00};
+inline const QColor Green { 0x4C, 0xAF, 0x50 };
+inline const QColor Orange { 0xFF, 0x98, 0x00 };
+inline const QColor Blue { 0x21, 0x96, 0xF3 };
+inline const QColor Purple { 0x9C, 0x27, 0xB0 };
+inline const QColor Red { 0xF4, 0x43, 0x36 };
+inline const QColor Grey { 0x9E, 0x9E, 0x9E };
+inline const QColor DarkOrange { 0xF5, 0x7C, 0x00 };
 } // namespace colour
 
 } // namespace vx::requests

@@ -28,7 +28,10 @@
 namespace vx::requests {
 namespace {
 
-void detachBoardTask(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
+void detachBoardTask(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
 
 QString orText(const std::optional<QString> &value, const QString &fallback)
 {
@@ -36,7 +39,7 @@ QString orText(const std::optional<QString> &value, const QString &fallback)
 }
 
 QLabel *textLabel(const QString &text, int pixelSize, QWidget *parent, bool bold = false,
-                  const QString &colour = QString())
+    const QString &colour = QString())
 {
     auto *label = new QLabel(text, parent);
     QFont f = label->font();
@@ -116,7 +119,8 @@ QLabel *chipLabel(const QString &text, const QColor &colour, qreal tint, QWidget
 class ClickFrame final : public QFrame {
 public:
     explicit ClickFrame(std::function<void()> onClick, QWidget *parent = nullptr)
-        : QFrame(parent), m_onClick(std::move(onClick))
+        : QFrame(parent)
+        , m_onClick(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -124,7 +128,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onClick)
             m_onClick();
         QFrame::mouseReleaseEvent(event);
     }
@@ -145,7 +150,8 @@ int drawAvatarNumber()
 
 // ---------------------------------------------------------------- grid
 
-CardGrid::CardGrid(QWidget *parent) : QWidget(parent)
+CardGrid::CardGrid(QWidget *parent)
+    : QWidget(parent)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -159,7 +165,10 @@ void CardGrid::addCard(QWidget *card)
     relayout();
 }
 
-int CardGrid::columns() const { return columnsForWidth(window()->width()); }
+int CardGrid::columns() const
+{
+    return columnsForWidth(window()->width());
+}
 
 int CardGrid::heightForWidth(int width) const
 {
@@ -194,12 +203,16 @@ void CardGrid::relayout()
         setMinimumHeight(needed);
 }
 
-void CardGrid::resizeEvent(QResizeEvent *) { relayout(); }
+void CardGrid::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
 
 // ----------------------------------------------------------- dashboard
 
 RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
-    : QWidget(parent), m_withConfirm(withConfirm)
+    : QWidget(parent)
+    , m_withConfirm(withConfirm)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -225,7 +238,8 @@ RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
     names->setSpacing(2);
     m_nameLabel = textLabel(QString(), 16, profile, true, QStringLiteral("white"));
     m_nameLabel->setObjectName(QStringLiteral("profileName"));
-    m_roleLabel = textLabel(QString(), 13, profile, false, QStringLiteral("rgba(255,255,255,0.85)"));
+    m_roleLabel
+        = textLabel(QString(), 13, profile, false, QStringLiteral("rgba(255,255,255,0.85)"));
     m_roleLabel->setObjectName(QStringLiteral("profileRole"));
     names->addStretch();
     names->addWidget(m_nameLabel);
@@ -243,7 +257,8 @@ RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
     });
     m_database = m_header->addAction(databaseIcon(), QStringLiteral("Cơ sở dữ liệu"));
     m_database->setObjectName(QStringLiteral("databaseButton"));
-    connect(m_database, &QToolButton::clicked, this, [this] { detachBoardTask(showDatabaseCounts()); });
+    connect(
+        m_database, &QToolButton::clicked, this, [this] { detachBoardTask(showDatabaseCounts()); });
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +283,10 @@ void RequestDashboard::setShowsOtherUsers(bool on)
     rebuild();
 }
 
-QList<CardGrid *> RequestDashboard::grids() const { return findChildren<CardGrid *>(); }
+QList<CardGrid *> RequestDashboard::grids() const
+{
+    return findChildren<CardGrid *>();
+}
 
 QCoro::Task<> RequestDashboard::loadUsername()
 {
@@ -278,8 +296,8 @@ QCoro::Task<> RequestDashboard::loadUsername()
         UserCredentials *credentials = co_await UserCredentials::instance();
         name = credentials->username();
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Error reading the user name:"
-                                        << describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Error reading the user name:" << describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -294,24 +312,28 @@ QCoro::Task<> RequestDashboard::loadUserProfile()
     m_loading = true;
     rebuild();
     try {
-        const QList<BriskoTaiKhoanModel> accounts = co_await data::DBHelper::instance().getAllBriskoTaiKhoan();
+        const QList<BriskoTaiKhoanModel> accounts
+            = co_await data::DBHelper::instance().getAllBriskoTaiKhoan();
         if (!self)
             co_return;
-        qCInfo(lcRequests).noquote() << QStringLiteral("Loaded %1 users from database").arg(accounts.size());
+        qCInfo(lcRequests).noquote()
+            << QStringLiteral("Loaded %1 users from database").arg(accounts.size());
         BriskoTaiKhoanModel found;
         for (const BriskoTaiKhoanModel &account : accounts)
             if (account.taiKhoan && *account.taiKhoan == m_username) {
                 found = account;
                 break;
             }
-        qCInfo(lcRequests).noquote() << "Found matching user:" << orText(found.taiKhoan, QString())
-                                     << orText(found.phanLoai, QString()) << orText(found.diaDiem, QString());
+        qCInfo(lcRequests).noquote()
+            << "Found matching user:" << orText(found.taiKhoan, QString())
+            << orText(found.phanLoai, QString()) << orText(found.diaDiem, QString());
         m_profile = found;
         m_accounts = accounts;
         updateTopBar();
         rebuild();
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Error loading user profile: " + describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Error loading user profile: " + describeError(std::current_exception());
         if (self) {
             m_loading = false;
             rebuild();
@@ -327,25 +349,29 @@ QCoro::Task<> RequestDashboard::loadWorkRequests()
     QPointer<RequestDashboard> self(this);
     try {
         qCInfo(lcRequests) << "Loading work requests...";
-        const QList<BriskoYeuCauModel> all = co_await data::DBHelper::instance().getAllBriskoYeuCau();
+        const QList<BriskoYeuCauModel> all
+            = co_await data::DBHelper::instance().getAllBriskoYeuCau();
         if (!self)
             co_return;
         try {
-            const QList<BriskoCongViecModel> jobs = co_await data::DBHelper::instance().getAllBriskoCongViec();
+            const QList<BriskoCongViecModel> jobs
+                = co_await data::DBHelper::instance().getAllBriskoCongViec();
             if (!self)
                 co_return;
             m_jobs = jobs;
         } catch (...) {
-            qCWarning(lcRequests).noquote() << "Error loading all tasks: " + describeError(std::current_exception());
+            qCWarning(lcRequests).noquote()
+                << "Error loading all tasks: " + describeError(std::current_exception());
             if (!self)
                 co_return;
         }
         m_allRequests = all;
-        m_board = buildBoard(all, m_jobs, m_profile.value_or(BriskoTaiKhoanModel{}), m_username);
-        qCInfo(lcRequests).noquote()
-            << QStringLiteral("Filtered to %1 work requests for display").arg(m_board.requests.size());
+        m_board = buildBoard(all, m_jobs, m_profile.value_or(BriskoTaiKhoanModel {}), m_username);
+        qCInfo(lcRequests).noquote() << QStringLiteral("Filtered to %1 work requests for display")
+                                            .arg(m_board.requests.size());
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Error loading work requests: " + describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Error loading work requests: " + describeError(std::current_exception());
         if (!self)
             co_return;
     }
@@ -368,7 +394,7 @@ QCoro::Task<> RequestDashboard::showDatabaseCounts()
                               .arg(jobs)
                               .arg(requests)
                               .arg(accounts),
-                          3000);
+            3000);
 }
 
 QCoro::Task<> RequestDashboard::createRequest()
@@ -382,10 +408,10 @@ QCoro::Task<> RequestDashboard::createRequest()
 void RequestDashboard::updateTopBar()
 {
     m_avatarLabel->setPixmap(circularAvatar(m_avatar, 44));
-    const BriskoTaiKhoanModel p = m_profile.value_or(BriskoTaiKhoanModel{});
+    const BriskoTaiKhoanModel p = m_profile.value_or(BriskoTaiKhoanModel {});
     m_nameLabel->setText(orText(p.taiKhoan, m_username));
-    m_roleLabel->setText(orText(p.phanLoai, QStringLiteral("Chưa xác định")) + QStringLiteral(" • ") +
-                         orText(p.nhom, QStringLiteral("Chưa phân nhóm")));
+    m_roleLabel->setText(orText(p.phanLoai, QStringLiteral("Chưa xác định")) + QStringLiteral(" • ")
+        + orText(p.nhom, QStringLiteral("Chưa phân nhóm")));
 }
 
 void RequestDashboard::rebuild()
@@ -436,7 +462,8 @@ QWidget *RequestDashboard::buildProfileCard()
         auto *col = new QVBoxLayout;
         col->setSpacing(6);
         for (const auto &[label, value] : rows) {
-            auto *line = textLabel(label + QStringLiteral(": ") + orText(value, QStringLiteral("N/A")), 13, card);
+            auto *line = textLabel(
+                label + QStringLiteral(": ") + orText(value, QStringLiteral("N/A")), 13, card);
             line->setWordWrap(true);
             line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
             col->addWidget(line);
@@ -444,14 +471,14 @@ QWidget *RequestDashboard::buildProfileCard()
         col->addStretch();
         return col;
     };
-    outer->addLayout(column({{QStringLiteral("SĐT"), p.sdt},
-                             {QStringLiteral("Email"), p.email},
-                             {QStringLiteral("Trạng thái"), p.trangThai}}),
-                     1);
-    outer->addLayout(column({{QStringLiteral("Địa điểm"), p.diaDiem},
-                             {QStringLiteral("Địa chỉ"), p.diaChi},
-                             {QStringLiteral("Phân loại"), p.phanLoai}}),
-                     1);
+    outer->addLayout(
+        column({ { QStringLiteral("SĐT"), p.sdt }, { QStringLiteral("Email"), p.email },
+            { QStringLiteral("Trạng thái"), p.trangThai } }),
+        1);
+    outer->addLayout(
+        column({ { QStringLiteral("Địa điểm"), p.diaDiem }, { QStringLiteral("Địa chỉ"), p.diaChi },
+            { QStringLiteral("Phân loại"), p.phanLoai } }),
+        1);
     auto *wrap = new QWidget;
     auto *wrapLayout = new QVBoxLayout(wrap);
     wrapLayout->setContentsMargins(16, 12, 16, 4);
@@ -465,18 +492,22 @@ QWidget *RequestDashboard::buildTabSwitch()
     bar->setObjectName(QStringLiteral("tabSwitch"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 4, 16, 4);
-    auto tab = [this, bar, row](const QString &text, bool chosen, bool otherUsers, const char *name) {
-        auto *button = new QPushButton(text, bar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 15px; color: %1; font-weight: %2;"
-                                             " padding: 8px 12px; }")
-                                  .arg(chosen ? QStringLiteral("#1E88E5") : QStringLiteral("#9E9E9E"),
-                                       chosen ? QStringLiteral("bold") : QStringLiteral("normal")));
-        connect(button, &QPushButton::clicked, this, [this, otherUsers] { setShowsOtherUsers(otherUsers); });
-        row->addWidget(button, 1);
-    };
+    auto tab
+        = [this, bar, row](const QString &text, bool chosen, bool otherUsers, const char *name) {
+              auto *button = new QPushButton(text, bar);
+              button->setObjectName(QString::fromLatin1(name));
+              button->setFlat(true);
+              button->setCursor(Qt::PointingHandCursor);
+              button->setStyleSheet(
+                  QStringLiteral(
+                      "QPushButton { border: none; font-size: 15px; color: %1; font-weight: %2;"
+                      " padding: 8px 12px; }")
+                      .arg(chosen ? QStringLiteral("#1E88E5") : QStringLiteral("#9E9E9E"),
+                          chosen ? QStringLiteral("bold") : QStringLiteral("normal")));
+              connect(button, &QPushButton::clicked, this,
+                  [this, otherUsers] { setShowsOtherUsers(otherUsers); });
+              row->addWidget(button, 1);
+          };
     tab(QStringLiteral("Yêu cầu công việc"), !m_otherUsers, false, "requestsTab");
     tab(QStringLiteral("Người dùng khác"), m_otherUsers, true, "otherUsersTab");
     return bar;
@@ -489,12 +520,14 @@ QWidget *RequestDashboard::buildRequestsTab()
     layout->setContentsMargins(16, 4, 16, 0);
     layout->setSpacing(8);
     auto *headerRow = new QHBoxLayout;
-    headerRow->addWidget(textLabel(QStringLiteral("Yêu cầu công việc theo tuần"), 17, tab, true), 1);
+    headerRow->addWidget(
+        textLabel(QStringLiteral("Yêu cầu công việc theo tuần"), 17, tab, true), 1);
     auto *add = new QPushButton(QStringLiteral("Thêm mới"), tab);
     add->setObjectName(QStringLiteral("addRequest"));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #FF5722; color: white; border: none;"
-                                      " border-radius: 8px; padding: 6px 14px; font-size: 14px; font-weight: bold; }"));
+    add->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #FF5722; color: white; border: none;"
+        " border-radius: 8px; padding: 6px 14px; font-size: 14px; font-weight: bold; }"));
     connect(add, &QPushButton::clicked, this, [this] { detachBoardTask(createRequest()); });
     headerRow->addWidget(add);
     layout->addLayout(headerRow);
@@ -529,7 +562,7 @@ QWidget *RequestDashboard::buildEmptyState()
     auto *layout = new QVBoxLayout(box);
     layout->addStretch();
     auto *line = textLabel(QStringLiteral("Không có yêu cầu công việc nào phù hợp"), 16, box, false,
-                           QStringLiteral("#616161"));
+        QStringLiteral("#616161"));
     line->setAlignment(Qt::AlignCenter);
     layout->addWidget(line);
     const QString role = m_profile ? m_profile->phanLoai.value_or(QString()) : QString();
@@ -539,9 +572,9 @@ QWidget *RequestDashboard::buildEmptyState()
     else if (m_profile && m_profile->phanLoai && role == QStringLiteral("Kỹ thuật"))
         hint = QStringLiteral("Chỉ hiển thị yêu cầu có bạn trong danh sách thực hiện");
     else
-        hint = QStringLiteral("Chỉ hiển thị yêu cầu tại ") +
-               (m_profile ? orText(m_profile->diaDiem, QStringLiteral("địa điểm của bạn"))
-                          : QStringLiteral("địa điểm của bạn"));
+        hint = QStringLiteral("Chỉ hiển thị yêu cầu tại ")
+            + (m_profile ? orText(m_profile->diaDiem, QStringLiteral("địa điểm của bạn"))
+                         : QStringLiteral("địa điểm của bạn"));
     auto *hintLabel = textLabel(hint, 13, box, false, QStringLiteral("#9E9E9E"));
     hintLabel->setObjectName(QStringLiteral("emptyHint"));
     hintLabel->setAlignment(Qt::AlignCenter);
@@ -566,11 +599,12 @@ QWidget *RequestDashboard::buildWeekSection(const WeekGroup &group, qint64 now)
         QString label;
         int value;
         QColor colour;
-    } chips[] = {{QStringLiteral("Tổng"), group.totals.total, colour::Grey},
-                 {QStringLiteral("Đang làm"), group.totals.inProgress, colour::Orange},
-                 {QStringLiteral("Hoàn thành"), group.totals.completed, colour::Green}};
+    } chips[] = { { QStringLiteral("Tổng"), group.totals.total, colour::Grey },
+        { QStringLiteral("Đang làm"), group.totals.inProgress, colour::Orange },
+        { QStringLiteral("Hoàn thành"), group.totals.completed, colour::Green } };
     for (const auto &c : chips) {
-        auto *chip = chipLabel(c.label + QStringLiteral(": ") + QString::number(c.value), c.colour, 0.15, section);
+        auto *chip = chipLabel(
+            c.label + QStringLiteral(": ") + QString::number(c.value), c.colour, 0.15, section);
         chip->setObjectName(QStringLiteral("weekChip"));
         head->addWidget(chip);
     }
@@ -584,9 +618,8 @@ QWidget *RequestDashboard::buildWeekSection(const WeekGroup &group, qint64 now)
 
 QWidget *RequestDashboard::buildCard(const BriskoYeuCauModel &request, qint64 now)
 {
-    auto *card = new ClickFrame([this, request] {
-        RequestFlows::current().showDetails(this, request);
-    });
+    auto *card
+        = new ClickFrame([this, request] { RequestFlows::current().showDetails(this, request); });
     card->setObjectName(QStringLiteral("requestCard"));
     card->setProperty("giaoViecID", request.giaoViecID.value_or(QString()));
     const QColor background = cardBackground(request, now);
@@ -599,14 +632,15 @@ QWidget *RequestDashboard::buildCard(const BriskoYeuCauModel &request, qint64 no
     layout->setSpacing(4);
 
     auto *top = new QHBoxLayout;
-    auto *title = textLabel(orText(request.moTaCongViec, QStringLiteral("Không có mô tả")), 14, card, true);
+    auto *title
+        = textLabel(orText(request.moTaCongViec, QStringLiteral("Không có mô tả")), 14, card, true);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     top->addWidget(title, 1, Qt::AlignTop);
-    auto *badge = chipLabel(orText(request.xacNhan, QStringLiteral("Chưa xác nhận")), statusColor(request.xacNhan),
-                            0.2, card);
+    auto *badge = chipLabel(orText(request.xacNhan, QStringLiteral("Chưa xác nhận")),
+        statusColor(request.xacNhan), 0.2, card);
     badge->setObjectName(QStringLiteral("stateBadge"));
     top->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(top);
@@ -614,36 +648,42 @@ QWidget *RequestDashboard::buildCard(const BriskoYeuCauModel &request, qint64 no
     const JobStats stats = m_board.jobs.stats(request.giaoViecID);
     QString jobs = QStringLiteral("Công việc: %1/%2").arg(stats.completed).arg(stats.total);
     if (stats.inProgress > 0)
-        jobs += QStringLiteral(" <span style=\"color:#F57C00\">(%1 đang làm)</span>").arg(stats.inProgress);
+        jobs += QStringLiteral(" <span style=\"color:#F57C00\">(%1 đang làm)</span>")
+                    .arg(stats.inProgress);
     auto *jobLine = textLabel(jobs, 12, card);
     jobLine->setObjectName(QStringLiteral("cardJobs"));
     jobLine->setTextFormat(Qt::RichText);
     layout->addWidget(jobLine);
-    auto *site = textLabel(orText(request.diaDiem, QStringLiteral("N/A")), 12, card, false, QStringLiteral("#616161"));
+    auto *site = textLabel(
+        orText(request.diaDiem, QStringLiteral("N/A")), 12, card, false, QStringLiteral("#616161"));
     site->setObjectName(QStringLiteral("cardSite"));
     layout->addWidget(site);
-    auto *period = textLabel(shortDay(request.ngayBatDau) + QStringLiteral(" - ") + shortDay(request.ngayKetThuc), 12,
-                             card, false, QStringLiteral("#616161"));
+    auto *period = textLabel(
+        shortDay(request.ngayBatDau) + QStringLiteral(" - ") + shortDay(request.ngayKetThuc), 12,
+        card, false, QStringLiteral("#616161"));
     period->setObjectName(QStringLiteral("cardPeriod"));
     layout->addWidget(period);
     layout->addStretch();
 
     auto *bottom = new QHBoxLayout;
-    const bool confirmable = m_withConfirm && request.xacNhan && *request.xacNhan == QStringLiteral("Chờ xác nhận") &&
-                             m_profile && m_profile->phanLoai && *m_profile->phanLoai == QStringLiteral("Admin");
+    const bool confirmable = m_withConfirm && request.xacNhan
+        && *request.xacNhan == QStringLiteral("Chờ xác nhận") && m_profile && m_profile->phanLoai
+        && *m_profile->phanLoai == QStringLiteral("Admin");
     if (confirmable) {
         auto *confirm = new QPushButton(QStringLiteral("Xác nhận"), card);
         confirm->setObjectName(QStringLiteral("confirmButton"));
         confirm->setCursor(Qt::PointingHandCursor);
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: #9C27B0; color: white; border: none;"
-                                              " border-radius: 6px; padding: 3px 10px; font-size: 12px; }"));
+        confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: #9C27B0; color: white; border: none;"
+                           " border-radius: 6px; padding: 3px 10px; font-size: 12px; }"));
         connect(confirm, &QPushButton::clicked, this,
-                [this, request] { RequestFlows::current().confirm(this, request); });
+            [this, request] { RequestFlows::current().confirm(this, request); });
         bottom->addWidget(confirm);
     }
     bottom->addStretch();
     const Chip chip = daysLeftChip(request.ngayKetThuc, now);
-    auto *days = chipLabel(chip.text, chip.colour.isValid() ? chip.colour : colour::Grey, 0.1, card);
+    auto *days
+        = chipLabel(chip.text, chip.colour.isValid() ? chip.colour : colour::Grey, 0.1, card);
     days->setObjectName(QStringLiteral("daysLeft"));
     days->setVisible(!chip.text.isEmpty());
     bottom->addWidget(days);
@@ -667,7 +707,8 @@ QWidget *RequestDashboard::buildOtherUsersTab()
             continue; // the signed-in user is not listed
         auto *rowFrame = new ClickFrame([this, account] { showAccount(account); }, list);
         rowFrame->setObjectName(QStringLiteral("accountRow"));
-        rowFrame->setStyleSheet(QStringLiteral("#accountRow { background: white; border-radius: 10px; }"));
+        rowFrame->setStyleSheet(
+            QStringLiteral("#accountRow { background: white; border-radius: 10px; }"));
         auto *row = new QHBoxLayout(rowFrame);
         row->setContentsMargins(12, 8, 12, 8);
         auto *avatar = new QLabel(rowFrame);
@@ -677,14 +718,15 @@ QWidget *RequestDashboard::buildOtherUsersTab()
         row->addWidget(avatar);
         auto *names = new QVBoxLayout;
         names->setSpacing(2);
-        auto *name = textLabel(orText(account.taiKhoan, QStringLiteral("Không có tên")), 14, rowFrame, true);
+        auto *name = textLabel(
+            orText(account.taiKhoan, QStringLiteral("Không có tên")), 14, rowFrame, true);
         name->setObjectName(QStringLiteral("accountName"));
         names->addWidget(name);
-        names->addWidget(textLabel(orText(account.phanLoai, QStringLiteral("Chưa phân loại")), 12, rowFrame, false,
-                                   QStringLiteral("#757575")));
+        names->addWidget(textLabel(orText(account.phanLoai, QStringLiteral("Chưa phân loại")), 12,
+            rowFrame, false, QStringLiteral("#757575")));
         row->addLayout(names, 1);
-        row->addWidget(textLabel(orText(account.nhom, QStringLiteral("Chưa có nhóm")), 12, rowFrame, false,
-                                 QStringLiteral("#1E88E5")));
+        row->addWidget(textLabel(orText(account.nhom, QStringLiteral("Chưa có nhóm")), 12, rowFrame,
+            false, QStringLiteral("#1E88E5")));
         layout->addWidget(rowFrame);
     }
     layout->addStretch();
@@ -708,15 +750,17 @@ void RequestDashboard::showAccount(const BriskoTaiKhoanModel &account)
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(32);
     grid->setVerticalSpacing(4);
-    const QList<QPair<QString, std::optional<QString>>> left{{QStringLiteral("Phân loại"), account.phanLoai},
-                                                             {QStringLiteral("SĐT"), account.sdt},
-                                                             {QStringLiteral("Email"), account.email}};
-    const QList<QPair<QString, std::optional<QString>>> right{{QStringLiteral("Địa điểm"), account.diaDiem},
-                                                              {QStringLiteral("Nhóm"), account.nhom},
-                                                              {QStringLiteral("Trạng thái"), account.trangThai}};
+    const QList<QPair<QString, std::optional<QString>>> left { { QStringLiteral("Phân loại"),
+                                                                   account.phanLoai },
+        { QStringLiteral("SĐT"), account.sdt }, { QStringLiteral("Email"), account.email } };
+    const QList<QPair<QString, std::optional<QString>>> right {
+        { QStringLiteral("Địa điểm"), account.diaDiem }, { QStringLiteral("Nhóm"), account.nhom },
+        { QStringLiteral("Trạng thái"), account.trangThai }
+    };
     auto put = [&](const QList<QPair<QString, std::optional<QString>>> &rows, int column) {
         for (int r = 0; r < rows.size(); ++r) {
-            grid->addWidget(textLabel(rows[r].first, 12, dialog, false, QStringLiteral("#757575")), r * 2, column);
+            grid->addWidget(textLabel(rows[r].first, 12, dialog, false, QStringLiteral("#757575")),
+                r * 2, column);
             auto *value = textLabel(orText(rows[r].second, QStringLiteral("N/A")), 14, dialog);
             value->setObjectName(QStringLiteral("accountValue"));
             grid->addWidget(value, r * 2 + 1, column);

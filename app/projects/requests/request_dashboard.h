@@ -43,7 +43,10 @@ public:
     const QList<BriskoTaiKhoanModel> &accounts() const { return m_accounts; }
     const QList<BriskoYeuCauModel> &requests() const { return m_board.requests; }
     const QList<WeekGroup> &weeks() const { return m_board.weeks; }
-    JobStats jobStats(const std::optional<QString> &giaoViecID) const { return m_board.jobs.stats(giaoViecID); }
+    JobStats jobStats(const std::optional<QString> &giaoViecID) const
+    {
+        return m_board.jobs.stats(giaoViecID);
+    }
     int avatarNumber() const { return m_avatar; }
     bool showsOtherUsers() const { return m_otherUsers; }
     void setShowsOtherUsers(bool on);

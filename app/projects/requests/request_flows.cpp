@@ -31,14 +31,14 @@ QCoro::Task<bool> openCreationPage(QWidget *dashboard)
     QPointer<Navigator> guard(nav);
     const RouteHandle route = nav->push(page);
     const QVariant result = co_await nav->result(route);
-    co_return guard && result.toBool();
+    co_return guard &&result.toBool();
 }
 
 } // namespace
 
 RequestFlows &RequestFlows::current()
 {
-    static RequestFlows flows{&notYetAvailable, &notYetAvailable, &openCreationPage};
+    static RequestFlows flows { &notYetAvailable, &notYetAvailable, &openCreationPage };
     return flows;
 }
 
