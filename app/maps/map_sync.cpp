@@ -164,7 +164,8 @@ QCoro::Task<> writeMapStep(int stepIndex, QList<data::ColumnMap> rows)
     sqlite::Database *connection = co_await db.database();
     sqlite::Transaction tx(*connection);
     connection->execute(QStringLiteral("DELETE FROM ") + sqlite::quoteIdentifier(table));
-    sqlite::Statement &statement = connection->cached(insert);
+    const std::shared_ptr<sqlite::Statement> held = connection->cached(insert);
+    sqlite::Statement &statement = *held;
     try {
         for (const data::ColumnMap &r : rows) {
             int index = 1;
