@@ -139,6 +139,14 @@ TEST_F(StateTest, ClearingEverythingTakesTheShellsSecureEntriesToo)
     for (const char *k : {"password", "auth_token", "token_timestamp", "auth_timestamp"})
         secure().values.insert(k, "x");
     await(vx::clearPreferencesAndSecureEntries());
-    EXPECT_TRUE(prefs().keys().isEmpty());
+    // All but the record that the database file was migrated.
+    EXPECT_EQ(prefs().keys(), QStringList{"db_reset_v30"});
+    EXPECT_EQ(prefs().getBool("db_reset_v30"), true);
     EXPECT_TRUE(secure().values.isEmpty());
+
+    // Where it was never set, it stays unset.
+    prefs().remove("db_reset_v30");
+    prefs().setString("lastProjectSync", "2024-05-01");
+    await(vx::clearPreferencesAndSecureEntries());
+    EXPECT_TRUE(prefs().keys().isEmpty());
 }
