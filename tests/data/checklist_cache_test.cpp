@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "data/db_helper.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 #include "multifile.h"
 #include "support/fake_backend.h"
 

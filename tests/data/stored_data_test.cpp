@@ -2,7 +2,7 @@
 #include "data/db_helper.h"
 #include "data/models/hotel_orders_models.h"
 #include "data/record.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

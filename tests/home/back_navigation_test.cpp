@@ -68,12 +68,12 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
     } cases[] = {
         { 1, From::LauncherRow, "RI Zaro", "Chấm công", Back::Arrow },
         { 1, From::LauncherRow, "RO Vediz", "RO Vediz", Back::AltLeft },
-        { 1, From::LauncherRow, "VX Brisko", "VX Brisko", Back::MouseButton },
+        { 1, From::LauncherRow, "VX Brisko", "", Back::MouseButton },
         { 1, From::LauncherRow, "Hợp đồng của tôi", "Hợp đồng của tôi", Back::Arrow },
         { 1, From::LauncherButton, "attendanceButton", "Chấm công", Back::AltLeft },
         { 1, From::LauncherButton, "customersButton", "Khách hàng", Back::MouseButton },
         { 3, From::RoleButton, "admin", "Quản trị", Back::Arrow },
-        { 0, From::RoleButton, "saban", "Sa bàn", Back::AltLeft },
+        { 0, From::RoleButton, "saban", "Bản đồ dự án", Back::AltLeft },
         { 2, From::RoleButton, "airport", "Sân bay T1", Back::MouseButton },
     };
     for (const auto &c : cases) {

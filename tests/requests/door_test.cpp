@@ -133,7 +133,8 @@ TEST_F(DoorTest, AsTheProjectTabsContentTheDashboardReplacesTheMainScreenAndBack
     QToolButton *back = dashboard->header()->backButton();
     EXPECT_TRUE(back->isVisible());
     click(back);
-    EXPECT_EQ(nav->depth(), 1);
+    // The fresh main screen may open its sign-in dialog over itself: count pages only.
+    EXPECT_EQ(nav->depth() - nav->dialogCount(), 1);
     EXPECT_NE(qobject_cast<MainScreen *>(nav->widgetOf(nav->homeRoute())), nullptr);
 }
 

@@ -117,17 +117,7 @@ static demo::Routes managerRoutes("manager", [](httplib::Server &server, demo::C
             reply(res, 200, out.dump(), json);
         });
 
-    server.Get("/staffbio", [&context, json](const httplib::Request &req, httplib::Response &res) {
-        if (!signedByClient(context, req))
-            return reply(res, 401, "", json);
-        ordered_json out = ordered_json::array();
-        for (const Worker &w : workers())
-            out.push_back({ { "UID", w.uid }, { "MaNV", w.maNV }, { "Ho_ten", w.name },
-                { "Chuc_vu", w.title }, { "Ngay_vao", w.joined },
-                { "Loai_hinh_lao_dong", "Chính thức" }, { "Tinh_trang", "Đang làm việc" },
-                { "SDT", w.phone }, { "Don_vi", w.project } });
-        reply(res, 200, out.dump(), json);
-    });
+    // The staff profiles (/staffbio) come from the supervision routes, one list for both.
 
     server.Get(
         R"(/dscn/.*)", [&context, json](const httplib::Request &req, httplib::Response &res) {
