@@ -1,34 +1,20 @@
 // The demo backend's map routes against the program's download and upload.
 #include <QProcess>
-#include <QTcpServer>
 
 #include "core/errors.h"
 #include "maps/map_backend.h"
 #include "maps/map_sync.h"
 #include "maps_fixture.h"
+#include "support/demo_backend_process.h"
 #include "ui/remote_image.h"
 
 using namespace vx::test;
 
 TEST_F(MapsTest, TheDemoServesTheMapTablesAndStoresAnUploadedPlan)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QProcess demo;
-    demo.start(QStringLiteral(VX_BINARY_DIR "/tools/demo_backend/demo_backend"),
-        { "--port", QString::number(port), "--client-key", "khoa_thu_nghiem", "--data",
-            QDir::cleanPath(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/data")) });
-    ASSERT_TRUE(demo.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] {
-        try {
-            return await(vx::http::get(QUrl(base + "/health"))).status == 200;
-        } catch (const vx::Error &) {
-            return false;
-        }
-    }));
+    const QString base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+    ASSERT_FALSE(base.isEmpty());
     useSettings(
         QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
 

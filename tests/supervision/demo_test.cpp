@@ -2,11 +2,11 @@
 // checks the authenticated client's tokens as the real backend does.
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 
 #include "core/errors.h"
 #include "projects/supervision/supervision_support.h"
 #include "supervision_fixture.h"
+#include "support/demo_backend_process.h"
 
 using namespace vx::test;
 
@@ -15,22 +15,8 @@ protected:
     void SetUp() override
     {
         SupervisionTest::SetUp();
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        const int port = probe.serverPort();
-        probe.close();
-        base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        demo.start(QStringLiteral(VX_BINARY_DIR "/tools/demo_backend/demo_backend"),
-            { "--port", QString::number(port), "--client-key", "khoa_thu_nghiem", "--data",
-                QDir::cleanPath(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/data")) });
-        ASSERT_TRUE(demo.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] {
-            try {
-                return await(vx::http::get(QUrl(base + "/health"))).status == 200;
-            } catch (const vx::Error &) {
-                return false;
-            }
-        }));
+        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+        ASSERT_FALSE(base.isEmpty());
         useSettings(
             QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
     }
