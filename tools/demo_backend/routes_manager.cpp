@@ -8,6 +8,7 @@
 #include <openssl/hmac.h>
 
 #include "demo.h"
+#include "manager_demo.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ std::string base64(const unsigned char *bytes, unsigned int size)
     return out;
 }
 
+} // namespace
+
 // Bearer = base64(HMAC-SHA256(client key, X-Timestamp)).
-bool signedByClient(const demo::Context &context, const httplib::Request &req)
+bool demo::managerSignedByClient(const demo::Context &context, const httplib::Request &req)
 {
     const std::string auth = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
@@ -36,6 +39,13 @@ bool signedByClient(const demo::Context &context, const httplib::Request &req)
     const std::string given = auth.substr(prefix.size());
     return given.size() == expected.size()
         && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+namespace {
+
+bool signedByClient(const demo::Context &context, const httplib::Request &req)
+{
+    return demo::managerSignedByClient(context, req);
 }
 
 struct Manager {

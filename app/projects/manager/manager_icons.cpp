@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QtMath>
 
 namespace vx::manager {
@@ -72,6 +73,29 @@ void draw(QPainter &p, Glyph glyph)
         p.drawEllipse(QPointF(8, 8), 4.4, 4.4);
         break;
     }
+    case Glyph::Document:
+        p.drawPolyline(
+            QPolygonF({ QPointF(10, 2), QPointF(3.5, 2), QPointF(3.5, 14), QPointF(12.5, 14),
+                QPointF(12.5, 4.5), QPointF(10, 2), QPointF(10, 4.5), QPointF(12.5, 4.5) }));
+        p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        p.drawLine(QPointF(5.5, 11), QPointF(10.5, 11));
+        break;
+    case Glyph::Building:
+        p.drawRect(QRectF(3, 2.5, 10, 11.5));
+        for (const qreal y : { 5.0, 8.0 })
+            for (const qreal x : { 5.5, 9.0 })
+                p.drawRect(QRectF(x, y, 1.5, 1.5));
+        p.drawRect(QRectF(7, 11, 2, 3));
+        break;
+    case Glyph::Warning:
+        p.drawPolygon(QPolygonF({ QPointF(8, 2), QPointF(14.5, 13.5), QPointF(1.5, 13.5) }));
+        p.drawLine(QPointF(8, 6.5), QPointF(8, 9.5));
+        p.drawPoint(QPointF(8, 11.6));
+        break;
+    case Glyph::CheckCircle:
+        p.drawEllipse(QPointF(8, 8), 6, 6);
+        p.drawPolyline(QPolygonF({ QPointF(5, 8.2), QPointF(7.2, 10.3), QPointF(11, 6) }));
+        break;
     }
 }
 

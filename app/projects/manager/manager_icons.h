@@ -3,10 +3,23 @@
 #include <QColor>
 #include <QIcon>
 
-// The line icons of the manager's button bar, drawn in one colour.
+// The line icons of the manager's dashboard, drawn in one colour.
 namespace vx::manager {
 
-enum class Glyph { Sync, History, Clipboard, Timeline, Briefcase, Analytics, Download, Gear };
+enum class Glyph {
+    Sync,
+    History,
+    Clipboard,
+    Timeline,
+    Briefcase,
+    Analytics,
+    Download,
+    Gear,
+    Document,
+    Building,
+    Warning,
+    CheckCircle,
+};
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 16);
 

@@ -16,14 +16,6 @@ Q_LOGGING_CATEGORY(lcManagerSync, "vx.manager.sync")
 namespace vx::manager {
 namespace {
 
-QUrl address(const QString &base, const char *path, const QString &username = {})
-{
-    QByteArray encoded(path);
-    if (encoded.endsWith('/'))
-        encoded += http::encodeComponent(username);
-    return http::join(base, encoded);
-}
-
 // A refused request, worded as the dashboard shows it.
 [[noreturn]] void refused(const http::Response &response, const char *what)
 {
@@ -49,32 +41,11 @@ QString compact(const QJsonValue &value)
     return value.toVariant().toString();
 }
 
-const char *kindOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &) {
-        return "HttpError";
-    } catch (const NetworkError &) {
-        return "NetworkError";
-    } catch (const FormatError &) {
-        return "FormatError";
-    } catch (const DbError &) {
-        return "DbError";
-    } catch (const Error &) {
-        return "Error";
-    } catch (const std::exception &) {
-        return "std::exception";
-    } catch (...) {
-        return "unknown";
-    }
-}
-
 QCoro::Task<int> projectListSteps(QString baseUrl, QString username)
 {
     qCInfo(lcManagerSync).noquote() << "Fetching project list for: " + username;
     const http::Response response
-        = co_await AuthenticatedHttpClient::get(address(baseUrl, ProjectListPath, username));
+        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, ProjectListPath, username));
     qCInfo(lcManagerSync).noquote()
         << QStringLiteral("Project list response status: %1").arg(response.status);
     qCInfo(lcManagerSync).noquote()
@@ -116,10 +87,39 @@ QCoro::Task<int> projectListSteps(QString baseUrl, QString username)
 
 } // namespace
 
+QUrl backendAddress(const QString &base, const char *path, const QString &username)
+{
+    QByteArray encoded(path);
+    if (encoded.endsWith('/'))
+        encoded += http::encodeComponent(username);
+    return http::join(base, encoded);
+}
+
+const char *errorKind(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &) {
+        return "HttpError";
+    } catch (const NetworkError &) {
+        return "NetworkError";
+    } catch (const FormatError &) {
+        return "FormatError";
+    } catch (const DbError &) {
+        return "DbError";
+    } catch (const Error &) {
+        return "Error";
+    } catch (const std::exception &) {
+        return "std::exception";
+    } catch (...) {
+        return "unknown";
+    }
+}
+
 QCoro::Task<QString> fetchUserRole(QString baseUrl, QString username)
 {
     const http::Response response
-        = co_await AuthenticatedHttpClient::get(address(baseUrl, MyRolePath, username));
+        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, MyRolePath, username));
     if (response.status != 200)
         refused(response, "Failed to load user role: ");
     co_return response.text().trimmed();
@@ -138,7 +138,7 @@ QCoro::Task<int> downloadProjectList(QString baseUrl, QString username)
         co_return count;
     qCWarning(lcManagerSync) << "ERROR in Step 2 - Project list fetching:";
     qCWarning(lcManagerSync).noquote()
-        << QStringLiteral("Error type: ") + QLatin1String(kindOf(failure));
+        << QStringLiteral("Error type: ") + QLatin1String(errorKind(failure));
     qCWarning(lcManagerSync).noquote() << "Error message: " + describeError(failure);
     std::rethrow_exception(failure);
 }
@@ -146,7 +146,7 @@ QCoro::Task<int> downloadProjectList(QString baseUrl, QString username)
 QCoro::Task<int> downloadStaffbio(QString baseUrl)
 {
     const http::Response response
-        = co_await AuthenticatedHttpClient::get(address(baseUrl, StaffbioPath));
+        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffbioPath));
     if (response.status != 200)
         refused(response, "Failed to load staff bio: ");
     const QVariantList elements
@@ -159,7 +159,7 @@ QCoro::Task<int> downloadStaffbio(QString baseUrl)
 QCoro::Task<int> downloadStaffList(QString baseUrl, QString username)
 {
     const http::Response response
-        = co_await AuthenticatedHttpClient::get(address(baseUrl, StaffListPath, username));
+        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffListPath, username));
     if (response.status != 200)
         refused(response, "Failed to load staff list: ");
     const QVariantList elements

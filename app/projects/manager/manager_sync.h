@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <exception>
 
 // The manager dashboard's downloads and reads. Every download converts all
 // downloaded objects before its table is touched and replaces the table in
@@ -14,6 +16,12 @@ inline constexpr auto MyRolePath = "/myrole/";
 inline constexpr auto ProjectListPath = "/projectlist/";
 inline constexpr auto StaffbioPath = "/staffbio";
 inline constexpr auto StaffListPath = "/dscn/";
+
+// base + path; a path ending in "/" is followed by the user name,
+// percent-encoded as one path segment.
+QUrl backendAddress(const QString &base, const char *path, const QString &username = {});
+// The kind of a caught failure, for diagnostics.
+const char *errorKind(const std::exception_ptr &error);
 
 // The user's department code: the answer of /myrole/, trimmed. A status
 // other than 200 throws HttpError "Exception: Failed to load user role: <status>".

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "platform/preferences.h"
+#include "projects/manager/manager_history.h"
 #include "projects/manager/manager_sync.h"
 #include "projects/manager/projectdailyview.h"
 #include "projects/manager/projectmanager.h"
@@ -26,6 +28,9 @@
 #include "projects/planning/projecttimeline.h"
 #include "projects/planning/projectworkreport.h"
 #include "ui/busy_ring.h"
+#include "ui/category_pie.h"
+#include "ui/elided_label.h"
+#include "ui/image_loader.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
 #include "user_credentials.h"
@@ -138,6 +143,7 @@ QLabel *dashboardBoldLabel(const QString &text, QWidget *parent, int pixelSize =
 ProjectManagement2::ProjectManagement2(QWidget *parent)
     : QWidget(parent)
     , m_baseUrl(vx::Settings::current().text(vx::setting::BackendUrl))
+    , m_timesheetTimeout(vx::manager::TimesheetTimeout)
 {
     setObjectName(QStringLiteral("ProjectManagement2"));
     if (UserCredentials *credentials = UserCredentials::current()) {
@@ -200,9 +206,22 @@ ProjectManagement2::ProjectManagement2(QWidget *parent)
     connect(m_departmentBox, &vx::ui::SearchableDropdown::picked, this,
         &ProjectManagement2::pickDepartment);
     column->addWidget(m_departmentBox);
+
+    m_summaryLabel = new QLabel(content);
+    m_summaryLabel->setObjectName(QStringLiteral("summaryLine"));
+    m_summaryLabel->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_summaryLabel->hide();
+    column->addWidget(m_summaryLabel);
+    m_statistics = new QWidget(content);
+    m_statistics->setObjectName(QStringLiteral("statistics"));
+    auto *statistics = new QVBoxLayout(m_statistics);
+    statistics->setContentsMargins(0, 0, 0, 0);
+    statistics->setSpacing(16);
+    column->addWidget(m_statistics);
     column->addStretch(1);
 
     rebuild();
+    rebuildStatistics();
 }
 
 ProjectManagement2::~ProjectManagement2() = default;
@@ -254,7 +273,8 @@ void ProjectManagement2::startOpeningSequence()
     detachDashboardTask(loadInitialData());
     const vx::Delay &delay = vx::Delay::current();
     QTimer::singleShot(delay.scaled(100ms), this, [this] { detachDashboardTask(loadProjects()); });
-    QTimer::singleShot(delay.scaled(2s), this, [this] { checkAndLoadHistory(); });
+    QTimer::singleShot(
+        delay.scaled(2s), this, [this] { detachDashboardTask(checkAndLoadHistory()); });
 }
 
 void ProjectManagement2::onUsernameChanged()
@@ -385,7 +405,7 @@ QCoro::Task<> ProjectManagement2::loadDateList()
         }
         rebuild();
         if (!days.isEmpty())
-            reloadStatistics();
+            co_await loadTaskHistoryData();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -454,6 +474,7 @@ void ProjectManagement2::rebuild()
     m_departmentBox->setValue(m_department.value_or(QString()));
     if (m_departmentBox->items() != m_departments)
         m_departmentBox->setItems(m_departments);
+    refreshSummary();
 }
 
 void ProjectManagement2::fillDateBox(QComboBox *box, const std::optional<QString> &chosen)
@@ -558,22 +579,7 @@ void ProjectManagement2::updateButtons()
     busy(QStringLiteral("Nhận LS"), m_historyBusy);
 }
 
-void ProjectManagement2::checkAndLoadHistory()
-{
-    // The history download of the report tables starts from here.
-}
-
-void ProjectManagement2::loadHistory()
-{
-    qCInfo(lcManager) << "History download requested";
-}
-
 void ProjectManagement2::exportToPdf()
 {
     qCInfo(lcManager) << "Statistics export requested";
-}
-
-void ProjectManagement2::reloadStatistics()
-{
-    // The statistics under the choices reload from here.
 }

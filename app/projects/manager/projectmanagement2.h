@@ -4,10 +4,13 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
+#include "core/report_figures.h"
 #include "projects/manager/manager_icons.h"
 
 class QAbstractButton;
@@ -16,6 +19,7 @@ class QLabel;
 class QVBoxLayout;
 
 namespace vx::ui {
+class CategoryPieCard;
 class PageHeader;
 class SearchableDropdown;
 } // namespace vx::ui
@@ -49,6 +53,34 @@ public:
     QCoro::Task<> loadInitialData();
     // Reads the stored department code and shows it.
     void loadUserType();
+    // The reports of the chosen days and department; never throws.
+    QCoro::Task<> loadTaskHistoryData();
+
+    // Preference: when the last complete history download ended (ms since the epoch).
+    static constexpr auto LastHistorySyncKey = "lastHistorySync";
+    // The eight-step history download; runs once at a time; never throws.
+    QCoro::Task<> loadHistory();
+    // Waits a second, then starts the history download when it is due.
+    QCoro::Task<> checkAndLoadHistory();
+    // The user type is known and the last download is more than an hour old.
+    bool shouldLoadHistory() const;
+    // The time-sheet request's limit (tests shorten it).
+    void setTimesheetTimeout(std::chrono::milliseconds timeout) { m_timesheetTimeout = timeout; }
+
+    // The three pies' chart keys.
+    static constexpr auto PhanLoaiChartKey = "phanLoaiChart";
+    static constexpr auto IssueResolutionChartKey = "issueResolutionChart";
+    static constexpr auto IssueTypeChartKey = "issueTypeChart";
+    // The pie shown under a chart key, or nullptr when none is.
+    vx::ui::CategoryPieCard *chart(const QString &key) const;
+    QList<vx::ui::CategoryPieCard *> pieCards() const;
+    // The statistics rows and their figures.
+    QList<QVariantMap> statisticsRows() const { return m_statRows; }
+    vx::ReportFigures figures() const { return vx::ReportFigures(m_statRows); }
+    // The figure cards' values, in order; the summary line ("" while absent).
+    QStringList cardValues() const;
+    QString summaryLine() const;
+    QWidget *recentIssuesCard() const { return m_issuesCard; }
 
     void showError(const QString &text);
     void showSuccess(const QString &text);
@@ -80,6 +112,8 @@ public:
 
 Q_SIGNALS:
     void statusLineChanged(const QString &text);
+    void statisticsChanged();
+    void summaryChanged(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,11 +129,16 @@ private:
     void fillDateBox(QComboBox *box, const std::optional<QString> &chosen);
     void onUsernameChanged();
 
-    // Hooks of the history download and the statistics, which build on this screen.
-    void checkAndLoadHistory();
-    void loadHistory();
     void exportToPdf();
+    // Starts loadTaskHistoryData without waiting for it.
     void reloadStatistics();
+    void updateLastSyncTime();
+    void rebuildStatistics();
+    void refreshSummary();
+    QCoro::Task<> querySummary(int generation);
+    QWidget *buildStatCard(const QString &title, const QString &value, vx::manager::Glyph glyph);
+    QWidget *buildPieChart(const QString &title, const QList<vx::CategoryEntry> &entries);
+    QWidget *buildRecentIssuesList();
 
     template <class Page, class... Args> void open(Args &&...args);
 
@@ -115,6 +154,9 @@ private:
     std::optional<QString> m_endDate;
     QString m_baseUrl;
     QString m_username;
+    QList<QVariantMap> m_statRows;
+    std::chrono::milliseconds m_timesheetTimeout;
+    int m_summaryGeneration = 0;
 
     vx::ui::PageHeader *m_header = nullptr;
     QLabel *m_statusLabel = nullptr;
@@ -122,5 +164,9 @@ private:
     QComboBox *m_endBox = nullptr;
     vx::ui::SearchableDropdown *m_departmentBox = nullptr;
     QHash<QString, QAbstractButton *> m_buttons;
+    QLabel *m_summaryLabel = nullptr;
+    QWidget *m_statistics = nullptr;
+    QWidget *m_issuesCard = nullptr;
+    QStringList m_cardValues;
     QList<QStringList> m_rows;
 };

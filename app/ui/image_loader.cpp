@@ -1,0 +1,190 @@
+#include "ui/image_loader.h"
+
+#include <QCache>
+#include <QCoroSignal>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/errors.h"
+
+namespace vx::ui {
+namespace {
+
+std::chrono::milliseconds &imageLoaderTimeout()
+{
+    static std::chrono::milliseconds value { 30000 };
+    return value;
+}
+
+// Cost in kilobytes; about 64 MB of decoded pictures.
+QCache<QString, QImage> &imageLoaderCache()
+{
+    static QCache<QString, QImage> cache(64 * 1024);
+    return cache;
+}
+
+QNetworkAccessManager &imageLoaderNetwork()
+{
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager(qApp);
+        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return m;
+    }();
+    return *manager;
+}
+
+} // namespace
+
+bool ImageLoader::isLoadable(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void ImageLoader::setTimeout(std::chrono::milliseconds timeout)
+{
+    imageLoaderTimeout() = timeout;
+}
+
+std::chrono::milliseconds ImageLoader::timeout()
+{
+    return imageLoaderTimeout();
+}
+
+void ImageLoader::clearCache()
+{
+    imageLoaderCache().clear();
+}
+
+QCoro::Task<QImage> ImageLoader::load(QString address, Progress progress)
+{
+    const QString key = address.trimmed();
+    if (const QImage *cached = imageLoaderCache().object(key))
+        co_return *cached;
+    if (!isLoadable(key))
+        throw NetworkError(QStringLiteral("Địa chỉ ảnh không được phép tải"));
+
+    QNetworkRequest request { QUrl(key) };
+    request.setTransferTimeout(int(imageLoaderTimeout().count()));
+    if (request.url().scheme().toLower() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        request.setSslConfiguration(tls);
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        imageLoaderNetwork().get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    if (progress)
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+            [progress](qint64 received, qint64 total) { progress(received, total); });
+    // The transfer time-out only measures silence; this bounds the whole request.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    deadline.start(imageLoaderTimeout());
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    deadline.stop();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status <= 0)
+        throw NetworkError(QStringLiteral("Không tải được ảnh (mã %1)").arg(int(reply->error())));
+    const QByteArray body = reply->readAll();
+    if (status != 200)
+        throw HttpError(status, body, QStringLiteral("Không tải được ảnh: %1").arg(status));
+    QImage image;
+    if (!image.loadFromData(body))
+        throw FormatError(QStringLiteral("Dữ liệu tải về không phải ảnh"));
+    imageLoaderCache().insert(
+        key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    co_return image;
+}
+
+NetworkImage::NetworkImage(QWidget *parent)
+    : QWidget(parent)
+    , m_view(new QLabel(this))
+    , m_failureText(QStringLiteral("Không thể tải ảnh"))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view->setAlignment(Qt::AlignCenter);
+    m_view->setMinimumHeight(24);
+    m_view->setStyleSheet(QStringLiteral("color: #757575;"));
+    layout->addWidget(m_view);
+}
+
+void NetworkImage::setFailureText(const QString &text)
+{
+    m_failureText = text;
+    if (m_state == State::Failed)
+        m_view->setText(text);
+}
+
+QString NetworkImage::text() const
+{
+    return m_view->text();
+}
+
+void NetworkImage::setSource(const QString &address)
+{
+    const int generation = ++m_generation;
+    m_image = QImage();
+    m_state = State::Loading;
+    m_view->setPixmap(QPixmap());
+    m_view->setText(QStringLiteral("0%"));
+    QCoro::connect(fetch(address, generation), this, [] {});
+}
+
+QCoro::Task<> NetworkImage::fetch(QString address, int generation)
+{
+    QPointer<NetworkImage> self(this);
+    QImage image;
+    bool loaded = false;
+    try {
+        ImageLoader::Progress progress = [self, generation](qint64 got, qint64 total) {
+            if (self && self->m_generation == generation && total > 0)
+                self->m_view->setText(QStringLiteral("%1%").arg(got * 100 / total));
+        };
+        image = co_await ImageLoader::load(address, progress);
+        loaded = !image.isNull();
+    } catch (...) {
+        loaded = false;
+    }
+    if (!self || m_generation != generation)
+        co_return;
+    m_state = loaded ? State::Loaded : State::Failed;
+    if (loaded) {
+        m_image = image;
+        m_view->setText(QString());
+        showImage();
+    } else {
+        m_view->setText(m_failureText);
+    }
+    Q_EMIT finished(loaded);
+}
+
+void NetworkImage::showImage()
+{
+    if (m_image.isNull())
+        return;
+    const int width = qMax(1, this->width());
+    QImage scaled
+        = m_image.scaled(width, m_maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_view->setPixmap(QPixmap::fromImage(scaled));
+}
+
+void NetworkImage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_state == State::Loaded)
+        showImage();
+}
+
+} // namespace vx::ui
