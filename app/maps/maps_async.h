@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QCoroTask>
+#include "core/detach.h"
 
 namespace vx::maps {
 
-// Runs a task to its end without anyone awaiting it; its own code catches
-// and reports its failures.
-inline void detach(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
+using vx::detach;
 
 } // namespace vx::maps

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_authentication.h"
+#include "core/backend_url.h"
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/prefs.h"
@@ -31,7 +33,10 @@ namespace {
 class LoginFailure final : public std::runtime_error {
 public:
     explicit LoginFailure(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:
@@ -48,8 +53,6 @@ QString describe(const std::exception_ptr &error)
         return vx::describeError(std::current_exception());
     }
 }
-
-void detach(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
 
 std::function<QWidget *()> &signedInPageFactory()
 {
@@ -74,15 +77,9 @@ QWidget *defaultSignedInPage()
     return page;
 }
 
-QUrl backendUrl(const QByteArray &encodedPathAndQuery)
-{
-    const QString base =
-        vx::Settings::current().requireText(QString::fromLatin1(vx::setting::BackendUrl));
-    return vx::http::join(base, encodedPathAndQuery);
-}
-
-constexpr auto WrongText = "Sai tên đăng nhập hoặc mật khẩu. Vui lòng kiểm tra lại thông tin hoặc sử dụng "
-                           "chức năng đặt lại mật khẩu nếu bạn quên mật khẩu.";
+constexpr auto WrongText
+    = "Sai tên đăng nhập hoặc mật khẩu. Vui lòng kiểm tra lại thông tin hoặc sử dụng "
+      "chức năng đặt lại mật khẩu nếu bạn quên mật khẩu.";
 constexpr auto FailedText = "Đăng nhập thất bại. Vui lòng kiểm tra lại thông tin.";
 constexpr auto IncompleteText = "Vui lòng nhập đầy đủ thông tin";
 
@@ -94,8 +91,10 @@ void MainScreen::setSignedInPageFactory(std::function<QWidget *()> factory)
 }
 
 MainScreen::MainScreen(QWidget *parent)
-    : QWidget(parent), m_pages(new QStackedLayout(this)), m_loadingTimer(new QTimer(this)),
-      m_refreshTimer(new QTimer(this))
+    : QWidget(parent)
+    , m_pages(new QStackedLayout(this))
+    , m_loadingTimer(new QTimer(this))
+    , m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("mainScreen"));
     m_pages->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +105,7 @@ MainScreen::MainScreen(QWidget *parent)
     m_loadingTimer->start(vx::Delay::current().scaled(LoadingTimeout));
 
     connect(m_refreshTimer, &QTimer::timeout, this, [] {
-        detach([]() -> QCoro::Task<> {
+        vx::detach([]() -> QCoro::Task<> {
             try {
                 co_await AppAuthentication::generateToken();
             } catch (const std::exception &e) {
@@ -116,7 +115,7 @@ MainScreen::MainScreen(QWidget *parent)
     });
 
     // The restore starts once the first frame is on the screen.
-    vx::ui::afterFirstFrame(this, [this] { detach(start()); });
+    vx::ui::afterFirstFrame(this, [this] { vx::detach(start()); });
 }
 
 MainScreen::~MainScreen()
@@ -125,10 +124,19 @@ MainScreen::~MainScreen()
     m_loadingTimer->stop();
 }
 
-bool MainScreen::isLoadingTimerActive() const { return m_loadingTimer->isActive(); }
-bool MainScreen::isRefreshTimerActive() const { return m_refreshTimer->isActive(); }
+bool MainScreen::isLoadingTimerActive() const
+{
+    return m_loadingTimer->isActive();
+}
+bool MainScreen::isRefreshTimerActive() const
+{
+    return m_refreshTimer->isActive();
+}
 
-vx::Navigator *MainScreen::navigator() const { return vx::Navigator::of(this); }
+vx::Navigator *MainScreen::navigator() const
+{
+    return vx::Navigator::of(this);
+}
 
 void MainScreen::showBackground()
 {
@@ -157,8 +165,9 @@ void MainScreen::showSignedInPage()
         return;
     const auto &factory = signedInPageFactory();
     m_signedInPage = factory ? factory() : defaultSignedInPage();
-    m_signedInPage->setObjectName(m_signedInPage->objectName().isEmpty() ? QStringLiteral("signedInPage")
-                                                                         : m_signedInPage->objectName());
+    m_signedInPage->setObjectName(m_signedInPage->objectName().isEmpty()
+            ? QStringLiteral("signedInPage")
+            : m_signedInPage->objectName());
     m_pages->addWidget(m_signedInPage);
     m_pages->setCurrentWidget(m_signedInPage);
     if (m_background) {
@@ -233,7 +242,7 @@ void MainScreen::onLoadingTimeout()
     if (m_isAuthenticated)
         return;
     qCInfo(lcSignIn) << "Loading timeout reached - forcing new login";
-    detach(forceNewLogin());
+    vx::detach(forceNewLogin());
 }
 
 QCoro::Task<> MainScreen::forceNewLogin()
@@ -259,7 +268,8 @@ QCoro::Task<> MainScreen::forceNewLogin()
     }
     if (!failure)
         co_return;
-    qCWarning(lcSignIn).noquote() << QStringLiteral("Error while forcing new login: ") + describe(failure);
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Error while forcing new login: ")
+            + describe(failure);
     if (self)
         showLoginDialog();
 }
@@ -303,9 +313,9 @@ void MainScreen::showLoginDialog()
     dialog->passwordField()->setText(m_passwordText);
     dialog->setStatusMessage(m_statusMessage);
     connect(dialog->usernameField(), &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_usernameText = text; });
+        [this](const QString &text) { m_usernameText = text; });
     connect(dialog->passwordField(), &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_passwordText = text; });
+        [this](const QString &text) { m_passwordText = text; });
     connect(dialog, &LoginDialog::submitted, this, &MainScreen::submitLogin);
     connect(dialog, &LoginDialog::forgotPasswordRequested, this, [this] {
         closeLoginDialog();
@@ -331,7 +341,7 @@ void MainScreen::submitLogin()
         return;
     }
     setStatusMessage(QStringLiteral("Đang xác thực..."));
-    detach(login());
+    vx::detach(login());
 }
 
 QCoro::Task<> MainScreen::login()
@@ -356,12 +366,13 @@ QCoro::Task<> MainScreen::login()
         const auto token = co_await AppAuthentication::generateToken();
         if (!self)
             co_return;
-        const QByteArray check = QByteArray::fromStdString(
-            nlohmann::ordered_json{{"token", token.token.toStdString()},
-                                   {"timestamp", token.timestamp.toStdString()}}
-                .dump());
-        const vx::http::Headers jsonHeaders{{"Content-Type", "application/json"}, {"Accept", "*/*"}};
-        const auto verified = co_await vx::http::post(backendUrl("/tokenweb"), check, jsonHeaders);
+        const QByteArray check = QByteArray::fromStdString(nlohmann::ordered_json {
+            { "token", token.token.toStdString() },
+            { "timestamp", token.timestamp.toStdString() } }.dump());
+        const vx::http::Headers jsonHeaders { { "Content-Type", "application/json" },
+            { "Accept", "*/*" } };
+        const auto verified
+            = co_await vx::http::post(vx::backendUrl("/tokenweb"), check, jsonHeaders);
         if (!self)
             co_return;
         if (verified.status != 200)
@@ -370,21 +381,23 @@ QCoro::Task<> MainScreen::login()
         co_await credentials->setCredentials(username, password);
         if (!self)
             co_return;
-        const QByteArray encrypted =
-            vx::http::encodeComponent(AppAuthentication::encryptAES(username + QLatin1Char('@') + password));
+        const QByteArray encrypted = vx::http::encodeComponent(
+            AppAuthentication::encryptAES(username + QLatin1Char('@') + password));
         vx::http::Headers headers = jsonHeaders;
-        headers.append({"Authorization", "Bearer " + token.token.toLatin1()});
-        headers.append({"X-Timestamp", token.timestamp.toLatin1()});
+        headers.append({ "Authorization", "Bearer " + token.token.toLatin1() });
+        headers.append({ "X-Timestamp", token.timestamp.toLatin1() });
 
         // The status of this answer is not looked at: its body is the reply.
-        const auto reply = co_await vx::http::get(backendUrl("/loginweb/" + encrypted), headers);
+        const auto reply
+            = co_await vx::http::get(vx::backendUrl("/loginweb/" + encrypted), headers);
         if (!self)
             co_return;
         if (!reply.body.isEmpty()) {
             co_await processLoginResponse(reply.text(), username, password);
             co_return;
         }
-        const auto fallback = co_await vx::http::get(backendUrl("/loginweb?q=" + encrypted), headers);
+        const auto fallback
+            = co_await vx::http::get(vx::backendUrl("/loginweb?q=" + encrypted), headers);
         if (!self)
             co_return;
         if (fallback.status == 200 && !fallback.body.isEmpty()) {
@@ -392,14 +405,15 @@ QCoro::Task<> MainScreen::login()
             co_return;
         }
         throw LoginFailure(QStringLiteral("Alternative login request failed: ")
-                           + QString::number(fallback.status));
+            + QString::number(fallback.status));
     } catch (...) {
         failure = std::current_exception();
     }
     const QString text = describe(failure);
     qCWarning(lcSignIn).noquote() << QStringLiteral("Detailed error: ") + text;
     if (self)
-        setStatusMessage(QStringLiteral("Lỗi kết nối. Vui lòng thử lại sau. (") + text + QLatin1Char(')'));
+        setStatusMessage(
+            QStringLiteral("Lỗi kết nối. Vui lòng thử lại sau. (") + text + QLatin1Char(')'));
 }
 
 QCoro::Task<> MainScreen::processLoginResponse(QString reply, QString username, QString password)
@@ -421,11 +435,10 @@ QCoro::Task<> MainScreen::processLoginResponse(QString reply, QString username, 
             co_await credentials->setCredentials(username, password);
             vx::prefs::setString(QString::fromLatin1(vx::pref::ChamCong), chamCong);
             vx::prefs::setBool(QString::fromLatin1(vx::pref::IsAuthenticated), true);
-            const QJsonObject user{{QStringLiteral("username"), username},
-                                   {QStringLiteral("name"), name},
-                                   {QStringLiteral("employee_id"), employeeId},
-                                   {QStringLiteral("cham_cong"), chamCong},
-                                   {QStringLiteral("queryType"), queryType}};
+            const QJsonObject user { { QStringLiteral("username"), username },
+                { QStringLiteral("name"), name }, { QStringLiteral("employee_id"), employeeId },
+                { QStringLiteral("cham_cong"), chamCong },
+                { QStringLiteral("queryType"), queryType } };
             if (self) {
                 m_isAuthenticated = true;
                 m_userData = user;
@@ -445,7 +458,8 @@ QCoro::Task<> MainScreen::processLoginResponse(QString reply, QString username, 
             failure = std::current_exception();
         }
         if (failure) {
-            qCWarning(lcSignIn).noquote() << QStringLiteral("Error saving user data: ") + describe(failure);
+            qCWarning(lcSignIn).noquote()
+                << QStringLiteral("Error saving user data: ") + describe(failure);
             if (self) {
                 m_isAuthenticated = true;
                 setStatusMessage(QStringLiteral("Đăng nhập thành công nhưng có lỗi lưu dữ liệu."));
@@ -480,7 +494,7 @@ void MainScreen::showResetPasswordDialog()
 
 void MainScreen::setupTokenRefresh()
 {
-    detach([]() -> QCoro::Task<> {
+    vx::detach([]() -> QCoro::Task<> {
         try {
             co_await AppAuthentication::generateToken();
         } catch (const std::exception &e) {

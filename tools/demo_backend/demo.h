@@ -1,7 +1,7 @@
 #pragma once
 
-#include <httplib.h>
 #include <functional>
+#include <httplib.h>
 #include <string>
 #include <vector>
 
@@ -10,9 +10,9 @@ namespace demo {
 // What every route file can read: where the demo's own files are and the
 // keys it shares with the program's settings.
 struct Context {
-    std::string dataDir;              // demo data files (bucket copies)
-    std::string signinKey;            // the sign-in key the program is configured with
-    std::string clientKey;            // the key of the authenticated client's bearer tokens
+    std::string dataDir; // demo data files (bucket copies)
+    std::string signinKey; // the sign-in key the program is configured with
+    std::string clientKey; // the key of the authenticated client's bearer tokens
     std::string version = VX_DEMO_VERSION;
 };
 
@@ -24,6 +24,20 @@ struct Routes {
 };
 
 std::vector<std::pair<std::string, Installer>> &installers();
+
+// A path more than one route file gives data for. A path ending in "/" is
+// read per user ("/orderdon/" + user): each file adds the rows of its own
+// demo user. Any other path is one list everyone reads: each file adds its
+// share and the reply joins them. Each such path is served once, to signed
+// requests only. `rows` returns a JSON array.
+struct SharedPath {
+    SharedPath(std::string path, std::string user, std::function<std::string()> rows);
+};
+void installSharedPaths(httplib::Server &server, Context &context);
+
+// The authenticated client's bearer token, base64(HMAC-SHA256(client key,
+// X-Timestamp)), checked against the client key.
+bool signedByClient(const Context &context, const httplib::Request &req);
 
 // The request path as the log may show it: secrets in the path are cut off.
 std::string loggablePath(const std::string &path);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "demo.h"
 
@@ -16,12 +18,52 @@ std::vector<std::pair<std::string, Installer>> &installers()
 std::string loggablePath(const std::string &path)
 {
     // These paths carry encrypted credentials, user names with passwords.
-    for (const char *secret : {"/loginweb/", "/matkhaudoi/", "/matkhauquen/", "/matkhaureset/"})
+    for (const char *secret : { "/loginweb/", "/matkhaudoi/", "/matkhauquen/", "/matkhaureset/" })
         if (path.rfind(secret, 0) == 0)
             return std::string(secret) + "…";
     return path;
 }
-Routes::Routes(const char *name, Installer install) { installers().emplace_back(name, std::move(install)); }
+Routes::Routes(const char *name, Installer install)
+{
+    installers().emplace_back(name, std::move(install));
+}
+
+namespace {
+using Parts = std::vector<std::pair<std::string, std::function<std::string()>>>; // user, rows
+std::map<std::string, Parts> &sharedPaths()
+{
+    static std::map<std::string, Parts> paths;
+    return paths;
+}
+} // namespace
+
+SharedPath::SharedPath(std::string path, std::string user, std::function<std::string()> rows)
+{
+    sharedPaths()[std::move(path)].emplace_back(std::move(user), std::move(rows));
+}
+
+void installSharedPaths(httplib::Server &server, Context &context)
+{
+    for (const auto &[path, parts] : sharedPaths()) {
+        const bool perUser = path.back() == '/';
+        server.Get(perUser ? path + "([^/]+)" : path,
+            [&context, perUser, parts = parts](
+                const httplib::Request &req, httplib::Response &res) {
+                if (!signedByClient(context, req)) {
+                    res.status = 401;
+                    return;
+                }
+                auto rows = nlohmann::ordered_json::array();
+                for (const auto &[user, make] : parts) {
+                    if (perUser && user != req.matches[1].str())
+                        continue;
+                    for (auto &row : nlohmann::ordered_json::parse(make()))
+                        rows.push_back(std::move(row));
+                }
+                res.set_content(rows.dump(), "application/json; charset=utf-8");
+            });
+    }
+}
 } // namespace demo
 
 int main(int argc, char **argv)
@@ -40,8 +82,8 @@ int main(int argc, char **argv)
     }
     httplib::Server server;
     server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-        std::printf("%s %s -> %d\n", req.method.c_str(), demo::loggablePath(req.path).c_str(),
-                    res.status);
+        std::printf(
+            "%s %s -> %d\n", req.method.c_str(), demo::loggablePath(req.path).c_str(), res.status);
         std::fflush(stdout);
     });
     server.Get("/health", [](const httplib::Request &, httplib::Response &res) {
@@ -49,8 +91,9 @@ int main(int argc, char **argv)
     });
     for (auto &[name, install] : demo::installers())
         install(server, context);
+    demo::installSharedPaths(server, context);
     std::printf("demo backend on http://127.0.0.1:%d (%zu route groups)\n", port,
-                demo::installers().size());
+        demo::installers().size());
     std::fflush(stdout);
     if (!server.listen("127.0.0.1", port)) {
         std::fprintf(stderr, "demo backend: cannot listen on port %d\n", port);

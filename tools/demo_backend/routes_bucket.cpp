@@ -28,7 +28,7 @@ std::string contentType(const std::string &name)
 std::string httpDate(time_t when)
 {
     char buf[64];
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&when, &tm);
     std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
     return buf;
@@ -38,24 +38,24 @@ std::string httpDate(time_t when)
 
 static demo::Routes bucketRoutes("bucket", [](httplib::Server &server, demo::Context &context) {
     server.Get(R"(/bucket/DocumentApp/([A-Za-z0-9_.-]+))",
-               [&context](const httplib::Request &req, httplib::Response &res) {
-                   const std::string name = req.matches[1];
-                   // The "?v=" cache buster changes nothing.
-                   if (name.find("..") != std::string::npos || context.dataDir.empty()) {
-                       res.status = 404;
-                       return;
-                   }
-                   const std::string path = context.dataDir + "/" + name;
-                   struct stat st {};
-                   std::ifstream in(path, std::ios::binary);
-                   if (stat(path.c_str(), &st) != 0 || !in) {
-                       res.status = 404;
-                       res.set_content("Không có tệp", "text/plain; charset=utf-8");
-                       return;
-                   }
-                   std::ostringstream bytes;
-                   bytes << in.rdbuf();
-                   res.set_header("Last-Modified", httpDate(st.st_mtime));
-                   res.set_content(bytes.str(), contentType(name));
-               });
+        [&context](const httplib::Request &req, httplib::Response &res) {
+            const std::string name = req.matches[1];
+            // The "?v=" cache buster changes nothing.
+            if (name.find("..") != std::string::npos || context.dataDir.empty()) {
+                res.status = 404;
+                return;
+            }
+            const std::string path = context.dataDir + "/" + name;
+            struct stat st { };
+            std::ifstream in(path, std::ios::binary);
+            if (stat(path.c_str(), &st) != 0 || !in) {
+                res.status = 404;
+                res.set_content("Không có tệp", "text/plain; charset=utf-8");
+                return;
+            }
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            res.set_header("Last-Modified", httpDate(st.st_mtime));
+            res.set_content(bytes.str(), contentType(name));
+        });
 });

@@ -8,7 +8,6 @@
 #include <openssl/hmac.h>
 
 #include "demo.h"
-#include "manager_demo.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ std::string base64(const unsigned char *bytes, unsigned int size)
 } // namespace
 
 // Bearer = base64(HMAC-SHA256(client key, X-Timestamp)).
-bool demo::managerSignedByClient(const demo::Context &context, const httplib::Request &req)
+bool demo::signedByClient(const demo::Context &context, const httplib::Request &req)
 {
     const std::string auth = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
@@ -43,10 +42,7 @@ bool demo::managerSignedByClient(const demo::Context &context, const httplib::Re
 
 namespace {
 
-bool signedByClient(const demo::Context &context, const httplib::Request &req)
-{
-    return demo::managerSignedByClient(context, req);
-}
+using demo::signedByClient;
 
 struct Manager {
     std::string departmentCode;

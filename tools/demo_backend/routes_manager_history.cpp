@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "demo.h"
-#include "manager_demo.h"
 
 namespace {
 
@@ -235,6 +234,14 @@ ordered_json historyOrderLines()
 
 } // namespace
 
+// Supervision's demo data sits under the same paths.
+static demo::SharedPath historyUniformLinesPath(
+    "/dongphuclist", "", [] { return historyUniformLines().dump(); });
+static demo::SharedPath historyOrdersPath(
+    "/orderdon/", HistoryDemoUser, [] { return historyOrders().dump(); });
+static demo::SharedPath historyOrderLinesPath(
+    "/orderchitiet/", HistoryDemoUser, [] { return historyOrderLines().dump(); });
+
 static demo::Routes managerHistoryRoutes(
     "manager history", [](httplib::Server &server, demo::Context &context) {
         using Build = ordered_json (*)();
@@ -244,7 +251,7 @@ static demo::Routes managerHistoryRoutes(
             server.Get(pattern,
                 [&context, path, perUser, build](
                     const httplib::Request &req, httplib::Response &res) {
-                    if (!demo::managerSignedByClient(context, req)) {
+                    if (!demo::signedByClient(context, req)) {
                         res.status = 401;
                         return;
                     }
@@ -254,7 +261,7 @@ static demo::Routes managerHistoryRoutes(
         };
         server.Get(R"(/historybaocao2/.*)",
             [&context](const httplib::Request &req, httplib::Response &res) {
-                if (!demo::managerSignedByClient(context, req)) {
+                if (!demo::signedByClient(context, req)) {
                     res.status = 401;
                     return;
                 }
@@ -265,10 +272,7 @@ static demo::Routes managerHistoryRoutes(
             });
         serve("/historyvitri/", true, &historyStaffing);
         serve("/dongphucql/", true, &historyUniformOrders);
-        serve("/dongphuclist", false, &historyUniformLines);
         serve("/historytuongtac/", true, &historyInteractions);
-        serve("/orderdon/", true, &historyOrders);
-        serve("/orderchitiet/", true, &historyOrderLines);
         // Asked for without the bearer token.
         server.Get(R"(/chamcongqldv/.*)", [](const httplib::Request &req, httplib::Response &res) {
             const bool known = historyUser(req, "/chamcongqldv/") == HistoryDemoUser;

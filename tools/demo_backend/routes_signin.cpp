@@ -27,14 +27,14 @@ std::mutex usersMutex;
 std::map<std::string, DemoUser> &users()
 {
     static std::map<std::string, DemoUser> list = {
-        {"giamsat1",
-         {"matkhau1", "Nguyễn Văn An", "VX0101",
-          "01/05/2024: Vào 07:52 - Ra 17:05\n02/05/2024: Vào 07:58 - Ra 17:01", "1"}},
-        {"quanly2",
-         {"matkhau2", "Trần Thị Bích Ngọc", "VX0202",
-          "01/05/2024: Vào 08:10 - Ra 17:30\n02/05/2024: Nghỉ phép", "2"}},
-        {"dichvu4",
-         {"matkhau4", "Lê Hoàng Minh", "VX0404", "01/05/2024: Vào 06:00 - Ra 14:00", "4"}},
+        { "giamsat1",
+            { "matkhau1", "Nguyễn Văn An", "VX0101",
+                "01/05/2024: Vào 07:52 - Ra 17:05\n02/05/2024: Vào 07:58 - Ra 17:01", "1" } },
+        { "quanly2",
+            { "matkhau2", "Trần Thị Bích Ngọc", "VX0202",
+                "01/05/2024: Vào 08:10 - Ra 17:30\n02/05/2024: Nghỉ phép", "2" } },
+        { "dichvu4",
+            { "matkhau4", "Lê Hoàng Minh", "VX0404", "01/05/2024: Vào 06:00 - Ra 14:00", "4" } },
     };
     return list;
 }
@@ -45,7 +45,7 @@ std::optional<std::string> base64Decode(const std::string &text)
         return std::nullopt;
     std::string out(text.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+        reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
     if (n < 0)
         return std::nullopt;
     size_t pad = 0;
@@ -59,7 +59,7 @@ std::string base64Encode(const std::string &bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
     EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                    reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
+        reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
     return out;
 }
 
@@ -67,8 +67,8 @@ std::string hmacBase64(const std::string &key, const std::string &data)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char *>(data.data()),
-         data.size(), digest, &len);
+    HMAC(EVP_sha256(), key.data(), int(key.size()),
+        reinterpret_cast<const unsigned char *>(data.data()), data.size(), digest, &len);
     return base64Encode(std::string(reinterpret_cast<char *>(digest), len));
 }
 
@@ -88,10 +88,12 @@ std::optional<std::string> decrypt(const std::string &key, const std::string &en
     int n = 0, tail = 0;
     const auto *in = reinterpret_cast<const unsigned char *>(raw->data());
     bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
-                                 reinterpret_cast<const unsigned char *>(key.data()), in) == 1
-              && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n, in + 16,
-                                   int(raw->size() - 16)) == 1
-              && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n, &tail) == 1;
+                  reinterpret_cast<const unsigned char *>(key.data()), in)
+            == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n, in + 16,
+               int(raw->size() - 16))
+            == 1
+        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
     if (!ok)
         return std::nullopt;
@@ -101,8 +103,8 @@ std::optional<std::string> decrypt(const std::string &key, const std::string &en
 
 // The sign-in token: decrypts, its signature verifies over the payload as
 // written, and it was made within the last quarter of an hour.
-bool validSigninToken(const demo::Context &context, const std::string &token,
-                      std::string *timestampOut = nullptr)
+bool validSigninToken(
+    const demo::Context &context, const std::string &token, std::string *timestampOut = nullptr)
 {
     const auto plain = decrypt(context.signinKey, token);
     if (!plain)
@@ -115,7 +117,8 @@ bool validSigninToken(const demo::Context &context, const std::string &token,
         || plain->size() < cut + mid.size() + 2 || plain->substr(plain->size() - 2) != "\"}")
         return false;
     const std::string payload = plain->substr(head.size(), cut - head.size());
-    const std::string signature = plain->substr(cut + mid.size(), plain->size() - 2 - cut - mid.size());
+    const std::string signature
+        = plain->substr(cut + mid.size(), plain->size() - 2 - cut - mid.size());
     if (!sameText(hmacBase64(context.signinKey, payload), signature))
         return false;
     const auto json = nlohmann::json::parse(payload, nullptr, false);
@@ -130,7 +133,7 @@ bool validSigninToken(const demo::Context &context, const std::string &token,
         return false;
     }
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
+        std::chrono::system_clock::now().time_since_epoch())
                               .count();
     if (ms < now - 15 * 60 * 1000 || ms > now + 5 * 60 * 1000)
         return false;
@@ -143,7 +146,8 @@ std::string bearer(const httplib::Request &req)
 {
     const std::string value = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
-    return value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size()) : std::string();
+    return value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size())
+                                                        : std::string();
 }
 
 bool validSigninBearer(const demo::Context &context, const httplib::Request &req)
@@ -155,15 +159,16 @@ bool validSigninBearer(const demo::Context &context, const httplib::Request &req
 bool validClientBearer(const demo::Context &context, const httplib::Request &req)
 {
     return !context.clientKey.empty()
-           && sameText(bearer(req), hmacBase64(context.clientKey, req.get_header_value("X-Timestamp")));
+        && sameText(
+            bearer(req), hmacBase64(context.clientKey, req.get_header_value("X-Timestamp")));
 }
 
 std::string percentDecode(const std::string &s)
 {
     const auto hex = [](char c) {
         return c >= '0' && c <= '9' ? c - '0'
-             : c >= 'A' && c <= 'F' ? c - 'A' + 10
-             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
                                     : -1;
     };
     std::string out;
@@ -247,31 +252,34 @@ static demo::Routes signinRoutes("signin", [](httplib::Server &server, demo::Con
             return text(res, 401, "");
         text(res, 200, signIn(context, req.get_param_value("q")));
     });
-    for (const char *path : {"/matkhauquen/", "/matkhaureset/"}) {
+    for (const char *path : { "/matkhauquen/", "/matkhaureset/" }) {
         const std::string prefix = path;
-        server.Post(prefix + ".+", [&context, prefix](const httplib::Request &req, httplib::Response &res) {
-            if (!validSigninBearer(context, req))
-                return text(res, 401, "");
-            const auto segments = segmentsAfter(req, prefix);
-            std::lock_guard lock(usersMutex);
-            const bool known = segments.size() == 1 && users().count(segments[0]);
-            // The new password would go out by text message; the demo only says so.
-            std::printf("demo: password %s requested for %s\n",
-                        prefix == "/matkhauquen/" ? "reminder" : "reset", known ? "a known user" : "an unknown user");
-            text(res, 200, known ? "OK" : "NOTFOUND");
-        });
+        server.Post(
+            prefix + ".+", [&context, prefix](const httplib::Request &req, httplib::Response &res) {
+                if (!validSigninBearer(context, req))
+                    return text(res, 401, "");
+                const auto segments = segmentsAfter(req, prefix);
+                std::lock_guard lock(usersMutex);
+                const bool known = segments.size() == 1 && users().count(segments[0]);
+                // The new password would go out by text message; the demo only says so.
+                std::printf("demo: password %s requested for %s\n",
+                    prefix == "/matkhauquen/" ? "reminder" : "reset",
+                    known ? "a known user" : "an unknown user");
+                text(res, 200, known ? "OK" : "NOTFOUND");
+            });
     }
-    server.Post(R"(/matkhaudoi/.+)", [&context](const httplib::Request &req, httplib::Response &res) {
-        if (!validClientBearer(context, req))
-            return text(res, 401, "");
-        const auto segments = segmentsAfter(req, "/matkhaudoi/");
-        if (segments.size() != 2 || segments[1].empty())
-            return text(res, 400, "Thiếu thông tin");
-        std::lock_guard lock(usersMutex);
-        const auto it = users().find(segments[0]);
-        if (it == users().end())
-            return text(res, 404, "Không tìm thấy tài khoản");
-        it->second.password = segments[1];
-        text(res, 200, "OK");
-    });
+    server.Post(
+        R"(/matkhaudoi/.+)", [&context](const httplib::Request &req, httplib::Response &res) {
+            if (!validClientBearer(context, req))
+                return text(res, 401, "");
+            const auto segments = segmentsAfter(req, "/matkhaudoi/");
+            if (segments.size() != 2 || segments[1].empty())
+                return text(res, 400, "Thiếu thông tin");
+            std::lock_guard lock(usersMutex);
+            const auto it = users().find(segments[0]);
+            if (it == users().end())
+                return text(res, 404, "Không tìm thấy tài khoản");
+            it->second.password = segments[1];
+            text(res, 200, "OK");
+        });
 });

@@ -307,6 +307,14 @@ using Maker = std::function<std::string(const std::string &user)>;
 
 } // namespace
 
+// The manager's demo data sits under the same paths.
+static demo::SharedPath supervisionUniformLinesPath(
+    "/dongphuclist", "", [] { return uniformLines().dump(); });
+static demo::SharedPath supervisionOrdersPath(
+    "/orderdon/", Supervisor, [] { return orders().dump(); });
+static demo::SharedPath supervisionOrderLinesPath(
+    "/orderchitiet/", Supervisor, [] { return orderLines().dump(); });
+
 static demo::Routes supervisionRoutes(
     "supervision", [](httplib::Server &server, demo::Context &context) {
         // GET paths that end in "/" take the user name; only the supervisor has data.
@@ -326,8 +334,6 @@ static demo::Routes supervisionRoutes(
             { "/history/", [](const std::string &) { return taskHistory().dump(); } },
             { "/dongphuc/", [](const std::string &) { return uniforms().dump(); } },
             { "/orderdinhmuc/", [](const std::string &) { return quotas().dump(); } },
-            { "/orderdon/", [](const std::string &) { return orders().dump(); } },
-            { "/orderchitiet/", [](const std::string &) { return orderLines().dump(); } },
             { "/chamcongcn/", [](const std::string &) { return timeSheets().dump(); } },
         };
         for (const auto &[prefix, make] : perUser) {
@@ -346,7 +352,6 @@ static demo::Routes supervisionRoutes(
                     std::lock_guard lock(state().mutex);
                     return json { { "data", state().bios } }.dump();
                 } },
-            { "/dongphuclist", [] { return uniformLines().dump(); } },
             { "/ordermathang", [] { return items().dump(); } },
         };
         for (const auto &[path, make] : shared) {

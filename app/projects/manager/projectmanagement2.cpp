@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "core/prefs.h"
@@ -45,11 +46,6 @@ namespace {
 const QColor DashboardErrorColour(0xF4, 0x43, 0x36);
 const QColor DashboardSuccessColour(0x4C, 0xAF, 0x50);
 const QColor DashboardStatusColour(0x21, 0x96, 0xF3);
-
-void detachDashboardTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
 
 // The (unity-built) library shares one translation unit among files: the
 // helpers here carry the dashboard's name.
@@ -270,11 +266,10 @@ void ProjectManagement2::startOpeningSequence()
 {
     // None of these waits for the one before.
     loadUserType();
-    detachDashboardTask(loadInitialData());
+    vx::detach(loadInitialData());
     const vx::Delay &delay = vx::Delay::current();
-    QTimer::singleShot(delay.scaled(100ms), this, [this] { detachDashboardTask(loadProjects()); });
-    QTimer::singleShot(
-        delay.scaled(2s), this, [this] { detachDashboardTask(checkAndLoadHistory()); });
+    QTimer::singleShot(delay.scaled(100ms), this, [this] { vx::detach(loadProjects()); });
+    QTimer::singleShot(delay.scaled(2s), this, [this] { vx::detach(checkAndLoadHistory()); });
 }
 
 void ProjectManagement2::onUsernameChanged()
@@ -518,7 +513,7 @@ QWidget *ProjectManagement2::buildButtonBar()
     const QList<QList<Entry>> table {
         {
             { QStringLiteral("Đồng bộ"), Glyph::Sync, QColor(0x1E, 0x88, 0xE5),
-                [this] { detachDashboardTask(loadProjects()); } },
+                [this] { vx::detach(loadProjects()); } },
             { QStringLiteral("Nhận LS"), Glyph::History, QColor(0x00, 0x89, 0x7B),
                 [this] { loadHistory(); } },
             { QStringLiteral("Chi tiết"), Glyph::Clipboard, QColor(0x39, 0x49, 0xAB),

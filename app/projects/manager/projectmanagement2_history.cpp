@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "platform/preferences.h"
@@ -17,11 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 HistoryMaxAgeMs = 3600000;
-
-void detachHistoryTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
 
 } // namespace
 
@@ -54,7 +50,7 @@ QCoro::Task<> ProjectManagement2::checkAndLoadHistory()
     if (!self || !isVisible())
         co_return;
     if (shouldLoadHistory())
-        detachHistoryTask(loadHistory());
+        vx::detach(loadHistory());
 }
 
 QCoro::Task<> ProjectManagement2::loadHistory()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/detach.h"
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "projects/manager/projectmanagement2.h"
@@ -20,11 +21,6 @@ Q_LOGGING_CATEGORY(lcManagerStatistics, "vx.manager")
 using vx::manager::Glyph;
 
 namespace {
-
-void detachStatisticsTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
 
 struct StatisticsPieStyle {
     const char *key;
@@ -216,7 +212,7 @@ QCoro::Task<> ProjectManagement2::loadTaskHistoryData()
 
 void ProjectManagement2::reloadStatistics()
 {
-    detachStatisticsTask(loadTaskHistoryData());
+    vx::detach(loadTaskHistoryData());
 }
 
 void ProjectManagement2::refreshSummary()
@@ -225,7 +221,7 @@ void ProjectManagement2::refreshSummary()
         return;
     const int generation = ++m_summaryGeneration;
     m_summaryLabel->hide();
-    detachStatisticsTask(querySummary(generation));
+    vx::detach(querySummary(generation));
 }
 
 QCoro::Task<> ProjectManagement2::querySummary(int generation)

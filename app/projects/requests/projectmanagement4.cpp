@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "platform/registry.h"
@@ -29,11 +30,6 @@ namespace {
 
 const QColor DoorRed(0xD3, 0x2F, 0x2F);
 const QColor DoorOrange(0xF5, 0x7C, 0x00);
-
-void detachTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
 
 QPushButton *doorButton(const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -152,7 +148,7 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
 
     QTimer::singleShot(vx::Delay::current().scaled(std::chrono::milliseconds(500)), this, [this] {
         if (!m_startedByHand)
-            detachTask(startSyncProcess());
+            vx::detach(startSyncProcess());
     });
 }
 
@@ -169,7 +165,10 @@ ProjectManagement4::~ProjectManagement4()
     }
 }
 
-MediaPlayer *ProjectManagement4::player() const { return m_player; }
+MediaPlayer *ProjectManagement4::player() const
+{
+    return m_player;
+}
 
 void ProjectManagement4::initializeVideo()
 {
@@ -243,7 +242,7 @@ void ProjectManagement4::refresh()
 void ProjectManagement4::startSync()
 {
     m_startedByHand = true;
-    detachTask(startSyncProcess());
+    vx::detach(startSyncProcess());
 }
 
 QCoro::Task<> ProjectManagement4::startSyncProcess()

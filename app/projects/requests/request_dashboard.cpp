@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
@@ -27,11 +28,6 @@
 
 namespace vx::requests {
 namespace {
-
-void detachBoardTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
 
 QString orText(const std::optional<QString> &value, const QString &fallback)
 {
@@ -253,12 +249,11 @@ RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         m_loading = true;
         rebuild();
-        detachBoardTask(loadUserProfile());
+        vx::detach(loadUserProfile());
     });
     m_database = m_header->addAction(databaseIcon(), QStringLiteral("Cơ sở dữ liệu"));
     m_database->setObjectName(QStringLiteral("databaseButton"));
-    connect(
-        m_database, &QToolButton::clicked, this, [this] { detachBoardTask(showDatabaseCounts()); });
+    connect(m_database, &QToolButton::clicked, this, [this] { vx::detach(showDatabaseCounts()); });
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -267,7 +262,7 @@ RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
     m_avatar = drawAvatarNumber();
     updateTopBar();
     rebuild();
-    QTimer::singleShot(0, this, [this] { detachBoardTask(loadUsername()); });
+    QTimer::singleShot(0, this, [this] { vx::detach(loadUsername()); });
 }
 
 QCoro::Task<> RequestDashboard::reload()
@@ -528,7 +523,7 @@ QWidget *RequestDashboard::buildRequestsTab()
     add->setStyleSheet(QStringLiteral(
         "QPushButton { background: #FF5722; color: white; border: none;"
         " border-radius: 8px; padding: 6px 14px; font-size: 14px; font-weight: bold; }"));
-    connect(add, &QPushButton::clicked, this, [this] { detachBoardTask(createRequest()); });
+    connect(add, &QPushButton::clicked, this, [this] { vx::detach(createRequest()); });
     headerRow->addWidget(add);
     layout->addLayout(headerRow);
 

@@ -14,18 +14,6 @@ Q_LOGGING_CATEGORY(lcSupervisionDump, "vx.supervision.dump", QtInfoMsg)
 
 namespace vx::supervision {
 
-void detach(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
-QUrl backendUrl(const QByteArray &encodedPath)
-{
-    return vx::http::join(
-        vx::Settings::current().requireText(QString::fromLatin1(vx::setting::BackendUrl)),
-        encodedPath);
-}
-
 QByteArray userPath(const char *prefix, const QString &user)
 {
     if (user.trimmed().isEmpty())

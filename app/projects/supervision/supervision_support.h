@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/backend_url.h"
+#include "core/detach.h"
 #include "core/http.h"
 #include "data/column_map.h"
 #include "data/record.h"
@@ -39,11 +41,8 @@ inline const QString AtWork = QStringLiteral("Đang làm việc");
 inline const QColor Red { 0xF4, 0x43, 0x36 };
 inline const QColor Green { 0x4C, 0xAF, 0x50 };
 
-// Runs a screen's coroutine to its end without a waiting caller.
-void detach(QCoro::Task<> task);
-
-// The backend_url setting joined with an already encoded path.
-QUrl backendUrl(const QByteArray &encodedPath);
+using vx::backendUrl;
+using vx::detach;
 // `prefix` followed by the user name as one encoded path segment. An empty
 // user name throws (a request for "/stafflist/" alone would ask for everybody).
 QByteArray userPath(const char *prefix, const QString &user);
