@@ -607,7 +607,7 @@ void ProjectViewScreen::rebuildReportList()
         return;
     while (QLayoutItem *item = m_reportList->takeAt(0)) {
         if (QWidget *w = item->widget())
-            w->deleteLater();
+            delete w;
         delete item;
     }
     QWidget *holder = m_reportList->parentWidget();
@@ -1029,7 +1029,7 @@ void InteractionForm::showHistory()
 {
     while (QLayoutItem *item = m_history->takeAt(0)) {
         if (QWidget *w = item->widget())
-            w->deleteLater();
+            delete w;
         delete item;
     }
     QWidget *holder = m_history->parentWidget();
