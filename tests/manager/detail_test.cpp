@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 #include "core/clock.h"
@@ -39,10 +39,12 @@ protected:
             " ('W1', 'NV1', 'Sảnh', 'KA'), ('W2', 'NV2', 'Kho', 'TB'), ('W3', 'NV9', NULL, 'KA');"
             "INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ChiTiet, BoPhan, PhanLoai)"
             " VALUES"
-            " ('T1', 'u1', '✔️', '2024-05-02T00:00:00.000', '08:00', 'Sàn sạch', 'KA', 'Vệ sinh'),"
+            " ('T1', 'u1', '✔️', '2024-05-02T00:00:00.000', '08:00', 'Sàn sạch', 'KA', 'Vệ "
+            "sinh'),"
             " ('T2', 'u2', NULL, '2024-05-02T00:00:00.000', '10:30', NULL, 'TB', 'An toàn'),"
             " ('T3', 'zz', '❌', '2024-05-02T00:00:00.000', '09:15', 'Thiếu biển', 'XX', NULL),"
-            " ('T4', 'u1', '✔️', '2024-05-01T00:00:00.000', '11:00', 'Hôm qua', 'KA', 'Vệ sinh');"
+            " ('T4', 'u1', '✔️', '2024-05-01T00:00:00.000', '11:00', 'Hôm qua', 'KA', 'Vệ "
+            "sinh');"
             "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai) VALUES"
             " ('V1', '2024-05-01', '07:00', 'NV1', 'KA', 'Nghỉ'),"
             " ('V2', '2024-05-02', '07:00', 'NV1', 'KA', 'Đang làm việc'),"
@@ -102,7 +104,8 @@ TEST_F(DetailTest, TheDaysReportsCarryTheirNamesNewestFirstAndTheFiltersAct)
     EXPECT_EQ(values(view->reportRows(), "StaffName"),
         (QStringList { "Lê Văn Nam", "<none>", "Phạm Thị Lan" }));
     EXPECT_EQ(values(view->reportRows(), "StaffCode"), (QStringList { "NV2", "<none>", "NV1" }));
-    EXPECT_EQ(values(view->reportRows(), "ProjectName"), (QStringList { "Tòa A/B", "<none>", "Kho A" }));
+    EXPECT_EQ(
+        values(view->reportRows(), "ProjectName"), (QStringList { "Tòa A/B", "<none>", "Kho A" }));
 
     QComboBox *box = view->categoryBox();
     QStringList categories;
@@ -159,10 +162,11 @@ TEST_F(DetailTest, GroupsCountTheirStaffedMembersAndTakeTheBadgeColour)
         { std::tuple { "P1", 10, 9 }, std::tuple { "P2", 4, 3 }, std::tuple { "P3", 3, 2 } })
         for (int i = 0; i < members; ++i) {
             ++n;
-            sql += QStringLiteral("INSERT INTO stafflist (UID, MaNV, BoPhan) VALUES ('W%1', 'M%1', '%2');"
-                                  "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai)"
-                                  " VALUES ('O%1', '2024-05-01', '07:00', 'M%1', '%2', 'Đang làm việc'),"
-                                  " ('N%1', '2024-05-02', '07:00', 'M%1', '%2', '%3');")
+            sql += QStringLiteral(
+                "INSERT INTO stafflist (UID, MaNV, BoPhan) VALUES ('W%1', 'M%1', '%2');"
+                "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai)"
+                " VALUES ('O%1', '2024-05-01', '07:00', 'M%1', '%2', 'Đang làm việc'),"
+                " ('N%1', '2024-05-02', '07:00', 'M%1', '%2', '%3');")
                        .arg(n)
                        .arg(QLatin1String(project))
                        .arg(i < staffed ? QStringLiteral("Đang làm việc") : QStringLiteral("Nghỉ"));

@@ -78,9 +78,8 @@ protected:
     QDialog *gate(ProjectManager *grid, int index)
     {
         vx::detach(grid->tap(index));
-        EXPECT_TRUE(waitUntil([&] {
-            return topDialog() && topDialog()->objectName() == "accessCodeDialog";
-        }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return topDialog() && topDialog()->objectName() == "accessCodeDialog"; }));
         return topDialog();
     }
     void confirm(QDialog *dialog, const QString &typed)

@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QStringList>> fetchSupervisors(QString baseUrl, QStrin
 
 struct NewInteraction {
     QString ngay; // yyyy-MM-dd
-    QString gio;  // HH:mm
+    QString gio; // HH:mm
     QString nguoiDung;
     QString boPhan;
     QString noiDung;

@@ -1,6 +1,7 @@
 #include "projects/manager/projectmanager.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <algorithm>
 #include <chrono>
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
@@ -30,7 +32,6 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-
 
 namespace {
 
@@ -130,6 +131,7 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     bool hasHeightForWidth() const override { return true; }
+    double aspect() const { return m_aspect; }
     int heightForWidth(int width) const override { return int(width / m_aspect); }
     QSize sizeHint() const override { return { 180, heightForWidth(180) }; }
 
@@ -192,6 +194,7 @@ ProjectManager::ProjectManager(QWidget *parent)
     m_gridHolder->setObjectName(QStringLiteral("gridHolder"));
     m_gridHolder->setStyleSheet(QStringLiteral("#gridHolder { background: #F5F5F5; }"));
     scroll->setWidget(m_gridHolder);
+    m_gridHolder->installEventFilter(this);
     body->addWidget(scroll, 1);
 
     // The "Admin" tile's code; absent from the settings it is empty, and an
@@ -219,6 +222,25 @@ ProjectManager::ProjectManager(QWidget *parent)
             [](const Pages &p) { return p.projectWorkerAdmin(QStringLiteral("01/2022")); }, true,
             adminCode },
     };
+}
+
+bool ProjectManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridHolder && event->type() == QEvent::Resize)
+        fitTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProjectManager::fitTiles()
+{
+    if (!m_grid || m_columns <= 0)
+        return;
+    const QMargins margins = m_grid->contentsMargins();
+    const int free = m_gridHolder->width() - margins.left() - margins.right()
+        - m_grid->horizontalSpacing() * (m_columns - 1);
+    const int width = std::max(free / m_columns, 1);
+    for (QWidget *tile : m_tileWidgets)
+        tile->setFixedHeight(static_cast<GridTileCard *>(tile)->heightForWidth(width));
 }
 
 int ProjectManager::columnsFor(int windowWidth)
@@ -261,6 +283,7 @@ void ProjectManager::buildGrid(int windowWidth)
     for (int c = 0; c < m_columns; ++c)
         m_grid->setColumnStretch(c, 1);
     m_grid->setRowStretch((int(m_tiles.size()) + m_columns - 1) / m_columns, 1);
+    fitTiles();
 }
 
 QWidget *ProjectManager::buildGridItem(const Tile &tile, int index, bool large)

@@ -74,9 +74,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildGridItem(const Tile &tile, int index, bool large);
+    void fitTiles();
 
     Pages m_pages;
     QList<Tile> m_tiles;

@@ -1,7 +1,6 @@
 #include "projects/manager/projectviewscreen.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -86,8 +86,8 @@ QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bo
 QLabel *detailIcon(Glyph glyph, const QColor &colour, QWidget *parent, int size = 24)
 {
     auto *icon = new QLabel(parent);
-    icon->setObjectName(glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon")
-                                                    : QStringLiteral("issueIcon"));
+    icon->setObjectName(
+        glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon"));
     icon->setPixmap(vx::manager::glyphIcon(glyph, colour, size).pixmap(size, size));
     icon->setFixedSize(size, size);
     return icon;
@@ -136,6 +136,14 @@ public:
         m_body->hide();
         column->addWidget(m_body);
         m_header->onClick = [this] { setExpanded(!m_expanded); };
+    }
+    // The card's name; its look follows it.
+    void setCardName(const QString &name)
+    {
+        setObjectName(name);
+        setStyleSheet(QStringLiteral(
+            "#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
+                          .arg(name));
     }
     QHBoxLayout *headerRow() const { return m_headerRow; }
     QVBoxLayout *bodyColumn() const { return m_bodyColumn; }
@@ -492,8 +500,8 @@ QStringList ProjectViewScreen::formDepartmentChoices() const
     QStringList choices;
     for (const QVariantMap &row : m_staff) {
         const auto name = detailValue(row, QStringLiteral("ProjectName"))
-                              ? detailValue(row, QStringLiteral("ProjectName"))
-                              : detailValue(row, QStringLiteral("BoPhan"));
+            ? detailValue(row, QStringLiteral("ProjectName"))
+            : detailValue(row, QStringLiteral("BoPhan"));
         if (name && !choices.contains(*name))
             choices << *name;
     }
@@ -619,7 +627,7 @@ void ProjectViewScreen::rebuildReportList()
 QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *parent)
 {
     auto *card = new DetailExpandCard(parent);
-    card->setObjectName(QStringLiteral("reportCard"));
+    card->setCardName(QStringLiteral("reportCard"));
     const bool done = detailIsDone(row);
     card->headerRow()->addWidget(done ? detailIcon(Glyph::CheckCircle, DetailDoneColour, card)
                                       : detailIcon(Glyph::Warning, DetailIssueColour, card),
@@ -631,9 +639,9 @@ QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *par
         detailLabel(detailOr(row, QStringLiteral("ChiTiet"), QStringLiteral("No details")), card));
     const QString staff = detailValue(row, QStringLiteral("StaffName"))
                               .value_or(detailOr(row, QStringLiteral("NguoiDung"), QString()));
-    texts->addWidget(detailLabel(
-        staff + QStringLiteral(" - ") + detailOr(row, QStringLiteral("Gio"), QString()), card, 12,
-        false, "#757575"));
+    texts->addWidget(
+        detailLabel(staff + QStringLiteral(" - ") + detailOr(row, QStringLiteral("Gio"), QString()),
+            card, 12, false, "#757575"));
     card->headerRow()->addLayout(texts, 1);
 
     const QList<QPair<QString, QString>> extras {
@@ -644,8 +652,8 @@ QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *par
     for (const auto &[label, key] : extras)
         if (auto value = detailValue(row, key))
             card->bodyColumn()->addWidget(detailLabel(label + *value, card, 13));
-    card->bodyColumn()->addWidget(detailLabel(QStringLiteral("Vị trí: ")
-            + detailOr(row, QStringLiteral("ViTri"), QStringLiteral("N/A")),
+    card->bodyColumn()->addWidget(detailLabel(
+        QStringLiteral("Vị trí: ") + detailOr(row, QStringLiteral("ViTri"), QStringLiteral("N/A")),
         card, 13, false, "#757575"));
     return card;
 }
@@ -675,45 +683,52 @@ QWidget *ProjectViewScreen::buildStaffListTab()
                 ++staffed;
         }
         auto *card = new DetailExpandCard(content);
-        card->setObjectName(QStringLiteral("staffGroup"));
+        card->setCardName(QStringLiteral("staffGroup"));
         card->setAccessibleName(it.key());
         card->headerRow()->addWidget(detailLabel(it.key(), card, 15, true), 1);
-        auto *badge = new QLabel(QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
+        auto *badge = new QLabel(
+            QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("QLabel#groupBadge { background: %1; border-radius: 8px;"
-                                            " padding: 4px 8px; font-size: 12px; }")
-                                 .arg(badgeColour(staffed, int(members.size())).name()));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel#groupBadge { background: %1; border-radius: 8px;"
+                           " padding: 4px 8px; font-size: 12px; }")
+                .arg(badgeColour(staffed, int(members.size())).name()));
         card->headerRow()->addWidget(badge);
 
         for (const QVariantMap &member : members) {
             auto *row = new DetailClickable(card);
             row->setObjectName(QStringLiteral("memberCard"));
             row->setCursor(Qt::PointingHandCursor);
-            row->setStyleSheet(QStringLiteral(
-                "#memberCard { background: #FAFAFA; border: 1px solid #EEEEEE; border-radius: 6px; }"));
+            row->setStyleSheet(QStringLiteral("#memberCard { background: #FAFAFA; border: 1px "
+                                              "solid #EEEEEE; border-radius: 6px; }"));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(8, 6, 8, 6);
             line->setSpacing(10);
-            auto *vt = new QLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
+            auto *vt
+                = new QLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
             vt->setObjectName(QStringLiteral("positionBadge"));
             vt->setAlignment(Qt::AlignCenter);
             vt->setFixedSize(44, 44);
-            vt->setStyleSheet(QStringLiteral("QLabel#positionBadge { background: #3949AB; color: white;"
-                                             " border-radius: 22px; font-size: 10px; }"));
+            vt->setStyleSheet(
+                QStringLiteral("QLabel#positionBadge { background: #3949AB; color: white;"
+                               " border-radius: 22px; font-size: 10px; }"));
             line->addWidget(vt);
             const auto code = detailValue(member, QStringLiteral("MaNV"));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             const QVariantMap profile = code ? m_profiles.value(*code) : QVariantMap();
-            texts->addWidget(detailLabel(
-                detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")), row, 14, true));
-            texts->addWidget(detailLabel(QStringLiteral("MNV: ") + code.value_or(QStringLiteral("N/A")),
-                row, 12, false, "#757575"));
+            texts->addWidget(
+                detailLabel(detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
+                    row, 14, true));
+            texts->addWidget(
+                detailLabel(QStringLiteral("MNV: ") + code.value_or(QStringLiteral("N/A")), row, 12,
+                    false, "#757575"));
             if (code && latest.contains(*code)) {
                 const QVariantMap record = latest.value(*code);
                 auto *chip = detailLabel(detailOr(record, QStringLiteral("TrangThai"), QString())
-                        + QStringLiteral(" - ") + detailOr(record, QStringLiteral("Ngay"), QString()),
+                        + QStringLiteral(" - ")
+                        + detailOr(record, QStringLiteral("Ngay"), QString()),
                     row, 11);
                 chip->setObjectName(QStringLiteral("statusChip"));
                 chip->setWordWrap(false);
@@ -760,13 +775,14 @@ QWidget *ProjectViewScreen::buildReportTab()
     for (const QString &group : order) {
         const QList<QVariantMap> &entries = groups[group];
         auto *card = new DetailExpandCard(content);
-        card->setObjectName(QStringLiteral("reportGroup"));
+        card->setCardName(QStringLiteral("reportGroup"));
         card->setAccessibleName(group);
         card->headerRow()->addWidget(detailLabel(group, card, 15, true), 1);
         auto *badge = new QLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
-        badge->setStyleSheet(QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"
-                                            " padding: 4px 8px; font-size: 12px; }"));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"
+                           " padding: 4px 8px; font-size: 12px; }"));
         card->headerRow()->addWidget(badge);
         for (const QVariantMap &entry : entries) {
             auto *item = new QFrame(card);
@@ -775,9 +791,11 @@ QWidget *ProjectViewScreen::buildReportTab()
             line->setContentsMargins(4, 4, 4, 4);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(detailLabel(entry.value(QStringLiteral("StaffName")).toString(), item, 14, true));
+            texts->addWidget(
+                detailLabel(entry.value(QStringLiteral("StaffName")).toString(), item, 14, true));
             texts->addWidget(detailLabel(
-                QStringLiteral("Mã NV: ") + entry.value(QStringLiteral("StaffCode")).toString(), item, 12));
+                QStringLiteral("Mã NV: ") + entry.value(QStringLiteral("StaffCode")).toString(),
+                item, 12));
             const QString state = detailOr(entry, QStringLiteral("TrangThai"), QString());
             texts->addWidget(detailLabel(QStringLiteral("Trạng thái: ") + state, item, 12));
             const QString ngay = detailOr(entry, QStringLiteral("Ngay"), QString());
@@ -823,19 +841,24 @@ void ProjectViewScreen::showStaffDetails(const QVariantMap &staff)
     const auto p = [&](const char *key) { return detailValue(profile, QLatin1String(key)); };
     const QList<QPair<QString, QList<QPair<QString, QString>>>> sections {
         { QStringLiteral("Thông tin cơ bản"),
-            { item(QStringLiteral("Mã NV"), p("MaNV")), item(QStringLiteral("Chức vụ"), p("Chuc_vu")),
+            { item(QStringLiteral("Mã NV"), p("MaNV")),
+                item(QStringLiteral("Chức vụ"), p("Chuc_vu")),
                 item(QStringLiteral("Vị trí"), detailValue(staff, QStringLiteral("VT"))),
                 item(QStringLiteral("Bộ phận"), detailValue(staff, QStringLiteral("BoPhan"))),
                 item(QStringLiteral("Ngày vào"), p("Ngay_vao")),
                 item(QStringLiteral("Loại hình"), p("Loai_hinh_lao_dong")),
                 item(QStringLiteral("Tình trạng"), p("Tinh_trang")) } },
         { QStringLiteral("Thông tin cá nhân"),
-            { item(QStringLiteral("Ngày sinh"), p("Ngay_sinh")), item(QStringLiteral("Tuổi"), p("Tuoi")),
+            { item(QStringLiteral("Ngày sinh"), p("Ngay_sinh")),
+                item(QStringLiteral("Tuổi"), p("Tuoi")),
                 item(QStringLiteral("Giới tính"), p("Gioi_tinh")),
                 item(QStringLiteral("CCCD"), p("Can_cuoc_cong_dan")),
-                item(QStringLiteral("Ngày cấp"), p("Ngay_cap")), item(QStringLiteral("Nơi cấp"), p("Noi_cap")),
-                item(QStringLiteral("Điện thoại"), p("SDT")), item(QStringLiteral("Email"), p("Email")),
-                item(QStringLiteral("Dân tộc"), p("Dan_toc")), item(QStringLiteral("Trình độ"), p("Trinh_do")),
+                item(QStringLiteral("Ngày cấp"), p("Ngay_cap")),
+                item(QStringLiteral("Nơi cấp"), p("Noi_cap")),
+                item(QStringLiteral("Điện thoại"), p("SDT")),
+                item(QStringLiteral("Email"), p("Email")),
+                item(QStringLiteral("Dân tộc"), p("Dan_toc")),
+                item(QStringLiteral("Trình độ"), p("Trinh_do")),
                 item(QStringLiteral("Chuyên ngành"), p("Chuyen_nganh")) } },
         { QStringLiteral("Thông tin BHXH"),
             { item(QStringLiteral("Số BHXH"), p("So_BHXH")),
@@ -844,7 +867,8 @@ void ProjectViewScreen::showStaffDetails(const QVariantMap &staff)
                 item(QStringLiteral("Số thẻ BH hưu trí"), p("So_the_BH_huu_tri")) } },
         { QStringLiteral("Thông tin ngân hàng"),
             { item(QStringLiteral("Số tài khoản"), p("So_tai_khoan")),
-                item(QStringLiteral("Ngân hàng"), p("Ngan_hang")), item(QStringLiteral("MST"), p("Ma_so_thue")) } },
+                item(QStringLiteral("Ngân hàng"), p("Ngan_hang")),
+                item(QStringLiteral("MST"), p("Ma_so_thue")) } },
         { QStringLiteral("Địa chỉ"),
             { item(QStringLiteral("Thường trú"), p("Thuong_tru")),
                 item(QStringLiteral("Liên lạc"), p("Dia_chi_lien_lac")),
@@ -863,8 +887,8 @@ void ProjectViewScreen::showStaffDetails(const QVariantMap &staff)
     column->addWidget(new DetailSheetHandle(sheet));
     auto *head = new QHBoxLayout;
     head->setContentsMargins(16, 4, 8, 8);
-    auto *name = detailLabel(detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
-        sheet, 22, true);
+    auto *name = detailLabel(
+        detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")), sheet, 22, true);
     name->setObjectName(QStringLiteral("sheetTitle"));
     head->addWidget(name, 1);
     auto *close = new QToolButton(sheet);
@@ -1036,13 +1060,14 @@ void InteractionForm::showHistory()
     for (const QVariantMap &row : m_historyRows) {
         auto *card = new QFrame(holder);
         card->setObjectName(QStringLiteral("historyCard"));
-        card->setStyleSheet(QStringLiteral(
-            "#historyCard { background: #FAFAFA; border: 1px solid #EEEEEE; border-radius: 6px; }"));
+        card->setStyleSheet(QStringLiteral("#historyCard { background: #FAFAFA; border: 1px solid "
+                                           "#EEEEEE; border-radius: 6px; }"));
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(10, 6, 10, 6);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(detailLabel(detailOr(row, QStringLiteral("NoiDung"), QString()), card, 14, true));
+        texts->addWidget(
+            detailLabel(detailOr(row, QStringLiteral("NoiDung"), QString()), card, 14, true));
         texts->addWidget(detailLabel(detailOr(row, QStringLiteral("ChuDe"), QString())
                 + QStringLiteral(" - ") + detailOr(row, QStringLiteral("GiamSat"), QString()),
             card, 12));
@@ -1052,7 +1077,8 @@ void InteractionForm::showHistory()
         line->addLayout(texts, 1);
         const QString kind = detailOr(row, QStringLiteral("PhanLoai"), QString());
         auto *tag = detailLabel(kind, card, 12, true,
-            kind == QStringLiteral("ready") ? QStringLiteral("#FB8C00") : QStringLiteral("#43A047"));
+            kind == QStringLiteral("ready") ? QStringLiteral("#FB8C00")
+                                            : QStringLiteral("#43A047"));
         tag->setObjectName(QStringLiteral("historyKind"));
         line->addWidget(tag, 0, Qt::AlignVCenter);
         m_history->addWidget(card);

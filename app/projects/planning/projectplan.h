@@ -9,7 +9,8 @@
 class ProjectPlan final : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectPlan(std::optional<QString> departmentCode = std::nullopt, QWidget *parent = nullptr);
+    explicit ProjectPlan(
+        std::optional<QString> departmentCode = std::nullopt, QWidget *parent = nullptr);
     std::optional<QString> departmentCode() const { return m_departmentCode; }
 
 private:
