@@ -239,6 +239,9 @@ static demo::SharedPath historyUniformLinesPath(
     "/dongphuclist", "", [] { return historyUniformLines().dump(); });
 static demo::SharedPath historyOrdersPath(
     "/orderdon/", HistoryDemoUser, [] { return historyOrders().dump(); });
+// New interactions (the detail view's demo routes) join these.
+static demo::SharedPath historyInteractionsPath(
+    "/historytuongtac/", HistoryDemoUser, [] { return historyInteractions().dump(); });
 static demo::SharedPath historyOrderLinesPath(
     "/orderchitiet/", HistoryDemoUser, [] { return historyOrderLines().dump(); });
 
@@ -272,7 +275,6 @@ static demo::Routes managerHistoryRoutes(
             });
         serve("/historyvitri/", true, &historyStaffing);
         serve("/dongphucql/", true, &historyUniformOrders);
-        serve("/historytuongtac/", true, &historyInteractions);
         // Asked for without the bearer token.
         server.Get(R"(/chamcongqldv/.*)", [](const httplib::Request &req, httplib::Response &res) {
             const bool known = historyUser(req, "/chamcongqldv/") == HistoryDemoUser;

@@ -1,22 +1,1163 @@
 #include "projects/manager/projectviewscreen.h"
 
-#include <QBoxLayout>
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "core/settings.h"
+#include "projects/manager/manager_detail.h"
+#include "projects/manager/manager_icons.h"
+#include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "user_credentials.h"
+
+Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")
+
+using vx::manager::Glyph;
+
+namespace {
+
+const QColor DetailErrorColour(0xF4, 0x43, 0x36);
+const QColor DetailSuccessColour(0x4C, 0xAF, 0x50);
+const QColor DetailWarningColour(0xFF, 0x98, 0x00);
+const QColor DetailDoneColour(0x43, 0xA0, 0x47);
+const QColor DetailIssueColour(0xFB, 0x8C, 0x00);
+const QString DetailAll = QStringLiteral("Tất cả");
+const QString DetailStaffed = QStringLiteral("Đang làm việc");
+
+// A column's value as text; none when the row lacks it.
+std::optional<QString> detailValue(const QVariantMap &row, const QString &key)
+{
+    const auto it = row.constFind(key);
+    if (it == row.constEnd() || it.value().isNull())
+        return std::nullopt;
+    return it.value().toString();
+}
+
+QString detailOr(const QVariantMap &row, const QString &key, const QString &fallback)
+{
+    return detailValue(row, key).value_or(fallback);
+}
+
+bool detailIsDone(const QVariantMap &row)
+{
+    return detailValue(row, QStringLiteral("KetQua")) == QStringLiteral("✔️");
+}
+
+// ProjectName, else BoPhan, else the fallback.
+QString detailProject(const QVariantMap &row, const QString &fallback)
+{
+    if (auto name = detailValue(row, QStringLiteral("ProjectName")))
+        return *name;
+    return detailOr(row, QStringLiteral("BoPhan"), fallback);
+}
+
+QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bool bold = false,
+    const QString &colour = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    if (!colour.isEmpty())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+QLabel *detailIcon(Glyph glyph, const QColor &colour, QWidget *parent, int size = 24)
+{
+    auto *icon = new QLabel(parent);
+    icon->setObjectName(
+        glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon"));
+    icon->setPixmap(vx::manager::glyphIcon(glyph, colour, size).pixmap(size, size));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+// A widget that runs an action when clicked.
+class DetailClickable final : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && onClick)
+            onClick();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+// A white card with a header that shows or hides its body.
+class DetailExpandCard final : public QFrame {
+public:
+    DetailExpandCard(QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("expandCard"));
+        setStyleSheet(QStringLiteral(
+            "#expandCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 8, 12, 8);
+        column->setSpacing(6);
+        m_header = new DetailClickable(this);
+        m_header->setObjectName(QStringLiteral("cardHeader"));
+        m_header->setCursor(Qt::PointingHandCursor);
+        m_headerRow = new QHBoxLayout(m_header);
+        m_headerRow->setContentsMargins(0, 0, 0, 0);
+        m_headerRow->setSpacing(10);
+        column->addWidget(m_header);
+        m_body = new QWidget(this);
+        m_body->setObjectName(QStringLiteral("cardBody"));
+        m_bodyColumn = new QVBoxLayout(m_body);
+        m_bodyColumn->setContentsMargins(0, 4, 0, 0);
+        m_bodyColumn->setSpacing(6);
+        m_body->hide();
+        column->addWidget(m_body);
+        m_header->onClick = [this] { setExpanded(!m_expanded); };
+    }
+    // The card's name; its look follows it.
+    void setCardName(const QString &name)
+    {
+        setObjectName(name);
+        setStyleSheet(QStringLiteral(
+            "#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
+                          .arg(name));
+    }
+    QHBoxLayout *headerRow() const { return m_headerRow; }
+    QVBoxLayout *bodyColumn() const { return m_bodyColumn; }
+    QWidget *header() const { return m_header; }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        m_body->setVisible(expanded);
+    }
+
+private:
+    DetailClickable *m_header;
+    QHBoxLayout *m_headerRow;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyColumn;
+    bool m_expanded = false;
+};
+
+// A scrolling column for a tab's content.
+QScrollArea *detailScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void detailNotice(QWidget *from, const QString &text, const QColor &colour)
+{
+    if (vx::Navigator *nav = vx::Navigator::of(from))
+        nav->showSnackBar(text, colour, 4000);
+}
+
+// The staff sheet: a bottom sheet at 90 % of the window height that its
+// handle drags between 50 % and 95 %.
+class DetailStaffSheet final : public vx::ui::BarrierDialog {
+public:
+    explicit DetailStaffSheet(QWidget *parent = nullptr)
+        : BarrierDialog(parent)
+    {
+        setObjectName(QStringLiteral("staffSheet"));
+        setWindowFlag(Qt::FramelessWindowHint);
+        setStyleSheet(QStringLiteral("#staffSheet { background: #FAFAFA; }"));
+    }
+    void setFraction(double fraction)
+    {
+        m_fraction = std::clamp(fraction, 0.5, 0.95);
+        place();
+    }
+    double fraction() const { return m_fraction; }
+    void place()
+    {
+        QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!host)
+            return;
+        const QRect area = host->geometry();
+        const int height = int(area.height() * m_fraction);
+        setFixedSize(area.width(), height);
+        move(area.left(), area.bottom() + 1 - height);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        BarrierDialog::showEvent(event);
+        place();
+    }
+
+private:
+    double m_fraction = 0.9;
+};
+
+class DetailSheetHandle final : public QWidget {
+public:
+    DetailSheetHandle(DetailStaffSheet *sheet)
+        : QWidget(sheet)
+        , m_sheet(sheet)
+    {
+        setFixedHeight(16);
+        setCursor(Qt::SizeVerCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 6, 0, 6);
+        auto *bar = new QFrame(this);
+        bar->setFixedSize(40, 4);
+        bar->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
+        row->addWidget(bar, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_startY = event->globalPosition().y();
+        m_startFraction = m_sheet->fraction();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QWidget *host = m_sheet->parentWidget() ? m_sheet->parentWidget()->window() : nullptr;
+        if (!host || host->height() <= 0)
+            return;
+        const double moved = (m_startY - event->globalPosition().y()) / host->height();
+        m_sheet->setFraction(m_startFraction + moved);
+    }
+
+private:
+    DetailStaffSheet *m_sheet;
+    double m_startY = 0;
+    double m_startFraction = 0.9;
+};
+
+} // namespace
 
 ProjectViewScreen::ProjectViewScreen(
     std::optional<QString> date, std::optional<QString> boPhan, QWidget *parent)
     : QWidget(parent)
     , m_date(std::move(date))
     , m_boPhan(std::move(boPhan))
+    , m_baseUrl(vx::Settings::current().text(vx::setting::BackendUrl))
 {
     setObjectName(QStringLiteral("ProjectViewScreen"));
     QBoxLayout *body = nullptr;
-    const QString title = QStringLiteral("Chi tiết ") + m_boPhan.value_or(QString());
-    vx::ui::addPageHeader(this, title, &body);
-    auto *label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("placeholderTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    body->addWidget(label, 1);
+    vx::ui::PageHeader *header = vx::ui::addPageHeader(
+        this, QStringLiteral("Chi tiết ") + m_boPhan.value_or(DetailAll), &body);
+    auto *interact = new QPushButton(QStringLiteral("Tương tác"), header);
+    interact->setObjectName(QStringLiteral("interactionButton"));
+    interact->setIcon(vx::manager::glyphIcon(Glyph::Document, Qt::white, 18));
+    interact->setFlat(true);
+    interact->setCursor(Qt::PointingHandCursor);
+    interact->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; border: none; padding: 4px 8px; font-size: 14px; }"));
+    header->addWidget(interact);
+    connect(interact, &QPushButton::clicked, this, &ProjectViewScreen::showInteractionForm);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("detailTabs"));
+    const QList<QPair<QString, Glyph>> tabs {
+        { QStringLiteral("Kết quả báo cáo"), Glyph::Clipboard },
+        { QStringLiteral("Danh sách CN"), Glyph::Building },
+        { QStringLiteral("Báo cáo CN"), Glyph::Analytics },
+    };
+    for (const auto &[title, glyph] : tabs) {
+        auto *stack = new QStackedWidget(m_tabs);
+        auto *spinnerPage = new QWidget(stack);
+        spinnerPage->setObjectName(QStringLiteral("loadingPage"));
+        auto *centre = new QVBoxLayout(spinnerPage);
+        centre->addWidget(new vx::ui::BusyRing(40, spinnerPage), 0, Qt::AlignCenter);
+        stack->addWidget(spinnerPage);
+        stack->addWidget(new QWidget(stack));
+        m_tabStacks << stack;
+        m_tabs->addTab(stack, vx::manager::glyphIcon(glyph, QColor(0x39, 0x49, 0xAB), 18), title);
+    }
+    body->addWidget(m_tabs, 1);
+
+    vx::detach(loadAllData());
+    if (!coversAll())
+        vx::detach(fetchGiamSatList(*m_boPhan));
+}
+
+ProjectViewScreen::~ProjectViewScreen()
+{
+    if (m_form)
+        m_form->deleteLater();
+}
+
+bool ProjectViewScreen::coversAll() const
+{
+    return !m_boPhan || *m_boPhan == DetailAll;
+}
+
+std::optional<QString> ProjectViewScreen::queryDepartment() const
+{
+    if (coversAll())
+        return std::nullopt;
+    return m_boPhan;
+}
+
+QStringList ProjectViewScreen::topics()
+{
+    return { QStringLiteral("Chất lượng"), QStringLiteral("Nhân sự"), QStringLiteral("Vật tư"),
+        QStringLiteral("Máy móc"), QStringLiteral("An toàn"), QStringLiteral("Khác") };
+}
+
+QColor ProjectViewScreen::badgeColour(int staffed, int members)
+{
+    // Whole numbers, so 9 of 10 is exactly 90 %.
+    const qint64 percentTimesMembers = qint64(staffed) * 100;
+    if (members > 0 && percentTimesMembers >= 90 * qint64(members))
+        return QColor(0xD2, 0xEB, 0xFF);
+    if (members > 0 && percentTimesMembers >= 75 * qint64(members))
+        return QColor(0xFF, 0xEC, 0xCF);
+    return QColor(0xFF, 0xD2, 0xCF);
+}
+
+QCoro::Task<> ProjectViewScreen::loadAllData()
+{
+    QPointer<ProjectViewScreen> self(this);
+    m_loading = true;
+    co_await loadStaffList();
+    if (!self)
+        co_return;
+    co_await loadStaffBioData();
+    if (!self)
+        co_return;
+    for (int step = 0; step < 2; ++step) {
+        std::exception_ptr failure;
+        try {
+            if (step == 0)
+                co_await loadTaskHistory();
+            else
+                co_await loadVTHistory();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure)
+            qCWarning(lcManagerDetail).noquote()
+                << "Error loading data: " + vx::describeError(failure);
+    }
+    m_loading = false;
+    rebuildTabs();
+    Q_EMIT loaded();
+}
+
+QCoro::Task<> ProjectViewScreen::loadStaffList()
+{
+    QPointer<ProjectViewScreen> self(this);
+    std::exception_ptr failure;
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await vx::manager::loadDetailStaff(queryDepartment());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qCWarning(lcManagerDetail).noquote()
+            << "Error loading staff list: " + vx::describeError(failure);
+        rows.clear();
+    }
+    m_staff = rows;
+    qCInfo(lcManagerDetail) << "Staff rows:" << m_staff.size();
+}
+
+QCoro::Task<> ProjectViewScreen::loadStaffBioData()
+{
+    QPointer<ProjectViewScreen> self(this);
+    std::exception_ptr failure;
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await vx::manager::loadDetailProfiles();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    for (const QVariantMap &row : rows)
+        if (auto code = detailValue(row, QStringLiteral("MaNV")))
+            m_profiles.insert(*code, row);
+    // Profiles hold identity, insurance and bank data: only their count is logged.
+    if (failure)
+        qCWarning(lcManagerDetail).noquote()
+            << "Error loading staff profiles: " + vx::describeError(failure);
+    else
+        qCInfo(lcManagerDetail) << "Staff profiles indexed:" << m_profiles.size();
+}
+
+QCoro::Task<> ProjectViewScreen::loadTaskHistory()
+{
+    QPointer<ProjectViewScreen> self(this);
+    const QList<QVariantMap> rows
+        = co_await vx::manager::loadDetailReports(m_date, queryDepartment());
+    if (!self)
+        co_return;
+    m_reports = rows;
+    qCInfo(lcManagerDetail) << "Reports of the day:" << m_reports.size();
+}
+
+QCoro::Task<> ProjectViewScreen::loadVTHistory()
+{
+    QPointer<ProjectViewScreen> self(this);
+    m_latest.clear();
+    const QList<QVariantMap> staff = m_staff;
+    for (const QVariantMap &row : staff) {
+        const auto code = detailValue(row, QStringLiteral("MaNV"));
+        const auto boPhan = detailValue(row, QStringLiteral("BoPhan"));
+        if (!code || !boPhan)
+            continue;
+        const std::optional<QVariantMap> latest
+            = co_await vx::manager::loadLatestPosition(*code, *boPhan);
+        if (!self)
+            co_return;
+        if (!latest)
+            continue;
+        bool replaced = false;
+        for (auto &entry : m_latest)
+            if (entry.first == *code) {
+                entry.second = *latest;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            m_latest.append({ *code, *latest });
+    }
+}
+
+QCoro::Task<QList<QVariantMap>> ProjectViewScreen::loadInteractionHistory()
+{
+    try {
+        co_return co_await vx::manager::loadDetailInteractions(m_date, queryDepartment());
+    } catch (...) {
+        qCWarning(lcManagerDetail).noquote()
+            << "Error loading interaction history: " + vx::describeError(std::current_exception());
+    }
+    co_return {};
+}
+
+QCoro::Task<> ProjectViewScreen::fetchGiamSatList(QString department)
+{
+    if (m_supervisorCache.contains(department)) {
+        m_supervisors = m_supervisorCache.value(department);
+        Q_EMIT supervisorsChanged(m_supervisors);
+        co_return;
+    }
+    QPointer<ProjectViewScreen> self(this);
+    const QString base = m_baseUrl;
+    std::optional<QStringList> names;
+    std::exception_ptr failure;
+    try {
+        names = co_await vx::manager::fetchSupervisors(base, department);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qCWarning(lcManagerDetail).noquote()
+            << "Error fetching giam sat list: " + vx::describeError(failure);
+        co_return;
+    }
+    if (!names)
+        co_return;
+    m_supervisorCache.insert(department, *names);
+    m_supervisors = *names;
+    Q_EMIT supervisorsChanged(m_supervisors);
+}
+
+QStringList ProjectViewScreen::formDepartmentChoices() const
+{
+    if (!coversAll())
+        return {};
+    QStringList choices;
+    for (const QVariantMap &row : m_staff) {
+        const auto name = detailValue(row, QStringLiteral("ProjectName"))
+            ? detailValue(row, QStringLiteral("ProjectName"))
+            : detailValue(row, QStringLiteral("BoPhan"));
+        if (name && !choices.contains(*name))
+            choices << *name;
+    }
+    return choices;
+}
+
+void ProjectViewScreen::chooseFormDepartment(const QString &department)
+{
+    m_formDepartment = department;
+    vx::detach(fetchGiamSatList(department));
+}
+
+QList<QVariantMap> ProjectViewScreen::shownReports() const
+{
+    QList<QVariantMap> shown;
+    for (const QVariantMap &row : m_reports) {
+        if (m_category && detailValue(row, QStringLiteral("PhanLoai")) != m_category)
+            continue;
+        if (m_issuesOnly && detailIsDone(row))
+            continue;
+        shown << row;
+    }
+    return shown;
+}
+
+void ProjectViewScreen::chooseCategory(const std::optional<QString> &category)
+{
+    m_category = category;
+    if (m_categoryBox) {
+        const int index = category ? m_categoryBox->findText(*category) : 0;
+        m_categoryBox->setCurrentIndex(std::max(index, 0));
+    }
+    rebuildReportList();
+}
+
+void ProjectViewScreen::setIssuesOnly(bool on)
+{
+    m_issuesOnly = on;
+    if (m_issuesChip && m_issuesChip->isChecked() != on)
+        m_issuesChip->setChecked(on);
+    rebuildReportList();
+}
+
+void ProjectViewScreen::rebuildTabs()
+{
+    const QList<QWidget *> pages { buildReportListTab(), buildStaffListTab(), buildReportTab() };
+    for (int i = 0; i < m_tabStacks.size(); ++i) {
+        QStackedWidget *stack = m_tabStacks[i];
+        QWidget *old = stack->widget(1);
+        stack->removeWidget(old);
+        old->deleteLater();
+        stack->addWidget(pages[i]);
+        stack->setCurrentIndex(m_loading ? 0 : 1);
+    }
+}
+
+QWidget *ProjectViewScreen::buildReportListTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("reportListTab"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 12, 12, 0);
+    column->setSpacing(8);
+
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(12);
+    filters->addWidget(detailLabel(QStringLiteral("Phân loại"), page, 14, true));
+    m_categoryBox = new QComboBox(page);
+    m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
+    QStringList categories { DetailAll };
+    for (const QVariantMap &row : m_reports)
+        if (auto category = detailValue(row, QStringLiteral("PhanLoai"));
+            category && !categories.mid(1).contains(*category))
+            categories << *category;
+    m_categoryBox->addItems(categories);
+    const int chosen = m_category ? int(categories.mid(1).indexOf(*m_category)) : -1;
+    m_categoryBox->setCurrentIndex(chosen + 1);
+    connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
+        m_category
+            = index <= 0 ? std::nullopt : std::optional<QString>(m_categoryBox->itemText(index));
+        rebuildReportList();
+    });
+    filters->addWidget(m_categoryBox, 1);
+    m_issuesChip = new QPushButton(QStringLiteral("Chỉ hiện vấn đề"), page);
+    m_issuesChip->setObjectName(QStringLiteral("issuesChip"));
+    m_issuesChip->setCheckable(true);
+    m_issuesChip->setChecked(m_issuesOnly);
+    m_issuesChip->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px;"
+        " background: white; }"
+        " QPushButton:checked { background: #FFE0B2; border-color: #FB8C00; }"));
+    connect(m_issuesChip, &QPushButton::toggled, this, [this](bool on) {
+        m_issuesOnly = on;
+        rebuildReportList();
+    });
+    filters->addWidget(m_issuesChip);
+    column->addLayout(filters);
+
+    auto *list = new QWidget;
+    m_reportList = new QVBoxLayout(list);
+    m_reportList->setContentsMargins(0, 0, 0, 12);
+    m_reportList->setSpacing(8);
+    column->addWidget(detailScroll(list), 1);
+    rebuildReportList();
+    return page;
+}
+
+void ProjectViewScreen::rebuildReportList()
+{
+    if (!m_reportList)
+        return;
+    while (QLayoutItem *item = m_reportList->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        delete item;
+    }
+    QWidget *holder = m_reportList->parentWidget();
+    for (const QVariantMap &row : shownReports())
+        m_reportList->addWidget(buildReportCard(row, holder));
+    m_reportList->addStretch(1);
+}
+
+QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *parent)
+{
+    auto *card = new DetailExpandCard(parent);
+    card->setCardName(QStringLiteral("reportCard"));
+    const bool done = detailIsDone(row);
+    card->headerRow()->addWidget(done ? detailIcon(Glyph::CheckCircle, DetailDoneColour, card)
+                                      : detailIcon(Glyph::Warning, DetailIssueColour, card),
+        0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(detailLabel(detailProject(row, QString()), card, 12, true, "#1E88E5"));
+    texts->addWidget(
+        detailLabel(detailOr(row, QStringLiteral("ChiTiet"), QStringLiteral("No details")), card));
+    const QString staff = detailValue(row, QStringLiteral("StaffName"))
+                              .value_or(detailOr(row, QStringLiteral("NguoiDung"), QString()));
+    texts->addWidget(
+        detailLabel(staff + QStringLiteral(" - ") + detailOr(row, QStringLiteral("Gio"), QString()),
+            card, 12, false, "#757575"));
+    card->headerRow()->addLayout(texts, 1);
+
+    const QList<QPair<QString, QString>> extras {
+        { QStringLiteral("Chi tiết bổ sung: "), QStringLiteral("ChiTiet2") },
+        { QStringLiteral("Phân loại: "), QStringLiteral("PhanLoai") },
+        { QStringLiteral("Giải pháp: "), QStringLiteral("GiaiPhap") },
+    };
+    for (const auto &[label, key] : extras)
+        if (auto value = detailValue(row, key))
+            card->bodyColumn()->addWidget(detailLabel(label + *value, card, 13));
+    card->bodyColumn()->addWidget(detailLabel(
+        QStringLiteral("Vị trí: ") + detailOr(row, QStringLiteral("ViTri"), QStringLiteral("N/A")),
+        card, 13, false, "#757575"));
+    return card;
+}
+
+QWidget *ProjectViewScreen::buildStaffListTab()
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("staffListTab"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    QMap<QString, QList<QVariantMap>> groups; // ascending by name
+    for (const QVariantMap &row : m_staff)
+        groups[detailProject(row, QStringLiteral("Unknown"))] << row;
+    QHash<QString, QVariantMap> latest;
+    for (const auto &[code, record] : m_latest)
+        latest.insert(code, record);
+
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QList<QVariantMap> &members = it.value();
+        int staffed = 0;
+        for (const QVariantMap &member : members) {
+            const QString code = detailOr(member, QStringLiteral("MaNV"), QString());
+            if (latest.contains(code)
+                && detailValue(latest.value(code), QStringLiteral("TrangThai")) == DetailStaffed)
+                ++staffed;
+        }
+        auto *card = new DetailExpandCard(content);
+        card->setCardName(QStringLiteral("staffGroup"));
+        card->setAccessibleName(it.key());
+        card->headerRow()->addWidget(detailLabel(it.key(), card, 15, true), 1);
+        auto *badge = new QLabel(
+            QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
+        badge->setObjectName(QStringLiteral("groupBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(
+            QStringLiteral("QLabel#groupBadge { background: %1; border-radius: 8px;"
+                           " padding: 4px 8px; font-size: 12px; }")
+                .arg(badgeColour(staffed, int(members.size())).name()));
+        card->headerRow()->addWidget(badge);
+
+        for (const QVariantMap &member : members) {
+            auto *row = new DetailClickable(card);
+            row->setObjectName(QStringLiteral("memberCard"));
+            row->setCursor(Qt::PointingHandCursor);
+            row->setStyleSheet(QStringLiteral("#memberCard { background: #FAFAFA; border: 1px "
+                                              "solid #EEEEEE; border-radius: 6px; }"));
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(8, 6, 8, 6);
+            line->setSpacing(10);
+            auto *vt
+                = new QLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
+            vt->setObjectName(QStringLiteral("positionBadge"));
+            vt->setAlignment(Qt::AlignCenter);
+            vt->setFixedSize(44, 44);
+            vt->setStyleSheet(
+                QStringLiteral("QLabel#positionBadge { background: #3949AB; color: white;"
+                               " border-radius: 22px; font-size: 10px; }"));
+            line->addWidget(vt);
+            const auto code = detailValue(member, QStringLiteral("MaNV"));
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            const QVariantMap profile = code ? m_profiles.value(*code) : QVariantMap();
+            texts->addWidget(
+                detailLabel(detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
+                    row, 14, true));
+            texts->addWidget(
+                detailLabel(QStringLiteral("MNV: ") + code.value_or(QStringLiteral("N/A")), row, 12,
+                    false, "#757575"));
+            if (code && latest.contains(*code)) {
+                const QVariantMap record = latest.value(*code);
+                auto *chip = detailLabel(detailOr(record, QStringLiteral("TrangThai"), QString())
+                        + QStringLiteral(" - ")
+                        + detailOr(record, QStringLiteral("Ngay"), QString()),
+                    row, 11);
+                chip->setObjectName(QStringLiteral("statusChip"));
+                chip->setWordWrap(false);
+                chip->setStyleSheet(QStringLiteral(
+                    "QLabel#statusChip { background: #EEEEEE; color: #616161; border-radius: 10px;"
+                    " padding: 2px 8px; }"));
+                texts->addWidget(chip, 0, Qt::AlignLeft);
+            }
+            line->addLayout(texts, 1);
+            row->onClick = [this, member] { showStaffDetails(member); };
+            card->bodyColumn()->addWidget(row);
+        }
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return detailScroll(content);
+}
+
+QWidget *ProjectViewScreen::buildReportTab()
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("staffReportTab"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    QStringList order;
+    QHash<QString, QList<QVariantMap>> groups;
+    for (const auto &[code, record] : m_latest) {
+        QString group = QStringLiteral("Unknown Project");
+        for (const QVariantMap &staff : m_staff)
+            if (detailValue(staff, QStringLiteral("MaNV")) == code) {
+                group = detailProject(staff, QStringLiteral("Unknown Project"));
+                break;
+            }
+        QVariantMap entry = record;
+        entry.insert(QStringLiteral("StaffName"),
+            detailOr(m_profiles.value(code), QStringLiteral("Ho_ten"), QStringLiteral("Unknown")));
+        entry.insert(QStringLiteral("StaffCode"), code);
+        if (!groups.contains(group))
+            order << group;
+        groups[group] << entry;
+    }
+    for (const QString &group : order) {
+        const QList<QVariantMap> &entries = groups[group];
+        auto *card = new DetailExpandCard(content);
+        card->setCardName(QStringLiteral("reportGroup"));
+        card->setAccessibleName(group);
+        card->headerRow()->addWidget(detailLabel(group, card, 15, true), 1);
+        auto *badge = new QLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
+        badge->setObjectName(QStringLiteral("groupBadge"));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"
+                           " padding: 4px 8px; font-size: 12px; }"));
+        card->headerRow()->addWidget(badge);
+        for (const QVariantMap &entry : entries) {
+            auto *item = new QFrame(card);
+            item->setObjectName(QStringLiteral("recordItem"));
+            auto *line = new QHBoxLayout(item);
+            line->setContentsMargins(4, 4, 4, 4);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(
+                detailLabel(entry.value(QStringLiteral("StaffName")).toString(), item, 14, true));
+            texts->addWidget(detailLabel(
+                QStringLiteral("Mã NV: ") + entry.value(QStringLiteral("StaffCode")).toString(),
+                item, 12));
+            const QString state = detailOr(entry, QStringLiteral("TrangThai"), QString());
+            texts->addWidget(detailLabel(QStringLiteral("Trạng thái: ") + state, item, 12));
+            const QString ngay = detailOr(entry, QStringLiteral("Ngay"), QString());
+            const QDate day = QDate::fromString(ngay.left(10), Qt::ISODate);
+            texts->addWidget(detailLabel(QStringLiteral("Thời gian: ")
+                    + (day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : ngay)
+                    + QLatin1Char(' ') + detailOr(entry, QStringLiteral("Gio"), QString()),
+                item, 12));
+            const QString hoTro = detailOr(entry, QStringLiteral("HoTro"), QString());
+            if (!hoTro.isEmpty())
+                texts->addWidget(detailLabel(QStringLiteral("Hỗ trợ: ") + hoTro, item, 12));
+            const QString phuongAn = detailOr(entry, QStringLiteral("PhuongAn"), QString());
+            if (!phuongAn.isEmpty())
+                texts->addWidget(detailLabel(QStringLiteral("Phương án: ") + phuongAn, item, 12));
+            line->addLayout(texts, 1);
+            line->addWidget(state == QStringLiteral("Active")
+                    ? detailIcon(Glyph::CheckCircle, DetailDoneColour, item)
+                    : detailIcon(Glyph::Warning, DetailIssueColour, item),
+                0, Qt::AlignVCenter);
+            card->bodyColumn()->addWidget(item);
+        }
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return detailScroll(content);
+}
+
+void ProjectViewScreen::showStaffDetails(const QVariantMap &staff)
+{
+    const QString code = detailOr(staff, QStringLiteral("MaNV"), QString());
+    const auto found = m_profiles.constFind(code);
+    if (found == m_profiles.constEnd()) {
+        qCInfo(lcManagerDetail).noquote() << "No staffBio found for MaNV: " + code;
+        return;
+    }
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    const QVariantMap &profile = found.value();
+    const auto item = [](const QString &label, const std::optional<QString> &value) {
+        return QPair<QString, QString>(label, value.value_or(QStringLiteral("N/A")));
+    };
+    const auto p = [&](const char *key) { return detailValue(profile, QLatin1String(key)); };
+    const QList<QPair<QString, QList<QPair<QString, QString>>>> sections {
+        { QStringLiteral("Thông tin cơ bản"),
+            { item(QStringLiteral("Mã NV"), p("MaNV")),
+                item(QStringLiteral("Chức vụ"), p("Chuc_vu")),
+                item(QStringLiteral("Vị trí"), detailValue(staff, QStringLiteral("VT"))),
+                item(QStringLiteral("Bộ phận"), detailValue(staff, QStringLiteral("BoPhan"))),
+                item(QStringLiteral("Ngày vào"), p("Ngay_vao")),
+                item(QStringLiteral("Loại hình"), p("Loai_hinh_lao_dong")),
+                item(QStringLiteral("Tình trạng"), p("Tinh_trang")) } },
+        { QStringLiteral("Thông tin cá nhân"),
+            { item(QStringLiteral("Ngày sinh"), p("Ngay_sinh")),
+                item(QStringLiteral("Tuổi"), p("Tuoi")),
+                item(QStringLiteral("Giới tính"), p("Gioi_tinh")),
+                item(QStringLiteral("CCCD"), p("Can_cuoc_cong_dan")),
+                item(QStringLiteral("Ngày cấp"), p("Ngay_cap")),
+                item(QStringLiteral("Nơi cấp"), p("Noi_cap")),
+                item(QStringLiteral("Điện thoại"), p("SDT")),
+                item(QStringLiteral("Email"), p("Email")),
+                item(QStringLiteral("Dân tộc"), p("Dan_toc")),
+                item(QStringLiteral("Trình độ"), p("Trinh_do")),
+                item(QStringLiteral("Chuyên ngành"), p("Chuyen_nganh")) } },
+        { QStringLiteral("Thông tin BHXH"),
+            { item(QStringLiteral("Số BHXH"), p("So_BHXH")),
+                item(QStringLiteral("Bắt đầu BHXH"), p("Bat_dau_tham_gia_BHXH")),
+                item(QStringLiteral("Số thẻ BHYT"), p("So_the_BHYT")),
+                item(QStringLiteral("Số thẻ BH hưu trí"), p("So_the_BH_huu_tri")) } },
+        { QStringLiteral("Thông tin ngân hàng"),
+            { item(QStringLiteral("Số tài khoản"), p("So_tai_khoan")),
+                item(QStringLiteral("Ngân hàng"), p("Ngan_hang")),
+                item(QStringLiteral("MST"), p("Ma_so_thue")) } },
+        { QStringLiteral("Địa chỉ"),
+            { item(QStringLiteral("Thường trú"), p("Thuong_tru")),
+                item(QStringLiteral("Liên lạc"), p("Dia_chi_lien_lac")),
+                item(QStringLiteral("Nguyên quán"), p("Nguyen_quan")) } },
+        { QStringLiteral("Thông tin thêm"),
+            { item(QStringLiteral("Ghi chú"), p("Ghi_chu")),
+                item(QStringLiteral("Tình trạng hồ sơ"), p("Tinh_trang_ho_so")),
+                item(QStringLiteral("Hồ sơ còn thiếu"), p("Ho_so_con_thieu")),
+                item(QStringLiteral("Quá trình"), p("Qua_trinh")) } },
+    };
+
+    auto *sheet = new DetailStaffSheet;
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DetailSheetHandle(sheet));
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(16, 4, 8, 8);
+    auto *name = detailLabel(
+        detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")), sheet, 22, true);
+    name->setObjectName(QStringLiteral("sheetTitle"));
+    head->addWidget(name, 1);
+    auto *close = new QToolButton(sheet);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->done(0); });
+    head->addWidget(close);
+    column->addLayout(head);
+
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 0, 16, 16);
+    list->setSpacing(12);
+    for (const auto &[title, rows] : sections) {
+        auto *card = new QFrame(content);
+        card->setObjectName(QStringLiteral("infoSection"));
+        card->setAccessibleName(title);
+        card->setStyleSheet(QStringLiteral(
+            "#infoSection { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        auto *lines = new QVBoxLayout(card);
+        lines->setContentsMargins(12, 10, 12, 10);
+        lines->setSpacing(4);
+        lines->addWidget(detailLabel(title, card, 16, true, "#3949AB"));
+        for (const auto &[label, value] : rows) {
+            auto *line = detailLabel(label + QStringLiteral(": ") + value, card, 13);
+            line->setObjectName(QStringLiteral("infoRow"));
+            lines->addWidget(line);
+        }
+        list->addWidget(card);
+    }
+    list->addStretch(1);
+    column->addWidget(detailScroll(content), 1);
+    nav->showDialog(sheet);
+}
+
+void ProjectViewScreen::showInteractionForm()
+{
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *form = new InteractionForm(this);
+    m_form = form;
+    nav->showDialog(form);
+    // The window is known only now.
+    if (QWidget *host = form->parentWidget() ? form->parentWidget()->window() : nullptr)
+        form->setFixedHeight(int(host->height() * 0.9));
+}
+
+// The interaction form.
+
+InteractionForm::InteractionForm(ProjectViewScreen *view)
+    : BarrierDialog(nullptr)
+    , m_view(view)
+{
+    setObjectName(QStringLiteral("interactionForm"));
+    setDismissible(false);
+    setWindowTitle(QStringLiteral("Thêm tương tác mới"));
+    setMinimumWidth(480);
+    setStyleSheet(QStringLiteral("QDialog#interactionForm { background: white; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->addWidget(detailLabel(QStringLiteral("Thêm tương tác mới"), this, 18, true), 1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("formClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] { done(0); });
+    head->addWidget(close);
+    column->addLayout(head);
+
+    if (view->coversAll()) {
+        m_department = new QComboBox(this);
+        m_department->setObjectName(QStringLiteral("formDepartment"));
+        m_department->setPlaceholderText(QStringLiteral("Bộ phận"));
+        m_department->addItems(view->formDepartmentChoices());
+        const std::optional<QString> chosen = view->formDepartment();
+        m_department->setCurrentIndex(chosen ? m_department->findText(*chosen) : -1);
+        if (chosen && m_department->currentIndex() < 0)
+            m_department->setPlaceholderText(*chosen);
+        connect(m_department, &QComboBox::activated, this, [this](int index) {
+            if (m_view)
+                m_view->chooseFormDepartment(m_department->itemText(index));
+        });
+        column->addWidget(detailLabel(QStringLiteral("Bộ phận"), this, 13, true));
+        column->addWidget(m_department);
+    }
+
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    const auto captioned = [&](const QString &caption, QComboBox *box) {
+        auto *holder = new QVBoxLayout;
+        holder->setSpacing(4);
+        holder->addWidget(detailLabel(caption, this, 13, true));
+        holder->addWidget(box);
+        pair->addLayout(holder, 1);
+    };
+    m_topic = new QComboBox(this);
+    m_topic->setObjectName(QStringLiteral("topicBox"));
+    m_topic->setPlaceholderText(QStringLiteral("Chủ đề"));
+    m_topic->addItems(ProjectViewScreen::topics());
+    m_topic->setCurrentIndex(-1);
+    connect(m_topic, &QComboBox::activated, this,
+        [this](int index) { chooseTopic(m_topic->itemText(index)); });
+    captioned(QStringLiteral("Chủ đề"), m_topic);
+    m_supervisor = new QComboBox(this);
+    m_supervisor->setObjectName(QStringLiteral("supervisorBox"));
+    connect(m_supervisor, &QComboBox::activated, this,
+        [this](int index) { chooseSupervisor(m_supervisor->itemText(index)); });
+    captioned(QStringLiteral("Giám sát"), m_supervisor);
+    column->addLayout(pair);
+    showSupervisors(view->supervisors());
+    connect(view, &ProjectViewScreen::supervisorsChanged, this, &InteractionForm::showSupervisors);
+
+    column->addWidget(detailLabel(QStringLiteral("Nội dung"), this, 13, true));
+    m_content = new QPlainTextEdit(this);
+    m_content->setObjectName(QStringLiteral("contentField"));
+    m_content->setPlaceholderText(QStringLiteral("Nội dung"));
+    const int lineHeight = m_content->fontMetrics().lineSpacing();
+    m_content->setFixedHeight(lineHeight * 2 + 16);
+    column->addWidget(m_content);
+
+    m_save = new QPushButton(QStringLiteral("Lưu tương tác"), this);
+    m_save->setObjectName(QStringLiteral("saveInteraction"));
+    m_save->setAutoDefault(false);
+    m_save->setMinimumHeight(44);
+    m_save->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #3949AB; color: white; border: none; border-radius: 8px;"
+        " font-weight: bold; } QPushButton:disabled { background: #9FA8DA; }"));
+    connect(m_save, &QPushButton::clicked, this, [this] { vx::detach(save()); });
+    column->addWidget(m_save);
+
+    column->addWidget(detailLabel(QStringLiteral("Lịch sử tương tác"), this, 16, true));
+    auto *historyHolder = new QWidget;
+    m_history = new QVBoxLayout(historyHolder);
+    m_history->setContentsMargins(0, 0, 0, 0);
+    m_history->setSpacing(6);
+    column->addWidget(detailScroll(historyHolder), 1);
+    showHistory();
+
+    vx::detach(loadHistory());
+}
+
+QCoro::Task<> InteractionForm::loadHistory()
+{
+    QPointer<InteractionForm> self(this);
+    QPointer<ProjectViewScreen> view = m_view;
+    if (!view)
+        co_return;
+    const QList<QVariantMap> rows = co_await view->loadInteractionHistory();
+    if (!self || !view)
+        co_return;
+    m_historyRows = rows;
+    showHistory();
+    Q_EMIT historyLoaded();
+}
+
+void InteractionForm::showHistory()
+{
+    while (QLayoutItem *item = m_history->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        delete item;
+    }
+    QWidget *holder = m_history->parentWidget();
+    for (const QVariantMap &row : m_historyRows) {
+        auto *card = new QFrame(holder);
+        card->setObjectName(QStringLiteral("historyCard"));
+        card->setStyleSheet(QStringLiteral("#historyCard { background: #FAFAFA; border: 1px solid "
+                                           "#EEEEEE; border-radius: 6px; }"));
+        auto *line = new QHBoxLayout(card);
+        line->setContentsMargins(10, 6, 10, 6);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(
+            detailLabel(detailOr(row, QStringLiteral("NoiDung"), QString()), card, 14, true));
+        texts->addWidget(detailLabel(detailOr(row, QStringLiteral("ChuDe"), QString())
+                + QStringLiteral(" - ") + detailOr(row, QStringLiteral("GiamSat"), QString()),
+            card, 12));
+        texts->addWidget(detailLabel(detailOr(row, QStringLiteral("Ngay"), QString())
+                + QLatin1Char(' ') + detailOr(row, QStringLiteral("Gio"), QString()),
+            card, 12, false, "#757575"));
+        line->addLayout(texts, 1);
+        const QString kind = detailOr(row, QStringLiteral("PhanLoai"), QString());
+        auto *tag = detailLabel(kind, card, 12, true,
+            kind == QStringLiteral("ready") ? QStringLiteral("#FB8C00")
+                                            : QStringLiteral("#43A047"));
+        tag->setObjectName(QStringLiteral("historyKind"));
+        line->addWidget(tag, 0, Qt::AlignVCenter);
+        m_history->addWidget(card);
+    }
+    m_history->addStretch(1);
+}
+
+void InteractionForm::showSupervisors(const QStringList &names)
+{
+    m_supervisor->clear();
+    m_supervisor->addItems(names);
+    // A supervisor chosen earlier stays chosen, listed or not.
+    const int index = m_chosenSupervisor ? m_supervisor->findText(*m_chosenSupervisor) : -1;
+    m_supervisor->setPlaceholderText(m_chosenSupervisor.value_or(QStringLiteral("Giám sát")));
+    m_supervisor->setCurrentIndex(index);
+}
+
+void InteractionForm::chooseTopic(const QString &topic)
+{
+    m_chosenTopic = topic;
+    m_topic->setCurrentIndex(m_topic->findText(topic));
+}
+
+void InteractionForm::chooseSupervisor(const QString &name)
+{
+    m_chosenSupervisor = name;
+    showSupervisors(m_view ? m_view->supervisors() : QStringList());
+}
+
+void InteractionForm::setContent(const QString &text)
+{
+    m_content->setPlainText(text);
+}
+
+QCoro::Task<> InteractionForm::save()
+{
+    if (m_saving || !m_view)
+        co_return;
+    const std::optional<QString> department
+        = m_view->coversAll() ? m_view->formDepartment() : m_view->boPhan();
+    const QString content = m_content->toPlainText();
+    if (!department || department->isEmpty() || !m_chosenTopic || content.isEmpty()
+        || !m_chosenSupervisor) {
+        detailNotice(this, QStringLiteral("Vui lòng điền đầy đủ thông tin"), DetailWarningColour);
+        co_return;
+    }
+    const QDateTime now = vx::Clock::current().now();
+    UserCredentials *credentials = UserCredentials::current();
+    vx::manager::NewInteraction interaction {
+        now.toString(QStringLiteral("yyyy-MM-dd")),
+        now.toString(QStringLiteral("HH:mm")),
+        credentials ? credentials->username() : QString(),
+        *department,
+        content,
+        *m_chosenTopic,
+        *m_chosenSupervisor,
+    };
+    const QString base = m_view->m_baseUrl;
+    QPointer<InteractionForm> self(this);
+    m_saving = true;
+    m_save->setEnabled(false);
+    std::exception_ptr failure;
+    try {
+        co_await vx::manager::postInteraction(base, interaction);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (failure) {
+        const QString text = vx::describeError(failure);
+        qCWarning(lcManagerDetail).noquote() << "Error adding interaction: " + text;
+        detailNotice(this, QStringLiteral("Lỗi: ") + text, DetailErrorColour);
+        Q_EMIT saveFinished(false);
+        co_return;
+    }
+    detailNotice(this, QStringLiteral("Đã thêm tương tác mới"), DetailSuccessColour);
+    Q_EMIT saveFinished(true);
+    done(1);
 }

@@ -1,0 +1,322 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "manager_test_support.h"
+#include "projects/manager/projectviewscreen.h"
+#include "ui/page_header.h"
+
+using namespace vx::test;
+
+namespace {
+
+const QString Day = QStringLiteral("2024-05-02");
+
+class DetailTest : public ManagerScreenTest {
+protected:
+    void SetUp() override
+    {
+        ManagerScreenTest::SetUp();
+        vx::Clock::setCurrent(
+            std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 3), QTime(9, 5, 30))));
+    }
+
+    // Two projects, three workers (one without a profile), the day's reports
+    // and interactions, and staffing records of which the newest counts.
+    void seed()
+    {
+        db().exec(QStringLiteral(
+            "INSERT INTO projectlist (BoPhan, MaBP) VALUES ('Kho A', 'KA'), ('Tòa A/B', 'TB');"
+            "INSERT INTO staffbio (UID, MaNV, Ho_ten, SDT) VALUES"
+            " ('u1', 'NV1', 'Phạm Thị Lan', '0901'), ('u2', 'NV2', 'Lê Văn Nam', NULL);"
+            "INSERT INTO stafflist (UID, MaNV, VT, BoPhan) VALUES"
+            " ('W1', 'NV1', 'Sảnh', 'KA'), ('W2', 'NV2', 'Kho', 'TB'), ('W3', 'NV9', NULL, 'KA');"
+            "INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ChiTiet, BoPhan, PhanLoai)"
+            " VALUES"
+            " ('T1', 'u1', '✔️', '2024-05-02T00:00:00.000', '08:00', 'Sàn sạch', 'KA', 'Vệ "
+            "sinh'),"
+            " ('T2', 'u2', NULL, '2024-05-02T00:00:00.000', '10:30', NULL, 'TB', 'An toàn'),"
+            " ('T3', 'zz', '❌', '2024-05-02T00:00:00.000', '09:15', 'Thiếu biển', 'XX', NULL),"
+            " ('T4', 'u1', '✔️', '2024-05-01T00:00:00.000', '11:00', 'Hôm qua', 'KA', 'Vệ "
+            "sinh');"
+            "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai) VALUES"
+            " ('V1', '2024-05-01', '07:00', 'NV1', 'KA', 'Nghỉ'),"
+            " ('V2', '2024-05-02', '07:00', 'NV1', 'KA', 'Đang làm việc'),"
+            " ('V3', '2024-05-03', '07:00', 'NV1', 'TB', 'Thiếu'),"
+            " ('V4', '2024-05-02', '06:00', 'NV2', 'TB', 'Active');"
+            "INSERT INTO interaction (UID, Ngay, Gio, BoPhan, NoiDung, ChuDe, GiamSat, PhanLoai)"
+            " VALUES ('I1', '2024-05-02', '10:00', 'Kho A', 'Gặp BQL', 'Khác', 'gs1', 'ready'),"
+            " ('I2', '2024-05-02', '15:00', 'Tòa A/B', 'Kiểm tra', 'An toàn', 'gs2', 'done'),"
+            " ('I3', '2024-05-01', '15:00', 'Kho A', 'Cũ', 'Khác', 'gs1', 'ready');"));
+    }
+
+    ProjectViewScreen *openView(std::optional<QString> date, std::optional<QString> department)
+    {
+        auto *home = new QWidget;
+        nav = new vx::Navigator(home);
+        window().setCentralWidget(nav);
+        window().resize(1000, 800);
+        vx::Navigator::setRoot(nav);
+        window().show();
+        auto *view = new ProjectViewScreen(std::move(date), std::move(department));
+        nav->push(view);
+        EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        return view;
+    }
+    InteractionForm *openForm(ProjectViewScreen *view)
+    {
+        view->showInteractionForm();
+        InteractionForm *form = view->form();
+        EXPECT_TRUE(form);
+        EXPECT_TRUE(waitUntil([&] { return form->isVisible(); }));
+        return form;
+    }
+    static QStringList values(const QList<QVariantMap> &rows, const char *key)
+    {
+        QStringList out;
+        for (const QVariantMap &row : rows)
+            out << row.value(QLatin1String(key), QStringLiteral("<none>")).toString();
+        return out;
+    }
+    static QStringList texts(QWidget *root, const char *name)
+    {
+        QStringList out;
+        for (QLabel *label : root->findChildren<QLabel *>(QLatin1String(name)))
+            out << label->text();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DetailTest, TheDaysReportsCarryTheirNamesNewestFirstAndTheFiltersAct)
+{
+    seed();
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    EXPECT_EQ(view->findChild<vx::ui::PageHeader *>()->title(), "Chi tiết Tất cả");
+    EXPECT_EQ(values(view->reportRows(), "UID"), (QStringList { "T2", "T3", "T1" }));
+    EXPECT_EQ(values(view->reportRows(), "StaffName"),
+        (QStringList { "Lê Văn Nam", "<none>", "Phạm Thị Lan" }));
+    EXPECT_EQ(values(view->reportRows(), "StaffCode"), (QStringList { "NV2", "<none>", "NV1" }));
+    EXPECT_EQ(
+        values(view->reportRows(), "ProjectName"), (QStringList { "Tòa A/B", "<none>", "Kho A" }));
+
+    QComboBox *box = view->categoryBox();
+    QStringList categories;
+    for (int i = 0; i < box->count(); ++i)
+        categories << box->itemText(i);
+    EXPECT_EQ(categories, (QStringList { "Tất cả", "An toàn", "Vệ sinh" }));
+    // A report without KetQua is an issue and stays with the chip on.
+    view->issuesChip()->click();
+    EXPECT_EQ(values(view->shownReports(), "UID"), (QStringList { "T2", "T3" }));
+    view->chooseCategory(QStringLiteral("Vệ sinh"));
+    EXPECT_TRUE(view->shownReports().isEmpty());
+    view->setIssuesOnly(false);
+    EXPECT_EQ(values(view->shownReports(), "UID"), (QStringList { "T1" }));
+    view->chooseCategory(std::nullopt);
+    QCoreApplication::processEvents();
+    // The cards fall back to BoPhan, "No details" and NguoiDung.
+    QWidget *tab = view->tabs()->widget(0);
+    const QString all = [&] {
+        QStringList shown;
+        for (QLabel *l : tab->findChildren<QLabel *>())
+            shown << l->text();
+        return shown.join('|');
+    }();
+    EXPECT_TRUE(all.contains("No details")) << all.toStdString();
+    EXPECT_TRUE(all.contains("zz - 09:15")) << all.toStdString();
+    EXPECT_TRUE(all.contains("XX")) << all.toStdString();
+    EXPECT_EQ(tab->findChildren<QLabel *>("doneIcon").size(), 1);
+    EXPECT_EQ(tab->findChildren<QLabel *>("issueIcon").size(), 2);
+}
+
+TEST_F(DetailTest, ADepartmentOrAnUnsetDayNarrowsTheRows)
+{
+    seed();
+    backend.on("GET", "/gsbp/.*", Reply::json("[]"));
+    ProjectViewScreen *view = openView(Day, "KA");
+    EXPECT_EQ(values(view->reportRows(), "UID"), (QStringList { "T1" }));
+    EXPECT_EQ(values(view->staffRows(), "UID"), (QStringList { "W1", "W3" }));
+    nav->pop();
+
+    view = openView(std::nullopt, "Tất cả");
+    EXPECT_TRUE(view->reportRows().isEmpty());
+    EXPECT_EQ(values(view->staffRows(), "UID"), (QStringList { "W1", "W2", "W3" }));
+    InteractionForm *form = openForm(view);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->historyRows().isEmpty());
+}
+
+TEST_F(DetailTest, GroupsCountTheirStaffedMembersAndTakeTheBadgeColour)
+{
+    // 9 of 10, 3 of 4 and 2 of 3 members staffed on their latest record.
+    QString sql;
+    int n = 0;
+    for (const auto &[project, members, staffed] :
+        { std::tuple { "P1", 10, 9 }, std::tuple { "P2", 4, 3 }, std::tuple { "P3", 3, 2 } })
+        for (int i = 0; i < members; ++i) {
+            ++n;
+            sql += QStringLiteral(
+                "INSERT INTO stafflist (UID, MaNV, BoPhan) VALUES ('W%1', 'M%1', '%2');"
+                "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai)"
+                " VALUES ('O%1', '2024-05-01', '07:00', 'M%1', '%2', 'Đang làm việc'),"
+                " ('N%1', '2024-05-02', '07:00', 'M%1', '%2', '%3');")
+                       .arg(n)
+                       .arg(QLatin1String(project))
+                       .arg(i < staffed ? QStringLiteral("Đang làm việc") : QStringLiteral("Nghỉ"));
+        }
+    db().exec(sql);
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    QWidget *tab = view->tabs()->widget(1);
+    QStringList seen;
+    for (QWidget *group : tab->findChildren<QWidget *>("staffGroup")) {
+        QLabel *badge = group->findChild<QLabel *>("groupBadge");
+        seen << group->accessibleName() + ": " + badge->text().replace('\n', " / ") + " "
+                + badge->styleSheet().section("background: ", 1).left(7);
+    }
+    EXPECT_EQ(seen,
+        (QStringList { "P1: 9 đủ / 10 nhân viên #d2ebff", "P2: 3 đủ / 4 nhân viên #ffeccf",
+            "P3: 2 đủ / 3 nhân viên #ffd2cf" }));
+}
+
+TEST_F(DetailTest, LatestRecordsAndTheStaffSheet)
+{
+    seed();
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    // NV1's newest record at its own project, not the later one elsewhere.
+    ASSERT_EQ(view->latestRecords().size(), 2);
+    EXPECT_EQ(view->latestRecords()[0].first, "NV1");
+    EXPECT_EQ(view->latestRecords()[0].second.value("UID"), "V2");
+    EXPECT_EQ(view->latestRecords()[1].second.value("UID"), "V4");
+    // Green only for "Active": "Đang làm việc" shows the warning.
+    QWidget *reportTab = view->tabs()->widget(2);
+    const QStringList groups = [&] {
+        QStringList out;
+        for (QWidget *g : reportTab->findChildren<QWidget *>("reportGroup"))
+            out << g->accessibleName();
+        return out;
+    }();
+    EXPECT_EQ(groups, (QStringList { "Kho A", "Tòa A/B" }));
+    EXPECT_EQ(reportTab->findChildren<QLabel *>("doneIcon").size(), 1);
+    EXPECT_EQ(reportTab->findChildren<QLabel *>("issueIcon").size(), 1);
+
+    // A worker without a profile: "Unknown" and nothing opens.
+    const int dialogs = nav->dialogCount();
+    view->showStaffDetails(view->staffRows()[2]);
+    EXPECT_EQ(nav->dialogCount(), dialogs);
+    view->showStaffDetails(view->staffRows()[1]);
+    ASSERT_EQ(nav->dialogCount(), dialogs + 1);
+    auto *sheet = qobject_cast<QWidget *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel *>("sheetTitle")->text(), "Lê Văn Nam");
+    const QStringList rows = texts(sheet, "infoRow");
+    EXPECT_EQ(rows.size(), 32);
+    EXPECT_EQ(rows.mid(0, 4),
+        (QStringList { "Mã NV: NV2", "Chức vụ: N/A", "Vị trí: Kho", "Bộ phận: TB" }));
+    EXPECT_TRUE(rows.contains("Điện thoại: N/A"));
+    EXPECT_EQ(sheet->height(), int(window().height() * 0.9));
+}
+
+TEST_F(DetailTest, AllDepartmentsAskForTheFormsDepartmentAndFetchItsSupervisorsOnce)
+{
+    seed();
+    backend.on("GET", "/gsbp/.*", Reply::json(R"(["gs1", "gs2", 7])"));
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    EXPECT_EQ(backend.count(), 0);
+    InteractionForm *form = openForm(view);
+    ASSERT_TRUE(form->departmentBox());
+    EXPECT_EQ(view->formDepartmentChoices(), (QStringList { "Kho A", "Tòa A/B" }));
+    ASSERT_TRUE(waitUntil([&] { return form->historyRows().size() == 2; }));
+    EXPECT_EQ(values(form->historyRows(), "UID"), (QStringList { "I2", "I1" }));
+
+    view->chooseFormDepartment("Tòa A/B");
+    ASSERT_TRUE(waitUntil([&] { return view->supervisors().size() == 3; }));
+    EXPECT_EQ(form->supervisorBox()->count(), 3);
+    EXPECT_EQ(form->supervisorBox()->itemText(2), "7");
+    view->chooseFormDepartment("Kho A");
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 2; }));
+    view->chooseFormDepartment("Tòa A/B");
+    QTest::qWait(50);
+    const QList<RecordedRequest> sent = backend.requestsTo("/gsbp/.*");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].requestLine, "GET /gsbp/T%C3%B2a%20A%2FB HTTP/1.1");
+    EXPECT_TRUE(sent[0].hasHeader("Authorization"));
+    EXPECT_EQ(view->formDepartment(), "Tòa A/B");
+}
+
+TEST_F(DetailTest, OneDepartmentFetchesItsSupervisorsAtOpeningAndIgnoresARefusal)
+{
+    backend.on("GET", "/gsbp/.*", Reply::text("no", 500));
+    ProjectViewScreen *view = openView(Day, "Kho A");
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    QTest::qWait(30);
+    EXPECT_TRUE(view->supervisors().isEmpty());
+    InteractionForm *form = openForm(view);
+    EXPECT_FALSE(form->departmentBox());
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+}
+
+TEST_F(DetailTest, SavingSendsTheObjectTextAsAJsonStringOnce)
+{
+    backend.on("GET", "/gsbp/.*", Reply::json(R"(["gs \"một\""])"));
+    backend.on("POST", "/tuongtacmoi", [](const RecordedRequest &) {
+        Reply reply = Reply::json("{}");
+        reply.delayMs = 150;
+        return reply;
+    });
+    ProjectViewScreen *view = openView(Day, "Kho A");
+    ASSERT_TRUE(waitUntil([&] { return view->supervisors().size() == 1; }));
+    InteractionForm *form = openForm(view);
+
+    // Nothing missing may be sent.
+    form->chooseTopic("An toàn");
+    form->chooseSupervisor("gs \"một\"");
+    vx::test::await(form->save());
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng điền đầy đủ thông tin");
+    EXPECT_EQ(backend.requestsTo("/tuongtacmoi").size(), 0);
+
+    // Blanks count as content; a second tap while the first runs sends nothing.
+    form->setContent("  ");
+    QSignalSpy finished(form, &InteractionForm::saveFinished);
+    form->saveButton()->click();
+    form->saveButton()->click();
+    vx::detach(form->save());
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    QTest::qWait(200);
+    const QList<RecordedRequest> sent = backend.requestsTo("/tuongtacmoi");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].body,
+        QByteArray(R"("{\"Ngay\":\"2024-06-03\",\"Gio\":\"09:05\",\"NguoiDung\":\"abc\",)"
+                   R"(\"BoPhan\":\"Kho A\",\"NoiDung\":\"  \",\"ChuDe\":\"An toàn\",)"
+                   R"(\"GiamSat\":\"gs \\\"một\\\"\",\"PhanLoai\":\"ready\"}")"));
+    EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã thêm tương tác mới");
+    EXPECT_TRUE(waitUntil([&] { return !view->form(); }));
+}
+
+TEST_F(DetailTest, ARefusedSaveShowsTheBodyAndKeepsTheEntries)
+{
+    backend.on("GET", "/gsbp/.*", Reply::json(R"(["gs1"])"));
+    backend.on("POST", "/tuongtacmoi", Reply::text("Thiếu quyền", 403));
+    ProjectViewScreen *view = openView(Day, "Kho A");
+    ASSERT_TRUE(waitUntil([&] { return view->supervisors().size() == 1; }));
+    InteractionForm *form = openForm(view);
+    form->chooseTopic("Khác");
+    form->chooseSupervisor("gs1");
+    form->setContent("Nội dung");
+    QSignalSpy finished(form, &InteractionForm::saveFinished);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi: Exception: Failed to add interaction: Thiếu quyền");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->contentField()->toPlainText(), "Nội dung");
+    EXPECT_EQ(form->topic(), "Khác");
+    EXPECT_EQ(form->supervisor(), "gs1");
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+}
