@@ -364,7 +364,10 @@ static demo::Routes supervisionRoutes(
         }
 
         server.Post("/vthistory", [](const httplib::Request &req, httplib::Response &res) {
-            const auto body = json::parse(req.body, nullptr, false);
+            auto body = json::parse(req.body, nullptr, false);
+            // The status tab sends the record's JSON text as a JSON string.
+            if (body.is_string())
+                body = json::parse(body.get<std::string>(), nullptr, false);
             if (!body.is_object() || !body.contains("UID") || !body["UID"].is_string())
                 return reply(res, 400, "Thiếu UID", "text/plain; charset=utf-8");
             std::lock_guard lock(state().mutex);

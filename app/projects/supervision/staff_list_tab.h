@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+class QLineEdit;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The project's roster of workers: add (backend first, then the local row)
+// and delete after a confirmation.
+class StaffListTab final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StaffListTab(QString boPhan, QWidget *parent = nullptr);
+    QString boPhan() const { return m_boPhan; }
+
+    QList<QVariantMap> rows() const { return m_rows; }
+    bool isLoading() const { return m_loading; }
+    QLineEdit *codeInput() const { return m_code; }
+
+    QCoro::Task<> loadStaffList();
+    QCoro::Task<> addNewStaff();
+    QCoro::Task<> deleteStaff(QString uid, QString maNV);
+    // The delete icon's confirmation, then the delete.
+    void confirmDelete(const QString &uid, const QString &maNV);
+
+Q_SIGNALS:
+    void operationFinished();
+
+private:
+    void showRows();
+
+    QString m_boPhan;
+    QList<QVariantMap> m_rows;
+    bool m_loading = false;
+    QLineEdit *m_code = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QVBoxLayout *m_list = nullptr;
+};
+
+// The project's work positions, with the same add and delete.
+class PositionListTab final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PositionListTab(QString boPhan, QWidget *parent = nullptr);
+    QString boPhan() const { return m_boPhan; }
+
+    QList<QVariantMap> rows() const { return m_rows; }
+    bool isLoading() const { return m_loading; }
+    QLineEdit *positionInput() const { return m_position; }
+    QLineEdit *areaInput() const { return m_area; }
+    QLineEdit *startInput() const { return m_start; }
+    QLineEdit *endInput() const { return m_end; }
+
+    QCoro::Task<> loadPositionList();
+    QCoro::Task<> addNewPosition();
+    QCoro::Task<> deletePosition(QString uid, QString vt);
+    void confirmDelete(const QString &uid, const QString &vt);
+
+Q_SIGNALS:
+    void operationFinished();
+
+private:
+    void showRows();
+
+    QString m_boPhan;
+    QList<QVariantMap> m_rows;
+    bool m_loading = false;
+    QLineEdit *m_position = nullptr;
+    QLineEdit *m_area = nullptr;
+    QLineEdit *m_start = nullptr;
+    QLineEdit *m_end = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QVBoxLayout *m_list = nullptr;
+};
+
+namespace vx::supervision {
+// Replaces the input's text by its upper-case form on every change, caret at the end.
+void makeUpperCaseInput(QLineEdit *input);
+} // namespace vx::supervision

@@ -1,0 +1,423 @@
+#include "projects/supervision/staff_status_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "core/uuid.h"
+#include "data/db_helper.h"
+#include "http_client.h"
+#include "projects/supervision/supervision_support.h"
+#include "ui/barrier_dialog.h"
+#include "ui/page_header.h"
+
+using vx::data::DBHelper;
+
+namespace vx::supervision {
+
+std::optional<QVariantMap> latestStaffingRecord(const QList<QVariantMap> &rows)
+{
+    std::optional<QVariantMap> kept;
+    qint64 keptAt = 0;
+    QString keptGio;
+    for (const QVariantMap &row : rows) {
+        const qint64 at = microsecondsOf(row.value(QStringLiteral("Ngay")).toString())
+                              .value_or(std::numeric_limits<qint64>::min());
+        const QString gio = row.value(QStringLiteral("Gio")).toString();
+        if (!kept || at > keptAt || (at == keptAt && gio >= keptGio)) {
+            kept = row;
+            keptAt = at;
+            keptGio = gio;
+        }
+    }
+    return kept;
+}
+
+namespace status_tab_detail {
+
+QString textOrEmpty(const QVariant &v)
+{
+    return vx::data::value::isNull(v) ? QString() : vx::data::value::textForm(v);
+}
+
+QStringList splitSupport(const QString &joined)
+{
+    QStringList out;
+    for (const QString &piece : joined.split(QLatin1Char(','))) {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+enum Column { ColCode, ColName, ColStatus, ColSupport, ColNote };
+
+} // namespace status_tab_detail
+} // namespace vx::supervision
+
+namespace std_detail = vx::supervision::status_tab_detail;
+
+StaffStatusTab::StaffStatusTab(QString boPhan, QString user, QWidget *parent)
+    : QWidget(parent)
+    , m_boPhan(std::move(boPhan))
+    , m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("StaffStatusTab"));
+    QBoxLayout *body = nullptr;
+    vx::ui::addPageHeader(this, QStringLiteral("Cập nhật TT Nhân sự"), &body);
+    m_saveButton = new QPushButton(this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1E88E5; color: white; border: none;"
+                       " border-radius: 4px; padding: 10px 16px; font-size: 14px; margin: 8px; }"));
+    m_saveButton->hide();
+    connect(m_saveButton, &QPushButton::clicked, this, &StaffStatusTab::save);
+    body->addWidget(m_saveButton);
+
+    auto *host = new QWidget(this);
+    m_stack = new QStackedLayout(host);
+    auto *busy = new QWidget(host);
+    auto *bl = new QVBoxLayout(busy);
+    auto *bar = new QProgressBar(busy);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(160, 6);
+    bl->addStretch();
+    bl->addWidget(bar, 0, Qt::AlignCenter);
+    bl->addStretch();
+    m_stack->addWidget(busy);
+    m_table = new QTableWidget(host);
+    m_table->setObjectName(QStringLiteral("statusTable"));
+    m_table->setColumnCount(5);
+    m_table->setHorizontalHeaderLabels({ QStringLiteral("MaNV"), QStringLiteral("Họ tên"),
+        QStringLiteral("Trạng thái"), QStringLiteral("Hỗ trợ"), QStringLiteral("Phương án") });
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_stack->addWidget(m_table);
+    body->addWidget(host, 1);
+    vx::detach(loadData());
+}
+
+QCoro::Task<> StaffStatusTab::loadData()
+{
+    QPointer<StaffStatusTab> self(this);
+    qCInfo(lcSupervision) << "Starting _loadData";
+    m_loading = true;
+    m_stack->setCurrentIndex(0);
+    try {
+        DBHelper &db = DBHelper::instance();
+        const auto staff = co_await db.getStaffListByDepartment(m_boPhan);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Staff list loaded: %1 staff members").arg(staff.size());
+        const auto bios = co_await db.getAllStaffbio();
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Staffbio list loaded: %1 records").arg(bios.size());
+        const auto history = co_await db.getVTHistoryByDepartment(m_boPhan);
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("VT history loaded: %1 records").arg(history.size());
+        if (!self)
+            co_return;
+
+        QHash<QString, QVariantMap> profiles;
+        for (const QVariantMap &bio : bios) {
+            const QVariant code = bio.value(QStringLiteral("MaNV"));
+            if (!vx::data::value::isNull(code))
+                profiles.insert(vx::data::value::textForm(code), bio);
+        }
+        QHash<QString, QList<QVariantMap>> groups;
+        for (const QVariantMap &record : history) {
+            const QVariant who = record.value(QStringLiteral("NhanVien"));
+            if (!vx::data::value::isNull(who))
+                groups[vx::data::value::textForm(who)].append(record);
+        }
+        QStringList positions;
+        for (const QVariantMap &row : staff) {
+            const QString vt = std_detail::textOrEmpty(row.value(QStringLiteral("VT")));
+            if (!vt.isEmpty() && !positions.contains(vt))
+                positions << vt;
+        }
+        QList<QVariantMap> rows;
+        for (const QVariantMap &row : staff) {
+            QVariantMap copy = row;
+            const QVariant codeValue = row.value(QStringLiteral("MaNV"));
+            if (!vx::data::value::isNull(codeValue)) {
+                const QString code = vx::data::value::textForm(codeValue);
+                const auto profile = profiles.constFind(code);
+                const QString name = profile == profiles.cend()
+                    ? QString()
+                    : std_detail::textOrEmpty(profile->value(QStringLiteral("Ho_ten")));
+                copy.insert(
+                    QStringLiteral("Ho_ten"), name.isEmpty() ? QStringLiteral("Unknown") : name);
+                m_status[code] = QString();
+                m_support[code] = {};
+                m_note[code] = QString();
+                if (const auto newest = vx::supervision::latestStaffingRecord(groups.value(code))) {
+                    m_status[code]
+                        = std_detail::textOrEmpty(newest->value(QStringLiteral("TrangThai")));
+                    m_support[code] = std_detail::splitSupport(
+                        std_detail::textOrEmpty(newest->value(QStringLiteral("HoTro"))));
+                    m_note[code]
+                        = std_detail::textOrEmpty(newest->value(QStringLiteral("PhuongAn")));
+                }
+            }
+            rows << copy;
+        }
+        m_positions = positions;
+        m_rows = rows;
+        qCInfo(lcSupervision) << "_loadData completed successfully";
+    } catch (const std::exception &) {
+        qCInfo(lcSupervision).noquote()
+            << "Error loading data: " + vx::describeError(std::current_exception());
+        if (self)
+            if (vx::Navigator *nav = vx::Navigator::of(this))
+                nav->showSnackBar(QStringLiteral("Lỗi khi tải dữ liệu"), vx::supervision::Red);
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    buildTable();
+    m_stack->setCurrentIndex(1);
+    Q_EMIT loaded();
+}
+
+void StaffStatusTab::buildTable()
+{
+    m_table->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariantMap &row = m_rows.at(r);
+        const QVariant codeValue = row.value(QStringLiteral("MaNV"));
+        const bool hasCode = !vx::data::value::isNull(codeValue);
+        const QString code = hasCode ? vx::data::value::textForm(codeValue) : QString();
+        m_table->setItem(r, std_detail::ColCode, new QTableWidgetItem(code));
+        m_table->setItem(r, std_detail::ColName,
+            new QTableWidgetItem(row.value(QStringLiteral("Ho_ten")).toString()));
+        // A row without an employee code has nothing to keep a status under.
+        if (!hasCode)
+            continue;
+
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("statusChoice"));
+        box->addItem(QStringLiteral("Chọn trạng thái"), QString());
+        for (const QString &s : vx::supervision::statuses())
+            box->addItem(s, s);
+        connect(box, &QComboBox::activated, this,
+            [this, box, code](int i) { setStatus(code, box->itemData(i).toString()); });
+        m_table->setCellWidget(r, std_detail::ColStatus, box);
+
+        auto *support = new QToolButton;
+        support->setObjectName(QStringLiteral("supportCell"));
+        support->setAutoRaise(true);
+        support->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(support, &QToolButton::clicked, this, [this, code] { openSupportDialog(code); });
+        m_table->setCellWidget(r, std_detail::ColSupport, support);
+
+        auto *note = new QLineEdit;
+        note->setObjectName(QStringLiteral("noteField"));
+        note->setFixedWidth(200);
+        note->setFrame(false);
+        note->setPlaceholderText(QStringLiteral("Nhập phương án..."));
+        note->setText(m_note.value(code));
+        connect(note, &QLineEdit::textEdited, this,
+            [this, code](const QString &text) { setNote(code, text); });
+        m_table->setCellWidget(r, std_detail::ColNote, note);
+    }
+    for (const QString &code : m_status.keys())
+        refreshRowsOf(code);
+}
+
+void StaffStatusTab::refreshRowsOf(const QString &maNV)
+{
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows.at(r).value(QStringLiteral("MaNV")).toString() != maNV)
+            continue;
+        if (auto *box = qobject_cast<QComboBox *>(m_table->cellWidget(r, std_detail::ColStatus))) {
+            const QString status = m_status.value(maNV);
+            const int i = box->findData(status);
+            if (i >= 0) {
+                box->setCurrentIndex(i);
+            } else {
+                // A stored status of another kind stays the worker's status.
+                box->setCurrentIndex(-1);
+                box->setPlaceholderText(status);
+            }
+        }
+        if (auto *cell
+            = qobject_cast<QToolButton *>(m_table->cellWidget(r, std_detail::ColSupport))) {
+            const QStringList support = m_support.value(maNV);
+            cell->setText(support.isEmpty() ? QStringLiteral("Chọn vị trí hỗ trợ...")
+                                            : support.join(QStringLiteral(", ")));
+            cell->setStyleSheet(support.isEmpty()
+                    ? QStringLiteral("color: grey; font-style: italic;")
+                    : QStringLiteral("color: black;"));
+        }
+        if (auto *note = qobject_cast<QLineEdit *>(m_table->cellWidget(r, std_detail::ColNote)))
+            if (note->text() != m_note.value(maNV)) {
+                note->setText(m_note.value(maNV));
+                note->setCursorPosition(int(note->text().size()));
+            }
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void StaffStatusTab::markChanged(const QString &maNV)
+{
+    ++m_edits[maNV];
+    if (!m_changed.contains(maNV))
+        m_changed << maNV;
+    updateSaveButton();
+}
+
+void StaffStatusTab::updateSaveButton()
+{
+    m_saveButton->setText(QStringLiteral("Lưu (%1 thay đổi)").arg(m_changed.size()));
+    m_saveButton->setVisible(!m_changed.isEmpty());
+}
+
+void StaffStatusTab::setStatus(const QString &maNV, const QString &status)
+{
+    m_status[maNV] = status;
+    markChanged(maNV);
+    refreshRowsOf(maNV);
+}
+
+void StaffStatusTab::setSupport(const QString &maNV, const QString &position, bool ticked)
+{
+    QStringList &list = m_support[maNV];
+    if (ticked && !list.contains(position))
+        list.append(position);
+    else if (!ticked)
+        list.removeAll(position);
+    markChanged(maNV);
+    refreshRowsOf(maNV);
+}
+
+void StaffStatusTab::setNote(const QString &maNV, const QString &note)
+{
+    m_note[maNV] = note;
+    markChanged(maNV);
+    refreshRowsOf(maNV);
+}
+
+void StaffStatusTab::openSupportDialog(const QString &maNV)
+{
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = new vx::ui::BarrierDialog;
+    dialog->setObjectName(QStringLiteral("supportDialog"));
+    dialog->setWindowTitle(QStringLiteral("Chọn hỗ trợ"));
+    auto *l = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("Chọn hỗ trợ"), dialog);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    l->addWidget(title);
+    QPointer<StaffStatusTab> self(this);
+    for (const QString &position : std::as_const(m_positions)) {
+        auto *check = new QCheckBox(position, dialog);
+        check->setObjectName(QStringLiteral("supportOption"));
+        check->setChecked(m_support.value(maNV).contains(position));
+        connect(check, &QCheckBox::toggled, dialog, [self, maNV, position](bool on) {
+            if (self)
+                self->setSupport(maNV, position, on);
+        });
+        l->addWidget(check);
+    }
+    auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    l->addWidget(close, 0, Qt::AlignRight);
+    nav->showDialog(dialog);
+}
+
+void StaffStatusTab::save()
+{
+    if (m_saving)
+        return;
+    vx::detach(saveChanges());
+}
+
+QCoro::Task<> StaffStatusTab::saveChanges()
+{
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    QPointer<StaffStatusTab> self(this);
+    const qint64 micros = vx::Clock::current().microsecondsSinceEpoch();
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime);
+    const vx::data::DateTime ngay { at, int(micros % 1000) };
+    const QString gio = vx::supervision::hourMinute(at);
+    std::optional<QString> failure;
+    const QStringList order = m_changed;
+    try {
+        for (const QString &code : order) {
+            if (!self)
+                co_return;
+            const auto row
+                = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const QVariantMap &r) {
+                      return r.value(QStringLiteral("MaNV")).toString() == code;
+                  });
+            if (row == m_rows.cend())
+                throw vx::FormatError(QStringLiteral("Không tìm thấy nhân viên ") + code);
+            vx::data::VTHistoryModel record;
+            record.uid = vx::newUuid();
+            record.ngay = ngay;
+            record.gio = gio;
+            record.nguoiDung = m_user.toLower();
+            record.boPhan = m_boPhan;
+            record.viTri = std_detail::textOrEmpty(row->value(QStringLiteral("VT")));
+            record.nhanVien = code;
+            record.trangThai = m_status.value(code);
+            record.hoTro = m_support.value(code).join(QStringLiteral(", "));
+            record.phuongAn = m_note.value(code);
+            const int edits = m_edits.value(code);
+
+            const QUrl url = vx::backendUrl(QByteArray("/vthistory"));
+            std::optional<JsonBody> body = JsonBody::stringLiteral(record.toMap());
+            const vx::http::Headers headers { { "Content-Type", "application/json" } };
+            const auto response
+                = co_await AuthenticatedHttpClient::post(url, std::move(body), headers);
+            if (response.status != 200)
+                vx::supervision::throwServerReturned(response);
+            co_await DBHelper::instance().insertVTHistory(record);
+            // Stored: a retry after a later failure must not send him again,
+            // unless he was edited while his record was on its way.
+            if (self && m_edits.value(code) == edits) {
+                m_changed.removeAll(code);
+                updateSaveButton();
+            }
+        }
+    } catch (const std::exception &) {
+        failure = vx::describeError(std::current_exception());
+    }
+    if (failure)
+        qCInfo(lcSupervision).noquote() << "Error saving changes: " + *failure;
+    if (!self)
+        co_return;
+    m_saving = false;
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (failure) {
+        if (nav)
+            nav->showSnackBar(
+                QStringLiteral("Lỗi khi lưu thay đổi: ") + *failure, vx::supervision::Red);
+        Q_EMIT saveFinished(false);
+        co_return;
+    }
+    updateSaveButton();
+    if (nav)
+        nav->showSnackBar(QStringLiteral("Đã lưu thành công"), vx::supervision::Green);
+    Q_EMIT saveFinished(true);
+}

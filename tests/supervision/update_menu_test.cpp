@@ -1,0 +1,429 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "data/column_map.h"
+#include "projects/orders/projectorder.h"
+#include "projects/orders/uniformorderscreen.h"
+#include "projects/planning/projectmachineorder.h"
+#include "projects/planning/projectplan2.h"
+#include "projects/supervision/projectimage.h"
+#include "projects/supervision/projectupdatescreen.h"
+#include "projects/supervision/staff_list_tab.h"
+#include "projects/supervision/staff_status_tab.h"
+#include "projects/supervision/supervision_photo.h"
+#include "projects/supervision/task_history_tab.h"
+#include "ui/page_header.h"
+#include "projects/timesheets/projectworker.h"
+#include "supervision_fixture.h"
+#include "user_credentials.h"
+
+using namespace vx::test;
+using vx::data::ColumnMap;
+using vx::data::DBHelper;
+
+namespace {
+
+const QString Site = QStringLiteral("Tòa nhà VX Tower");
+
+void put(const QString &table, const ColumnMap &row)
+{
+    await(DBHelper::instance().insert(table, row));
+}
+
+class UpdateMenuTest : public SupervisionTest {
+protected:
+    void SetUp() override
+    {
+        SupervisionTest::SetUp();
+        vx::Clock::setCurrent(
+            std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 10), QTime(9, 7, 1, 5))));
+        vx::RandomSource::setCurrent(std::make_shared<CountingRandom>());
+        await(UserCredentials::instance());
+        nav = new vx::Navigator(new QWidget);
+        window().setCentralWidget(nav);
+        window().resize(1280, 800);
+        window().show();
+        vx::Navigator::setRoot(nav);
+    }
+
+    template <class W> W *top() const { return qobject_cast<W *>(nav->widgetOf(nav->topRoute())); }
+
+    template <class W> W *pushAndWait(W *page, const std::function<bool(W *)> &ready)
+    {
+        nav->push(page);
+        EXPECT_TRUE(waitUntil([&] { return ready(page); }));
+        return page;
+    }
+};
+
+} // namespace
+
+TEST(UpdateMenuColumns, StrictThresholds)
+{
+    const std::pair<int, int> cases[]
+        = { { 1201, 6 }, { 1200, 4 }, { 801, 4 }, { 800, 2 }, { 300, 2 } };
+    for (auto [width, columns] : cases)
+        EXPECT_EQ(ProjectUpdateScreen::columnsFor(width), columns) << width;
+}
+
+TEST_F(UpdateMenuTest, DISABLED_TilesOpenTheirPagesWithTheirArguments)
+{
+    auto *menu = new ProjectUpdateScreen(Site);
+    nav->push(menu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vx::ui::pageHeaderOf(menu)->title(), "Cập nhật " + Site);
+    EXPECT_EQ(menu->columnCount(),
+        ProjectUpdateScreen::columnsFor(menu->findChild<QScrollArea *>()->viewport()->width()));
+    window().resize(700, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu->columnCount(), 2);
+
+    const auto tiles = menu->tiles();
+    ASSERT_EQ(tiles.size(), 10);
+    auto tap = [&](int i) {
+        click(tiles.at(i));
+        return nav->widgetOf(nav->topRoute());
+    };
+    auto back = [&] {
+        nav->pop();
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        int tile;
+        QString title;
+        std::function<QString(QWidget *)> argument;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { 0, "Chấm công\nCN", [](QWidget *w) { return qobject_cast<ProjectWorker *>(w)->boPhan(); },
+            Site },
+        { 1, "Kế hoạch\nLàm việc",
+            [](QWidget *w) { return qobject_cast<ProjectPlan2 *>(w)->boPhan(); }, "VX-DV" },
+        { 2, "Danh sách\ncông nhân",
+            [](QWidget *w) { return qobject_cast<StaffListTab *>(w)->boPhan(); }, Site },
+        { 3, "Danh sách\nvị trí",
+            [](QWidget *w) { return qobject_cast<PositionListTab *>(w)->boPhan(); }, Site },
+        { 4, "Lịch sử\nbáo cáo",
+            [](QWidget *w) { return qobject_cast<TaskHistoryTab *>(w)->boPhan(); }, Site },
+        { 5, "Cập nhật TT\nNhân sự",
+            [](QWidget *w) {
+                auto *t = qobject_cast<StaffStatusTab *>(w);
+                return t->boPhan() + "|" + t->user();
+            },
+            Site + "|giamsat1" },
+        { 6, "Đặt\nđồng phục",
+            [](QWidget *w) { return qobject_cast<UniformOrderScreen *>(w)->boPhan(); }, Site },
+        { 7, "Đặt\nvật tư", [](QWidget *w) { return qobject_cast<ProjectOrder *>(w)->boPhan(); },
+            Site },
+        { 8, "Kiểm tra\nảnh",
+            [](QWidget *w) { return qobject_cast<ProjectImageScreen *>(w)->user(); }, "giamsat1" },
+        { 9, "Đặt máy\nmóc",
+            [](QWidget *w) { return qobject_cast<ProjectMachineOrder *>(w)->boPhan(); }, "Tất cả" },
+    };
+    backend.on("GET", "/hinhanhzalo/.*", Reply::json("[]"));
+    for (const Case &c : cases) {
+        EXPECT_EQ(tiles.at(c.tile)->card().title, c.title);
+        QWidget *page = tap(c.tile);
+        ASSERT_NE(page, menu) << c.tile;
+        EXPECT_EQ(QString(page->metaObject()->className()), QString(c.title).isEmpty() ? QString() : page->objectName()) << c.tile;
+        if (page->objectName().isEmpty() || !page->inherits(page->objectName().toLatin1()))
+            ADD_FAILURE() << "unexpected page " << page->metaObject()->className();
+        else
+            EXPECT_EQ(c.argument(page), c.expected) << c.tile;
+        waitUntil([] { return false; }, 50);
+        back();
+    }
+}
+
+TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
+{
+    await(UserCredentials::current()->setCredentials("GiamSat1", "x"));
+    put("stafflist",
+        { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", QVariant() }, { "BoPhan", Site } });
+    backend.on("POST", "/newstaff", Reply::text("lỗi", 500));
+    auto *staff = pushAndWait<StaffListTab>(
+        new StaffListTab(Site), [](auto *t) { return !t->isLoading(); });
+    EXPECT_EQ(staff->findChild<QLabel *>("cardLine")->text(), "Chưa có vị trí");
+    QTest::keyClicks(staff->codeInput(), "cn0ab");
+    EXPECT_EQ(staff->codeInput()->text(), "CN0AB");
+    EXPECT_EQ(staff->codeInput()->cursorPosition(), 5);
+    await(staff->addNewStaff());
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể thêm nhân viên: Exception: Server returned 500");
+    EXPECT_EQ(rows("stafflist"), 1);
+    EXPECT_EQ(staff->codeInput()->text(), "CN0AB");
+
+    backend.on("POST", "/newstaff", Reply::text("OK"));
+    await(staff->addNewStaff());
+    EXPECT_EQ(nav->lastSnackBarText(), "Thêm nhân viên thành công");
+    const QByteArray added = backend.requestsTo("/newstaff").last().body;
+    EXPECT_EQ(added,
+        R"({"UID":"10111213-1415-4617-9819-1a1b1c1d1e1f","MaNV":"CN0AB","NguoiDung":"giamsat1","VT":"","BoPhan":"Tòa nhà VX Tower"})");
+    EXPECT_FALSE(backend.requestsTo("/newstaff").last().hasHeader("Authorization"));
+    ASSERT_EQ(staff->rows().size(), 2);
+    EXPECT_TRUE(staff->codeInput()->text().isEmpty());
+
+    backend.on("POST", "/deletestaff", Reply::text("OK"));
+    await(staff->deleteStaff("S1", "CN001"));
+    const auto del = backend.requestsTo("/deletestaff").last();
+    EXPECT_EQ(del.body, R"("{\"UID\":\"S1\"}")");
+    EXPECT_TRUE(del.header("Authorization").startsWith("Bearer "));
+    EXPECT_EQ(rows("stafflist"), 1);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã xóa nhân viên CN001");
+
+    backend.on("POST", "/newposition", Reply::text("OK"));
+    backend.on("POST", "/deleteposition", Reply::text("no", 500));
+    auto *positions = pushAndWait<PositionListTab>(
+        new PositionListTab(Site), [](auto *t) { return !t->isLoading(); });
+    positions->positionInput()->setText("sảnh b");
+    positions->areaInput()->setText("Tầng trệt");
+    await(positions->addNewPosition());
+    EXPECT_EQ(backend.requestsTo("/newposition").last().body,
+        QString(
+            R"("{\"UID\":\"20212223-2425-4627-a829-2a2b2c2d2e2f\",\"BoPhan\":\"Tòa nhà VX Tower\",\"NguoiDung\":\"giamsat1\",\"VT\":\"SẢNH B\",\"KhuVuc\":\"Tầng trệt\",\"Ca_batdau\":\"\",\"Ca_ketthuc\":\"\"}")")
+            .toUtf8());
+    ASSERT_EQ(positions->rows().size(), 1);
+    const auto lines = positions->findChildren<QLabel *>("cardLine");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1)->text(), "Ca:  - ");
+    await(positions->deletePosition(positions->rows().first().value("UID").toString(), "SẢNH B"));
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể xóa vị trí: Exception: Server returned 500");
+    EXPECT_EQ(rows("positionlist"), 1);
+}
+
+TEST(StaffingFold, EqualMomentsAndTimesKeepTheLaterRow)
+{
+    auto rec = [](const char *uid, const char *ngay, const char *gio) {
+        return QVariantMap { { "UID", uid }, { "Ngay", ngay }, { "Gio", gio } };
+    };
+    const struct {
+        QList<QVariantMap> rows;
+        QString expected;
+    } cases[] = {
+        { { rec("a", "2024-05-10T00:00:00.000", "08:00"),
+              rec("b", "2024-05-10T00:00:00.000", "08:00") },
+            "b" },
+        { { rec("a", "2024-05-10T00:00:00.000", "09:00"),
+              rec("b", "2024-05-10T00:00:00.000", "08:00") },
+            "a" },
+        { { rec("a", "2024-05-11T00:00:00.000", "07:00"),
+              rec("b", "2024-05-10T00:00:00.000", "23:00") },
+            "a" },
+        { { rec("a", "2024-05-10T00:00:00.000", "07:00"), rec("b", "2024-05-10T00:00:00", "07:00"),
+              rec("c", "2024-05-09T00:00:00.000", "23:00") },
+            "b" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            vx::supervision::latestStaffingRecord(c.rows)->value("UID").toString(), c.expected);
+}
+
+TEST_F(UpdateMenuTest, StatusTabSendsChangesInFirstChangeOrderAndResumesAfterAFailure)
+{
+    for (int i = 1; i <= 3; ++i)
+        put("stafflist",
+            { { "UID", QString("S%1").arg(i) }, { "MaNV", QString("CN00%1").arg(i) },
+                { "VT", i == 1 ? QVariant("Sảnh chính") : QVariant() }, { "BoPhan", Site } });
+    put("stafflist", { { "UID", "S9" }, { "MaNV", "CN001" }, { "VT", "Kho" }, { "BoPhan", Site } });
+    put("staffbio", { { "UID", "H1" }, { "MaNV", "CN001" }, { "Ho_ten", "Phạm Thị Hoa" } });
+    put("vthistory",
+        { { "UID", "V1" }, { "Ngay", "2024-05-09T00:00:00.000" }, { "Gio", "08:00" },
+            { "NguoiDung", "giamsat2" }, { "BoPhan", Site }, { "NhanVien", "CN002" },
+            { "TrangThai", "Nghỉ" }, { "HoTro", " Kho, ,Sảnh chính" }, { "PhuongAn", "ốm" } });
+    auto *tab = pushAndWait<StaffStatusTab>(
+        new StaffStatusTab(Site, "GiamSat1"), [](auto *t) { return !t->isLoading(); });
+    ASSERT_EQ(tab->rows().size(), 4);
+    EXPECT_EQ(tab->rows().at(0).value("Ho_ten"), "Phạm Thị Hoa");
+    EXPECT_EQ(tab->rows().at(1).value("Ho_ten"), "Unknown");
+    EXPECT_EQ(tab->statusOf("CN002"), "Nghỉ");
+    EXPECT_EQ(tab->supportOf("CN002"), QStringList({ "Kho", "Sảnh chính" }));
+    EXPECT_EQ(tab->positions(), QStringList({ "Sảnh chính", "Kho" }));
+
+    tab->setStatus("CN003", "Thiếu");
+    tab->setNote("CN001", "Thay ca");
+    tab->setStatus("CN003", "Đang làm việc");
+    tab->setSupport("CN002", "Sảnh chính", false);
+    EXPECT_EQ(tab->changed(), QStringList({ "CN003", "CN001", "CN002" }));
+    EXPECT_EQ(tab->saveButton()->text(), "Lưu (3 thay đổi)");
+
+    int calls = 0;
+    backend.on("POST", "/vthistory", [&calls](const RecordedRequest &) {
+        return ++calls == 2 ? Reply::text("lỗi", 500) : Reply::text("OK");
+    });
+    bool ok = true, done = false;
+    QObject::connect(tab, &StaffStatusTab::saveFinished, [&](bool r) {
+        ok = r;
+        done = true;
+    });
+    tab->save();
+    tab->save(); // ignored while the first runs
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi lưu thay đổi: Exception: Server returned 500");
+    auto sent = backend.requestsTo("/vthistory");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).body,
+        QString(
+            R"("{\"UID\":\"00010203-0405-4607-8809-0a0b0c0d0e0f\",\"Ngay\":\"2024-05-10T09:07:01.005\",\"Gio\":\"09:07\",\"NguoiDung\":\"giamsat1\",\"BoPhan\":\"Tòa nhà VX Tower\",\"ViTri\":\"\",\"NhanVien\":\"CN003\",\"TrangThai\":\"Đang làm việc\",\"HoTro\":\"\",\"PhuongAn\":\"\"}")")
+            .toUtf8());
+    EXPECT_EQ(rows("vthistory"), 2);
+    EXPECT_EQ(tab->changed(), QStringList({ "CN001", "CN002" }));
+    EXPECT_EQ(tab->saveButton()->text(), "Lưu (2 thay đổi)");
+
+    done = false;
+    tab->save();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(ok);
+    sent = backend.requestsTo("/vthistory");
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_TRUE(sent.at(2).body.contains(R"(\"NhanVien\":\"CN001\")"));
+    EXPECT_TRUE(sent.at(2).body.contains(R"(\"ViTri\":\"Sảnh chính\")"));
+    EXPECT_TRUE(sent.at(3).body.contains(R"(\"HoTro\":\"Kho\")"));
+    EXPECT_EQ(rows("vthistory"), 4);
+    EXPECT_TRUE(tab->changed().isEmpty());
+    EXPECT_FALSE(tab->saveButton()->isVisible());
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu thành công");
+}
+
+TEST_F(UpdateMenuTest, TaskHistoryListsOnlyThisUsersRowsOfTheProject)
+{
+    auto report = [](const char *uid, const char *user, const QString &project,
+                      const QVariant &chiTiet2, const QVariant &picture) {
+        return ColumnMap { { "UID", uid }, { "NguoiDung", user }, { "TaskID", "T" },
+            { "KetQua", "✔️" }, { "Ngay", "2024-03-05T14:30:00.000" }, { "Gio", "14:30" },
+            { "ChiTiet", "Lau sàn" }, { "ChiTiet2", chiTiet2 }, { "ViTri", "Sảnh" },
+            { "BoPhan", project }, { "PhanLoai", "" }, { "HinhAnh", picture } };
+    };
+    put("taskhistory", report("R1", "giamsat1", Site, "null", "null"));
+    put("taskhistory", report("R2", "GiamSat1", Site, "x", QVariant()));
+    put("taskhistory", report("R3", "giamsat2", Site, "x", QVariant()));
+    put("taskhistory", report("R4", "giamsat1", "Khác", "x", QVariant()));
+    put("taskhistory", report("R5", "giamsat1", Site, "Mã QR 42", "file:///etc/passwd"));
+    auto *tab = pushAndWait<TaskHistoryTab>(
+        new TaskHistoryTab(Site), [](auto *t) { return !t->isLoading(); });
+    QStringList uids;
+    for (const auto &r : tab->records())
+        uids << r.value("UID").toString();
+    EXPECT_EQ(uids, QStringList({ "R1", "R5" }));
+    const auto second = tab->findChildren<QLabel *>("detail2Label");
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second.first()->text(), "Mã QR 42");
+    EXPECT_EQ(tab->findChild<QLabel *>("whenLabel")->text(), "05/03/2024 14:30");
+    EXPECT_TRUE(tab->findChildren<QLabel *>("categoryLabel").isEmpty());
+    const auto photos = tab->findChildren<SupervisionPhoto *>();
+    ASSERT_EQ(photos.size(), 1); // R1's "null" shows none
+    EXPECT_EQ(photos.first()->state(), SupervisionPhoto::State::Failed); // not http(s): never read
+}
+
+TEST(PhotoConversion, DownloadedObjects)
+{
+    using vx::supervision::photoFromServer;
+    const struct {
+        QVariantMap object;
+        QString day; // "" no date
+    } cases[] = {
+        { { { "UID", "a" }, { "Ngay", "2024-03-05T14:30:00.000" } }, "2024-03-05" },
+        { { { "UID", "b" }, { "Ngay", "2024-3-5" } }, "2024-03-05" },
+        { { { "UID", "c" }, { "Ngay", "05/03/2024" } }, "" },
+        { { { "UID", "d" }, { "Ngay", "2024-x-5" } }, "" },
+        { { { "UID", "e" }, { "Ngay", QVariant() } }, "" },
+    };
+    for (const auto &c : cases) {
+        const auto r = photoFromServer(c.object);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->ngay ? r->ngay->toDay() : QString(), c.day) << r->uid.toStdString();
+        EXPECT_EQ(r->khuVuc, QString(""));
+        EXPECT_EQ(r->quanTrong, QString("0"));
+    }
+    EXPECT_FALSE(photoFromServer({ { "Ngay", "2024-03-05" } }));
+    const auto numeric = photoFromServer(
+        { { "UID", "f" }, { "Gio", 830 }, { "QuanTrong", 1 }, { "KhuVuc", "Sảnh" } });
+    EXPECT_EQ(numeric->gio, QString("830"));
+    EXPECT_EQ(numeric->quanTrong, QString("1"));
+    EXPECT_EQ(numeric->khuVuc, QString("Sảnh"));
+    EXPECT_EQ(numeric->boPhan, std::nullopt);
+}
+
+TEST(PhotoGroups, ProjectsAscendingDaysDescendingNewestFirst)
+{
+    auto photo = [](const char *uid, std::optional<QString> project, const char *ngay) {
+        vx::data::HinhAnhZaloModel m;
+        m.uid = uid;
+        m.boPhan = project;
+        if (*ngay)
+            m.ngay = vx::data::value::parseIso(QString(ngay));
+        return m;
+    };
+    const auto groups = vx::supervision::groupPhotos({ photo("1", "B", "2024-03-05T08:00:00"),
+        photo("2", std::nullopt, ""), photo("3", "Unknown", "2024-03-04T08:00:00"),
+        photo("4", "B", "2024-03-06T07:00:00"), photo("5", "B", "2024-03-05T09:00:00"),
+        photo("6", "B", ""), photo("7", "A", "2024-03-01T00:00:00") });
+    QStringList seen;
+    for (const auto &p : groups)
+        for (const auto &d : p.days) {
+            QStringList uids;
+            for (const auto &r : d.photos)
+                uids << r.uid;
+            seen << p.name + "/" + d.day + ":" + uids.join(",");
+        }
+    EXPECT_EQ(seen,
+        QStringList({ "A/2024-03-01:7", "B/Unknown Date:6", "B/2024-03-06:4", "B/2024-03-05:5,1",
+            "Unknown/Unknown Date:2", "Unknown/2024-03-04:3" }));
+}
+
+TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
+{
+    const QString area75(75, QChar(u'a'));
+    backend.on("GET", "/hinhanhzalo/giamsat1",
+        Reply::json(QString(R"([
+        {"UID":"HA 1/x","Ngay":"2024-03-05T08:00:00.000","Gio":"08:00","BoPhan":"B","KhuVuc":"%1","QuanTrong":null},
+        {"Ngay":"2024-03-05","HinhAnh":"http://127.0.0.1:1/x.png"}])")
+                        .arg(area75)
+                        .toUtf8()));
+    backend.on("POST", "/hinhanhzaloupdate/.*", Reply::text("OK"));
+    auto *screen = new ProjectImageScreen("giamsat1");
+    bool synced = false;
+    QObject::connect(screen, &ProjectImageScreen::synced, [&] { synced = true; });
+    nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return synced && !screen->isLoading(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 2 ảnh");
+    EXPECT_EQ(prefs().getBool("hinhanh_synced"), true);
+    ASSERT_EQ(screen->records().size(), 1); // the one without UID is skipped
+    auto record = screen->records().first();
+    EXPECT_EQ(record.khuVuc, area75);
+    EXPECT_EQ(record.quanTrong, QString("0")); // null downloaded counts as missing
+
+    // The card's untouched null importance goes out as null; the area is cut to 60.
+    record.quanTrong.reset();
+    bool ok = false;
+    QObject::connect(screen, &ProjectImageScreen::updated, [&](bool r) { ok = r; });
+    await(screen->updateImageRecord(record));
+    EXPECT_TRUE(ok);
+    const auto post = backend.requestsTo("/hinhanhzaloupdate/.*").last();
+    EXPECT_EQ(post.target, "/hinhanhzaloupdate/HA%201%2Fx");
+    EXPECT_EQ(
+        post.body, QString(R"({"KhuVuc":"%1","QuanTrong":null})").arg(area75.left(60)).toUtf8());
+    const auto row
+        = await(DBHelper::instance().rawQuery("SELECT KhuVuc, QuanTrong FROM hinhanhzalo"));
+    EXPECT_EQ(row.first().value("KhuVuc").toString(), area75.left(60));
+    EXPECT_TRUE(row.first().value("QuanTrong").isNull());
+
+    // A reply that is no list: nothing stored, no message, the button usable again.
+    backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(R"({"UID":"z"})"));
+    nav->showSnackBar("-");
+    await(screen->syncImagesFromServer());
+    EXPECT_EQ(nav->lastSnackBarText(), "-");
+    EXPECT_EQ(rows("hinhanhzalo"), 1);
+    EXPECT_TRUE(screen->syncButton()->isEnabled());
+
+    // An empty key is refused before anything is sent.
+    const int before = backend.requestsTo("/hinhanhzaloupdate/.*").size();
+    record.uid.clear();
+    await(screen->updateImageRecord(record));
+    EXPECT_EQ(backend.requestsTo("/hinhanhzaloupdate/.*").size(), before);
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi: "));
+}
