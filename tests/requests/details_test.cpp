@@ -243,7 +243,8 @@ TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
     QCoreApplication::processEvents();
     auto *orphan = qobject_cast<ui::BottomSheet *>(top());
     EXPECT_EQ(orphan->findChild<QLabel *>("sheetTitle")->text(), "Chi tiết công việc");
-    EXPECT_TRUE(labelTexts(orphan, "detailSectionTitle").isEmpty());
+    EXPECT_TRUE(
+        labelTexts(orphan->findChild<QTabWidget *>()->widget(0), "detailSectionTitle").isEmpty());
     orphan->done(0);
     BriskoYeuCauModel bare;
     ui::BottomSheet *empty = showWorkRequestDetails(nav, bare, {}, { other });
