@@ -6,12 +6,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QStyle>
+#include <QIcon>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/errors.h"
+#include "ui/busy_ring.h"
 
 namespace vx::ui {
 namespace {
@@ -110,14 +113,27 @@ QCoro::Task<QImage> ImageLoader::load(QString address, Progress progress)
 NetworkImage::NetworkImage(QWidget *parent)
     : QWidget(parent)
     , m_view(new QLabel(this))
+    , m_mark(new QLabel(this))
+    , m_ring(new BusyRing(24, this))
     , m_failureText(QStringLiteral("Không thể tải ảnh"))
 {
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("networkImage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addStretch(1);
+    m_mark->setAlignment(Qt::AlignCenter);
+    m_mark->setObjectName(QStringLiteral("networkImageMark"));
+    m_mark->hide();
+    layout->addWidget(m_mark);
+    layout->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_ring->hide();
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setMinimumHeight(24);
-    m_view->setStyleSheet(QStringLiteral("color: #757575;"));
     layout->addWidget(m_view);
+    layout->addStretch(1);
+    setLook();
 }
 
 void NetworkImage::setFailureText(const QString &text)
@@ -127,9 +143,49 @@ void NetworkImage::setFailureText(const QString &text)
         m_view->setText(text);
 }
 
+void NetworkImage::setFailureColors(const QColor &text, const QColor &background)
+{
+    m_failureTextColor = text;
+    m_failureBackground = background;
+    setLook();
+}
+
+void NetworkImage::setProgressColor(const QColor &color)
+{
+    static_cast<BusyRing *>(m_ring)->setColor(color);
+}
+
+void NetworkImage::setFit(Fit fit)
+{
+    m_fit = fit;
+    if (fit == Fit::Cover) {
+        setFixedHeight(m_maxHeight);
+        // The cropped picture must not widen the box it fills.
+        m_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+    if (m_state == State::Loaded)
+        showImage();
+}
+
 QString NetworkImage::text() const
 {
     return m_view->text();
+}
+
+void NetworkImage::setLook()
+{
+    const bool failed = m_state == State::Failed;
+    QString sheet = QStringLiteral("QLabel { color: %1; }").arg(m_failureTextColor.name());
+    if (failed && m_failureBackground.isValid())
+        sheet += QStringLiteral(" QWidget#networkImage { background: %1; }")
+                     .arg(m_failureBackground.name(QColor::HexArgb));
+    setStyleSheet(sheet);
+    if (failed && m_mark->pixmap().isNull()) {
+        const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        m_mark->setPixmap(icon.pixmap(28, 28));
+    }
+    m_mark->setVisible(failed);
+    m_ring->setVisible(m_state == State::Loading && m_progress < 0);
 }
 
 void NetworkImage::setSource(const QString &address)
@@ -137,8 +193,10 @@ void NetworkImage::setSource(const QString &address)
     const int generation = ++m_generation;
     m_image = QImage();
     m_state = State::Loading;
+    m_progress = -1;
     m_view->setPixmap(QPixmap());
-    m_view->setText(QStringLiteral("0%"));
+    m_view->setText(QString());
+    setLook();
     QCoro::connect(fetch(address, generation), this, [] {});
 }
 
@@ -149,8 +207,11 @@ QCoro::Task<> NetworkImage::fetch(QString address, int generation)
     bool loaded = false;
     try {
         ImageLoader::Progress progress = [self, generation](qint64 got, qint64 total) {
-            if (self && self->m_generation == generation && total > 0)
-                self->m_view->setText(QStringLiteral("%1%").arg(got * 100 / total));
+            if (!self || self->m_generation != generation || total <= 0)
+                return;
+            self->m_progress = double(got) / double(total);
+            self->m_view->setText(QStringLiteral("%1%").arg(got * 100 / total));
+            self->setLook();
         };
         image = co_await ImageLoader::load(address, progress);
         loaded = !image.isNull();
@@ -167,6 +228,7 @@ QCoro::Task<> NetworkImage::fetch(QString address, int generation)
     } else {
         m_view->setText(m_failureText);
     }
+    setLook();
     Q_EMIT finished(loaded);
 }
 
@@ -175,6 +237,16 @@ void NetworkImage::showImage()
     if (m_image.isNull())
         return;
     const int width = qMax(1, this->width());
+    if (m_fit == Fit::Cover) {
+        const QSize box(width, qMax(1, height()));
+        const QImage scaled
+            = m_image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop(QPoint((scaled.width() - box.width()) / 2,
+                             (scaled.height() - box.height()) / 2),
+            box);
+        m_view->setPixmap(QPixmap::fromImage(scaled.copy(crop)));
+        return;
+    }
     QImage scaled
         = m_image.scaled(width, m_maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_view->setPixmap(QPixmap::fromImage(scaled));

@@ -33,21 +33,30 @@ public:
     ImageLoader() = delete;
 };
 
-// Shows one picture by address: the share received while it loads, the
-// picture scaled to the width (at most `maxHeight` high) once loaded, and a
-// failure text in its place when it cannot be loaded.
+// Shows one picture by address: a spinning ring while it loads (the share
+// received once the total size is known), the picture once loaded, and the
+// failure look (a mark and a text on the failure colour) when it cannot be
+// loaded. Fit::Contain scales the picture to the width, at most `maxHeight`
+// high; Fit::Cover fills a box of the width and `maxHeight`, cropping.
 class NetworkImage final : public QWidget {
     Q_OBJECT
 public:
     enum class State { Empty, Loading, Loaded, Failed };
+    enum class Fit { Contain, Cover };
 
     explicit NetworkImage(QWidget *parent = nullptr);
     void setFailureText(const QString &text);
+    // Text and background of the failure look (default grey text, no fill).
+    void setFailureColors(const QColor &text, const QColor &background);
+    void setProgressColor(const QColor &color);
     void setMaxHeight(int height) { m_maxHeight = height; }
+    void setFit(Fit fit);
     void setSource(const QString &address);
 
     State state() const { return m_state; }
     QString text() const; // what the placeholder shows (progress or failure)
+    // Share received, 0..1; below 0 while the total size is unknown.
+    double progress() const { return m_progress; }
     QImage image() const { return m_image; }
 
 Q_SIGNALS:
@@ -60,10 +69,18 @@ private:
     QCoro::Task<> fetch(QString address, int generation);
     void showImage();
 
+    void setLook();
+
     QLabel *m_view;
+    QLabel *m_mark;
+    QWidget *m_ring;
     QString m_failureText;
+    QColor m_failureTextColor { 0x75, 0x75, 0x75 };
+    QColor m_failureBackground;
     QImage m_image;
     State m_state = State::Empty;
+    Fit m_fit = Fit::Contain;
+    double m_progress = -1;
     int m_maxHeight = 240;
     int m_generation = 0;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "demo.h"
+#include "requests_store.h"
 
 namespace {
 
@@ -193,12 +194,15 @@ static demo::Routes requestRoutes("requests", [](httplib::Server &server, demo::
         [](const httplib::Request &, httplib::Response &res) { sendJson(res, accounts()); });
     server.Get(
         R"(/cleancongviec/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
-            sendJson(res, jobs(photoBase(req)));
+            ordered list = jobs(photoBase(req));
+            demo::requests_store::applyJobs(list);
+            sendJson(res, list);
         });
     server.Get(R"(/cleanyeucau/([^/]+))", [](const httplib::Request &, httplib::Response &res) {
         ordered out = ordered::array();
         for (const DemoRequest &r : Requests)
             out.push_back(requestJson(r));
+        demo::requests_store::applyRequests(out);
         sendJson(res, out);
     });
     server.Get(R"(/images/worker_images/([A-Za-z0-9_.-]+))",

@@ -43,6 +43,8 @@ public:
     const QList<BriskoTaiKhoanModel> &accounts() const { return m_accounts; }
     const QList<BriskoYeuCauModel> &requests() const { return m_board.requests; }
     const QList<WeekGroup> &weeks() const { return m_board.weeks; }
+    // Every local job, as last read.
+    const QList<BriskoCongViecModel> &jobs() const { return m_jobs; }
     JobStats jobStats(const std::optional<QString> &giaoViecID) const
     {
         return m_board.jobs.stats(giaoViecID);

@@ -4,16 +4,22 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "projects/requests/projectmanagement4xacnhan.h"
+#include "projects/requests/request_dashboard.h"
+#include "projects/requests/request_details.h"
 #include "ui/page_header.h"
 #include "ui/title_page.h"
 
 namespace vx::requests {
 namespace {
 
-void notYetAvailable(QWidget *dashboard, const BriskoYeuCauModel &)
+// The sheet reads what the dashboard holds now: its shown requests and jobs.
+void openRequestDetails(QWidget *dashboard, const BriskoYeuCauModel &request)
 {
-    if (Navigator *nav = Navigator::of(dashboard))
-        nav->showSnackBar(QStringLiteral("Tính năng đang phát triển"));
+    const auto *board = qobject_cast<const RequestDashboard *>(dashboard);
+    const QList<BriskoYeuCauModel> shown = board ? board->requests() : QList { request };
+    const QList<BriskoCongViecModel> jobs = board ? board->jobs() : QList<BriskoCongViecModel> {};
+    showWorkRequestDetails(dashboard, request, shown, jobs);
 }
 
 QCoro::Task<bool> openCreationPage(QWidget *dashboard)
@@ -38,7 +44,7 @@ QCoro::Task<bool> openCreationPage(QWidget *dashboard)
 
 RequestFlows &RequestFlows::current()
 {
-    static RequestFlows flows { &notYetAvailable, &notYetAvailable, &openCreationPage };
+    static RequestFlows flows { &openRequestDetails, &showConfirmationDialog, &openCreationPage };
     return flows;
 }
 

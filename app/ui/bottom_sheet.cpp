@@ -1,0 +1,132 @@
+#include "ui/bottom_sheet.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace vx::ui {
+
+BottomSheet::BottomSheet(QWidget *parent)
+    : BarrierDialog(parent)
+    , m_handle(new QFrame)
+    , m_body(new QVBoxLayout)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("bottomSheet"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background: white; "
+                                        "border-top-left-radius: 16px; "
+                                        "border-top-right-radius: 16px; }"));
+    outer->addWidget(panel);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(0);
+    m_handle->setObjectName(QStringLiteral("bottomSheetHandle"));
+    m_handle->setFixedSize(40, 4);
+    m_handle->setStyleSheet(
+        QStringLiteral("QFrame#bottomSheetHandle { background: #BDBDBD; border-radius: 2px; }"));
+    m_handle->setCursor(Qt::SizeVerCursor);
+    column->addWidget(m_handle, 0, Qt::AlignHCenter);
+    column->addSpacing(HandleZone - 14);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    column->addLayout(m_body, 1);
+}
+
+void BottomSheet::setHeightFraction(double fraction)
+{
+    m_fraction = qBound(MinHeight, fraction, MaxHeight);
+    place();
+}
+
+void BottomSheet::dragTo(double fraction)
+{
+    m_dragging = true;
+    m_dragFraction = fraction;
+    m_fraction = qBound(MinHeight, fraction, MaxHeight);
+    place();
+}
+
+void BottomSheet::finishDrag()
+{
+    const double last = m_dragFraction;
+    m_dragging = false;
+    m_dragFraction = -1;
+    if (last >= 0 && last < CloseBelow)
+        reject();
+}
+
+void BottomSheet::showEvent(QShowEvent *event)
+{
+    if (QWidget *p = parentWidget()) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = p->window();
+        m_window->installEventFilter(this);
+    }
+    place();
+    BarrierDialog::showEvent(event);
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return BarrierDialog::eventFilter(watched, event);
+}
+
+void BottomSheet::place()
+{
+    QWidget *w = m_window ? m_window.data() : (parentWidget() ? parentWidget()->window() : nullptr);
+    if (!w)
+        return;
+    const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const int height = qRound(area.height() * m_fraction);
+    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+double BottomSheet::fractionAt(const QPointF &globalPos) const
+{
+    QWidget *w = m_window ? m_window.data() : nullptr;
+    if (!w || w->height() <= 0)
+        return m_fraction;
+    const double bottom = w->mapToGlobal(QPoint(0, w->height())).y();
+    return (bottom - globalPos.y()) / double(w->height());
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() < HandleZone) {
+        m_dragging = true;
+        event->accept();
+        return;
+    }
+    BarrierDialog::mousePressEvent(event);
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        dragTo(fractionAt(event->globalPosition()));
+        event->accept();
+        return;
+    }
+    BarrierDialog::mouseMoveEvent(event);
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        finishDrag();
+        event->accept();
+        return;
+    }
+    BarrierDialog::mouseReleaseEvent(event);
+}
+
+} // namespace vx::ui

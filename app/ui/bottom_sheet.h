@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+
+#include "ui/barrier_dialog.h"
+
+class QVBoxLayout;
+
+namespace vx::ui {
+
+// A modal sheet that rises from the bottom of its window, with rounded top
+// corners and a drag handle. It opens at 80 % of the window's height and
+// the handle drags it between 60 % and 95 %; dragged well below the lower
+// limit, or with a click on the dimmed window around it, it closes.
+class BottomSheet : public BarrierDialog {
+    Q_OBJECT
+public:
+    static constexpr double InitialHeight = 0.8;
+    static constexpr double MinHeight = 0.6;
+    static constexpr double MaxHeight = 0.95;
+    // A release below this share closes the sheet.
+    static constexpr double CloseBelow = 0.45;
+    static constexpr int HandleZone = 28;
+
+    explicit BottomSheet(QWidget *parent = nullptr);
+
+    // The sheet's content, below the handle.
+    QVBoxLayout *body() const { return m_body; }
+    QWidget *handle() const { return m_handle; }
+
+    double heightFraction() const { return m_fraction; }
+    void setHeightFraction(double fraction);
+    // A drag of the handle that leaves the sheet's top at this share of the
+    // window's height; `finishDrag` ends it (closing when too low).
+    void dragTo(double fraction);
+    void finishDrag();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+    double fractionAt(const QPointF &globalPos) const;
+
+    QWidget *m_handle;
+    QVBoxLayout *m_body;
+    QPointer<QWidget> m_window;
+    double m_fraction = InitialHeight;
+    double m_dragFraction = -1;
+    bool m_dragging = false;
+};
+
+} // namespace vx::ui

@@ -1,0 +1,281 @@
+// The request and job sheets of the dashboards, and their photos.
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "projects/requests/projectmanagement4ad.h"
+#include "projects/requests/request_details.h"
+#include "requests_fixture.h"
+#include "ui/bottom_sheet.h"
+#include "ui/detail_section.h"
+#include "ui/image_loader.h"
+
+namespace vx::test {
+namespace {
+
+using namespace vx::requests;
+
+QStringList labelTexts(QWidget *in, const char *name)
+{
+    QStringList out;
+    for (QLabel *label : in->findChildren<QLabel *>(QString::fromLatin1(name)))
+        out << label->text();
+    return out;
+}
+
+// The form in which a new job is written when its request is created.
+BriskoCongViecModel newJob()
+{
+    BriskoCongViecModel job;
+    job.lichLamViecID = QStringLiteral("YC1_1552024_1");
+    job.giaoViecID = QStringLiteral("YC1");
+    job.ngay = data::DateTime::localMidnight(QDate(2024, 5, 15));
+    job.nguoiThucHien = QString();
+    job.mocBatDau = QString();
+    job.mocKetThuc = QString();
+    job.qrCode = QString();
+    job.hinhAnhTruoc = QString();
+    job.hinhAnhSau = QString();
+    job.moTaThucHien = QString();
+    job.thucHienDanhGia = 0;
+    return job;
+}
+
+class DetailsTest : public RequestsTest {
+protected:
+    void SetUp() override
+    {
+        RequestsTest::SetUp();
+        ui::ImageLoader::clearCache();
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        Reply ok;
+        ok.body = png;
+        ok.contentType = "image/png";
+        backend.on("GET", "/img/ok.png", ok);
+        backend.on("GET", "/img/missing.png", Reply::text("not here", 404));
+        showHome(new QLabel(QStringLiteral("home")));
+    }
+    QString url(const char *path) const { return backend.baseUrl() + QString::fromLatin1(path); }
+    // The tab shown in a fixed-width window, laid out as the user sees it.
+    QWidget *shown(QWidget *tab)
+    {
+        tab->resize(600, 700);
+        tab->show();
+        QCoreApplication::processEvents();
+        return tab;
+    }
+};
+
+TEST_F(DetailsTest, MomentsAndDurationsReadAsTheCardsShowThem)
+{
+    const struct {
+        int minutes;
+        const char *text;
+    } durations[] = {
+        { 59, "59m" },
+        { 60, "1h 0m" },
+        { 125, "2h 5m" },
+        { -30, "30m" },
+        { -90, "30m" },
+        { 0, "0m" },
+    };
+    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0));
+    for (const auto &d : durations) {
+        const QString end = start.addSecs(d.minutes * 60).toString(Qt::ISODateWithMs);
+        EXPECT_EQ(calculateWorkDuration(start.toString(Qt::ISODate), end), QString(d.text))
+            << d.minutes;
+    }
+    EXPECT_EQ(calculateWorkDuration(QStringLiteral("hôm qua"), start.toString(Qt::ISODate)),
+        std::nullopt);
+
+    EXPECT_EQ(formatDateTime(QStringLiteral("2024-03-05 14:07:09.123")), "05/03/2024 14:07");
+    EXPECT_EQ(formatDateTime(QStringLiteral("2024-03-05T14:07:09Z")), "05/03/2024 14:07");
+    EXPECT_EQ(formatDateTime(QStringLiteral("sáng nay")), "sáng nay");
+    EXPECT_EQ(formatDateTime(QString()), std::nullopt);
+    EXPECT_EQ(formatDateTime(std::nullopt), std::nullopt);
+}
+
+TEST_F(DetailsTest, ResultsShowOnlyWhatTheJobRecorded)
+{
+    // A new job: empty texts count as present, so no "no results" text, but
+    // every empty item is left out and only the rating remains.
+    QWidget *fresh = shown(buildTaskSubmissionResultsTab(newJob()));
+    EXPECT_TRUE(labelTexts(fresh, "detailsEmptyText").isEmpty());
+    EXPECT_EQ(labelTexts(fresh, "detailSectionTitle"), QStringList { "Đánh giá của nhân viên" });
+    EXPECT_EQ(labelTexts(fresh, "ratingText"), QStringList { "0/5 sao" });
+    EXPECT_EQ(fresh->findChildren<QLabel *>("starOff").size(), 5);
+    delete fresh;
+
+    // Downloaded without marks: nothing but the text, even with a photo.
+    BriskoCongViecModel unmarked;
+    unmarked.hinhAnhTruoc = url("/img/ok.png");
+    unmarked.thucHienDanhGia = 4;
+    QWidget *none = shown(buildTaskSubmissionResultsTab(unmarked));
+    EXPECT_EQ(labelTexts(none, "detailsEmptyText"), QStringList { "Chưa có kết quả thực hiện" });
+    EXPECT_TRUE(none->findChildren<QWidget *>("photoCard").isEmpty());
+    delete none;
+
+    BriskoCongViecModel done = newJob();
+    done.mocBatDau = QStringLiteral("2024-03-05 08:00:00.000");
+    done.mocKetThuc = QStringLiteral("2024-03-05 10:05:30.000");
+    done.qrCode = QStringLiteral("QR-1");
+    done.thucHienDanhGia = 7;
+    done.moTaThucHien = QStringLiteral("Sạch");
+    QWidget *full = shown(buildTaskSubmissionResultsTab(done));
+    EXPECT_EQ(labelTexts(full, "detailSectionTitle"),
+        (QStringList { "Thời gian thực hiện", "Đánh giá của nhân viên" }));
+    EXPECT_EQ(labelTexts(full, "detailValue"),
+        (QStringList { "05/03/2024 08:00", "05/03/2024 10:05", "QR-1", "2h 5m", "Sạch" }));
+    EXPECT_EQ(full->findChildren<QLabel *>("starOn").size(), 5);
+    EXPECT_EQ(labelTexts(full, "ratingText"), QStringList { "7/5 sao" });
+    delete full;
+}
+
+TEST_F(DetailsTest, PhotoCardsFollowThePhotosAndShowTheFailureLook)
+{
+    const struct {
+        const char *before;
+        const char *after;
+        const char *status;
+        QColor colour;
+        QStringList cards;
+        ui::NetworkImage::State state;
+    } cases[] = {
+        { "/img/ok.png", nullptr, "Đang thực hiện", colour::Orange, { "Trước khi làm" },
+            ui::NetworkImage::State::Loaded },
+        { nullptr, "/img/missing.png", "Đã hoàn thành", colour::Green, { "Sau khi làm" },
+            ui::NetworkImage::State::Failed },
+        // Backend data pointing at a local file is never read.
+        { "file:///etc/hostname", nullptr, "Đang thực hiện", colour::Orange, { "Trước khi làm" },
+            ui::NetworkImage::State::Failed },
+    };
+    for (const auto &c : cases) {
+        BriskoCongViecModel job = newJob();
+        job.mocBatDau = QStringLiteral("2024-03-05 08:00:00.000");
+        if (c.before)
+            job.hinhAnhTruoc
+                = QString::fromLatin1(c.before).startsWith('/') ? url(c.before) : QString(c.before);
+        if (c.after)
+            job.hinhAnhSau = url(c.after);
+        EXPECT_EQ(taskStatusText(job), c.status);
+        EXPECT_EQ(taskStatusColor(job), c.colour);
+        QWidget *tab = shown(buildTaskSubmissionResultsTab(job));
+        EXPECT_EQ(labelTexts(tab, "photoCardLabel"), c.cards) << c.status;
+        const QList<QWidget *> cards = tab->findChildren<QWidget *>("photoCard");
+        ASSERT_EQ(cards.size(), 1);
+        // One card takes the whole row.
+        EXPECT_GT(cards[0]->width(), 480);
+        auto *photo = cards[0]->findChild<ui::NetworkImage *>();
+        ASSERT_TRUE(waitUntil([&] { return photo->state() == c.state; })) << c.before;
+        EXPECT_EQ(photo->height(), 120);
+        if (c.state == ui::NetworkImage::State::Failed)
+            EXPECT_EQ(photo->text(), "Lỗi tải ảnh");
+        tab->grab().save(
+            QStringLiteral(VX_BINARY_DIR "/requests_photo_%1.png").arg(int(&c - cases)));
+        delete tab;
+    }
+    EXPECT_TRUE(backend.requestsTo("/etc/.*").isEmpty());
+    EXPECT_EQ(taskStatusText(newJob()), "Chưa bắt đầu");
+}
+
+TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
+{
+    BriskoYeuCauModel request;
+    request.giaoViecID = QStringLiteral("YC1");
+    request.moTaCongViec = QStringLiteral("Lau kính");
+    request.xacNhan = QStringLiteral("Chờ xác nhận");
+    request.ngayBatDau = data::DateTime::localMidnight(QDate(2024, 1, 6));
+    request.soNguoiThucHien = 0;
+    request.diaDiem = QString();
+    request.huongDan = QStringLiteral("Mang găng tay");
+    BriskoCongViecModel other = newJob();
+    other.giaoViecID = QStringLiteral("YC9");
+    BriskoCongViecModel mine = newJob();
+    mine.mocBatDau = QStringLiteral("2024-03-05 14:07:09.123");
+    mine.hinhAnhTruoc = url("/img/ok.png");
+
+    ui::BottomSheet *sheet = showWorkRequestDetails(nav, request, { request }, { other, mine });
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.8);
+    EXPECT_EQ(sheet->height(), 640);
+    auto *tabs = sheet->findChild<QTabWidget *>("sheetTabs");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(0), "Thông tin yêu cầu");
+    EXPECT_EQ(sheet->findChild<QLabel *>("sheetBadge")->text(), "Chờ xác nhận");
+    // Empty text is left out, the number 0 is not; days as yyyy-MM-dd.
+    EXPECT_EQ(labelTexts(tabs->widget(0), "detailValue"),
+        (QStringList { "YC1", "Lau kính", "2024-01-06", "0", "Mang găng tay" }));
+    EXPECT_EQ(labelTexts(tabs->widget(1), "jobCardId"), QStringList { "ID: YC1_1552024_1" });
+    EXPECT_EQ(labelTexts(tabs->widget(1), "jobCardRowText"),
+        (QStringList { "Người thực hiện: ", "Ngày: 15/05/2024", "Bắt đầu: 05/03/2024 14:07" }));
+    EXPECT_EQ(labelTexts(tabs->widget(1), "statusChip"), QStringList { "Đang thực hiện" });
+
+    // Dragging stays within 60–95 %; far down, the sheet closes.
+    sheet->dragTo(0.99);
+    EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.95);
+    sheet->dragTo(0.5);
+    sheet->finishDrag();
+    EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.6);
+    EXPECT_TRUE(sheet->isVisible());
+
+    tabs->setCurrentIndex(1);
+    QWidget *card = tabs->widget(1)->findChild<QWidget *>("jobCardTap");
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav->dialogCount(), 1);
+    auto *job = qobject_cast<ui::BottomSheet *>(top());
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->objectName(), "taskDetailsSheet");
+    EXPECT_EQ(job->findChild<QLabel *>("sheetTitle")->text(), "Lau kính");
+    EXPECT_EQ(labelTexts(job, "jobHeadLine"),
+        (QStringList { "Ngày: 15/05/2024", "ID Công việc: YC1_1552024_1", "ID Yêu cầu: YC1" }));
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_job_sheet.png"));
+    click(job->findChild<QPushButton *>("sheetClose"));
+    EXPECT_EQ(nav->dialogCount(), 0);
+
+    // A job whose request is not shown; a request without jobs.
+    showTaskDetailsFromAdmin(nav, other, { request });
+    QCoreApplication::processEvents();
+    auto *orphan = qobject_cast<ui::BottomSheet *>(top());
+    EXPECT_EQ(orphan->findChild<QLabel *>("sheetTitle")->text(), "Chi tiết công việc");
+    EXPECT_TRUE(
+        labelTexts(orphan->findChild<QTabWidget *>()->widget(0), "detailSectionTitle").isEmpty());
+    orphan->done(0);
+    BriskoYeuCauModel bare;
+    ui::BottomSheet *empty = showWorkRequestDetails(nav, bare, {}, { other });
+    EXPECT_EQ(empty->findChild<QLabel *>("sheetTitle")->text(), "Chi tiết yêu cầu công việc");
+    EXPECT_EQ(empty->findChild<QLabel *>("sheetBadge")->text(), "Chưa xác nhận");
+    EXPECT_TRUE(labelTexts(empty, "detailSectionTitle").isEmpty());
+    EXPECT_EQ(
+        labelTexts(empty, "detailsEmptyText"), QStringList { "Chưa có công việc nào được tạo" });
+}
+
+TEST_F(DetailsTest, TheViewerZoomsAndPansAndNamesItsFailure)
+{
+    ImageViewerDialog *viewer = showFullScreenImage(nav, url("/img/ok.png"), "Sau khi làm");
+    ASSERT_TRUE(
+        waitUntil([&] { return viewer->image()->state() == ui::NetworkImage::State::Loaded; }));
+    viewer->setZoom(9);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 5.0);
+    viewer->panBy(QPointF(100000, 0));
+    EXPECT_GT(viewer->pan().x(), 0);
+    EXPECT_LT(viewer->pan().x(), 100000);
+    viewer->setZoom(0.2);
+    EXPECT_EQ(viewer->pan(), QPointF(0, 0));
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_viewer.png"));
+    click(viewer->findChild<QToolButton *>("viewerClose"));
+    EXPECT_EQ(nav->dialogCount(), 0);
+
+    ImageViewerDialog *broken = showFullScreenImage(nav, url("/img/missing.png"), "Trước khi làm");
+    ASSERT_TRUE(
+        waitUntil([&] { return broken->image()->state() == ui::NetworkImage::State::Failed; }));
+    EXPECT_EQ(broken->image()->text(), "Không thể tải ảnh");
+}
+
+} // namespace
+} // namespace vx::test
