@@ -50,7 +50,7 @@ QString folder()
     return path;
 }
 
-std::unique_ptr<QFile> createNew(const QString &name)
+NewFile createNew(const QString &name)
 {
     exportFolderCheckName(name);
     const QString path = QDir(folder()).filePath(name);
@@ -64,31 +64,30 @@ std::unique_ptr<QFile> createNew(const QString &name)
     if (fd < 0)
         throw Error(QStringLiteral("Không tạo được tệp ") + name + QStringLiteral(": ")
             + exportFolderSystemError());
-    auto file = std::make_unique<QFile>(path);
+    // A file opened by its descriptor forgets its name: the path is kept beside it.
+    auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw Error(QStringLiteral("Không mở được tệp ") + name);
     }
-    return file;
+    return { path, std::move(file) };
 }
 
 QString reserveNew(const QString &name)
 {
-    std::unique_ptr<QFile> file = createNew(name);
-    const QString path = file->fileName();
-    file->close();
-    return path;
+    NewFile created = createNew(name);
+    created.file->close();
+    return created.path;
 }
 
 QString writeNew(const QString &name, const QByteArray &bytes)
 {
-    std::unique_ptr<QFile> file = createNew(name);
-    if (file->write(bytes) != bytes.size() || !file->flush())
+    NewFile created = createNew(name);
+    if (created.file->write(bytes) != bytes.size() || !created.file->flush())
         throw Error(QStringLiteral("Không ghi được tệp ") + name + QStringLiteral(": ")
-            + file->errorString());
-    const QString path = file->fileName();
-    file->close();
-    return path;
+            + created.file->errorString());
+    created.file->close();
+    return created.path;
 }
 
 } // namespace vx::exports

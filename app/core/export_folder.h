@@ -19,7 +19,11 @@ namespace vx::exports {
 QString folder();
 
 // A new, empty file of that name in the folder (mode 0600), open for writing.
-std::unique_ptr<QFile> createNew(const QString &name);
+struct NewFile {
+    QString path;
+    std::unique_ptr<QFile> file;
+};
+NewFile createNew(const QString &name);
 
 // createNew, closed again at once: for writers that open the path themselves.
 QString reserveNew(const QString &name);

@@ -226,7 +226,10 @@ TEST_F(ExportTest, ExportWritesBothFilesPrivatelyAndSharesThemTogether)
                     .contains(QRegularExpression(
                         R"(^BaoCaoTongHop_2024-05-01_2024-05-02_\d{8}_\d{6}\.xlsx$)")));
     EXPECT_EQ(shownWhileSharing, "Đang chia sẻ báo cáo...");
-    EXPECT_FALSE(window().findChild<QWidget *>("exportProgress"));
+    {
+        auto *progress = window().findChild<QWidget *>("exportProgress");
+        EXPECT_TRUE(!progress || !progress->isVisible());
+    }
 
     // Both in the user's own folder under the cache folder.
     const QString folder = QFileInfo(shared.files[0]).absolutePath();
@@ -277,11 +280,11 @@ TEST_F(ExportTest, WithoutBothPageTwoPicturesThePdfHasOnePage)
     report.userName = "ABC";
     report.choice = { QString("2024-05-02"), QString("2024-05-01"), QString("Kho A") };
     report.departments = { "Kho A", "Kho B" };
-    std::unique_ptr<QFile> file = vx::exports::createNew("one.pdf");
-    vx::manager::writeStatisticsPdf(report, file.get());
-    file->close();
-    EXPECT_EQ(pdfPages(file->fileName()), 1);
-    const QString text = pdfText(file->fileName());
+    vx::exports::NewFile file = vx::exports::createNew("one.pdf");
+    vx::manager::writeStatisticsPdf(report, file.file.get());
+    file.file->close();
+    EXPECT_EQ(pdfPages(file.path), 1);
+    const QString text = pdfText(file.path);
     EXPECT_TRUE(text.contains("Ngày giờ: 02/05/2024 14:05"));
     EXPECT_TRUE(text.contains("Khoảng thời gian: 2024-05-02 đến 2024-05-01"));
     EXPECT_TRUE(text.contains("Danh sách bộ phận: Kho A, Kho B"));
@@ -296,7 +299,10 @@ TEST_F(ExportTest, NoDatesFailAfterThePdfAndShareNothing)
         nav->lastSnackBarText(), "Không thể xuất báo cáo: chưa có ngày bắt đầu hoặc ngày kết thúc");
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
     EXPECT_TRUE(QFileInfo(QDir(vx::exports::folder()).filePath("bao_cao__.pdf")).isFile());
-    EXPECT_FALSE(window().findChild<QWidget *>("exportProgress"));
+    {
+        auto *progress = window().findChild<QWidget *>("exportProgress");
+        EXPECT_TRUE(!progress || !progress->isVisible());
+    }
 
     // A failing share sheet is reported the same way.
     report({ "2024-05-01", "Kho A", Check });

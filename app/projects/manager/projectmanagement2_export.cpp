@@ -117,11 +117,10 @@ QCoro::Task<> ProjectManagement2::exportReport()
 
         QString pdfPath;
         {
-            std::unique_ptr<QFile> pdf
-                = vx::exports::createNew(vx::manager::pdfName(report.choice));
-            vx::manager::writeStatisticsPdf(report, pdf.get());
-            pdfPath = pdf->fileName();
-            pdf->close();
+            vx::exports::NewFile pdf = vx::exports::createNew(vx::manager::pdfName(report.choice));
+            vx::manager::writeStatisticsPdf(report, pdf.file.get());
+            pdf.file->close();
+            pdfPath = pdf.path;
         }
         if (!report.choice.startDate || !report.choice.endDate)
             throw vx::Error(QStringLiteral("chưa có ngày bắt đầu hoặc ngày kết thúc"));
