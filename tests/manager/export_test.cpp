@@ -211,8 +211,10 @@ TEST_F(ExportTest, ExportWritesBothFilesPrivatelyAndSharesThemTogether)
     ProjectManagement2 *screen = dashboard("2024-05-01", "2024-05-02");
     QString shownWhileSharing;
     share->onShare = [&] {
-        if (auto *label = window().findChild<QLabel *>("exportProgressText"))
-            shownWhileSharing = label->text();
+        // The first dialog may linger, closed, until deleted.
+        for (auto *label : window().findChildren<QLabel *>("exportProgressText"))
+            if (label->isVisible())
+                shownWhileSharing = label->text();
     };
     await(screen->exportReport());
 
