@@ -14,6 +14,7 @@
 #include "platform/channels.h"
 #include "platform/linux/desktop_facilities.h"
 #include "platform/linux/dialog_file_picker.h"
+#include "platform/linux/dialog_share_sheet.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/keychain_secure_store.h"
 #include "platform/linux/linux_paths.h"
@@ -134,7 +135,7 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::Printing, notYet("in ấn chưa có trên bản này"));
     r.add(c::Brightness, notYet("độ sáng màn hình không điều chỉnh được trên máy này"));
     r.add(c::Displays, std::make_shared<ScreenDisplayInfo>());
-    r.add(c::Share, notYet("chia sẻ tệp chưa có trên bản này"));
+    r.add(c::Share, std::make_shared<DialogShareSheet>(window));
     r.add(c::Preferences,
         std::make_shared<JsonPreferences>(
             QDir(paths->configDir()).filePath(QStringLiteral("preferences.json"))));

@@ -574,7 +574,3 @@ void ProjectManagement2::updateButtons()
     busy(QStringLiteral("Nhận LS"), m_historyBusy);
 }
 
-void ProjectManagement2::exportToPdf()
-{
-    qCInfo(lcManager) << "Statistics export requested";
-}

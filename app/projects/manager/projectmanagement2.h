@@ -82,6 +82,13 @@ public:
     QString summaryLine() const;
     QWidget *recentIssuesCard() const { return m_issuesCard; }
 
+    // "Xuất": the PDF of the figures and the workbook of the chosen days and
+    // department, handed to the share sheet together; never throws.
+    QCoro::Task<> exportReport();
+    // The pie under a chart key drawn at three times its size, as PNG;
+    // nothing when there is no such pie on the screen.
+    std::optional<QByteArray> captureChart(const QString &key) const;
+
     void showError(const QString &text);
     void showSuccess(const QString &text);
 

@@ -1,0 +1,113 @@
+#include "platform/linux/dialog_share_sheet.h"
+
+#include <QClipboard>
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+
+namespace vx::platform {
+namespace {
+
+// One file's row: its name and the four things one can do with it.
+QWidget *shareSheetFileRow(const QString &path, QLabel *status, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("shareFile"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    const QFileInfo info(path);
+    auto *name = new QLabel(info.fileName(), row);
+    name->setTextFormat(Qt::PlainText);
+    name->setToolTip(path);
+    layout->addWidget(name, 1);
+    const auto button = [&](const QString &label, std::function<void()> action) {
+        auto *b = new QPushButton(label, row);
+        QObject::connect(b, &QPushButton::clicked, row, std::move(action));
+        layout->addWidget(b);
+    };
+    QPointer<QLabel> note(status);
+    button(QStringLiteral("Lưu bản sao..."), [row, path, info, note] {
+        auto *picker = new QFileDialog(row->window(), QStringLiteral("Lưu bản sao"),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath(info.fileName()));
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->setAcceptMode(QFileDialog::AcceptSave);
+        QObject::connect(picker, &QFileDialog::fileSelected, row, [path, note](const QString &to) {
+            if (QFileInfo(to).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+                return;
+            QFile::remove(to);
+            const bool ok = QFile::copy(path, to);
+            if (note)
+                note->setText(
+                    ok ? QStringLiteral("Đã lưu: ") + to : QStringLiteral("Không lưu được: ") + to);
+        });
+        picker->open();
+    });
+    button(QStringLiteral("Mở tệp"), [path, note] {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && note)
+            note->setText(QStringLiteral("Không mở được tệp trên máy này"));
+    });
+    button(QStringLiteral("Mở thư mục"), [info, note] {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())) && note)
+            note->setText(QStringLiteral("Không mở được thư mục trên máy này"));
+    });
+    button(QStringLiteral("Sao chép đường dẫn"), [path, note] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(path);
+        if (note)
+            note->setText(QStringLiteral("Đã sao chép đường dẫn"));
+    });
+    return row;
+}
+
+} // namespace
+
+DialogShareSheet::DialogShareSheet(QWidget *window)
+    : m_window(window)
+{
+}
+
+QCoro::Task<> DialogShareSheet::share(QStringList files, QString text)
+{
+    for (const QString &file : files)
+        if (!QFileInfo(file).isFile())
+            throw Error(QStringLiteral("Không tìm thấy tệp để chia sẻ: ") + file);
+    auto *dialog = new QDialog(m_window);
+    dialog->setObjectName(QStringLiteral("shareSheet"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Chia sẻ"));
+    dialog->setMinimumWidth(560);
+    auto *column = new QVBoxLayout(dialog);
+    if (!text.isEmpty()) {
+        auto *title = new QLabel(text, dialog);
+        title->setTextFormat(Qt::PlainText);
+        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+        column->addWidget(title);
+    }
+    auto *status = new QLabel(dialog);
+    status->setTextFormat(Qt::PlainText);
+    status->setWordWrap(true);
+    for (const QString &file : files)
+        column->addWidget(shareSheetFileRow(file, status, dialog));
+    column->addWidget(status);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Đóng"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+}
+
+} // namespace vx::platform

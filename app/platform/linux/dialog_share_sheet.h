@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+
+#include "platform/share_sheet.h"
+
+class QWidget;
+
+namespace vx::platform {
+
+// A dialog over the window listing the files, each with "save a copy",
+// "open", "open its folder" and "copy the path"; closing it ends the share.
+class DialogShareSheet final : public ShareSheet {
+public:
+    explicit DialogShareSheet(QWidget *window);
+    QCoro::Task<> share(QStringList files, QString text) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace vx::platform

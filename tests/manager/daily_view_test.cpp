@@ -1,0 +1,193 @@
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "daily_export_support.h"
+#include "projects/manager/manager_daily.h"
+#include "projects/manager/projectdailyview.h"
+
+using namespace vx::test;
+using vx::manager::formatKetQua;
+using vx::manager::formatStatus;
+
+namespace {
+
+const QString Check = vx::ReportFigures::checkMark();
+
+QStringList headings(QTableWidget *table)
+{
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c)
+        out << table->horizontalHeaderItem(c)->text();
+    return out;
+}
+
+QStringList rowTexts(QTableWidget *table, int row)
+{
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c)
+        out << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    return out;
+}
+
+class DailyViewTest : public ManagerTablesTest {
+protected:
+    ProjectDailyView *openView(
+        std::optional<QString> start, std::optional<QString> end, std::optional<QString> department)
+    {
+        open(false);
+        auto *view = new ProjectDailyView(start, end, department);
+        nav->push(view);
+        await(view->loadAllData());
+        return view;
+    }
+};
+
+} // namespace
+
+TEST(ManagerDailyTexts, StatusAndResultWords)
+{
+    const QVariant none;
+    const struct {
+        QVariant trangThai, phuongAn, hoTro;
+        const char *text;
+    } statuses[] = {
+        { "Đang làm việc", "", none, "Đang làm việc" },
+        { "Nghỉ", "Tăng ca", none, "Nghỉ / Tăng ca" },
+        { "Nghỉ", none, "An", "Nghỉ + An" },
+        { none, "", "An", " + An" },
+        { "Nghỉ", "Tăng ca", "An", "Nghỉ / Tăng ca + An" },
+        { "", none, "", "" },
+        { none, none, none, "" },
+    };
+    for (const auto &c : statuses)
+        EXPECT_EQ(formatStatus(c.trangThai, c.phuongAn, c.hoTro), QString::fromUtf8(c.text))
+            << c.text;
+
+    const struct {
+        QVariant mark;
+        const char *word;
+    } marks[] = {
+        { Check, "Đạt" },
+        { "❌", "Không làm" },
+        { "⚠️", "Chưa tốt" },
+        { "OK", "OK" },
+        { QString::fromUtf16(u"\u2714"), "\u2714" }, // a bare mark is no pass
+        { none, "" },
+    };
+    for (const auto &c : marks)
+        EXPECT_EQ(formatKetQua(c.mark), QString::fromUtf8(c.word)) << c.word;
+}
+
+TEST(ManagerDailyTexts, DayListIncludesBothEndsAndIsEmptyWhenReversedOrUnset)
+{
+    EXPECT_EQ(vx::manager::dayList(QString("2024-02-28"), QString("2024-03-01")),
+        (QStringList { "2024-02-28", "2024-02-29", "2024-03-01" }));
+    EXPECT_EQ(vx::manager::dayList(QString("2024-05-03"), QString("2024-05-03")),
+        (QStringList { "2024-05-03" }));
+    EXPECT_TRUE(vx::manager::dayList(QString("2024-05-04"), QString("2024-05-03")).isEmpty());
+    EXPECT_TRUE(vx::manager::dayList(std::nullopt, QString("2024-05-03")).isEmpty());
+}
+
+TEST_F(DailyViewTest, StaffingCarriesTheEarlierDayAndTheLatestTimeDecides)
+{
+    // Kho A/Sảnh: the 2nd and the 4th of four days; two records on the 4th.
+    staffing({ "2024-05-02", "08:00", "Kho A", "Sảnh", "Nghỉ", "Tăng ca" });
+    staffing({ "2024-05-04", "07:00", "Kho A", "Sảnh", "Thiếu" });
+    staffing({ "2024-05-04", "09:30", "Kho A", "Sảnh", "Đang làm việc" });
+    // Kho A/Bếp from the 3rd; Kho B beside it; one outside the range.
+    staffing({ "2024-05-03", "08:00", "Kho A", "Bếp", "Nghỉ", QVariant(), "An" });
+    staffing({ "2024-05-01", "08:00", "Kho B", "Cổng", "Đang làm việc" });
+    staffing({ "2024-05-05", "08:00", "Kho B", "Cổng", "Nghỉ" });
+
+    ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-04"), "Tất cả");
+    EXPECT_FALSE(view->isLoading());
+    QTableWidget *table = view->personnelTable();
+    EXPECT_EQ(headings(table),
+        (QStringList {
+            "Bộ phận", "Vị trí", "2024-05-01", "2024-05-02", "2024-05-03", "2024-05-04" }));
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(
+        rowTexts(table, 0), (QStringList { "Kho A", "Bếp", "", "", "Nghỉ + An", "Nghỉ + An" }));
+    EXPECT_EQ(rowTexts(table, 1),
+        (QStringList { "Kho A", "Sảnh", "", "Nghỉ / Tăng ca", "Nghỉ / Tăng ca", "Đang làm việc" }));
+    EXPECT_EQ(rowTexts(table, 2),
+        (QStringList {
+            "Kho B", "Cổng", "Đang làm việc", "Đang làm việc", "Đang làm việc", "Đang làm việc" }));
+    EXPECT_EQ(view->tabs()->tabText(0), "Báo cáo");
+    EXPECT_EQ(view->tabs()->tabText(1), "Nhân sự");
+
+    window().resize(900, 500);
+    window().show();
+    view->tabs()->setCurrentIndex(1);
+    view->grab().save(QString(VX_BINARY_DIR) + "/manager_daily_personnel.png");
+
+    // One department only.
+    ProjectDailyView *kho = openView(QString("2024-05-01"), QString("2024-05-04"), "Kho B");
+    ASSERT_EQ(kho->personnelRows().size(), 1);
+    EXPECT_EQ(kho->personnelRows().first().viTri, "Cổng");
+}
+
+TEST_F(DailyViewTest, ReportsCountByDayAndDepartmentWithMissingMarksAsReportsOnly)
+{
+    report({ "2024-05-01", "Kho B", Check }); // a pass without a solution: report only
+    report({ "2024-05-01", "Kho B", QVariant() }); // a missing mark: report only
+    report({ "2024-05-01", "Kho B", "❌", "   " }); // blanks: issue, unresolved
+    report({ "2024-05-01", "Kho A", "⚠️", " Đã thay " }); // issue, solved
+    report({ "2024-05-02", "Kho A", "❌" });
+    report({ "2024-05-03", "Kho A", "❌" }); // after the range
+
+    ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-02"), "Tất cả");
+    QTableWidget *table = view->dailyTable();
+    EXPECT_EQ(headings(table),
+        (QStringList { "Ngày", "Bộ phận", "Số báo cáo", "Số vấn đề", "Vấn đề chưa giải quyết" }));
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(rowTexts(table, 0), (QStringList { "2024-05-02", "Kho A", "1", "1", "1" }));
+    EXPECT_EQ(rowTexts(table, 1), (QStringList { "2024-05-01", "Kho A", "1", "1", "0" }));
+    EXPECT_EQ(rowTexts(table, 2), (QStringList { "2024-05-01", "Kho B", "3", "1", "1" }));
+    // Counts are numbers (they sort as numbers).
+    EXPECT_EQ(table->item(2, 2)->data(Qt::DisplayRole).metaType().id(), QMetaType::Int);
+
+    ProjectDailyView *one = openView(QString("2024-05-01"), QString("2024-05-02"), "Kho B");
+    ASSERT_EQ(one->dailyRows().size(), 1);
+    EXPECT_EQ(one->dailyRows().first().boPhan, "Kho B");
+}
+
+TEST_F(DailyViewTest, UnsetOrReversedChoicesLeaveOnlyTheHeadings)
+{
+    report({ "2024-05-01", "Kho A", "❌" });
+    staffing({ "2024-05-01", "08:00", "Kho A", "Sảnh", "Nghỉ" });
+    const struct {
+        std::optional<QString> start, end, department;
+        int personnelColumns;
+    } cases[] = {
+        { std::nullopt, std::nullopt, QString("Tất cả"), 2 },
+        { QString("2024-05-02"), QString("2024-05-01"), QString("Tất cả"), 2 },
+        { QString("2024-05-01"), QString("2024-05-01"), std::nullopt, 3 },
+    };
+    for (const auto &c : cases) {
+        ProjectDailyView *view = openView(c.start, c.end, c.department);
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_EQ(view->dailyTable()->rowCount(), 0);
+        EXPECT_EQ(view->dailyTable()->columnCount(), 5);
+        EXPECT_EQ(view->personnelTable()->rowCount(), 0);
+        EXPECT_EQ(view->personnelTable()->columnCount(), c.personnelColumns);
+    }
+}
+
+TEST_F(DailyViewTest, TheDashboardOpensItWithItsChoicesAndItLoadsWhenShown)
+{
+    report({ "2024-05-01", "Kho A", "❌" });
+    ProjectManagement2 *screen = open(false);
+    screen->pickDepartment("Kho A");
+    screen->pickStartDate("2024-05-01");
+    screen->pickEndDate("2024-05-01");
+    window().show();
+    screen->barButton("Tổng hợp")->click();
+    auto *view = qobject_cast<ProjectDailyView *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->boPhan(), "Kho A");
+    EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(view->dailyTable()->rowCount(), 1);
+}

@@ -1,0 +1,17 @@
+#include "support/fake_share_sheet.h"
+
+#include "core/errors.h"
+
+namespace vx::test {
+
+QCoro::Task<> FakeShareSheet::share(QStringList files, QString text)
+{
+    shares << Share { files, text };
+    if (onShare)
+        onShare();
+    if (!failure.isEmpty())
+        throw Error(failure);
+    co_return;
+}
+
+} // namespace vx::test
