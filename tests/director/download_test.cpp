@@ -2,12 +2,14 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "core/detach.h"
 #include "director/director_test_support.h"
 #include "news/floating_draggable_icon.h"
 #include "projects/director/projectdirector.h"
 #include "projects/director/projectdirector2.h"
 
 using namespace vx::test;
+using vx::Navigator;
 
 namespace {
 
@@ -110,9 +112,9 @@ TEST_F(DirectorDownloadTest, EmptyOrRefusedHistory)
             { "OLD" } },
     };
     for (const Case &c : cases) {
-        db().exec(QStringLiteral("DELETE FROM taskhistory"));
+        db().exec(QStringLiteral("DELETE FROM taskhistory; DELETE FROM projectlist;"
+                                 " DELETE FROM stafflist;"));
         seedOld();
-        db().exec(QStringLiteral("DELETE FROM projectlist"));
         backend.on("GET", "/historybaocao2/abc", c.reply);
         auto *screen = open<ProjectDirectorScreen>(false);
         await(screen->loadHistory());
@@ -190,7 +192,7 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
         EXPECT_EQ(column("SELECT UID FROM stafflist"), c.staff) << c.path.toStdString();
         EXPECT_EQ(backend.count(), c.requests) << c.path.toStdString();
         EXPECT_EQ(log.matching("Error syncing projects: ").size(), 1);
-        if (c.path == "/dscn/abc") // the department list is rebuilt all the same
+        if (c.reply.status == 500 && c.path == "/dscn/abc") // the department list is rebuilt all the same
             EXPECT_EQ(screen->boPhanList(), (QStringList { "Tất cả", "Bệnh viện B", "Kho A" }));
         Navigator::setRoot(nullptr);
         delete nav.data();

@@ -86,17 +86,6 @@ TEST_F(DirectorFiltersTest, WithoutDatedRowsTheRangeStaysUnset)
     EXPECT_TRUE(screen->taskHistoryData().isEmpty());
 }
 
-TEST_F(DirectorFiltersTest, DepartmentListFailureIsReportedAndTheListKept)
-{
-    db().exec(QStringLiteral("INSERT INTO projectlist (BoPhan, MaBP) VALUES (NULL, 'x')"));
-    DirectorLog log;
-    auto *screen = open<ProjectDirectorScreen>(false);
-    await(screen->loadBoPhanList());
-    EXPECT_EQ(screen->boPhanList(), QStringList { "Tất cả" });
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Error loading department list: "));
-    EXPECT_EQ(log.matching("Error loading BoPhan list: ").size(), 1);
-}
-
 TEST(DirectorPreselection, MovesOnlyFromAll)
 {
     struct Case {

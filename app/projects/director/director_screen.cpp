@@ -360,18 +360,29 @@ void DirectorScreen::initAppBarVideo()
         connect(m_player, &vx::platform::MediaPlayer::opened, this, [this] {
             m_player->setVolume(0);
             m_player->setLooping(true);
+            // An engine that started on opening may not report it again.
+            if (m_player->isPlaying())
+                markVideoPlaying();
+            else
+                m_player->play();
         });
         connect(m_player, &vx::platform::MediaPlayer::failed, this, &DirectorScreen::onVideoFailed);
         connect(m_player, &vx::platform::MediaPlayer::playingChanged, this, [this](bool playing) {
-            if (!playing || m_isVideoReady || !isVisible())
-                return;
-            m_isVideoReady = true;
-            redraw();
+            if (playing)
+                markVideoPlaying();
         });
         m_player->open(QUrl(QString::fromLatin1(DirectorVideoUrl)), true);
     } catch (const std::exception &) {
         onVideoFailed(vx::describeError(std::current_exception()));
     }
+}
+
+void DirectorScreen::markVideoPlaying()
+{
+    if (m_isVideoReady || !isVisible())
+        return;
+    m_isVideoReady = true;
+    redraw();
 }
 
 void DirectorScreen::onVideoFailed(const QString &error)
@@ -698,4 +709,9 @@ void DirectorScreen::setDateRange(
     m_endDate = end;
     Q_EMIT filtersChanged();
     vx::detach(loadTaskHistoryData());
+}
+
+vx::platform::MediaPlayer *DirectorScreen::appBarPlayer() const
+{
+    return m_player.data();
 }

@@ -106,7 +106,7 @@ public:
     QTabBar *tabBar() const { return m_tabs; }
     QLabel *statusLabel() const { return m_statusLabel; }
     FloatingDraggableIcon *assistantIcon() const { return m_assistant; }
-    vx::platform::MediaPlayer *appBarPlayer() const { return m_player; }
+    vx::platform::MediaPlayer *appBarPlayer() const;
 
 Q_SIGNALS:
     void syncStatusChanged(const QString &text);
@@ -123,6 +123,7 @@ private:
     QCoro::Task<> initScreen();
     void initAppBarVideo();
     void onVideoFailed(const QString &error);
+    void markVideoPlaying();
     void buildFrame();
     void redraw();
     void setSyncStatus(const QString &text);
