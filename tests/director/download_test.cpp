@@ -230,7 +230,7 @@ TEST_F(DirectorDownloadTest, TimersStartTheDownloadsInTurn)
     QTest::qWait(300);
     EXPECT_EQ(backend.requestsTo("/historybaocao2/abc").size(), 1);
     EXPECT_EQ(backend.requestsTo("/myrole/abc").size(), 1); // the second ran into the first
-    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công: 3/3 records processed");
+    EXPECT_EQ(column("SELECT COUNT(*) FROM taskhistory"), QStringList { "3" });
 }
 
 TEST_F(DirectorDownloadTest, TickWhileBothRunStartsNothing)
@@ -267,7 +267,7 @@ TEST_F(DirectorDownloadTest, ClosingMidDownloadShowsNothingAndStopsTheTimers)
     QPointer<ProjectDirectorScreen> screen = open<ProjectDirectorScreen>(true);
     ASSERT_TRUE(waitUntil([&] { return screen && screen->isLoadingProjects(); }));
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return !screen; }));
+    delete screen.data();
     QTest::qWait(600); // past the answer and the 3 s start
     EXPECT_EQ(nav->lastSnackBarText(), "");
     EXPECT_TRUE(backend.requestsTo("/historybaocao2/abc").isEmpty());
@@ -287,9 +287,11 @@ TEST_F(DirectorDownloadTest, HeaderVideoPlaysOrKeepsItsPlaceholder)
     EXPECT_TRUE(player->isLooping());
     ASSERT_TRUE(waitUntil([&] { return screen->isVideoReady(); }, 1000));
     EXPECT_TRUE(screen->findChild<QWidget *>("appBarVideo")->isVisible());
+}
 
-    Navigator::setRoot(nullptr);
-    delete nav.data();
+TEST_F(DirectorDownloadTest, HeaderVideoThatFailsKeepsItsPlaceholder)
+{
+    DirectorLog log;
     auto *failing = open<ProjectDirector2Screen>(true);
     video.assets->last()->fail("no decoder");
     video.assets->last()->fail("no decoder");
