@@ -1,9 +1,9 @@
 #include "projects/director/projectdirector.h"
 
-#include "ui/title_page.h"
+#include "projects/director/director_download.h"
 
-ProjectDirectorScreen::ProjectDirectorScreen(QWidget *parent) : QWidget(parent)
+ProjectDirectorScreen::ProjectDirectorScreen(QWidget *parent)
+    : DirectorScreen(Variant { vx::director::HistoryPath, false }, parent)
 {
     setObjectName(QStringLiteral("ProjectDirectorScreen"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Quản trị"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "projects/director/director_screen.h"
 
-// The first director dashboard.
-class ProjectDirectorScreen final : public QWidget {
+// The first director dashboard: the history of /historybaocao2/.
+class ProjectDirectorScreen final : public DirectorScreen {
     Q_OBJECT
 public:
     explicit ProjectDirectorScreen(QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "projects/director/projectdirector2.h"
 
-#include "ui/title_page.h"
+#include "projects/director/director_download.h"
 
-ProjectDirector2Screen::ProjectDirector2Screen(QWidget *parent) : QWidget(parent)
+ProjectDirector2Screen::ProjectDirector2Screen(QWidget *parent)
+    : DirectorScreen(Variant { vx::director::History2Path, true }, parent)
 {
     setObjectName(QStringLiteral("ProjectDirector2Screen"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Sân bay T1"));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "projects/director/director_screen.h"
 
-// The second director dashboard.
-class ProjectDirector2Screen final : public QWidget {
+// The second director dashboard: the history of /historybaocao3/, and a
+// department selected by itself (the preselectedBoPhan setting).
+class ProjectDirector2Screen final : public DirectorScreen {
     Q_OBJECT
 public:
     explicit ProjectDirector2Screen(QWidget *parent = nullptr);

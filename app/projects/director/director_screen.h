@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QWidget>
+#include <optional>
+
+class FloatingDraggableIcon;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolButton;
+
+namespace vx::platform {
+class MediaPlayer;
+}
+namespace vx::ui {
+class PageHeader;
+class VideoView;
+} // namespace vx::ui
+
+namespace vx::director {
+
+// The analytics query of the chosen range, department and topic: rows in
+// table order ("Tất cả" adds no condition).
+struct HistoryQuery {
+    QString sql;
+    QVariantList args;
+};
+HistoryQuery historyQuery(const QString &start, const QString &end, const QString &boPhan,
+    const QString &phanLoai);
+
+// Director2's move of the department selection after a list load: the
+// selection when it is not "Tất cả"; else the configured department when
+// listed, else the first department, else "Tất cả".
+QString preselectedDepartment(
+    const QString &selected, const QStringList &list, const QString &configured);
+
+} // namespace vx::director
+
+// The director dashboards' common screen: keeps projectlist, stafflist and
+// taskhistory current for the signed-in user (at opening, every 1,800 s and
+// on the two header buttons) and derives the filter lists and the analytics
+// rows from them. ProjectDirectorScreen and ProjectDirector2Screen differ only
+// in their history path and Director2's own department selection.
+class DirectorScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Variant {
+        const char *historyPath;
+        bool preselectsDepartment;
+    };
+    static QString all() { return QStringLiteral("Tất cả"); }
+    // Setting: the department ProjectDirector2Screen selects by itself.
+    static constexpr auto PreselectedBoPhanKey = "preselectedBoPhan";
+    // The periodic download and the pause between the two downloads.
+    static constexpr int SyncIntervalSeconds = 1800;
+    static constexpr int HistoryDelaySeconds = 3;
+
+    ~DirectorScreen() override;
+
+    // The downloads; each runs once at a time and never throws.
+    QCoro::Task<> loadProjects();
+    QCoro::Task<> loadHistory();
+    // The filter lists and the analytics query, from the local tables; never throw.
+    QCoro::Task<> loadBoPhanList();
+    QCoro::Task<> loadPhanLoaiList();
+    QCoro::Task<> loadDateRange();
+    QCoro::Task<> loadTaskHistoryData();
+    // The project download now, the history download 3 s later (a pending
+    // start is replaced).
+    void triggerSyncSequence();
+
+    // Screen state.
+    QString title() const;
+    QString historyPath() const { return QString::fromLatin1(m_variant.historyPath); }
+    bool isLoadingProjects() const { return m_isLoadingProjects; }
+    bool isLoadingHistory() const { return m_isLoadingHistory; }
+    bool isVideoReady() const { return m_isVideoReady; }
+    bool needsImageReload() const { return m_needsImageReload; }
+    QString syncStatus() const { return m_syncStatus; }
+    QStringList boPhanList() const { return m_boPhanList; }
+    QStringList phanLoaiList() const { return m_phanLoaiList; }
+    QString selectedBoPhan() const { return m_selectedBoPhan; }
+    QString selectedPhanLoai() const { return m_selectedPhanLoai; }
+    std::optional<QString> startDate() const { return m_startDate; }
+    std::optional<QString> endDate() const { return m_endDate; }
+    QList<QVariantMap> taskHistoryData() const { return m_taskHistoryData; }
+    QStringList chartKeys() const { return m_chartKeys; }
+    bool historyStartPending() const;
+
+    // The filters, as the filter bars set them.
+    void setSelectedBoPhan(const QString &boPhan);
+    void setSelectedPhanLoai(const QString &phanLoai);
+    void setDateRange(const std::optional<QString> &start, const std::optional<QString> &end);
+
+    // The widgets.
+    QToolButton *projectButton() const { return m_projectButton; }
+    QToolButton *historyButton() const { return m_historyButton; }
+    QTabBar *tabBar() const { return m_tabs; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    FloatingDraggableIcon *assistantIcon() const { return m_assistant; }
+    vx::platform::MediaPlayer *appBarPlayer() const;
+
+Q_SIGNALS:
+    void syncStatusChanged(const QString &text);
+    void taskHistoryDataChanged();
+    void filtersChanged();
+
+protected:
+    DirectorScreen(Variant variant, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initState();
+    QCoro::Task<> initScreen();
+    void initAppBarVideo();
+    void onVideoFailed(const QString &error);
+    void markVideoPlaying();
+    void buildFrame();
+    void redraw();
+    void setSyncStatus(const QString &text);
+    void showMessage(const QString &text, bool success);
+    void onUsernameChanged();
+    QString username() const;
+
+    Variant m_variant;
+    bool m_started = false;
+    bool m_isVideoReady = false;
+    bool m_isLoadingProjects = false;
+    bool m_isLoadingHistory = false;
+    bool m_needsImageReload = true;
+    bool m_videoFailed = false;
+    QString m_syncStatus;
+    QList<QVariantMap> m_taskHistoryData;
+    std::optional<QString> m_startDate;
+    std::optional<QString> m_endDate;
+    QString m_selectedBoPhan;
+    QStringList m_boPhanList;
+    QString m_selectedPhanLoai;
+    QStringList m_phanLoaiList;
+    QStringList m_chartKeys;
+    QList<QVariantMap> m_recentImages;
+    QList<QVariantMap> m_cachedImages;
+    QDateTime m_lastImageLoad;
+    int m_queryGeneration = 0;
+    QString m_shownUser;
+
+    QTimer *m_syncTimer = nullptr;
+    QTimer *m_historyTimer = nullptr;
+    QPointer<vx::platform::MediaPlayer> m_player;
+
+    QWidget *m_appBar = nullptr;
+    QWidget *m_placeholder = nullptr;
+    vx::ui::VideoView *m_video = nullptr;
+    QWidget *m_overlay = nullptr;
+    vx::ui::PageHeader *m_header = nullptr;
+    QToolButton *m_projectButton = nullptr;
+    QToolButton *m_historyButton = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    FloatingDraggableIcon *m_assistant = nullptr;
+};
