@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "core/clock.h"
+#include "core/errors.h"
+#include "platform/linux/json_preferences.h"
 #include "core/http.h"
 #include "core/money_text.h"
 #include "core/navigator.h"
@@ -30,15 +32,32 @@ namespace {
 ColumnMap orderRow(const QString &id, const QString &day, const QString &status, const QString &dept = "Tòa A",
                    const QVariant &total = 0)
 {
-    return {{"OrderID", id},       {"Ngay", day},        {"TenDon", "Đơn " + id}, {"BoPhan", dept},
-            {"NguoiDung", "giamsat1"}, {"TrangThai", status}, {"DinhMuc", 1000000}, {"TongTien", total}};
+    ColumnMap m;
+    m.append("OrderID", id);
+    m.append("Ngay", day);
+    m.append("TenDon", QString("Đơn " + id));
+    m.append("BoPhan", dept);
+    m.append("NguoiDung", QString("giamsat1"));
+    m.append("TrangThai", status);
+    m.append("DinhMuc", 1000000);
+    m.append("TongTien", total);
+    return m;
 }
 
 ColumnMap lineRow(const QString &uid, const QString &order, const QString &item, double qty, qint64 price,
                   qint64 amount)
 {
-    return {{"UID", uid},     {"OrderID", order}, {"ItemID", item},  {"Ten", "VT " + item}, {"DonVi", "Cái"},
-            {"SoLuong", qty}, {"DonGia", price},  {"KhachTra", 0}, {"ThanhTien", amount}};
+    ColumnMap m;
+    m.append("UID", uid);
+    m.append("OrderID", order);
+    m.append("ItemID", item);
+    m.append("Ten", QString("VT " + item));
+    m.append("DonVi", QString("Cái"));
+    m.append("SoLuong", qty);
+    m.append("DonGia", QVariant::fromValue(price));
+    m.append("KhachTra", 0);
+    m.append("ThanhTien", QVariant::fromValue(amount));
+    return m;
 }
 
 class OrdersTest : public AppTest {
@@ -158,7 +177,8 @@ TEST(OrderLines, MonthGroupingAndApproverOrder)
     EXPECT_EQ(ids, QStringList({"A", "Z", "B", "C"}));
     // The ordering side keeps the newest first.
     ids.clear();
-    for (const auto &o : vx::orders::groupByMonth(orders, false)[0].orders)
+    const auto newestFirst = vx::orders::groupByMonth(orders, false);
+    for (const auto &o : newestFirst[0].orders)
         ids << o.orderID;
     EXPECT_EQ(ids, QStringList({"C", "B", "Z", "A"}));
 }
@@ -363,10 +383,11 @@ TEST_F(OrdersTest, DeleteEmptiesBothTablesForThatOrderOnly)
 TEST_F(OrdersTest, RefusedSendShowsTheStatus)
 {
     insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp"));
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "A"}, {"DonVi", "Cái"}});
     backend.on("POST", "/ordervtgui", Reply::json("{}", 503));
     auto *s = openDetail<ProjectOrderDetail2>("O1");
     s->button("sendButton")->click();
-    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Lỗi"); }));
     EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi gửi đơn hàng: máy chủ trả về mã 503");
     EXPECT_EQ(s->order()->trangThai, "Nháp");
 }
