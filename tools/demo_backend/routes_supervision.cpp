@@ -201,17 +201,39 @@ json uniformLines()
 
 json items()
 {
-    return json::array({
-        json { { "ItemId", "VT001" }, { "Ten", "Nước lau sàn 5L" }, { "DonVi", "Can" },
-            { "DonGia", 185000 }, { "PhanLoai", "Hóa chất" }, { "PhanNhom", "Vật tư tiêu hao" },
-            { "HinhAnh", nullptr } },
-        json { { "ItemId", "VT002" }, { "Ten", "Túi rác đen 60x80" }, { "DonVi", "Kg" },
-            { "DonGia", 42000 }, { "PhanLoai", "Túi rác" }, { "PhanNhom", "Vật tư tiêu hao" },
-            { "HinhAnh", nullptr } },
-        json { { "ItemId", "VT003" }, { "Ten", "Giấy vệ sinh cuộn lớn" }, { "DonVi", "Cuộn" },
-            { "DonGia", 38000 }, { "PhanLoai", "Giấy" }, { "PhanNhom", "Vật tư tiêu hao" },
-            { "HinhAnh", nullptr } },
-    });
+    // Twenty items with pictures (the application's own asset) for the pickers.
+    const char *const names[][5] = {
+        { "Nước lau sàn 5L", "Can", "185000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Túi rác đen 60x80", "Kg", "42000", "Túi rác", "Vật tư tiêu hao" },
+        { "Giấy vệ sinh cuộn lớn", "Cuộn", "38000", "Giấy", "Vật tư tiêu hao" },
+        { "Nước rửa kính 5L", "Can", "160000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Nước tẩy bồn cầu", "Chai", "32000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Khăn lau microfiber", "Cái", "15000", "Dụng cụ", "Dụng cụ" },
+        { "Cây lau nhà", "Cây", "95000", "Dụng cụ", "Dụng cụ" },
+        { "Chổi quét nhà", "Cây", "45000", "Dụng cụ", "Dụng cụ" },
+        { "Găng tay cao su", "Đôi", "18000", "Bảo hộ", "Dụng cụ" },
+        { "Khẩu trang y tế", "Hộp", "55000", "Bảo hộ", "Vật tư tiêu hao" },
+        { "Xà phòng rửa tay", "Chai", "42000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Giấy lau tay", "Gói", "28000", "Giấy", "Vật tư tiêu hao" },
+        { "Túi rác trắng 50x60", "Kg", "40000", "Túi rác", "Vật tư tiêu hao" },
+        { "Nước lau đa năng", "Can", "210000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Bàn chải chà sàn", "Cái", "35000", "Dụng cụ", "Dụng cụ" },
+        { "Xô nhựa 20L", "Cái", "65000", "Dụng cụ", "Dụng cụ" },
+        { "Gạt kính", "Cái", "120000", "Dụng cụ", "Dụng cụ" },
+        { "Sáp thơm phòng", "Hộp", "25000", "Hóa chất", "Vật tư tiêu hao" },
+        { "Bình xịt tưới", "Cái", "30000", "Dụng cụ", "Dụng cụ" },
+        { "Biển báo sàn ướt", "Cái", "150000", "Bảo hộ", "Dụng cụ" },
+    };
+    json out = json::array();
+    int n = 0;
+    for (const auto &row : names) {
+        char id[8];
+        std::snprintf(id, sizeof id, "VT%03d", ++n);
+        out.push_back(json { { "ItemId", id }, { "Ten", row[0] }, { "DonVi", row[1] },
+            { "DonGia", std::stoll(row[2]) }, { "PhanLoai", row[3] }, { "PhanNhom", row[4] },
+            { "HinhAnh", "assets/logo.png" } });
+    }
+    return out;
 }
 
 json quotas()
@@ -227,6 +249,8 @@ json quotas()
     return out;
 }
 
+std::string lastMonthIso();
+
 json orders()
 {
     return json::array({ json { { "OrderID", "DH-0001" }, { "Ngay", todayIso("09:00:00.000") },
@@ -234,7 +258,27 @@ json orders()
         { "NguoiDung", Supervisor }, { "TrangThai", "Nháp" }, { "GhiChu", "" },
         { "DinhMuc", 2800000 }, { "NguoiDuyet", nullptr }, { "TongTien", 454000 },
         { "PhanLoai", "Định kỳ" }, { "NgayCapNhat", todayIso("09:05:00.000") },
-        { "VanDe", nullptr }, { "HinhAnh", nullptr } } });
+        { "VanDe", nullptr }, { "HinhAnh", nullptr } },
+        json { { "OrderID", "DH-0000" }, { "Ngay", lastMonthIso() },
+            { "TenDon", "Vật tư tháng trước" }, { "BoPhan", sites()[0].name },
+            { "NguoiDung", Supervisor }, { "TrangThai", "Đồng ý" }, { "GhiChu", "" },
+            { "DinhMuc", 2800000 }, { "NguoiDuyet", "quanly2" }, { "TongTien", 545000 },
+            { "PhanLoai", "1. Đơn định kỳ" }, { "NgayCapNhat", lastMonthIso() },
+            { "VanDe", "Không có" }, { "HinhAnh", nullptr } } });
+}
+
+// The 10th of last month at 09:00, local time.
+std::string lastMonthIso()
+{
+    std::tm t = today();
+    t.tm_mon -= 1;
+    if (t.tm_mon < 0) {
+        t.tm_mon = 11;
+        t.tm_year -= 1;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-10T09:00:00.000", t.tm_year + 1900, t.tm_mon + 1);
+    return text;
 }
 
 json orderLines()
@@ -248,6 +292,14 @@ json orderLines()
             { "Ten", "Túi rác đen 60x80" }, { "PhanLoai", "Túi rác" }, { "GhiChu", "" },
             { "DonVi", "Kg" }, { "SoLuong", 2.0 }, { "DonGia", 42000 }, { "KhachTra", 0 },
             { "ThanhTien", 84000 } },
+        json { { "UID", "CT-0003" }, { "OrderID", "DH-0000" }, { "ItemID", "VT003" },
+            { "Ten", "Giấy vệ sinh cuộn lớn" }, { "PhanLoai", "Giấy" }, { "GhiChu", "" },
+            { "DonVi", "Cuộn" }, { "SoLuong", 10.0 }, { "DonGia", 38000 }, { "KhachTra", 0 },
+            { "ThanhTien", 380000 } },
+        json { { "UID", "CT-0004" }, { "OrderID", "DH-0000" }, { "ItemID", "VT004" },
+            { "Ten", "Nước rửa kính 5L" }, { "PhanLoai", "Hóa chất" }, { "GhiChu", "" },
+            { "DonVi", "Can" }, { "SoLuong", 1.0 }, { "DonGia", 160000 }, { "KhachTra", 0 },
+            { "ThanhTien", 160000 } },
     });
 }
 

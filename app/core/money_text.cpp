@@ -1,0 +1,29 @@
+#include "core/money_text.h"
+
+#include <QLocale>
+
+QString vx::moneyText(qint64 amount)
+{
+    const bool negative = amount < 0;
+    // Digits of the magnitude without overflowing on the smallest value.
+    QString digits = QString::number(amount);
+    if (negative)
+        digits.remove(0, 1);
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3 + 4);
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += digits.at(i);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped + QChar(0x00A0) + QStringLiteral("đ");
+}
+
+QString vx::decimalText(double value)
+{
+    QString text = QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan")))
+        text += QStringLiteral(".0");
+    return text;
+}

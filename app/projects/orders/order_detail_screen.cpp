@@ -1,0 +1,1011 @@
+#include "projects/orders/order_detail_screen.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/money_text.h"
+#include "core/uuid.h"
+#include "data/db_helper.h"
+#include "projects/orders/order_item_picker.h"
+#include "projects/orders/order_lines.h"
+#include "projects/orders/order_store.h"
+#include "projects/orders/order_ui.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+#include "ui/remote_image.h"
+
+Q_LOGGING_CATEGORY(lcOrderDetail, "vx.orders.detail")
+
+using vx::orders::OrderDetailScreen;
+
+namespace {
+
+QString orderDetailText(const std::optional<QString> &t) { return t.value_or(QString()); }
+
+QPushButton *orderDetailButton(const QString &name, const QString &text, const QString &colour, QWidget *parent,
+                               QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(parent->style()->standardIcon(icon));
+    if (!colour.isEmpty())
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;"
+                                        "padding:6px 12px;}")
+                             .arg(colour));
+    return b;
+}
+
+const QString OrderBlue = QStringLiteral("#1E88E5");
+const QString OrderRed = QStringLiteral("#E53935");
+const QString OrderGreen = QStringLiteral("#43A047");
+
+} // namespace
+
+OrderDetailScreen::OrderDetailScreen(QString orderId, Side side, QWidget *parent)
+    : QWidget(parent)
+    , m_orderId(std::move(orderId))
+    , m_side(side)
+{
+    QBoxLayout *body = nullptr;
+    vx::ui::addPageHeader(this, QStringLiteral("Chi tiết đơn hàng"), &body);
+    m_stack = new QStackedWidget(this);
+    auto *busy = new QWidget(m_stack);
+    (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
+    auto *missing = new QLabel(QStringLiteral("Không tìm thấy đơn hàng"), m_stack);
+    missing->setObjectName(QStringLiteral("notFoundText"));
+    missing->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(m_stack);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(busy);
+    m_stack->addWidget(missing);
+    m_stack->addWidget(m_scroll);
+    body->addWidget(m_stack, 1);
+    redraw();
+    vx::detach(loadOrderDetails());
+    vx::detach(loadAvailableItems());
+}
+
+QStringList OrderDetailScreen::visibleButtons() const
+{
+    QStringList out;
+    for (const QPointer<QPushButton> &b : m_buttons)
+        if (b)
+            out << b->text();
+    return out;
+}
+
+QPushButton *OrderDetailScreen::button(const QString &objectName) const
+{
+    for (const QPointer<QPushButton> &b : m_buttons)
+        if (b && b->objectName() == objectName)
+            return b;
+    return nullptr;
+}
+
+void OrderDetailScreen::redraw()
+{
+    m_buttons.clear();
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (!m_order) {
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(buildHeaderCard(content));
+
+    const QString status = orderDetailText(m_order->trangThai);
+    const bool approving = m_side == Side::Approving;
+    const bool linesEditable = approving ? (status == StatusDraft || status == StatusSent || status == StatusUnseen)
+                                         : status == StatusDraft;
+    auto *headingRow = new QHBoxLayout;
+    auto *heading = new QLabel(approving ? QStringLiteral("Danh sách vật tư") : QStringLiteral("Danh sách VT:"), content);
+    QFont hf = heading->font();
+    hf.setPixelSize(18);
+    hf.setBold(true);
+    heading->setFont(hf);
+    headingRow->addWidget(heading);
+    headingRow->addStretch(1);
+    if (linesEditable) {
+        auto *buttonsRow = approving ? headingRow : new QHBoxLayout;
+        auto *add = orderDetailButton(QStringLiteral("addItemsButton"), QStringLiteral("Thêm"), QString(), content,
+                                      QStyle::SP_FileDialogNewFolder);
+        connect(add, &QPushButton::clicked, this, [this] { vx::detach(showAddItemDialog()); });
+        buttonsRow->addWidget(add);
+        m_buttons << add;
+        if (!approving) {
+            auto *copy = orderDetailButton(QStringLiteral("copyPreviousButton"), QStringLiteral("Như tháng trước"),
+                                           QString(), content, QStyle::SP_BrowserReload);
+            connect(copy, &QPushButton::clicked, this, [this] { vx::detach(addItemsFromPreviousMonth()); });
+            buttonsRow->addWidget(copy);
+            m_buttons << copy;
+        }
+        auto *remove = orderDetailButton(QStringLiteral("removeItemsButton"), QStringLiteral("Xoá"), OrderRed, content,
+                                         QStyle::SP_TrashIcon);
+        connect(remove, &QPushButton::clicked, this, [this] { showDeleteItemsDialog(); });
+        buttonsRow->addWidget(remove);
+        m_buttons << remove;
+        column->addLayout(headingRow);
+        if (!approving) {
+            buttonsRow->addStretch(1);
+            column->addLayout(buttonsRow);
+        }
+    } else {
+        column->addLayout(headingRow);
+    }
+    for (const OrderChiTietModel &line : m_lines)
+        column->addWidget(buildLineCard(line, content));
+    column->addStretch(1);
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    if (old)
+        old->deleteLater();
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+QWidget *OrderDetailScreen::buildHeaderCard(QWidget *parent)
+{
+    const OrderModel &o = *m_order;
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("headerCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#headerCard{background:white;border-radius:8px;}"));
+    auto *column = new QVBoxLayout(card);
+    const auto addLine = [&](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, card);
+        l->setObjectName(name);
+        l->setWordWrap(true);
+        column->addWidget(l);
+        return l;
+    };
+    addLine(QStringLiteral("nameLine"), QStringLiteral("Tên đơn: ") + orderDetailText(o.tenDon));
+    addLine(QStringLiteral("departmentLine"), QStringLiteral("Bộ phận: ") + orderDetailText(o.boPhan));
+    addLine(QStringLiteral("creatorLine"), QStringLiteral("Người tạo: ") + orderDetailText(o.nguoiDung));
+    addLine(QStringLiteral("statusLine"), QStringLiteral("Trạng thái: ") + orderDetailText(o.trangThai));
+    addLine(QStringLiteral("dateLine"), QStringLiteral("Ngày tạo: ")
+                                             + (o.ngay ? o.ngay->at.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+    const qint64 total = o.tongTien.value_or(0), norm = o.dinhMuc.value_or(0);
+    const bool over = total > norm;
+    const QString colour = over ? QStringLiteral("#E53935") : QStringLiteral("#43A047");
+    if (m_side == Side::Ordering)
+        addLine(QStringLiteral("plainTotalLine"), QStringLiteral("Tổng tiền: ") + vx::moneyText(total));
+    auto *overrun = addLine(QStringLiteral("overrunLine"), QStringLiteral("Tổng tiền: %1 (trội: %2)")
+                                                                .arg(vx::moneyText(total), vx::moneyText(total - norm)));
+    overrun->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;").arg(colour, over ? "bold" : "normal"));
+    auto *normLine = addLine(QStringLiteral("normLine"), QStringLiteral("Định mức: ") + vx::moneyText(norm));
+    if (m_side == Side::Ordering)
+        normLine->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:18px;").arg(colour));
+    else
+        normLine->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;").arg(colour, over ? "bold" : "normal"));
+    if (o.phanLoai)
+        addLine(QStringLiteral("kindLine"), QStringLiteral("Phân loại: ") + *o.phanLoai);
+    if (o.vanDe)
+        addLine(QStringLiteral("issueLine"), QStringLiteral("Vấn đề: ") + *o.vanDe);
+    if (o.ghiChu)
+        addLine(QStringLiteral("noteLine"), QStringLiteral("Ghi chú: ") + *o.ghiChu);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    const QString status = orderDetailText(o.trangThai);
+    const auto add = [&](QPushButton *b) {
+        row->addWidget(b);
+        m_buttons << b;
+    };
+    if (status == StatusDraft) {
+        auto *edit = orderDetailButton(QStringLiteral("editButton"), QStringLiteral("Sửa"), QString(), card);
+        connect(edit, &QPushButton::clicked, this, [this] { vx::detach(editOrder()); });
+        add(edit);
+        auto *send = orderDetailButton(QStringLiteral("sendButton"), QStringLiteral("Gửi"), OrderBlue, card);
+        connect(send, &QPushButton::clicked, this, [this] { vx::detach(sendOrder()); });
+        add(send);
+        if (m_side == Side::Ordering) {
+            auto *del = orderDetailButton(QStringLiteral("deleteButton"), QStringLiteral("Xoá"), OrderRed, card);
+            connect(del, &QPushButton::clicked, this, [this] { vx::detach(deleteOrder()); });
+            add(del);
+        }
+    } else if (m_side == Side::Approving && (status == StatusSent || status == StatusUnseen)) {
+        auto *yes = orderDetailButton(QStringLiteral("approveButton"), StatusApproved, OrderGreen, card);
+        connect(yes, &QPushButton::clicked, this, [this] { vx::detach(updateOrderStatus(StatusApproved)); });
+        add(yes);
+        auto *no = orderDetailButton(QStringLiteral("rejectButton"), StatusRejected, OrderRed, card);
+        connect(no, &QPushButton::clicked, this, [this] { vx::detach(updateOrderStatus(StatusRejected)); });
+        add(no);
+    }
+    column->addLayout(row);
+    return card;
+}
+
+QWidget *OrderDetailScreen::buildLineCard(const OrderChiTietModel &line, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("lineCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#lineCard{background:white;border-radius:8px;}"));
+    auto *row = new QHBoxLayout(card);
+    row->addWidget(buildItemImage(line.itemID, 60, card), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(line.ten.value_or(QStringLiteral("Chưa có tên")), card);
+    title->setObjectName(QStringLiteral("lineTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    texts->addWidget(title);
+    const auto add = [&](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, card);
+        l->setObjectName(name);
+        texts->addWidget(l);
+    };
+    add(QStringLiteral("quantityLine"), QStringLiteral("Số lượng: ") + vx::decimalText(line.soLuong.value_or(0.0))
+                                            + QLatin1Char(' ') + line.donVi.value_or(QString()));
+    add(QStringLiteral("priceLine"), QStringLiteral("Đơn giá: ") + vx::moneyText(line.donGia.value_or(0)));
+    if (line.phanLoai)
+        add(QStringLiteral("kindLine"), QStringLiteral("Phân loại: ") + *line.phanLoai);
+    if (line.ghiChu)
+        add(QStringLiteral("noteLine"), QStringLiteral("Ghi chú: ") + *line.ghiChu);
+    if (line.khachTra)
+        add(QStringLiteral("paysLine"), QStringLiteral("Khách trả: Có"));
+    row->addLayout(texts, 1);
+    auto *amount = new QLabel(vx::moneyText(line.thanhTien.value_or(0)), card);
+    amount->setObjectName(QStringLiteral("amountLine"));
+    amount->setFont(bold);
+    row->addWidget(amount);
+    return card;
+}
+
+QWidget *OrderDetailScreen::buildItemImage(const std::optional<QString> &itemId, int size, QWidget *parent) const
+{
+    const auto greyBox = [&](const QString &name, QStyle::StandardPixmap icon) {
+        auto *box = new QLabel(parent);
+        box->setObjectName(name);
+        box->setFixedSize(size, size);
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+        box->setPixmap(parent->style()->standardIcon(icon).pixmap(size / 2, size / 2));
+        return box;
+    };
+    if (!itemId) {
+        auto *empty = new QWidget(parent);
+        empty->setObjectName(QStringLiteral("itemImageEmpty"));
+        empty->setFixedSize(size, size);
+        return empty;
+    }
+    QString picture;
+    for (const OrderMatHangModel &it : m_catalogue) {
+        if (it.itemId == *itemId) {
+            picture = it.hinhAnh.value_or(QString());
+            break;
+        }
+    }
+    if (picture.startsWith(QLatin1String("http"))) {
+        auto *view = new vx::ui::RemoteImageView(parent);
+        view->setObjectName(QStringLiteral("itemImageRemote"));
+        view->setFixedSize(size, size);
+        view->setFit(vx::ui::RemoteImageView::Fit::Cover);
+        view->setPlaceholderColor(QColor(0xEE, 0xEE, 0xEE));
+        view->setAddress(picture);
+        return view;
+    }
+    if (picture.startsWith(QLatin1String("assets/"))) {
+        const QPixmap pixmap(QStringLiteral(":/") + picture);
+        if (pixmap.isNull())
+            return greyBox(QStringLiteral("itemImageError"), QStyle::SP_MessageBoxWarning);
+        auto *label = new QLabel(parent);
+        label->setObjectName(QStringLiteral("itemImageAsset"));
+        label->setFixedSize(size, size);
+        label->setPixmap(pixmap.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                             .copy(0, 0, size, size));
+        return label;
+    }
+    return greyBox(QStringLiteral("itemImageMissing"), QStyle::SP_DialogNoButton);
+}
+
+QCoro::Task<> OrderDetailScreen::loadOrderDetails()
+{
+    QPointer<OrderDetailScreen> self(this);
+    auto &db = vx::data::DBHelper::instance();
+    try {
+        const auto order = co_await db.getOrderByOrderId(m_orderId);
+        if (!self)
+            co_return;
+        m_order = order;
+        const auto lines = co_await db.getOrderChiTietByOrderId(m_orderId);
+        if (!self)
+            co_return;
+        m_lines = lines;
+    } catch (...) {
+        qCWarning(lcOrderDetail) << "order details:" << vx::describeError(std::current_exception());
+        if (!self)
+            co_return;
+    }
+    m_loading = false;
+    redraw();
+    Q_EMIT detailsLoaded();
+}
+
+QCoro::Task<> OrderDetailScreen::loadAvailableItems()
+{
+    QPointer<OrderDetailScreen> self(this);
+    auto &db = vx::data::DBHelper::instance();
+    if (m_side == Side::Ordering) {
+        try {
+            const auto items = co_await db.getAllOrderMatHang();
+            if (!self)
+                co_return;
+            m_catalogue = items;
+        } catch (...) {
+            qCWarning(lcOrderDetail) << "catalogue:" << vx::describeError(std::current_exception());
+        }
+        if (self)
+            Q_EMIT itemsLoaded();
+        co_return;
+    }
+    m_loading = true;
+    redraw();
+    try {
+        QList<OrderMatHangModel> items = co_await db.getAllOrderMatHang();
+        if (!self)
+            co_return;
+        if (items.isEmpty()) {
+            notify(this, QStringLiteral("Đang đồng bộ danh sách vật tư từ server..."));
+            try {
+                const auto fetched = co_await fetchOrderMatHang();
+                if (!self)
+                    co_return;
+                co_await replaceOrderMatHang(fetched);
+                items = co_await db.getAllOrderMatHang();
+                if (!self)
+                    co_return;
+                notify(this, QStringLiteral("Đã đồng bộ %1 vật tư thành công").arg(items.size()));
+            } catch (...) {
+                const QString why = vx::describeError(std::current_exception());
+                qCWarning(lcOrderDetail) << "catalogue download:" << why;
+                if (!self)
+                    co_return;
+                notify(this, QStringLiteral("Lỗi khi đồng bộ danh sách vật tư: ") + why, NoticeRed);
+                items.clear();
+            }
+        }
+        m_catalogue = items;
+    } catch (...) {
+        const QString why = vx::describeError(std::current_exception());
+        qCWarning(lcOrderDetail) << "catalogue:" << why;
+        if (!self)
+            co_return;
+        notify(this, QStringLiteral("Lỗi tải danh sách vật tư: ") + why);
+    }
+    m_loading = false;
+    redraw();
+    Q_EMIT itemsLoaded();
+}
+
+QCoro::Task<bool> OrderDetailScreen::confirm(QString objectName, QString title, QString text, QString no, QString yes,
+                                             QString yesColor)
+{
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        co_return false;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    QFont f = heading->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    heading->setFont(f);
+    column->addWidget(heading);
+    auto *body = new QLabel(text, dialog);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *noButton = new QPushButton(no, dialog);
+    noButton->setObjectName(QStringLiteral("noButton"));
+    auto *yesButton = orderDetailButton(QStringLiteral("yesButton"), yes, yesColor, dialog);
+    row->addWidget(noButton);
+    row->addWidget(yesButton);
+    column->addLayout(row);
+    auto answer = std::make_shared<bool>(false);
+    connect(noButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(yesButton, &QPushButton::clicked, dialog, [dialog, answer] {
+        *answer = true;
+        dialog->accept();
+    });
+    const vx::RouteHandle route = nav->showDialog(dialog);
+    co_await nav->result(route);
+    co_return *answer;
+}
+
+QCoro::Task<> OrderDetailScreen::sendOrder()
+{
+    QPointer<OrderDetailScreen> self(this);
+    if (m_side == Side::Ordering) {
+        const bool yes = co_await confirm(
+            QStringLiteral("sendConfirm"), QStringLiteral("Xác nhận gửi đơn hàng"),
+            QStringLiteral("Bạn có chắc chắn muốn gửi đơn hàng này? Sau khi gửi, bạn sẽ không thể chỉnh sửa đơn hàng nữa."),
+            QStringLiteral("Hủy"), QStringLiteral("Xác nhận gửi"), OrderBlue);
+        if (!self || !yes)
+            co_return;
+    }
+    try {
+        nlohmann::ordered_json body;
+        body["OrderID"] = m_orderId.toStdString();
+        const int status = co_await postOrderJson("/ordervtgui", body);
+        if (!self)
+            co_return;
+        if (status != 200) {
+            notify(this, QStringLiteral("Lỗi khi gửi đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
+            co_return;
+        }
+        if (m_order)
+            m_order->trangThai = StatusSent;
+        redraw();
+        const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), StatusSent}};
+        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
+        if (!self)
+            co_return;
+        notify(this, QStringLiteral("Đã gửi đơn hàng thành công"));
+    } catch (...) {
+        qCWarning(lcOrderDetail) << "send:" << vx::describeError(std::current_exception());
+        if (self)
+            notify(this, QStringLiteral("Lỗi khi gửi đơn hàng"), NoticeRed);
+    }
+}
+
+QCoro::Task<> OrderDetailScreen::editOrder()
+{
+    if (!m_order)
+        co_return;
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        co_return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("editOrderDialog"));
+    dialog->setWindowTitle(QStringLiteral("Sửa đơn hàng"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(QStringLiteral("Sửa đơn hàng"), dialog);
+    QFont f = heading->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    heading->setFont(f);
+    column->addWidget(heading);
+    column->addWidget(new QLabel(QStringLiteral("Tên đơn: ") + orderDetailText(m_order->tenDon), dialog));
+    auto *form = new QFormLayout;
+    auto *kind = new QComboBox(dialog);
+    kind->setObjectName(QStringLiteral("kindBox"));
+    kind->addItems(orderKinds());
+    kind->setCurrentIndex(int(orderKinds().indexOf(m_order->phanLoai.value_or(QString()))));
+    form->addRow(QStringLiteral("Phân loại"), kind);
+    auto *issue = new QLineEdit(orderDetailText(m_order->vanDe), dialog);
+    issue->setObjectName(QStringLiteral("issueField"));
+    form->addRow(QStringLiteral("Vấn đề"), issue);
+    auto *note = new QLineEdit(orderDetailText(m_order->ghiChu), dialog);
+    note->setObjectName(QStringLiteral("noteField"));
+    form->addRow(QStringLiteral("Ghi chú"), note);
+    column->addLayout(form);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Hủy"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto *save = new QPushButton(QStringLiteral("Lưu"), dialog);
+    save->setObjectName(QStringLiteral("saveButton"));
+    row->addWidget(cancel);
+    row->addWidget(save);
+    column->addLayout(row);
+    QPointer<QDialog> guard(dialog);
+    const bool hadIssue = m_order->vanDe.has_value(), hadNote = m_order->ghiChu.has_value();
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this, guard, kind, issue, note, hadIssue, hadNote] {
+        std::optional<QString> k;
+        if (kind->currentIndex() >= 0)
+            k = kind->currentText();
+        // A field left empty that had no value stays none.
+        vx::detach(saveEdit(guard, k, (hadIssue || !issue->text().isEmpty()) ? issue->text() : QString(),
+                            (hadNote || !note->text().isEmpty()) ? note->text() : QString()));
+    });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optional<QString> kind, QString issue,
+                                          QString note)
+{
+    QPointer<OrderDetailScreen> self(this);
+    const auto orNull = [](const std::optional<QString> &v) {
+        return v ? nlohmann::ordered_json(v->toStdString()) : nlohmann::ordered_json();
+    };
+    const std::optional<QString> vanDe = issue.isNull() ? std::nullopt : std::optional<QString>(issue);
+    const std::optional<QString> ghiChu = note.isNull() ? std::nullopt : std::optional<QString>(note);
+    const vx::data::DateTime now{vx::Clock::current().now(), 0};
+    try {
+        nlohmann::ordered_json body;
+        body["OrderID"] = m_orderId.toStdString();
+        body["PhanLoai"] = orNull(kind);
+        body["VanDe"] = orNull(vanDe);
+        body["GhiChu"] = orNull(ghiChu);
+        body["NgayCapNhat"] = now.toIso().toStdString();
+        const int status = co_await postOrderJson("/ordervtsua", body);
+        if (!self)
+            co_return;
+        if (status != 200) {
+            notify(this, QStringLiteral("Lỗi khi cập nhật đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
+            co_return;
+        }
+        const auto variant = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
+        const vx::data::ColumnMap values{{QStringLiteral("PhanLoai"), variant(kind)},
+                                         {QStringLiteral("VanDe"), variant(vanDe)},
+                                         {QStringLiteral("GhiChu"), variant(ghiChu)},
+                                         {QStringLiteral("NgayCapNhat"), now.toIso()}};
+        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
+        if (!self)
+            co_return;
+        if (m_order) {
+            m_order->phanLoai = kind;
+            m_order->vanDe = vanDe;
+            m_order->ghiChu = ghiChu;
+            m_order->ngayCapNhat = now;
+        }
+        if (dialog)
+            dialog->accept();
+        redraw();
+        notify(this, QStringLiteral("Đã cập nhật đơn hàng"));
+    } catch (...) {
+        qCWarning(lcOrderDetail) << "edit:" << vx::describeError(std::current_exception());
+        if (self)
+            notify(this, QStringLiteral("Lỗi khi cập nhật đơn hàng"), NoticeRed);
+    }
+}
+
+QCoro::Task<> OrderDetailScreen::deleteOrder()
+{
+    QPointer<OrderDetailScreen> self(this);
+    const bool yes = co_await confirm(
+        QStringLiteral("deleteConfirm"), QStringLiteral("Xác nhận xoá đơn hàng"),
+        QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng này? Hành động này không thể hoàn tác và tất cả vật tư "
+                       "trong đơn sẽ bị xoá."),
+        QStringLiteral("Huỷ"), QStringLiteral("Xác nhận xoá"), OrderRed);
+    if (!self || !yes)
+        co_return;
+    int status = 0;
+    try {
+        nlohmann::ordered_json body;
+        body["OrderID"] = m_orderId.toStdString();
+        status = co_await postOrderJson("/ordervtxoa", body);
+    } catch (...) {
+        const QString why = vx::describeError(std::current_exception());
+        qCWarning(lcOrderDetail) << "delete:" << why;
+        if (self)
+            notify(this, QStringLiteral("Lỗi khi xoá đơn hàng: ") + why, NoticeRed);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (status != 200) {
+        notify(this, QStringLiteral("Lỗi khi xoá đơn hàng từ máy chủ"), NoticeRed);
+        co_return;
+    }
+    bool localOk = true;
+    try {
+        co_await deleteOrderWithLines(m_orderId);
+    } catch (...) {
+        qCWarning(lcOrderDetail) << "delete, local:" << vx::describeError(std::current_exception());
+        localOk = false;
+    }
+    if (!self)
+        co_return;
+    if (localOk)
+        notify(this, QStringLiteral("Đã xoá đơn hàng thành công"));
+    else
+        notify(this, QStringLiteral("Đơn hàng đã xoá từ máy chủ nhưng lỗi khi xoá cơ sở dữ liệu cục bộ"), NoticeOrange);
+    if (auto *nav = vx::Navigator::of(this))
+        nav->close(nav->routeOf(this));
+}
+
+QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
+{
+    QPointer<OrderDetailScreen> self(this);
+    try {
+        nlohmann::ordered_json body;
+        body["OrderID"] = m_orderId.toStdString();
+        body["TrangThai"] = status.toStdString();
+        const int code = co_await postOrderJson("/ordervtsua", body);
+        if (!self)
+            co_return;
+        if (code != 200) {
+            notify(this, QStringLiteral("Lỗi khi cập nhật trạng thái: máy chủ trả về mã %1").arg(code), NoticeRed);
+            co_return;
+        }
+        const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), status}};
+        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
+        if (!self)
+            co_return;
+        if (m_order)
+            m_order->trangThai = status;
+        redraw();
+        notify(this, QStringLiteral("Đã cập nhật trạng thái đơn hàng"));
+    } catch (...) {
+        qCWarning(lcOrderDetail) << "status:" << vx::describeError(std::current_exception());
+        if (self)
+            notify(this, QStringLiteral("Lỗi khi cập nhật trạng thái"), NoticeRed);
+    }
+}
+
+QCoro::Task<> OrderDetailScreen::showAddItemDialog()
+{
+    QPointer<OrderDetailScreen> self(this);
+    const bool cards = m_side == Side::Approving;
+    if (cards) {
+        m_loading = true;
+        redraw();
+        try {
+            const auto items = co_await vx::data::DBHelper::instance().getAllOrderMatHang();
+            if (!self)
+                co_return;
+            m_catalogue = items;
+        } catch (...) {
+            qCWarning(lcOrderDetail) << "catalogue:" << vx::describeError(std::current_exception());
+            if (!self)
+                co_return;
+        }
+        m_loading = false;
+        redraw();
+        if (m_catalogue.isEmpty()) {
+            notify(this, QStringLiteral("Không thể tải danh sách vật tư. Vui lòng thử lại sau."));
+            co_return;
+        }
+    }
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        co_return;
+    auto *picker = new OrderItemPicker(cards ? OrderPickerModel::Mode::Cards : OrderPickerModel::Mode::Table,
+                                       m_catalogue, m_lines, window());
+    QPointer<OrderItemPicker> guard(picker);
+    connect(picker, &OrderItemPicker::saveRequested, this, [this, guard] { vx::detach(saveFromPicker(guard)); });
+    nav->showDialog(picker);
+}
+
+QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker)
+{
+    if (!picker || m_saving)
+        co_return; // one save at a time: a second "LƯU" sends nothing
+    QPointer<OrderDetailScreen> self(this);
+    const bool cards = m_side == Side::Approving;
+    m_saving = true;
+    std::unique_ptr<BusyLayer> busy;
+    if (!cards)
+        busy = std::make_unique<BusyLayer>(this);
+    const auto finish = [&] {
+        if (busy)
+            busy->close();
+        if (self) {
+            m_saving = false;
+            Q_EMIT operationFinished();
+        }
+    };
+    bool linesPosted = false;
+    QString failure;
+    try {
+        const QList<OrderPickerModel::BuiltLine> built = picker->model()->buildLines(m_orderId);
+        if (built.isEmpty()) {
+            finish();
+            notify(this, QStringLiteral("Vui lòng nhập số lượng cho ít nhất một vật tư"));
+            co_return;
+        }
+        if (cards)
+            busy = std::make_unique<BusyLayer>(this);
+        nlohmann::ordered_json body = nlohmann::ordered_json::array();
+        for (const auto &b : built)
+            body.push_back(lineObject(b.line, b.isUpdate));
+        const int status = co_await postOrderJson("/ordervtthemct", body);
+        if (!self)
+            co_return;
+        if (cards)
+            busy->close();
+        if (status != 200) {
+            finish();
+            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(status), NoticeRed);
+            co_return;
+        }
+        linesPosted = true;
+        auto &db = vx::data::DBHelper::instance();
+        for (const auto &b : built) {
+            if (b.isUpdate)
+                co_await db.updateOrderChiTiet(b.line.uid, b.line.toMap());
+            else
+                co_await db.insertOrderChiTiet(b.line);
+        }
+        const qint64 total = co_await localOrderTotal(m_orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
+        if (!self)
+            co_return;
+        if (totalStatus != 200) {
+            // The lines are stored on both sides: show them, and let a second
+            // "LƯU" update them instead of posting them as new ones.
+            co_await loadOrderDetails();
+            if (!self)
+                co_return;
+            if (picker)
+                picker->model()->adoptLines(m_lines);
+            finish();
+            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(totalStatus), NoticeRed);
+            co_return;
+        }
+        const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
+        co_await db.updateOrder(m_orderId, values);
+        co_await loadOrderDetails();
+        if (!self)
+            co_return;
+        finish();
+        if (picker)
+            picker->accept();
+        notify(this, QStringLiteral("Đã lưu %1 vật tư").arg(built.size()));
+    } catch (...) {
+        failure = vx::describeError(std::current_exception());
+        qCWarning(lcOrderDetail) << "save lines:" << failure;
+    }
+    if (!self || failure.isNull())
+        co_return;
+    if (linesPosted) {
+        co_await loadOrderDetails();
+        if (!self)
+            co_return;
+        if (picker)
+            picker->model()->adoptLines(m_lines);
+    }
+    finish();
+    notify(this, cards ? QStringLiteral("Lỗi khi lưu vật tư: ") + failure : QStringLiteral("Lỗi khi lưu vật tư"),
+           NoticeRed);
+}
+
+QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
+{
+    if (m_loading)
+        co_return;
+    QPointer<OrderDetailScreen> self(this);
+    m_loading = true;
+    redraw();
+    const auto leave = [&](const QString &text, std::optional<QColor> colour) {
+        m_loading = false;
+        redraw();
+        if (!text.isEmpty())
+            notify(this, text, colour);
+        Q_EMIT operationFinished();
+    };
+    auto &db = vx::data::DBHelper::instance();
+    try {
+        const auto order = co_await db.getOrderByOrderId(m_orderId);
+        if (!self)
+            co_return;
+        if (!order) {
+            leave(QStringLiteral("Không tìm thấy thông tin đơn hàng hiện tại"), std::nullopt);
+            co_return;
+        }
+        if (!order->ngay || !order->ngay->isValid()) {
+            leave(QStringLiteral("Đơn hàng hiện tại không có ngày"), std::nullopt);
+            co_return;
+        }
+        const auto source = co_await previousMonthSource(*order);
+        if (!self)
+            co_return;
+        if (!source) {
+            leave(QStringLiteral("Không tìm thấy đơn hàng nào có vật tư trong 6 tháng trước"), std::nullopt);
+            co_return;
+        }
+        const auto sourceLines = co_await db.getOrderChiTietByOrderId(source->orderID);
+        if (!self)
+            co_return;
+        if (sourceLines.isEmpty()) {
+            leave(QStringLiteral("Đơn hàng được tìm thấy không có vật tư"), std::nullopt);
+            co_return;
+        }
+        const auto own = co_await db.getOrderChiTietByOrderId(m_orderId);
+        if (!self)
+            co_return;
+        QSet<QString> have;
+        for (const OrderChiTietModel &l : own)
+            if (l.itemID)
+                have.insert(*l.itemID);
+        QList<OrderChiTietModel> fresh;
+        for (const OrderChiTietModel &s : sourceLines) {
+            if (s.itemID && have.contains(*s.itemID))
+                continue;
+            OrderChiTietModel l = s;
+            l.uid = vx::newUuid();
+            l.orderID = m_orderId;
+            l.thanhTien = lineAmount(s.soLuong, s.donGia, s.khachTra);
+            fresh.append(l);
+        }
+        if (fresh.isEmpty()) {
+            leave(QStringLiteral("Không có vật tư mới để thêm từ đơn hàng trước đó"), std::nullopt);
+            co_return;
+        }
+        nlohmann::ordered_json body = nlohmann::ordered_json::array();
+        for (const OrderChiTietModel &l : fresh)
+            body.push_back(lineObject(l, false));
+        const int status = co_await postOrderJson("/ordervtthemct", body);
+        if (!self)
+            co_return;
+        if (status != 200) {
+            leave(QStringLiteral("Lỗi khi thêm vật tư từ đơn hàng trước đó"), NoticeRed);
+            co_return;
+        }
+        for (const OrderChiTietModel &l : fresh)
+            co_await db.insertOrderChiTiet(l);
+        const qint64 total = co_await localOrderTotal(m_orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
+        if (!self)
+            co_return;
+        if (totalStatus != 200) {
+            co_await loadOrderDetails();
+            if (!self)
+                co_return;
+            leave(QStringLiteral("Lỗi khi lưu: %1").arg(totalStatus), NoticeRed);
+            co_return;
+        }
+        const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
+        co_await db.updateOrder(m_orderId, values);
+        co_await loadOrderDetails();
+        if (!self)
+            co_return;
+        leave(QStringLiteral("Đã thêm %1 vật tư từ đơn hàng %2")
+                  .arg(fresh.size())
+                  .arg(source->ngay->at.toString(QStringLiteral("dd/MM/yyyy"))),
+              std::nullopt);
+    } catch (...) {
+        const QString why = vx::describeError(std::current_exception());
+        qCWarning(lcOrderDetail) << "copy lines:" << why;
+        if (self)
+            leave(QStringLiteral("Lỗi: ") + why, NoticeRed);
+    }
+}
+
+void OrderDetailScreen::showDeleteItemsDialog()
+{
+    auto *nav = vx::Navigator::of(this);
+    if (!nav)
+        return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("removeItemsDialog"));
+    dialog->setWindowTitle(QStringLiteral("Xoá vật tư"));
+    dialog->resize(std::max(420, window()->width() - 80), 420);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(QStringLiteral("Xoá vật tư"), dialog);
+    QFont f = heading->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    heading->setFont(f);
+    column->addWidget(heading);
+    column->addWidget(new QLabel(QStringLiteral("Chọn vật tư cần xoá:"), dialog));
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setFixedHeight(300);
+    scroll->setWidgetResizable(true);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    QList<QPair<QString, QCheckBox *>> boxes;
+    for (const OrderChiTietModel &l : m_lines) {
+        auto *box = new QCheckBox(list);
+        box->setObjectName(QStringLiteral("lineBox"));
+        box->setText(l.ten.value_or(QStringLiteral("Không có tên")) + QLatin1Char('\n') + QStringLiteral("SL: ")
+                     + vx::decimalText(l.soLuong.value_or(0.0)) + QLatin1Char(' ') + l.donVi.value_or(QString())
+                     + QStringLiteral(" - ") + vx::moneyText(l.thanhTien.value_or(0)));
+        box->setProperty("uid", l.uid);
+        rows->addWidget(box);
+        boxes.append({l.uid, box});
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Huỷ"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto *remove = orderDetailButton(QStringLiteral("confirmRemoveButton"), QStringLiteral("Xoá"), OrderRed, dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(remove);
+    column->addLayout(buttons);
+    QPointer<QDialog> guard(dialog);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(remove, &QPushButton::clicked, this, [this, guard, boxes] {
+        QStringList uids;
+        for (const auto &[uid, box] : boxes)
+            if (box->isChecked())
+                uids << uid;
+        if (uids.isEmpty()) {
+            notify(this, QStringLiteral("Vui lòng chọn ít nhất một vật tư để xoá"));
+            return;
+        }
+        vx::detach(removeLines(guard, uids));
+    });
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringList uids)
+{
+    if (m_removing)
+        co_return; // a second "Xoá" while one runs sends nothing
+    QPointer<OrderDetailScreen> self(this);
+    m_removing = true;
+    const auto finish = [&] {
+        m_removing = false;
+        Q_EMIT operationFinished();
+    };
+    try {
+        nlohmann::ordered_json ids = nlohmann::ordered_json::array();
+        for (const QString &u : uids)
+            ids.push_back(u.toStdString());
+        nlohmann::ordered_json body;
+        body["ItemUIDs"] = ids;
+        int status = 0;
+        {
+            std::unique_ptr<BusyLayer> busy;
+            if (m_side == Side::Approving)
+                busy = std::make_unique<BusyLayer>(this);
+            status = co_await postOrderJson("/ordervtxoact", body);
+        }
+        if (!self)
+            co_return;
+        if (status != 200) {
+            co_await loadOrderDetails();
+            if (!self)
+                co_return;
+            finish();
+            notify(this, QStringLiteral("Lỗi khi xoá vật tư: máy chủ trả về mã %1").arg(status), NoticeRed);
+            co_return;
+        }
+        auto &db = vx::data::DBHelper::instance();
+        for (const QString &u : uids)
+            co_await db.deleteOrderChiTiet(u);
+        const qint64 total = co_await localOrderTotal(m_orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
+        if (!self)
+            co_return;
+        if (totalStatus != 200) {
+            // The lines are gone on both sides; the dialog's list is stale.
+            co_await loadOrderDetails();
+            if (!self)
+                co_return;
+            if (dialog)
+                dialog->reject();
+            finish();
+            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(totalStatus), NoticeRed);
+            co_return;
+        }
+        const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
+        co_await db.updateOrder(m_orderId, values);
+        co_await loadOrderDetails();
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->accept();
+        finish();
+        notify(this, QStringLiteral("Đã xoá %1 vật tư").arg(uids.size()));
+    } catch (...) {
+        const QString why = vx::describeError(std::current_exception());
+        qCWarning(lcOrderDetail) << "remove lines:" << why;
+        if (!self)
+            co_return;
+        finish();
+        notify(this,
+               m_side == Side::Approving ? QStringLiteral("Lỗi khi xoá vật tư: ") + why
+                                         : QStringLiteral("Lỗi khi xoá vật tư"),
+               NoticeRed);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "data/models/orders_models.h"
+
+class QDialog;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vx::orders {
+
+class OrderItemPicker;
+
+// One supply order: its header against the norm, its lines, its life cycle
+// and the line pickers. The ordering side's and the approving side's screens
+// are this one design with their differences (see Side).
+class OrderDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Side { Ordering, Approving };
+
+    OrderDetailScreen(QString orderId, Side side, QWidget *parent = nullptr);
+
+    QString orderId() const { return m_orderId; }
+    Side side() const { return m_side; }
+    bool isLoading() const { return m_loading; }
+    std::optional<OrderModel> order() const { return m_order; }
+    QList<OrderChiTietModel> lines() const { return m_lines; }
+    QList<OrderMatHangModel> catalogue() const { return m_catalogue; }
+    // Texts of the buttons the screen now offers (header, then lines).
+    QStringList visibleButtons() const;
+    QPushButton *button(const QString &objectName) const;
+
+    QCoro::Task<> loadOrderDetails();
+    QCoro::Task<> loadAvailableItems();
+    QCoro::Task<> sendOrder();
+    QCoro::Task<> editOrder();
+    QCoro::Task<> deleteOrder();
+    QCoro::Task<> updateOrderStatus(QString status);
+    QCoro::Task<> showAddItemDialog();
+    QCoro::Task<> addItemsFromPreviousMonth();
+    void showDeleteItemsDialog();
+
+    // The picture of a line's item, `size` square.
+    QWidget *buildItemImage(const std::optional<QString> &itemId, int size, QWidget *parent) const;
+
+Q_SIGNALS:
+    void detailsLoaded();
+    void itemsLoaded();
+    void operationFinished(); // a save, copy or removal ran to its end
+
+private:
+    void redraw();
+    QWidget *buildHeaderCard(QWidget *parent);
+    QWidget *buildLineCard(const OrderChiTietModel &line, QWidget *parent);
+    QCoro::Task<bool> confirm(QString objectName, QString title, QString text, QString no, QString yes,
+                              QString yesColor);
+    QCoro::Task<> saveFromPicker(QPointer<OrderItemPicker> picker);
+    QCoro::Task<> removeLines(QPointer<QDialog> dialog, QStringList uids);
+    QCoro::Task<> saveEdit(QPointer<QDialog> dialog, std::optional<QString> kind, QString issue, QString note);
+
+    QString m_orderId;
+    Side m_side;
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_removing = false;
+    std::optional<OrderModel> m_order;
+    QList<OrderChiTietModel> m_lines;
+    QList<OrderMatHangModel> m_catalogue;
+    QStackedWidget *m_stack;
+    QScrollArea *m_scroll;
+    QList<QPointer<QPushButton>> m_buttons;
+};
+
+} // namespace vx::orders

@@ -1,0 +1,395 @@
+#include <QCheckBox>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "platform/linux/json_preferences.h"
+#include "core/http.h"
+#include "core/money_text.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "projects/orders/order_item_picker.h"
+#include "projects/orders/order_lines.h"
+#include "projects/orders/order_ui.h"
+#include "projects/orders/projectorder.h"
+#include "projects/orders/projectorderdetail.h"
+#include "projects/orders/projectorderdetails2.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "user_credentials.h"
+
+using namespace vx::test;
+using vx::data::ColumnMap;
+using vx::data::DBHelper;
+
+namespace {
+
+ColumnMap orderRow(const QString &id, const QString &day, const QString &status, const QString &dept = "Tòa A",
+                   const QVariant &total = 0)
+{
+    ColumnMap m;
+    m.append("OrderID", id);
+    m.append("Ngay", day);
+    m.append("TenDon", QString("Đơn " + id));
+    m.append("BoPhan", dept);
+    m.append("NguoiDung", QString("giamsat1"));
+    m.append("TrangThai", status);
+    m.append("DinhMuc", 1000000);
+    m.append("TongTien", total);
+    return m;
+}
+
+ColumnMap lineRow(const QString &uid, const QString &order, const QString &item, double qty, qint64 price,
+                  qint64 amount)
+{
+    ColumnMap m;
+    m.append("UID", uid);
+    m.append("OrderID", order);
+    m.append("ItemID", item);
+    m.append("Ten", QString("VT " + item));
+    m.append("DonVi", QString("Cái"));
+    m.append("SoLuong", qty);
+    m.append("DonGia", QVariant::fromValue(price));
+    m.append("KhachTra", 0);
+    m.append("ThanhTien", QVariant::fromValue(amount));
+    return m;
+}
+
+class OrdersTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        useSettings(QJsonObject{{"backend_url", backend.baseUrl()}, {"client_signing_key", "khoa_thu_nghiem"}});
+        prefs().setString("username", "giamsat1");
+        await(UserCredentials::instance());
+        vx::Clock::setCurrent(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0, 250))));
+        for (const char *p : {"/ordervtmoi", "/ordervtgui", "/ordervtsua", "/ordervtthemct", "/ordervtxoa",
+                              "/ordervtxoact"})
+            backend.on("POST", p, Reply::json("{}"));
+        backend.on("GET", "/dinhmuc/.*", Reply::json(R"({"DinhMuc":2800000,"NguoiDuyet":"quanly2"})"));
+    }
+    void TearDown() override
+    {
+        if (nav)
+            vx::Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+        vx::Clock::setCurrent(nullptr);
+        vx::http::resetConnections();
+        AppTest::TearDown();
+    }
+    void insert(const QString &table, const ColumnMap &row) { await(DBHelper::instance().insert(table, row)); }
+
+    template<class S>
+    S *open(S *screen)
+    {
+        nav = new vx::Navigator(new QWidget);
+        window().setCentralWidget(nav);
+        window().resize(1100, 800);
+        window().show();
+        vx::Navigator::setRoot(nav);
+        nav->push(screen);
+        return screen;
+    }
+    template<class S>
+    S *openDetail(const QString &id)
+    {
+        auto *s = open(new S(id));
+        EXPECT_TRUE(waitUntil([s] { return !s->isLoading() && s->order(); }));
+        return s;
+    }
+    QWidget *top() const { return nav->widgetOf(nav->topRoute()); }
+    void click(QWidget *w, const QString &name)
+    {
+        auto *b = w->findChild<QPushButton *>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+    }
+    static QJsonValue body(const RecordedRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
+
+    FakeBackend backend;
+    QPointer<vx::Navigator> nav;
+};
+
+TEST(OrderLines, AmountsQuantitiesAndMoney)
+{
+    using vx::orders::lineAmount;
+    struct Case {
+        double qty;
+        std::optional<qint64> price;
+        bool pays;
+        qint64 amount;
+    };
+    for (const Case &c : {Case{2.5, 3, false, 8}, Case{1.5, 7, false, 11}, Case{1.2, 3, false, 4},
+                          Case{0.575, 100, false, 58}, Case{0.5, 5, false, 3}, Case{3, 185000, true, 0},
+                          Case{3, std::nullopt, false, 0}, Case{-2.5, 3, false, -8}})
+        EXPECT_EQ(lineAmount(c.qty, c.price, c.pays), c.amount) << c.qty << " x " << c.price.value_or(-1);
+    EXPECT_THROW(lineAmount(1e300, 1000, false), vx::FormatError);
+
+    for (const char *bad : {"1,5", "inf", "nan", "1e400", "", "abc", "0x10"})
+        EXPECT_FALSE(vx::orders::parseQuantity(bad)) << bad;
+    EXPECT_EQ(vx::orders::parseQuantity("1.5"), 1.5);
+    EXPECT_EQ(vx::orders::parseQuantity("-2"), -2.0);
+
+    EXPECT_EQ(vx::moneyText(1500000), QString("1.500.000") + QChar(0xA0) + "đ");
+    EXPECT_EQ(vx::moneyText(-2000), QString("-2.000") + QChar(0xA0) + "đ");
+    EXPECT_EQ(vx::moneyText(0), QString("0") + QChar(0xA0) + "đ");
+    EXPECT_EQ(vx::decimalText(5), "5.0");
+    EXPECT_EQ(vx::decimalText(2.5), "2.5");
+
+    // A line made without a price goes out with DonGia null and 5 as 5.0.
+    OrderChiTietModel line;
+    line.uid = "U1";
+    line.orderID = "O1";
+    line.soLuong = 5.0;
+    line.ghiChu = "";
+    EXPECT_EQ(vx::orders::lineObject(line, true).dump(),
+              R"({"UID":"U1","OrderID":"O1","ItemID":null,"Ten":null,"PhanLoai":null,"GhiChu":"","DonVi":null,)"
+              R"("SoLuong":5.0,"DonGia":null,"KhachTra":0,"ThanhTien":0,"IsUpdate":true})");
+}
+
+TEST(OrderLines, MonthGroupingAndApproverOrder)
+{
+    const auto order = [](const char *id, QDate day, const char *status, const char *dept) {
+        OrderModel o;
+        o.orderID = id;
+        o.ngay = vx::data::DateTime::local(day, QTime(8, 0));
+        o.trangThai = status;
+        o.boPhan = dept;
+        return o;
+    };
+    const QList<OrderModel> orders{order("B", {2024, 1, 9}, "Từ chối", "B"), order("D", {2023, 12, 30}, "Gửi", "A"),
+                                   order("Z", {2024, 1, 5}, "Gửi", "Z"), order("A", {2024, 1, 2}, "Gửi", "A"),
+                                   order("C", {2024, 1, 20}, "Đồng ý", "A")};
+    const auto groups = vx::orders::groupByMonth(orders, true);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].key, "01/2024");
+    EXPECT_EQ(groups[1].key, "12/2023");
+    QStringList ids;
+    for (const auto &o : groups[0].orders)
+        ids << o.orderID;
+    EXPECT_EQ(ids, QStringList({"A", "Z", "B", "C"}));
+    // The ordering side keeps the newest first.
+    ids.clear();
+    const auto newestFirst = vx::orders::groupByMonth(orders, false);
+    for (const auto &o : newestFirst[0].orders)
+        ids << o.orderID;
+    EXPECT_EQ(ids, QStringList({"C", "B", "Z", "A"}));
+}
+
+TEST_F(OrdersTest, ButtonMatrixBySideAndStatus)
+{
+    struct Case {
+        const char *status;
+        bool approving;
+        QStringList buttons;
+    };
+    const QList<Case> cases{
+        {"Nháp", false, {"Sửa", "Gửi", "Xoá", "Thêm", "Như tháng trước", "Xoá"}},
+        {"Gửi", false, {}},
+        {"Nháp", true, {"Sửa", "Gửi", "Thêm", "Xoá"}},
+        {"Chưa xem", true, {"Đồng ý", "Từ chối", "Thêm", "Xoá"}},
+        {"Gửi", true, {"Đồng ý", "Từ chối", "Thêm", "Xoá"}},
+        {"Đồng ý", true, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString id = QString("O%1").arg(++n);
+        insert("orders", orderRow(id, "2024-03-01T08:00:00.000", c.status));
+        vx::orders::OrderDetailScreen *s = c.approving
+                                               ? static_cast<vx::orders::OrderDetailScreen *>(openDetail<ProjectOrderDetail2>(id))
+                                               : openDetail<ProjectOrderDetail>(id);
+        EXPECT_EQ(s->visibleButtons(), c.buttons) << c.status << c.approving;
+        if (n == 4) {
+            s->grab().save(QString(VX_BINARY_DIR) + "/order_detail2.png");
+            s->button("approveButton")->click();
+            ASSERT_TRUE(waitUntil([s] { return s->visibleButtons().isEmpty(); }));
+            EXPECT_EQ(body(backend.requestsTo("/ordervtsua").last()),
+                      QJsonObject({{"OrderID", id}, {"TrangThai", "Đồng ý"}}));
+        }
+        delete nav.data();
+    }
+}
+
+TEST_F(OrdersTest, NewDraftAsksTheNormAndPostsTwelveKeys)
+{
+    insert("orderdinhmuc", {{"BoPhan", "Tòa A"}, {"ThangDat", "03/2024"}});
+    auto *list = open(new ProjectOrder("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    click(list, "createOrderButton");
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "createOrderDialog"; }));
+    const auto norm = backend.requestsTo("/dinhmuc/.*");
+    ASSERT_EQ(norm.size(), 1);
+    EXPECT_EQ(norm[0].requestLine, "GET /dinhmuc/T%C3%B2a%20A HTTP/1.1");
+    EXPECT_TRUE(norm[0].header("Authorization").startsWith("Bearer "));
+    click(top(), "saveButton");
+    click(top(), "saveButton"); // a second press while the first runs sends nothing
+    ASSERT_TRUE(waitUntil([list] { return list->orders().size() == 1; }));
+    const auto posts = backend.requestsTo("/ordervtmoi");
+    ASSERT_EQ(posts.size(), 1);
+    const QString id = list->orders()[0].orderID;
+    EXPECT_EQ(posts[0].body, QString(R"({"OrderID":")" + id + R"(","TenDon":"Tháng 3/2024 Định kỳ Tòa A",)"
+                                     R"("BoPhan":"Tòa A","NguoiDung":"giamsat1","TrangThai":"Nháp",)"
+                                     R"("Ngay":"2024-03-05T09:30:00.250","TongTien":0,"DinhMuc":2800000,)"
+                                     R"("NguoiDuyet":"quanly2","PhanLoai":"1. Đơn định kỳ","VanDe":"Không có",)"
+                                     R"("NgayCapNhat":"2024-03-05T09:30:00.250"})")
+                                 .toUtf8());
+    EXPECT_FALSE(posts[0].hasHeader("Authorization"));
+    EXPECT_EQ(list->listView()->headings(), QStringList({"03/2024"}));
+    list->grab().save(QString(VX_BINARY_DIR) + "/order_list.png");
+
+    // A refused norm: the draft carries nulls.
+    backend.on("GET", "/dinhmuc/.*", Reply::json("{}", 500));
+    click(list, "createOrderButton");
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "createOrderDialog"; }));
+    click(top(), "saveButton");
+    ASSERT_TRUE(waitUntil([list] { return list->orders().size() == 2; }));
+    const QByteArray second = backend.requestsTo("/ordervtmoi").last().body;
+    EXPECT_TRUE(second.contains(R"("DinhMuc":null,"NguoiDuyet":null)")) << second.constData();
+}
+
+TEST_F(OrdersTest, TableSaveSendsLinesThenTotalAndARefusedTotalKeepsTheLines)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp"));
+    insert("orderchitiet", lineRow("L1", "O1", "VT1", 2.0, 1000, 2000));
+    insert("orderchitiet", lineRow("L9", "O1", "GONE", 1.0, 500, 500)); // not in the catalogue
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "Nước lau"}, {"DonVi", "Can"}, {"DonGia", 1000}});
+    insert("ordermathang", {{"ItemId", "VT2"}, {"Ten", "Túi rác"}, {"DonVi", "Kg"}, {"DonGia", 100}});
+    auto *s = openDetail<ProjectOrderDetail>("O1");
+    ASSERT_TRUE(waitUntil([s] { return s->catalogue().size() == 2; }));
+    backend.on("POST", "/ordervtsua", Reply::json("{}", 500));
+    s->button("addItemsButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<vx::orders::OrderItemPicker *>(top()); }));
+    auto *picker = qobject_cast<vx::orders::OrderItemPicker *>(top());
+    auto *model = picker->model();
+    EXPECT_EQ(model->entry(0).quantityText, "2.0");
+    model->setQuantityText(1, "0.575");
+    model->setNote(1, "");
+    EXPECT_EQ(model->catalogueIndexAt(0), 0); // 2.0 before 0.575
+    model->setQuantityText(1, "1,5");
+    EXPECT_FALSE(model->entry(1).chosen());
+    model->setQuantityText(1, "5");
+    EXPECT_EQ(model->catalogueIndexAt(0), 1); // moved up
+    picker->grab().save(QString(VX_BINARY_DIR) + "/order_picker.png");
+    picker->saveButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtsua").size() == 1; }));
+    ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 3; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi lưu: 500");
+    const auto first = QJsonDocument::fromJson(backend.requestsTo("/ordervtthemct")[0].body).array();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].toObject()["UID"], "L1");
+    EXPECT_EQ(first[0].toObject()["IsUpdate"], true);
+    EXPECT_EQ(first[1].toObject()["IsUpdate"], false);
+    EXPECT_EQ(first[1].toObject()["GhiChu"], "");
+    EXPECT_TRUE(backend.requestsTo("/ordervtthemct")[0].body.contains(R"("SoLuong":5.0,"DonGia":100)"));
+    EXPECT_EQ(body(backend.requestsTo("/ordervtsua")[0]), QJsonObject({{"OrderID", "O1"}, {"TongTien", 3000}}));
+
+    // The second "LƯU" updates the new line instead of adding it again.
+    backend.on("POST", "/ordervtsua", Reply::json("{}"));
+    picker->saveButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtsua").size() == 2; }));
+    const auto second = QJsonDocument::fromJson(backend.requestsTo("/ordervtthemct")[1].body).array();
+    EXPECT_EQ(second[1].toObject()["IsUpdate"], true);
+    EXPECT_EQ(second[1].toObject()["UID"], first[1].toObject()["UID"]);
+    ASSERT_TRUE(waitUntil([s] { return s->order()->tongTien == 3000; }));
+    EXPECT_EQ(s->lines().size(), 3);
+}
+
+TEST_F(OrdersTest, CopyFromAnEarlierMonth)
+{
+    // January: December is searched first; its newest order has no lines, so
+    // November's order (made at the last moment of the month) is the source.
+    insert("orders", orderRow("JAN", "2024-01-10T08:00:00.000", "Nháp"));
+    insert("orderchitiet", lineRow("J1", "JAN", "VT1", 1.0, 1000, 1000));
+    insert("orders", orderRow("DEC-NEW", "2023-12-20T08:00:00.000", "Gửi"));
+    insert("orders", orderRow("DEC-OLD", "2023-12-02T08:00:00.000", "Gửi"));
+    insert("orderchitiet", lineRow("D1", "DEC-OLD", "VT7", 1.0, 1, 1));
+    insert("orders", orderRow("NOV", "2023-11-30T23:59:59.999500", "Đồng ý"));
+    insert("orders", orderRow("NOV-OTHER", "2023-11-29T08:00:00.000", "Đồng ý", "Tòa B"));
+    insert("orderchitiet", lineRow("N1", "NOV", "VT1", 3.0, 1000, 3000));
+    insert("orderchitiet", lineRow("N2", "NOV", "VT2", 2.5, 3, 8));
+    insert("orderchitiet", lineRow("N3", "NOV", "VT2", 1.5, 7, 11));
+    auto *s = openDetail<ProjectOrderDetail>("JAN");
+    s->button("copyPreviousButton")->click();
+    ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 3; }));
+    const auto sent = QJsonDocument::fromJson(backend.requestsTo("/ordervtthemct")[0].body).array();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject()["ThanhTien"], 8);
+    EXPECT_EQ(sent[1].toObject()["ThanhTien"], 11);
+    EXPECT_EQ(body(backend.requestsTo("/ordervtsua")[0]), QJsonObject({{"OrderID", "JAN"}, {"TongTien", 1019}}));
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Đã thêm"); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã thêm 2 vật tư từ đơn hàng 30/11/2023");
+
+    // Nothing new: no request.
+    backend.clearRequests();
+    s->button("copyPreviousButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Không có vật tư mới"); }));
+    EXPECT_TRUE(backend.requestsTo("/ordervtthemct").isEmpty());
+}
+
+TEST_F(OrdersTest, RemovalPostsTheTickedLinesAndTheTotalLeft)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Gửi", "Tòa A", 3500));
+    insert("orderchitiet", lineRow("L1", "O1", "VT1", 1.0, 1000, 1000));
+    insert("orderchitiet", lineRow("L2", "O1", "VT2", 1.0, 2000, 2000));
+    insert("orderchitiet", lineRow("L3", "O1", "VT3", 1.0, 500, 500));
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "A"}, {"DonVi", "Cái"}});
+    auto *s = openDetail<ProjectOrderDetail2>("O1");
+    s->button("removeItemsButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "removeItemsDialog"; }));
+    QWidget *dialog = top();
+    click(dialog, "confirmRemoveButton");
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn ít nhất một vật tư để xoá");
+    const auto boxes = dialog->findChildren<QCheckBox *>("lineBox");
+    ASSERT_EQ(boxes.size(), 3);
+    boxes[2]->setChecked(true);
+    boxes[0]->setChecked(true);
+    boxes[1]->setChecked(true);
+    boxes[1]->setChecked(false);
+    click(dialog, "confirmRemoveButton");
+    click(dialog, "confirmRemoveButton"); // ignored while the first runs
+    ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 1; }));
+    ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/ordervtxoact")[0].body, R"({"ItemUIDs":["L1","L3"]})");
+    EXPECT_EQ(body(backend.requestsTo("/ordervtsua")[0]), QJsonObject({{"OrderID", "O1"}, {"TongTien", 2000}}));
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Đã xoá 2 vật tư"; }));
+}
+
+TEST_F(OrdersTest, DeleteEmptiesBothTablesForThatOrderOnly)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp"));
+    insert("orders", orderRow("O2", "2024-03-02T08:00:00.000", "Nháp"));
+    insert("orderchitiet", lineRow("L1", "O1", "VT1", 1.0, 1, 1));
+    insert("orderchitiet", lineRow("L2", "O2", "VT1", 1.0, 1, 1));
+    auto *s = openDetail<ProjectOrderDetail>("O1");
+    s->button("deleteButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+    click(top(), "yesButton");
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Đã xoá đơn hàng thành công"; }));
+    EXPECT_EQ(backend.requestsTo("/ordervtxoa")[0].body, R"({"OrderID":"O1"})");
+    const auto orders = await(DBHelper::instance().getAllOrders());
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].orderID, "O2");
+    EXPECT_TRUE(await(DBHelper::instance().getOrderChiTietByOrderId("O1")).isEmpty());
+    EXPECT_EQ(await(DBHelper::instance().getOrderChiTietByOrderId("O2")).size(), 1);
+}
+
+TEST_F(OrdersTest, RefusedSendShowsTheStatus)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp"));
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "A"}, {"DonVi", "Cái"}});
+    backend.on("POST", "/ordervtgui", Reply::json("{}", 503));
+    auto *s = openDetail<ProjectOrderDetail2>("O1");
+    s->button("sendButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Lỗi"); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi gửi đơn hàng: máy chủ trả về mã 503");
+    EXPECT_EQ(s->order()->trangThai, "Nháp");
+}
+
+} // namespace
