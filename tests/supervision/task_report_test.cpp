@@ -174,8 +174,8 @@ TEST(TaskOrder, FreeTaskTimesSplitAtTheFirstAndLastDash)
         { Case { "8:00 - 17:00", "8:00", "17:00" }, { "7:00-11:00-15:00", "7:00", "15:00" },
             { " 9:00 ", "9:00", "9:00" }, { "", std::nullopt, std::nullopt } }) {
         const auto [start, end] = sv::splitTimeRange(c.text);
-        EXPECT_EQ(start, c.start) << c.text;
-        EXPECT_EQ(end, c.end) << c.text;
+        EXPECT_EQ(start, c.start) << c.text.toStdString();
+        EXPECT_EQ(end, c.end) << c.text.toStdString();
     }
 }
 
