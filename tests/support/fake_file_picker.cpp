@@ -1,5 +1,7 @@
 #include "support/fake_file_picker.h"
 
+#include "core/errors.h"
+
 namespace vx::test {
 
 QString FakeFilePicker::fixturePng()
@@ -10,8 +12,12 @@ QString FakeFilePicker::fixturePng()
 QCoro::Task<std::optional<QString>> FakeFilePicker::pickImage(ImageRequest request)
 {
     imageRequests.append(request);
+    if (!error.isEmpty())
+        throw vx::Error(error);
     if (cancel)
         co_return std::nullopt;
+    if (!queue.isEmpty())
+        co_return queue.takeFirst();
     co_return path;
 }
 

@@ -2,13 +2,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/file_picker.h"
 
 namespace vx::test {
 
-// Answers every pick with `path` (the fixture floor plan unless changed),
-// or with nothing when `cancel` is set; records the requests.
+// Answers every pick with the next of `queue`, then with `path` (the fixture
+// floor plan unless changed); with nothing when `cancel` is set; throws
+// vx::Error with `error` when that is set. Records the requests.
 class FakeFilePicker final : public platform::FilePicker {
 public:
     static QString fixturePng();
@@ -18,6 +20,8 @@ public:
 
     QString path = fixturePng();
     bool cancel = false;
+    QStringList queue;
+    QString error;
     QList<ImageRequest> imageRequests;
     int fileRequests = 0;
 };

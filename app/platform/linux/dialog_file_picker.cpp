@@ -1,10 +1,18 @@
 #include "platform/linux/dialog_file_picker.h"
 
+#include <QCamera>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageCapture>
 #include <QImageReader>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
 #include <QTemporaryFile>
+#include <QVBoxLayout>
+#include <QVideoWidget>
 
 #include "core/errors.h"
 
@@ -24,8 +32,92 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStri
     co_return guard->selectedFiles().first();
 }
 
+namespace {
+
+// The camera's picture with "Chụp" and "Hủy"; accepted once a still is taken.
+class CameraCaptureDialog final : public QDialog {
+public:
+    CameraCaptureDialog(QWidget *parent, bool front)
+        : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Chụp ảnh"));
+        resize(720, 560);
+        auto *l = new QVBoxLayout(this);
+        auto *video = new QVideoWidget(this);
+        l->addWidget(video, 1);
+        auto *row = new QHBoxLayout;
+        auto *cancel = new QPushButton(QStringLiteral("Hủy"), this);
+        auto *shoot = new QPushButton(QStringLiteral("Chụp"), this);
+        row->addStretch();
+        row->addWidget(cancel);
+        row->addWidget(shoot);
+        l->addLayout(row);
+
+        QCameraDevice device = QMediaDevices::defaultVideoInput();
+        const auto wanted = front ? QCameraDevice::FrontFace : QCameraDevice::BackFace;
+        for (const QCameraDevice &d : QMediaDevices::videoInputs())
+            if (d.position() == wanted) {
+                device = d;
+                break;
+            }
+        m_camera = new QCamera(device, this);
+        m_capture = new QImageCapture(this);
+        m_session = new QMediaCaptureSession(this);
+        m_session->setCamera(m_camera);
+        m_session->setImageCapture(m_capture);
+        m_session->setVideoOutput(video);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(shoot, &QPushButton::clicked, m_capture, [this] { m_capture->capture(); });
+        connect(m_capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
+            m_image = image;
+            accept();
+        });
+        connect(m_capture, &QImageCapture::errorOccurred, this,
+            [this](int, QImageCapture::Error, const QString &text) {
+                m_error = text;
+                reject();
+            });
+        connect(
+            m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
+                m_error = text;
+                reject();
+            });
+        m_camera->start();
+    }
+
+    QImage image() const { return m_image; }
+    QString error() const { return m_error; }
+
+private:
+    QCamera *m_camera = nullptr;
+    QImageCapture *m_capture = nullptr;
+    QMediaCaptureSession *m_session = nullptr;
+    QImage m_image;
+    QString m_error;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest request)
+{
+    auto *dialog = new CameraCaptureDialog(m_window, request.preferFrontCamera);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CameraCaptureDialog> guard(dialog);
+    dialog->open();
+    const int code = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard)
+        co_return std::nullopt;
+    if (!guard->error().isEmpty())
+        throw Error(QStringLiteral("Không chụp được ảnh: ") + guard->error());
+    if (code != QDialog::Accepted || guard->image().isNull())
+        co_return std::nullopt;
+    co_return writeFitted(guard->image(), request);
+}
+
 QCoro::Task<std::optional<QString>> DialogFilePicker::pickImage(ImageRequest request)
 {
+    if (request.source == ImageSource::Camera && !QMediaDevices::videoInputs().isEmpty())
+        co_return co_await takePhoto(request);
     QStringList patterns;
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
@@ -51,6 +143,11 @@ QString DialogFilePicker::fitToRequest(const QString &path, const ImageRequest &
     QImage image(path);
     if (image.isNull())
         throw FormatError(QStringLiteral("Tệp đã chọn không phải hình ảnh"));
+    return writeFitted(std::move(image), request);
+}
+
+QString DialogFilePicker::writeFitted(QImage image, const ImageRequest &request)
+{
     const int w = request.maxWidth.value_or(image.width());
     const int h = request.maxHeight.value_or(image.height());
     if (image.width() > w || image.height() > h)

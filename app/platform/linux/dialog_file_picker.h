@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -7,8 +8,8 @@
 
 namespace vx::platform {
 
-// QFileDialog over the main window. This desktop build has no camera, so a
-// camera request also opens the picture dialog.
+// QFileDialog over the main window. A camera request takes a photo through
+// Qt Multimedia when the machine lists a camera, else opens the picture dialog.
 class DialogFilePicker final : public FilePicker {
 public:
     explicit DialogFilePicker(QWidget *window)
@@ -22,9 +23,13 @@ public:
     // The picture at `path` within the request's limits: the same path when
     // no change is asked for, else a new JPEG file in the temporary folder.
     static QString fitToRequest(const QString &path, const ImageRequest &request);
+    // A picture within the request's limits as a new JPEG file in the
+    // temporary folder.
+    static QString writeFitted(QImage image, const ImageRequest &request);
 
 private:
     QCoro::Task<std::optional<QString>> run(QString caption, QStringList nameFilters);
+    QCoro::Task<std::optional<QString>> takePhoto(ImageRequest request);
     QPointer<QWidget> m_window;
 };
 

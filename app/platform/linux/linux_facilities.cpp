@@ -20,6 +20,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_window_manager.h"
 #include "platform/linux/mpv_video.h"
+#include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
 
 #ifdef VX_HAVE_WEBENGINE
@@ -129,7 +130,7 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::Geolocation, notYet("định vị không có trên máy tính để bàn"));
     r.add(c::MediaLibraries, std::make_shared<MpvMediaLibraries>(video));
     r.add(c::VideoOutput, std::make_shared<MpvVideoOutput>(video));
-    r.add(c::Scanner, notYet("quét mã chưa có trên bản này"));
+    r.add(c::Scanner, std::make_shared<ZxingScanner>(window));
     r.add(c::PackageInfo, std::make_shared<BuildPackageInfo>());
     r.add(c::Paths, paths);
     r.add(c::Printing, notYet("in ấn chưa có trên bản này"));

@@ -1,0 +1,136 @@
+#include "platform/linux/zxing_scanner.h"
+
+#include <QCamera>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+namespace vx::platform {
+
+namespace {
+
+// Frames of the default camera, one in every ~300 ms decoded.
+class CameraScannerView final : public ScannerView {
+public:
+    explicit CameraScannerView(QWidget *parent)
+        : ScannerView(parent)
+    {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *video = new QVideoWidget(this);
+        video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+        l->addWidget(video);
+        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
+        m_session = new QMediaCaptureSession(this);
+        m_session->setCamera(m_camera);
+        m_session->setVideoOutput(video);
+        m_clock.start();
+        connect(video->videoSink(), &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame &frame) {
+                if (m_clock.elapsed() < 300)
+                    return;
+                m_clock.restart();
+                Q_EMIT detected(ZxingScanner::decode(frame.toImage()));
+            });
+        m_camera->start();
+    }
+
+private:
+    QCamera *m_camera = nullptr;
+    QMediaCaptureSession *m_session = nullptr;
+    QElapsedTimer m_clock;
+};
+
+// Without a camera: a picture file, decoded once it is chosen.
+class PictureScannerView final : public ScannerView {
+public:
+    PictureScannerView(QWidget *window, QWidget *parent)
+        : ScannerView(parent)
+        , m_window(window)
+    {
+        auto *l = new QVBoxLayout(this);
+        auto *hint = new QLabel(
+            QStringLiteral("Máy này không có camera: chọn ảnh có mã QR, hoặc nhập mã bằng tay."),
+            this);
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("scanStatus"));
+        m_status->setAlignment(Qt::AlignCenter);
+        m_status->setStyleSheet(QStringLiteral("color: #F44336;"));
+        auto *pick = new QPushButton(QStringLiteral("Chọn ảnh"), this);
+        pick->setObjectName(QStringLiteral("scanPickButton"));
+        connect(pick, &QPushButton::clicked, this, &PictureScannerView::pick);
+        l->addStretch();
+        l->addWidget(hint);
+        l->addWidget(pick, 0, Qt::AlignHCenter);
+        l->addWidget(m_status);
+        l->addStretch();
+    }
+
+private:
+    void pick()
+    {
+        QStringList patterns;
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+        auto *dialog = new QFileDialog(
+            m_window ? m_window.data() : window(), QStringLiteral("Chọn ảnh có mã QR"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters(
+            { QStringLiteral("Hình ảnh (%1)").arg(patterns.join(QLatin1Char(' '))) });
+        QPointer<PictureScannerView> self(this);
+        connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
+            if (!self)
+                return;
+            const QImage image(path);
+            const QStringList codes = image.isNull() ? QStringList() : ZxingScanner::decode(image);
+            self->m_status->setText(image.isNull() ? QStringLiteral("Không đọc được ảnh")
+                    : codes.isEmpty() ? QStringLiteral("Không tìm thấy mã trong ảnh")
+                                      : QString());
+            Q_EMIT self->detected(codes);
+        });
+        dialog->open();
+    }
+
+    QPointer<QWidget> m_window;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace
+
+ScannerView *ZxingScanner::createView(QWidget *parent)
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        return new CameraScannerView(parent);
+    return new PictureScannerView(m_window, parent);
+}
+
+QStringList ZxingScanner::decode(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
+        ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    QStringList codes;
+    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
+        if (result.isValid())
+            codes << QString::fromStdString(result.text());
+    return codes;
+}
+
+} // namespace vx::platform

@@ -1,0 +1,601 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <qrencode.h>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "data/column_map.h"
+#include "platform/linux/zxing_scanner.h"
+#include "platform/registry.h"
+#include "projects/supervision/task_report_dialog.h"
+#include "projects/supervision/task_report_sheet.h"
+#include "projects/supervision/task_report_support.h"
+#include "projects/supervision/topic_report_dialog.h"
+#include "supervision_fixture.h"
+#include "support/fake_file_picker.h"
+#include "support/fake_scanner.h"
+
+using namespace vx::test;
+using vx::data::ColumnMap;
+using vx::data::DBHelper;
+namespace sv = vx::supervision;
+
+namespace {
+
+const QString Site = QStringLiteral("Tòa nhà VX Tower");
+const QString Lobby = QStringLiteral("Sảnh chính");
+
+// Counting bytes for ids and boundaries; the sheet's 4-byte draw comes from `draw`.
+class DrawRandom final : public vx::RandomSource {
+public:
+    QByteArray bytes(int count) override
+    {
+        if (count == 4)
+            return draw;
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out.append(char(next++ & 0xFF));
+        return out;
+    }
+    QByteArray draw = QByteArray(4, '\0'); // 0.0: a photo is asked for
+    int next = 0;
+};
+
+QString writePicture(const QString &dir, const QString &name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir(dir).filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+QByteArray png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class ReportTest : public SupervisionTest {
+protected:
+    void SetUp() override
+    {
+        SupervisionTest::SetUp();
+        clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 10), QTime(8, 0, 1, 5)));
+        vx::Clock::setCurrent(clock);
+        random = std::make_shared<DrawRandom>();
+        vx::RandomSource::setCurrent(random);
+        picker = std::make_shared<FakeFilePicker>();
+        scanner = std::make_shared<FakeScanner>();
+        auto &r = vx::platform::Registry::instance();
+        r.add(vx::platform::channel::FilePicker, picker);
+        r.add(vx::platform::channel::Scanner, scanner);
+        nav = new vx::Navigator(new QWidget);
+        window().setCentralWidget(nav);
+        window().resize(1280, 800);
+        window().show();
+        vx::Navigator::setRoot(nav);
+    }
+    void TearDown() override
+    {
+        vx::Clock::setCurrent(nullptr);
+        vx::RandomSource::setCurrent(nullptr);
+        SupervisionTest::TearDown();
+    }
+
+    static void addTask(const QString &id, const QVariant &start, const QVariant &end,
+        const QString &task, const QString &weekday = QStringLiteral("2"))
+    {
+        await(DBHelper::instance().insert(QStringLiteral("checklist"),
+            ColumnMap { { "DUAN", Site }, { "VITRI", Lobby }, { "WEEKDAY", weekday },
+                { "START", start }, { "END", end }, { "TASK", task }, { "TASKID", id } }));
+    }
+
+    TaskReportDialog *openDialog()
+    {
+        auto *dialog = new TaskReportDialog(Lobby, Site, "GiamSat1");
+        nav->showDialog(dialog);
+        EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+        return dialog;
+    }
+
+    QWidget *top() const { return nav->widgetOf(nav->topRoute()); }
+
+    QStringList messagesShown() const
+    {
+        QStringList out;
+        if (QWidget *w = top(); w && w->objectName() == "validationDialog")
+            for (auto *l : w->findChildren<QLabel *>("validationMessage"))
+                out << l->text();
+        return out;
+    }
+
+    static void swipe(QWidget *card, int dx)
+    {
+        const QPointF from(20, 10), to(20 + dx, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, from, card->mapToGlobal(from), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, card->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, card->mapToGlobal(to), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &press);
+        QCoreApplication::sendEvent(card, &move);
+        QCoreApplication::sendEvent(card, &release);
+    }
+
+    // Answers the second-photo question with "Chụp thêm" or "Bỏ qua".
+    void answerSecondPhoto(bool more)
+    {
+        ASSERT_TRUE(
+            waitUntil([&] { return top() && top()->objectName() == "secondPhotoQuestion"; }));
+        click(top()->findChild<QPushButton *>(more ? "moreButton" : "skipButton"));
+    }
+
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<DrawRandom> random;
+    std::shared_ptr<FakeFilePicker> picker;
+    std::shared_ptr<FakeScanner> scanner;
+};
+
+} // namespace
+
+TEST(TaskOrder, DifferenceFromNowWrapsBelowMinus720)
+{
+    struct Case {
+        const char *now, *start;
+        int minutes;
+    };
+    for (const Case &c :
+        { Case { "08:00", "07:30", -30 }, { "08:00", "09:00", 60 }, { "08:00", "20:30", 750 },
+            { "08:00", "23:00", 900 }, { "23:00", "08:00", 540 }, { "23:00", "23:30", 30 },
+            { "20:00", "08:00", -720 }, { "20:01", "08:00", 719 }, { "08:00", "7:05:59", -55 } })
+        EXPECT_EQ(sv::getTimeDifference(c.now, c.start), c.minutes) << c.now << " " << c.start;
+    for (const char *bad : { "8h00", "", "8:xx", "x:00" })
+        EXPECT_THROW(sv::parseTimeToMinutes(bad), vx::FormatError) << bad;
+}
+
+TEST(TaskOrder, FreeTaskTimesSplitAtTheFirstAndLastDash)
+{
+    struct Case {
+        QString text;
+        std::optional<QString> start, end;
+    };
+    for (const Case &c :
+        { Case { "8:00 - 17:00", "8:00", "17:00" }, { "7:00-11:00-15:00", "7:00", "15:00" },
+            { " 9:00 ", "9:00", "9:00" }, { "", std::nullopt, std::nullopt } }) {
+        const auto [start, end] = sv::splitTimeRange(c.text);
+        EXPECT_EQ(start, c.start) << c.text.toStdString();
+        EXPECT_EQ(end, c.end) << c.text.toStdString();
+    }
+}
+
+TEST(ReportChecks, MessagesComeInTheTablesOrder)
+{
+    const QString photo = "Vui lòng chụp ảnh";
+    const QString solution = "Vui lòng nhập giải pháp";
+    const QString equipmentPhoto = "Vui lòng chụp ảnh cho báo cáo này";
+    const QString equipmentQr = "Vui lòng quét mã QR cho báo cáo này";
+    sv::ReportInput ok { "giamsat1", Site, Lobby };
+    ok.result = sv::ResultDone;
+    struct Case {
+        const char *what;
+        std::function<void(sv::ReportInput &)> change;
+        QStringList messages;
+    };
+    const QList<Case> cases {
+        { "complete done, draw false", [](auto &) {}, {} },
+        { "done, draw true, no photo", [](auto &i) { i.photoRequiredForDone = true; }, { photo } },
+        { "done, draw true, photo",
+            [](auto &i) {
+                i.photoRequiredForDone = true;
+                i.hasFirstPhoto = true;
+            },
+            {} },
+        { "warning without photo or solution", [](auto &i) { i.result = sv::ResultWarning; },
+            { photo, solution } },
+        { "failed with photo and a solution of spaces",
+            [](auto &i) {
+                i.result = sv::ResultFailed;
+                i.hasFirstPhoto = true;
+                i.solution = "   ";
+            },
+            {} },
+        { "machines, done, draw false",
+            [](auto &i) {
+                i.isTopicReport = true;
+                i.task = "Máy móc";
+            },
+            { equipmentPhoto, equipmentQr } },
+        { "trolleys, warning, typed code",
+            [](auto &i) {
+                i.isTopicReport = true;
+                i.task = "Xe/Giỏ đồ";
+                i.result = sv::ResultWarning;
+                i.qr = "XE-01";
+            },
+            { equipmentPhoto, solution } },
+        { "supplies topic, done, draw false",
+            [](auto &i) {
+                i.isTopicReport = true;
+                i.task = "Vật tư";
+            },
+            {} },
+        { "machines named on a checklist task are no equipment topic",
+            [](auto &i) { i.task = "Máy móc"; }, {} },
+        { "blank user, project and position, no result",
+            [](auto &i) {
+                i.nguoiDung = " ";
+                i.boPhan = "";
+                i.viTri = "\t";
+                i.result.reset();
+            },
+            { "Không thể xác định người dùng", "Không thể xác định dự án",
+                "Vui lòng cập nhật thông tin vị trí (VT) của nhân viên trước khi báo cáo",
+                "Vui lòng chọn kết quả" } },
+    };
+    for (const Case &c : cases) {
+        sv::ReportInput input = ok;
+        c.change(input);
+        EXPECT_EQ(sv::validationMessages(input), c.messages) << c.what;
+    }
+}
+
+TEST(PhotoJoin, PicturesSitSideBySideCentredWithABlackLine)
+{
+    const QImage joined
+        = sv::joinPictures(png({ 1800, 1350 }, Qt::red), png({ 1350, 1800 }, Qt::blue));
+    ASSERT_EQ(joined.size(), QSize(3153, 1800));
+    EXPECT_EQ(joined.pixelColor(0, 224), QColor(Qt::white));
+    EXPECT_EQ(joined.pixelColor(0, 225), QColor(Qt::red));
+    EXPECT_EQ(joined.pixelColor(1799, 1574), QColor(Qt::red));
+    EXPECT_EQ(joined.pixelColor(0, 1575), QColor(Qt::white));
+    for (int x : { 1800, 1801, 1802 })
+        for (int y : { 0, 900, 1799 })
+            EXPECT_EQ(joined.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+    EXPECT_EQ(joined.pixelColor(1803, 0), QColor(Qt::blue));
+    EXPECT_EQ(joined.pixelColor(3152, 1799), QColor(Qt::blue));
+
+    const QImage equal = sv::joinPictures(png({ 10, 8 }, Qt::red), png({ 10, 8 }, Qt::blue));
+    EXPECT_EQ(equal.size(), QSize(23, 8));
+    EXPECT_EQ(equal.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(equal.pixelColor(13, 7), QColor(Qt::blue));
+
+    // Height 10 beside 15: two white rows above, three below.
+    const QImage odd = sv::joinPictures(png({ 4, 10 }, Qt::red), png({ 4, 15 }, Qt::blue));
+    EXPECT_EQ(odd.pixelColor(0, 1), QColor(Qt::white));
+    EXPECT_EQ(odd.pixelColor(0, 2), QColor(Qt::red));
+    EXPECT_EQ(odd.pixelColor(0, 11), QColor(Qt::red));
+    EXPECT_EQ(odd.pixelColor(0, 12), QColor(Qt::white));
+    EXPECT_EQ(odd.pixelColor(0, 14), QColor(Qt::white));
+
+    try {
+        sv::joinPictures(png({ 4, 4 }, Qt::red), "not a picture");
+        ADD_FAILURE();
+    } catch (const vx::Error &e) {
+        EXPECT_EQ(e.message(), "Exception: Failed to decode images");
+    }
+}
+
+TEST(Scanner, ZxingReadsAQrPictureMadeWithQrencode)
+{
+    QRcode *code = QRcode_encodeString("MM-0042 máy chà sàn", 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    ASSERT_NE(code, nullptr);
+    const int scale = 8, margin = 4;
+    const int side = (code->width + 2 * margin) * scale;
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (int y = 0; y < code->width; ++y)
+        for (int x = 0; x < code->width; ++x)
+            if (code->data[y * code->width + x] & 1)
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        image.setPixel((x + margin) * scale + dx, (y + margin) * scale + dy, 0);
+    QRcode_free(code);
+    EXPECT_EQ(vx::platform::ZxingScanner::decode(image), QStringList { "MM-0042 máy chà sàn" });
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(vx::platform::ZxingScanner::decode(blank).isEmpty());
+}
+
+TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
+{
+    addTask("A", "07:30", "08:30", "Lau sảnh");
+    addTask("B", "09:00", "10:00", "Lau kính");
+    addTask("C", "20:30", "21:00", "Đổ rác");
+    addTask("D", "23:00", "23:30", "Kiểm tra cuối ngày");
+    addTask("A", "20:00", "20:30", "Lau sảnh", "3"); // the same TASKID another day
+    addTask("E", QVariant(), QVariant(), "Không giờ");
+    await(DBHelper::instance().insert(QStringLiteral("checklist"),
+        ColumnMap { { "DUAN", Site }, { "VITRI", "Kho" }, { "WEEKDAY", "2" }, { "START", "08:00" },
+            { "TASKID", "X" } }));
+
+    auto *dialog = openDialog();
+    QStringList order;
+    for (const auto &t : dialog->tasks())
+        order << t.taskId + "@" + t.start.value_or("-");
+    // 00:00 at 08:00 is −480.
+    EXPECT_EQ(order, QStringList({ "E@-", "A@07:30", "B@09:00", "A@20:00", "C@20:30", "D@23:00" }));
+    EXPECT_NE(dialog->findChild<QWidget *>("taskCard_5"), nullptr);
+
+    addTask("F", "8h00", "9h00", "Giờ sai");
+    auto *broken = openDialog();
+    EXPECT_EQ(broken->tasks().size(), 7);
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể tải danh sách công việc");
+    EXPECT_EQ(nav->lastSnackBarColor(), sv::Red);
+}
+
+TEST_F(ReportTest, SwipeFilesTheTaskAsDoneAndTheCardSpringsBack)
+{
+    addTask("T1", QVariant(), QVariant(), "Lau thang máy");
+    backend.on("POST", "/taskhistory", [](const RecordedRequest &) {
+        Reply r = Reply::text("lỗi", 500);
+        r.delayMs = 300;
+        return r;
+    });
+    auto *dialog = openDialog();
+    auto *card = dialog->findChild<QWidget *>("taskCard_0");
+    ASSERT_NE(card, nullptr);
+    auto *face = card->findChild<QWidget *>("taskCardFace");
+    swipe(card, -int(card->width() * 0.6));
+    EXPECT_NE(face->x(), 0); // aside while it is sent
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1 && face->x() == 0; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể gửi báo cáo: Exception: Server returned 500");
+    EXPECT_EQ(rows("taskhistory"), 0);
+    EXPECT_EQ(backend.requests().first().header("Content-Type"), "application/json");
+    EXPECT_FALSE(backend.requests().first().hasHeader("Authorization"));
+    EXPECT_EQ(backend.requests().first().body,
+        QString(
+            R"({"UID":"00010203-0405-4607-8809-0a0b0c0d0e0f","TaskID":"T1",)"
+            R"("Ngay":"2024-05-10T08:00:01.005","Gio":"08:00","NguoiDung":"giamsat1",)"
+            R"("KetQua":"✔️","ChiTiet":"Hoàn thành","ChiTiet2":"null-null-Lau thang máy",)"
+            R"("ViTri":"Sảnh chính","BoPhan":"Tòa nhà VX Tower",)"
+            R"("PhanLoai":"Kiểm tra chất lượng","HinhAnh":null,"GiaiPhap":""})")
+            .toUtf8());
+
+    backend.on("POST", "/taskhistory", Reply::text("OK"));
+    swipe(card, int(card->width() * 0.6));
+    ASSERT_TRUE(waitUntil([&] { return rows("taskhistory") == 1 && face->x() == 0; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu báo cáo thành công");
+    EXPECT_TRUE(nav->isOpen(nav->routeOf(dialog)));
+    EXPECT_EQ(dialog->tasks().size(), 1);
+
+    swipe(card, 30); // a short drag springs back without sending
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.count(), 2);
+    EXPECT_EQ(face->x(), 0);
+}
+
+TEST_F(ReportTest, FreeTaskNeedsContentAndCarriesItsTimes)
+{
+    auto *dialog = openDialog();
+    EXPECT_EQ(dialog->showTaskReportSheet(), nullptr);
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập nội dung công việc");
+    dialog->setContent("   ");
+    dialog->setTimeRange("7:00-11:00-15:00");
+    TaskReportSheet *sheet = dialog->showTaskReportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->task().task, "   ");
+    EXPECT_EQ(sheet->task().start, "7:00");
+    EXPECT_EQ(sheet->task().end, "15:00");
+    EXPECT_EQ(sheet->task().taskId.size(), 36);
+    EXPECT_FALSE(sheet->isTopicReport());
+    EXPECT_EQ(sheet->phanLoai(), std::nullopt);
+}
+
+TEST_F(ReportTest, JsonReportIsStoredAndClosesSheetAndDialog)
+{
+    random->draw = QByteArray(4, '\xFF'); // no photo for a done task
+    addTask("T1", "7:30", "8:15", "Lau sảnh");
+    backend.on("POST", "/taskhistory", Reply::text("OK"));
+    auto *dialog = openDialog();
+    TaskReportSheet *sheet = dialog->showTaskReportSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->photoRequiredForDone());
+
+    click(sheet->findChild<QPushButton *>("sendButton"));
+    EXPECT_EQ(messagesShown(), QStringList { "Vui lòng chọn kết quả" });
+    click(top()->findChild<QPushButton *>("closeValidation"));
+    EXPECT_EQ(backend.count(), 0);
+
+    sheet->selectResult(sv::ResultWarning);
+    sheet->setSolution("  Lau lại  ");
+    sheet->selectResult(sv::ResultDone); // the hidden solution is still sent
+    EXPECT_FALSE(sheet->photoSectionVisible());
+    sheet->setDetails(" Sàn sạch ");
+    QPointer<TaskReportSheet> guard(sheet);
+    QPointer<TaskReportDialog> dialogGuard(dialog);
+    click(sheet->findChild<QPushButton *>("sendButton"));
+    ASSERT_TRUE(waitUntil([&] { return !guard && !dialogGuard; }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu báo cáo thành công");
+    const QByteArray body = backend.requests().first().body;
+    EXPECT_TRUE(body.contains(
+        R"("KetQua":"✔️","ChiTiet":" Sàn sạch ","ChiTiet2":"7:30-8:15-Lau sảnh",)"))
+        << body.toStdString();
+    EXPECT_TRUE(
+        body.endsWith(R"("PhanLoai":"Kiểm tra chất lượng","HinhAnh":null,"GiaiPhap":"Lau lại"})"));
+    const auto stored = await(DBHelper::instance().rawQuery("SELECT * FROM taskhistory"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().value("HinhAnh").isNull());
+    EXPECT_EQ(stored.first().value("GiaiPhap"), "Lau lại");
+}
+
+TEST_F(ReportTest, TwoPhotosAreJoinedAndUploadedAsAFormWhoseFolderIsRemoved)
+{
+    const QString a = writePicture(root(), "a.png", { 60, 40 }, Qt::red);
+    const QString b = writePicture(root(), "b.png", { 40, 60 }, Qt::blue);
+    const QString bad = QDir(root()).filePath("bad.jpg");
+    QFile(bad).open(QIODevice::WriteOnly);
+    addTask("T1", "07:30", "08:15", "Lau WC");
+    auto *dialog = openDialog();
+    TaskReportSheet *sheet = dialog->showTaskReportSheet(0);
+    EXPECT_TRUE(sheet->photoRequiredForDone());
+    sheet->selectResult(sv::ResultFailed);
+    EXPECT_TRUE(sheet->photoSectionVisible());
+
+    picker->queue = { a, b };
+    vx::detach(sheet->captureImage());
+    answerSecondPhoto(true);
+    ASSERT_TRUE(waitUntil([&] { return sheet->hasCombinedImage(); }));
+    EXPECT_EQ(picker->imageRequests.first().maxWidth, 1800);
+    EXPECT_EQ(picker->imageRequests.first().quality, 70);
+    EXPECT_EQ(picker->imageRequests.first().source, vx::platform::FilePicker::ImageSource::Camera);
+    const QByteArray joined = *sheet->combinedImageBytes();
+    EXPECT_EQ(QImage::fromData(joined).size(), QSize(103, 60));
+
+    // "Chụp lại" with a file that is no picture: the earlier join stays.
+    picker->queue = { bad };
+    await(sheet->captureImage());
+    EXPECT_EQ(sheet->firstImage(), a);
+    EXPECT_EQ(sheet->secondImage(), bad);
+    EXPECT_EQ(sheet->combinedImageBytes(), joined);
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể kết hợp ảnh: Exception: Failed to decode images");
+
+    sheet->setSolution("Lau lại");
+    backend.on("POST", "/taskhistory", Reply::text("OK")); // not JSON: a failure
+    await(sheet->submitReport());
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể gửi báo cáo: FormatException"));
+    EXPECT_EQ(rows("taskhistory"), 0);
+    EXPECT_FALSE(QDir(sheet->lastUploadFolder()).exists());
+
+    backend.on("POST", "/taskhistory", Reply::json(R"({"imageUrl":"http://anh/1.png"})"));
+    QPointer<TaskReportSheet> guard(sheet);
+    const QString folder = sheet->lastUploadFolder();
+    click(sheet->findChild<QPushButton *>("sendButton"));
+    ASSERT_TRUE(waitUntil([&] { return !guard; }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    const RecordedRequest req = backend.requests().last();
+    EXPECT_TRUE(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    qsizetype at = -1;
+    for (const char *name : { "UID", "NguoiDung", "TaskID", "KetQua", "Ngay", "Gio", "ChiTiet",
+             "ChiTiet2", "ViTri", "BoPhan", "PhanLoai", "GiaiPhap", "HinhAnh" }) {
+        const qsizetype next = req.body.indexOf(QByteArray("name=\"") + name + "\"");
+        EXPECT_GT(next, at) << name;
+        at = next;
+    }
+    const auto file = std::find_if(
+        req.parts.begin(), req.parts.end(), [](const auto &p) { return p.name == "HinhAnh"; });
+    ASSERT_NE(file, req.parts.end());
+    EXPECT_EQ(file->filename, "combined_image.png");
+    EXPECT_EQ(file->contentType, "application/octet-stream");
+    EXPECT_EQ(file->content, joined);
+    for (const auto &p : req.parts)
+        if (p.name == "Ngay")
+            EXPECT_EQ(p.content, "2024-05-10T08:00:01.005");
+    EXPECT_FALSE(QDir(folder).exists());
+    const auto stored
+        = await(DBHelper::instance().rawQuery("SELECT HinhAnh, KetQua FROM taskhistory"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value("HinhAnh"), "http://anh/1.png");
+    EXPECT_EQ(stored.first().value("KetQua"), sv::ResultFailed);
+}
+
+TEST_F(ReportTest, OnePhotoGoesUnderItsOwnNameAndARefusalKeepsTheForm)
+{
+    const QString a = writePicture(root(), "anh_sanh.png", { 30, 20 }, Qt::green);
+    addTask("T1", "07:30", "08:15", "Lau sảnh");
+    auto *dialog = openDialog();
+    TaskReportSheet *sheet = dialog->showTaskReportSheet(0);
+    sheet->selectResult(sv::ResultDone);
+    picker->error = "camera hỏng";
+    await(sheet->captureImage());
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể chụp ảnh");
+    picker->error.clear();
+    picker->path = a;
+    vx::detach(sheet->captureImage());
+    answerSecondPhoto(false);
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 2; }));
+    EXPECT_FALSE(sheet->hasCombinedImage());
+
+    backend.on("POST", "/taskhistory", Reply::json(R"({"error":"đầy"})", 500));
+    await(sheet->submitReport());
+    EXPECT_EQ(nav->lastSnackBarText(),
+        R"(Không thể gửi báo cáo: Exception: Server returned 500: {"error":"đầy"})");
+    EXPECT_TRUE(nav->isOpen(nav->routeOf(sheet)));
+    EXPECT_FALSE(sheet->isSubmitting());
+    const auto parts = backend.requests().last().parts;
+    const auto file = std::find_if(
+        parts.begin(), parts.end(), [](const auto &p) { return p.name == "HinhAnh"; });
+    ASSERT_NE(file, parts.end());
+    EXPECT_EQ(file->filename, "anh_sanh.png");
+}
+
+TEST_F(ReportTest, MachineTopicStartsWithItsTemplateAndNeedsPhotoAndCode)
+{
+    auto *topics = new TopicReportDialog(Site, "giamsat1");
+    nav->showDialog(topics);
+    EXPECT_EQ(TopicReportDialog::templateFor(QStringLiteral("Máy móc")).size(), 109);
+    TaskReportSheet *sheet = topics->openTopic(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->details(), TopicReportDialog::templateFor(QStringLiteral("Máy móc")));
+    EXPECT_EQ(sheet->task().taskId, "MayMoc");
+    EXPECT_EQ(sheet->phanLoai(), "Máy móc");
+    EXPECT_NE(sheet->findChild<QLineEdit *>("qrField"), nullptr);
+    random->draw = QByteArray(4, '\xFF');
+    sheet->selectResult(sv::ResultDone);
+    click(sheet->findChild<QPushButton *>("sendButton"));
+    EXPECT_EQ(messagesShown(),
+        QStringList(
+            { "Vui lòng chụp ảnh cho báo cáo này", "Vui lòng quét mã QR cho báo cáo này" }));
+    click(top()->findChild<QPushButton *>("closeValidation"));
+
+    // A detection without codes is ignored; the next one fills the field.
+    scanner->detections = { {}, { "MM-0042", "OTHER" } };
+    sheet->startScanning();
+    ASSERT_TRUE(waitUntil([&] { return sheet->qrCode() == "MM-0042"; }));
+    ASSERT_TRUE(waitUntil([&] { return top() == sheet; }));
+
+    picker->path = writePicture(root(), "may.png", { 30, 20 }, Qt::gray);
+    vx::detach(sheet->captureImage());
+    answerSecondPhoto(false);
+    backend.on("POST", "/taskhistory", Reply::json(R"({"imageUrl":null})"));
+    QPointer<TaskReportSheet> guard(sheet);
+    click(sheet->findChild<QPushButton *>("sendButton"));
+    ASSERT_TRUE(waitUntil([&] { return !guard; }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    const auto parts = backend.requests().last().parts;
+    QMap<QString, QByteArray> fields;
+    for (const auto &p : parts)
+        fields[p.name] = p.content;
+    EXPECT_EQ(fields["ViTri"], "GS");
+    EXPECT_EQ(fields["ChiTiet2"], "MM-0042");
+    EXPECT_EQ(fields["PhanLoai"], "Máy móc");
+    EXPECT_EQ(fields["TaskID"], "MayMoc");
+    const auto stored = await(DBHelper::instance().rawQuery("SELECT HinhAnh FROM taskhistory"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().value("HinhAnh").isNull());
+}
+
+TEST_F(ReportTest, FreeTopicGoesUnderKhacWithANewIdAndTheEquipmentChecksByName)
+{
+    auto *topics = new TopicReportDialog(Site, "giamsat1");
+    nav->showDialog(topics);
+    EXPECT_EQ(topics->createFreeReport(), nullptr);
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập nội dung");
+    EXPECT_EQ(nav->dialogCount(), 1);
+    topics->setContent("Máy móc");
+    TaskReportSheet *sheet = topics->createFreeReport();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->details(), "");
+    EXPECT_EQ(sheet->phanLoai(), "Khác");
+    EXPECT_EQ(sheet->task().taskId.size(), 36);
+    EXPECT_EQ(sheet->task().start, "00:00");
+    EXPECT_EQ(sheet->task().end, "23:59");
+    sheet->selectResult(sv::ResultDone);
+    EXPECT_FALSE(sheet->validateSubmission());
+    EXPECT_EQ(messagesShown(),
+        QStringList(
+            { "Vui lòng chụp ảnh cho báo cáo này", "Vui lòng quét mã QR cho báo cáo này" }));
+    EXPECT_EQ(TopicReportDialog::topics().size(), 7);
+    EXPECT_EQ(TopicReportDialog::templateFor(QStringLiteral("Xe/Giỏ đồ")), "* VT sử dụng:");
+}
