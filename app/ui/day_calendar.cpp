@@ -216,14 +216,15 @@ void DayCalendar::rebuild()
         auto *button = new QToolButton(this);
         button->setText(QString::number(day.day()));
         button->setFixedSize(38, 34);
-        const bool selectable = (!m_first.isValid() || day >= m_first)
-            && (!m_last.isValid() || day <= m_last);
+        const bool selectable
+            = (!m_first.isValid() || day >= m_first) && (!m_last.isValid() || day <= m_last);
         const bool outside = m_format == Format::Month && day.month() != m_focused.month();
         const bool chosen = m_isChosen && m_isChosen(day);
         button->setEnabled(selectable);
         button->setCheckable(true);
         button->setChecked(chosen);
-        QString style = QStringLiteral("QToolButton { border-radius: 17px; font-size: 14px; border: none;");
+        QString style
+            = QStringLiteral("QToolButton { border-radius: 17px; font-size: 14px; border: none;");
         if (chosen)
             style += QStringLiteral(" background: #1E88E5; color: white; font-weight: bold;");
         else if (!selectable || outside)

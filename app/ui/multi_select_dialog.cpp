@@ -37,7 +37,8 @@ MultiSelectDialog::MultiSelectDialog(
     for (QPushButton *b : { all, none }) {
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 14px; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 14px; }"));
         row->addWidget(b);
     }
     row->addStretch(1);

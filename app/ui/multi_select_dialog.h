@@ -16,8 +16,8 @@ namespace vx::ui {
 class MultiSelectDialog final : public QDialog {
     Q_OBJECT
 public:
-    MultiSelectDialog(const QString &title, QStringList options, QStringList current,
-        QWidget *parent = nullptr);
+    MultiSelectDialog(
+        const QString &title, QStringList options, QStringList current, QWidget *parent = nullptr);
 
     QStringList choice() const { return m_choice; }
     void setChoice(QStringList choice);

@@ -12,7 +12,8 @@
 
 namespace vx::ui {
 
-TimePickerDialog::TimePickerDialog(QTime start, QWidget *parent) : QDialog(parent)
+TimePickerDialog::TimePickerDialog(QTime start, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TimePickerDialog"));
     setWindowTitle(QStringLiteral("Chọn giờ"));

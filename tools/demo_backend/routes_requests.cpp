@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "demo.h"
+#include "requests_store.h"
 
 namespace {
 
@@ -181,6 +182,14 @@ ordered jobs(const std::string &photos)
     return out;
 }
 
+void appendCreated(ordered &out, bool jobRows)
+{
+    demo::CreatedRequests &store = demo::createdRequests();
+    std::lock_guard lock(store.mutex);
+    for (const ordered &row : jobRows ? store.jobs : store.requests)
+        out.push_back(row);
+}
+
 void sendJson(httplib::Response &res, const ordered &body)
 {
     res.set_content(body.dump(), "application/json; charset=utf-8");
@@ -193,12 +202,15 @@ static demo::Routes requestRoutes("requests", [](httplib::Server &server, demo::
         [](const httplib::Request &, httplib::Response &res) { sendJson(res, accounts()); });
     server.Get(
         R"(/cleancongviec/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
-            sendJson(res, jobs(photoBase(req)));
+            ordered out = jobs(photoBase(req));
+            appendCreated(out, true);
+            sendJson(res, out);
         });
     server.Get(R"(/cleanyeucau/([^/]+))", [](const httplib::Request &, httplib::Response &res) {
         ordered out = ordered::array();
         for (const DemoRequest &r : Requests)
             out.push_back(requestJson(r));
+        appendCreated(out, false);
         sendJson(res, out);
     });
     server.Get(R"(/images/worker_images/([A-Za-z0-9_.-]+))",

@@ -80,10 +80,12 @@ const QString EquipmentHints[3] = { QStringLiteral("Chọn loại máy sử dụ
 
 const QStringList &CreateWorkRequestScreen::machineTypes()
 {
-    static const QStringList list = { QStringLiteral("Máy đánh sàn"), QStringLiteral("Máy đánh sàn chậm"),
-        QStringLiteral("Máy hút nước"), QStringLiteral("Máy đánh sàn đẩy tay"), QStringLiteral("Máy người lái"),
-        QStringLiteral("Máy chà quét nhỏ trong WC"), QStringLiteral("Máy hút bụi"), QStringLiteral("Máy thổi thảm"),
-        QStringLiteral("Máy chà quét nhỏ"), QStringLiteral("Máy sàn chậm"), QStringLiteral("Máy chà quét mini"),
+    static const QStringList list = { QStringLiteral("Máy đánh sàn"),
+        QStringLiteral("Máy đánh sàn chậm"), QStringLiteral("Máy hút nước"),
+        QStringLiteral("Máy đánh sàn đẩy tay"), QStringLiteral("Máy người lái"),
+        QStringLiteral("Máy chà quét nhỏ trong WC"), QStringLiteral("Máy hút bụi"),
+        QStringLiteral("Máy thổi thảm"), QStringLiteral("Máy chà quét nhỏ"),
+        QStringLiteral("Máy sàn chậm"), QStringLiteral("Máy chà quét mini"),
         QStringLiteral("Máy chà hút liên hợp"), QStringLiteral("Máy đẩy tay") };
     return list;
 }
@@ -91,31 +93,34 @@ const QStringList &CreateWorkRequestScreen::machineTypes()
 const QStringList &CreateWorkRequestScreen::toolTypes()
 {
     static const QStringList list = { QStringLiteral("Biển báo sàn ướt (trơn trượt)"),
-        QStringLiteral("Bông chà kính - Trắng"), QStringLiteral("Bộ chà thang máy"), QStringLiteral("Chổi sơn"),
-        QStringLiteral("Cây lau 360 độ - GS tự mua"), QStringLiteral("Cây nối 2.4"), QStringLiteral("Cây nối 3.6"),
-        QStringLiteral("Cây nối 6"), QStringLiteral("Dao nội"), QStringLiteral("Dũi sàn inox"),
-        QStringLiteral("Ghế nhựa"), QStringLiteral("Gáo nhựa - Xanh"),
-        QStringLiteral("Găng tay cao su liên doanh - Hồng"), QStringLiteral("Gạt kính UG"),
-        QStringLiteral("Gạt sàn nhựa 45"), QStringLiteral("Gậy nhôm ko đv 1.5"),
-        QStringLiteral("Khăn bạch mai - Hồng"), QStringLiteral("Khăn to - Vàng"),
-        QStringLiteral("Khăn đa năng chắp vá"), QStringLiteral("Phất trần"), QStringLiteral("Phớt đỏ 16cm"),
-        QStringLiteral("Thang ghế"), QStringLiteral("Thang inox 2m"), QStringLiteral("Thanh chữ T"),
-        QStringLiteral("Xô nhựa xanh"), QStringLiteral("Xẻng nhựa có cán - Xanh"), QStringLiteral("Záp mút"),
-        QStringLiteral("Záp xanh"), QStringLiteral("Đầu lau bộ chà thang máy"),
-        QStringLiteral("Đầu đẩy ẩm metro 60cm - Nâu") };
+        QStringLiteral("Bông chà kính - Trắng"), QStringLiteral("Bộ chà thang máy"),
+        QStringLiteral("Chổi sơn"), QStringLiteral("Cây lau 360 độ - GS tự mua"),
+        QStringLiteral("Cây nối 2.4"), QStringLiteral("Cây nối 3.6"), QStringLiteral("Cây nối 6"),
+        QStringLiteral("Dao nội"), QStringLiteral("Dũi sàn inox"), QStringLiteral("Ghế nhựa"),
+        QStringLiteral("Gáo nhựa - Xanh"), QStringLiteral("Găng tay cao su liên doanh - Hồng"),
+        QStringLiteral("Gạt kính UG"), QStringLiteral("Gạt sàn nhựa 45"),
+        QStringLiteral("Gậy nhôm ko đv 1.5"), QStringLiteral("Khăn bạch mai - Hồng"),
+        QStringLiteral("Khăn to - Vàng"), QStringLiteral("Khăn đa năng chắp vá"),
+        QStringLiteral("Phất trần"), QStringLiteral("Phớt đỏ 16cm"), QStringLiteral("Thang ghế"),
+        QStringLiteral("Thang inox 2m"), QStringLiteral("Thanh chữ T"),
+        QStringLiteral("Xô nhựa xanh"), QStringLiteral("Xẻng nhựa có cán - Xanh"),
+        QStringLiteral("Záp mút"), QStringLiteral("Záp xanh"),
+        QStringLiteral("Đầu lau bộ chà thang máy"), QStringLiteral("Đầu đẩy ẩm metro 60cm - Nâu") };
     return list;
 }
 
 const QStringList &CreateWorkRequestScreen::chemicalTypes()
 {
     static const QStringList list = { QStringLiteral("Campain"), QStringLiteral("Cif tẩy đa năng"),
-        QStringLiteral("Gift bac"), QStringLiteral("Gift lau sàn hồng"), QStringLiteral("Lemon nội"),
-        QStringLiteral("Mỹ hảo"), QStringLiteral("Power Spotter"), QStringLiteral("Power View"),
-        QStringLiteral("Reflect"), QStringLiteral("Sun tẩy"), QStringLiteral("XP OMO 800g") };
+        QStringLiteral("Gift bac"), QStringLiteral("Gift lau sàn hồng"),
+        QStringLiteral("Lemon nội"), QStringLiteral("Mỹ hảo"), QStringLiteral("Power Spotter"),
+        QStringLiteral("Power View"), QStringLiteral("Reflect"), QStringLiteral("Sun tẩy"),
+        QStringLiteral("XP OMO 800g") };
     return list;
 }
 
-CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent) : QWidget(parent)
+CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("CreateWorkRequestScreen"));
     const QDateTime now = Clock::current().now();
@@ -143,8 +148,8 @@ CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent) : QWidget(pare
         QStringLiteral("Chi tiết công việc") };
     QWidget *(CreateWorkRequestScreen::*builders[3])() = { &CreateWorkRequestScreen::buildStepBasic,
         &CreateWorkRequestScreen::buildStepSchedule, &CreateWorkRequestScreen::buildStepDetails };
-    const QString continueTexts[3] = { QStringLiteral("Tiếp tục"), QStringLiteral("Xác nhận"),
-        QStringLiteral("Tạo yêu cầu") };
+    const QString continueTexts[3]
+        = { QStringLiteral("Tiếp tục"), QStringLiteral("Xác nhận"), QStringLiteral("Tạo yêu cầu") };
     for (int i = 0; i < 3; ++i) {
         formLayout->addWidget(buildStepHeader(i, titles[i]));
         m_stepBodies[i] = new QWidget(form);
@@ -157,7 +162,8 @@ CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent) : QWidget(pare
         m_continue[i]->setCursor(Qt::PointingHandCursor);
         m_continue[i]->setStyleSheet(QStringLiteral(
             "QPushButton { background: #1E88E5; color: white; border: none; border-radius: 6px;"
-            " padding: 8px 18px; font-size: 14px; } QPushButton:disabled { background: #90CAF9; }"));
+            " padding: 8px 18px; font-size: 14px; } QPushButton:disabled { background: #90CAF9; "
+            "}"));
         connect(m_continue[i], &QPushButton::clicked, this, [this] { continueStep(); });
         controls->addWidget(m_continue[i]);
         if (i == 2) {
@@ -172,7 +178,8 @@ CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent) : QWidget(pare
             auto *back = new QPushButton(QStringLiteral("Quay lại"), m_stepBodies[i]);
             back->setObjectName(QStringLiteral("back%1").arg(i));
             back->setFlat(true);
-            back->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 14px; }"));
+            back->setStyleSheet(
+                QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 14px; }"));
             connect(back, &QPushButton::clicked, this, [this] { goBackStep(); });
             controls->addWidget(back);
         }
@@ -235,7 +242,8 @@ QWidget *CreateWorkRequestScreen::buildStepBasic()
     m_addressEdit = new QLineEdit(m_afterLocation);
     m_addressEdit->setObjectName(QStringLiteral("addressEdit"));
     m_addressEdit->setPlaceholderText(QStringLiteral("Địa chỉ chi tiết"));
-    connect(m_addressEdit, &QLineEdit::textEdited, this, [this](const QString &t) { m_address = t; });
+    connect(
+        m_addressEdit, &QLineEdit::textEdited, this, [this](const QString &t) { m_address = t; });
     al->addWidget(m_addressEdit);
     m_addressError = wizardFieldError(m_afterLocation);
     al->addWidget(m_addressError);
@@ -270,7 +278,8 @@ QWidget *CreateWorkRequestScreen::buildStepSchedule()
     m_manyTimes = new QRadioButton(ManyTimesRepetition, w);
     m_manyTimes->setObjectName(QStringLiteral("manyTimes"));
     connect(m_oneTime, &QRadioButton::clicked, this, [this] { setRepetition(OneTimeRepetition); });
-    connect(m_manyTimes, &QRadioButton::clicked, this, [this] { setRepetition(ManyTimesRepetition); });
+    connect(
+        m_manyTimes, &QRadioButton::clicked, this, [this] { setRepetition(ManyTimesRepetition); });
     row->addWidget(m_oneTime);
     row->addWidget(m_manyTimes);
     row->addStretch(1);
@@ -290,8 +299,9 @@ QWidget *CreateWorkRequestScreen::buildStepSchedule()
         return std::any_of(m_chosenDays.cbegin(), m_chosenDays.cend(),
             [d](const QDateTime &c) { return c.date() == d; });
     });
-    connect(m_calendar, &ui::DayCalendar::daySelected, this,
-        [this](QDate day, QDate focused) { _onDaySelected(wizardUtcDay(day), wizardUtcDay(focused)); });
+    connect(m_calendar, &ui::DayCalendar::daySelected, this, [this](QDate day, QDate focused) {
+        _onDaySelected(wizardUtcDay(day), wizardUtcDay(focused));
+    });
     connect(m_calendar, &ui::DayCalendar::focusedDayChanged, this,
         [this](QDate d) { m_focusedDay = wizardUtcDay(d); });
     l->addWidget(m_calendar);
@@ -314,7 +324,8 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     l->addWidget(wizardHeading(QStringLiteral("Hình thức nghiệm thu"), w));
     auto *row = new QHBoxLayout;
     m_acceptGroup = new QButtonGroup(this);
-    for (const QString &mode : { QStringLiteral("Tự động"), QStringLiteral("Nghiệm thu trực tiếp") }) {
+    for (const QString &mode :
+        { QStringLiteral("Tự động"), QStringLiteral("Nghiệm thu trực tiếp") }) {
         auto *r = new QRadioButton(mode, w);
         r->setChecked(mode == m_acceptanceMode);
         m_acceptGroup->addButton(r);
@@ -326,21 +337,24 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
 
     auto card = [w](const QString &title, QPushButton **toggle) {
         auto *frame = new QFrame(w);
-        frame->setStyleSheet(QStringLiteral("QFrame#card { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        frame->setStyleSheet(
+            QStringLiteral("QFrame#card { border: 1px solid #E0E0E0; border-radius: 8px; }"));
         frame->setObjectName(QStringLiteral("card"));
         auto *fl = new QVBoxLayout(frame);
         auto *head = new QHBoxLayout;
         head->addWidget(wizardHeading(title, frame), 1);
         *toggle = new QPushButton(frame);
         (*toggle)->setFlat(true);
-        (*toggle)->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 13px; }"));
+        (*toggle)->setStyleSheet(
+            QStringLiteral("QPushButton { color: #1E88E5; border: none; font-size: 13px; }"));
         head->addWidget(*toggle);
         fl->addLayout(head);
         return std::pair { frame, fl };
     };
     auto [descCard, dl] = card(QStringLiteral("Mô tả công việc *"), &m_descriptionToggle);
     m_descriptionToggle->setObjectName(QStringLiteral("descriptionToggle"));
-    connect(m_descriptionToggle, &QPushButton::clicked, this, [this] { _toggleCustomDescription(); });
+    connect(
+        m_descriptionToggle, &QPushButton::clicked, this, [this] { _toggleCustomDescription(); });
     m_descriptionBox = new QComboBox(descCard);
     m_descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
     m_descriptionBox->setPlaceholderText(QStringLiteral("Chọn loại công việc"));
@@ -354,7 +368,8 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     m_descriptionEdit = new QPlainTextEdit(descCard);
     m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
     m_descriptionEdit->setFixedHeight(56);
-    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] { onDescriptionEdited(); });
+    connect(
+        m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] { onDescriptionEdited(); });
     dl->addWidget(m_descriptionEdit);
     m_descriptionError = wizardFieldError(descCard);
     dl->addWidget(m_descriptionError);
@@ -381,22 +396,24 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     arl->addWidget(m_areaHint);
     l->addWidget(areaCard);
 
-    auto field = [w, l](const QString &heading, const QString &hint, const QString &name, QLabel **error) {
-        if (!heading.isEmpty())
-            l->addWidget(wizardHeading(heading, w));
-        auto *e = new QLineEdit(w);
-        e->setObjectName(name);
-        e->setPlaceholderText(hint);
-        l->addWidget(e);
-        *error = wizardFieldError(w);
-        l->addWidget(*error);
-        return e;
-    };
-    m_volumeEdit = field(QStringLiteral("Khối lượng công việc (m²)"), QStringLiteral("Nhập số mét vuông"),
-        QStringLiteral("volumeEdit"), &m_volumeError);
+    auto field
+        = [w, l](const QString &heading, const QString &hint, const QString &name, QLabel **error) {
+              if (!heading.isEmpty())
+                  l->addWidget(wizardHeading(heading, w));
+              auto *e = new QLineEdit(w);
+              e->setObjectName(name);
+              e->setPlaceholderText(hint);
+              l->addWidget(e);
+              *error = wizardFieldError(w);
+              l->addWidget(*error);
+              return e;
+          };
+    m_volumeEdit = field(QStringLiteral("Khối lượng công việc (m²)"),
+        QStringLiteral("Nhập số mét vuông"), QStringLiteral("volumeEdit"), &m_volumeError);
     m_volumeEdit->setText(QStringLiteral("100"));
-    m_requirementEdit = field(QStringLiteral("Yêu cầu công việc"), QStringLiteral("Nhập yêu cầu công việc"),
-        QStringLiteral("requirementEdit"), &m_requirementError);
+    m_requirementEdit
+        = field(QStringLiteral("Yêu cầu công việc"), QStringLiteral("Nhập yêu cầu công việc"),
+            QStringLiteral("requirementEdit"), &m_requirementError);
 
     auto *times = new QGridLayout;
     times->addWidget(wizardHeading(QStringLiteral("Thời gian bắt đầu"), w), 0, 0);
@@ -418,14 +435,15 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     l->addLayout(times);
 
     l->addWidget(wizardHeading(QStringLiteral("Thiết bị và vật tư"), w));
-    const QString labels[3] = { QStringLiteral("Loại máy sử dụng"), QStringLiteral("Công cụ sử dụng"),
-        QStringLiteral("Hóa chất sử dụng") };
+    const QString labels[3] = { QStringLiteral("Loại máy sử dụng"),
+        QStringLiteral("Công cụ sử dụng"), QStringLiteral("Hóa chất sử dụng") };
     for (int i = 0; i < 3; ++i) {
         l->addWidget(new QLabel(labels[i], w));
         m_equipmentBoxes[i] = new QPushButton(w);
         m_equipmentBoxes[i]->setObjectName(QStringLiteral("equipment%1").arg(i));
         m_equipmentBoxes[i]->setCursor(Qt::PointingHandCursor);
-        connect(m_equipmentBoxes[i], &QPushButton::clicked, this, [this, i] { vx::detach(pickEquipment(i)); });
+        connect(m_equipmentBoxes[i], &QPushButton::clicked, this,
+            [this, i] { vx::detach(pickEquipment(i)); });
         l->addWidget(m_equipmentBoxes[i]);
     }
     l->addWidget(wizardHeading(QStringLiteral("Ghi chú bổ sung"), w));
@@ -455,7 +473,8 @@ QCoro::Task<> CreateWorkRequestScreen::open()
             co_return;
         m_username = credentials->username();
     } catch (...) {
-        qCWarning(lcRequests).noquote() << "Could not read the user name:" << describeError(std::current_exception());
+        qCWarning(lcRequests).noquote()
+            << "Could not read the user name:" << describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -463,7 +482,8 @@ QCoro::Task<> CreateWorkRequestScreen::open()
     // _loadLocationOptions
     m_loading = true;
     try {
-        QList<BriskoTaiKhoanModel> accounts = co_await data::DBHelper::instance().getAllBriskoTaiKhoan();
+        QList<BriskoTaiKhoanModel> accounts
+            = co_await data::DBHelper::instance().getAllBriskoTaiKhoan();
         if (!self)
             co_return;
         m_accounts = accounts;
@@ -478,7 +498,8 @@ QCoro::Task<> CreateWorkRequestScreen::open()
     } catch (...) {
         if (!self)
             co_return;
-        m_errorLine = QStringLiteral("Không thể tải danh sách địa điểm: ") + describeError(std::current_exception());
+        m_errorLine = QStringLiteral("Không thể tải danh sách địa điểm: ")
+            + describeError(std::current_exception());
     }
     m_loading = false;
     updateSteps();
@@ -489,8 +510,9 @@ void CreateWorkRequestScreen::updateSteps()
     m_pages->setCurrentIndex(m_loading ? 0 : 1);
     for (int i = 0; i < 3; ++i) {
         const bool active = m_step >= i;
-        m_stepCircles[i]->setStyleSheet(QStringLiteral("border-radius: 14px; color: white; font-weight: bold; background: %1;")
-                                            .arg(active ? QStringLiteral("#1E88E5") : QStringLiteral("#BDBDBD")));
+        m_stepCircles[i]->setStyleSheet(
+            QStringLiteral("border-radius: 14px; color: white; font-weight: bold; background: %1;")
+                .arg(active ? QStringLiteral("#1E88E5") : QStringLiteral("#BDBDBD")));
         m_stepTitles[i]->setStyleSheet(active ? QStringLiteral("color: #212121; font-weight: bold;")
                                               : QStringLiteral("color: #9E9E9E;"));
         m_stepBodies[i]->setVisible(m_step == i);
@@ -546,7 +568,8 @@ void CreateWorkRequestScreen::updateInspectors()
         delete item;
     }
     if (m_eligible.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList);
+        auto *none = new QLabel(
+            QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList);
         none->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
         m_inspectorLayout->addWidget(none);
     }
@@ -629,7 +652,8 @@ void CreateWorkRequestScreen::removeChosenDay(QDate day)
 void CreateWorkRequestScreen::updateSchedule()
 {
     const bool one = m_repetition == OneTimeRepetition;
-    m_dayHeading->setText(one ? QStringLiteral("Chọn ngày") : QStringLiteral("Chọn các ngày thực hiện"));
+    m_dayHeading->setText(
+        one ? QStringLiteral("Chọn ngày") : QStringLiteral("Chọn các ngày thực hiện"));
     m_dayInfo->setText(one ? QStringLiteral("Ngày được chọn: ") + wizardDayText(m_startDay)
                            : QStringLiteral("Số ngày đã chọn: %1").arg(m_chosenDays.size()));
     auto *grid = static_cast<QGridLayout *>(m_chips->layout());
@@ -643,10 +667,12 @@ void CreateWorkRequestScreen::updateSchedule()
     if (!one) {
         for (int i = 0; i < m_chosenDays.size(); ++i) {
             const QDate d = m_chosenDays[i].date();
-            auto *chip = new QPushButton(QStringLiteral("%1/%2  ✕").arg(d.day()).arg(d.month()), m_chips);
+            auto *chip
+                = new QPushButton(QStringLiteral("%1/%2  ✕").arg(d.day()).arg(d.month()), m_chips);
             chip->setObjectName(QStringLiteral("dayChip"));
-            chip->setStyleSheet(QStringLiteral("QPushButton { background: #E3F2FD; border: none; border-radius: 12px;"
-                                               " padding: 4px 10px; }"));
+            chip->setStyleSheet(QStringLiteral(
+                "QPushButton { background: #E3F2FD; border: none; border-radius: 12px;"
+                " padding: 4px 10px; }"));
             connect(chip, &QPushButton::clicked, this, [this, d] { removeChosenDay(d); });
             grid->addWidget(chip, i / 6, i % 6);
         }
@@ -714,15 +740,20 @@ void CreateWorkRequestScreen::onDescriptionEdited()
 
 void CreateWorkRequestScreen::updateDescriptionCard()
 {
-    m_descriptionToggle->setText(m_freeDescription ? QStringLiteral("☰ Chọn từ danh sách") : QStringLiteral("✎ Tự nhập"));
+    m_descriptionToggle->setText(
+        m_freeDescription ? QStringLiteral("☰ Chọn từ danh sách") : QStringLiteral("✎ Tự nhập"));
     m_descriptionBox->setVisible(!m_freeDescription);
-    m_descriptionBox->setCurrentIndex(m_description ? m_descriptionBox->findText(*m_description) : -1);
-    m_descriptionLabel->setText(m_freeDescription ? QStringLiteral("Nhập mô tả công việc")
-                                                  : QStringLiteral("Mô tả chi tiết (có thể chỉnh sửa)"));
-    m_descriptionEdit->setPlaceholderText(m_freeDescription ? QStringLiteral("Nhập mô tả công việc cần thực hiện")
-                                                            : QStringLiteral("Có thể chỉnh sửa hoặc bổ sung thông tin"));
+    m_descriptionBox->setCurrentIndex(
+        m_description ? m_descriptionBox->findText(*m_description) : -1);
+    m_descriptionLabel->setText(m_freeDescription
+            ? QStringLiteral("Nhập mô tả công việc")
+            : QStringLiteral("Mô tả chi tiết (có thể chỉnh sửa)"));
+    m_descriptionEdit->setPlaceholderText(m_freeDescription
+            ? QStringLiteral("Nhập mô tả công việc cần thực hiện")
+            : QStringLiteral("Có thể chỉnh sửa hoặc bổ sung thông tin"));
     const bool hasAreas = !m_suggestedAreas.isEmpty();
-    m_areaToggle->setText(m_freeArea ? QStringLiteral("☰ Chọn từ danh sách") : QStringLiteral("✎ Tự nhập"));
+    m_areaToggle->setText(
+        m_freeArea ? QStringLiteral("☰ Chọn từ danh sách") : QStringLiteral("✎ Tự nhập"));
     m_areaToggle->setEnabled(hasAreas);
     m_areaBox->clear();
     m_areaBox->addItems(m_suggestedAreas);
@@ -732,11 +763,15 @@ void CreateWorkRequestScreen::updateDescriptionCard()
     m_areaBox->setEnabled(m_description.has_value());
     m_areaBox->setVisible(!m_freeArea && hasAreas);
     const bool freeArea = m_freeArea || !hasAreas;
-    m_areaLabel->setText(freeArea ? QStringLiteral("Nhập khu vực thực hiện") : QStringLiteral("Khu vực cụ thể (có thể chỉnh sửa)"));
-    m_areaEdit->setPlaceholderText(freeArea ? QStringLiteral("Nhập khu vực cụ thể thực hiện")
-                                            : QStringLiteral("Có thể chỉnh sửa hoặc bổ sung thông tin"));
+    m_areaLabel->setText(freeArea ? QStringLiteral("Nhập khu vực thực hiện")
+                                  : QStringLiteral("Khu vực cụ thể (có thể chỉnh sửa)"));
+    m_areaEdit->setPlaceholderText(freeArea
+            ? QStringLiteral("Nhập khu vực cụ thể thực hiện")
+            : QStringLiteral("Có thể chỉnh sửa hoặc bổ sung thông tin"));
     const bool hint = m_description && hasAreas;
-    m_areaHint->setText(hint ? QStringLiteral("Có %1 khu vực gợi ý cho \"%2\"").arg(m_suggestedAreas.size()).arg(*m_description)
+    m_areaHint->setText(hint ? QStringLiteral("Có %1 khu vực gợi ý cho \"%2\"")
+                                   .arg(m_suggestedAreas.size())
+                                   .arg(*m_description)
                              : QString());
     m_areaHint->setVisible(hint);
 }
@@ -745,10 +780,12 @@ void CreateWorkRequestScreen::updateEquipment()
 {
     for (int i = 0; i < 3; ++i) {
         const bool empty = m_equipment[i].isEmpty();
-        m_equipmentBoxes[i]->setText(empty ? EquipmentHints[i] : m_equipment[i].join(QStringLiteral(", ")));
+        m_equipmentBoxes[i]->setText(
+            empty ? EquipmentHints[i] : m_equipment[i].join(QStringLiteral(", ")));
         m_equipmentBoxes[i]->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid #BDBDBD;"
-                           " border-radius: 6px; color: %1; }")
+            QStringLiteral(
+                "QPushButton { text-align: left; padding: 10px; border: 1px solid #BDBDBD;"
+                " border-radius: 6px; color: %1; }")
                 .arg(empty ? QStringLiteral("#9E9E9E") : QStringLiteral("#212121")));
     }
 }
@@ -760,7 +797,8 @@ QCoro::Task<> CreateWorkRequestScreen::pickEquipment(int which)
     const QString title = EquipmentHints[which];
     const QStringList options = *lists[which];
     const QStringList current = m_equipment[which];
-    const std::optional<QStringList> picked = co_await ui::MultiSelectDialog::choose(this, title, options, current);
+    const std::optional<QStringList> picked
+        = co_await ui::MultiSelectDialog::choose(this, title, options, current);
     if (!self || !picked)
         co_return;
     m_equipment[which] = *picked;
@@ -799,15 +837,18 @@ void CreateWorkRequestScreen::continueStep()
             m_step = 1;
             updateSteps();
         } else if (nav) {
-            nav->showSnackBar(QStringLiteral("Vui lòng chọn địa điểm và người nghiệm thu"), WizardRed);
+            nav->showSnackBar(
+                QStringLiteral("Vui lòng chọn địa điểm và người nghiệm thu"), WizardRed);
         }
     } else if (m_step == 1) {
         if (m_repetition == OneTimeRepetition && m_startDay < Clock::current().now()) {
             if (nav)
-                nav->showSnackBar(QStringLiteral("Ngày bắt đầu không thể trước ngày hiện tại"), WizardRed);
+                nav->showSnackBar(
+                    QStringLiteral("Ngày bắt đầu không thể trước ngày hiện tại"), WizardRed);
         } else if (m_repetition != OneTimeRepetition && m_chosenDays.isEmpty()) {
             if (nav)
-                nav->showSnackBar(QStringLiteral("Vui lòng chọn ít nhất một ngày trong lịch"), WizardRed);
+                nav->showSnackBar(
+                    QStringLiteral("Vui lòng chọn ít nhất một ngày trong lịch"), WizardRed);
         } else {
             vx::detach(showConfirmationDialog());
         }
@@ -900,16 +941,22 @@ bool CreateWorkRequestScreen::validateForm()
     };
     check(m_locationError, !m_location, QStringLiteral("Vui lòng chọn địa điểm"));
     check(m_addressError, m_addressEdit->text().isEmpty(), QStringLiteral("Vui lòng nhập địa chỉ"));
-    check(m_descriptionError, m_descriptionEdit->toPlainText().isEmpty(), QStringLiteral("Vui lòng nhập mô tả công việc"));
-    check(m_areaError, m_areaEdit->text().isEmpty(), QStringLiteral("Vui lòng nhập khu vực thực hiện"));
+    check(m_descriptionError, m_descriptionEdit->toPlainText().isEmpty(),
+        QStringLiteral("Vui lòng nhập mô tả công việc"));
+    check(m_areaError, m_areaEdit->text().isEmpty(),
+        QStringLiteral("Vui lòng nhập khu vực thực hiện"));
     const QString volume = m_volumeEdit->text();
     if (volume.isEmpty())
         check(m_volumeError, true, QStringLiteral("Vui lòng nhập khối lượng công việc"));
     else
-        check(m_volumeError, !data::value::parseWholeNumber(volume), QStringLiteral("Vui lòng nhập số"));
-    check(m_requirementError, m_requirementEdit->text().isEmpty(), QStringLiteral("Vui lòng nhập yêu cầu công việc"));
-    check(m_startTimeError, m_startTimeEdit->text().isEmpty(), QStringLiteral("Vui lòng nhập giờ bắt đầu"));
-    check(m_endTimeError, m_endTimeEdit->text().isEmpty(), QStringLiteral("Vui lòng nhập giờ kết thúc"));
+        check(m_volumeError, !data::value::parseWholeNumber(volume),
+            QStringLiteral("Vui lòng nhập số"));
+    check(m_requirementError, m_requirementEdit->text().isEmpty(),
+        QStringLiteral("Vui lòng nhập yêu cầu công việc"));
+    check(m_startTimeError, m_startTimeEdit->text().isEmpty(),
+        QStringLiteral("Vui lòng nhập giờ bắt đầu"));
+    check(m_endTimeError, m_endTimeEdit->text().isEmpty(),
+        QStringLiteral("Vui lòng nhập giờ kết thúc"));
     return ok;
 }
 
@@ -963,7 +1010,8 @@ QCoro::Task<> CreateWorkRequestScreen::_submitWorkRequest()
         // A closed screen still tells the user what became of the request.
         if (nav) {
             if (outcome->refusedJobIds.isEmpty())
-                nav->showSnackBar(QStringLiteral("Đã tạo yêu cầu công việc thành công"), WizardGreen);
+                nav->showSnackBar(
+                    QStringLiteral("Đã tạo yêu cầu công việc thành công"), WizardGreen);
             else
                 nav->showSnackBar(QStringLiteral("Đã tạo yêu cầu, %1 công việc bị máy chủ từ chối")
                                       .arg(outcome->refusedJobIds.size()),

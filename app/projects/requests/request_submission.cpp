@@ -23,7 +23,8 @@ QString submissionShortDay(QDate d)
 
 QCoro::Task<http::Response> postSubmissionJson(QByteArray path, QByteArray body)
 {
-    http::Headers headers { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") } };
+    http::Headers headers { { QByteArrayLiteral("Content-Type"),
+        QByteArrayLiteral("application/json") } };
     const QUrl url = backendUrl(path);
     http::Response reply = co_await http::post(url, body, headers, http::NoTimeout);
     co_return reply;
