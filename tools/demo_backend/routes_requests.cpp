@@ -182,6 +182,14 @@ ordered jobs(const std::string &photos)
     return out;
 }
 
+void appendCreated(ordered &out, bool jobRows)
+{
+    demo::CreatedRequests &store = demo::createdRequests();
+    std::lock_guard lock(store.mutex);
+    for (const ordered &row : jobRows ? store.jobs : store.requests)
+        out.push_back(row);
+}
+
 void sendJson(httplib::Response &res, const ordered &body)
 {
     res.set_content(body.dump(), "application/json; charset=utf-8");
@@ -195,6 +203,7 @@ static demo::Routes requestRoutes("requests", [](httplib::Server &server, demo::
     server.Get(
         R"(/cleancongviec/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
             ordered list = jobs(photoBase(req));
+            appendCreated(list, true);
             demo::requests_store::applyJobs(list);
             sendJson(res, list);
         });
@@ -202,6 +211,7 @@ static demo::Routes requestRoutes("requests", [](httplib::Server &server, demo::
         ordered out = ordered::array();
         for (const DemoRequest &r : Requests)
             out.push_back(requestJson(r));
+        appendCreated(out, false);
         demo::requests_store::applyRequests(out);
         sendJson(res, out);
     });

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "projects/requests/projectmanagement4moi.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
 #include "projects/requests/request_dashboard.h"
 #include "projects/requests/request_details.h"
@@ -22,29 +23,12 @@ void openRequestDetails(QWidget *dashboard, const BriskoYeuCauModel &request)
     showWorkRequestDetails(dashboard, request, shown, jobs);
 }
 
-QCoro::Task<bool> openCreationPage(QWidget *dashboard)
-{
-    Navigator *nav = Navigator::of(dashboard);
-    if (!nav)
-        co_return false;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("CreateWorkRequestScreen"));
-    QBoxLayout *body = nullptr;
-    ui::addPageHeader(page, QStringLiteral("Tạo yêu cầu công việc"), &body);
-    auto *content = new QWidget(page);
-    ui::fillWithTitle(content, QStringLiteral("Tạo yêu cầu công việc"));
-    body->addWidget(content, 1);
-    QPointer<Navigator> guard(nav);
-    const RouteHandle route = nav->push(page);
-    const QVariant result = co_await nav->result(route);
-    co_return guard &&result.toBool();
-}
-
 } // namespace
 
 RequestFlows &RequestFlows::current()
 {
-    static RequestFlows flows { &openRequestDetails, &showConfirmationDialog, &openCreationPage };
+    static RequestFlows flows { &openRequestDetails, &showConfirmationDialog,
+        &openCreateWorkRequest };
     return flows;
 }
 

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <ctime>
+
+#include "data/db_helper.h"
+#include "projects/requests/projectmanagement4moi.h"
+#include "requests_fixture.h"
+
+namespace vx::test {
+namespace {
+
+using requests::CreateWorkRequestScreen;
+
+BriskoTaiKhoanModel wizardAccount(const char *name, const char *kind, const char *place,
+    const char *address, const char *active = "Active")
+{
+    BriskoTaiKhoanModel a;
+    a.taiKhoan = QString::fromUtf8(name);
+    a.phanLoai = QString::fromUtf8(kind);
+    a.diaDiem = QString::fromUtf8(place);
+    if (*address)
+        a.diaChi = QString::fromUtf8(address);
+    a.dinhVi = QStringLiteral("12.2,109.1");
+    a.admin = QString::fromUtf8(active);
+    return a;
+}
+
+class CreateWizardTest : public RequestsTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "Asia/Ho_Chi_Minh");
+        tzset();
+        RequestsTest::SetUp();
+        // 06:59 local on 15 May = 23:59 UTC on 14 May.
+        clock->set(QDateTime(QDate(2024, 5, 15), QTime(6, 59)));
+        signInAs(QStringLiteral("dichvu4"));
+        for (const auto &a : { wizardAccount("kt1", "Kỹ thuật", "Sảnh E", "1 Đường A"),
+                 wizardAccount("nt1", "Nghiệm thu", "Sảnh E", "9 Đường B"),
+                 wizardAccount("nt2", "Trưởng nghiệm thu", "Sảnh E", ""),
+                 wizardAccount("nt3", "Nghiệm thu", "Sảnh E", "", "Locked"),
+                 wizardAccount("nt4", "Nghiệm thu", "Cầu 13", "") })
+            await(db().insertBriskoTaiKhoan(a));
+        screen = new CreateWorkRequestScreen;
+        showHome(new QWidget);
+        nav->push(screen);
+        await(screen->open());
+    }
+    void TearDown() override
+    {
+        RequestsTest::TearDown();
+        qunsetenv("TZ");
+        tzset();
+    }
+    QPointer<CreateWorkRequestScreen> screen;
+};
+
+TEST_F(CreateWizardTest, LocationsInspectorsAndAddress)
+{
+    EXPECT_EQ(screen->locationOptions(), (QStringList { "Cầu 13", "Sảnh E" }));
+    screen->_onLocationSelected(QStringLiteral("Sảnh E"));
+    QStringList names;
+    for (const auto &a : screen->eligibleInspectors())
+        names << *a.taiKhoan;
+    EXPECT_EQ(names, (QStringList { "nt1", "nt2" }));
+    EXPECT_EQ(screen->entries().address, QStringLiteral("1 Đường A"));
+    // No address at the new place: the old one stays.
+    screen->_onLocationSelected(QStringLiteral("Cầu 13"));
+    EXPECT_EQ(screen->entries().address, QStringLiteral("1 Đường A"));
+    EXPECT_TRUE(screen->entries().inspectors.isEmpty());
+}
+
+TEST_F(CreateWizardTest, ScheduleRulesAndStepChecks)
+{
+    screen->continueStep();
+    EXPECT_EQ(
+        nav->lastSnackBarText(), QStringLiteral("Vui lòng chọn địa điểm và người nghiệm thu"));
+    screen->_onLocationSelected(QStringLiteral("Sảnh E"));
+    screen->_toggleUserSelection(screen->eligibleInspectors().first());
+    screen->continueStep();
+    ASSERT_EQ(screen->currentStep(), 1);
+
+    const QDateTime today(QDate(2024, 5, 15), QTime(0, 0), Qt::UTC);
+    screen->_onDaySelected(today, today);
+    clock->set(QDateTime(QDate(2024, 5, 15), QTime(7, 1)));
+    screen->continueStep();
+    EXPECT_EQ(
+        nav->lastSnackBarText(), QStringLiteral("Ngày bắt đầu không thể trước ngày hiện tại"));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    clock->set(QDateTime(QDate(2024, 5, 15), QTime(6, 59)));
+    screen->continueStep();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    nav->pop();
+
+    screen->setRepetition(requests::ManyTimesRepetition);
+    const QDateTime later = today.addDays(3);
+    screen->_onDaySelected(later, later);
+    screen->_onDaySelected(today.addDays(1), today);
+    screen->_onDaySelected(later.addDays(2), later);
+    screen->_onDaySelected(later.addDays(2), later); // tapped again: removed
+    EXPECT_EQ(screen->entries().chosenDays, (QList<QDateTime> { today.addDays(1), later }));
+    EXPECT_EQ(screen->entries().endDay, later);
+    screen->findChild<QAbstractButton *>(QStringLiteral("workers3"))->click();
+    EXPECT_EQ(screen->jobCount(), 6);
+
+    screen->setRepetition(requests::OneTimeRepetition);
+    EXPECT_EQ(screen->entries().startDay, today.addDays(1));
+    EXPECT_EQ(screen->entries().endDay, today.addDays(1));
+}
+
+TEST_F(CreateWizardTest, DescriptionMatchingVolumeAndFailedSend)
+{
+    screen->_toggleCustomDescription();
+    screen->findChild<QPlainTextEdit *>(QStringLiteral("descriptionEdit"))
+        ->setPlainText(QStringLiteral("thang"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("areaHint"))->text(),
+        QStringLiteral("Có 10 khu vực gợi ý cho \"TVS Thang bộ\""));
+
+    screen->_onLocationSelected(QStringLiteral("Sảnh E"));
+    screen->_toggleUserSelection(screen->eligibleInspectors().first());
+    screen->findChild<QLineEdit *>(QStringLiteral("areaEdit"))->setText(QStringLiteral("Tầng 1"));
+    screen->findChild<QLineEdit *>(QStringLiteral("requirementEdit"))
+        ->setText(QStringLiteral("Sạch"));
+    auto *volume = screen->findChild<QLineEdit *>(QStringLiteral("volumeEdit"));
+    volume->setText(QStringLiteral("2.5"));
+    await(screen->_submitWorkRequest());
+    EXPECT_EQ(backend.count(), 0);
+    auto errors = screen->findChildren<QLabel *>();
+    bool shown = false;
+    for (QLabel *l : errors)
+        shown = shown || l->text() == QStringLiteral("Vui lòng nhập số");
+    EXPECT_TRUE(shown);
+
+    volume->setText(QStringLiteral(" -5 "));
+    backend.on("POST", "/cleanyeucaumoi/", Reply::text("bận", 503));
+    const QString id = screen->requestId();
+    await(screen->_submitWorkRequest());
+    EXPECT_EQ(backend.requestsTo("/cleanyeucaumoi/").size(), 1);
+    EXPECT_EQ(screen->errorLine(), QStringLiteral("Lỗi khi gửi yêu cầu: Lỗi khi gửi yêu cầu: bận"));
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Lỗi: ") + screen->errorLine());
+    EXPECT_EQ(screen->requestId(), id);
+    EXPECT_EQ(screen->entries().volume, QStringLiteral(" -5 "));
+
+    backend.on("POST", "/cleanyeucaumoi/", Reply::text("ok"));
+    backend.on("POST", "/cleancongviecmoi/", Reply::text("no", 500));
+    await(screen->_submitWorkRequest());
+    EXPECT_TRUE(backend.requestsTo("/cleanyeucaumoi/").last().body.contains(id.toUtf8()));
+    EXPECT_EQ(
+        nav->lastSnackBarText(), QStringLiteral("Đã tạo yêu cầu, 1 công việc bị máy chủ từ chối"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.isNull() || nav->routeOf(screen).isNull());
+}
+
+} // namespace
+} // namespace vx::test
