@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-class LocationProvider;
+#include "location_provider.h"
 
 // The employee check-in screen, for the session's current-user map (which
 // may be absent). It is built inside a LocationScope, whose provider serves
