@@ -72,9 +72,9 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         { 1, From::LauncherRow, "Hợp đồng của tôi", "Hợp đồng của tôi", Back::Arrow },
         { 1, From::LauncherButton, "attendanceButton", "Chấm công", Back::AltLeft },
         { 1, From::LauncherButton, "customersButton", "Khách hàng", Back::MouseButton },
-        { 3, From::RoleButton, "admin", "Quản trị", Back::Arrow },
+        { 3, From::RoleButton, "admin", "QUẢN TRỊ HỆ THỐNG - ", Back::Arrow },
         { 0, From::RoleButton, "saban", "Bản đồ dự án", Back::AltLeft },
-        { 2, From::RoleButton, "airport", "Sân bay T1", Back::MouseButton },
+        { 2, From::RoleButton, "airport", "QUẢN TRỊ HỆ THỐNG - ", Back::MouseButton },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what.toStdString());

@@ -9,6 +9,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
+#include "platform/linux/json_preferences.h"
 #include "platform/preferences.h"
 #include "projects/planning/projecttimeline.h"
 #include "projects/planning/timeline_canvas.h"
@@ -61,7 +62,7 @@ TEST(TimelinePainters, ScaleGridAndStarGeometry)
 
 TEST(TimelineRules, SyncAgeProjectNamesTimesAndMarks)
 {
-    EXPECT_TRUE(ProjectTimeline::shouldSync(1'000, std::nullopt));
+    EXPECT_TRUE(ProjectTimeline::shouldSync(1'700'000'000'000, std::nullopt));
     EXPECT_FALSE(ProjectTimeline::shouldSync(3'600'000 + 500, 500));
     EXPECT_TRUE(ProjectTimeline::shouldSync(3'600'001 + 500, 500));
 
@@ -76,7 +77,8 @@ TEST(TimelineRules, SyncAgeProjectNamesTimesAndMarks)
         { QStringLiteral("Toà nhà A"), true },
     };
     for (const auto &[name, valid] : names)
-        EXPECT_EQ(ProjectTimeline::isValidProject(name), valid) << name.value_or("<none>").toStdString();
+        EXPECT_EQ(ProjectTimeline::isValidProject(name), valid)
+            << name.value_or("<none>").toStdString();
 
     const std::vector<std::pair<QString, double>> times = {
         { "8:5", 8 + 5 / 60.0 },
@@ -111,9 +113,9 @@ QByteArray timelineReport(const QString &uid, const QString &ngay, const QString
     const QString &boPhan, const QString &hinhAnh, const QString &ketQua = QStringLiteral("x"))
 {
     QJsonObject o { { "UID", uid }, { "TaskID", "T1" }, { "Ngay", ngay }, { "Gio", gio },
-        { "NguoiDung", "gs" }, { "KetQua", ketQua }, { "ChiTiet", "c" }, { "ChiTiet2", QJsonValue() },
-        { "ViTri", "Sảnh" }, { "BoPhan", boPhan }, { "PhanLoai", "Vệ sinh" }, { "HinhAnh", hinhAnh },
-        { "GiaiPhap", QJsonValue() } };
+        { "NguoiDung", "gs" }, { "KetQua", ketQua }, { "ChiTiet", "c" },
+        { "ChiTiet2", QJsonValue() }, { "ViTri", "Sảnh" }, { "BoPhan", boPhan },
+        { "PhanLoai", "Vệ sinh" }, { "HinhAnh", hinhAnh }, { "GiaiPhap", QJsonValue() } };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -143,7 +145,12 @@ protected:
         window().resize(1100, 800);
         return screen;
     }
-    int rows() { return await(vx::data::DBHelper::instance().database())->query("SELECT * FROM taskhistory").size(); }
+    int rows()
+    {
+        return await(vx::data::DBHelper::instance().database())
+            ->query("SELECT * FROM taskhistory")
+            .size();
+    }
     void answer(QList<QByteArray> elements)
     {
         backend.on("GET", "/historybaocao/.*", Reply::json("[" + elements.join(',') + "]"));

@@ -15,8 +15,8 @@ using namespace vx::platform;
 using vx::test::waitUntil;
 
 namespace {
-struct ScannerStandIn : Facility {
-    static constexpr auto Channel = channel::Scanner;
+struct GeolocationStandIn : Facility {
+    static constexpr auto Channel = channel::Geolocation;
 };
 } // namespace
 
@@ -26,7 +26,7 @@ TEST(WindowManager, OpensCentredAtItsSizeThenMaximisesAndKeepsItsLimits)
     LinuxWindowManager wm(&window);
     wm.ensureInitialized();
     bool ready = false;
-    wm.waitUntilReadyToShow(WindowOptions{}, [&] {
+    wm.waitUntilReadyToShow(WindowOptions {}, [&] {
         ready = true;
         wm.show();
         wm.focus();
@@ -62,18 +62,19 @@ TEST(Registry, TheHostRegistersEveryFacilityInItsOrder)
     EXPECT_EQ(r.channels(), expected);
     EXPECT_EQ(r.channels().size(), 25);
 
-    for (const char *c : {channel::WindowManager, channel::Paths, channel::Preferences,
-                          channel::SecureStore, channel::UrlLauncher, channel::Clipboard,
-                          channel::PackageInfo, channel::Displays})
+    for (const char *c :
+        { channel::WindowManager, channel::Paths, channel::Preferences, channel::SecureStore,
+            channel::UrlLauncher, channel::Clipboard, channel::PackageInfo, channel::Displays })
         EXPECT_TRUE(r.isAvailable(c)) << c;
 
     // A facility that is not there says so, by name, instead of failing later.
-    EXPECT_FALSE(r.isAvailable(channel::Scanner));
+    EXPECT_TRUE(r.isAvailable(channel::Scanner));
+    EXPECT_FALSE(r.isAvailable(channel::Geolocation));
     try {
-        Registry::get<ScannerStandIn>();
+        Registry::get<GeolocationStandIn>();
         FAIL() << "expected UnavailableError";
     } catch (const vx::UnavailableError &e) {
-        EXPECT_TRUE(e.message().contains(channel::Scanner)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(channel::Geolocation)) << e.message().toStdString();
     }
     r.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/errors.h"
 #include "projects/requests/request_submission.h"
 #include "projects/requests/work_suggestions.h"
 #include "requests_fixture.h"
@@ -169,7 +170,7 @@ TEST_F(SubmissionTest, RefusalsAndTransportErrors)
     try {
         await(requests::submitWorkRequest(sampleEntries()));
         FAIL() << "no failure";
-    } catch (const Error &error) {
+    } catch (const vx::Error &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Lỗi khi gửi yêu cầu: hỏng"));
     }
     EXPECT_TRUE(backend.requestsTo("/cleancongviecmoi/").isEmpty());
@@ -194,7 +195,7 @@ TEST_F(SubmissionTest, RefusalsAndTransportErrors)
     });
     WorkRequestEntries e = sampleEntries();
     useSettings(QJsonObject { { "backend_url", QStringLiteral("http://127.0.0.1:1") } });
-    EXPECT_THROW(await(requests::submitWorkRequest(e)), Error);
+    EXPECT_THROW(await(requests::submitWorkRequest(e)), vx::Error);
     EXPECT_EQ(
         sql("SELECT COUNT(*) AS n FROM Brisko_CongViec").value(0).value("n").toInt(), jobsBefore);
 }
