@@ -194,17 +194,6 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     auto *emptyIcon = new QLabel;
-    {
-        QPixmap pm(64, 64);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(TimelineGrey, 4));
-        p.drawLine(QPointF(32, 6), QPointF(32, 58));
-        p.setBrush(TimelineGrey);
-        for (int y : { 14, 32, 50 })
-            p.drawEllipse(QPointF(32, y), 6, 6);
-    }
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     {
@@ -347,16 +336,21 @@ QString ProjectTimeline::zoomLabel(int zoomTenths)
 
 // ---- state ----
 
-QStringList ProjectTimeline::projectsForDisplay() const
+QStringList ProjectTimeline::validProjectNames() const
 {
-    if (m_selectedProject != TimelineAll)
-        return { m_selectedProject };
     QStringList names;
     for (const auto &record : m_dayRecords)
         if (isValidProject(record.boPhan) && !names.contains(*record.boPhan))
             names << *record.boPhan;
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QStringList ProjectTimeline::projectsForDisplay() const
+{
+    if (m_selectedProject != TimelineAll)
+        return { m_selectedProject };
+    return validProjectNames();
 }
 
 QList<TaskHistoryModel> ProjectTimeline::projectRecords(
@@ -383,12 +377,7 @@ double ProjectTimeline::timelineWidth() const
 
 void ProjectTimeline::loadAvailableProjects()
 {
-    QStringList names;
-    for (const auto &record : m_dayRecords)
-        if (isValidProject(record.boPhan) && !names.contains(*record.boPhan))
-            names << *record.boPhan;
-    std::sort(names.begin(), names.end());
-    m_projectList = QStringList { TimelineAll } + names;
+    m_projectList = QStringList { TimelineAll } + validProjectNames();
     if (!m_projectList.contains(m_selectedProject))
         m_selectedProject = TimelineAll;
 }

@@ -94,6 +94,8 @@ private:
     void start();
     void redraw();
     void loadAvailableProjects();
+    // The day's valid project names, without repeats, in code-unit order.
+    QStringList validProjectNames() const;
     void showMessage(const QString &text, bool success);
     void setZoomTenths(int tenths);
 
