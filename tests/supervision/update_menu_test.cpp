@@ -17,9 +17,9 @@
 #include "projects/supervision/staff_status_tab.h"
 #include "projects/supervision/supervision_photo.h"
 #include "projects/supervision/task_history_tab.h"
-#include "ui/page_header.h"
 #include "projects/timesheets/projectworker.h"
 #include "supervision_fixture.h"
+#include "ui/page_header.h"
 #include "user_credentials.h"
 
 using namespace vx::test;
@@ -71,7 +71,18 @@ TEST(UpdateMenuColumns, StrictThresholds)
         EXPECT_EQ(ProjectUpdateScreen::columnsFor(width), columns) << width;
 }
 
-TEST_F(UpdateMenuTest, DISABLED_TilesOpenTheirPagesWithTheirArguments)
+// What a tile opened, as "<class>:<argument>", or the class it really was.
+template <class W> std::function<QString(QWidget *)> openedAs(std::function<QString(W *)> argument)
+{
+    return [argument](QWidget *w) -> QString {
+        W *page = qobject_cast<W *>(w);
+        if (!page)
+            return QStringLiteral("unexpected ") + (w ? w->metaObject()->className() : "nothing");
+        return argument(page);
+    };
+}
+
+TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
 {
     auto *menu = new ProjectUpdateScreen(Site);
     nav->push(menu);
@@ -85,14 +96,6 @@ TEST_F(UpdateMenuTest, DISABLED_TilesOpenTheirPagesWithTheirArguments)
 
     const auto tiles = menu->tiles();
     ASSERT_EQ(tiles.size(), 10);
-    auto tap = [&](int i) {
-        click(tiles.at(i));
-        return nav->widgetOf(nav->topRoute());
-    };
-    auto back = [&] {
-        nav->pop();
-        QCoreApplication::processEvents();
-    };
     struct Case {
         int tile;
         QString title;
@@ -100,43 +103,37 @@ TEST_F(UpdateMenuTest, DISABLED_TilesOpenTheirPagesWithTheirArguments)
         QString expected;
     };
     const QList<Case> cases {
-        { 0, "Chấm công\nCN", [](QWidget *w) { return qobject_cast<ProjectWorker *>(w)->boPhan(); },
+        { 0, "Chấm công\nCN", openedAs<ProjectWorker>([](auto *w) { return w->boPhan(); }), Site },
+        { 1, "Kế hoạch\nLàm việc", openedAs<ProjectPlan2>([](auto *w) { return w->boPhan(); }),
+            "VX-DV" },
+        { 2, "Danh sách\ncông nhân", openedAs<StaffListTab>([](auto *w) { return w->boPhan(); }),
             Site },
-        { 1, "Kế hoạch\nLàm việc",
-            [](QWidget *w) { return qobject_cast<ProjectPlan2 *>(w)->boPhan(); }, "VX-DV" },
-        { 2, "Danh sách\ncông nhân",
-            [](QWidget *w) { return qobject_cast<StaffListTab *>(w)->boPhan(); }, Site },
-        { 3, "Danh sách\nvị trí",
-            [](QWidget *w) { return qobject_cast<PositionListTab *>(w)->boPhan(); }, Site },
-        { 4, "Lịch sử\nbáo cáo",
-            [](QWidget *w) { return qobject_cast<TaskHistoryTab *>(w)->boPhan(); }, Site },
-        { 5, "Cập nhật TT\nNhân sự",
-            [](QWidget *w) {
-                auto *t = qobject_cast<StaffStatusTab *>(w);
-                return t->boPhan() + "|" + t->user();
-            },
+        { 3, "Danh sách\nvị trí", openedAs<PositionListTab>([](auto *w) { return w->boPhan(); }),
+            Site },
+        { 4, "Lịch sử\nbáo cáo", openedAs<TaskHistoryTab>([](auto *w) { return w->boPhan(); }),
+            Site },
+        { 5, "Cập nhật TT\nNhân sự", openedAs<StaffStatusTab>([](auto *w) -> QString {
+             return w->boPhan() + "|" + w->user();
+         }),
             Site + "|giamsat1" },
-        { 6, "Đặt\nđồng phục",
-            [](QWidget *w) { return qobject_cast<UniformOrderScreen *>(w)->boPhan(); }, Site },
-        { 7, "Đặt\nvật tư", [](QWidget *w) { return qobject_cast<ProjectOrder *>(w)->boPhan(); },
+        { 6, "Đặt\nđồng phục", openedAs<UniformOrderScreen>([](auto *w) { return w->boPhan(); }),
             Site },
-        { 8, "Kiểm tra\nảnh",
-            [](QWidget *w) { return qobject_cast<ProjectImageScreen *>(w)->user(); }, "giamsat1" },
-        { 9, "Đặt máy\nmóc",
-            [](QWidget *w) { return qobject_cast<ProjectMachineOrder *>(w)->boPhan(); }, "Tất cả" },
+        { 7, "Đặt\nvật tư", openedAs<ProjectOrder>([](auto *w) { return w->boPhan(); }), Site },
+        { 8, "Kiểm tra\nảnh", openedAs<ProjectImageScreen>([](auto *w) { return w->user(); }),
+            "giamsat1" },
+        { 9, "Đặt máy\nmóc", openedAs<ProjectMachineOrder>([](auto *w) { return w->boPhan(); }),
+            "Tất cả" },
     };
     backend.on("GET", "/hinhanhzalo/.*", Reply::json("[]"));
     for (const Case &c : cases) {
         EXPECT_EQ(tiles.at(c.tile)->card().title, c.title);
-        QWidget *page = tap(c.tile);
+        click(tiles.at(c.tile));
+        QWidget *page = nav->widgetOf(nav->topRoute());
         ASSERT_NE(page, menu) << c.tile;
-        EXPECT_EQ(QString(page->metaObject()->className()), QString(c.title).isEmpty() ? QString() : page->objectName()) << c.tile;
-        if (page->objectName().isEmpty() || !page->inherits(page->objectName().toLatin1()))
-            ADD_FAILURE() << "unexpected page " << page->metaObject()->className();
-        else
-            EXPECT_EQ(c.argument(page), c.expected) << c.tile;
+        EXPECT_EQ(c.argument(page), c.expected) << c.tile;
         waitUntil([] { return false; }, 50);
-        back();
+        nav->pop();
+        QCoreApplication::processEvents();
     }
 }
 
