@@ -20,6 +20,7 @@
 #include "supervision_fixture.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_scanner.h"
+#include "support/raw_http_server.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;
@@ -27,6 +28,56 @@ using vx::data::DBHelper;
 namespace sv = vx::supervision;
 
 namespace {
+
+// The parts of a multipart/form-data body, in wire order.
+struct WirePart {
+    QString name;
+    QString filename;
+    QByteArray contentType;
+    QByteArray content;
+};
+
+QList<WirePart> multipartOf(const RawHttpServer::Seen &seen)
+{
+    QByteArray boundary = seen.header("Content-Type");
+    boundary = boundary.mid(boundary.indexOf("boundary=") + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    QList<WirePart> parts;
+    const QByteArray delimiter = QByteArray("--" + boundary);
+    qsizetype at = seen.body.indexOf(delimiter);
+    while (at >= 0) {
+        at += delimiter.size();
+        if (seen.body.mid(at, 2) == "--")
+            break;
+        const qsizetype next = seen.body.indexOf(QByteArray("\r\n" + delimiter), at);
+        if (next < 0)
+            break;
+        const QByteArray chunk = seen.body.mid(at + 2, next - at - 2);
+        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        WirePart part;
+        for (const QByteArray &line : chunk.left(split).split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.toLower().startsWith("content-type:"))
+                part.contentType = l.mid(13).trimmed();
+            const auto quoted = [&](const QByteArray &key) {
+                const qsizetype k = l.indexOf(QByteArray(key + "=\""));
+                if (k < 0)
+                    return QString();
+                const qsizetype from = k + key.size() + 2;
+                return QString::fromUtf8(l.mid(from, l.indexOf('"', from) - from));
+            };
+            if (l.toLower().startsWith("content-disposition:")) {
+                part.name = quoted(" name");
+                part.filename = quoted("filename");
+            }
+        }
+        part.content = chunk.mid(split + 4);
+        parts << part;
+        at = next + 2;
+    }
+    return parts;
+}
 
 const QString Site = QStringLiteral("Tòa nhà VX Tower");
 const QString Lobby = QStringLiteral("Sảnh chính");
@@ -472,32 +523,34 @@ TEST_F(ReportTest, TwoPhotosAreJoinedAndUploadedAsAFormWhoseFolderIsRemoved)
     EXPECT_EQ(rows("taskhistory"), 0);
     EXPECT_FALSE(QDir(sheet->lastUploadFolder()).exists());
 
-    backend.on("POST", "/taskhistory", Reply::json(R"({"imageUrl":"http://anh/1.png"})"));
+    // The accepted send goes to a raw server: the fake backend keys form
+    // parts by name, this one keeps the bytes in the order they were sent.
+    RawHttpServer raw;
+    raw.script({ { 200, R"({"imageUrl":"http://anh/1.png"})" } });
+    useSettings(QJsonObject {
+        { "backend_url", raw.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
     QPointer<TaskReportSheet> guard(sheet);
     const QString folder = sheet->lastUploadFolder();
     click(sheet->findChild<QPushButton *>("sendButton"));
     ASSERT_TRUE(waitUntil([&] { return !guard; }));
     EXPECT_EQ(nav->dialogCount(), 0);
-    const RecordedRequest req = backend.requests().last();
-    EXPECT_TRUE(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    ASSERT_EQ(raw.seen().size(), 1);
+    EXPECT_TRUE(raw.seen().first().requestLine.startsWith("POST /taskhistory "));
+    const QList<WirePart> parts = multipartOf(raw.seen().first());
     QStringList names;
-    for (const auto &p : req.parts)
+    for (const WirePart &p : parts)
         names << p.name;
-    // The recorded parts come keyed by name, so this checks the set of fields, not their order.
-    names.sort();
-    QStringList expectedNames({ "UID", "NguoiDung", "TaskID", "KetQua", "Ngay", "Gio", "ChiTiet",
-        "ChiTiet2", "ViTri", "BoPhan", "PhanLoai", "GiaiPhap", "HinhAnh" });
-    expectedNames.sort();
-    EXPECT_EQ(names, expectedNames);
-    const auto file = std::find_if(
-        req.parts.begin(), req.parts.end(), [](const auto &p) { return p.name == "HinhAnh"; });
-    ASSERT_NE(file, req.parts.end());
-    EXPECT_EQ(file->filename, "combined_image.png");
-    EXPECT_EQ(file->contentType, "application/octet-stream");
-    EXPECT_EQ(file->content, joined);
-    for (const auto &p : req.parts)
-        if (p.name == "Ngay")
-            EXPECT_EQ(p.content, "2024-05-10T08:00:01.005");
+    const QStringList textFields { "UID", "NguoiDung", "TaskID", "KetQua", "Ngay", "Gio", "ChiTiet",
+        "ChiTiet2", "ViTri", "BoPhan", "PhanLoai", "GiaiPhap" };
+    EXPECT_EQ(names.mid(0, textFields.size()), textFields);
+    ASSERT_EQ(names.size(), textFields.size() + 1);
+    const WirePart &file = parts.last();
+    EXPECT_EQ(file.name, "HinhAnh");
+    EXPECT_EQ(file.filename, "combined_image.png");
+    EXPECT_EQ(file.contentType, "application/octet-stream");
+    EXPECT_EQ(file.content, joined);
+    EXPECT_EQ(parts.at(names.indexOf("Ngay")).content, "2024-05-10T08:00:01.005");
+    EXPECT_EQ(parts.at(names.indexOf("GiaiPhap")).content, "Lau lại");
     EXPECT_FALSE(QDir(folder).exists());
     const auto stored
         = await(DBHelper::instance().rawQuery("SELECT HinhAnh, KetQua FROM taskhistory"));
