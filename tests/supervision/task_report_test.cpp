@@ -381,6 +381,7 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
     // 00:00 at 08:00 is −480.
     EXPECT_EQ(order, QStringList({ "E@-", "A@07:30", "B@09:00", "A@20:00", "C@20:30", "D@23:00" }));
     EXPECT_NE(dialog->findChild<QWidget *>("taskCard_5"), nullptr);
+    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist.png"));
 
     addTask("F", "8h00", "9h00", "Giờ sai");
     auto *broken = openDialog();
@@ -502,6 +503,8 @@ TEST_F(ReportTest, TwoPhotosAreJoinedAndUploadedAsAFormWhoseFolderIsRemoved)
     vx::detach(sheet->captureImage());
     answerSecondPhoto(true);
     ASSERT_TRUE(waitUntil([&] { return sheet->hasCombinedImage(); }));
+    QCoreApplication::processEvents();
+    sheet->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_report_sheet.png"));
     EXPECT_EQ(picker->imageRequests.first().maxWidth, 1800);
     EXPECT_EQ(picker->imageRequests.first().quality, 70);
     EXPECT_EQ(picker->imageRequests.first().source, vx::platform::FilePicker::ImageSource::Camera);
@@ -593,6 +596,8 @@ TEST_F(ReportTest, MachineTopicStartsWithItsTemplateAndNeedsPhotoAndCode)
 {
     auto *topics = new TopicReportDialog(Site, "giamsat1");
     nav->showDialog(topics);
+    QCoreApplication::processEvents();
+    topics->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_topics.png"));
     EXPECT_EQ(TopicReportDialog::templateFor(QStringLiteral("Máy móc")).size(), 109);
     TaskReportSheet *sheet = topics->openTopic(1);
     ASSERT_NE(sheet, nullptr);
@@ -613,6 +618,7 @@ TEST_F(ReportTest, MachineTopicStartsWithItsTemplateAndNeedsPhotoAndCode)
     sheet->startScanning();
     ASSERT_TRUE(waitUntil([&] { return sheet->qrCode() == "MM-0042"; }));
     ASSERT_TRUE(waitUntil([&] { return top() == sheet; }));
+    sheet->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_topic_sheet.png"));
 
     picker->path = writePicture(root(), "may.png", { 30, 20 }, Qt::gray);
     vx::detach(sheet->captureImage());

@@ -24,6 +24,7 @@
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/task_report_support.h"
 #include "ui/busy_ring.h"
+#include "ui/tinted_icon.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ TaskReportSheet::TaskReportSheet(ChecklistModel task, QString viTri, QString boP
         m_qr->setPlaceholderText(QStringLiteral("Mã QR"));
         auto *scan = new QToolButton(content);
         scan->setObjectName(QStringLiteral("scanButton"));
-        scan->setText(QStringLiteral("⌗ Quét"));
+        scan->setIcon(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/qr_scan.svg"),
+            QColor(0x42, 0x42, 0x42), QSize(22, 22)));
+        scan->setIconSize(QSize(22, 22));
         scan->setToolTip(QStringLiteral("Quét mã QR"));
         connect(scan, &QToolButton::clicked, this, &TaskReportSheet::startScanning);
         qrRow->addWidget(m_qr, 1);
@@ -242,8 +245,11 @@ void TaskReportSheet::rebuild()
     m_solutionBox->setVisible(m_selectedResult && *m_selectedResult != vx::supervision::ResultDone);
 
     while (QLayoutItem *item = m_photoLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of sight now: the old section must not show through until it is deleted.
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const bool shown = photoSectionVisible();
@@ -253,7 +259,8 @@ void TaskReportSheet::rebuild()
     auto *capture = new QPushButton(
         m_firstImage ? QStringLiteral("Chụp lại") : QStringLiteral("Chụp ảnh"), m_photoBox);
     capture->setObjectName(QStringLiteral("photoButton"));
-    capture->setIcon(QIcon::fromTheme(QStringLiteral("camera-photo")));
+    capture->setIcon(vx::ui::tintedIcon(QStringLiteral(":/assets/shell_icons/camera.svg"),
+        QColor(0x42, 0x42, 0x42), QSize(18, 18)));
     connect(capture, &QPushButton::clicked, this, [this] { vx::detach(captureImage()); });
     m_photoLayout->addWidget(capture, 0, Qt::AlignLeft);
     if (!m_firstImage)
