@@ -121,6 +121,7 @@ TEST_F(DailyViewTest, StaffingCarriesTheEarlierDayAndTheLatestTimeDecides)
     window().resize(900, 500);
     window().show();
     view->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
     view->grab().save(QString(VX_BINARY_DIR) + "/manager_daily_personnel.png");
 
     // One department only.
