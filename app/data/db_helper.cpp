@@ -84,66 +84,6 @@ QString insertSql(const QString &table, const ColumnMap &values, Conflict confli
     return sql + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
 }
 
-// Remembers the last column list, so a list of rows with the same keys is
-// checked and prepared once.
-class InsertRunner {
-public:
-    explicit InsertRunner(Database &db) : m_db(db) {}
-
-    qint64 run(const QString &table, const ColumnMap &values, Conflict conflict)
-    {
-        if (!m_statement || table != m_table || conflict != m_conflict || !sameKeys(values)) {
-            checkColumns(m_db, table, values);
-            m_statement = m_db.cached(insertSql(table, values, conflict));
-            m_table = table;
-            m_conflict = conflict;
-            m_keys.clear();
-            for (const auto &entry : values)
-                m_keys.push_back(entry.first);
-        }
-        Statement &st = *m_statement;
-        int i = 1;
-        for (const auto &entry : values)
-            st.bind(i++, entry.second);
-        try {
-            st.run();
-        } catch (...) {
-            st.reset();
-            throw;
-        }
-        st.rewind(); // every marker is bound again by the next row
-        return m_db.lastInsertRowId();
-    }
-
-private:
-    bool sameKeys(const ColumnMap &values) const
-    {
-        if (values.size() != m_keys.size())
-            return false;
-        // Runs for every row: keys shared with the previous row (the records'
-        // literals) compare by address, the others by their bytes.
-        size_t i = 0;
-        for (const auto &entry : values) {
-            const QString &key = m_keys[i++];
-            if (entry.first.size() != key.size())
-                return false;
-            if (entry.first.constData() != key.constData()
-                && std::memcmp(entry.first.constData(), key.constData(),
-                               size_t(key.size()) * sizeof(QChar)) != 0)
-                return false;
-        }
-        return true;
-    }
-
-    Database &m_db;
-    // Shared with the connection's cache, which may drop its entry while other
-    // steps of a batch prepare new statements.
-    std::shared_ptr<Statement> m_statement;
-    QString m_table;
-    Conflict m_conflict = Conflict::Replace;
-    std::vector<QString> m_keys;
-};
-
 qint64 updateRows(Database &db, const QString &table, const ColumnMap &values,
                   const std::optional<QString> &where, const QVariantList &whereArgs)
 {
@@ -176,6 +116,50 @@ qint64 deleteFrom(Database &db, const QString &table, const std::optional<QStrin
 }
 
 } // namespace
+
+qint64 InsertRunner::run(const QString &table, const ColumnMap &values, Conflict conflict)
+{
+    if (!m_statement || table != m_table || conflict != m_conflict || !sameKeys(values)) {
+        checkColumns(m_db, table, values);
+        m_statement = m_db.cached(insertSql(table, values, conflict));
+        m_table = table;
+        m_conflict = conflict;
+        m_keys.clear();
+        for (const auto &entry : values)
+            m_keys.push_back(entry.first);
+    }
+    Statement &st = *m_statement;
+    int i = 1;
+    for (const auto &entry : values)
+        st.bind(i++, entry.second);
+    try {
+        st.run();
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.rewind(); // every marker is bound again by the next row
+    return m_db.lastInsertRowId();
+}
+
+bool InsertRunner::sameKeys(const ColumnMap &values) const
+{
+    if (values.size() != m_keys.size())
+        return false;
+    // Runs for every row: keys shared with the previous row (the records'
+    // literals) compare by address, the others by their bytes.
+    size_t i = 0;
+    for (const auto &entry : values) {
+        const QString &key = m_keys[i++];
+        if (entry.first.size() != key.size())
+            return false;
+        if (entry.first.constData() != key.constData()
+            && std::memcmp(entry.first.constData(), key.constData(),
+                           size_t(key.size()) * sizeof(QChar)) != 0)
+            return false;
+    }
+    return true;
+}
 
 qint64 insertRow(Database &db, const QString &table, const ColumnMap &values, Conflict conflict)
 {

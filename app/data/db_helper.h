@@ -44,6 +44,7 @@
 
 namespace vx::sqlite {
 class Database;
+class Statement;
 }
 
 namespace vx::data {
@@ -167,6 +168,26 @@ private:
     void runBatch(sqlite::Database &db, const std::vector<Batch::Op> &ops);
 
     std::unique_ptr<sqlite::Database> m_db;
+};
+
+// Inserts rows one by one on `db`, remembering the last column list, so a
+// list of rows with the same keys is checked and prepared once. Runs inside
+// the caller's transaction.
+class InsertRunner {
+public:
+    explicit InsertRunner(sqlite::Database &db) : m_db(db) {}
+    qint64 run(const QString &table, const ColumnMap &values, Conflict conflict = Conflict::Replace);
+
+private:
+    bool sameKeys(const ColumnMap &values) const;
+
+    sqlite::Database &m_db;
+    // Shared with the connection's cache, which may drop its entry while other
+    // steps of a batch prepare new statements.
+    std::shared_ptr<sqlite::Statement> m_statement;
+    QString m_table;
+    Conflict m_conflict = Conflict::Replace;
+    std::vector<QString> m_keys;
 };
 
 // Runs one insert of `values` into `table` on `db`: columns checked and

@@ -40,7 +40,8 @@ QVariantList decodeDirectorArray(const QByteArray &body, const QString &what)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw FormatError(QStringLiteral("FormatException: %1 (%2)").arg(error.errorString(), what));
+        throw FormatError(
+            QStringLiteral("FormatException: %1 (%2)").arg(error.errorString(), what));
     if (!document.isArray())
         throw FormatError(QStringLiteral("%1 tải về không phải một mảng JSON").arg(what));
     return document.array().toVariantList();
@@ -55,7 +56,8 @@ data::TaskHistoryModel directorHistoryRecord(const QVariantMap &element, const Q
         row.ngay = data::DateTime::localMidnight(downloadDay);
     } else {
         if (!data::value::isText(*ngay))
-            throw FormatError(QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(*ngay)));
+            throw FormatError(
+                QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(*ngay)));
         std::optional<data::DateTime> parsed = data::value::parseIso(ngay->toString());
         if (!parsed)
             throw FormatError(QStringLiteral("Invalid date format: %1").arg(ngay->toString()));
@@ -122,12 +124,13 @@ QCoro::Task<> replaceHistoryInRuns(
     const int m = int(records.size());
     sqlite::Transaction tx(*db);
     db->exec(QStringLiteral("DELETE FROM taskhistory"));
+    data::InsertRunner inserts(*db);
     for (int first = 0; first < m; first += SaveRun) {
         const int last = qMin(first + SaveRun, m);
         if (status)
             status(QStringLiteral("Saving records %1-%2 of %3...").arg(first + 1).arg(last).arg(m));
         for (int i = first; i < last; ++i)
-            data::insertRow(*db, table, records.at(i).toMap());
+            inserts.run(table, records.at(i).toMap());
     }
     tx.commit();
 }

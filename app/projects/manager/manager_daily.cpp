@@ -1,6 +1,7 @@
 #include "projects/manager/manager_daily.h"
 
 #include <QDate>
+#include <vector>
 
 #include "core/report_figures.h"
 #include "data/db_helper.h"
@@ -120,40 +121,49 @@ QCoro::Task<QList<StaffingRow>> loadStaffingGrid(
     dailyDepartmentCondition(department, sql, args);
     sql += QStringLiteral(" ORDER BY BoPhan, ViTri, day, Gio DESC");
     auto *db = co_await data::DBHelper::instance().database();
-    const QList<QVariantMap> rows = db->query(sql, args);
+    // Read by column position: a map per row would cost more than the grid.
+    struct StaffingGridRecord {
+        QVariant boPhan, viTri;
+        QString day;
+        QVariant trangThai, phuongAn, hoTro;
+    };
+    std::vector<StaffingGridRecord> rows;
+    {
+        sqlite::Statement st(db->handle(), sql);
+        st.bindAll(args);
+        while (st.step())
+            rows.push_back({ st.column(0), st.column(1), st.column(2).toString(), st.column(3),
+                st.column(4), st.column(5) });
+    }
 
-    const QString kBoPhan = QStringLiteral("BoPhan"), kViTri = QStringLiteral("ViTri"),
-                  kDay = QStringLiteral("day");
-    qsizetype i = 0;
-    while (i < rows.size()) {
+    const auto count = rows.size();
+    size_t i = 0;
+    while (i < count) {
         StaffingRow grid;
-        grid.boPhan = rows[i].value(kBoPhan);
-        grid.viTri = rows[i].value(kViTri);
+        grid.boPhan = rows[i].boPhan;
+        grid.viTri = rows[i].viTri;
         QStringList statuses;
         statuses.reserve(days.size());
         QString carried;
         qsizetype dayIndex = 0;
-        while (i < rows.size() && dailySameValue(rows[i].value(kBoPhan), grid.boPhan)
-            && dailySameValue(rows[i].value(kViTri), grid.viTri)) {
-            const QString day = rows[i].value(kDay).toString();
+        while (i < count && dailySameValue(rows[i].boPhan, grid.boPhan)
+            && dailySameValue(rows[i].viTri, grid.viTri)) {
+            const QString day = rows[i].day;
             // Days before this record's day repeat the last text.
             while (dayIndex < days.size() && days[dayIndex] < day) {
                 statuses << carried;
                 ++dayIndex;
             }
             if (dayIndex < days.size() && days[dayIndex] == day) {
-                const QVariantMap &latest = rows[i];
-                carried = formatStatus(latest.value(QStringLiteral("TrangThai")),
-                    latest.value(QStringLiteral("PhuongAn")),
-                    latest.value(QStringLiteral("HoTro")));
+                const StaffingGridRecord &latest = rows[i];
+                carried = formatStatus(latest.trangThai, latest.phuongAn, latest.hoTro);
                 statuses << carried;
                 ++dayIndex;
             }
             // The rest of that day's records are older.
             ++i;
-            while (i < rows.size() && dailySameValue(rows[i].value(kBoPhan), grid.boPhan)
-                && dailySameValue(rows[i].value(kViTri), grid.viTri)
-                && rows[i].value(kDay).toString() == day)
+            while (i < count && dailySameValue(rows[i].boPhan, grid.boPhan)
+                && dailySameValue(rows[i].viTri, grid.viTri) && rows[i].day == day)
                 ++i;
         }
         while (dayIndex < days.size()) {

@@ -200,11 +200,20 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
     const QString start = *choice.startDate;
     const QString end = *choice.endDate;
     sqlite::Database *db = co_await data::DBHelper::instance().database();
-    const auto ranged = [&](const QString &select, const QString &order) {
+    // Rows are read by column position straight off the statement: the
+    // sheets take tens of thousands of them, and a map per row costs more
+    // than writing the cell.
+    const auto eachRow = [&](const QString &sql, const QVariantList &args, const auto &take) {
+        sqlite::Statement st(db->handle(), sql);
+        st.bindAll(args);
+        while (st.step())
+            take(st);
+    };
+    const auto eachRanged = [&](const QString &select, const QString &order, const auto &take) {
         QString sql = select + QStringLiteral(" WHERE date(Ngay) BETWEEN ? AND ?");
         QVariantList args { start, end };
         exportDepartmentCondition(choice.department, sql, args);
-        return db->query(sql + order, args);
+        eachRow(sql + order, args, take);
     };
 
     XlsxWriter book(path);
@@ -213,16 +222,15 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
     interactions.appendRow({ QStringLiteral("Ngày"), QStringLiteral("Giờ"),
         QStringLiteral("Người dùng"), QStringLiteral("Bộ phận"), QStringLiteral("Giám sát"),
         QStringLiteral("Nội dung"), QStringLiteral("Chủ đề"), QStringLiteral("Phân loại") });
-    for (const QVariantMap &row : ranged(QStringLiteral("SELECT Ngay, Gio, NguoiDung, BoPhan,"
-                                                        " GiamSat, NoiDung, ChuDe, PhanLoai"
-                                                        " FROM interaction"),
-             QStringLiteral(" ORDER BY date(Ngay) DESC, Gio DESC"))) {
-        QVariantList cells;
-        for (const char *key :
-            { "Ngay", "Gio", "NguoiDung", "BoPhan", "GiamSat", "NoiDung", "ChuDe", "PhanLoai" })
-            cells << row.value(QLatin1String(key));
-        interactions.appendRow(cells);
-    }
+    eachRanged(QStringLiteral("SELECT Ngay, Gio, NguoiDung, BoPhan, GiamSat, NoiDung, ChuDe,"
+                              " PhanLoai FROM interaction"),
+        QStringLiteral(" ORDER BY date(Ngay) DESC, Gio DESC"), [&](const sqlite::Statement &st) {
+            QVariantList cells;
+            cells.reserve(8);
+            for (int c = 0; c < 8; ++c)
+                cells << st.column(c);
+            interactions.appendRow(cells);
+        });
 
     XlsxWriter::Sheet &daily = book.addSheet(QStringLiteral("Tổng hợp theo ngày"));
     daily.appendRow(
@@ -239,17 +247,13 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
         QStringLiteral("Vị trí"), QStringLiteral("Phân loại"), QStringLiteral("Kết quả"),
         QStringLiteral("Chi tiết"), QStringLiteral("Lịch làm việc"), QStringLiteral("Giải pháp"),
         QStringLiteral("Hình ảnh") });
-    for (const QVariantMap &row : ranged(QStringLiteral("SELECT Ngay, Gio, BoPhan, ViTri,"
-                                                        " PhanLoai, KetQua, ChiTiet, ChiTiet2,"
-                                                        " GiaiPhap, HinhAnh FROM taskhistory"),
-             QStringLiteral(" ORDER BY date(Ngay) DESC, Gio DESC"))) {
-        details.appendRow({ row.value(QStringLiteral("Ngay")), row.value(QStringLiteral("Gio")),
-            row.value(QStringLiteral("BoPhan")), row.value(QStringLiteral("ViTri")),
-            row.value(QStringLiteral("PhanLoai")),
-            formatKetQua(row.value(QStringLiteral("KetQua"))), row.value(QStringLiteral("ChiTiet")),
-            row.value(QStringLiteral("ChiTiet2")), row.value(QStringLiteral("GiaiPhap")),
-            exportText(row.value(QStringLiteral("HinhAnh"))) });
-    }
+    eachRanged(QStringLiteral("SELECT Ngay, Gio, BoPhan, ViTri, PhanLoai, KetQua, ChiTiet,"
+                              " ChiTiet2, GiaiPhap, HinhAnh FROM taskhistory"),
+        QStringLiteral(" ORDER BY date(Ngay) DESC, Gio DESC"), [&](const sqlite::Statement &st) {
+            details.appendRow({ st.column(0), st.column(1), st.column(2), st.column(3),
+                st.column(4), formatKetQua(st.column(5)), st.column(6), st.column(7), st.column(8),
+                exportText(st.column(9)) });
+        });
 
     XlsxWriter::Sheet &staffing = book.addSheet(QStringLiteral("Báo cáo nhân sự"));
     const QStringList days = dayList(choice.startDate, choice.endDate);
@@ -290,11 +294,11 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
                                      " FROM vthistory WHERE date(Ngay) <= ?");
         QVariantList args { end };
         exportDepartmentCondition(choice.department, sql, args);
-        for (const QVariantMap &row : db->query(sql + QStringLiteral(" ORDER BY day, Gio"), args))
-            departmentOf(row.value(QStringLiteral("BoPhan")))
-                .staff.push_back({ row.value(QStringLiteral("day")).toString(),
-                    exportText(row.value(QStringLiteral("ViTri"))),
-                    row.value(QStringLiteral("TrangThai")) });
+        eachRow(sql + QStringLiteral(" ORDER BY day, Gio"), args, [&](const sqlite::Statement &st) {
+            departmentOf(st.column(1))
+                .staff.push_back(
+                    { st.column(0).toString(), exportText(st.column(2)), st.column(3) });
+        });
     }
     {
         QString sql = QStringLiteral(
@@ -305,17 +309,18 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
             args << topic;
         exportDepartmentCondition(choice.department, sql, args);
         const QString check = ReportFigures::checkMark();
-        for (const QVariantMap &row :
-            db->query(sql + QStringLiteral(" ORDER BY day, rowid"), args)) {
-            QString text = exportText(row.value(QStringLiteral("ChiTiet")));
-            const QString more = exportText(row.value(QStringLiteral("ChiTiet2")));
-            if (!more.isEmpty())
-                text += QStringLiteral(" (") + more + QLatin1Char(')');
-            departmentOf(row.value(QStringLiteral("BoPhan")))
-                .tasks.push_back({ row.value(QStringLiteral("day")).toString(),
-                    int(ExportTopics.indexOf(row.value(QStringLiteral("PhanLoai")).toString())),
-                    exportText(row.value(QStringLiteral("KetQua"))) == check, text });
-        }
+        // Columns: day, BoPhan, PhanLoai, KetQua, ChiTiet, ChiTiet2.
+        eachRow(
+            sql + QStringLiteral(" ORDER BY day, rowid"), args, [&](const sqlite::Statement &st) {
+                QString text = exportText(st.column(4));
+                const QString more = exportText(st.column(5));
+                if (!more.isEmpty())
+                    text += QStringLiteral(" (") + more + QLatin1Char(')');
+                departmentOf(st.column(1))
+                    .tasks.push_back({ st.column(0).toString(),
+                        int(ExportTopics.indexOf(st.column(2).toString())),
+                        exportText(st.column(3)) == check, text });
+            });
     }
     const QStringList supervisorTail { QStringLiteral("Vật tư đủ"), QStringLiteral("Vật tư vấn đề"),
         QStringLiteral("Máy móc đủ"), QStringLiteral("Máy móc vấn đề"),
