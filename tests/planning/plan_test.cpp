@@ -198,10 +198,16 @@ protected:
         backend.on("GET", "/userbaocao/.*",
             Reply::json(QJsonDocument(rows).toJson(QJsonDocument::Compact), status));
     }
-    vx::planning::PlanEntryDialog *entryDialog()
+    // Closed routes are deleted later: only a shown dialog counts.
+    template<class T = QWidget>
+    T *shown(const QString &name = {})
     {
-        return window().findChild<vx::planning::PlanEntryDialog *>();
+        for (T *w : window().findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
     }
+    vx::planning::PlanEntryDialog *entryDialog() { return shown<vx::planning::PlanEntryDialog>(); }
     QJsonArray fixture()
     {
         return QJsonArray {
@@ -562,8 +568,7 @@ TEST_F(PlanScreenTest, DetailsDialogAndLook)
     details->grab().save(QStringLiteral(VX_BINARY_DIR "/plan_details.png"));
     details->findChild<QPushButton *>("planDetailsReply")->click();
     ASSERT_TRUE(waitUntil([&] {
-        return window().findChild<QWidget *>("ReportDialogContent") != nullptr
-            && window().findChild<QWidget *>("PlanDetailsDialog") == nullptr;
+        return shown("ReportDialogContent") != nullptr && shown("PlanDetailsDialog") == nullptr;
     }));
 
     screen->tapDay(QDate(2024, 5, 9));

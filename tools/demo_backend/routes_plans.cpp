@@ -61,8 +61,10 @@ ordered_json planDemoRow(const std::string &uid, int ahead, const std::string &a
 
 PlanStore &planStore()
 {
-    static PlanStore store = [] {
-        PlanStore s;
+    static PlanStore store;
+    static std::once_flag seeded;
+    std::call_once(seeded, [] {
+        PlanStore &s = store;
         const std::string plan = "Kế hoạch";
         s.rows = {
             planDemoRow("KH-D1", 1, "quanly2", "Tòa nhà Sông Hồng", "Sáng",
@@ -82,8 +84,7 @@ PlanStore &planStore()
             planDemoRow("BC-D1", 0, "quanly2", "Tòa nhà Sông Hồng", "Phản hồi kế hoạch",
                 "Báo cáo kế hoạch ngày", "giamsat1", "Báo cáo", "Có", "Chưa duyệt"),
         };
-        return s;
-    }();
+    });
     return store;
 }
 
