@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/projectplan.h"
 #include "support/child_run.h"
+#include "support/demo_backend_process.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/date_range_picker.h"
@@ -199,8 +201,7 @@ protected:
             Reply::json(QJsonDocument(rows).toJson(QJsonDocument::Compact), status));
     }
     // Closed routes are deleted later: only a shown dialog counts.
-    template<class T = QWidget>
-    T *shown(const QString &name = {})
+    template <class T = QWidget> T *shown(const QString &name = {})
     {
         for (T *w : window().findChildren<T *>(name))
             if (w->isVisible())
@@ -575,4 +576,63 @@ TEST_F(PlanScreenTest, DetailsDialogAndLook)
     ASSERT_NE(entryDialog(), nullptr);
     QCoreApplication::processEvents();
     entryDialog()->grab().save(QStringLiteral(VX_BINARY_DIR "/plan_entry.png"));
+}
+
+namespace {
+
+class DemoPlanTest : public PlanScreenTest {
+protected:
+    void SetUp() override
+    {
+        PlanScreenTest::SetUp();
+        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+        ASSERT_FALSE(base.isEmpty());
+        useSettings(
+            QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+        vx::Clock::setCurrent(nullptr);
+        await(UserCredentials::current()->setCredentials("quanly2", "matkhau2"));
+    }
+    void TearDown() override
+    {
+        vx::http::resetConnections();
+        demo.kill();
+        demo.waitForFinished();
+        PlanScreenTest::TearDown();
+    }
+    QString base;
+    QProcess demo;
+};
+
+} // namespace
+
+TEST_F(DemoPlanTest, ManagerPlansADayAndApprovesASharedItem)
+{
+    EXPECT_EQ(await(vx::http::get(QUrl(base + "/userbaocao/quanly2"))).status, 401);
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+    EXPECT_EQ(screen->mineRows().size(), 2);
+    int waiting = 0;
+    for (const Plan &p : screen->sharedRows())
+        waiting += vx::planning::planNeedsDecision(p) ? 1 : 0;
+    EXPECT_EQ(waiting, 2);
+
+    const QDate today = QDate::currentDate();
+    screen->tapDay(today);
+    ASSERT_NE(entryDialog(), nullptr);
+    entryDialog()->detailEdit()->setPlainText("- Họp GS");
+    EXPECT_TRUE(await(entryDialog()->save()));
+    EXPECT_EQ(screen->mineRows().size(), 3);
+    EXPECT_GE(screen->plansByDay().value(today).size(), 1);
+
+    Plan item;
+    for (const Plan &p : screen->sharedRows())
+        if (vx::planning::planNeedsDecision(p))
+            item = p;
+    await(screen->updatePlanStatus(item, "Đồng ý"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Plan &p : screen->sharedRows())
+            if (p.uid == item.uid)
+                return p.xetDuyet == "Đồng ý";
+        return false;
+    }));
 }

@@ -74,6 +74,8 @@ PlanEntryDialog::PlanEntryDialog(
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("planEntryContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#planEntryContent { background: white; }"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 8, 8);
     column->setSpacing(8);

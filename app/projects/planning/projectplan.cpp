@@ -389,6 +389,9 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("planDetailsContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#planDetailsContent { background: white; }"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 8, 8);
     column->setSpacing(12);
