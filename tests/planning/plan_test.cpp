@@ -636,3 +636,25 @@ TEST_F(DemoPlanTest, ManagerPlansADayAndApprovesASharedItem)
         return false;
     }));
 }
+
+TEST(PlanRangePicker, TapsMakeARangeAndAStartAloneIsOneDay)
+{
+    vx::ui::DateRangePickerDialog picker(QDate(2020, 1, 1), QDate(2030, 1, 1), std::nullopt);
+    EXPECT_FALSE(picker.saveButton()->isEnabled());
+    std::optional<vx::ui::DateRange> got;
+    QObject::connect(&picker, &vx::ui::DateRangePickerDialog::picked,
+        [&](QDate s, QDate e) { got = vx::ui::DateRange(s, e); });
+    picker.tap(QDate(2024, 5, 5));
+    picker.tap(QDate(2024, 5, 1)); // earlier: starts again
+    EXPECT_EQ(picker.start(), QDate(2024, 5, 1));
+    EXPECT_FALSE(picker.end().isValid());
+    picker.saveButton()->click();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->second, QDate(2024, 5, 1));
+    picker.tap(QDate(2024, 5, 5));
+    picker.saveButton()->click();
+    EXPECT_EQ(*got, vx::ui::DateRange(QDate(2024, 5, 1), QDate(2024, 5, 5)));
+    picker.tap(QDate(2024, 5, 9)); // a full range: the next tap starts a new one
+    EXPECT_EQ(picker.start(), QDate(2024, 5, 9));
+    EXPECT_FALSE(picker.end().isValid());
+}
