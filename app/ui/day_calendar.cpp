@@ -3,8 +3,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx::ui {
 namespace {
@@ -15,6 +17,37 @@ QDate dayCalendarWeekStart(QDate day)
 {
     return day.addDays(1 - day.dayOfWeek());
 }
+
+// The dots of a day, painted over the lower part of its button.
+class DayCalendarMarkers final : public QWidget {
+public:
+    DayCalendarMarkers(int count, QColor color, QWidget *parent)
+        : QWidget(parent)
+        , m_count(count)
+        , m_color(color)
+    {
+        setObjectName(QStringLiteral("dayMarkers"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        const double size = 5, gap = 2;
+        const double total = m_count * size + (m_count - 1) * gap;
+        double x = (width() - total) / 2;
+        for (int i = 0; i < m_count; ++i, x += size + gap)
+            p.drawEllipse(QRectF(x, (height() - size) / 2, size, size));
+    }
+
+private:
+    int m_count;
+    QColor m_color;
+};
 
 } // namespace
 
@@ -116,6 +149,12 @@ void DayCalendar::setFormat(Format format)
 void DayCalendar::setChosen(std::function<bool(QDate)> isChosen)
 {
     m_isChosen = std::move(isChosen);
+    rebuild();
+}
+
+void DayCalendar::setMarkerCount(std::function<int(QDate)> count)
+{
+    m_markerCount = std::move(count);
     rebuild();
 }
 
@@ -235,6 +274,14 @@ void DayCalendar::rebuild()
         button->setStyleSheet(style);
         if (selectable)
             button->setCursor(Qt::PointingHandCursor);
+        const int markers
+            = m_markerCount ? std::clamp(m_markerCount(day), 0, int(MaxMarkers)) : 0;
+        button->setProperty("markers", markers);
+        if (markers > 0) {
+            auto *dots = new DayCalendarMarkers(
+                markers, chosen ? QColor(Qt::white) : QColor(0x1E, 0x88, 0xE5), button);
+            dots->setGeometry(0, button->height() - 9, button->width(), 7);
+        }
         connect(button, &QToolButton::clicked, this, [this, day, button] {
             button->setChecked(m_isChosen && m_isChosen(day));
             Q_EMIT daySelected(day, day);

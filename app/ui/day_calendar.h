@@ -31,6 +31,10 @@ public:
     Format format() const { return m_format; }
     // Days shown as chosen; call refresh() when its answers change.
     void setChosen(std::function<bool(QDate)> isChosen);
+    // Dots under a day's number (at most MaxMarkers); call refresh() when
+    // the counts change. A day button carries its count as property "markers".
+    void setMarkerCount(std::function<int(QDate)> count);
+    static constexpr int MaxMarkers = 4;
     void refresh();
 
     // The days on the page shown now, in order.
@@ -59,6 +63,7 @@ private:
     QDate m_focused;
     Format m_format = Format::Month;
     std::function<bool(QDate)> m_isChosen;
+    std::function<int(QDate)> m_markerCount;
     QToolButton *m_prev;
     QToolButton *m_next;
     QToolButton *m_formatButton;

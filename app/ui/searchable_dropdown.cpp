@@ -120,7 +120,7 @@ void SearchableDropdown::showOverlay()
     column->setSpacing(0);
     auto *search = new QLineEdit(panel);
     search->setObjectName(QStringLiteral("searchableDropdownSearch"));
-    search->setPlaceholderText(QStringLiteral("Tìm kiếm..."));
+    search->setPlaceholderText(m_searchHint);
     search->addAction(dropdownMagnifierIcon(), QLineEdit::LeadingPosition);
     column->addWidget(search);
     auto *list = new QListWidget(panel);
@@ -199,7 +199,7 @@ void SearchableDropdown::fitPanel()
         content += m_list->sizeHintForRow(i);
     const int wanted = 2 + m_search->sizeHint().height() + content + 2 * m_list->frameWidth()
         + (content > 0 ? 4 : 0);
-    m_panel->setFixedHeight(std::clamp(wanted, MinPanelHeight, MaxPanelHeight));
+    m_panel->setFixedHeight(std::clamp(wanted, MinPanelHeight, std::max(MinPanelHeight, m_maxPanelHeight)));
 }
 
 void SearchableDropdown::updateBox()

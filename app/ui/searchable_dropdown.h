@@ -28,6 +28,10 @@ public:
     QStringList items() const { return m_items; }
     void setHint(const QString &hint);
     QString hint() const { return m_hint; }
+    // The search field's hint (default "Tìm kiếm...") and the panel's
+    // greatest height (default MaxPanelHeight).
+    void setSearchHint(const QString &hint) { m_searchHint = hint; }
+    void setMaxPanelHeight(int height) { m_maxPanelHeight = height; }
 
     // Opens the panel when it is closed, closes it otherwise.
     void toggleDropdown();
@@ -65,6 +69,8 @@ private:
     QStringList m_items;
     QStringList m_filtered;
     QString m_hint;
+    QString m_searchHint = QStringLiteral("Tìm kiếm...");
+    int m_maxPanelHeight = MaxPanelHeight;
     QLabel *m_text;
     QPointer<QWidget> m_panel;
     QPointer<QLineEdit> m_search;

@@ -1,11 +1,626 @@
 #include "projects/planning/projectplan.h"
 
-#include "ui/title_page.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "core/prefs.h"
+#include "data/db_helper.h"
+#include "platform/preferences.h"
+#include "projects/planning/plan_backend.h"
+#include "projects/planning/plan_entry_dialog.h"
+#include "ui/barrier_dialog.h"
+#include "ui/date_range_picker.h"
+#include "ui/day_calendar.h"
+#include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcPlan, "vx.planning.plan")
+
+namespace {
+
+const QColor PlanBlue(0x1E, 0x88, 0xE5);
+const QColor PlanRed(0xE5, 0x39, 0x35);
+const QColor PlanGrey(0x9E, 0x9E, 0x9E);
+const QString PlanAll = QStringLiteral("Tất cả");
+
+// The check-box mark of a row: red for an unplanned item.
+QPixmap planCheckMark(const QColor &color, int size = 20)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(2, 2, size - 4, size - 4), 3, 3);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({ QPointF(size * 0.28, size * 0.52), QPointF(size * 0.43, size * 0.67),
+        QPointF(size * 0.73, size * 0.35) }));
+    return pm;
+}
+
+QIcon planReplyIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PlanBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(14, 13);
+    path.cubicTo(13, 8, 10, 6, 6, 6);
+    p.drawPath(path);
+    p.drawPolyline(QPolygonF({ QPointF(9, 2.5), QPointF(5, 6), QPointF(9, 9.5) }));
+    return QIcon(pm);
+}
+
+QIcon planRangeIcon()
+{
+    QPixmap pm(18, 18);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x42, 0x42, 0x42), 1.5));
+    p.drawRoundedRect(QRectF(2, 3.5, 14, 12.5), 2, 2);
+    p.drawLine(QPointF(2, 7), QPointF(16, 7));
+    p.drawLine(QPointF(5.5, 1.5), QPointF(5.5, 4.5));
+    p.drawLine(QPointF(12.5, 1.5), QPointF(12.5, 4.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x42, 0x42, 0x42));
+    for (int i = 0; i < 3; ++i)
+        p.drawRect(QRectF(4.5 + i * 3.5, 10, 2, 2));
+    return QIcon(pm);
+}
+
+QIcon planClearIcon()
+{
+    QPixmap pm(18, 18);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x61, 0x61, 0x61), 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 4), QPointF(14, 14));
+    p.drawLine(QPointF(14, 4), QPointF(4, 14));
+    return QIcon(pm);
+}
+
+QLabel *planPixelLabel(const QString &text, int px, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
 
 ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, QWidget *parent)
     : QWidget(parent)
     , m_departmentCode(std::move(departmentCode))
 {
     setObjectName(QStringLiteral("ProjectPlan"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Kế hoạch"));
+    QBoxLayout *body = nullptr;
+    vx::ui::addPageHeader(this, QStringLiteral("Lập kế hoạch"), &body);
+
+    m_defaultShare = vx::planning::planDefaultRecipients(m_departmentCode);
+    m_savedUsers = vx::prefs::store()
+                       .getStringList(QString::fromLatin1(vx::planning::PlanUserListPref))
+                       .value_or(QStringList());
+    m_templates = vx::planning::planTemplates(m_departmentCode);
+
+    auto *calendarBox = new QWidget(this);
+    auto *calendarLayout = new QVBoxLayout(calendarBox);
+    calendarLayout->setContentsMargins(12, 8, 12, 4);
+    m_calendar = new vx::ui::DayCalendar(calendarBox);
+    m_calendar->setObjectName(QStringLiteral("planCalendar"));
+    const QDate today = vx::Clock::current().now().toLocalTime().date();
+    m_calendar->setToday(today);
+    m_calendar->setRange(weekMonday(), QDate(2030, 12, 31));
+    m_calendar->setFocusedDay(today);
+    m_calendar->setChosen([this](QDate day) { return m_selectedDay && *m_selectedDay == day; });
+    m_calendar->setMarkerCount([this](QDate day) {
+        const auto it = m_plansByDay.constFind(day);
+        return it == m_plansByDay.constEnd() ? 0 : int(it->size());
+    });
+    calendarLayout->addWidget(m_calendar);
+    body->addWidget(calendarBox);
+    connect(m_calendar, &vx::ui::DayCalendar::daySelected, this, [this](QDate day, QDate focused) {
+        tapDay(day);
+        Q_UNUSED(focused)
+    });
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("planTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 10px 24px; font-size: 14px; color: #616161; }"
+        " QTabBar::tab:selected { color: #1E88E5; border-bottom: 2px solid #1E88E5; }"));
+
+    const auto makeTable = [](QWidget *parent, const QStringList &headings) {
+        auto *table = new QTableWidget(parent);
+        table->setColumnCount(int(headings.size()));
+        table->setHorizontalHeaderLabels(headings);
+        table->verticalHeader()->setVisible(false);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setWordWrap(true);
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setStyleSheet(QStringLiteral(
+            "QTableWidget { border: none; font-size: 13px; gridline-color: #EEEEEE; }"
+            " QHeaderView::section { background: #FAFAFA; border: none; border-bottom: 1px solid"
+            " #E0E0E0; padding: 8px; font-weight: bold; font-size: 13px; }"));
+        return table;
+    };
+
+    auto *minePage = new QWidget(m_tabs);
+    auto *mineLayout = new QVBoxLayout(minePage);
+    mineLayout->setContentsMargins(0, 0, 0, 0);
+    m_mineTable = makeTable(minePage,
+        { QString(), QStringLiteral("Ngày"), QStringLiteral("Thời gian"), QStringLiteral("Dự án"),
+            QStringLiteral("Chi tiết"), QStringLiteral("Phát sinh"),
+            QStringLiteral("Trạng thái") });
+    m_mineTable->setObjectName(QStringLiteral("planMineTable"));
+    mineLayout->addWidget(m_mineTable);
+    m_tabs->addTab(minePage, QStringLiteral("Của tôi"));
+
+    auto *sharedPage = new QWidget(m_tabs);
+    auto *sharedLayout = new QVBoxLayout(sharedPage);
+    sharedLayout->setContentsMargins(0, 0, 0, 0);
+    sharedLayout->setSpacing(0);
+    auto *bar = new QWidget(sharedPage);
+    bar->setObjectName(QStringLiteral("planFilterBar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 8, 12, 8);
+    barLayout->setSpacing(10);
+    m_total = planPixelLabel(QString(), 14, bar, true);
+    m_total->setObjectName(QStringLiteral("planTotal"));
+    barLayout->addWidget(m_total);
+    barLayout->addStretch(1);
+    barLayout->addWidget(planPixelLabel(QStringLiteral("Người dùng"), 13, bar));
+    m_author = new QComboBox(bar);
+    m_author->setObjectName(QStringLiteral("planAuthor"));
+    m_author->setMinimumWidth(140);
+    barLayout->addWidget(m_author);
+    m_rangeChip = new QToolButton(bar);
+    m_rangeChip->setObjectName(QStringLiteral("planRange"));
+    m_rangeChip->setIcon(planRangeIcon());
+    m_rangeChip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_rangeChip->setCursor(Qt::PointingHandCursor);
+    m_rangeChip->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 10px;"
+        " font-size: 13px; background: #F5F5F5; }"));
+    barLayout->addWidget(m_rangeChip);
+    m_clearFilter = new QToolButton(bar);
+    m_clearFilter->setObjectName(QStringLiteral("planClearFilter"));
+    m_clearFilter->setToolTip(QStringLiteral("Xóa bộ lọc"));
+    m_clearFilter->setIcon(planClearIcon());
+    m_clearFilter->setAutoRaise(true);
+    m_clearFilter->setCursor(Qt::PointingHandCursor);
+    barLayout->addWidget(m_clearFilter);
+    sharedLayout->addWidget(bar);
+    m_sharedTable = makeTable(sharedPage,
+        { QString(), QStringLiteral("Người dùng"), QStringLiteral("Ngày"),
+            QStringLiteral("Thời gian"), QStringLiteral("Dự án"), QStringLiteral("Chi tiết"),
+            QStringLiteral("Phát sinh"), QStringLiteral("Trạng thái"),
+            QStringLiteral("Xét duyệt") });
+    m_sharedTable->setObjectName(QStringLiteral("planSharedTable"));
+    sharedLayout->addWidget(m_sharedTable, 1);
+    m_tabs->addTab(sharedPage, QStringLiteral("Được chia sẻ"));
+    body->addWidget(m_tabs, 1);
+
+    connect(m_author, &QComboBox::activated, this, [this](int index) {
+        setAuthorFilter(
+            index <= 0 ? std::nullopt : std::optional<QString>(m_author->itemText(index)));
+    });
+    connect(m_rangeChip, &QToolButton::clicked, this, [this] { vx::detach(pickDateRange()); });
+    connect(m_clearFilter, &QToolButton::clicked, this, [this] { clearFilters(); });
+    connect(m_mineTable, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (row >= 0 && row < m_mineRows.size())
+            showPlanDetailsDialog(m_mineRows.at(row));
+    });
+    connect(m_sharedTable, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (row >= 0 && row < m_sharedRows.size())
+            showPlanDetailsDialog(m_sharedRows.at(row));
+    });
+    redraw();
+}
+
+QDate ProjectPlan::weekMonday() const
+{
+    return vx::planning::planWeekMonday(vx::Clock::current().now().toLocalTime().date());
+}
+
+void ProjectPlan::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    vx::detach(loadProjects());
+    vx::detach(loadPlans());
+}
+
+void ProjectPlan::notify(const QString &text)
+{
+    if (vx::Navigator *nav = vx::Navigator::of(this))
+        nav->showSnackBar(text);
+}
+
+QCoro::Task<> ProjectPlan::loadProjects()
+{
+    QPointer<ProjectPlan> self(this);
+    try {
+        const QStringList names = co_await vx::data::DBHelper::instance().getUserBoPhanList();
+        if (!self)
+            co_return;
+        m_projects = names;
+        if (!m_projects.isEmpty() && !m_selectedProject)
+            m_selectedProject = m_projects.first();
+    } catch (...) {
+        qCWarning(lcPlan).noquote()
+            << "Error loading projects: " + vx::describeError(std::current_exception());
+    }
+}
+
+QCoro::Task<> ProjectPlan::loadPlans()
+{
+    QPointer<ProjectPlan> self(this);
+    QString failure;
+    try {
+        const QString user = vx::planning::planCurrentUser();
+        const vx::http::Response response = co_await vx::planning::planFetchRows(user);
+        if (!self)
+            co_return;
+        if (response.status != 200)
+            co_return;
+        QList<Plan> plans = vx::planning::planReadAnswer(response.body);
+        m_plans = std::move(plans);
+        m_plansByDay = vx::planning::planByDay(m_plans);
+        redraw();
+        co_return;
+    } catch (...) {
+        failure = vx::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    qCWarning(lcPlan).noquote() << "Error loading plans: " + failure;
+    notify(QStringLiteral("Error loading plans: ") + failure);
+}
+
+QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
+{
+    QPointer<ProjectPlan> self(this);
+    QString failure;
+    try {
+        const vx::http::Response response
+            = co_await vx::planning::planSubmitDecision(plan.uid, decision);
+        if (!self)
+            co_return;
+        if (response.status != 200)
+            co_return;
+        notify(QStringLiteral("Đã cập nhật trạng thái"));
+        vx::detach(loadPlans());
+        co_return;
+    } catch (...) {
+        failure = vx::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    qCWarning(lcPlan).noquote() << "Error updating plan status: " + failure;
+    notify(QStringLiteral("Lỗi: ") + failure);
+}
+
+void ProjectPlan::tapDay(QDate day)
+{
+    if (day < weekMonday()) {
+        notify(QStringLiteral("Không thể tạo kế hoạch cho thời gian đã qua"));
+        return;
+    }
+    m_selectedDay = day;
+    m_calendar->setFocusedDay(day);
+    showPlanDialog();
+}
+
+vx::planning::PlanEntryDialog *ProjectPlan::showPlanDialog()
+{
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav || !m_selectedDay)
+        return nullptr;
+    vx::planning::PlanEntrySetup setup;
+    setup.day = *m_selectedDay;
+    setup.projects = m_projects;
+    setup.project = m_selectedProject;
+    setup.share = m_defaultShare;
+    setup.savedUsers = m_savedUsers;
+    setup.timeSlots = vx::planning::planTimeSlots();
+    setup.templates = m_templates;
+    QPointer<ProjectPlan> self(this);
+    auto *dialog = new vx::planning::PlanEntryDialog(std::move(setup), [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->loadPlans();
+    });
+    nav->showDialog(dialog);
+    return dialog;
+}
+
+QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
+{
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav)
+        return nullptr;
+    auto *dialog = new vx::ui::BarrierDialog;
+    dialog->setObjectName(QStringLiteral("PlanDetailsDialog"));
+    dialog->setWindowTitle(QStringLiteral("Chi tiết kế hoạch"));
+    dialog->setStyleSheet(QStringLiteral("#PlanDetailsDialog { background: white; }"));
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(20, 16, 20, 16);
+    auto *header = new QHBoxLayout;
+    header->addWidget(planPixelLabel(QStringLiteral("Chi tiết kế hoạch"), 20, dialog, true), 1);
+    auto *close = new QToolButton(dialog);
+    close->setObjectName(QStringLiteral("planDetailsClose"));
+    close->setIcon(planClearIcon());
+    close->setAutoRaise(true);
+    header->addWidget(close);
+    outer->addLayout(header);
+
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("planDetailsContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#planDetailsContent { background: white; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 8, 8);
+    column->setSpacing(12);
+    // A bold grey label above its value; highlighted: red; multi-line: in a shaded box.
+    const auto detailRow = [&](const QString &label, const QString &value, bool highlighted = false,
+                               bool multiLine = false) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(4);
+        auto *name = planPixelLabel(label, 13, content, true);
+        name->setStyleSheet(QStringLiteral("color: #757575;"));
+        box->addWidget(name);
+        auto *text = planPixelLabel(value, 15, content);
+        text->setObjectName(QStringLiteral("planDetail_") + label);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (multiLine)
+            text->setStyleSheet(
+                QStringLiteral("background: #F5F5F5; border-radius: 6px; padding: 10px;"));
+        if (highlighted) {
+            text->setStyleSheet(QStringLiteral("color: #E53935; font-weight: bold;"));
+            auto *row = new QHBoxLayout;
+            auto *mark = new QLabel(content);
+            mark->setPixmap(planCheckMark(PlanRed));
+            row->addWidget(mark);
+            row->addWidget(text, 1);
+            box->addLayout(row);
+        } else {
+            box->addWidget(text);
+        }
+        column->addLayout(box);
+    };
+    detailRow(QStringLiteral("Người tạo"), plan.nguoiDung);
+    detailRow(
+        QStringLiteral("Ngày"), vx::planning::planDay(plan).toString(QStringLiteral("dd/MM/yyyy")));
+    detailRow(QStringLiteral("Thời gian"), plan.phanLoai);
+    detailRow(QStringLiteral("Dự án"), plan.boPhan);
+    detailRow(QStringLiteral("Chi tiết"), plan.moTaChung, false, true);
+    detailRow(
+        QStringLiteral("Phát sinh"), plan.phatSinh, plan.phatSinh == vx::planning::PlanUnplanned);
+    detailRow(QStringLiteral("Trạng thái"), plan.xetDuyet);
+    detailRow(QStringLiteral("Chia sẻ với"), plan.chiaSe);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *reply = new QPushButton(QStringLiteral("Phản hồi"), dialog);
+    reply->setObjectName(QStringLiteral("planDetailsReply"));
+    reply->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1E88E5; color: white; border: none; border-radius: 6px;"
+        " padding: 8px 18px; font-size: 14px; }"));
+    actions->addWidget(reply);
+    outer->addLayout(actions);
+
+    if (QWidget *w = window())
+        dialog->resize(int(w->width() * 0.9), std::min(w->height() - 40, 640));
+    connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QPointer<ProjectPlan> self(this);
+    connect(reply, &QPushButton::clicked, dialog, [self, dialog, plan] {
+        dialog->accept();
+        if (self)
+            self->showReportDialog(plan);
+    });
+    nav->showDialog(dialog);
+    return dialog;
+}
+
+QWidget *ProjectPlan::showReportDialog(const Plan &plan)
+{
+    // The reply form comes with the reply dialog; until then a modal notice
+    // of the plan it would answer.
+    vx::Navigator *nav = vx::Navigator::of(this);
+    if (!nav)
+        return nullptr;
+    auto *dialog = new vx::ui::BarrierDialog;
+    dialog->setObjectName(QStringLiteral("ReportDialogContent"));
+    dialog->setDismissible(false);
+    dialog->setWindowTitle(QStringLiteral("Phản hồi kế hoạch"));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->addWidget(planPixelLabel(QStringLiteral("Phản hồi kế hoạch"), 20, dialog, true));
+    column->addWidget(planPixelLabel(QStringLiteral("Dự án: ") + plan.boPhan, 14, dialog));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Hủy"), dialog);
+    cancel->setObjectName(QStringLiteral("replyCancel"));
+    row->addWidget(cancel);
+    column->addLayout(row);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    if (QWidget *w = window())
+        dialog->resize(int(w->width() * 0.9), 200);
+    nav->showDialog(dialog);
+    return dialog;
+}
+
+void ProjectPlan::setAuthorFilter(std::optional<QString> author)
+{
+    m_filter.author = std::move(author);
+    redraw();
+}
+
+QCoro::Task<> ProjectPlan::pickDateRange()
+{
+    QPointer<ProjectPlan> self(this);
+    std::optional<vx::ui::DateRange> current;
+    if (m_filter.start && m_filter.end)
+        current = vx::ui::DateRange(*m_filter.start, *m_filter.end);
+    const QDate first(2020, 1, 1);
+    const QDate last(2030, 1, 1);
+    const std::optional<vx::ui::DateRange> picked
+        = co_await vx::ui::DateRangePickerDialog::pick(this, first, last, current);
+    if (!self || !picked)
+        co_return;
+    m_filter.start = picked->first;
+    m_filter.end = picked->second;
+    redraw();
+}
+
+void ProjectPlan::clearFilters()
+{
+    m_filter = {};
+    redraw();
+}
+
+void ProjectPlan::redraw()
+{
+    const QString user = vx::planning::planCurrentUser();
+    m_mineRows = vx::planning::planSelection(m_plans, user, true);
+    const QList<Plan> shared = vx::planning::planSelection(m_plans, user, false);
+    m_sharedRows = vx::planning::planFiltered(shared, m_filter);
+
+    m_total->setText(QStringLiteral("Tổng số: ") + QString::number(m_sharedRows.size()));
+    QStringList authors = vx::planning::planAuthors(shared);
+    if (m_filter.author && !authors.contains(*m_filter.author))
+        authors << *m_filter.author;
+    {
+        const QSignalBlocker block(m_author);
+        m_author->clear();
+        m_author->addItem(PlanAll);
+        m_author->addItems(authors);
+        m_author->setCurrentIndex(m_filter.author ? int(authors.indexOf(*m_filter.author)) + 1 : 0);
+    }
+    m_rangeChip->setText(vx::planning::planRangeText(m_filter));
+
+    fillTable(m_mineTable, m_mineRows, true);
+    fillTable(m_sharedTable, m_sharedRows, false);
+    m_calendar->refresh();
+}
+
+void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool mine)
+{
+    table->clearContents();
+    table->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const Plan &plan = rows.at(r);
+        const QColor tint
+            = mine ? QColor(Qt::transparent) : vx::planning::planStatusTint(plan.xetDuyet);
+
+        auto *lead = new QWidget(table);
+        auto *leadLayout = new QHBoxLayout(lead);
+        leadLayout->setContentsMargins(6, 0, 6, 0);
+        leadLayout->setSpacing(4);
+        auto *mark = new QLabel(lead);
+        mark->setObjectName(QStringLiteral("planMark"));
+        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
+        mark->setPixmap(planCheckMark(unplanned ? PlanRed : PlanGrey));
+        mark->setProperty("red", unplanned);
+        leadLayout->addWidget(mark);
+        auto *reply = new QToolButton(lead);
+        reply->setObjectName(QStringLiteral("planReply"));
+        reply->setText(QStringLiteral("Trả lời"));
+        reply->setIcon(planReplyIcon());
+        reply->setToolTip(QStringLiteral("Phản hồi kế hoạch"));
+        reply->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        reply->setAutoRaise(true);
+        reply->setCursor(Qt::PointingHandCursor);
+        reply->setStyleSheet(QStringLiteral("QToolButton { color: #1E88E5; font-size: 13px; }"));
+        leadLayout->addWidget(reply);
+        connect(reply, &QToolButton::clicked, this, [this, plan] { showReportDialog(plan); });
+        table->setCellWidget(r, 0, lead);
+        auto *leadItem = new QTableWidgetItem;
+        leadItem->setBackground(tint);
+        table->setItem(r, 0, leadItem);
+
+        QStringList cells;
+        if (!mine)
+            cells << plan.nguoiDung;
+        cells << vx::planning::planDay(plan).toString(QStringLiteral("dd/MM/yyyy")) << plan.phanLoai
+              << plan.boPhan << plan.moTaChung << plan.phatSinh << plan.xetDuyet;
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            item->setBackground(tint);
+            table->setItem(r, c + 1, item);
+        }
+        if (!mine) {
+            const int decisionColumn = int(cells.size()) + 1;
+            auto *item = new QTableWidgetItem;
+            item->setBackground(tint);
+            table->setItem(r, decisionColumn, item);
+            if (vx::planning::planNeedsDecision(plan)) {
+                auto *buttons = new QWidget(table);
+                buttons->setObjectName(QStringLiteral("planDecision"));
+                auto *row = new QHBoxLayout(buttons);
+                row->setContentsMargins(4, 0, 4, 0);
+                for (const QString &decision :
+                    { vx::planning::PlanApproved, vx::planning::PlanRejected }) {
+                    auto *button = new QPushButton(decision, buttons);
+                    button->setObjectName(decision == vx::planning::PlanApproved
+                            ? QStringLiteral("planApprove")
+                            : QStringLiteral("planReject"));
+                    button->setFlat(true);
+                    button->setCursor(Qt::PointingHandCursor);
+                    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none;"
+                                                         " font-size: 13px; padding: 4px 6px; }")
+                                              .arg(decision == vx::planning::PlanApproved
+                                                      ? QStringLiteral("#43A047")
+                                                      : QStringLiteral("#E53935")));
+                    connect(button, &QPushButton::clicked, this,
+                        [this, plan, decision] { vx::detach(updatePlanStatus(plan, decision)); });
+                    row->addWidget(button);
+                }
+                table->setCellWidget(r, decisionColumn, buttons);
+            }
+        }
+    }
+    table->resizeColumnsToContents();
+    const int detailColumn = mine ? 4 : 5;
+    table->setColumnWidth(detailColumn, std::min(table->columnWidth(detailColumn), 320));
+    table->resizeRowsToContents();
 }

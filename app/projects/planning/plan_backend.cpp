@@ -1,0 +1,47 @@
+#include "projects/planning/plan_backend.h"
+
+#include <QUrl>
+
+#include "core/backend_url.h"
+#include "http_client.h"
+#include "user_credentials.h"
+
+namespace vx::planning {
+
+QString planCurrentUser()
+{
+    const UserCredentials *credentials = UserCredentials::current();
+    return credentials ? credentials->username() : QString();
+}
+
+QCoro::Task<vx::http::Response> planFetchRows(QString user)
+{
+    const QUrl url = vx::backendUrl("/userbaocao/" + QUrl::toPercentEncoding(user));
+    vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
+    co_return response;
+}
+
+QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body)
+{
+    const QUrl url = vx::backendUrl("/submitplan");
+    std::optional<JsonBody> json = JsonBody(body);
+    const vx::http::Headers headers { { "Content-Type", "application/json" } };
+    vx::http::Response response
+        = co_await AuthenticatedHttpClient::post(url, std::move(json), headers);
+    co_return response;
+}
+
+QCoro::Task<vx::http::Response> planSubmitDecision(QString uid, QString decision)
+{
+    nlohmann::ordered_json body;
+    body["uid"] = uid.toStdString();
+    body["xetDuyet"] = decision.toStdString();
+    const QUrl url = vx::backendUrl("/submitplanchange");
+    std::optional<JsonBody> json = JsonBody(body);
+    const vx::http::Headers headers { { "Content-Type", "application/json" } };
+    vx::http::Response response
+        = co_await AuthenticatedHttpClient::post(url, std::move(json), headers);
+    co_return response;
+}
+
+} // namespace vx::planning

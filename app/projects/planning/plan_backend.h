@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "core/http.h"
+
+// The work plans' backend calls, all through the authenticated client. Each
+// returns the answer whatever its status; no connection throws.
+namespace vx::planning {
+
+// The signed-in user's name (empty before any sign-in).
+QString planCurrentUser();
+
+// GET /userbaocao/<user>: the user's report and plan rows.
+QCoro::Task<vx::http::Response> planFetchRows(QString user);
+// POST /submitplan with a plan (or reply) body.
+QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body);
+// POST /submitplanchange {"uid", "xetDuyet"}: a decision on an unplanned item.
+QCoro::Task<vx::http::Response> planSubmitDecision(QString uid, QString decision);
+
+} // namespace vx::planning

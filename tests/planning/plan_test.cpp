@@ -1,0 +1,660 @@
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/http.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "platform/linux/json_preferences.h"
+#include "projects/planning/plan_entry_dialog.h"
+#include "projects/planning/plan_rules.h"
+#include "projects/planning/projectplan.h"
+#include "support/child_run.h"
+#include "support/demo_backend_process.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/date_range_picker.h"
+#include "ui/day_calendar.h"
+#include "ui/multi_select_dialog.h"
+#include "ui/searchable_dropdown.h"
+#include "ui/share_chip_dialog.h"
+#include "user_credentials.h"
+
+using namespace vx::test;
+using vx::planning::Plan;
+
+namespace {
+
+Plan planOf(const QString &author, const QString &ngay, const QString &share = {},
+    const QString &phatSinh = QStringLiteral("Không"),
+    const QString &xetDuyet = QStringLiteral("Đồng ý"))
+{
+    return Plan::fromMap(
+        QVariantMap { { "NguoiDung", author }, { "Ngay", ngay }, { "ChiaSe", share },
+            { "Nhom", "Kế hoạch" }, { "PhatSinh", phatSinh }, { "XetDuyet", xetDuyet } });
+}
+
+QJsonObject planRow(const QString &uid, const QString &author, const QString &ngay,
+    const QString &share, const QString &phatSinh, const QString &xetDuyet,
+    const QString &nhom = QStringLiteral("Kế hoạch"))
+{
+    return QJsonObject { { "UID", uid }, { "Ngay", ngay }, { "Gio", "08:00" },
+        { "NguoiDung", author }, { "BoPhan", "Tòa A" }, { "ChiaSe", share }, { "PhanLoai", "Sáng" },
+        { "MoTaChung", "- Họp GS" }, { "Nhom", nhom }, { "PhatSinh", phatSinh },
+        { "XetDuyet", xetDuyet } };
+}
+
+} // namespace
+
+TEST(PlanRules, MembershipOrderRangeDecisionsAndTints)
+{
+    const QString me = QStringLiteral("abc");
+    const QList<Plan> plans = {
+        planOf("x", "2024-05-01T00:00:00.000Z", "a, abc"), // " abc" is not abc
+        planOf("y", "2024-05-05T00:00:00.000Z", "q,abc"),
+        planOf("abc", "2024-05-03T00:00:00.000Z", "abc,q"), // own: only under mine
+        planOf("z", "2024-05-06T00:00:00.000Z", "abc"),
+        planOf("y", "2024-05-01T00:00:00.000Z", "abc"),
+        planOf("w", "2024-05-02T00:00:00.000Z", "ABC"),
+    };
+    const QList<Plan> mine = vx::planning::planSelection(plans, me, true);
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine[0].nguoiDung, "abc");
+    const QList<Plan> shared = vx::planning::planSelection(plans, me, false);
+    QStringList order;
+    for (const Plan &p : shared)
+        order << p.nguoiDung + "@" + vx::planning::planDay(p).toString("dd");
+    EXPECT_EQ(order, QStringList({ "z@06", "y@05", "y@01" })); // newest first
+    EXPECT_EQ(vx::planning::planAuthors(shared), QStringList({ "z", "y" }));
+
+    vx::planning::PlanFilter range { std::nullopt, QDate(2024, 5, 1), QDate(2024, 5, 5) };
+    EXPECT_EQ(vx::planning::planFiltered(shared, range).size(), 2);
+    EXPECT_EQ(vx::planning::planRangeText(range), "01/05 - 05/05");
+    EXPECT_EQ(vx::planning::planRangeText({}), "Chọn ngày");
+    // One end alone filters nothing.
+    EXPECT_EQ(
+        vx::planning::planFiltered(shared, { std::nullopt, QDate(2024, 5, 6), {} }).size(), 3);
+    range.author = QStringLiteral("y");
+    range.start = QDate(2024, 5, 2);
+    EXPECT_EQ(vx::planning::planFiltered(shared, range).size(), 1);
+
+    struct Case {
+        QString phatSinh, xetDuyet;
+        bool decide;
+        int alpha;
+    };
+    for (const Case &c : { Case { "Có", "Chưa duyệt", true, 0 },
+             Case { "Không", "Chưa duyệt", false, 0 }, Case { "Có", "Đồng ý", false, 26 },
+             Case { "Có", "Từ chối", false, 26 }, Case { "Có", "chưa duyệt", false, 0 } }) {
+        const Plan p = planOf("x", "2024-05-01", "abc", c.phatSinh, c.xetDuyet);
+        EXPECT_EQ(vx::planning::planNeedsDecision(p), c.decide) << c.xetDuyet.toStdString();
+        EXPECT_EQ(vx::planning::planStatusTint(c.xetDuyet).alpha(), c.alpha);
+    }
+    EXPECT_GT(vx::planning::planStatusTint("Đồng ý").green(), 150);
+    EXPECT_GT(vx::planning::planStatusTint("Từ chối").red(), 200);
+
+    EXPECT_EQ(vx::planning::planAppendTemplate(
+                  vx::planning::planAppendTemplate("", "Họp GS"), "Đào tạo GS"),
+        "- Họp GS\n- Đào tạo GS");
+    EXPECT_EQ(vx::planning::planAppendTemplate("  x \n", "A"), "  x \n\n- A");
+}
+
+TEST(PlanRules, TemplatesByDepartmentCode)
+{
+    EXPECT_EQ(vx::planning::planTemplates(QStringLiteral("VX-CSKH")).size(), 21);
+    const QStringList dv = vx::planning::planTemplates(QStringLiteral("VX-DV"));
+    ASSERT_EQ(dv.size(), 26);
+    EXPECT_EQ(dv.first(), "Làm thầu");
+    EXPECT_EQ(dv.last(), "Yêu cầu cung cấp đồng phục ban đầu");
+    for (const char *code : { "VX-RD", "VX-KT", "VX-NS", "VX-TD", "VX-HS", "VX-KS" }) {
+        const QStringList office = vx::planning::planTemplates(QString::fromLatin1(code));
+        ASSERT_EQ(office.size(), 11) << code;
+        EXPECT_EQ(office.first(), "Công việc khác");
+        EXPECT_EQ(office.last(), "Họp, gặp trực tiếp KH");
+    }
+    EXPECT_TRUE(vx::planning::planTemplates(QStringLiteral("VX-QA")).isEmpty());
+    EXPECT_TRUE(vx::planning::planTemplates(QStringLiteral("vx-dv")).isEmpty());
+    EXPECT_TRUE(vx::planning::planTemplates(std::nullopt).isEmpty());
+    EXPECT_TRUE(vx::planning::planTemplates(QStringLiteral("office")).isEmpty());
+}
+
+// The day of a plan sent as midnight UTC, and the day sent for a tapped
+// day, in the time zone the parent gives.
+TEST(PlanDayChild, KeepsTheCalendarDay)
+{
+    if (!inChildRun())
+        GTEST_SKIP();
+    const Plan p = planOf("x", "2024-05-01T00:00:00.000Z");
+    EXPECT_EQ(vx::planning::planDay(p), QDate(2024, 5, 1));
+    const Plan late = planOf("x", "2024-05-01T23:30:00.000Z");
+    EXPECT_EQ(vx::planning::planDay(late), QDate(2024, 5, 1));
+    EXPECT_EQ(vx::planning::planByDay({ p, late }).value(QDate(2024, 5, 1)).size(), 2);
+    vx::planning::PlanDraft draft;
+    draft.day = QDate(2024, 5, 1);
+    EXPECT_EQ(vx::planning::planBody(draft, "u")["ngay"], "2024-05-01T00:00:00.000Z");
+}
+
+TEST(PlanRules, DayKeysAreTheSameEastAndWestOfUtc)
+{
+    for (const char *zone : { "Asia/Ho_Chi_Minh", "America/New_York", "Pacific/Honolulu" }) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+        const ChildResult r
+            = runTestInChild(QStringLiteral("PlanDayChild.KeepsTheCalendarDay"), env);
+        EXPECT_EQ(r.exitCode, 0) << zone << "\n" << r.output.toStdString();
+    }
+}
+
+namespace {
+
+// The calendar on a navigator, signed in as abc, on Wednesday 8 May 2024.
+class PlanScreenTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        useSettings(QJsonObject { { "backend_url", backend.baseUrl() },
+            { "client_signing_key", "khoa_thu_nghiem" },
+            { "plan_share_recipients",
+                QJsonObject {
+                    { "VX-QA", "qa_lead" }, { "VX-DV", QJsonArray { "dv1", "dv2" } } } } });
+        clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 8), QTime(20, 0)));
+        vx::Clock::setCurrent(clock);
+        UserCredentials *credentials = await(UserCredentials::instance());
+        await(credentials->setCredentials(QStringLiteral("abc"), QStringLiteral("matkhau")));
+    }
+    void TearDown() override
+    {
+        vx::ui::DateRangePickerDialog::setOverride({});
+        vx::Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+        vx::http::resetConnections();
+        vx::Clock::setCurrent(nullptr);
+        AppTest::TearDown();
+    }
+    ProjectPlan *open(std::optional<QString> code = std::nullopt, bool shown = false)
+    {
+        auto *screen = new ProjectPlan(std::move(code));
+        nav = new vx::Navigator(screen);
+        window().setCentralWidget(nav);
+        window().resize(1200, 900);
+        vx::Navigator::setRoot(nav);
+        if (shown)
+            window().show();
+        return screen;
+    }
+    void answer(const QJsonArray &rows, int status = 200)
+    {
+        backend.on("GET", "/userbaocao/.*",
+            Reply::json(QJsonDocument(rows).toJson(QJsonDocument::Compact), status));
+    }
+    // Closed routes are deleted later: only a shown dialog counts.
+    template <class T = QWidget> T *shown(const QString &name = {})
+    {
+        for (T *w : window().findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    vx::planning::PlanEntryDialog *entryDialog() { return shown<vx::planning::PlanEntryDialog>(); }
+    QJsonArray fixture()
+    {
+        return QJsonArray {
+            planRow("M1", "abc", "2024-05-08T00:00:00.000Z", "abc,q", "Không", "Đồng ý"),
+            planRow("M2", "abc", "2024-05-09T00:00:00.000Z", "", "Có", "Chưa duyệt"),
+            planRow("S1", "q", "2024-05-08T00:00:00.000Z", "abc", "Có", "Chưa duyệt"),
+            planRow("S2", "q", "2024-05-08T00:00:00.000Z", "x,abc", "Có", "Đồng ý"),
+            planRow("S3", "r", "2024-05-08T00:00:00.000Z", "abc", "Có", "Từ chối"),
+            planRow("S4", "r", "2024-05-08T00:00:00.000Z", "abc", "Không", "Chưa duyệt"),
+            planRow("N1", "q", "2024-05-10T00:00:00.000Z", "x, abc", "Có", "Chưa duyệt"),
+            planRow("B1", "q", "2024-05-08T00:00:00.000Z", "abc", "Có", "Chưa duyệt", "Báo cáo"),
+        };
+    }
+
+    FakeBackend backend;
+    std::shared_ptr<FixedClock> clock;
+    QPointer<vx::Navigator> nav;
+};
+
+} // namespace
+
+TEST_F(PlanScreenTest, CalendarOpensFromThisWeeksMondayOnly)
+{
+    answer({});
+    ProjectPlan *screen = open(std::nullopt, true);
+    vx::ui::DayCalendar *calendar = screen->calendar();
+    EXPECT_EQ(calendar->firstDay(), QDate(2024, 5, 6));
+    EXPECT_EQ(calendar->lastDay(), QDate(2030, 12, 31));
+    EXPECT_EQ(calendar->format(), vx::ui::DayCalendar::Format::Month);
+    ASSERT_NE(calendar->dayButton(QDate(2024, 5, 5)), nullptr);
+    EXPECT_FALSE(calendar->dayButton(QDate(2024, 5, 5))->isEnabled());
+
+    for (const QDate day : { QDate(2024, 5, 6), QDate(2024, 5, 7) }) {
+        QToolButton *button = calendar->dayButton(day);
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return entryDialog() != nullptr; }));
+        EXPECT_EQ(screen->selectedDay(), day);
+        EXPECT_EQ(entryDialog()->draft().day, day);
+        entryDialog()->reject();
+        ASSERT_TRUE(waitUntil([&] { return entryDialog() == nullptr; }));
+    }
+    EXPECT_TRUE(calendar->dayButton(QDate(2024, 5, 7))->isChecked());
+
+    // A disabled day's button does nothing; a tap that still arrives is refused.
+    calendar->dayButton(QDate(2024, 5, 5))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entryDialog(), nullptr);
+    screen->tapDay(QDate(2024, 5, 5));
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể tạo kế hoạch cho thời gian đã qua");
+    EXPECT_EQ(entryDialog(), nullptr);
+    EXPECT_EQ(screen->selectedDay(), QDate(2024, 5, 7));
+}
+
+TEST_F(PlanScreenTest, TablesFromTheDownload)
+{
+    answer(fixture());
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+
+    const auto sent = backend.requestsTo("/userbaocao/.*");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].target, "/userbaocao/abc");
+    EXPECT_TRUE(sent[0].header("Authorization").startsWith("Bearer "));
+
+    EXPECT_EQ(screen->plans().size(), 7); // the report row is no plan
+    QStringList mine;
+    for (const Plan &p : screen->mineRows())
+        mine << p.uid;
+    EXPECT_EQ(mine, QStringList({ "M2", "M1" }));
+    QStringList shared;
+    for (const Plan &p : screen->sharedRows())
+        shared << p.uid;
+    shared.sort();
+    EXPECT_EQ(shared, QStringList({ "S1", "S2", "S3", "S4" })); // "x, abc" misses abc
+
+    // Dots: five plans on the 8th, shown as four; none for the report row's day alone.
+    EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 8))->property("markers").toInt(), 4);
+    EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 9))->property("markers").toInt(), 1);
+    EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 10))->property("markers").toInt(), 1);
+    EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 11))->property("markers").toInt(), 0);
+
+    QTableWidget *table = screen->sharedTable();
+    ASSERT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Người dùng");
+    EXPECT_EQ(table->horizontalHeaderItem(8)->text(), "Xét duyệt");
+    EXPECT_EQ(screen->mineTable()->columnCount(), 7);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const Plan &p = screen->sharedRows().at(r);
+        EXPECT_EQ(table->item(r, 1)->text(), p.nguoiDung);
+        EXPECT_EQ(table->item(r, 2)->text(), "08/05/2024");
+        const bool buttons = table->cellWidget(r, 8) != nullptr;
+        EXPECT_EQ(buttons, p.uid == "S1") << p.uid.toStdString();
+        const QColor tint = table->item(r, 3)->background().color();
+        if (p.uid == "S2")
+            EXPECT_EQ(tint, QColor(0x4C, 0xAF, 0x50, 26));
+        else if (p.uid == "S3")
+            EXPECT_EQ(tint, QColor(0xF4, 0x43, 0x36, 26));
+        else
+            EXPECT_EQ(tint.alpha(), 0) << p.uid.toStdString();
+        EXPECT_EQ(
+            table->cellWidget(r, 0)->findChild<QLabel *>("planMark")->property("red").toBool(),
+            p.phatSinh == "Có");
+    }
+    for (int r = 0; r < screen->mineTable()->rowCount(); ++r)
+        EXPECT_EQ(screen->mineTable()->item(r, 2)->background().color().alpha(), 0);
+    auto *reply = table->cellWidget(0, 0)->findChild<QToolButton *>("planReply");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->text(), "Trả lời");
+    EXPECT_EQ(reply->toolTip(), "Phản hồi kế hoạch");
+
+    // A refused download keeps the tables and says nothing.
+    answer({}, 500);
+    await(screen->loadPlans());
+    EXPECT_EQ(screen->plans().size(), 7);
+    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+    // An answer that is no list is reported and keeps them too.
+    backend.on("GET", "/userbaocao/.*", Reply::json("{\"a\":1}"));
+    await(screen->loadPlans());
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Error loading plans: "));
+    EXPECT_EQ(screen->plans().size(), 7);
+}
+
+TEST_F(PlanScreenTest, SharedTabFilters)
+{
+    answer(QJsonArray {
+        planRow("A", "q", "2024-05-01T00:00:00.000Z", "abc", "Không", "Đồng ý"),
+        planRow("B", "r", "2024-05-05T00:00:00.000Z", "abc", "Không", "Đồng ý"),
+        planRow("C", "q", "2024-05-06T00:00:00.000Z", "abc", "Không", "Đồng ý"),
+    });
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+    EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: 3");
+    ASSERT_EQ(screen->authorBox()->count(), 3);
+    EXPECT_EQ(screen->authorBox()->itemText(0), "Tất cả");
+    EXPECT_EQ(screen->authorBox()->itemText(1), "q"); // newest first: C's author
+    EXPECT_EQ(screen->rangeChip()->text(), "Chọn ngày");
+    EXPECT_EQ(screen->clearFilterButton()->toolTip(), "Xóa bộ lọc");
+
+    std::optional<vx::ui::DateRange> offered;
+    QDate first, last;
+    vx::ui::DateRangePickerDialog::setOverride(
+        [&](QDate f, QDate l, std::optional<vx::ui::DateRange> initial) {
+            first = f;
+            last = l;
+            offered = initial;
+            return std::optional<vx::ui::DateRange>({ QDate(2024, 5, 1), QDate(2024, 5, 5) });
+        });
+    screen->rangeChip()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->rangeChip()->text() == "01/05 - 05/05"; }));
+    EXPECT_EQ(first, QDate(2020, 1, 1));
+    EXPECT_EQ(last, QDate(2030, 1, 1));
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: 2");
+    EXPECT_EQ(screen->authorBox()->count(), 3); // authors come from the whole tab
+
+    screen->authorBox()->setCurrentIndex(2);
+    Q_EMIT screen->authorBox()->activated(2);
+    EXPECT_EQ(screen->filter().author, QStringLiteral("r"));
+    EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: 1");
+    EXPECT_EQ(screen->sharedRows().first().uid, "B");
+
+    // Cancelling the picker changes nothing; it starts from the current range.
+    vx::ui::DateRangePickerDialog::setOverride(
+        [&](QDate, QDate, std::optional<vx::ui::DateRange> initial) {
+            offered = initial;
+            return std::optional<vx::ui::DateRange>();
+        });
+    await(screen->pickDateRange());
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->first, QDate(2024, 5, 1));
+    EXPECT_EQ(screen->rangeChip()->text(), "01/05 - 05/05");
+
+    screen->clearFilterButton()->click();
+    EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: 3");
+    EXPECT_EQ(screen->rangeChip()->text(), "Chọn ngày");
+    EXPECT_EQ(screen->authorBox()->currentIndex(), 0);
+}
+
+TEST_F(PlanScreenTest, DecisionPostsAndReloads)
+{
+    answer(fixture());
+    backend.on("POST", "/submitplanchange", Reply::json("{}"));
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+    QTableWidget *table = screen->sharedTable();
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (screen->sharedRows().at(r).uid == "S1")
+            row = r;
+    ASSERT_GE(row, 0);
+    backend.clearRequests();
+    table->cellWidget(row, 8)->findChild<QPushButton *>("planApprove")->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() == 1; }));
+    const auto posts = backend.requestsTo("/submitplanchange");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].body, QByteArray(R"({"uid":"S1","xetDuyet":"Đồng ý"})"));
+    EXPECT_EQ(posts[0].header("Content-Type"), "application/json");
+    EXPECT_TRUE(posts[0].hasHeader("Authorization"));
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật trạng thái");
+
+    // Refused: nothing shown, no reload.
+    backend.on("POST", "/submitplanchange", Reply::json("{}", 500));
+    backend.clearRequests();
+    const vx::planning::Plan s1 = screen->sharedRows().at(row);
+    nav->showSnackBar(QString());
+    await(screen->updatePlanStatus(s1, "Từ chối"));
+    EXPECT_EQ(backend.requestsTo("/submitplanchange").first().body,
+        QByteArray(R"({"uid":"S1","xetDuyet":"Từ chối"})"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requestsTo("/userbaocao/.*").isEmpty());
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+
+    // No connection.
+    useSettings(QJsonObject {
+        { "backend_url", "http://127.0.0.1:1" }, { "client_signing_key", "khoa_thu_nghiem" } });
+    await(screen->updatePlanStatus(s1, "Từ chối"));
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi: "))
+        << nav->lastSnackBarText().toStdString();
+}
+
+TEST_F(PlanScreenTest, NewPlanBodyByteForByteThenReloadAndClose)
+{
+    await(vx::data::DBHelper::instance().batchInsertProjectList(
+        { { QStringLiteral("Tòa B"), QStringLiteral("B") },
+            { QStringLiteral("Tòa A"), QStringLiteral("A") } }));
+    prefs().setStringList("userList", { "dv1", "u2", "u3" });
+    answer({});
+    backend.on("POST", "/submitplan", [](const RecordedRequest &) {
+        Reply r = Reply::json("{}");
+        r.delayMs = 300;
+        return r;
+    });
+    ProjectPlan *screen = open(QStringLiteral("VX-DV"), true);
+    ASSERT_TRUE(waitUntil([&] { return screen->selectedProject().has_value(); }));
+    EXPECT_EQ(screen->selectedProject(), QStringLiteral("Tòa A"));
+    screen->tapDay(QDate(2024, 5, 9));
+    vx::planning::PlanEntryDialog *dialog = entryDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Tạo kế hoạch mới");
+    EXPECT_TRUE(dialog->isDismissible());
+    EXPECT_EQ(dialog->timeSlotBox()->currentText(), "Sáng");
+    EXPECT_EQ(dialog->timeSlotBox()->count(), 4);
+    EXPECT_EQ(dialog->projectBox()->value(), "Tòa A");
+    EXPECT_EQ(dialog->projectBox()->items(), QStringList({ "Tòa A", "Tòa B" }));
+    EXPECT_EQ(dialog->shareField()->selection(), QStringList({ "dv1", "dv2" }));
+    EXPECT_EQ(dialog->shareField()->options(), QStringList({ "dv1", "u2", "u3" }));
+    ASSERT_EQ(dialog->templateButtons().size(), 26);
+    EXPECT_TRUE(dialog->plannedButton()->isChecked());
+
+    dialog->projectBox()->showOverlay();
+    EXPECT_EQ(dialog->projectBox()->searchField()->placeholderText(), "Tìm kiếm dự án...");
+    EXPECT_LE(dialog->projectBox()->panel()->height(), 350);
+    dialog->projectBox()->hideOverlay();
+    Q_EMIT dialog->projectBox()->picked("Tòa B");
+    dialog->timeSlotBox()->setCurrentText("Tối");
+
+    // "Thêm" twice on an empty text, then blanks of the user's own.
+    dialog->templateButtons().at(13)->click(); // Họp GS
+    dialog->templateButtons().at(15)->click(); // Đào tạo GS
+    EXPECT_EQ(dialog->detailEdit()->toPlainText(), "- Họp GS\n- Đào tạo GS");
+    dialog->detailEdit()->setPlainText(dialog->detailEdit()->toPlainText() + "  \n");
+
+    // A chip's tap removes its name; the dialog's choice replaces the list.
+    dialog->shareField()->chip("dv2")->click();
+    EXPECT_EQ(dialog->shareField()->selection(), QStringList({ "dv1" }));
+    dialog->shareField()->chooseButton()->click();
+    vx::ui::MultiSelectDialog *pick = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (pick = window().findChild<vx::ui::MultiSelectDialog *>()); }));
+    pick->optionBox("u3")->click();
+    pick->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->shareField()->selection().size() == 2; }));
+    EXPECT_EQ(dialog->shareField()->selection(), QStringList({ "dv1", "u3" }));
+    dialog->unplannedButton()->click();
+
+    const int gets = int(backend.requestsTo("/userbaocao/.*").size());
+    dialog->saveButton()->click();
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    dialog->saveButton()->click(); // disabled: no second post
+    EXPECT_FALSE(await(dialog->save())); // nor a direct call while it runs
+    QPointer<vx::planning::PlanEntryDialog> watched(dialog);
+    ASSERT_TRUE(waitUntil([&] { return !watched; }));
+    const auto posts = backend.requestsTo("/submitplan");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].body,
+        QByteArray(R"({"nguoiDung":"abc","ngay":"2024-05-09T00:00:00.000Z","boPhan":"Tòa B",)"
+                   R"("phanLoai":"Tối","moTaChung":"- Họp GS\n- Đào tạo GS  \n","chiaSe":"dv1,u3",)"
+                   R"("nhom":"Kế hoạch","phatSinh":"Có","xetDuyet":"Chưa duyệt"})"));
+    EXPECT_EQ(posts[0].header("Content-Type"), "application/json");
+    EXPECT_TRUE(posts[0].hasHeader("X-Timestamp"));
+    // The reload ran before the message.
+    EXPECT_EQ(backend.requestsTo("/userbaocao/.*").size(), gets + 1);
+    EXPECT_EQ(nav->lastSnackBarText(), "Kế hoạch đã được lưu thành công");
+}
+
+TEST_F(PlanScreenTest, BareDialogSendsNullProjectAndFailedSaveKeepsValues)
+{
+    answer({});
+    backend.on("POST", "/submitplan", Reply::json("{}", 500));
+    ProjectPlan *screen = open(std::nullopt, true);
+    EXPECT_TRUE(screen->templates().isEmpty());
+    EXPECT_TRUE(screen->defaultShare().isEmpty());
+    screen->tapDay(QDate(2024, 5, 8));
+    vx::planning::PlanEntryDialog *dialog = entryDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->templateButtons().isEmpty());
+    EXPECT_TRUE(dialog->shareField()->selection().isEmpty());
+    EXPECT_TRUE(dialog->shareField()->options().isEmpty());
+    dialog->detailEdit()->setPlainText(" giữ nguyên ");
+
+    EXPECT_FALSE(await(dialog->save()));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi lưu kế hoạch: Exception: Failed to save plan");
+    EXPECT_EQ(entryDialog(), dialog);
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(dialog->detailEdit()->toPlainText(), " giữ nguyên ");
+    const auto posts = backend.requestsTo("/submitplan");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].body,
+        QByteArray(R"({"nguoiDung":"abc","ngay":"2024-05-08T00:00:00.000Z","boPhan":null,)"
+                   R"("phanLoai":"Sáng","moTaChung":" giữ nguyên ","chiaSe":"",)"
+                   R"("nhom":"Kế hoạch","phatSinh":"Không","xetDuyet":"Đồng ý"})"));
+
+    // The clear button empties the share list; a tap outside closes the dialog.
+    dialog->shareField()->setSelection({ "a" });
+    dialog->shareField()->clearButton()->click();
+    EXPECT_TRUE(dialog->shareField()->selection().isEmpty());
+    EXPECT_EQ(dialog->shareField()->clearButton()->toolTip(), "Xoá chia sẻ");
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return entryDialog() == nullptr; }));
+}
+
+TEST_F(PlanScreenTest, QaCodeSharesWithItsRecipientWithoutTemplates)
+{
+    answer({});
+    ProjectPlan *screen = open(QStringLiteral("VX-QA"));
+    EXPECT_EQ(screen->defaultShare(), QStringList { "qa_lead" });
+    EXPECT_TRUE(screen->templates().isEmpty());
+    EXPECT_TRUE(open(QStringLiteral("VX-XX"))->defaultShare().isEmpty());
+}
+
+TEST_F(PlanScreenTest, DetailsDialogAndLook)
+{
+    answer(fixture());
+    ProjectPlan *screen = open(std::nullopt, true);
+    await(screen->loadPlans());
+    screen->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/plan_screen.png"));
+
+    const Plan s1 = screen->sharedRows().first();
+    QWidget *details = screen->showPlanDetailsDialog(s1);
+    ASSERT_NE(details, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details->findChild<QLabel *>("planDetail_Chia sẻ với")->text(), s1.chiaSe);
+    EXPECT_EQ(details->findChild<QLabel *>("planDetail_Ngày")->text(), "08/05/2024");
+    details->grab().save(QStringLiteral(VX_BINARY_DIR "/plan_details.png"));
+    details->findChild<QPushButton *>("planDetailsReply")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return shown("ReportDialogContent") != nullptr && shown("PlanDetailsDialog") == nullptr;
+    }));
+
+    screen->tapDay(QDate(2024, 5, 9));
+    ASSERT_NE(entryDialog(), nullptr);
+    QCoreApplication::processEvents();
+    entryDialog()->grab().save(QStringLiteral(VX_BINARY_DIR "/plan_entry.png"));
+}
+
+namespace {
+
+class DemoPlanTest : public PlanScreenTest {
+protected:
+    void SetUp() override
+    {
+        PlanScreenTest::SetUp();
+        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+        ASSERT_FALSE(base.isEmpty());
+        useSettings(
+            QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+        vx::Clock::setCurrent(nullptr);
+        await(UserCredentials::current()->setCredentials("quanly2", "matkhau2"));
+    }
+    void TearDown() override
+    {
+        vx::http::resetConnections();
+        demo.kill();
+        demo.waitForFinished();
+        PlanScreenTest::TearDown();
+    }
+    QString base;
+    QProcess demo;
+};
+
+} // namespace
+
+TEST_F(DemoPlanTest, ManagerPlansADayAndApprovesASharedItem)
+{
+    EXPECT_EQ(await(vx::http::get(QUrl(base + "/userbaocao/quanly2"))).status, 401);
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+    EXPECT_EQ(screen->mineRows().size(), 2);
+    int waiting = 0;
+    for (const Plan &p : screen->sharedRows())
+        waiting += vx::planning::planNeedsDecision(p) ? 1 : 0;
+    EXPECT_EQ(waiting, 2);
+
+    const QDate today = QDate::currentDate();
+    screen->tapDay(today);
+    ASSERT_NE(entryDialog(), nullptr);
+    entryDialog()->detailEdit()->setPlainText("- Họp GS");
+    EXPECT_TRUE(await(entryDialog()->save()));
+    EXPECT_EQ(screen->mineRows().size(), 3);
+    EXPECT_GE(screen->plansByDay().value(today).size(), 1);
+
+    Plan item;
+    for (const Plan &p : screen->sharedRows())
+        if (vx::planning::planNeedsDecision(p))
+            item = p;
+    await(screen->updatePlanStatus(item, "Đồng ý"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Plan &p : screen->sharedRows())
+            if (p.uid == item.uid)
+                return p.xetDuyet == "Đồng ý";
+        return false;
+    }));
+}
+
+TEST(PlanRangePicker, TapsMakeARangeAndAStartAloneIsOneDay)
+{
+    vx::ui::DateRangePickerDialog picker(QDate(2020, 1, 1), QDate(2030, 1, 1), std::nullopt);
+    EXPECT_FALSE(picker.saveButton()->isEnabled());
+    std::optional<vx::ui::DateRange> got;
+    QObject::connect(&picker, &vx::ui::DateRangePickerDialog::picked,
+        [&](QDate s, QDate e) { got = vx::ui::DateRange(s, e); });
+    picker.tap(QDate(2024, 5, 5));
+    picker.tap(QDate(2024, 5, 1)); // earlier: starts again
+    EXPECT_EQ(picker.start(), QDate(2024, 5, 1));
+    EXPECT_FALSE(picker.end().isValid());
+    picker.saveButton()->click();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->second, QDate(2024, 5, 1));
+    picker.tap(QDate(2024, 5, 5));
+    picker.saveButton()->click();
+    EXPECT_EQ(*got, vx::ui::DateRange(QDate(2024, 5, 1), QDate(2024, 5, 5)));
+    picker.tap(QDate(2024, 5, 9)); // a full range: the next tap starts a new one
+    EXPECT_EQ(picker.start(), QDate(2024, 5, 9));
+    EXPECT_FALSE(picker.end().isValid());
+}
