@@ -14,6 +14,7 @@
 #include "platform/channels.h"
 #include "platform/registry.h"
 #include "projects/requests/projectmanagement4kt.h"
+#include "projects/requests/request_board.h"
 #include "projects/requests/worker_dialogs.h"
 #include "projects/requests/worker_tasks.h"
 #include "requests_fixture.h"
@@ -136,7 +137,7 @@ protected:
     {
         RequestsTest::SetUp();
         useSettings(QJsonObject { { "backend_url", backend.baseUrl() },
-            { "image_upload_url", backend.baseUrl() + "/img" } });
+            { "image_upload_url", QString(backend.baseUrl() + "/img") } });
         signInAs(Me);
         picker = std::make_shared<FakeFilePicker>();
         scanner = std::make_shared<FakeScanner>();
@@ -262,10 +263,13 @@ TEST_F(WorkerTest, TodayAndUpcomingSplitTheUsersJobsAtTheClock)
     EXPECT_EQ(
         buttons, QStringList({ "C:Xong việc", "H:Bắt đầu làm", "B:Chi tiết", "A:Bắt đầu làm" }));
 
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_worker_today.png"));
+
     dashboard->findChild<QTabBar *>("workerTabs")->setCurrentIndex(WorkerDashboard::UpcomingTab);
     ASSERT_TRUE(
         waitUntil([&] { return sectionTitles(dashboard).value(0) == "Ngày 16/5/2024 (1)"; }));
     EXPECT_EQ(sectionTitles(dashboard).size(), 1);
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_worker_upcoming.png"));
 
     // The next day, the lists are drawn against the new date.
     clock->set(QDateTime(Today.addDays(1), QTime(9, 0)));
@@ -305,6 +309,8 @@ TEST_F(WorkerTest, JobsOfOneStatusFollowTheirRequestsStartTimeAnUnknownRequestFi
     EXPECT_EQ(sheet->findChild<QLabel *>("sheetDay")->text(), "Ngày: 15/05/2024");
     EXPECT_EQ(sheet->findChild<QLabel *>("sheetJobId")->text(), "ID Công việc: J7");
     EXPECT_NE(sheet->findChild<QPushButton *>("sheetStartButton"), nullptr);
+    QCoreApplication::processEvents();
+    sheet->grab().save(QStringLiteral(VX_BINARY_DIR "/requests_worker_sheet.png"));
 }
 
 TEST_F(WorkerTest, NoJobsShowsBothEmptyTexts)
@@ -376,7 +382,7 @@ TEST_F(WorkerTest, AStartThatFailsLeavesTheRowAndSaysWhy)
     run(dashboard, dashboard->startTask(j));
     EXPECT_EQ(nav->lastSnackBarText(),
         "Lỗi khi bắt đầu công việc: Exception: Failed to submit task start. Status code: 500");
-    EXPECT_EQ(nav->lastSnackBarColor(), colour::Red);
+    EXPECT_EQ(nav->lastSnackBarColor(), vx::requests::colour::Red);
     const auto row = rows("J1");
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0]["XacNhan"].toString(), "Chưa có");
@@ -504,6 +510,10 @@ TEST_F(WorkerFinishTest, TheRatingAndDescriptionGoAsTextWithTheBeforeAddressOfTh
                 EXPECT_TRUE(dialog->isLit(3));
                 EXPECT_FALSE(dialog->isLit(4));
             }
+            if (c.star == 3)
+                waitForDialog("ratingDialog")
+                    ->grab()
+                    .save(QStringLiteral(VX_BINARY_DIR "/requests_worker_rating.png"));
             answerRating(0, c.clear);
         });
         EXPECT_EQ(nav->lastSnackBarText(), "Đã hoàn thành công việc thành công");
