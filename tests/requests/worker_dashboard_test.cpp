@@ -173,16 +173,19 @@ protected:
         return found;
     }
 
-    // Runs the action to its end; `during` answers its dialogs.
-    void run(WorkerDashboard *dashboard, QCoro::Task<> action, std::function<void()> during = {})
+    // Runs the action to its end; `during` answers its dialogs. The action
+    // is made after the watch is set: it may end before its first wait.
+    void run(WorkerDashboard *dashboard, std::function<QCoro::Task<>()> action,
+        std::function<void()> during = {})
     {
         bool done = false;
-        QObject::connect(
+        const auto watch = QObject::connect(
             dashboard, &WorkerDashboard::taskActionFinished, dashboard, [&done] { done = true; });
-        detach(std::move(action));
+        detach(action());
         if (during)
             during();
-        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        QObject::disconnect(watch);
         QCoreApplication::processEvents();
     }
 
@@ -334,28 +337,32 @@ TEST_F(WorkerTest, AStartWithoutCodeOrPhotoSendsNothing)
     const BriskoCongViecModel j = dashboard->jobs().first();
 
     // Nothing scanned, the manual entry cancelled.
-    run(dashboard, dashboard->startTask(j), [&] {
-        QDialog *scan = waitForDialog("qrScannerDialog");
-        ASSERT_NE(scan, nullptr);
-        click(scan->findChild<QToolButton *>("scannerClose"));
-        QDialog *manual = waitForDialog("manualCodeDialog");
-        ASSERT_NE(manual, nullptr);
-        click(manual->findChild<QPushButton *>("manualCodeCancel"));
-    });
+    run(
+        dashboard, [&] { return dashboard->startTask(j); },
+        [&] {
+            QDialog *scan = waitForDialog("qrScannerDialog");
+            ASSERT_NE(scan, nullptr);
+            click(scan->findChild<QToolButton *>("scannerClose"));
+            QDialog *manual = waitForDialog("manualCodeDialog");
+            ASSERT_NE(manual, nullptr);
+            click(manual->findChild<QPushButton *>("manualCodeCancel"));
+        });
     EXPECT_EQ(nav->lastSnackBarText(), "QR Code is required to start task");
     EXPECT_EQ(picker->imageRequests.size(), 0);
 
     // A code typed by hand (blanks count), then the camera cancelled.
     picker->cancel = true;
-    run(dashboard, dashboard->startTask(j), [&] {
-        QDialog *scan = waitForDialog("qrScannerDialog");
-        ASSERT_NE(scan, nullptr);
-        click(scan->findChild<QToolButton *>("scannerClose"));
-        QDialog *manual = waitForDialog("manualCodeDialog");
-        ASSERT_NE(manual, nullptr);
-        manual->findChild<QLineEdit *>("manualCodeField")->setText("   ");
-        click(manual->findChild<QPushButton *>("manualCodeConfirm"));
-    });
+    run(
+        dashboard, [&] { return dashboard->startTask(j); },
+        [&] {
+            QDialog *scan = waitForDialog("qrScannerDialog");
+            ASSERT_NE(scan, nullptr);
+            click(scan->findChild<QToolButton *>("scannerClose"));
+            QDialog *manual = waitForDialog("manualCodeDialog");
+            ASSERT_NE(manual, nullptr);
+            manual->findChild<QLineEdit *>("manualCodeField")->setText("   ");
+            click(manual->findChild<QPushButton *>("manualCodeConfirm"));
+        });
     EXPECT_EQ(nav->lastSnackBarText(), "Hình ảnh trước khi làm là bắt buộc");
     ASSERT_EQ(picker->imageRequests.size(), 1);
     EXPECT_EQ(picker->imageRequests[0].source, platform::FilePicker::ImageSource::Camera);
@@ -371,7 +378,7 @@ TEST_F(WorkerTest, AStartThatFailsLeavesTheRowAndSaysWhy)
 
     scriptUploads(R"({"url":"http://img/x.png"})");
     backend.on("POST", MainPath, Reply::json("{}"));
-    run(dashboard, dashboard->startTask(j));
+    run(dashboard, [&] { return dashboard->startTask(j); });
     EXPECT_EQ(nav->lastSnackBarText(),
         "Lỗi khi bắt đầu công việc: Exception: Image upload succeeded but no URL was returned");
     EXPECT_EQ(backend.requestsTo(UploadPattern).size(), 1);
@@ -379,7 +386,7 @@ TEST_F(WorkerTest, AStartThatFailsLeavesTheRowAndSaysWhy)
 
     scriptUploads();
     backend.on("POST", MainPath, Reply::text("down", 500));
-    run(dashboard, dashboard->startTask(j));
+    run(dashboard, [&] { return dashboard->startTask(j); });
     EXPECT_EQ(nav->lastSnackBarText(),
         "Lỗi khi bắt đầu công việc: Exception: Failed to submit task start. Status code: 500");
     EXPECT_EQ(nav->lastSnackBarColor(), vx::requests::colour::Red);
@@ -451,7 +458,7 @@ TEST_F(WorkerTest, ThePhotoNameIsOneSegmentWhateverTheJobIdHolds)
     scanner->detections = { { QStringLiteral("QR") } };
     scriptUploads();
     backend.on("POST", MainPath, Reply::json("{}"));
-    run(dashboard, dashboard->startTask(dashboard->jobs().first()));
+    run(dashboard, [&] { return dashboard->startTask(dashboard->jobs().first()); });
     const auto uploads = backend.requestsTo(UploadPattern);
     ASSERT_EQ(uploads.size(), 1);
     EXPECT_EQ(uploads[0].target, "/img/upload-to-folder/worker_images/YC1%2F..%2Fx%3Fy%23z_before");
@@ -464,7 +471,7 @@ TEST_F(WorkerTest, AVanishedPhotoStartsWithoutAnAddress)
     scanner->detections = { { QStringLiteral("QR") } };
     picker->path = root() + "/gone.jpg";
     backend.on("POST", MainPath, Reply::json("{}"));
-    run(dashboard, dashboard->startTask(dashboard->jobs().first()));
+    run(dashboard, [&] { return dashboard->startTask(dashboard->jobs().first()); });
     EXPECT_EQ(backend.requestsTo(UploadPattern).size(), 0);
     const auto posts = backend.requestsTo(MainPath);
     ASSERT_EQ(posts.size(), 1);
@@ -502,20 +509,23 @@ TEST_F(WorkerFinishTest, TheRatingAndDescriptionGoAsTextWithTheBeforeAddressOfTh
         // A fresh screen: what the start recorded comes from the row.
         WorkerDashboard *dashboard = open();
         ASSERT_EQ(dashboard->getGroupedTodayTasks()[0].jobs.size(), 1);
-        run(dashboard, dashboard->finishTask(dashboard->jobs().first()), [&] {
-            if (c.star == 3) {
-                auto *dialog = qobject_cast<WorkerRatingDialog *>(waitForDialog("ratingDialog"));
-                ASSERT_NE(dialog, nullptr);
-                click(dialog->findChild<QToolButton *>("star3"));
-                EXPECT_TRUE(dialog->isLit(3));
-                EXPECT_FALSE(dialog->isLit(4));
-            }
-            if (c.star == 3)
-                waitForDialog("ratingDialog")
-                    ->grab()
-                    .save(QStringLiteral(VX_BINARY_DIR "/requests_worker_rating.png"));
-            answerRating(0, c.clear);
-        });
+        run(
+            dashboard, [&] { return dashboard->finishTask(dashboard->jobs().first()); },
+            [&] {
+                if (c.star == 3) {
+                    auto *dialog
+                        = qobject_cast<WorkerRatingDialog *>(waitForDialog("ratingDialog"));
+                    ASSERT_NE(dialog, nullptr);
+                    click(dialog->findChild<QToolButton *>("star3"));
+                    EXPECT_TRUE(dialog->isLit(3));
+                    EXPECT_FALSE(dialog->isLit(4));
+                }
+                if (c.star == 3)
+                    waitForDialog("ratingDialog")
+                        ->grab()
+                        .save(QStringLiteral(VX_BINARY_DIR "/requests_worker_rating.png"));
+                answerRating(0, c.clear);
+            });
         EXPECT_EQ(nav->lastSnackBarText(), "Đã hoàn thành công việc thành công");
         const auto uploads = backend.requestsTo(UploadPattern);
         ASSERT_EQ(uploads.size(), 1);
@@ -548,18 +558,20 @@ TEST_F(WorkerFinishTest, ACancelledRatingOrPhotoSendsNothing)
 {
     WorkerDashboard *dashboard = open();
     const BriskoCongViecModel j = dashboard->jobs().first();
-    run(dashboard, dashboard->finishTask(j), [&] { answerRating(0, false, true); });
+    run(
+        dashboard, [&] { return dashboard->finishTask(j); }, [&] { answerRating(0, false, true); });
     EXPECT_EQ(nav->lastSnackBarText(), "");
     EXPECT_EQ(backend.count(), 0);
 
     picker->cancel = true;
-    run(dashboard, dashboard->finishTask(j));
+    run(dashboard, [&] { return dashboard->finishTask(j); });
     EXPECT_EQ(nav->lastSnackBarText(), "Hình ảnh sau khi làm là bắt buộc");
     EXPECT_EQ(backend.count(), 0);
 
     picker->cancel = false;
     backend.on("POST", MainPath, Reply::text("no", 503));
-    run(dashboard, dashboard->finishTask(j), [&] { answerRating(0); });
+    run(
+        dashboard, [&] { return dashboard->finishTask(j); }, [&] { answerRating(0); });
     EXPECT_EQ(nav->lastSnackBarText(),
         "Lỗi khi gửi dữ liệu: Exception: Failed to submit task completion. Status code: 503");
     EXPECT_EQ(rows("J1")[0]["XacNhan"].toString(), "Đang thực hiện");
