@@ -21,6 +21,7 @@
 #include "support/fake_file_picker.h"
 #include "support/fake_scanner.h"
 #include "ui/bottom_sheet.h"
+#include "ui/detail_section.h"
 #include "ui/elided_label.h"
 
 namespace vx::test {
@@ -298,7 +299,10 @@ TEST_F(WorkerTest, JobsOfOneStatusFollowTheirRequestsStartTimeAnUnknownRequestFi
     EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardTitle")->text(), "Không có mô tả");
     EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardSite")->text(), "N/A");
     EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardTime")->text(), "N/A - N/A");
-    EXPECT_EQ(first->findChild<QLabel *>("cardDate")->text(), "15/5/2024");
+    QStringList chips;
+    for (auto *chip : first->findChildren<ui::StatusChip *>())
+        chips << chip->property("chipRole").toString() + ":" + chip->text();
+    EXPECT_EQ(chips, QStringList({ "cardDate:15/5/2024", "cardStatus:Chưa làm" }));
 
     // Its details are refused; a known request's sheet opens at 70 %.
     EXPECT_EQ(dashboard->showTaskDetails(dashboard->getGroupedTodayTasks()[3].jobs[0]), nullptr);

@@ -182,8 +182,10 @@ QPixmap workerAvatar(int number, int size)
     else
         p.drawPixmap(inner.toRect(), source);
     p.setClipping(false);
-    p.setPen(QPen(vx::requests::colour::Blue, 1.5));
+    p.setPen(QPen(Qt::white, 2));
     p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    p.setPen(QPen(vx::requests::colour::Blue, 1.5));
+    p.drawEllipse(inner);
     return out;
 }
 
@@ -278,7 +280,6 @@ WorkerDashboard::WorkerDashboard(QWidget *parent)
     QBoxLayout *body = nullptr;
     m_header = vx::ui::addPageHeader(this, QString(), &body);
     m_header->setFixedHeight(TopBarHeight);
-    m_header->setColors(Qt::white, QColor(0x21, 0x21, 0x21));
     m_header->titleLabel()->hide();
     vx::requests::installDashboardBack(m_header, this);
 
@@ -293,9 +294,10 @@ WorkerDashboard::WorkerDashboard(QWidget *parent)
     row->addWidget(m_avatarLabel);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    m_nameLabel = workerLabel(QString(), 16, profile, true, QStringLiteral("#212121"));
+    m_nameLabel = workerLabel(QString(), 16, profile, true, QStringLiteral("white"));
     m_nameLabel->setObjectName(QStringLiteral("profileName"));
-    m_roleLabel = workerLabel(QString(), 13, profile, false, QStringLiteral("#616161"));
+    m_roleLabel
+        = workerLabel(QString(), 13, profile, false, QStringLiteral("rgba(255,255,255,0.85)"));
     m_roleLabel->setObjectName(QStringLiteral("profileRole"));
     m_roleLabel->setMinimumWidth(40);
     m_roleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -310,6 +312,9 @@ WorkerDashboard::WorkerDashboard(QWidget *parent)
         = m_header->addAction(QIcon(workerIconPixmap(IconRefresh, vx::requests::colour::Blue, 24)),
             QStringLiteral("Refresh data"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setFixedSize(40, 40);
+    m_refresh->setStyleSheet(
+        QStringLiteral("QToolButton#refreshButton { background: white; border-radius: 20px; }"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { vx::detach(reloadTasks()); });
 
     m_body = new QVBoxLayout;
@@ -621,7 +626,7 @@ QWidget *WorkerDashboard::buildTaskCard(const BriskoCongViecModel &job)
     first->addWidget(title, 1);
     auto *dateChip = new vx::ui::StatusChip(
         vx::requests::workerShortDay(job.ngay), vx::requests::colour::Blue, card);
-    dateChip->setObjectName(QStringLiteral("cardDate"));
+    dateChip->setProperty("chipRole", QStringLiteral("cardDate"));
     first->addWidget(dateChip, 0, Qt::AlignTop);
     column->addLayout(first);
 
@@ -652,7 +657,7 @@ QWidget *WorkerDashboard::buildTaskCard(const BriskoCongViecModel &job)
 
     auto *last = new QHBoxLayout;
     auto *chip = new vx::ui::StatusChip(status, statusColour, card);
-    chip->setObjectName(QStringLiteral("cardStatus"));
+    chip->setProperty("chipRole", QStringLiteral("cardStatus"));
     last->addWidget(chip, 0, Qt::AlignVCenter);
     last->addStretch(1);
     QPushButton *action = nullptr;
@@ -720,7 +725,7 @@ vx::ui::BottomSheet *WorkerDashboard::showTaskDetails(const BriskoCongViecModel 
     title->setWordWrap(true);
     head->addWidget(title, 1);
     auto *chip = new vx::ui::StatusChip(status, statusColour, content);
-    chip->setObjectName(QStringLiteral("sheetStatus"));
+    chip->setProperty("chipRole", QStringLiteral("sheetStatus"));
     head->addWidget(chip, 0, Qt::AlignTop);
     column->addLayout(head);
     auto infoLine = [content, column](const QString &text, const char *name) {
