@@ -40,15 +40,22 @@ BottomSheet::BottomSheet(QWidget *parent)
 
 void BottomSheet::setHeightFraction(double fraction)
 {
-    m_fraction = qBound(MinHeight, fraction, MaxHeight);
+    m_fraction = qBound(m_min, fraction, m_max);
     place();
+}
+
+void BottomSheet::setHeightRange(double initial, double min, double max)
+{
+    m_min = min;
+    m_max = max;
+    setHeightFraction(initial);
 }
 
 void BottomSheet::dragTo(double fraction)
 {
     m_dragging = true;
     m_dragFraction = fraction;
-    m_fraction = qBound(MinHeight, fraction, MaxHeight);
+    m_fraction = qBound(m_min, fraction, m_max);
     place();
 }
 

@@ -30,6 +30,10 @@ public:
 
     double heightFraction() const { return m_fraction; }
     void setHeightFraction(double fraction);
+    // Another opening height and drag range than the defaults above.
+    void setHeightRange(double initial, double min, double max);
+    double minHeightFraction() const { return m_min; }
+    double maxHeightFraction() const { return m_max; }
     // A drag of the handle that leaves the sheet's top at this share of the
     // window's height; `finishDrag` ends it (closing when too low).
     void dragTo(double fraction);
@@ -50,6 +54,8 @@ private:
     QVBoxLayout *m_body;
     QPointer<QWidget> m_window;
     double m_fraction = InitialHeight;
+    double m_min = MinHeight;
+    double m_max = MaxHeight;
     double m_dragFraction = -1;
     bool m_dragging = false;
 };

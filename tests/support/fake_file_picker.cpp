@@ -18,7 +18,8 @@ QCoro::Task<std::optional<QString>> FakeFilePicker::pickImage(ImageRequest reque
         co_return std::nullopt;
     if (!queue.isEmpty())
         co_return queue.takeFirst();
-    co_return path;
+    // A copy: QCoro moves from an lvalue of another type than the task's.
+    co_return std::optional<QString>(path);
 }
 
 QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString, QStringList)
@@ -26,7 +27,7 @@ QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString, QStringLis
     ++fileRequests;
     if (cancel)
         co_return std::nullopt;
-    co_return path;
+    co_return std::optional<QString>(path);
 }
 
 } // namespace vx::test

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace demo {
@@ -23,6 +24,8 @@ namespace demo::requests_store {
 // so the next download of the lists shows them.
 void putRequest(const nlohmann::ordered_json &request);
 void putJob(const nlohmann::ordered_json &job);
+// Sets some columns of one job (a worker's start or finish).
+void patchJob(const std::string &id, const nlohmann::ordered_json &columns);
 // Each element of `list` whose id has a stored change becomes that change.
 void applyRequests(nlohmann::ordered_json &list);
 void applyJobs(nlohmann::ordered_json &list);

@@ -15,6 +15,7 @@ struct Store {
     std::mutex mutex;
     std::map<std::string, ordered> requests;
     std::map<std::string, ordered> jobs;
+    std::map<std::string, ordered> jobPatches; // columns over the download's row
 };
 
 Store &store()
@@ -49,7 +50,18 @@ void putRequest(const ordered &request)
 void putJob(const ordered &job)
 {
     std::lock_guard lock(store().mutex);
-    store().jobs[idOf(job, "LichLamViecID")] = job;
+    const std::string id = idOf(job, "LichLamViecID");
+    store().jobs[id] = job;
+    store().jobPatches.erase(id);
+}
+
+void patchJob(const std::string &id, const ordered &columns)
+{
+    std::lock_guard lock(store().mutex);
+    const auto whole = store().jobs.find(id);
+    ordered &target = whole != store().jobs.end() ? whole->second : store().jobPatches[id];
+    for (const auto &[key, value] : columns.items())
+        target[key] = value;
 }
 
 void applyRequests(ordered &list)
@@ -62,6 +74,12 @@ void applyJobs(ordered &list)
 {
     std::lock_guard lock(store().mutex);
     apply(list, store().jobs, "LichLamViecID");
+    for (ordered &element : list) {
+        const auto it = store().jobPatches.find(idOf(element, "LichLamViecID"));
+        if (it != store().jobPatches.end())
+            for (const auto &[key, value] : it->second.items())
+                element[key] = value;
+    }
 }
 
 } // namespace demo::requests_store

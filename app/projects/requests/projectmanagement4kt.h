@@ -1,10 +1,106 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
-// The dashboard of a cleaning-service worker: the jobs assigned to the user.
+#include "data/models/requests_models.h"
+#include "projects/requests/worker_tasks.h"
+
+class QLabel;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vx::ui {
+class BottomSheet;
+class PageHeader;
+} // namespace vx::ui
+
+// The dashboard of a cleaning-service worker: the jobs assigned to the user,
+// today's by status and the coming ones by day, started with the site's QR
+// code and a photo, finished with a photo and a rating. It reads the local
+// tables only; each start and finish is posted first and written locally
+// once the backend accepted it.
 class WorkerDashboard final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int TopBarHeight = 70;
+    enum Tab { TodayTab = 0, UpcomingTab = 1 };
+
     explicit WorkerDashboard(QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    QString username() const { return m_username; }
+    const std::optional<BriskoTaiKhoanModel> &profile() const { return m_profile; }
+    const QList<BriskoCongViecModel> &jobs() const { return m_jobs; }
+    const QHash<QString, BriskoYeuCauModel> &requestMap() const { return m_requests; }
+    int avatarNumber() const { return m_avatar; }
+    int currentTab() const { return m_tab; }
+    void setCurrentTab(int tab);
+
+    // The lists as drawn now, against the clock.
+    QList<vx::requests::WorkerStatusGroup> getGroupedTodayTasks() const;
+    QList<BriskoCongViecModel> getUpcomingTasks() const;
+
+    vx::ui::PageHeader *header() const { return m_header; }
+    QToolButton *refreshButton() const { return m_refresh; }
+
+    QCoro::Task<> startTask(BriskoCongViecModel job);
+    QCoro::Task<> finishTask(BriskoCongViecModel job);
+    // The job's sheet, or the notice that its request is unknown (nullptr).
+    vx::ui::BottomSheet *showTaskDetails(const BriskoCongViecModel &job);
+    QCoro::Task<> reloadTasks();
+
+Q_SIGNALS:
+    // A load ended, whatever its outcome.
+    void loaded();
+    // A start or finish ended, whatever its outcome.
+    void taskActionFinished();
+
+private:
+    QCoro::Task<> loadUsername();
+    QCoro::Task<> loadUserProfile();
+    QCoro::Task<> loadWorkerTasks();
+    QCoro::Task<QString> scanQRCode();
+    // Keeps the photo as the before (kind "before") or after photo; false
+    // when none was taken. Throws when the camera cannot be opened.
+    QCoro::Task<bool> takePicture(QString kind);
+
+    void rebuild();
+    void updateProfileBar();
+    QWidget *buildTodayTasksList();
+    QWidget *buildUpcomingTasksList();
+    QWidget *buildTaskSection(const QString &title, const QList<BriskoCongViecModel> &jobs,
+        const QColor &colour, int icon);
+    QWidget *buildTaskCard(const BriskoCongViecModel &job);
+    QWidget *buildEmptyState(int icon, const QString &text);
+    const BriskoYeuCauModel *requestOf(const BriskoCongViecModel &job) const;
+    void message(const QString &text, const QColor &colour, int milliseconds = 4000);
+
+    QString m_username;
+    std::optional<BriskoTaiKhoanModel> m_profile;
+    bool m_loading = true;
+    int m_avatar = 0;
+    QList<BriskoCongViecModel> m_jobs;
+    QHash<QString, BriskoYeuCauModel> m_requests;
+    int m_tab = TodayTab;
+    std::optional<QString> m_beforePhoto;
+    std::optional<QString> m_afterPhoto;
+    QDate m_drawnFor;
+
+    vx::ui::PageHeader *m_header = nullptr;
+    QLabel *m_avatarLabel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_roleLabel = nullptr;
+    QToolButton *m_refresh = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QPointer<QWidget> m_content;
+    QTimer *m_dayTimer = nullptr;
 };
