@@ -324,4 +324,25 @@ TEST_F(SlideshowTest, FailedTableWriteKeepsEveryOldRow)
     EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể đồng bộ: "));
 }
 
+TEST_F(SlideshowTest, NewPhotosDuringAChangeRestartFromTheFirst)
+{
+    backend.on("GET", "/historybaocao2/.*", Reply::json(twoSlides()));
+    ImageSlideshow *show = openSlideshow();
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(2.0)); // a 400 ms change
+    ASSERT_FALSE(show->isTransitioning());
+    show->nextImage();
+    ASSERT_TRUE(show->isTransitioning());
+    QJsonArray more = QJsonDocument::fromJson(twoSlides()).array();
+    more << report("R5", "2024-05-02", "11:00", "Trường Ánh Dương", photo(5));
+    backend.on("GET", "/historybaocao2/.*", Reply::json(QJsonDocument(more).toJson()));
+    await(show->syncData());
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã tải 1 hình ảnh mới");
+    EXPECT_EQ(show->currentIndex(), 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return !show->isTransitioning() && !show->pager()->isAnimating(); }));
+    EXPECT_EQ(show->pager()->page(), 0);
+    EXPECT_EQ(show->pager()->currentSlide()->report().uid, "R5");
+    EXPECT_TRUE(show->slideTimerActive());
+}
+
 } // namespace slideshow_test

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -306,29 +307,22 @@ void SlidePager::refresh()
 
 void SlidePager::animateTo(int page, std::chrono::milliseconds duration, std::function<void()> done)
 {
-    const int count = m_reports ? int(m_reports->size()) : 0;
     if (isAnimating()) {
+        // The change under way ends where it was going, and its caller hears so.
         m_animation->stop();
-        delete m_current.data();
-        m_current = m_incoming;
-        m_incoming = nullptr;
-        if (m_current)
-            m_current->setGeometry(rect());
+        m_animation->disconnect(this);
+        if (auto settle = std::exchange(m_settle, {}))
+            settle();
     }
     m_animation->disconnect(this);
-    if (count == 0 || page < 0 || page >= count) {
-        if (done)
-            done();
-        return;
-    }
-    if (page == m_page && m_current) {
+    const int count = m_reports ? int(m_reports->size()) : 0;
+    if (count == 0 || page < 0 || page >= count || (page == m_page && m_current)) {
         if (done)
             done();
         return;
     }
     const int direction = page > m_page ? 1 : -1;
     m_incoming = makeSlide(page);
-    const int target = page;
     const auto place = [this, direction](double t) {
         const int w = width();
         if (m_current)
@@ -336,24 +330,27 @@ void SlidePager::animateTo(int page, std::chrono::milliseconds duration, std::fu
         if (m_incoming)
             m_incoming->move(int(direction * (1 - t) * w), 0);
     };
-    const auto settle = [this, target, done] {
+    m_settle = [this, page, done = std::move(done)] {
         delete m_current.data();
         m_current = m_incoming;
         m_incoming = nullptr;
-        m_page = target;
+        m_page = page;
         if (m_current)
             m_current->setGeometry(rect());
         if (done)
             done();
     };
     if (duration.count() <= 0) {
-        settle();
+        std::exchange(m_settle, {})();
         return;
     }
     place(0);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
         [place](const QVariant &value) { place(value.toDouble()); });
-    connect(m_animation, &QVariantAnimation::finished, this, settle);
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (auto settle = std::exchange(m_settle, {}))
+            settle();
+    });
     m_animation->setDuration(int(duration.count()));
     m_animation->start();
 }

@@ -90,6 +90,7 @@ private:
     QPointer<ReportSlide> m_current;
     QPointer<ReportSlide> m_incoming;
     QVariantAnimation *m_animation;
+    std::function<void()> m_settle; // ends the change under way
     std::optional<QPointF> m_pressAt;
 };
 
