@@ -182,15 +182,18 @@ TEST_F(SlideshowTest, StoredSyncTimeDecidesTheOpeningDownload)
 
 TEST_F(SlideshowTest, UnchangedCountKeepsTheSlideAndItsTimer)
 {
+    // Real periods: the first tick comes after the test; an 800 ms change.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(1.0));
     backend.on("GET", "/historybaocao2/.*", Reply::json(twoSlides()));
     ImageSlideshow *show = openSlideshow();
-    QSignalSpy changed(show, &ImageSlideshow::slideChanged);
-    ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1 && !show->isTransitioning(); }));
-    const int index = show->currentIndex();
-    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(1.0)); // no tick during the check
+    show->nextImage();
+    ASSERT_TRUE(waitUntil([&] { return !show->isTransitioning(); }));
+    ASSERT_EQ(show->currentIndex(), 1);
     await(show->syncData());
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công - 2 hình ảnh");
-    EXPECT_EQ(show->currentIndex(), index);
+    EXPECT_EQ(show->currentIndex(), 1);
+    EXPECT_EQ(show->pager()->page(), 1);
+    EXPECT_EQ(show->pager()->currentSlide()->report().uid, "R1");
     EXPECT_TRUE(show->slideTimerActive());
     EXPECT_EQ(backend.requestsTo("/historybaocao2/.*").size(), 2);
 }
