@@ -132,6 +132,8 @@ TEST(SlideStats, SharesAgainstTheLargestCount)
     EXPECT_EQ(colours.at(1), QColor(Qt::white)); // 4/7 > 0.5
     EXPECT_NE(colours.at(2), QColor(Qt::white));
     EXPECT_EQ(StatsContent::shareText(1, 2), "50%");
+    content.resize(760, 900);
+    content.grab().save(QStringLiteral(VX_BINARY_DIR "/slideshow_stats_rows.png"));
 }
 
 TEST(SlideStats, SummaryCardsAndEmptyList)

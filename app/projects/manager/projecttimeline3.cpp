@@ -179,6 +179,7 @@ ProjectProgressDashboard::ProjectProgressDashboard(QWidget *parent)
     m_lastTime = new QLabel(header);
     m_lastTime->setObjectName(QStringLiteral("wallLastLoad"));
     m_lastTime->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
+    m_lastTime->setMinimumWidth(48);
     header->addWidget(m_lastTime);
 
     m_stack = new QStackedWidget(this);
