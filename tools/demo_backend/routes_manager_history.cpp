@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "slideshow_reports.h"
 
 namespace {
 
@@ -262,16 +263,20 @@ static demo::Routes managerHistoryRoutes(
                     res.set_content(known ? build().dump() : "[]", HistoryJson);
                 });
         };
-        server.Get(R"(/historybaocao2/.*)",
-            [&context](const httplib::Request &req, httplib::Response &res) {
-                if (!demo::signedByClient(context, req)) {
-                    res.status = 401;
-                    return;
-                }
+        // The report-image slideshow asks for this path with the plain client,
+        // without the bearer token; the history downloads sign it.
+        server.Get(
+            R"(/historybaocao2/.*)", [](const httplib::Request &req, httplib::Response &res) {
                 const bool known = historyUser(req, "/historybaocao2/") == HistoryDemoUser;
                 const std::string host
                     = req.has_header("Host") ? req.get_header_value("Host") : "127.0.0.1:8765";
-                res.set_content(known ? historyTaskReports(host).dump() : "[]", HistoryJson);
+                ordered_json rows = ordered_json::array();
+                if (known) {
+                    rows = historyTaskReports(host);
+                    for (auto &row : demo::slideshowReports(host))
+                        rows.push_back(std::move(row));
+                }
+                res.set_content(rows.dump(), HistoryJson);
             });
         serve("/historyvitri/", true, &historyStaffing);
         serve("/dongphucql/", true, &historyUniformOrders);
