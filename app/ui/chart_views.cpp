@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <cmath>
 
 #include "ui/elided_label.h"
 
@@ -55,6 +56,18 @@ QString chartDistinctLabel(const QString &label, QStringList &seen)
         text += QChar(0x200B);
     seen << text;
     return text;
+}
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least `rough`.
+qreal chartNiceStep(qreal rough)
+{
+    if (!(rough > 0))
+        return 1;
+    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const qreal factor : { 1.0, 2.0, 5.0, 10.0 })
+        if (factor * power >= rough)
+            return std::max<qreal>(1, factor * power);
+    return std::max<qreal>(1, 10 * power);
 }
 
 } // namespace
@@ -243,7 +256,8 @@ SmoothLineCard::SmoothLineCard(QWidget *parent)
 {
     m_axisY = new QValueAxis(this);
     m_axisY->setLabelFormat(QStringLiteral("%d"));
-    m_axisY->setTickCount(6);
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
     styleChartAxis(m_axisY, true, true);
     m_axisX = new QCategoryAxis(this);
     m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -314,6 +328,7 @@ void SmoothLineCard::setModel(const LineChartModel &model)
     // One position alone still needs a span to be drawn: it sits at the left edge.
     const qreal xMax = model.xMax > 0 ? model.xMax : 1;
     m_axisY->setRange(0, model.yMax);
+    m_axisY->setTickInterval(chartNiceStep(model.yMax / 5));
     for (const QString &label : m_axisX->categoriesLabels())
         m_axisX->remove(label);
     m_axisX->setStartValue(-1);

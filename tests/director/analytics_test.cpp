@@ -170,7 +170,7 @@ TEST_F(DirectorAnalyticsTest, FiguresFillCardsChartsAndTheSummaryTable)
     EXPECT_FALSE(pie->isHidden());
 
     window().resize(1100, 2600);
-    QCoreApplication::processEvents();
+    QTest::qWait(400); // past the charts' transitions
     savePng(tab->widget(), "director_analytics.png");
 }
 

@@ -209,12 +209,10 @@ DirectorFilterBlock::DirectorFilterBlock(DirectorScreen *screen, QWidget *parent
         if (m_screen)
             m_screen->setStartDate(day);
     });
-    m_start->setObjectName(QStringLiteral("startDateField"));
     m_end = buildDatePicker([this](const QString &day) {
         if (m_screen)
             m_screen->setEndDate(day);
     });
-    m_end->setObjectName(QStringLiteral("endDateField"));
     m_department = new QComboBox(this);
     m_department->setObjectName(QStringLiteral("departmentBox"));
     m_department->setPlaceholderText(QStringLiteral("Chọn bộ phận"));
