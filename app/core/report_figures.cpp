@@ -1,6 +1,7 @@
 #include "core/report_figures.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace vx {
 namespace {
@@ -129,6 +130,79 @@ QList<CategoryEntry> ReportFigures::issueResolutionStats() const
             ++unsolved;
     }
     return { { solvedName(), solved }, { unsolvedName(), unsolved } };
+}
+
+double ReportFigures::issueResolutionRate() const
+{
+    int issues = 0;
+    int solved = 0;
+    for (const QVariantMap &row : m_rows) {
+        if (!isIssue(row))
+            continue;
+        ++issues;
+        solved += isSolved(row) ? 1 : 0;
+    }
+    return issues == 0 ? 0.0 : double(solved) / double(issues);
+}
+
+QString ReportFigures::departmentOf(const QVariantMap &row)
+{
+    const QVariant department = row.value(QStringLiteral("BoPhan"));
+    return department.isValid() && !department.isNull() ? department.toString() : QString();
+}
+
+QList<DailyReportEntry> ReportFigures::dailyReportStats() const
+{
+    QList<DailyReportEntry> out;
+    QHash<QString, qsizetype> index;
+    for (const QVariantMap &row : m_rows) {
+        const QVariant day = row.value(QStringLiteral("Ngay"));
+        const QString text = day.isValid() && !day.isNull() ? day.toString() : QString();
+        auto found = index.constFind(text);
+        if (found == index.cend()) {
+            found = index.insert(text, out.size());
+            out.append({ text, 0, 0 });
+        }
+        DailyReportEntry &entry = out[*found];
+        ++entry.reports;
+        entry.issues += isIssue(row) ? 1 : 0;
+    }
+    // QString's operator< compares UTF-16 code units, without locale.
+    std::sort(out.begin(), out.end(),
+        [](const DailyReportEntry &a, const DailyReportEntry &b) { return a.date < b.date; });
+    return out;
+}
+
+QList<DepartmentPerformance> ReportFigures::projectPerformanceStats() const
+{
+    QList<DepartmentPerformance> out;
+    QHash<QString, qsizetype> index;
+    for (const QVariantMap &row : m_rows) {
+        const QString name = departmentOf(row);
+        auto found = index.constFind(name);
+        if (found == index.cend()) {
+            found = index.insert(name, out.size());
+            out.append({ name, 0, 0, 1.0 });
+        }
+        DepartmentPerformance &entry = out[*found];
+        ++entry.total;
+        entry.issues += isIssue(row) ? 1 : 0;
+    }
+    for (DepartmentPerformance &entry : out)
+        entry.successRate = 1.0 - double(entry.issues) / double(entry.total);
+    std::stable_sort(
+        out.begin(), out.end(), [](const DepartmentPerformance &a, const DepartmentPerformance &b) {
+            return a.total > b.total;
+        });
+    return out;
+}
+
+int ReportFigures::solvedCount(const QString &department) const
+{
+    int count = 0;
+    for (const QVariantMap &row : m_rows)
+        count += departmentOf(row) == department && isSolved(row) ? 1 : 0;
+    return count;
 }
 
 } // namespace vx

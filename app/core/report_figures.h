@@ -14,6 +14,26 @@ struct CategoryEntry {
     bool operator==(const CategoryEntry &) const = default;
 };
 
+// Reports and issues of one stored Ngay text.
+struct DailyReportEntry {
+    QString date;
+    int reports = 0;
+    int issues = 0;
+
+    bool operator==(const DailyReportEntry &) const = default;
+};
+
+// Reports and issues of one department (BoPhan text).
+struct DepartmentPerformance {
+    QString name;
+    int total = 0;
+    int issues = 0;
+    // 1 − issues ÷ total.
+    double successRate = 1.0;
+
+    bool operator==(const DepartmentPerformance &) const = default;
+};
+
 // Figures over a list of field reports (rows of taskhistory as column maps).
 // Every figure is a plain pass over the rows, computed when asked; dashboards
 // that need more figures derive from this class.
@@ -58,8 +78,20 @@ public:
     // Always two entries: solved, then unsolved.
     QList<CategoryEntry> issueResolutionStats() const;
 
+    // Solved issues ÷ issues; 0 without issues.
+    double issueResolutionRate() const;
+    // Per stored Ngay text (two texts of one day stay two entries), sorted by
+    // the texts' code units.
+    QList<DailyReportEntry> dailyReportStats() const;
+    // Per BoPhan text (a missing one counts as ""), largest total first;
+    // equal totals keep the order in which they were first met.
+    QList<DepartmentPerformance> projectPerformanceStats() const;
+    // Solved issues of the rows whose BoPhan text is `department`.
+    int solvedCount(const QString &department) const;
+
 protected:
     static QList<CategoryEntry> countByTopic(const QList<QVariantMap> &rows);
+    static QString departmentOf(const QVariantMap &row);
 
     QList<QVariantMap> m_rows;
 };

@@ -24,6 +24,7 @@
 #include "news/floating_draggable_icon.h"
 #include "platform/registry.h"
 #include "platform/video.h"
+#include "projects/director/director_analytics.h"
 #include "projects/director/director_download.h"
 #include "projects/manager/manager_icons.h"
 #include "ui/busy_ring.h"
@@ -46,7 +47,8 @@ constexpr int DirectorTabBarHeight = 48;
 // progress ring in its centre.
 class DirectorVideoPlaceholder final : public QWidget {
 public:
-    explicit DirectorVideoPlaceholder(QWidget *parent) : QWidget(parent)
+    explicit DirectorVideoPlaceholder(QWidget *parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("appBarPlaceholder"));
         auto *layout = new QVBoxLayout(this);
@@ -70,7 +72,8 @@ protected:
 // A translucent coloured layer over the header background.
 class DirectorOverlay final : public QWidget {
 public:
-    explicit DirectorOverlay(QWidget *parent) : QWidget(parent)
+    explicit DirectorOverlay(QWidget *parent)
+        : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -138,7 +141,8 @@ DirectorScreen::DirectorScreen(Variant variant, QWidget *parent)
 {
     for (const char *name : { "phanLoaiChart", "issueResolutionChart", "issueTypeChart",
              "projectPerformanceChart", "dailyReportChart" })
-        m_chartKeys << QLatin1String(name) + u':' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_chartKeys << QLatin1String(name) + u':'
+                + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (UserCredentials *credentials = UserCredentials::current())
         connect(credentials, &UserCredentials::changed, this, &DirectorScreen::onUsernameChanged);
     m_shownUser = username();
@@ -222,7 +226,8 @@ void DirectorScreen::buildFrame()
     m_statusLabel->setObjectName(QStringLiteral("syncStatus"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setStyleSheet(QStringLiteral(
-        "QLabel { background: #E3F2FD; color: #1565C0; font-size: 13px; padding: 6px 12px; }"));
+        "QLabel { background: #E3F2FD; color: #1565C0; font-size: 13px; font-weight: bold;"
+        " padding: 6px 12px; }"));
     m_statusLabel->hide();
     column->addWidget(m_statusLabel);
 
@@ -232,13 +237,8 @@ void DirectorScreen::buildFrame()
     vx::ui::fillWithTitle(images, QStringLiteral("Hình ảnh gần đây"));
     if (auto *inner = vx::ui::pageHeaderOf(images); inner && inner->parentWidget() == images)
         inner->hide();
-    auto *analytics = new QWidget(m_pages);
-    analytics->setObjectName(QStringLiteral("analyticsTab"));
-    vx::ui::fillWithTitle(analytics, QStringLiteral("Phân tích chi tiết"));
-    if (auto *inner = vx::ui::pageHeaderOf(analytics); inner && inner->parentWidget() == analytics)
-        inner->hide();
     m_pages->addWidget(images);
-    m_pages->addWidget(analytics);
+    m_pages->addWidget(buildAnalyticsTab());
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     column->addWidget(m_pages, 1);
 
@@ -265,10 +265,8 @@ void DirectorScreen::redraw()
 {
     m_header->setTitle(QStringLiteral("QUẢN TRỊ HỆ THỐNG - ") + m_shownUser.toUpper());
     const QColor fg(Qt::white);
-    m_projectButton->setIcon(vx::manager::glyphIcon(m_isLoadingProjects
-            ? vx::manager::Glyph::Sync
-            : vx::manager::Glyph::Download,
-        fg, 22));
+    m_projectButton->setIcon(vx::manager::glyphIcon(
+        m_isLoadingProjects ? vx::manager::Glyph::Sync : vx::manager::Glyph::Download, fg, 22));
     m_projectButton->setEnabled(!m_isLoadingProjects);
     m_historyButton->setIcon(vx::manager::glyphIcon(
         m_isLoadingHistory ? vx::manager::Glyph::Sync : vx::manager::Glyph::History, fg, 22));
@@ -278,6 +276,23 @@ void DirectorScreen::redraw()
     const bool video = m_isVideoReady && m_player;
     m_video->setVisible(video);
     m_placeholder->setVisible(!video);
+    if (m_analytics)
+        m_analytics->refresh();
+}
+
+QWidget *DirectorScreen::buildAnalyticsTab()
+{
+    m_analytics = new vx::director::DirectorAnalyticsTab(this, m_pages);
+    return m_analytics;
+}
+
+const vx::ReportFigures &DirectorScreen::figures() const
+{
+    if (!m_figures || m_figuresGeneration != m_taskHistoryGeneration) {
+        m_figures.emplace(m_taskHistoryData);
+        m_figuresGeneration = m_taskHistoryGeneration;
+    }
+    return *m_figures;
 }
 
 void DirectorScreen::setSyncStatus(const QString &text)
@@ -312,7 +327,8 @@ void DirectorScreen::initState()
     initAppBarVideo();
     using namespace std::chrono_literals;
     m_syncTimer = new QTimer(this);
-    m_syncTimer->setInterval(vx::Delay::current().scaled(std::chrono::seconds(SyncIntervalSeconds)));
+    m_syncTimer->setInterval(
+        vx::Delay::current().scaled(std::chrono::seconds(SyncIntervalSeconds)));
     connect(m_syncTimer, &QTimer::timeout, this, &DirectorScreen::triggerSyncSequence);
     m_syncTimer->start();
 }
@@ -506,8 +522,8 @@ QCoro::Task<> DirectorScreen::loadHistory()
         if (response.status != 200)
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
-        const QVariantList elements = vx::director::decodeDirectorArray(
-            response.body, QStringLiteral("Lịch sử báo cáo"));
+        const QVariantList elements
+            = vx::director::decodeDirectorArray(response.body, QStringLiteral("Lịch sử báo cáo"));
         setSyncStatus(QStringLiteral("Processing %1 records...").arg(elements.size()));
 
         const auto status = [self](const QString &text) {
@@ -633,9 +649,9 @@ QCoro::Task<> DirectorScreen::loadDateRange()
     QPointer<DirectorScreen> self(this);
     std::exception_ptr failure;
     try {
-        const QString sql = QStringLiteral(
-            "SELECT MIN(date(Ngay)) AS min_date, MAX(date(Ngay)) AS max_date"
-            " FROM taskhistory WHERE date(Ngay) IS NOT NULL");
+        const QString sql
+            = QStringLiteral("SELECT MIN(date(Ngay)) AS min_date, MAX(date(Ngay)) AS max_date"
+                             " FROM taskhistory WHERE date(Ngay) IS NOT NULL");
         const auto rows = co_await vx::data::DBHelper::instance().rawQuery(sql);
         if (!self)
             co_return;
@@ -667,6 +683,7 @@ QCoro::Task<> DirectorScreen::loadTaskHistoryData()
     QPointer<DirectorScreen> self(this);
     // A newer query wins over one still running.
     const int generation = ++m_queryGeneration;
+    Q_EMIT taskHistoryReloadStarted();
     std::exception_ptr failure;
     try {
         const vx::director::HistoryQuery query = vx::director::historyQuery(
@@ -675,6 +692,7 @@ QCoro::Task<> DirectorScreen::loadTaskHistoryData()
         if (!self || generation != m_queryGeneration)
             co_return;
         m_taskHistoryData = rows;
+        ++m_taskHistoryGeneration;
         redraw();
         Q_EMIT taskHistoryDataChanged();
     } catch (...) {
@@ -690,16 +708,20 @@ void DirectorScreen::setSelectedBoPhan(const QString &boPhan)
 {
     m_selectedBoPhan = boPhan;
     m_needsImageReload = true;
+    redraw();
     Q_EMIT filtersChanged();
     vx::detach(loadTaskHistoryData());
+    vx::detach(loadRecentImages());
 }
 
 void DirectorScreen::setSelectedPhanLoai(const QString &phanLoai)
 {
     m_selectedPhanLoai = phanLoai;
     m_needsImageReload = true;
+    redraw();
     Q_EMIT filtersChanged();
     vx::detach(loadTaskHistoryData());
+    vx::detach(loadRecentImages());
 }
 
 void DirectorScreen::setDateRange(
@@ -707,8 +729,30 @@ void DirectorScreen::setDateRange(
 {
     m_startDate = start;
     m_endDate = end;
+    redraw();
     Q_EMIT filtersChanged();
     vx::detach(loadTaskHistoryData());
+}
+
+void DirectorScreen::setStartDate(const QString &day)
+{
+    setDateRange(day, m_endDate);
+}
+
+void DirectorScreen::setEndDate(const QString &day)
+{
+    setDateRange(m_startDate, day);
+}
+
+QCoro::Task<> DirectorScreen::loadRecentImages()
+{
+    Q_EMIT recentImagesReloadStarted();
+    co_return;
+}
+
+void DirectorScreen::showStatDetails(const QString &title, const QColor &colour)
+{
+    Q_EMIT statDetailsRequested(title, colour);
 }
 
 vx::platform::MediaPlayer *DirectorScreen::appBarPlayer() const

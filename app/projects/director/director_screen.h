@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/report_figures.h"
+
 class FloatingDraggableIcon;
 class QLabel;
 class QStackedWidget;
@@ -27,14 +29,16 @@ class VideoView;
 
 namespace vx::director {
 
+class DirectorAnalyticsTab;
+
 // The analytics query of the chosen range, department and topic: rows in
 // table order ("Tất cả" adds no condition).
 struct HistoryQuery {
     QString sql;
     QVariantList args;
 };
-HistoryQuery historyQuery(const QString &start, const QString &end, const QString &boPhan,
-    const QString &phanLoai);
+HistoryQuery historyQuery(
+    const QString &start, const QString &end, const QString &boPhan, const QString &phanLoai);
 
 // Director2's move of the department selection after a list load: the
 // selection when it is not "Tất cả"; else the configured department when
@@ -73,6 +77,8 @@ public:
     QCoro::Task<> loadPhanLoaiList();
     QCoro::Task<> loadDateRange();
     QCoro::Task<> loadTaskHistoryData();
+    // The recent images of the current filters; the images tab fills it in.
+    QCoro::Task<> loadRecentImages();
     // The project download now, the history download 3 s later (a pending
     // start is replaced).
     void triggerSyncSequence();
@@ -94,17 +100,27 @@ public:
     QList<QVariantMap> taskHistoryData() const { return m_taskHistoryData; }
     QStringList chartKeys() const { return m_chartKeys; }
     bool historyStartPending() const;
+    // The figures of the current records list, kept until the list changes.
+    const vx::ReportFigures &figures() const;
+    // Counts the replacements of the records list.
+    int taskHistoryGeneration() const { return m_taskHistoryGeneration; }
 
     // The filters, as the filter bars set them.
     void setSelectedBoPhan(const QString &boPhan);
     void setSelectedPhanLoai(const QString &phanLoai);
     void setDateRange(const std::optional<QString> &start, const std::optional<QString> &end);
+    void setStartDate(const QString &day);
+    void setEndDate(const QString &day);
+
+    // The details behind an overview card (the dialog comes with the images tab).
+    void showStatDetails(const QString &title, const QColor &colour);
 
     // The widgets.
     QToolButton *projectButton() const { return m_projectButton; }
     QToolButton *historyButton() const { return m_historyButton; }
     QTabBar *tabBar() const { return m_tabs; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    vx::director::DirectorAnalyticsTab *analyticsTab() const { return m_analytics; }
     FloatingDraggableIcon *assistantIcon() const { return m_assistant; }
     vx::platform::MediaPlayer *appBarPlayer() const;
 
@@ -112,6 +128,10 @@ Q_SIGNALS:
     void syncStatusChanged(const QString &text);
     void taskHistoryDataChanged();
     void filtersChanged();
+    // A records reload and an images reload have started.
+    void taskHistoryReloadStarted();
+    void recentImagesReloadStarted();
+    void statDetailsRequested(const QString &title, const QColor &colour);
 
 protected:
     DirectorScreen(Variant variant, QWidget *parent);
@@ -125,6 +145,7 @@ private:
     void onVideoFailed(const QString &error);
     void markVideoPlaying();
     void buildFrame();
+    QWidget *buildAnalyticsTab();
     void redraw();
     void setSyncStatus(const QString &text);
     void showMessage(const QString &text, bool success);
@@ -151,6 +172,9 @@ private:
     QList<QVariantMap> m_cachedImages;
     QDateTime m_lastImageLoad;
     int m_queryGeneration = 0;
+    int m_taskHistoryGeneration = 0;
+    mutable std::optional<vx::ReportFigures> m_figures;
+    mutable int m_figuresGeneration = -1;
     QString m_shownUser;
 
     QTimer *m_syncTimer = nullptr;
@@ -167,5 +191,6 @@ private:
     QTabBar *m_tabs = nullptr;
     QLabel *m_statusLabel = nullptr;
     QStackedWidget *m_pages = nullptr;
+    vx::director::DirectorAnalyticsTab *m_analytics = nullptr;
     FloatingDraggableIcon *m_assistant = nullptr;
 };

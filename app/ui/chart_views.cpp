@@ -1,0 +1,443 @@
+#include "ui/chart_views.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+
+#include "ui/elided_label.h"
+
+namespace vx::ui {
+namespace {
+
+const QColor ChartAxisGrey(0x75, 0x75, 0x75);
+const QColor ChartGridGrey(0xE0, 0xE0, 0xE0);
+const QColor ChartLegendGrey(0x42, 0x42, 0x42);
+
+QFont chartPixelFont(int px, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+void styleChartAxis(QAbstractAxis *axis, bool grid, bool line)
+{
+    axis->setLabelsFont(chartPixelFont(10));
+    axis->setLabelsColor(ChartAxisGrey);
+    axis->setGridLineVisible(grid);
+    axis->setGridLinePen(QPen(ChartGridGrey, 1));
+    axis->setLineVisible(line);
+    axis->setLinePen(QPen(ChartGridGrey, 1));
+    axis->setTitleVisible(false);
+}
+
+// QCategoryAxis and QBarCategoryAxis drop repeated or null labels; keep
+// each one distinct with invisible marks so every position keeps its own.
+QString chartDistinctLabel(const QString &label, QStringList &seen)
+{
+    QString text = label.isNull() ? QString(QChar(0x200B)) : label;
+    while (seen.contains(text))
+        text += QChar(0x200B);
+    seen << text;
+    return text;
+}
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least `rough`.
+qreal chartNiceStep(qreal rough)
+{
+    if (!(rough > 0))
+        return 1;
+    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const qreal factor : { 1.0, 2.0, 5.0, 10.0 })
+        if (factor * power >= rough)
+            return std::max<qreal>(1, factor * power);
+    return std::max<qreal>(1, 10 * power);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ card frame
+
+ChartCard::ChartCard(int height, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("chartCard"));
+    setFixedHeight(height);
+    setStyleSheet(QStringLiteral(
+        "#chartCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(12, 10, 12, 10);
+    m_column->setSpacing(6);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("chartTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(chartPixelFont(16, true));
+    m_column->addWidget(m_title);
+    m_body = new QHBoxLayout;
+    m_body->setSpacing(8);
+    m_column->addLayout(m_body, 1);
+
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(TransitionMs);
+    chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    m_view = new QChartView(chart, this);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_view->setMinimumSize(1, 1);
+    m_body->addWidget(m_view, 2);
+}
+
+QString ChartCard::title() const
+{
+    return m_title->text();
+}
+
+QChart *ChartCard::chart() const
+{
+    return m_view->chart();
+}
+
+void ChartCard::setHeading(const QString &title, const QString &chartKey)
+{
+    m_title->setText(title);
+    m_view->setObjectName(chartKey);
+}
+
+QWidget *legendItem(const QColor &colour, const QString &label, QWidget *parent)
+{
+    auto *item = new QWidget(parent);
+    item->setObjectName(QStringLiteral("legendItem"));
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *square = new QWidget(item);
+    square->setObjectName(QStringLiteral("legendSquare"));
+    square->setFixedSize(12, 12);
+    square->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+    auto *text = new QLabel(label, item);
+    text->setObjectName(QStringLiteral("legendText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(chartPixelFont(12));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(ChartLegendGrey.name()));
+    row->addWidget(square, 0, Qt::AlignVCenter);
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    return item;
+}
+
+QWidget *emptyChartPlaceholder(QWidget *parent)
+{
+    auto *empty = new QWidget(parent);
+    empty->setObjectName(QStringLiteral("emptyChart"));
+    empty->setFixedSize(0, 0);
+    return empty;
+}
+
+// ------------------------------------------------------------ pie
+
+RingPieCard::RingPieCard(QWidget *parent)
+    : ChartCard(300, parent)
+{
+    m_series = new QPieSeries;
+    // Slices run clockwise from three o'clock.
+    m_series->setPieStartAngle(90);
+    m_series->setPieEndAngle(450);
+    m_series->setPieSize(1.0);
+    chart()->addSeries(m_series);
+
+    m_legend = new QWidget(this);
+    m_legend->setObjectName(QStringLiteral("pieLegend"));
+    m_legendColumn = new QVBoxLayout(m_legend);
+    m_legendColumn->setContentsMargins(0, 0, 0, 0);
+    m_legendColumn->setSpacing(0);
+    bodyRow()->addWidget(m_legend, 1);
+}
+
+void RingPieCard::setModel(const PieChartModel &model)
+{
+    m_model = model;
+    setHeading(model.title, model.chartKey);
+
+    const QList<PieSliceModel> drawn = model.drawnSlices();
+    // The same number of slices moves them; another number starts afresh.
+    if (m_series->count() != drawn.size()) {
+        m_series->clear();
+        for (qsizetype i = 0; i < drawn.size(); ++i)
+            m_series->append(new QPieSlice(m_series));
+    }
+    const QFont labelFont = chartPixelFont(12, true);
+    const QList<QPieSlice *> slices = m_series->slices();
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        QPieSlice *slice = slices.at(i);
+        const PieSliceModel &data = drawn.at(i);
+        slice->setValue(qreal(data.value));
+        slice->setLabel(data.label);
+        slice->setColor(data.colour);
+        // A white edge of half the gap on each side parts the neighbours.
+        slice->setBorderColor(Qt::white);
+        slice->setBorderWidth(int(PieChartModel::SliceGap));
+        slice->setLabelColor(Qt::white);
+        slice->setLabelFont(labelFont);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelVisible(true);
+    }
+
+    while (QLayoutItem *item = m_legendColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const PieSliceModel &slice : model.slices) {
+        auto *line = new QWidget(m_legend);
+        line->setObjectName(QStringLiteral("pieLegendLine"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->setSpacing(8);
+        auto *square = new QWidget(line);
+        square->setFixedSize(12, 12);
+        square->setStyleSheet(QStringLiteral("background: %1;").arg(slice.colour.name()));
+        auto *text = new ElidedLabel(slice.legendText(), 2, line);
+        text->setObjectName(QStringLiteral("legendText"));
+        text->setFont(chartPixelFont(12));
+        row->addWidget(square, 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+        m_legendColumn->addWidget(line);
+    }
+    m_legendColumn->addStretch(1);
+    fitRing();
+}
+
+QStringList RingPieCard::legendTexts() const
+{
+    QStringList out;
+    for (const PieSliceModel &slice : m_model.slices)
+        out << slice.legendText();
+    return out;
+}
+
+void RingPieCard::resizeEvent(QResizeEvent *event)
+{
+    ChartCard::resizeEvent(event);
+    fitRing();
+}
+
+void RingPieCard::fitRing()
+{
+    // The outer edge meets the drawing area; the ring stays 100 thick.
+    const QSizeF area = view()->size();
+    const qreal outer = PieChartModel::outerRadius(area);
+    m_series->setHoleSize(outer > 0 ? PieChartModel::holeRadius(area) / outer : 0.0);
+}
+
+// ------------------------------------------------------------ line
+
+SmoothLineCard::SmoothLineCard(QWidget *parent)
+    : ChartCard(350, parent)
+{
+    m_axisY = new QValueAxis(this);
+    m_axisY->setLabelFormat(QStringLiteral("%d"));
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    styleChartAxis(m_axisY, true, true);
+    m_axisX = new QCategoryAxis(this);
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    styleChartAxis(m_axisX, false, true);
+    chart()->addAxis(m_axisY, Qt::AlignLeft);
+    chart()->addAxis(m_axisX, Qt::AlignBottom);
+
+    m_legendRow = new QHBoxLayout;
+    m_legendRow->setSpacing(20);
+    column()->addLayout(m_legendRow);
+}
+
+void SmoothLineCard::ensureSeries(qsizetype count)
+{
+    while (m_lines.size() < count) {
+        auto *edge = new QLineSeries(this);
+        auto *fill = new QAreaSeries(edge);
+        fill->setPen(Qt::NoPen);
+        auto *line = new QLineSeries;
+        chart()->addSeries(fill);
+        chart()->addSeries(line);
+        for (QAbstractSeries *series :
+            { static_cast<QAbstractSeries *>(fill), static_cast<QAbstractSeries *>(line) }) {
+            series->attachAxis(m_axisX);
+            series->attachAxis(m_axisY);
+        }
+        connect(line, &QLineSeries::hovered, this, [this](const QPointF &point, bool state) {
+            if (!state) {
+                QToolTip::hideText();
+                return;
+            }
+            const int k = qRound(point.x());
+            if (k >= 0 && k < m_model.tips.size())
+                QToolTip::showText(QCursor::pos(), m_model.tips.at(k), view());
+        });
+        m_lines << line;
+        m_fillEdges << edge;
+        m_fills << fill;
+    }
+}
+
+void SmoothLineCard::setModel(const LineChartModel &model)
+{
+    m_model = model;
+    setHeading(model.title, model.chartKey);
+    ensureSeries(model.series.size());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const bool used = i < model.series.size();
+        m_lines.at(i)->setVisible(used);
+        m_fills.at(i)->setVisible(used);
+        if (!used)
+            continue;
+        const LineSeriesModel &data = model.series.at(i);
+        const QList<QPointF> curve = smoothCurve(data.points, LineChartModel::Smoothness);
+        m_lines.at(i)->setName(data.name);
+        QPen pen(data.colour, 3);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        m_lines.at(i)->setPen(pen);
+        m_lines.at(i)->setPointsVisible(false);
+        m_lines.at(i)->replace(curve);
+        m_fillEdges.at(i)->replace(curve);
+        QColor fill = data.colour;
+        fill.setAlphaF(0.1);
+        m_fills.at(i)->setBrush(fill);
+    }
+
+    // One position alone still needs a span to be drawn: it sits at the left edge.
+    const qreal xMax = model.xMax > 0 ? model.xMax : 1;
+    m_axisY->setRange(0, model.yMax);
+    m_axisY->setTickInterval(chartNiceStep(model.yMax / 5));
+    for (const QString &label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    m_axisX->setStartValue(-1);
+    QStringList seen;
+    for (auto it = model.bottomLabels.cbegin(); it != model.bottomLabels.cend(); ++it)
+        m_axisX->append(chartDistinctLabel(it.value(), seen), qreal(it.key()));
+    m_axisX->setRange(0, xMax);
+
+    while (QLayoutItem *item = m_legendRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_legendRow->addStretch(1);
+    for (const LineSeriesModel &data : model.series)
+        m_legendRow->addWidget(legendItem(data.colour, data.name, this));
+    m_legendRow->addStretch(1);
+}
+
+// ------------------------------------------------------------ bars
+
+GroupedBarCard::GroupedBarCard(QWidget *parent)
+    : ChartCard(350, parent)
+{
+    m_series = new QBarSeries;
+    chart()->addSeries(m_series);
+    m_axisY = new QValueAxis(this);
+    m_axisY->setLabelFormat(QStringLiteral("%d"));
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    styleChartAxis(m_axisY, true, false);
+    m_axisX = new QBarCategoryAxis(this);
+    styleChartAxis(m_axisX, false, false);
+    chart()->addAxis(m_axisY, Qt::AlignLeft);
+    chart()->addAxis(m_axisX, Qt::AlignBottom);
+    m_series->attachAxis(m_axisX);
+    m_series->attachAxis(m_axisY);
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { fitBars(); });
+
+    m_legendRow = new QHBoxLayout;
+    m_legendRow->setSpacing(20);
+    column()->addLayout(m_legendRow);
+}
+
+void GroupedBarCard::setModel(const BarChartModel &model)
+{
+    m_model = model;
+    setHeading(model.title, model.chartKey);
+    while (m_sets.size() < model.setNames.size()) {
+        auto *set = new QBarSet(QString());
+        const qsizetype index = m_sets.size();
+        connect(set, &QBarSet::hovered, this, [this, index](bool state, int group) {
+            Q_UNUSED(index);
+            if (!state) {
+                QToolTip::hideText();
+                return;
+            }
+            if (group >= 0 && group < m_model.groups.size())
+                QToolTip::showText(QCursor::pos(), m_model.groups.at(group).tip, view());
+        });
+        m_series->append(set);
+        m_sets << set;
+    }
+    for (qsizetype s = 0; s < m_sets.size(); ++s) {
+        QBarSet *set = m_sets.at(s);
+        set->setLabel(model.setNames.value(s));
+        set->setColor(model.setColours.value(s));
+        // A white edge of half the gap on each side parts the two bars.
+        set->setPen(QPen(Qt::white, BarChartModel::BarGap));
+        QList<qreal> values;
+        for (const BarGroupModel &group : model.groups)
+            values << qreal(group.values.value(s));
+        if (set->count() == values.size()) {
+            for (qsizetype g = 0; g < values.size(); ++g)
+                set->replace(g, values.at(g));
+        } else {
+            set->remove(0, set->count());
+            set->append(values);
+        }
+    }
+
+    QStringList names;
+    QStringList seen;
+    for (const BarGroupModel &group : model.groups)
+        names << chartDistinctLabel(group.name, seen);
+    m_axisX->setCategories(names);
+    m_axisY->setRange(0, model.yMax);
+    m_axisY->setTickInterval(model.gridStep);
+
+    while (QLayoutItem *item = m_legendRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_legendRow->addStretch(1);
+    for (qsizetype s = 0; s < model.setNames.size(); ++s)
+        m_legendRow->addWidget(legendItem(model.setColours.value(s), model.setNames.at(s), this));
+    m_legendRow->addStretch(1);
+    fitBars();
+}
+
+void GroupedBarCard::fitBars()
+{
+    const qsizetype groups = m_model.groups.size();
+    const qreal width = chart()->plotArea().width();
+    if (groups == 0 || width <= 0)
+        return;
+    // Each bar's slot holds its 16 and half the 2 gap on either side.
+    const qreal slot = BarChartModel::BarWidth + BarChartModel::BarGap;
+    const qreal wanted = slot * m_model.setNames.size();
+    m_series->setBarWidth(std::min<qreal>(1.0, wanted / (width / qreal(groups))));
+}
+
+} // namespace vx::ui
