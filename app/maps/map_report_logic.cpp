@@ -1,6 +1,8 @@
 #include "maps/map_report_logic.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QSet>
 #include <QStringList>
