@@ -36,12 +36,14 @@ QVariantList reports(int n)
 {
     QVariantList out;
     for (int i = 0; i < n; ++i)
-        out.append(QVariantMap { { "UID", QString("mr_%1").arg(i) }, { "NguoiDung", QString("nv%1").arg(i % 40) },
-            { "TaskID", QString("t%1").arg(i % 300) }, { "KetQua", QString("Sạch sẽ") },
-            { "Ngay", QString("2024-03-13T17:00:00.000Z") }, { "Gio", QString("08:05:00") },
-            { "ChiTiet", QString("Lau sàn sảnh chính") }, { "ChiTiet2", QString("") },
-            { "ViTri", QString("Vị trí %1").arg(i % 500) }, { "BoPhan", QString("Vệ sinh") },
-            { "HinhAnh", QString("https://example.invalid/p/%1.jpg").arg(i) }, { "GiaiPhap", QString("") } });
+        out.append(QVariantMap { { "UID", QString("mr_%1").arg(i) },
+            { "NguoiDung", QString("nv%1").arg(i % 40) }, { "TaskID", QString("t%1").arg(i % 300) },
+            { "KetQua", QString("Sạch sẽ") }, { "Ngay", QString("2024-03-13T17:00:00.000Z") },
+            { "Gio", QString("08:05:00") }, { "ChiTiet", QString("Lau sàn sảnh chính") },
+            { "ChiTiet2", QString("") }, { "ViTri", QString("Vị trí %1").arg(i % 500) },
+            { "BoPhan", QString("Vệ sinh") },
+            { "HinhAnh", QString("https://example.invalid/p/%1.jpg").arg(i) },
+            { "GiaiPhap", QString("") } });
     return out;
 }
 
@@ -49,9 +51,10 @@ QVariantList schedule(int n)
 {
     QVariantList out;
     for (int i = 0; i < n; ++i)
-        out.append(QVariantMap { { "TASKID", QString("lich_%1").arg(i) }, { "DUAN", QString("Tòa A") },
-            { "VITRI", QString("Vị trí %1").arg(i % 500) }, { "WEEKDAY", QString("Thứ %1").arg(2 + i % 6) },
-            { "START", QString("08:00") }, { "END", QString("09:00") }, { "TASK", QString("Lau sàn %1").arg(i) },
+        out.append(QVariantMap { { "TASKID", QString("lich_%1").arg(i) },
+            { "DUAN", QString("Tòa A") }, { "VITRI", QString("Vị trí %1").arg(i % 500) },
+            { "WEEKDAY", QString("Thứ %1").arg(2 + i % 6) }, { "START", QString("08:00") },
+            { "END", QString("09:00") }, { "TASK", QString("Lau sàn %1").arg(i) },
             { "TUAN", QString("") }, { "THANG", QString("") }, { "NGAYBC", QString("") } });
     return out;
 }
@@ -89,11 +92,14 @@ void bareLoop(sqlite3 *db, const QVariantList &r, const QVariantList &s)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     };
     run("DELETE FROM taskhistory WHERE PhanLoai = 'map_report'",
-        "INSERT OR REPLACE INTO taskhistory (UID, NguoiDung, TaskID, KetQua, Ngay, Gio, ChiTiet, ChiTiet2, "
-        "ViTri, BoPhan, PhanLoai, HinhAnh, GiaiPhap) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT OR REPLACE INTO taskhistory (UID, NguoiDung, TaskID, KetQua, Ngay, Gio, ChiTiet, "
+        "ChiTiet2, "
+        "ViTri, BoPhan, PhanLoai, HinhAnh, GiaiPhap) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)",
         r, ReportKeys, 13, true);
     run("DELETE FROM checklist",
-        "INSERT OR REPLACE INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START, END, TASK, TUAN, THANG, "
+        "INSERT OR REPLACE INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START, END, TASK, TUAN, "
+        "THANG, "
         "NGAYBC) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         s, ScheduleKeys, 10, false);
 }
@@ -105,7 +111,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto &registry = vx::platform::Registry::instance();
-    registry.add(vx::platform::channel::Paths, std::make_shared<vx::platform::LinuxPaths>(dir.path()));
+    registry.add(
+        vx::platform::channel::Paths, std::make_shared<vx::platform::LinuxPaths>(dir.path()));
     registry.add(vx::platform::channel::Preferences,
         std::make_shared<vx::platform::JsonPreferences>(QDir(dir.path()).filePath("prefs.json")));
     auto &helper = vx::data::DBHelper::instance();

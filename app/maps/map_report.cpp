@@ -53,7 +53,8 @@ QString reportToday()
 
 } // namespace
 
-void MapReportScreen::setDotRandomFactory(std::function<std::unique_ptr<vx::maps::DotRandom>()> factory)
+void MapReportScreen::setDotRandomFactory(
+    std::function<std::unique_ptr<vx::maps::DotRandom>()> factory)
 {
     reportRandomFactory() = std::move(factory);
 }
@@ -80,11 +81,13 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     QBoxLayout *body = nullptr;
     auto *header = vx::ui::addPageHeader(this, QStringLiteral("Báo cáo: ") + m_tenBanDo, &body);
     header->setColors(QColor(0x2E, 0x7D, 0x32), Qt::white);
-    header->setStyleSheet(QStringLiteral(
-        "vx--ui--PageHeader{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #2E7D32,stop:1 #66BB6A)}"));
-    m_statsButton = header->addAction(glyphIcon(QStringLiteral("▮"), Qt::white), QStringLiteral("Ẩn thống kê"));
+    header->setStyleSheet(QStringLiteral("vx--ui--PageHeader{background:qlineargradient(x1:0,y1:0,"
+                                         "x2:1,y2:0,stop:0 #2E7D32,stop:1 #66BB6A)}"));
+    m_statsButton = header->addAction(
+        glyphIcon(QStringLiteral("▮"), Qt::white), QStringLiteral("Ẩn thống kê"));
     m_statsButton->setObjectName(QStringLiteral("statsToggle"));
-    m_syncButton = header->addAction(syncIcon(false), QStringLiteral("Đồng bộ dữ liệu báo cáo bản đồ"));
+    m_syncButton
+        = header->addAction(syncIcon(false), QStringLiteral("Đồng bộ dữ liệu báo cáo bản đồ"));
     m_syncButton->setObjectName(QStringLiteral("syncButton"));
     connect(m_statsButton, &QToolButton::clicked, this, [this] { setStatsShown(!m_statsShown); });
     connect(m_syncButton, &QToolButton::clicked, this, [this] { detach(syncMapReports()); });
@@ -163,7 +166,8 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     connect(m_panelAnimation, &QVariantAnimation::valueChanged, this,
         [this](const QVariant &v) { m_panel->setFixedWidth(v.toInt()); });
     connect(m_panel, &MapReportStatsPanel::closeRequested, this, [this] { setStatsShown(false); });
-    connect(m_panel, &MapReportStatsPanel::refreshRequested, this, [this] { detach(loadHoverStats()); });
+    connect(m_panel, &MapReportStatsPanel::refreshRequested, this,
+        [this] { detach(loadHoverStats()); });
     connect(m_panel, &MapReportStatsPanel::pulledDown, this, [this] {
         if (m_panel->isPulling())
             return;
@@ -266,9 +270,10 @@ void MapReportScreen::redraw()
     } else {
         m_mapStack->setCurrentIndex(1);
     }
-    m_statsButton->setIcon(vx::maps::glyphIcon(
-        m_statsShown ? QStringLiteral("▮") : QStringLiteral("▯"), Qt::white));
-    m_statsButton->setToolTip(m_statsShown ? QStringLiteral("Ẩn thống kê") : QStringLiteral("Hiện thống kê"));
+    m_statsButton->setIcon(
+        vx::maps::glyphIcon(m_statsShown ? QStringLiteral("▮") : QStringLiteral("▯"), Qt::white));
+    m_statsButton->setToolTip(
+        m_statsShown ? QStringLiteral("Ẩn thống kê") : QStringLiteral("Hiện thống kê"));
     m_syncButton->setEnabled(!m_syncing);
     m_syncButton->setIcon(vx::maps::syncIcon(m_syncing));
     const auto cards = m_panel->cards();
@@ -287,9 +292,10 @@ void MapReportScreen::rebuildChips()
         chip->setCheckable(true);
         chip->setChecked(m_selectedFloor && floor.floorUID == m_selectedFloor);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton{border:1px solid #BDBDBD;border-radius:14px;padding:4px 12px;background:white}"
-            "QPushButton:checked{background:#BBDEFB;border-color:#64B5F6}"));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{border:1px solid #BDBDBD;border-radius:14px;padding:4px "
+                           "12px;background:white}"
+                           "QPushButton:checked{background:#BBDEFB;border-color:#64B5F6}"));
         const QString uid = floor.floorUID.value_or(QString());
         connect(chip, &QPushButton::clicked, this, [this, uid] { handleFloorChange(uid); });
         flow->addWidget(chip);
@@ -341,7 +347,8 @@ QCoro::Task<> MapReportScreen::loadFloors()
     setStatus(QStringLiteral("Đang tải danh sách tầng..."));
     try {
         const QString uid = m_mapUID;
-        QList<MapFloorModel> floors = co_await vx::data::DBHelper::instance().getMapFloorsByMapUID(uid);
+        QList<MapFloorModel> floors
+            = co_await vx::data::DBHelper::instance().getMapFloorsByMapUID(uid);
         if (!self)
             co_return;
         vx::maps::sortFloors(floors);
@@ -381,7 +388,8 @@ QCoro::Task<> MapReportScreen::loadLayerZones()
     m_scene->setZonesLoading();
     const QString uid = floor->floorUID.value_or(QString());
     try {
-        QList<MapZoneModel> zones = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(uid);
+        QList<MapZoneModel> zones
+            = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(uid);
         if (!self || generation != m_layerGeneration)
             co_return;
         m_scene->setZones(uid, std::move(zones));
@@ -444,7 +452,8 @@ QCoro::Task<> MapReportScreen::preloadZones()
                 try {
                     corners = readZoneMetres(zone.cacDiemMoc);
                 } catch (const vx::Error &e) {
-                    qCInfo(lcMaps).noquote() << QStringLiteral("Error parsing zone points: ") + e.message();
+                    qCInfo(lcMaps).noquote()
+                        << QStringLiteral("Error parsing zone points: ") + e.message();
                     continue;
                 }
                 if (corners.size() < 3)
@@ -457,13 +466,16 @@ QCoro::Task<> MapReportScreen::preloadZones()
                         co_return;
                     bool reported = false, machineReport = false;
                     for (const QVariantMap &r : reports) {
-                        reported = reported || isReportOfDay(r.value(QStringLiteral("Ngay")), today);
+                        reported
+                            = reported || isReportOfDay(r.value(QStringLiteral("Ngay")), today);
                         machineReport = machineReport
                             || r.value(QStringLiteral("BoPhan")).toString() == MachineDepartment;
                     }
-                    const QString name = position.viTri.value_or(QStringLiteral("Vị trí không tên"));
+                    const QString name
+                        = position.viTri.value_or(QStringLiteral("Vị trí không tên"));
                     const bool machine = isMachinePosition(name, machineReport, machineMap);
-                    PositionDot dot(floorUID, reported, machine, randomPointInPolygon(corners, *m_random), name);
+                    PositionDot dot(floorUID, reported, machine,
+                        randomPointInPolygon(corners, *m_random), name);
                     dot.setNewTarget(corners, *m_random);
                     dots.append(dot);
                 }
@@ -471,8 +483,8 @@ QCoro::Task<> MapReportScreen::preloadZones()
                     m_dots.insert(zoneUID, dots);
             }
         } catch (const std::exception &e) {
-            qCInfo(lcMaps).noquote() << QStringLiteral("Error preloading zones for floor ") + floorUID
-                    + QStringLiteral(": ") + reportErrorText(e);
+            qCInfo(lcMaps).noquote() << QStringLiteral("Error preloading zones for floor ")
+                    + floorUID + QStringLiteral(": ") + reportErrorText(e);
             if (!self)
                 co_return;
         }
@@ -578,7 +590,8 @@ QCoro::Task<> MapReportScreen::loadHoverStats()
         }
         m_hoverStatsLoaded = true;
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading hover stats: ") + reportErrorText(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading hover stats: ")
+                + reportErrorText(e);
     }
 }
 
@@ -637,11 +650,13 @@ QCoro::Task<> MapReportScreen::syncMapReports()
                 m_periods.update(m_lastSync, now);
             }
         } catch (const std::exception &e) {
-            qCInfo(lcMaps).noquote() << QStringLiteral("Error saving last sync time: ") + reportErrorText(e);
+            qCInfo(lcMaps).noquote()
+                << QStringLiteral("Error saving last sync time: ") + reportErrorText(e);
         }
         status(QStringLiteral("Đồng bộ hoàn tất: %1 báo cáo").arg(total));
         if (self)
-            snack(QStringLiteral("Đồng bộ dữ liệu báo cáo bản đồ thành công: %1 báo cáo").arg(total));
+            snack(
+                QStringLiteral("Đồng bộ dữ liệu báo cáo bản đồ thành công: %1 báo cáo").arg(total));
         ok = true;
     } catch (const std::exception &e) {
         const QString text = reportErrorText(e);
@@ -667,15 +682,18 @@ QCoro::Task<> MapReportScreen::syncChecklist()
     try {
         const QString name = m_tenBanDo;
         const QVariantList elements = co_await fetchSchedule(name);
-        qCInfo(lcMaps).noquote() << QStringLiteral("Received %1 checklist rows").arg(elements.size());
+        qCInfo(lcMaps).noquote()
+            << QStringLiteral("Received %1 checklist rows").arg(elements.size());
         QList<vx::data::ColumnMap> rows = convertScheduleRows(elements);
         const BatchProgress progress = [self](int written, int all) {
             if (self)
-                self->setStatus(QStringLiteral("Đã lưu %1/%2 lịch công việc...").arg(written).arg(all));
+                self->setStatus(
+                    QStringLiteral("Đã lưu %1/%2 lịch công việc...").arg(written).arg(all));
         };
         co_await writeSchedule(std::move(rows), progress);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error syncing checklist: ") + reportErrorText(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error syncing checklist: ")
+                + reportErrorText(e);
         throw;
     }
 }
@@ -697,7 +715,8 @@ QCoro::Task<> MapReportScreen::refreshAfterSync()
         redraw();
         startDotMovement();
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error refreshing screen after sync: ") + reportErrorText(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error refreshing screen after sync: ")
+                + reportErrorText(e);
     }
 }
 
@@ -708,14 +727,16 @@ QCoro::Task<> MapReportScreen::showZoneInfo(MapZoneModel zone)
     auto *nav = vx::Navigator::of(this);
     if (!nav)
         co_return;
-    auto *dialog = new vx::maps::ZoneInfoDialog(zone, m_selectedFloor.value_or(QString()), m_mapUID, this);
+    auto *dialog
+        = new vx::maps::ZoneInfoDialog(zone, m_selectedFloor.value_or(QString()), m_mapUID, this);
     QPointer<vx::maps::ZoneInfoDialog> guard(dialog);
     QPointer<MapReportScreen> self(this);
-    connect(dialog, &vx::maps::ZoneInfoDialog::checklistRequested, this, [this, guard](const QString &name) {
-        if (guard)
-            guard->close();
-        detach(showPositionChecklist(name));
-    });
+    connect(dialog, &vx::maps::ZoneInfoDialog::checklistRequested, this,
+        [this, guard](const QString &name) {
+            if (guard)
+                guard->close();
+            detach(showPositionChecklist(name));
+        });
     connect(dialog, &vx::maps::ZoneInfoDialog::reportTapped, this,
         [this](const QVariantMap &report) { showReportDetails(report); });
     nav->showDialog(dialog);
@@ -748,7 +769,8 @@ QCoro::Task<> MapReportScreen::showPositionChecklist(QString positionName)
         nav->showDialog(dialog);
     } catch (const std::exception &e) {
         const QString text = reportErrorText(e);
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error showing position checklist and images: ") + text;
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error showing position checklist and images: ")
+                + text;
         if (self)
             snack(QStringLiteral("Lỗi: ") + text, true);
     }

@@ -24,7 +24,7 @@ class QVariantAnimation;
 namespace vx::maps {
 class PanZoomView;
 class MapReportStatsPanel;
-}
+} // namespace vx::maps
 
 // The live report view of one site map: one floor at a time with its zones
 // and a moving dot per work position (green once the position has a map
@@ -61,7 +61,10 @@ public:
     const QList<HoverStat> &hoverStats() const { return m_hoverStats; }
     bool hoverStatsLoaded() const { return m_hoverStatsLoaded; }
     vx::maps::DotsByZone &dots() { return m_dots; }
-    const QHash<QString, QList<vx::data::MapZoneModel>> &zonesOfFloors() const { return m_zonesOfFloors; }
+    const QHash<QString, QList<vx::data::MapZoneModel>> &zonesOfFloors() const
+    {
+        return m_zonesOfFloors;
+    }
     vx::maps::ReportMapScene *scene() const { return m_scene; }
     vx::maps::PanZoomView *view() const { return m_view; }
     vx::maps::MapReportStatsPanel *statsPanel() const { return m_panel; }

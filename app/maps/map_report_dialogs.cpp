@@ -41,8 +41,8 @@ QFont reportDialogFont(int px, bool bold = false, bool italic = false)
     return f;
 }
 
-QLabel *reportDialogLabel(const QString &text, const QFont &font, QWidget *parent,
-    const QString &style = {})
+QLabel *reportDialogLabel(
+    const QString &text, const QFont &font, QWidget *parent, const QString &style = {})
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
@@ -107,7 +107,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onClick)
             m_onClick();
     }
 
@@ -149,7 +150,8 @@ QList<MapPositionModel> orderPositions(QList<MapPositionModel> positions,
     return positions;
 }
 
-QCoro::Task<QHash<QString, QList<QVariantMap>>> positionReportsMap(QList<MapPositionModel> positions)
+QCoro::Task<QHash<QString, QList<QVariantMap>>> positionReportsMap(
+    QList<MapPositionModel> positions)
 {
     QHash<QString, QList<QVariantMap>> map;
     for (const MapPositionModel &p : positions) {
@@ -175,8 +177,8 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 12);
     auto *titleRow = new QHBoxLayout;
-    m_title = reportDialogLabel(
-        m_zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")), reportDialogFont(20, true), this);
+    m_title = reportDialogLabel(m_zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")),
+        reportDialogFont(20, true), this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(m_title, 1);
     m_badge = new QLabel(this);
@@ -198,7 +200,8 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
     auto *c = new QVBoxLayout(m_body);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(6);
-    c->addWidget(reportDialogLabel(QStringLiteral("Thông tin khu vực:"), reportDialogFont(14, true), m_body));
+    c->addWidget(reportDialogLabel(
+        QStringLiteral("Thông tin khu vực:"), reportDialogFont(14, true), m_body));
     auto *colorRow = new QHBoxLayout;
     colorRow->addWidget(new QLabel(QStringLiteral("Màu sắc: "), m_body));
     auto *square = new QLabel(m_body);
@@ -211,10 +214,12 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
                               .arg(color.blue())
                               .arg(color.alpha()));
     colorRow->addWidget(square);
-    colorRow->addWidget(new QLabel(QStringLiteral(" ") + m_zone.mauSac.value_or(DefaultZoneColorText), m_body));
+    colorRow->addWidget(
+        new QLabel(QStringLiteral(" ") + m_zone.mauSac.value_or(DefaultZoneColorText), m_body));
     colorRow->addStretch(1);
     c->addLayout(colorRow);
-    c->addWidget(reportDialogLabel(QStringLiteral("Thống kê:"), reportDialogFont(14, true), m_body));
+    c->addWidget(
+        reportDialogLabel(QStringLiteral("Thống kê:"), reportDialogFont(14, true), m_body));
     const auto statItem = [&](const QString &glyph, const QString &label, const QString &value) {
         auto *row = new QHBoxLayout;
         auto *icon = new QLabel(m_body);
@@ -229,7 +234,8 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
     };
     m_count = statItem(QStringLiteral("📋"), QStringLiteral("Số lượt báo cáo"), QStringLiteral("0"));
     m_count->setObjectName(QStringLiteral("reportCount"));
-    m_average = statItem(QStringLiteral("🕒"), QStringLiteral("Trung bình báo cáo/ngày"), QStringLiteral("0.0"));
+    m_average = statItem(
+        QStringLiteral("🕒"), QStringLiteral("Trung bình báo cáo/ngày"), QStringLiteral("0.0"));
     m_average->setObjectName(QStringLiteral("reportAverage"));
     m_area = statItem(QStringLiteral("📐"), QStringLiteral("Diện tích khu vực"),
         QString::number(zoneArea(m_zone.cacDiemMoc), 'f', 2) + QStringLiteral(" m²"));
@@ -259,12 +265,30 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
     outer->addLayout(actions);
 }
 
-QString ZoneInfoDialog::titleText() const { return m_title->text(); }
-QString ZoneInfoDialog::badgeText() const { return m_badge->isVisibleTo(this) ? m_badge->text() : QString(); }
-QString ZoneInfoDialog::reportCountText() const { return m_count->text(); }
-QString ZoneInfoDialog::averageText() const { return m_average->text(); }
-QString ZoneInfoDialog::areaText() const { return m_area->text(); }
-QString ZoneInfoDialog::contentText() const { return labelsText(this); }
+QString ZoneInfoDialog::titleText() const
+{
+    return m_title->text();
+}
+QString ZoneInfoDialog::badgeText() const
+{
+    return m_badge->isVisibleTo(this) ? m_badge->text() : QString();
+}
+QString ZoneInfoDialog::reportCountText() const
+{
+    return m_count->text();
+}
+QString ZoneInfoDialog::averageText() const
+{
+    return m_average->text();
+}
+QString ZoneInfoDialog::areaText() const
+{
+    return m_area->text();
+}
+QString ZoneInfoDialog::contentText() const
+{
+    return labelsText(this);
+}
 
 QWidget *ZoneInfoDialog::reportRow(int position, int report) const
 {
@@ -295,7 +319,8 @@ QCoro::Task<> ZoneInfoDialog::loadCount()
         if (self)
             m_count->setText(QString::number(n));
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting zone report count: ") + reportErrorOf(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting zone report count: ")
+                + reportErrorOf(e);
     }
 }
 
@@ -308,7 +333,8 @@ QCoro::Task<> ZoneInfoDialog::loadAverage()
         if (self)
             m_average->setText(QString::number(v, 'f', 1));
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting zone daily average: ") + reportErrorOf(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting zone daily average: ")
+                + reportErrorOf(e);
     }
 }
 
@@ -319,9 +345,11 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
     try {
         const QString floorUID = m_floorUID, mapUID = m_mapUID;
         const QString zoneUID = m_zone.zoneUID.value_or(QString());
-        positions = co_await data::DBHelper::instance().getMapPositionsByZone(floorUID, mapUID, zoneUID);
+        positions
+            = co_await data::DBHelper::instance().getMapPositionsByZone(floorUID, mapUID, zoneUID);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zone positions: ") + reportErrorOf(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zone positions: ")
+                + reportErrorOf(e);
     }
     if (!self)
         co_return;
@@ -333,7 +361,8 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
     m_heading->setText(QStringLiteral("Vị trí nhân viên (%1):").arg(positions.size()));
     if (positions.isEmpty()) {
         clearLayout(m_list);
-        m_list->addWidget(new QLabel(QStringLiteral("Không có vị trí nào trong khu vực này"), m_body));
+        m_list->addWidget(
+            new QLabel(QStringLiteral("Không có vị trí nào trong khu vực này"), m_body));
         m_reportsLoaded = true;
         co_return;
     }
@@ -341,7 +370,8 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
     try {
         reports = co_await positionReportsMap(positions);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading position reports: ") + reportErrorOf(e);
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading position reports: ")
+                + reportErrorOf(e);
     }
     if (!self)
         co_return;
@@ -379,15 +409,17 @@ void ZoneInfoDialog::fillPositions(
         auto *texts = new QVBoxLayout;
         texts->addWidget(reportDialogLabel(shown, reportDialogFont(14, true), entry,
             green ? QStringLiteral("color:#43A047") : QStringLiteral("color:#E53935")));
-        texts->addWidget(reportDialogLabel(
-            QString::number(list.size()) + QStringLiteral(" báo cáo"), reportDialogFont(12), entry));
+        texts->addWidget(
+            reportDialogLabel(QString::number(list.size()) + QStringLiteral(" báo cáo"),
+                reportDialogFont(12), entry));
         head->addLayout(texts, 1);
         auto *schedule = new QPushButton(QStringLiteral("Xem lịch"), entry);
         schedule->setObjectName(QStringLiteral("scheduleButton"));
         schedule->setIcon(glyphIcon(QStringLiteral("🕒"), Qt::white, 14));
-        schedule->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#1E88E5;color:white;border:none;border-radius:4px;padding:4px 10px}"));
-        connect(schedule, &QPushButton::clicked, this, [this, name] { Q_EMIT checklistRequested(name); });
+        schedule->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:"
+                                               "none;border-radius:4px;padding:4px 10px}"));
+        connect(schedule, &QPushButton::clicked, this,
+            [this, name] { Q_EMIT checklistRequested(name); });
         m_scheduleButtons << schedule;
         head->addWidget(schedule);
         el->addLayout(head);
@@ -400,7 +432,8 @@ void ZoneInfoDialog::fillPositions(
             dl->addWidget(new QLabel(QStringLiteral("Không có báo cáo nào"), details));
         } else {
             for (const QVariantMap &report : list) {
-                auto *row = new ReportClickRow([this, report] { Q_EMIT reportTapped(report); }, details);
+                auto *row
+                    = new ReportClickRow([this, report] { Q_EMIT reportTapped(report); }, details);
                 row->setObjectName(QStringLiteral("reportRow"));
                 auto *rl = new QHBoxLayout(row);
                 rl->setContentsMargins(0, 2, 0, 2);
@@ -408,12 +441,14 @@ void ZoneInfoDialog::fillPositions(
                 if (!photo.isEmpty())
                     rl->addWidget(reportThumbnail(photo, 40, row));
                 auto *rt = new QVBoxLayout;
-                rt->addWidget(reportDialogLabel(reportField(report, "KetQua"), reportDialogFont(13, true), row));
                 rt->addWidget(reportDialogLabel(
-                    formatReportTime(textOf(report.value(QStringLiteral("Ngay"))),
-                        textOf(report.value(QStringLiteral("Gio")))),
-                    reportDialogFont(12), row));
-                auto *reporter = reportDialogLabel(reportField(report, "NguoiDung"), reportDialogFont(12, false, true), row);
+                    reportField(report, "KetQua"), reportDialogFont(13, true), row));
+                rt->addWidget(
+                    reportDialogLabel(formatReportTime(textOf(report.value(QStringLiteral("Ngay"))),
+                                          textOf(report.value(QStringLiteral("Gio")))),
+                        reportDialogFont(12), row));
+                auto *reporter = reportDialogLabel(
+                    reportField(report, "NguoiDung"), reportDialogFont(12, false, true), row);
                 rt->addWidget(reporter);
                 rl->addLayout(rt, 1);
                 rl->addWidget(new QLabel(QStringLiteral("›"), row));
@@ -450,7 +485,8 @@ PositionChecklistDialog::PositionChecklistDialog(
     setMinimumWidth(460);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 12);
-    auto *title = reportDialogLabel(QStringLiteral("Vị trí: ") + positionName, reportDialogFont(20, true), this);
+    auto *title = reportDialogLabel(
+        QStringLiteral("Vị trí: ") + positionName, reportDialogFont(20, true), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     outer->addWidget(title);
     auto *body = new QWidget(this);
@@ -458,8 +494,8 @@ PositionChecklistDialog::PositionChecklistDialog(
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(0, 0, 0, 0);
     if (!photos.isEmpty()) {
-        bl->addWidget(reportDialogLabel(
-            QStringLiteral("Hình ảnh báo cáo (%1):").arg(photos.size()), reportDialogFont(14, true), body));
+        bl->addWidget(reportDialogLabel(QStringLiteral("Hình ảnh báo cáo (%1):").arg(photos.size()),
+            reportDialogFont(14, true), body));
         auto *strip = new QScrollArea(body);
         strip->setFrameShape(QFrame::NoFrame);
         strip->setFixedHeight(100);
@@ -468,7 +504,8 @@ PositionChecklistDialog::PositionChecklistDialog(
         auto *sl = new QHBoxLayout(holder);
         sl->setContentsMargins(0, 0, 0, 0);
         for (const QString &address : photos) {
-            auto *cell = new ReportClickRow([this, address] { Q_EMIT imageRequested(address); }, holder);
+            auto *cell
+                = new ReportClickRow([this, address] { Q_EMIT imageRequested(address); }, holder);
             auto *cl = new QVBoxLayout(cell);
             cl->setContentsMargins(0, 0, 0, 0);
             cl->addWidget(reportThumbnail(address, 80, cell));
@@ -505,16 +542,18 @@ PositionChecklistDialog::PositionChecklistDialog(
                 "#taskCard{background:white;border:1px solid #E0E0E0;border-radius:6px}"));
             auto *cl = new QHBoxLayout(card);
             auto *icon = new QLabel(card);
-            icon->setPixmap(glyphIcon(QStringLiteral("✔"), QColor(0x43, 0xA0, 0x47), 18).pixmap(18, 18));
+            icon->setPixmap(
+                glyphIcon(QStringLiteral("✔"), QColor(0x43, 0xA0, 0x47), 18).pixmap(18, 18));
             cl->addWidget(icon, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             const auto task = textOf(row.value(QStringLiteral("TASK")));
-            texts->addWidget(reportDialogLabel(task.value_or(QStringLiteral("Không có tên")),
-                reportDialogFont(13, true), card));
+            texts->addWidget(reportDialogLabel(
+                task.value_or(QStringLiteral("Không có tên")), reportDialogFont(13, true), card));
             const auto start = textOf(row.value(QStringLiteral("START")));
             const auto end = textOf(row.value(QStringLiteral("END")));
             if (start && end)
-                texts->addWidget(reportDialogLabel(*start + QStringLiteral(" - ") + *end, reportDialogFont(12), card));
+                texts->addWidget(reportDialogLabel(
+                    *start + QStringLiteral(" - ") + *end, reportDialogFont(12), card));
             if (const auto weekday = textOf(row.value(QStringLiteral("WEEKDAY"))))
                 texts->addWidget(reportDialogLabel(*weekday, reportDialogFont(12), card));
             cl->addLayout(texts, 1);
@@ -533,7 +572,10 @@ PositionChecklistDialog::PositionChecklistDialog(
     outer->addLayout(actions);
 }
 
-QString PositionChecklistDialog::contentText() const { return labelsText(this); }
+QString PositionChecklistDialog::contentText() const
+{
+    return labelsText(this);
+}
 
 // ---------------------------------------------------------------- report details
 
@@ -545,7 +587,8 @@ ReportDetailsDialog::ReportDetailsDialog(QVariantMap report, QWidget *parent)
     setMinimumWidth(440);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 12);
-    auto *title = reportDialogLabel(QStringLiteral("Chi tiết báo cáo"), reportDialogFont(20, true), this);
+    auto *title
+        = reportDialogLabel(QStringLiteral("Chi tiết báo cáo"), reportDialogFont(20, true), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     outer->addWidget(title);
     auto *scroll = new QScrollArea(this);
@@ -559,7 +602,8 @@ ReportDetailsDialog::ReportDetailsDialog(QVariantMap report, QWidget *parent)
     const auto orNA = [&](const char *key) {
         return textOf(m_report.value(QLatin1String(key))).value_or(QStringLiteral("N/A"));
     };
-    c->addWidget(reportDialogLabel(QStringLiteral("Kết quả: ") + orNA("KetQua"), reportDialogFont(16, true), body));
+    c->addWidget(reportDialogLabel(
+        QStringLiteral("Kết quả: ") + orNA("KetQua"), reportDialogFont(16, true), body));
     m_reporter = reportDialogLabel(QStringLiteral("Người báo cáo: <b>%1</b>")
                                        .arg(reportField(m_report, "NguoiDung").toHtmlEscaped()),
         reportDialogFont(13), body);
@@ -573,20 +617,24 @@ ReportDetailsDialog::ReportDetailsDialog(QVariantMap report, QWidget *parent)
             + formatReportTime(textOf(m_report.value(QStringLiteral("Ngay"))),
                 textOf(m_report.value(QStringLiteral("Gio")))),
         reportDialogFont(13), body));
-    c->addWidget(reportDialogLabel(QStringLiteral("Vị trí: ") + reportField(m_report, "ViTri"), reportDialogFont(13), body));
-    c->addWidget(reportDialogLabel(QStringLiteral("Bộ phận: ") + orNA("BoPhan"), reportDialogFont(13), body));
-    const std::pair<const char *, const char *> sections[] = {
-        { "ChiTiet", "Chi tiết:" }, { "ChiTiet2", "Chi tiết bổ sung:" }, { "GiaiPhap", "Giải pháp:" } };
+    c->addWidget(reportDialogLabel(
+        QStringLiteral("Vị trí: ") + reportField(m_report, "ViTri"), reportDialogFont(13), body));
+    c->addWidget(reportDialogLabel(
+        QStringLiteral("Bộ phận: ") + orNA("BoPhan"), reportDialogFont(13), body));
+    const std::pair<const char *, const char *> sections[] = { { "ChiTiet", "Chi tiết:" },
+        { "ChiTiet2", "Chi tiết bổ sung:" }, { "GiaiPhap", "Giải pháp:" } };
     for (const auto &[key, heading] : sections) {
         const QString text = reportField(m_report, key);
         if (text.isEmpty())
             continue;
-        c->addWidget(reportDialogLabel(QString::fromUtf8(heading), reportDialogFont(13, true), body));
+        c->addWidget(
+            reportDialogLabel(QString::fromUtf8(heading), reportDialogFont(13, true), body));
         c->addWidget(reportDialogLabel(text, reportDialogFont(13), body));
     }
     const QString photo = reportField(m_report, "HinhAnh");
     if (!photo.isEmpty()) {
-        c->addWidget(reportDialogLabel(QStringLiteral("Hình ảnh:"), reportDialogFont(13, true), body));
+        c->addWidget(
+            reportDialogLabel(QStringLiteral("Hình ảnh:"), reportDialogFont(13, true), body));
         auto *cell = new ReportClickRow([this, photo] { Q_EMIT imageRequested(photo); }, body);
         auto *cl = new QVBoxLayout(cell);
         cl->setContentsMargins(0, 0, 0, 0);
@@ -617,7 +665,8 @@ QCoro::Task<> ReportDetailsDialog::load()
     const auto info = co_await staffInfo(user);
     if (!self || !info)
         co_return;
-    m_reporter->setText(QStringLiteral("Người báo cáo: <b>%1</b>").arg(info->hoTen.toHtmlEscaped()));
+    m_reporter->setText(
+        QStringLiteral("Người báo cáo: <b>%1</b>").arg(info->hoTen.toHtmlEscaped()));
     if (!info->vaiTro.isEmpty()) {
         m_role->setText(QStringLiteral("Vai trò: ") + info->vaiTro);
         m_role->show();
@@ -629,9 +678,10 @@ QString ReportDetailsDialog::contentText() const
     QStringList parts;
     for (const QLabel *l : findChildren<QLabel *>())
         if (!l->text().isEmpty() && !l->isHidden())
-            parts << (l->textFormat() == Qt::RichText
-                    ? QString(l->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"))
-                    : l->text());
+            parts << (l->textFormat() == Qt::RichText ? QString(l->text())
+                                                            .remove(QStringLiteral("<b>"))
+                                                            .remove(QStringLiteral("</b>"))
+                                                      : l->text());
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -660,7 +710,10 @@ ReportImagePage::ReportImagePage(QString address, QWidget *parent)
     body->addWidget(m_canvas, 1);
 }
 
-QString ReportImagePage::messageText() const { return m_message->text(); }
+QString ReportImagePage::messageText() const
+{
+    return m_message->text();
+}
 
 void ReportImagePage::setZoom(double zoom)
 {
@@ -699,8 +752,11 @@ bool ReportImagePage::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Paint && !m_image.isNull()) {
             QPainter p(m_canvas);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QSizeF fitted = QSizeF(m_image.size()).scaled(m_canvas->size(), Qt::KeepAspectRatio) * m_zoom;
-            const QRectF target(QPointF(m_canvas->width() - fitted.width(), m_canvas->height() - fitted.height()) / 2,
+            const QSizeF fitted
+                = QSizeF(m_image.size()).scaled(m_canvas->size(), Qt::KeepAspectRatio) * m_zoom;
+            const QRectF target(
+                QPointF(m_canvas->width() - fitted.width(), m_canvas->height() - fitted.height())
+                    / 2,
                 fitted);
             p.drawImage(target, m_image);
             return true;

@@ -32,7 +32,8 @@ QCoro::Task<QHash<QString, QList<QVariantMap>>> positionReportsMap(
 class ZoneInfoDialog final : public ui::BarrierDialog {
     Q_OBJECT
 public:
-    ZoneInfoDialog(data::MapZoneModel zone, QString floorUID, QString mapUID, QWidget *parent = nullptr);
+    ZoneInfoDialog(
+        data::MapZoneModel zone, QString floorUID, QString mapUID, QWidget *parent = nullptr);
 
     // Reads positions, figures and reports, each filling its own part.
     QCoro::Task<> load();
@@ -84,8 +85,8 @@ private:
 class PositionChecklistDialog final : public ui::BarrierDialog {
     Q_OBJECT
 public:
-    PositionChecklistDialog(QString positionName, QList<QVariantMap> checklist,
-        QStringList photos, QWidget *parent = nullptr);
+    PositionChecklistDialog(QString positionName, QList<QVariantMap> checklist, QStringList photos,
+        QWidget *parent = nullptr);
     QString contentText() const;
     QList<QWidget *> thumbnails() const { return m_thumbnails; }
 

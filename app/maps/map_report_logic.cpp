@@ -29,7 +29,10 @@ namespace {
 
 class SeededDotRandom final : public DotRandom {
 public:
-    explicit SeededDotRandom(quint64 seed) : m_engine(seed) { }
+    explicit SeededDotRandom(quint64 seed)
+        : m_engine(seed)
+    {
+    }
     double next() override { return m_uniform(m_engine); }
 
 private:
@@ -73,7 +76,8 @@ QVariantList decodeReportArray(const QByteArray &body, const QString &what)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw FormatError(QStringLiteral("Dữ liệu %1 không đọc được: %2").arg(what, error.errorString()));
+        throw FormatError(
+            QStringLiteral("Dữ liệu %1 không đọc được: %2").arg(what, error.errorString()));
     if (!doc.isArray())
         throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(what));
     return doc.toVariant().toList();
@@ -425,8 +429,8 @@ std::optional<QDateTime> readLastSyncTime()
         }
         return when;
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error loading last sync time: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading last sync time: ")
+                + QString::fromUtf8(e.what());
         return std::nullopt;
     }
 }
@@ -478,8 +482,9 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
                 row.append(QString::fromLatin1(key), valueOr(object, key));
             row.append(QStringLiteral("Ngay"), normalizeDateString(ngay, now));
             row.append(QStringLiteral("Gio"),
-                data::value::isNull(gioValue) ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
-                                              : gioValue);
+                data::value::isNull(gioValue)
+                    ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
+                    : gioValue);
             for (const char *key : laterKeys)
                 row.append(QString::fromLatin1(key), valueOr(object, key));
             row.append(QStringLiteral("PhanLoai"), MapReportKind);
@@ -487,8 +492,10 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
             row.append(QStringLiteral("GiaiPhap"), valueOr(object, "GiaiPhap"));
             rows.append(std::move(row));
         } catch (const Error &e) {
-            qCInfo(lcMaps).noquote() << QStringLiteral("Error processing map report: ") + e.message();
-            qCInfo(lcMaps).noquote() << QStringLiteral("Problematic data: ") + reportJsonText(element);
+            qCInfo(lcMaps).noquote()
+                << QStringLiteral("Error processing map report: ") + e.message();
+            qCInfo(lcMaps).noquote()
+                << QStringLiteral("Problematic data: ") + reportJsonText(element);
         }
     }
     return rows;
@@ -507,10 +514,12 @@ QList<data::ColumnMap> convertScheduleRows(const QVariantList &elements)
         data::ColumnMap row;
         row.reserve(10);
         const QVariant taskId = object.value(QStringLiteral("TASKID"));
-        row.append(QStringLiteral("TASKID"), data::value::isNull(taskId) ? QVariant(newUuid()) : taskId);
+        row.append(
+            QStringLiteral("TASKID"), data::value::isNull(taskId) ? QVariant(newUuid()) : taskId);
         for (const char *key : keys) {
             const QVariant v = object.value(QLatin1String(key));
-            row.append(QString::fromLatin1(key), data::value::isNull(v) ? QVariant(QString("")) : v);
+            row.append(
+                QString::fromLatin1(key), data::value::isNull(v) ? QVariant(QString("")) : v);
         }
         rows.append(std::move(row));
     }
@@ -568,16 +577,18 @@ QCoro::Task<QVariantList> fetchSchedule(QString tenBanDo)
 QCoro::Task<QString> reportedPositionsRatio(QString today)
 {
     try {
-        const QString totalSql = QStringLiteral("SELECT COUNT(DISTINCT viTri) AS n FROM Map_Position");
+        const QString totalSql
+            = QStringLiteral("SELECT COUNT(DISTINCT viTri) AS n FROM Map_Position");
         const QVariantList none;
         const qint64 total = co_await mapReportCountOf(totalSql, none);
-        const QString reportedSql = QStringLiteral("SELECT COUNT(DISTINCT ViTri) AS n") + todayReportsWhere();
+        const QString reportedSql
+            = QStringLiteral("SELECT COUNT(DISTINCT ViTri) AS n") + todayReportsWhere();
         const QVariantList args { MapReportKind, today };
         const qint64 reported = co_await mapReportCountOf(reportedSql, args);
         co_return QString::number(reported) + QLatin1Char('/') + QString::number(total);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error getting position ratio: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting position ratio: ")
+                + QString::fromUtf8(e.what());
     }
     co_return QStringLiteral("?/?");
 }
@@ -585,13 +596,14 @@ QCoro::Task<QString> reportedPositionsRatio(QString today)
 QCoro::Task<QString> usersReportingToday(QString today)
 {
     try {
-        const QString sql = QStringLiteral("SELECT COUNT(DISTINCT NguoiDung) AS n") + todayReportsWhere();
+        const QString sql
+            = QStringLiteral("SELECT COUNT(DISTINCT NguoiDung) AS n") + todayReportsWhere();
         const QVariantList args { MapReportKind, today };
         const qint64 n = co_await mapReportCountOf(sql, args);
         co_return QString::number(n);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error getting users count: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting users count: ")
+                + QString::fromUtf8(e.what());
     }
     co_return QStringLiteral("?");
 }
@@ -599,14 +611,14 @@ QCoro::Task<QString> usersReportingToday(QString today)
 QCoro::Task<QString> machineReportsCount(QString today)
 {
     try {
-        const QString sql
-            = QStringLiteral("SELECT COUNT(*) AS n") + todayReportsWhere() + QStringLiteral(" AND BoPhan = ?");
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n") + todayReportsWhere()
+            + QStringLiteral(" AND BoPhan = ?");
         const QVariantList args { MapReportKind, today, MachineDepartment };
         const qint64 n = co_await mapReportCountOf(sql, args);
         co_return QString::number(n);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error getting machine reports: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting machine reports: ")
+                + QString::fromUtf8(e.what());
     }
     co_return QStringLiteral("?");
 }
@@ -620,8 +632,8 @@ QCoro::Task<QString> reportHoursCount()
         const qint64 n = co_await mapReportCountOf(sql, args);
         co_return QString::number(n);
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error getting report hours: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting report hours: ")
+                + QString::fromUtf8(e.what());
     }
     co_return QStringLiteral("?");
 }
@@ -643,8 +655,8 @@ QCoro::Task<std::optional<StaffInfo>> staffInfo(QString username)
             role.isNull() ? QString() : role.toString() };
         co_return info;
     } catch (const std::exception &e) {
-        qCInfo(lcMaps).noquote()
-            << QStringLiteral("Error getting staff info: ") + QString::fromUtf8(e.what());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error getting staff info: ")
+                + QString::fromUtf8(e.what());
     }
     co_return std::nullopt;
 }

@@ -61,8 +61,8 @@ void paintDotIcon(QPainter &p, DotIcon icon, QRectF box, const QColor &color)
         p.drawEllipse(QRectF(r.left() + 3.5, r.top(), 5, 5));
         QPainterPath body;
         body.moveTo(r.left() + 1, r.bottom());
-        body.cubicTo(r.left() + 1, r.top() + 5.5, r.right() - 1, r.top() + 5.5, r.right() - 1,
-            r.bottom());
+        body.cubicTo(
+            r.left() + 1, r.top() + 5.5, r.right() - 1, r.top() + 5.5, r.right() - 1, r.bottom());
         body.closeSubpath();
         p.drawPath(body);
         break;
@@ -81,7 +81,8 @@ void paintDotIcon(QPainter &p, DotIcon icon, QRectF box, const QColor &color)
         p.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(r.left() + 1, r.bottom() - 1), QPointF(r.right(), r.bottom() - 1));
         p.drawLine(QPointF(r.left() + 3.5, r.top() + 8.5), QPointF(r.left() + 3.5, r.bottom() - 1));
-        p.drawLine(QPointF(r.right() - 2.5, r.top() + 8.5), QPointF(r.right() - 2.5, r.bottom() - 1));
+        p.drawLine(
+            QPointF(r.right() - 2.5, r.top() + 8.5), QPointF(r.right() - 2.5, r.bottom() - 1));
         break;
     }
     case DotIcon::Sparkles:
@@ -265,7 +266,8 @@ void ReportMapScene::paint(QPainter &p)
                 if (dots == m_dots->constEnd())
                     continue;
                 for (const PositionDot &dot : *dots)
-                    paintPositionDot(p, dot, metreToPixel(dot.current(), *m_floor, m_frame, m_area));
+                    paintPositionDot(
+                        p, dot, metreToPixel(dot.current(), *m_floor, m_frame, m_area));
             }
         }
         p.restore();

@@ -42,7 +42,10 @@ ReportChipFlow::~ReportChipFlow()
         delete item;
 }
 
-void ReportChipFlow::addItem(QLayoutItem *item) { m_items.append(item); }
+void ReportChipFlow::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
 
 QLayoutItem *ReportChipFlow::takeAt(int index)
 {
@@ -122,9 +125,18 @@ MapReportStatCard::MapReportStatCard(
     setGraphicsEffect(shadow);
 }
 
-void MapReportStatCard::setValue(const QString &value) { m_value->setText(value); }
-QString MapReportStatCard::value() const { return m_value->text(); }
-QString MapReportStatCard::title() const { return m_title->text(); }
+void MapReportStatCard::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
+QString MapReportStatCard::value() const
+{
+    return m_value->text();
+}
+QString MapReportStatCard::title() const
+{
+    return m_title->text();
+}
 
 void MapReportStatCard::paintEvent(QPaintEvent *)
 {
@@ -163,8 +175,8 @@ MapReportStatsPanel::MapReportStatsPanel(QWidget *parent)
     m_close->setObjectName(QStringLiteral("statsClose"));
     m_close->setIcon(glyphIcon(QStringLiteral("✕"), Qt::white, 14));
     m_close->setFixedSize(24, 24);
-    m_close->setStyleSheet(
-        QStringLiteral("QToolButton{background:rgba(255,255,255,40);border:none;border-radius:12px}"));
+    m_close->setStyleSheet(QStringLiteral(
+        "QToolButton{background:rgba(255,255,255,40);border:none;border-radius:12px}"));
     m_close->setCursor(Qt::PointingHandCursor);
     hl->addWidget(m_close, 0, Qt::AlignRight);
     l->addWidget(header);

@@ -41,8 +41,8 @@ private:
 class MapReportStatCard final : public QWidget {
     Q_OBJECT
 public:
-    MapReportStatCard(const QColor &color, const QString &glyph, const QString &title,
-        QWidget *parent = nullptr);
+    MapReportStatCard(
+        const QColor &color, const QString &glyph, const QString &title, QWidget *parent = nullptr);
     void setValue(const QString &value);
     QString value() const;
     QString title() const;

@@ -13,7 +13,10 @@ namespace {
 // Answers the given numbers in turn, then repeats the last one.
 class ScriptedRandom final : public DotRandom {
 public:
-    explicit ScriptedRandom(QList<double> values) : m_values(std::move(values)) { }
+    explicit ScriptedRandom(QList<double> values)
+        : m_values(std::move(values))
+    {
+    }
     double next() override
     {
         ++calls;
@@ -36,20 +39,14 @@ TEST(MapReportDates, NormalisationAddsOneDayAndRollsOver)
 {
     const QDateTime now(QDate(2024, 3, 20), QTime(10, 0));
     const std::pair<const char *, const char *> cases[] = {
-        { "2024-03-14T17:00:00.000Z", "2024-03-15" },
-        { "2024-03-14T17:00:00Z", "2024-03-15" },
-        { "2024-03-15T05:00:00+07:00", "2024-03-15" },
-        { "14/03/2024", "2024-03-15" },
+        { "2024-03-14T17:00:00.000Z", "2024-03-15" }, { "2024-03-14T17:00:00Z", "2024-03-15" },
+        { "2024-03-15T05:00:00+07:00", "2024-03-15" }, { "14/03/2024", "2024-03-15" },
         { "31/12/2023", "2024-01-01" },
         { "32/01/2024", "2024-02-02" }, // day 32 of January is 1 February
         { "15/13/2023", "2024-01-16" }, // month 13 is January of the next year
-        { "2024-03-14", "2024-03-15" },
-        { "2024-02-28", "2024-02-29" },
-        { "2024-03-14 08:30:00", "2024-03-15" },
-        { "", "" },
-        { "abc", "abc" },
-        { "aa/03/2024", "aa/03/2024" },
-        { "3/14", "2024-03-21" }, // two parts: now
+        { "2024-03-14", "2024-03-15" }, { "2024-02-28", "2024-02-29" },
+        { "2024-03-14 08:30:00", "2024-03-15" }, { "", "" }, { "abc", "abc" },
+        { "aa/03/2024", "aa/03/2024" }, { "3/14", "2024-03-21" }, // two parts: now
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(normalizeDateString(QString::fromUtf8(in), now), QString::fromUtf8(out)) << in;
@@ -68,7 +65,8 @@ TEST(MapReportDates, TodayAndReportTimeReadTheStoredDateAsWritten)
 
     const QList<QVariantMap> reports { { { "Ngay", "2024-05-09" } }, { { "Ngay", "nope" } } };
     EXPECT_FALSE(hasReportToday(reports, "2024-05-10"));
-    EXPECT_TRUE(hasReportToday(reports + QList<QVariantMap> { { { "Ngay", "2024-05-10" } } }, "2024-05-10"));
+    EXPECT_TRUE(hasReportToday(
+        reports + QList<QVariantMap> { { { "Ngay", "2024-05-10" } } }, "2024-05-10"));
 
     const std::tuple<std::optional<QString>, std::optional<QString>, QString> times[] = {
         { "2024-05-10", "08:30:00", "10/05 - 08:30" },
@@ -84,7 +82,8 @@ TEST(MapReportDates, TodayAndReportTimeReadTheStoredDateAsWritten)
 
 TEST(MapReportZones, AreaIsThePolygonsOwn)
 {
-    EXPECT_DOUBLE_EQ(zoneArea(QString(R"([{"x":0,"y":0},{"x":10,"y":0},{"x":10,"y":4},{"x":0,"y":4}])")), 40.0);
+    EXPECT_DOUBLE_EQ(
+        zoneArea(QString(R"([{"x":0,"y":0},{"x":10,"y":0},{"x":10,"y":4},{"x":0,"y":4}])")), 40.0);
     EXPECT_DOUBLE_EQ(zoneArea(QString(R"([{"x":0,"y":0},{"x":10,"y":0},{"x":0,"y":4}])")), 20.0);
     EXPECT_EQ(zoneArea(QString(R"([{"x":0,"y":0},{"x":10,"y":0}])")), 0.0);
     EXPECT_EQ(zoneArea(QString("không phải JSON")), 0.0);
@@ -200,12 +199,14 @@ TEST(MapReportSync, ConversionKeepsTheFirstOfEachUid)
         {"UID":"bad","NguoiDung":"sau lỗi"},
         "không phải đối tượng",
         {"UID":"noDate"}
-    ])").toVariant().toList();
+    ])")
+                                      .toVariant()
+                                      .toList();
     const auto rows = convertMapReports(elements, now);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].keys(),
-        (QStringList { "UID", "NguoiDung", "TaskID", "KetQua", "Ngay", "Gio", "ChiTiet", "ChiTiet2", "ViTri",
-            "BoPhan", "PhanLoai", "HinhAnh", "GiaiPhap" }));
+        (QStringList { "UID", "NguoiDung", "TaskID", "KetQua", "Ngay", "Gio", "ChiTiet", "ChiTiet2",
+            "ViTri", "BoPhan", "PhanLoai", "HinhAnh", "GiaiPhap" }));
     EXPECT_EQ(rows[0].value("NguoiDung").toString(), "nv1");
     EXPECT_EQ(rows[0].value("Ngay").toString(), "2024-03-14");
     EXPECT_EQ(rows[0].value("TaskID").toString(), "");

@@ -49,15 +49,19 @@ protected:
         MapReportScreen::setDotRandomFactory([] { return std::make_unique<HalfRandom>(); });
         exec("INSERT INTO Map_List (mapUID, tenBanDo, chieuDaiMet, chieuCaoMet) VALUES "
              "('m1', 'Tòa A', 100.0, 50.0)");
-        exec("INSERT INTO Map_Floor (floorUID, mapUID, tenTang, chieuDaiMet, chieuCaoMet, offsetX, offsetY) "
-             "VALUES ('f1', 'm1', 'Tầng 1', 100.0, 50.0, 0, 0), ('f10', 'm1', 'Tầng 10', 100.0, 50.0, 0, 0), "
+        exec("INSERT INTO Map_Floor (floorUID, mapUID, tenTang, chieuDaiMet, chieuCaoMet, offsetX, "
+             "offsetY) "
+             "VALUES ('f1', 'm1', 'Tầng 1', 100.0, 50.0, 0, 0), ('f10', 'm1', 'Tầng 10', 100.0, "
+             "50.0, 0, 0), "
              "('f2', 'm1', 'Tầng 2', 100.0, 50.0, 0, 0)");
         exec("INSERT INTO Map_Zone (zoneUID, floorUID, tenKhuVuc, cacDiemMoc, mauSac) VALUES "
              "('z1', 'f10', 'Sảnh', ?, '#4CAF5080'), ('z2', 'f1', 'Kho', ?, NULL)",
             { SquareZone, SquareZone });
         exec("INSERT INTO Map_Position (uid, mapList, mapFloor, mapZone, viTri) VALUES "
-             "('p1', 'Tòa A', 'Tầng 10', 'Sảnh', 'Sảnh A'), ('p2', 'Tòa A', 'Tầng 10', 'Sảnh', 'Máy chà sàn 1'), "
-             "('p3', 'Tòa A', 'Tầng 10', 'Sảnh', 'Robot 2'), ('p4', 'Tòa A', 'Tầng 1', 'Kho', 'Kho 1')");
+             "('p1', 'Tòa A', 'Tầng 10', 'Sảnh', 'Sảnh A'), ('p2', 'Tòa A', 'Tầng 10', 'Sảnh', "
+             "'Máy chà sàn 1'), "
+             "('p3', 'Tòa A', 'Tầng 10', 'Sảnh', 'Robot 2'), ('p4', 'Tòa A', 'Tầng 1', 'Kho', 'Kho "
+             "1')");
         exec("INSERT INTO Map_Staff (uid, mapProject, nguoiDung, hoTen, vaiTro) VALUES "
              "('s1', 'Tòa A', 'nv1', 'Nguyễn Văn An', 'Giám sát')");
         serve("/mapreport", "[]");
@@ -73,18 +77,20 @@ protected:
     {
         backend.on("GET", path, Reply::json(json, status));
     }
-    void report(const QString &uid, const QString &viTri, const QString &ngay, const QString &gio = "08:00:00",
-        const QString &user = "nv1", const QString &boPhan = "VS", const QString &photo = "")
+    void report(const QString &uid, const QString &viTri, const QString &ngay,
+        const QString &gio = "08:00:00", const QString &user = "nv1", const QString &boPhan = "VS",
+        const QString &photo = "")
     {
-        exec("INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ViTri, BoPhan, PhanLoai, HinhAnh) "
+        exec("INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ViTri, BoPhan, PhanLoai, "
+             "HinhAnh) "
              "VALUES (?, ?, 'Sạch', ?, ?, ?, ?, 'map_report', ?)",
             { uid, user, ngay, gio, viTri, boPhan, photo });
     }
     // Marks a download of this half-day as done, so opening downloads nothing.
     void syncedNow()
     {
-        prefs().setString("last_map_report_sync_time",
-            clock->now().toString("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+        prefs().setString(
+            "last_map_report_sync_time", clock->now().toString("yyyy-MM-dd'T'HH:mm:ss.zzz"));
     }
     MapReportScreen *open(const QString &name = "Tòa A")
     {
@@ -264,14 +270,16 @@ TEST_F(ReportScreenTest, DownloadWritesBatchesAndTheScheduleWithBearerRequests)
             + R"(","ViTri":"Sảnh A","Ngay":"2024-03-13T17:00:00.000Z","Gio":"10:00:00"})";
     body += "]";
     serve("/mapreport", body);
-    serve("/maplich/.*", R"([{"TASKID":"t1","DUAN":"Tòa A","VITRI":"Sảnh A","WEEKDAY":"2","START":"08:00","END":"09:00","TASK":"Lau sàn"},
+    serve("/maplich/.*",
+        R"([{"TASKID":"t1","DUAN":"Tòa A","VITRI":"Sảnh A","WEEKDAY":"2","START":"08:00","END":"09:00","TASK":"Lau sàn"},
         {"DUAN":"Tòa A","VITRI":"Sảnh A","WEEKDAY":"3","START":"08:00","TASK":"Hút bụi"}])");
-    exec("INSERT INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START) VALUES ('x', 'Khác', 'X', '1', '7')");
+    exec("INSERT INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START) VALUES ('x', 'Khác', 'X', "
+         "'1', '7')");
     auto *screen = open();
     EXPECT_EQ(cardValues(screen)[0], "0/4");
     QStringList statuses;
-    QObject::connect(screen, &MapReportScreen::statusChanged, screen,
-        [&](const QString &s) { statuses << s; });
+    QObject::connect(
+        screen, &MapReportScreen::statusChanged, screen, [&](const QString &s) { statuses << s; });
     backend.clearRequests();
     QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
     QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
@@ -289,9 +297,16 @@ TEST_F(ReportScreenTest, DownloadWritesBatchesAndTheScheduleWithBearerRequests)
     EXPECT_TRUE(statuses.contains("Đã lưu 2/2 lịch công việc..."));
     EXPECT_EQ(screen->statusText(), "Đồng bộ hoàn tất: 120 báo cáo");
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu báo cáo bản đồ thành công: 120 báo cáo");
-    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM taskhistory WHERE PhanLoai = 'map_report'")[0].value("n").toInt(), 120);
-    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM taskhistory WHERE UID IN ('old', 'other')")[0].value("n").toInt(), 1);
-    EXPECT_EQ(rows("SELECT Ngay FROM taskhistory WHERE UID = 'u0'")[0].value("Ngay").toString(), "2024-03-14");
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM taskhistory WHERE PhanLoai = 'map_report'")[0]
+                  .value("n")
+                  .toInt(),
+        120);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM taskhistory WHERE UID IN ('old', 'other')")[0]
+                  .value("n")
+                  .toInt(),
+        1);
+    EXPECT_EQ(rows("SELECT Ngay FROM taskhistory WHERE UID = 'u0'")[0].value("Ngay").toString(),
+        "2024-03-14");
     const auto checklist = rows("SELECT TASKID, TASK FROM checklist ORDER BY TASK DESC");
     ASSERT_EQ(checklist.size(), 2);
     EXPECT_EQ(checklist[0].value("TASKID").toString(), "t1");
@@ -308,15 +323,18 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
 {
     syncedNow();
     report("old", "Sảnh A", "2024-03-14");
-    exec("INSERT INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START) VALUES ('x', 'Tòa A', 'Sảnh A', '1', '7')");
+    exec("INSERT INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START) VALUES ('x', 'Tòa A', 'Sảnh "
+         "A', '1', '7')");
     auto *screen = open();
     const auto oldTime = prefs().getString("last_map_report_sync_time");
 
     serve("/mapreport", R"({"error":1})", 500);
     detach(screen->syncMapReports());
     ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
-    EXPECT_EQ(screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load map reports: 500");
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi đồng bộ dữ liệu báo cáo: Exception: Failed to load map reports: 500");
+    EXPECT_EQ(
+        screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load map reports: 500");
+    EXPECT_EQ(nav->lastSnackBarText(),
+        "Lỗi đồng bộ dữ liệu báo cáo: Exception: Failed to load map reports: 500");
     EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
 
     serve("/mapreport", "không phải JSON");
@@ -330,7 +348,8 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     serve("/maplich/.*", "[]", 500);
     detach(screen->syncMapReports());
     ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
-    EXPECT_EQ(screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load checklist: 500");
+    EXPECT_EQ(
+        screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load checklist: 500");
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "new");
     EXPECT_EQ(rows("SELECT TASKID FROM checklist").size(), 1);
     EXPECT_EQ(prefs().getString("last_map_report_sync_time"), oldTime);
@@ -447,7 +466,8 @@ TEST_F(ReportScreenTest, PhotosLoadOverHttpOnly)
     screen->openImage("file:///etc/passwd");
     auto *page = qobject_cast<vx::maps::ReportImagePage *>(nav->widgetOf(nav->topRoute()));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->messageText().startsWith("Không thể tải hình ảnh: "); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->messageText().startsWith("Không thể tải hình ảnh: "); }));
     EXPECT_FALSE(page->isLoaded());
 
     // A page closed while its photo is on its way is left alone.

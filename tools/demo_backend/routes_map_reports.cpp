@@ -47,7 +47,7 @@ mapReportJson mapReportRows(const std::string &base)
         row("mr_002", "giamsat1", "Cần xử lý", 0, "08:55:00", "Sảnh 1", "Vệ sinh", "truoc_demo.jpg",
             "Vết bẩn gần cửa", "Lau lại bằng dung dịch"),
         row("mr_003", "nv01", "Đạt", 1, "14:10:00", "WC nam", "Vệ sinh", "", "", ""),
-        row("mr_004", "giamsat1", "Máy chạy tốt", 0, "14:00:00", "VP 201", "Máy móc", "", 
+        row("mr_004", "giamsat1", "Máy chạy tốt", 0, "14:00:00", "VP 201", "Máy móc", "",
             "Máy chà sàn đã kiểm tra", ""),
     });
 }
@@ -70,33 +70,36 @@ mapReportJson mapScheduleRows()
 
 } // namespace
 
-static demo::Routes mapReportRoutes("map_reports", [](httplib::Server &server, demo::Context &context) {
-    server.Get("/mapreport", [&context](const httplib::Request &req, httplib::Response &res) {
-        if (!demo::signedByClient(context, req)) {
-            res.status = 401;
-            return;
-        }
-        res.set_content(mapReportRows("http://" + req.get_header_value("Host")).dump(),
-            "application/json; charset=utf-8");
-    });
-    server.Get(R"(/maplich/(.+))", [&context](const httplib::Request &req, httplib::Response &res) {
-        if (!demo::signedByClient(context, req)) {
-            res.status = 401;
-            return;
-        }
-        const mapReportJson rows
-            = req.matches[1].str() == "Tòa A" ? mapScheduleRows() : mapReportJson::array();
-        res.set_content(rows.dump(), "application/json; charset=utf-8");
-    });
-    server.Get(R"(/bucket/mapreports/([A-Za-z0-9_]+\.jpg))",
-        [&context](const httplib::Request &req, httplib::Response &res) {
-            std::ifstream in(context.dataDir + "/worker_images/" + req.matches[1].str(), std::ios::binary);
-            if (!in) {
-                res.status = 404;
+static demo::Routes mapReportRoutes(
+    "map_reports", [](httplib::Server &server, demo::Context &context) {
+        server.Get("/mapreport", [&context](const httplib::Request &req, httplib::Response &res) {
+            if (!demo::signedByClient(context, req)) {
+                res.status = 401;
                 return;
             }
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            res.set_content(bytes.str(), "image/jpeg");
+            res.set_content(mapReportRows("http://" + req.get_header_value("Host")).dump(),
+                "application/json; charset=utf-8");
         });
-});
+        server.Get(
+            R"(/maplich/(.+))", [&context](const httplib::Request &req, httplib::Response &res) {
+                if (!demo::signedByClient(context, req)) {
+                    res.status = 401;
+                    return;
+                }
+                const mapReportJson rows
+                    = req.matches[1].str() == "Tòa A" ? mapScheduleRows() : mapReportJson::array();
+                res.set_content(rows.dump(), "application/json; charset=utf-8");
+            });
+        server.Get(R"(/bucket/mapreports/([A-Za-z0-9_]+\.jpg))",
+            [&context](const httplib::Request &req, httplib::Response &res) {
+                std::ifstream in(
+                    context.dataDir + "/worker_images/" + req.matches[1].str(), std::ios::binary);
+                if (!in) {
+                    res.status = 404;
+                    return;
+                }
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                res.set_content(bytes.str(), "image/jpeg");
+            });
+    });
