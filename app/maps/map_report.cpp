@@ -414,7 +414,6 @@ void MapReportScreen::handleFloorChange(const QString &floorUID)
     redraw();
     stopDotMovement();
     startDotMovement();
-    QPointer<MapReportScreen> self(this);
     QTimer::singleShot(0, this, [this] { redraw(); });
 }
 
@@ -628,6 +627,9 @@ QCoro::Task<> MapReportScreen::syncMapReports()
     try {
         status(QStringLiteral("Đang lấy báo cáo bản đồ từ server..."));
         const QVariantList elements = co_await fetchMapReports();
+        // A screen closed meanwhile leaves the tables as they are.
+        if (!self)
+            co_return;
         qCInfo(lcMaps).noquote() << QStringLiteral("Received %1 map reports").arg(elements.size());
         status(QStringLiteral("Đang lưu %1 báo cáo vào cơ sở dữ liệu...").arg(elements.size()));
         QList<vx::data::ColumnMap> rows = convertMapReports(elements, vx::Clock::current().now());
@@ -638,8 +640,12 @@ QCoro::Task<> MapReportScreen::syncMapReports()
             status(QStringLiteral("Đã lưu %1/%2 báo cáo...").arg(written).arg(all));
         };
         co_await writeMapReports(std::move(rows), progress);
+        if (!self)
+            co_return;
         status(QStringLiteral("Đang đồng bộ lịch công việc (checklist)..."));
         co_await syncChecklist();
+        if (!self)
+            co_return;
         try {
             const QDateTime now = vx::Clock::current().now();
             vx::prefs::setString(QString::fromLatin1(LastMapReportSyncDateKey),

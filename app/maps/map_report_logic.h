@@ -46,6 +46,7 @@ bool isMachinePosition(const QString &positionName, bool hasMachineReport, bool 
 
 class PositionDot final {
 public:
+    PositionDot() = default;
     PositionDot(QString floor, bool reportedToday, bool machine, QPointF start, QString name);
 
     const QString &name() const { return m_name; }
@@ -71,9 +72,9 @@ private:
     QString m_floor;
     QPointF m_current;
     QPointF m_target;
-    bool m_reportedToday;
-    bool m_machine;
-    DotIcon m_icon;
+    bool m_reportedToday = false;
+    bool m_machine = false;
+    DotIcon m_icon = DotIcon::Person;
 };
 
 // The zone's corners in metres, strictly: every element an object with

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "maps/map_report.h"
 #include "maps/map_report_dialogs.h"
 #include "maps/map_report_stats.h"
@@ -329,7 +330,7 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     const auto oldTime = prefs().getString("last_map_report_sync_time");
 
     serve("/mapreport", R"({"error":1})", 500);
-    detach(screen->syncMapReports());
+    vx::detach(screen->syncMapReports());
     ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
     EXPECT_EQ(
         screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load map reports: 500");
@@ -338,7 +339,7 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
 
     serve("/mapreport", "không phải JSON");
-    detach(screen->syncMapReports());
+    vx::detach(screen->syncMapReports());
     ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
     EXPECT_TRUE(screen->statusText().startsWith("Lỗi đồng bộ báo cáo: "));
     EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
@@ -346,7 +347,7 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     // A refused schedule keeps the old checklist; the new reports stay.
     serve("/mapreport", R"([{"UID":"new","Ngay":"2024-03-13"}])");
     serve("/maplich/.*", "[]", 500);
-    detach(screen->syncMapReports());
+    vx::detach(screen->syncMapReports());
     ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
     EXPECT_EQ(
         screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load checklist: 500");
@@ -398,7 +399,7 @@ TEST_F(ReportScreenTest, ZoneDialogFiguresSpanMapsWhileItsListIsThisMaps)
     zone.floorUID = "f10";
     zone.tenKhuVuc = "Sảnh";
     zone.cacDiemMoc = SquareZone;
-    detach(screen->showZoneInfo(zone));
+    vx::detach(screen->showZoneInfo(zone));
     auto *dialog = topDialog<vx::maps::ZoneInfoDialog>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialog->reportsLoaded(); }));
@@ -448,7 +449,7 @@ TEST_F(ReportScreenTest, ChecklistDialogListsTheTasksOfThePosition)
          "('t2', 'Tòa B', 'Sảnh A', NULL, '10:00', NULL, NULL), "
          "('t3', 'Tòa A', 'Khác', 'Thứ 3', '08:00', '09:00', 'Không')");
     auto *screen = open();
-    detach(screen->showPositionChecklist("Sảnh A"));
+    vx::detach(screen->showPositionChecklist("Sảnh A"));
     auto *dialog = topDialog<vx::maps::PositionChecklistDialog>();
     ASSERT_NE(dialog, nullptr);
     const QString text = dialog->contentText();
@@ -493,4 +494,22 @@ TEST_F(ReportScreenTest, WithoutFloorsOrMapTheViewSaysSo)
     nav->push(other);
     ASSERT_TRUE(waitUntil([&] { return other->isSetUp() && !other->isLoading(); }));
     EXPECT_EQ(other->mapViewText(), "Không có dữ liệu bản đồ");
+}
+
+TEST_F(ReportScreenTest, AScreenClosedMidDownloadIsLeftAlone)
+{
+    syncedNow();
+    report("old", "Sảnh A", "2024-03-14");
+    Reply slow = Reply::json(R"([{"UID":"new"}])");
+    slow.delayMs = 300;
+    backend.on("GET", "/mapreport", slow);
+    showHome(new QWidget);
+    QPointer<MapReportScreen> screen(open());
+    vx::detach(screen->syncMapReports());
+    ASSERT_TRUE(screen->isSyncing());
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    QTest::qWait(600);
+    EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "old");
+    EXPECT_TRUE(backend.requestsTo("/maplich/.*").isEmpty());
 }
