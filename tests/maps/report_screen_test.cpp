@@ -119,6 +119,16 @@ protected:
         QCoreApplication::processEvents();
         w->grab().save(QDir(VX_BINARY_DIR).filePath(name));
     }
+    // Popped pages are deleted later; deferred deletes do not run in nested loops.
+    static bool deleted(const QPointer<QWidget> &w)
+    {
+        return waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return w.isNull();
+            },
+            2000);
+    }
     template <class D> D *topDialog()
     {
         waitUntil([&] { return nav->dialogCount() > 0; }, 2000);
@@ -225,9 +235,9 @@ TEST_F(ReportScreenTest, NoTickAfterTheScreenCloses)
     auto &dots = screen->dots()["z1"];
     dots[0].setTarget(dots[0].current() + QPointF(20, 0));
     ASSERT_TRUE(waitUntil([&] { return dots[0].current() != QPointF(5, 2); }, 2000));
-    QPointer<MapReportScreen> guard(screen);
+    QPointer<QWidget> guard(screen);
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(deleted(guard));
     QTest::qWait(100); // a tick after this would touch a deleted screen
 }
 
@@ -326,6 +336,7 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     report("old", "Sảnh A", "2024-03-14");
     exec("INSERT INTO checklist (TASKID, DUAN, VITRI, WEEKDAY, START) VALUES ('x', 'Tòa A', 'Sảnh "
          "A', '1', '7')");
+    const auto checklistBefore = rows("SELECT * FROM checklist");
     auto *screen = open();
     const auto oldTime = prefs().getString("last_map_report_sync_time");
 
@@ -352,7 +363,7 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     EXPECT_EQ(
         screen->statusText(), "Lỗi đồng bộ báo cáo: Exception: Failed to load checklist: 500");
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "new");
-    EXPECT_EQ(rows("SELECT TASKID FROM checklist").size(), 1);
+    EXPECT_EQ(rows("SELECT * FROM checklist"), checklistBefore);
     EXPECT_EQ(prefs().getString("last_map_report_sync_time"), oldTime);
 }
 
@@ -478,7 +489,7 @@ TEST_F(ReportScreenTest, PhotosLoadOverHttpOnly)
     screen->openImage(backend.baseUrl() + "/bucket/slow.png");
     QPointer<QWidget> second(nav->widgetOf(nav->topRoute()));
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return second.isNull(); }));
+    ASSERT_TRUE(deleted(second));
     QTest::qWait(500);
 }
 
@@ -508,7 +519,7 @@ TEST_F(ReportScreenTest, AScreenClosedMidDownloadIsLeftAlone)
     vx::detach(screen->syncMapReports());
     ASSERT_TRUE(screen->isSyncing());
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    ASSERT_TRUE(deleted(QPointer<QWidget>(screen.data())));
     QTest::qWait(600);
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "old");
     EXPECT_TRUE(backend.requestsTo("/maplich/.*").isEmpty());
