@@ -81,8 +81,11 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     QBoxLayout *body = nullptr;
     auto *header = vx::ui::addPageHeader(this, QStringLiteral("Báo cáo: ") + m_tenBanDo, &body);
     header->setColors(QColor(0x2E, 0x7D, 0x32), Qt::white);
-    header->setStyleSheet(QStringLiteral("vx--ui--PageHeader{background:qlineargradient(x1:0,y1:0,"
-                                         "x2:1,y2:0,stop:0 #2E7D32,stop:1 #66BB6A)}"));
+    // The bar's own colours, with the green gradient laid over its background.
+    header->setStyleSheet(QStringLiteral(
+        "#pageHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1B5E20, "
+        "stop:1 #43A047); } #pageTitle { color: white; } QToolButton { color: white; border: none; "
+        "}"));
     m_statsButton = header->addAction(
         glyphIcon(QStringLiteral("▮"), Qt::white), QStringLiteral("Ẩn thống kê"));
     m_statsButton->setObjectName(QStringLiteral("statsToggle"));

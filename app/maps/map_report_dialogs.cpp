@@ -355,7 +355,8 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
         co_return;
     m_positionsLoaded = true;
     m_waiting->hide();
-    m_body->parentWidget()->parentWidget()->show();
+    auto *scroll = static_cast<QScrollArea *>(m_body->parentWidget()->parentWidget());
+    scroll->show();
     m_badge->setText(QString::number(positions.size()) + QStringLiteral(" vị trí"));
     m_badge->show();
     m_heading->setText(QStringLiteral("Vị trí nhân viên (%1):").arg(positions.size()));
@@ -364,6 +365,7 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
         m_list->addWidget(
             new QLabel(QStringLiteral("Không có vị trí nào trong khu vực này"), m_body));
         m_reportsLoaded = true;
+        fitToContent();
         co_return;
     }
     QHash<QString, QList<QVariantMap>> reports;
@@ -376,6 +378,16 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
     if (!self)
         co_return;
     fillPositions(positions, reports);
+    fitToContent();
+}
+
+void ZoneInfoDialog::fitToContent()
+{
+    // The body was hidden while the positions were read: grow to it now,
+    // within seven tenths of the window.
+    auto *scroll = static_cast<QScrollArea *>(m_body->parentWidget()->parentWidget());
+    scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), scroll->maximumHeight()));
+    adjustSize();
 }
 
 void ZoneInfoDialog::fillPositions(

@@ -60,6 +60,7 @@ private:
     QCoro::Task<> loadCount();
     QCoro::Task<> loadAverage();
     QCoro::Task<> loadPositions();
+    void fitToContent();
     void fillPositions(const QList<data::MapPositionModel> &positions,
         const QHash<QString, QList<QVariantMap>> &reports);
 

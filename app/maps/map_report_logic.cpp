@@ -1,5 +1,6 @@
 #include "maps/map_report_logic.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -451,6 +452,8 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
     QList<data::ColumnMap> rows;
     rows.reserve(elements.size());
     QSet<QString> taken;
+    // Replies repeat a few dates many times: each is read once.
+    QHash<QString, QString> normalised;
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     const auto valueOr = [](const QVariantMap &object, const char *key) {
         const QVariant v = object.value(QLatin1String(key));
@@ -480,7 +483,10 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
             row.append(QStringLiteral("UID"), uid);
             for (const char *key : plainKeys)
                 row.append(QString::fromLatin1(key), valueOr(object, key));
-            row.append(QStringLiteral("Ngay"), normalizeDateString(ngay, now));
+            auto stored = normalised.constFind(ngay);
+            if (stored == normalised.constEnd())
+                stored = normalised.insert(ngay, normalizeDateString(ngay, now));
+            row.append(QStringLiteral("Ngay"), *stored);
             row.append(QStringLiteral("Gio"),
                 data::value::isNull(gioValue)
                     ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
