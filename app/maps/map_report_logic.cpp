@@ -447,16 +447,20 @@ QDateTime saveLastSyncTime(const QDateTime &now)
 
 QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDateTime &now)
 {
-    static const char *const plainKeys[] = { "NguoiDung", "TaskID", "KetQua" };
-    static const char *const laterKeys[] = { "ChiTiet", "ChiTiet2", "ViTri", "BoPhan" };
+    static const QString plainKeys[]
+        = { QStringLiteral("NguoiDung"), QStringLiteral("TaskID"), QStringLiteral("KetQua") };
+    static const QString laterKeys[] = { QStringLiteral("ChiTiet"), QStringLiteral("ChiTiet2"),
+        QStringLiteral("ViTri"), QStringLiteral("BoPhan") };
+    static const QString photoKey = QStringLiteral("HinhAnh");
+    static const QString solutionKey = QStringLiteral("GiaiPhap");
     QList<data::ColumnMap> rows;
     rows.reserve(elements.size());
     QSet<QString> taken;
     // Replies repeat a few dates many times: each is read once.
     QHash<QString, QString> normalised;
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    const auto valueOr = [](const QVariantMap &object, const char *key) {
-        const QVariant v = object.value(QLatin1String(key));
+    const auto valueOr = [](const QVariantMap &object, const QString &key) {
+        const QVariant v = object.value(key);
         return data::value::isNull(v) ? QVariant(QString("")) : v;
     };
     for (const QVariant &element : elements) {
@@ -481,8 +485,8 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
             data::ColumnMap row;
             row.reserve(13);
             row.append(QStringLiteral("UID"), uid);
-            for (const char *key : plainKeys)
-                row.append(QString::fromLatin1(key), valueOr(object, key));
+            for (const QString &key : plainKeys)
+                row.append(key, valueOr(object, key));
             auto stored = normalised.constFind(ngay);
             if (stored == normalised.constEnd())
                 stored = normalised.insert(ngay, normalizeDateString(ngay, now));
@@ -491,11 +495,11 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
                 data::value::isNull(gioValue)
                     ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
                     : gioValue);
-            for (const char *key : laterKeys)
-                row.append(QString::fromLatin1(key), valueOr(object, key));
+            for (const QString &key : laterKeys)
+                row.append(key, valueOr(object, key));
             row.append(QStringLiteral("PhanLoai"), MapReportKind);
-            row.append(QStringLiteral("HinhAnh"), valueOr(object, "HinhAnh"));
-            row.append(QStringLiteral("GiaiPhap"), valueOr(object, "GiaiPhap"));
+            row.append(photoKey, valueOr(object, photoKey));
+            row.append(solutionKey, valueOr(object, solutionKey));
             rows.append(std::move(row));
         } catch (const Error &e) {
             qCInfo(lcMaps).noquote()

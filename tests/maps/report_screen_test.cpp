@@ -14,6 +14,7 @@
 #include "maps/pan_zoom_view.h"
 #include "maps_fixture.h"
 #include "platform/linux/json_preferences.h"
+#include "ui/page_header.h"
 
 using namespace vx::test;
 using vx::maps::PositionDot;
@@ -192,6 +193,7 @@ TEST_F(ReportScreenTest, DotsAreGreenOnlyWithAReportOfToday)
     EXPECT_EQ(dots[2].icon(), vx::maps::DotIcon::Sparkles);
     // Start and first target: the middle of the zone (the stub answers 0.5).
     EXPECT_EQ(dots[0].current(), QPointF(5, 2));
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen)->background(), QColor(0x2E, 0x7D, 0x32));
     grab(screen, "map_report_screen.png");
 }
 
