@@ -22,7 +22,10 @@ QString oneDecimalText(double value)
     const qint64 n = qint64(rounded);
     const qint64 whole = std::llabs(n) / 10;
     const qint64 tenth = std::llabs(n) % 10;
-    return QStringLiteral("%1%2.%3").arg(n < 0 ? QStringLiteral("-") : QString()).arg(whole).arg(tenth);
+    return QStringLiteral("%1%2.%3")
+        .arg(n < 0 ? QStringLiteral("-") : QString())
+        .arg(whole)
+        .arg(tenth);
 }
 
 std::optional<double> parseDecimal(const QString &text)
@@ -46,7 +49,8 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     if (t.isEmpty())
         return std::nullopt;
     for (int i = 0; i < t.size(); ++i)
-        if (!(t[i].isDigit() && t[i].unicode() < 128) && !(i == 0 && (t[i] == u'-' || t[i] == u'+')))
+        if (!(t[i].isDigit() && t[i].unicode() < 128)
+            && !(i == 0 && (t[i] == u'-' || t[i] == u'+')))
             return std::nullopt;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);

@@ -18,7 +18,7 @@ class SearchPickDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     SearchPickDialog(const QString &title, const QString &searchHint, const QStringList &items,
-                     QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
@@ -42,7 +42,7 @@ class SearchPickBox final : public QPushButton {
     Q_OBJECT
 public:
     SearchPickBox(const QString &title, const QString &hint, const QString &searchHint,
-                  QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void setValue(const QString &value);
     QString value() const { return m_value; }

@@ -337,8 +337,8 @@ bool TimesheetGridModel::setData(const QModelIndex &index, const QVariant &value
                 m_department, maNV, day, text, standardDayValueText(text));
         } else {
             const QString stored = data(index, StoredRole).toString();
-            changed = m_state->updateAttendance(maNV, day, QStringLiteral("CongThuongChu"),
-                chosenCode(screen, stored, text));
+            changed = m_state->updateAttendance(
+                maNV, day, QStringLiteral("CongThuongChu"), chosenCode(screen, stored, text));
         }
     } else {
         const bool combinedPartTime = isCombined() && row.kind == Col::PartTime;
@@ -390,9 +390,8 @@ void TimesheetGridDelegate::paint(
             colors << QColor(0x21, 0x21, 0x21);
             lines << name;
             fonts << gridFont(all ? 11 : 12, true);
-            colors << (kind == Col::CongThuongChu || !model->isCombined()
-                    ? QColor(0x21, 0x21, 0x21)
-                    : GridDarkGrey);
+            colors << (kind == Col::CongThuongChu || !model->isCombined() ? QColor(0x21, 0x21, 0x21)
+                                                                          : GridDarkGrey);
         }
         if (!label.isEmpty()) {
             lines << label;
@@ -479,8 +478,8 @@ void TimesheetGridDelegate::paint(
 QWidget *TimesheetGridDelegate::createEditor(
     QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    auto *model = const_cast<TimesheetGridModel *>(
-        qobject_cast<const TimesheetGridModel *>(index.model()));
+    auto *model
+        = const_cast<TimesheetGridModel *>(qobject_cast<const TimesheetGridModel *>(index.model()));
     if (!model)
         return nullptr;
     const Col kind = Col(index.data(TimesheetGridModel::KindRole).toInt());
@@ -572,10 +571,11 @@ TimesheetGridView::TimesheetGridView(TimesheetGridModel *model, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; background: white; }"
-                                 " QHeaderView::section { background: #EEEEEE; border: none;"
-                                 " border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0;"
-                                 " padding: 4px; }"));
+    setStyleSheet(
+        QStringLiteral("QTableView { gridline-color: #E0E0E0; background: white; }"
+                       " QHeaderView::section { background: #EEEEEE; border: none;"
+                       " border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0;"
+                       " padding: 4px; }"));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);

@@ -170,6 +170,7 @@ void TimesheetScreen::buildTitleBar()
     const Screen screen = m_state.screen();
     QBoxLayout *body = nullptr;
     m_header = ui::addPageHeader(this, QString(), &body);
+    m_pageBody = body;
     m_header->setColors(TimesheetPurple, Qt::white);
     auto *row = static_cast<QHBoxLayout *>(m_header->layout());
     auto *selectors = new QWidget(m_header);
@@ -184,9 +185,8 @@ void TimesheetScreen::buildTitleBar()
     m_monthCombo = new QComboBox(selectors);
     m_monthCombo->setObjectName(QStringLiteral("monthSelector"));
     m_monthCombo->setStyleSheet(comboStyle);
-    connect(m_monthCombo, &QComboBox::activated, this, [this](int i) {
-        selectMonth(m_monthCombo->itemData(i).toString());
-    });
+    connect(m_monthCombo, &QComboBox::activated, this,
+        [this](int i) { selectMonth(m_monthCombo->itemData(i).toString()); });
     if (screen == Screen::Worker || screen == Screen::Admin) {
         m_projectBox = new ui::SearchPickBox(QStringLiteral("Chọn dự án"),
             QStringLiteral("Chọn dự án"), QStringLiteral("Tìm kiếm dự án..."), selectors);
@@ -197,8 +197,8 @@ void TimesheetScreen::buildTitleBar()
         connect(m_projectBox, &ui::SearchPickBox::picked, this, &TimesheetScreen::selectDepartment);
         sel->addWidget(m_projectBox, 3);
         sel->addWidget(m_monthCombo, 1);
-        QToolButton *sync = m_header->addAction(timesheetSyncIcon(Qt::white),
-            QStringLiteral("Đồng bộ dữ liệu"));
+        QToolButton *sync
+            = m_header->addAction(timesheetSyncIcon(Qt::white), QStringLiteral("Đồng bộ dữ liệu"));
         sync->setObjectName(QStringLiteral("syncAction"));
         connect(sync, &QToolButton::clicked, this, [this] { vx::detach(syncDataFromServer()); });
     } else if (screen == Screen::Worker2) {
@@ -220,13 +220,13 @@ void TimesheetScreen::buildTitleBar()
         sel->addWidget(title);
         sel->addWidget(m_monthCombo);
         sel->addStretch(1);
-        m_saveIcon = m_header->addAction(timesheetSaveIcon(Qt::white), QStringLiteral("Lưu thay đổi"));
+        m_saveIcon
+            = m_header->addAction(timesheetSaveIcon(Qt::white), QStringLiteral("Lưu thay đổi"));
         m_saveIcon->setObjectName(QStringLiteral("saveAction"));
         m_saveIcon->hide();
     }
     m_header->titleLabel()->hide();
     row->insertWidget(2, selectors, 1);
-    Q_UNUSED(body);
 }
 
 QWidget *TimesheetScreen::buildToolbar()
@@ -240,9 +240,10 @@ QWidget *TimesheetScreen::buildToolbar()
         auto *b = new QPushButton(text, bar);
         b->setObjectName(name);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; border-radius: 16px;"
-                                        " background: #EDE7F6; color: #4527A0; font-size: 14px; }"
-                                        " QPushButton:disabled { background: #EEEEEE; color: #9E9E9E; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 8px 14px; border-radius: 16px;"
+                           " background: #EDE7F6; color: #4527A0; font-size: 14px; }"
+                           " QPushButton:disabled { background: #EEEEEE; color: #9E9E9E; }"));
         row->addWidget(b);
         return b;
     };
@@ -267,7 +268,8 @@ QWidget *TimesheetScreen::buildToolbar()
     row->addSpacing(16);
     add(QStringLiteral("deleteEmployee"), QStringLiteral("🗑️ Xoá CN"));
     row->addSpacing(16);
-    QPushButton *summary = add(QStringLiteral("monthlySummary"), QStringLiteral("⚙️ TH tháng"));
+    QPushButton *summary
+        = add(QStringLiteral("monthlySummary"), QStringLiteral("⚙️ TH tháng"));
     connect(summary, &QPushButton::clicked, this, &TimesheetScreen::openMonthlySummary);
     row->addStretch(1);
     auto *scroll = new QScrollArea;
@@ -283,8 +285,7 @@ QWidget *TimesheetScreen::buildToolbar()
 void TimesheetScreen::buildBody()
 {
     const Screen screen = m_state.screen();
-    auto *page = static_cast<QBoxLayout *>(layout());
-    // The body sits under the header (the layout's first item).
+    QBoxLayout *page = m_pageBody;
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("timesheetBody"));
     auto *column = new QVBoxLayout(m_body);
@@ -320,7 +321,8 @@ void TimesheetScreen::buildBody()
         auto *save = new QPushButton(QStringLiteral("❤️Lưu thay đổi"), row);
         save->setObjectName(QStringLiteral("saveChanges"));
         h->addWidget(save);
-        auto *help = new QPushButton(QStringLiteral("Mọi thắc mắc vui lòng liên hệ NV hỗ trợ"), row);
+        auto *help
+            = new QPushButton(QStringLiteral("Mọi thắc mắc vui lòng liên hệ NV hỗ trợ"), row);
         help->setObjectName(QStringLiteral("helpSave"));
         h->addWidget(help);
         m_saveButtons << save << help;
@@ -474,8 +476,8 @@ void TimesheetScreen::rebuildAllSections()
         m_views << view;
     }
     if (shown == 0) {
-        auto *empty = new QLabel(
-            QStringLiteral("Không có dữ liệu cho tháng ") + m_state.selectedMonth.value_or(QString()),
+        auto *empty = new QLabel(QStringLiteral("Không có dữ liệu cho tháng ")
+                + m_state.selectedMonth.value_or(QString()),
             list);
         empty->setObjectName(QStringLiteral("emptyMonth"));
         empty->setAlignment(Qt::AlignCenter);
@@ -538,7 +540,8 @@ QCoro::Task<> TimesheetScreen::openWorker2()
 QCoro::Task<> TimesheetScreen::loadLastSyncTime()
 {
     try {
-        const std::optional<QString> text = vx::prefs::store().getString(QString::fromLatin1(LastSyncKey));
+        const std::optional<QString> text
+            = vx::prefs::store().getString(QString::fromLatin1(LastSyncKey));
         if (text) {
             QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
             if (!parsed.isValid() && text->size() > 23) // microseconds
@@ -574,7 +577,8 @@ QCoro::Task<> TimesheetScreen::initializeData()
         if (!projects.isEmpty())
             m_state.departments = projects;
     } catch (const std::exception &) {
-        debugLog(QStringLiteral("Project API error: ") + vx::describeError(std::current_exception()));
+        debugLog(
+            QStringLiteral("Project API error: ") + vx::describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -640,7 +644,8 @@ QCoro::Task<> TimesheetScreen::loadAttendanceData()
             m_isDataLoaded = false;
             rebuildGrid();
         }
-        const MonthOrder order = screen == Screen::Worker ? MonthOrder::ByNgay : MonthOrder::ByMaNVThenNgay;
+        const MonthOrder order
+            = screen == Screen::Worker ? MonthOrder::ByNgay : MonthOrder::ByMaNVThenNgay;
         const QList<QVariantMap> rows = co_await monthRows(dept, month, order);
         if (!self)
             co_return;
@@ -692,8 +697,8 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     const QString month = *m_state.selectedMonth;
     const QStringList dates = m_state.recentDates();
     if (dates.isEmpty())
-        debugLog(QStringLiteral(
-            "No recent dates match the selected month, loading entire month data"));
+        debugLog(
+            QStringLiteral("No recent dates match the selected month, loading entire month data"));
     const QStringList departments = m_state.departments;
     const QString user = m_state.username;
     const QString now = Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
@@ -877,7 +882,8 @@ void TimesheetScreen::openAllProjects()
 void TimesheetScreen::openMonthlySummary()
 {
     if (Navigator *nav = Navigator::of(this))
-        nav->push(new ProjectWorkerAuto(m_state.selectedDepartment.value_or(QString()), m_state.username));
+        nav->push(new ProjectWorkerAuto(
+            m_state.selectedDepartment.value_or(QString()), m_state.username));
 }
 
 void TimesheetScreen::showPaletteInfo()
@@ -892,7 +898,8 @@ void TimesheetScreen::showPaletteInfo()
     f.setBold(true);
     title->setFont(f);
     column->addWidget(title);
-    column->addWidget(new QLabel(QStringLiteral("Nhấn vào tên nhân viên để chọn màu đánh dấu."), dialog));
+    column->addWidget(
+        new QLabel(QStringLiteral("Nhấn vào tên nhân viên để chọn màu đánh dấu."), dialog));
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *close = buttons->addButton(QStringLiteral("Đóng"), QDialogButtonBox::AcceptRole);
     close->setObjectName(QStringLiteral("paletteClose"));

@@ -8,6 +8,7 @@
 
 #include "projects/timesheets/timesheet_state.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -111,6 +112,7 @@ private:
     QString m_preferredProject;
 
     ui::PageHeader *m_header = nullptr;
+    QBoxLayout *m_pageBody = nullptr;
     ui::SearchPickBox *m_projectBox = nullptr;
     QComboBox *m_projectCombo = nullptr;
     QComboBox *m_monthCombo = nullptr;

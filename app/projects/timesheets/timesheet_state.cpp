@@ -145,10 +145,8 @@ bool TimesheetState::updateAttendance(
     const std::optional<Col> col = columnOf(column);
     if (!col || !selectedMonth)
         return false;
-    qCDebug(lcTimesheetState).noquote() << QStringLiteral("Update %1 day %2 %3 = %4")
-                                               .arg(maNV)
-                                               .arg(day)
-                                               .arg(column, *value);
+    qCDebug(lcTimesheetState).noquote()
+        << QStringLiteral("Update %1 day %2 %3 = %4").arg(maNV).arg(day).arg(column, *value);
     if (m_screen == Screen::Worker2)
         return updateReduced(maNV, day, *col, *value);
     if (m_screen == Screen::All)
@@ -204,8 +202,8 @@ bool TimesheetState::updateDaily(const QString &maNV, int day, Col col, const QS
         WorkingRecord &other = attendanceRecords[i];
         if (other.maNV() != maNV || other.uid() == uid || !other.text(Col::Ngay).startsWith(month))
             continue;
-        const QString code
-            = other.isNull(Col::CongThuongChu) ? QStringLiteral("Ro") : other.text(Col::CongThuongChu);
+        const QString code = other.isNull(Col::CongThuongChu) ? QStringLiteral("Ro")
+                                                              : other.text(Col::CongThuongChu);
         other.set(Col::PhanLoai, standardDayValueText(code));
         enterChange(other, { Col::PhanLoai });
     }
@@ -430,7 +428,8 @@ QList<int> TimesheetState::daysInMonth() const
     if (!selectedMonth)
         return days;
     const QDate today = Clock::current().now().date();
-    const QDate first = QDate::fromString(*selectedMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    const QDate first
+        = QDate::fromString(*selectedMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!first.isValid())
         return days;
     const bool current = today.toString(QStringLiteral("yyyy-MM")) == *selectedMonth;

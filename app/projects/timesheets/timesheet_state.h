@@ -72,21 +72,21 @@ public:
 
     // The cell update of ProjectWorker, ProjectWorkerAdmin and ProjectWorker2
     // (_updateAttendance). True when the records or the change set changed.
-    bool updateAttendance(const QString &maNV, int day, const QString &column,
-                          const std::optional<QString> &value);
+    bool updateAttendance(
+        const QString &maNV, int day, const QString &column, const std::optional<QString> &value);
     // AllProjectsView's cell update for one project.
     bool updateAttendance(const QString &department, const QString &maNV, int day,
-                          const QString &column, const std::optional<QString> &value);
+        const QString &column, const std::optional<QString> &value);
     // AllProjectsView: a day code together with its day value text.
     bool updateAttendanceWithPhanLoai(const QString &department, const QString &maNV, int day,
-                                      const QString &code, const QString &phanLoai);
+        const QString &code, const QString &phanLoai);
 
     // "yyyy-MM-dd" of a day of the selected month.
     QString dateKey(int day) const;
     // The stored value of a cell or its default (_getAttendanceForDay);
     // AllProjectsView gives nothing for a project without loaded rows.
-    std::optional<QString> attendanceForDay(const QString &department, const QString &maNV, int day,
-                                            Col kind) const;
+    std::optional<QString> attendanceForDay(
+        const QString &department, const QString &maNV, int day, Col kind) const;
     // The records the grid shows: the project's in AllProjectsView, else the loaded month.
     const RecordList *recordsOf(const QString &department) const;
 
@@ -104,12 +104,13 @@ public:
 
     // Whether the rows downloaded at `last` are stale at `now`.
     static bool isSyncNeeded(const std::optional<QDateTime> &last, const QDateTime &now,
-                             qint64 intervalMs = 6LL * 3600 * 1000);
+        qint64 intervalMs = 6LL * 3600 * 1000);
 
 private:
     bool updateDaily(const QString &maNV, int day, Col col, const QString &value);
     bool updateReduced(const QString &maNV, int day, Col col, const QString &value);
-    WorkingRecord newRecord(const QString &maNV, const QString &date, const QString &department) const;
+    WorkingRecord newRecord(
+        const QString &maNV, const QString &date, const QString &department) const;
     void enterChange(const WorkingRecord &record, std::initializer_list<Col> cols);
 
     Screen m_screen;

@@ -57,8 +57,9 @@ QCoro::Task<QStringList> fetchProjectList(QString account)
     vx::http::Headers headers;
     vx::http::setHeader(headers, "Content-Type", "application/json");
     const vx::http::Response response = co_await AuthenticatedHttpClient::get(url, headers);
-    qCDebug(lcTimesheetStore).noquote()
-        << QStringLiteral("Project API status: %1, body: %2").arg(response.status).arg(response.text());
+    qCDebug(lcTimesheetStore).noquote() << QStringLiteral("Project API status: %1, body: %2")
+                                               .arg(response.status)
+                                               .arg(response.text());
     QStringList projects;
     if (response.status != 200)
         co_return projects;
@@ -79,11 +80,12 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
     try {
         records = data::readDownloaded<data::ChamCongCNModel>(objects);
     } catch (const std::exception &) {
-        qCInfo(lcTimesheetStore).noquote()
-            << QStringLiteral("Error converting record: ") + vx::describeError(std::current_exception());
+        qCInfo(lcTimesheetStore).noquote() << QStringLiteral("Error converting record: ")
+                + vx::describeError(std::current_exception());
         throw;
     }
-    co_await DBHelper::instance().replaceTable(QStringLiteral("chamcongcn"), DBHelper::rowsOf(records));
+    co_await DBHelper::instance().replaceTable(
+        QStringLiteral("chamcongcn"), DBHelper::rowsOf(records));
     co_return int(records.size());
 }
 
@@ -121,7 +123,8 @@ QCoro::Task<QList<QVariantMap>> monthRows(QString department, QString month, Mon
 
 QCoro::Task<QList<QVariantMap>> recentRows(QString department, QStringList dates)
 {
-    const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan = ? AND date(Ngay) IN (")
+    const QString sql
+        = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan = ? AND date(Ngay) IN (")
         + timesheetPlaceholders(int(dates.size())) + QStringLiteral(") ORDER BY MaNV, Ngay DESC");
     QVariantList args { department };
     for (const QString &d : dates)

@@ -53,8 +53,7 @@ QCoro::Task<QList<QPair<QString, QString>>> staffNames(QStringList codes);
 // A row as a text record with the defaults of the daily screens: `code` is
 // the day code of a row without one ("Ro", or "" in AllProjectsView).
 WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &project,
-                                   const QString &username, const QString &code,
-                                   const QString &loadTime);
+    const QString &username, const QString &code, const QString &loadTime);
 // ProjectWorker2's editable copy: the row's own values.
 WorkingRecord rawRecordFromRow(const QVariantMap &row);
 
