@@ -37,7 +37,7 @@ void PrintTo(const QString &s, std::ostream *os)
 QVariantMap row(const QString &uid, const QString &bp, const QString &maNV, const QString &day,
     const QVariant &code = QStringLiteral("X"))
 {
-    return QVariantMap { { "UID", uid }, { "Ngay", day + "T00:00:00.000" }, { "Gio", "07:00:00" },
+    return QVariantMap { { "UID", uid }, { "Ngay", QString(day + "T00:00:00.000") }, { "Gio", "07:00:00" },
         { "NguoiDung", "giamsat1" }, { "BoPhan", bp }, { "MaBP", bp }, { "PhanLoai", "1.0" },
         { "MaNV", maNV }, { "CongThuongChu", code }, { "NgoaiGioThuong", 0 }, { "HoTro", 0 },
         { "PartTime", 0 } };
@@ -206,10 +206,14 @@ TEST_F(ScreensTest, StaleRowsResyncHalfASecondAfterOpeningUnlessClosed)
 {
     signIn();
     backend.on("GET", "/chamcongcn/giamsat1", Reply::json("[]"));
-    auto *closed = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    nav = new vx::Navigator(new QWidget);
+    window().setCentralWidget(nav);
+    window().show();
+    vx::Navigator::setRoot(nav);
+    // Closed before the event loop runs again, so well within 500 ms.
+    nav->push(new ProjectWorker(QStringLiteral("Tòa A")));
     nav->pop();
-    Q_UNUSED(closed);
-    QTest::qWait(800);
+    QTest::qWait(1200);
     EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
 
     auto *screen = new ProjectWorker(QStringLiteral("Tòa A"));
@@ -308,7 +312,7 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     EXPECT_TRUE(screen->button("helpSave")->isEnabled());
     savePng(screen, "timesheet_allprojects");
 
-    clock->set(QDateTime(QDate(2024, 12, 1), QTime(8, 0)));
+    clock->set(QDateTime(QDate(2024, 12, 5), QTime(8, 0)));
     screen->selectMonth("2024-11"); // open into a new month: the whole month
     EXPECT_TRUE(waitUntil([&] { return st.allProjectsData.keys().size() == 2; }));
     EXPECT_FALSE(st.hasUnsavedChanges());
