@@ -243,7 +243,7 @@ TEST_F(ClockTest, ReducedAndAllProjectsUpdates)
     TimesheetState a = state(Screen::All);
     a.allProjectsData["Tòa A"] = RecordList({ rec("u1", "CN1", "2024-11-13", "X") });
     // The same value again changes nothing.
-    EXPECT_FALSE(a.updateAttendance("Tòa A", "CN1", 13, "NgoaiGioThuong", QStringLiteral("0")));
+    EXPECT_FALSE(a.updateAttendance("Tòa A", "CN1", 13, "HoTro", QStringLiteral("0")));
     EXPECT_FALSE(a.updateAttendanceWithPhanLoai("Tòa A", "CN1", 13, "X", ""));
     EXPECT_FALSE(a.hasUnsavedChanges());
     ASSERT_TRUE(a.updateAttendanceWithPhanLoai("Tòa A", "CN1", 13, "P", "1.0"));

@@ -1,4 +1,5 @@
 // The four screens against a real database file and the fake backend.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,10 +38,10 @@ void PrintTo(const QString &s, std::ostream *os)
 QVariantMap row(const QString &uid, const QString &bp, const QString &maNV, const QString &day,
     const QVariant &code = QStringLiteral("X"))
 {
-    return QVariantMap { { "UID", uid }, { "Ngay", QString(day + "T00:00:00.000") }, { "Gio", "07:00:00" },
-        { "NguoiDung", "giamsat1" }, { "BoPhan", bp }, { "MaBP", bp }, { "PhanLoai", "1.0" },
-        { "MaNV", maNV }, { "CongThuongChu", code }, { "NgoaiGioThuong", 0 }, { "HoTro", 0 },
-        { "PartTime", 0 } };
+    return QVariantMap { { "UID", uid }, { "Ngay", QString(day + "T00:00:00.000") },
+        { "Gio", "07:00:00" }, { "NguoiDung", "giamsat1" }, { "BoPhan", bp }, { "MaBP", bp },
+        { "PhanLoai", "1.0" }, { "MaNV", maNV }, { "CongThuongChu", code }, { "NgoaiGioThuong", 0 },
+        { "HoTro", 0 }, { "PartTime", 0 } };
 }
 
 class ScreensTest : public AppTest {
@@ -238,17 +239,22 @@ TEST_F(ScreensTest, TypingKeepsKeysAndCaret)
     view->setCurrentIndex(cell);
     view->edit(cell);
     QCoreApplication::processEvents();
-    auto *field = view->findChild<QLineEdit *>("numberEditor");
+    QLineEdit *field = nullptr;
+    for (QLineEdit *e : view->findChildren<QLineEdit *>("numberEditor"))
+        if (e->isVisible())
+            field = e;
     ASSERT_TRUE(field);
+    QApplication::setActiveWindow(&window());
+
     field->setFocus();
     QTest::keyClicks(field, "12");
     EXPECT_EQ(field->text(), "12");
     EXPECT_EQ(field->cursorPosition(), 2);
-    EXPECT_EQ(screen->state().attendanceRecords[0].text(Col::NgoaiGioThuong), "12");
+    EXPECT_EQ(screen->state().attendanceForDay({}, "CN1", 13, Col::NgoaiGioThuong), "12");
     EXPECT_TRUE(screen->button("saveChanges")->isEnabled());
     QTest::keyClicks(field, ",5");
     EXPECT_EQ(field->text(), "12,5");
-    EXPECT_EQ(screen->state().attendanceRecords[0].text(Col::NgoaiGioThuong), "13");
+    EXPECT_EQ(screen->state().attendanceForDay({}, "CN1", 13, Col::NgoaiGioThuong), "13");
     // Yesterday after 09:00 would be read-only; at 08:30 it is open.
     EXPECT_TRUE(
         model->index(model->rowOf("CN2", Col::CongThuongChu), model->columnOfDay(12)).flags()

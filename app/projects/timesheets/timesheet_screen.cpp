@@ -605,8 +605,13 @@ QCoro::Task<> TimesheetScreen::initializeData()
             QStringList months = co_await localMonths();
             if (!self)
                 co_return;
-            if (!months.contains(current))
-                months.prepend(current);
+            // Newest first, the current month in its place: a later month
+            // with rows stays first and is the one shown.
+            if (!months.contains(current)) {
+                auto at = std::find_if(
+                    months.begin(), months.end(), [&](const QString &m) { return m < current; });
+                months.insert(at, current);
+            }
             m_state.months = months;
         }
         m_state.selectedMonth = m_state.months.first();
