@@ -146,7 +146,7 @@ TEST_F(ScreensTest, EmptyTableGivesTheCurrentMonthAlone)
     EXPECT_EQ(screen->state().selectedDepartment, "01/2022");
     EXPECT_EQ(backend.requestsTo("/projectgs/.*").value(0).target, "/projectgs/qu%20an");
     EXPECT_EQ(screen->tabBar()->count(), 9);
-    EXPECT_EQ(screen->tabBar()->tabText(0), "Chữ & Giờ thường");
+    EXPECT_EQ(screen->tabBar()->tabText(0), "Chữ && Giờ thường");
 }
 
 TEST_F(ScreensTest, DownloadReplacesTheTableOrKeepsIt)
@@ -260,6 +260,8 @@ TEST_F(ScreensTest, TypingKeepsKeysAndCaret)
         model->index(model->rowOf("CN2", Col::CongThuongChu), model->columnOfDay(12)).flags()
         & Qt::ItemIsEditable);
     EXPECT_FALSE(model->index(0, model->columnOfDay(11)).flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen)->background(), QColor(0x6A, 0x1B, 0x9A));
+    EXPECT_EQ(screen->tabBar()->tabText(0), "Chữ && Giờ thường&& PT");
     savePng(screen, "timesheet_projectworker");
 
     // Other tabs: a kind grid of HoTro.

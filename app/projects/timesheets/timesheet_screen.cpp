@@ -300,8 +300,9 @@ void TimesheetScreen::buildBody()
     m_tabs->setObjectName(QStringLiteral("valueTabs"));
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
+    // "&" would mark a shortcut letter in a tab label.
     for (const Tab &t : tabsOf(screen))
-        m_tabs->addTab(t.label);
+        m_tabs->addTab(QString(t.label).replace(u'&', QStringLiteral("&&")));
     connect(m_tabs, &QTabBar::currentChanged, this, &TimesheetScreen::selectTab);
 
     if (screen == Screen::All) {
