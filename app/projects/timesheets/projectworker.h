@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "projects/timesheets/timesheet_screen.h"
 
-// The project's daily time sheet; `boPhan` is the project shown first.
-class ProjectWorker final : public QWidget {
+// The project's daily time sheet for its site supervisor; `boPhan` is the
+// project shown first.
+class ProjectWorker final : public vx::timesheets::TimesheetScreen {
     Q_OBJECT
 public:
     explicit ProjectWorker(QString boPhan, QWidget *parent = nullptr);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "projects/timesheets/timesheet_screen.h"
 
-// The reduced daily time sheet of `project` ("QLDV" from the management grid).
-class ProjectWorker2 final : public QWidget {
+// The reduced daily time sheet; it selects `project` ("QLDV" from the
+// management grid) once its project list holds it.
+class ProjectWorker2 final : public vx::timesheets::TimesheetScreen {
     Q_OBJECT
 public:
     explicit ProjectWorker2(QString project, QWidget *parent = nullptr);

@@ -1,11 +1,9 @@
 #include "projects/timesheets/projectworkeradmin.h"
 
-#include "ui/title_page.h"
-
 ProjectWorkerAdmin::ProjectWorkerAdmin(QString text, QWidget *parent)
-    : QWidget(parent)
+    : TimesheetScreen(vx::timesheets::Screen::Admin, text, parent)
     , m_text(std::move(text))
 {
     setObjectName(QStringLiteral("ProjectWorkerAdmin"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Chấm công quản trị"));
+    start();
 }

@@ -1,0 +1,107 @@
+#include "core/number_text.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace vx::numtext {
+
+qint64 roundHalfAwayFromZero(double value)
+{
+    return qint64(std::round(value));
+}
+
+QString oneDecimalText(double value)
+{
+    // Tenths as a whole number first: 1.75 * 10 is exactly 17.5, and a
+    // value a hair under a half (1.15 is 1.149999...) still rounds as written.
+    const double tenths = value * 10.0;
+    double rounded = std::round(tenths);
+    const double frac = std::abs(tenths - std::trunc(tenths));
+    if (std::abs(frac - 0.5) < 1e-9)
+        rounded = std::trunc(tenths) + (tenths < 0 ? -1.0 : 1.0);
+    const qint64 n = qint64(rounded);
+    const qint64 whole = std::llabs(n) / 10;
+    const qint64 tenth = std::llabs(n) % 10;
+    return QStringLiteral("%1%2.%3")
+        .arg(n < 0 ? QStringLiteral("-") : QString())
+        .arg(whole)
+        .arg(tenth);
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar c : t)
+        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseWholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < t.size(); ++i)
+        if (!(t[i].isDigit() && t[i].unicode() < 128)
+            && !(i == 0 && (t[i] == u'-' || t[i] == u'+')))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+namespace {
+
+bool numtextIsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+QString keepDigits(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if (numtextIsAsciiDigit(c))
+            out += c;
+    return out;
+}
+
+QString keepDigitsAndPoints(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (numtextIsAsciiDigit(c) || c == u'.')
+            out += c;
+        else if (c == u',')
+            out += u'.';
+    }
+    return out;
+}
+
+QString keepDigitsAndFirstPoint(const QString &text)
+{
+    QString out;
+    bool point = false;
+    for (QChar c : keepDigitsAndPoints(text)) {
+        if (c == u'.') {
+            if (point)
+                continue;
+            point = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace vx::numtext

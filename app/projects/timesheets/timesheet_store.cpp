@@ -1,0 +1,216 @@
+#include "projects/timesheets/timesheet_store.h"
+
+#include <QLoggingCategory>
+
+#include "core/backend_url.h"
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/json_variant.h"
+#include "core/settings.h"
+#include "data/db_helper.h"
+#include "data/models/timesheet_models.h"
+#include "data/tables/downloaded_list.h"
+#include "http_client.h"
+
+Q_LOGGING_CATEGORY(lcTimesheetStore, "vx.timesheets.store")
+
+namespace vx::timesheets {
+
+using vx::data::DBHelper;
+
+namespace {
+
+QString timesheetPlaceholders(int n)
+{
+    QStringList marks;
+    marks.reserve(n);
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList timesheetJsonList(const QByteArray &body)
+{
+    const QVariant decoded = vx::json::decode(body);
+    if (decoded.metaType().id() != QMetaType::QVariantList)
+        throw vx::FormatError(QStringLiteral("Exception: Expected a JSON array"));
+    return decoded.toList();
+}
+
+} // namespace
+
+QString adminSourceAccount()
+{
+    return vx::Settings::current().text(QString::fromLatin1(AdminAccountSetting)).trimmed();
+}
+
+QByteArray accountPath(const char *prefix, const QString &account)
+{
+    if (account.trimmed().isEmpty())
+        throw vx::Error(QStringLiteral("Không có tên tài khoản"));
+    return QByteArray(prefix) + vx::http::encodeComponent(account);
+}
+
+QCoro::Task<QStringList> fetchProjectList(QString account)
+{
+    const QUrl url = vx::backendUrl(accountPath("/projectgs/", account));
+    vx::http::Headers headers;
+    vx::http::setHeader(headers, "Content-Type", "application/json");
+    const vx::http::Response response = co_await AuthenticatedHttpClient::get(url, headers);
+    qCDebug(lcTimesheetStore).noquote() << QStringLiteral("Project API status: %1, body: %2")
+                                               .arg(response.status)
+                                               .arg(response.text());
+    QStringList projects;
+    if (response.status != 200)
+        co_return projects;
+    for (const QVariant &element : timesheetJsonList(response.body))
+        projects << element.toString();
+    co_return projects;
+}
+
+QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
+{
+    const QUrl url = vx::backendUrl(accountPath(prefix, account));
+    const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
+    if (response.status != 200)
+        throw vx::HttpError(response.status, response.body,
+            QStringLiteral("Exception: Failed to load data from server"));
+    const QVariantList objects = timesheetJsonList(response.body);
+    QList<data::ChamCongCNModel> records;
+    try {
+        records = data::readDownloaded<data::ChamCongCNModel>(objects);
+    } catch (const std::exception &) {
+        qCInfo(lcTimesheetStore).noquote() << QStringLiteral("Error converting record: ")
+                + vx::describeError(std::current_exception());
+        throw;
+    }
+    co_await DBHelper::instance().replaceTable(
+        QStringLiteral("chamcongcn"), DBHelper::rowsOf(records));
+    co_return int(records.size());
+}
+
+QCoro::Task<QStringList> localProjects()
+{
+    const QString sql = QStringLiteral("SELECT DISTINCT BoPhan FROM chamcongcn ORDER BY BoPhan");
+    const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql);
+    QStringList out;
+    for (const QVariantMap &row : rows)
+        if (!row.value(QStringLiteral("BoPhan")).isNull())
+            out << row.value(QStringLiteral("BoPhan")).toString();
+    co_return out;
+}
+
+QCoro::Task<QStringList> localMonths()
+{
+    const QString sql = QStringLiteral(
+        "SELECT DISTINCT strftime('%Y-%m', Ngay) AS month FROM chamcongcn ORDER BY month DESC");
+    const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql);
+    QStringList out;
+    for (const QVariantMap &row : rows)
+        if (!row.value(QStringLiteral("month")).isNull())
+            out << row.value(QStringLiteral("month")).toString();
+    co_return out;
+}
+
+QCoro::Task<QList<QVariantMap>> monthRows(QString department, QString month, MonthOrder order)
+{
+    const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan = ? AND "
+                                       "strftime('%Y-%m', Ngay) = ? ORDER BY ")
+        + (order == MonthOrder::ByNgay ? QStringLiteral("Ngay") : QStringLiteral("MaNV, Ngay"));
+    QVariantList args { department, month };
+    co_return co_await DBHelper::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<QList<QVariantMap>> recentRows(QString department, QStringList dates)
+{
+    const QString sql
+        = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan = ? AND date(Ngay) IN (")
+        + timesheetPlaceholders(int(dates.size())) + QStringLiteral(") ORDER BY MaNV, Ngay DESC");
+    QVariantList args { department };
+    for (const QString &d : dates)
+        args << d;
+    co_return co_await DBHelper::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<QList<QVariantMap>> wholeMonthRowsNewestFirst(QString department, QString month)
+{
+    const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan = ? AND "
+                                       "strftime('%Y-%m', Ngay) = ? ORDER BY MaNV, Ngay DESC");
+    QVariantList args { department, month };
+    co_return co_await DBHelper::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<QList<QPair<QString, QString>>> staffNames(QStringList codes)
+{
+    QHash<QString, QString> found;
+    if (!codes.isEmpty()) {
+        const QString sql = QStringLiteral("SELECT MaNV, Ho_ten FROM staffbio WHERE MaNV IN (")
+            + timesheetPlaceholders(int(codes.size())) + u')';
+        QVariantList args;
+        for (const QString &c : codes)
+            args << c;
+        const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
+        for (const QVariantMap &row : rows)
+            found.insert(row.value(QStringLiteral("MaNV")).toString(),
+                row.value(QStringLiteral("Ho_ten")).toString());
+    }
+    QList<QPair<QString, QString>> out;
+    out.reserve(codes.size());
+    for (const QString &c : codes)
+        out.append({ c, found.value(c, QStringLiteral("???")) });
+    co_return out;
+}
+
+WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &project,
+    const QString &username, const QString &code, const QString &loadTime)
+{
+    WorkingRecord r;
+    for (int i = 0; i < ColumnCount; ++i) {
+        const Col c = Col(i);
+        const QVariant v = row.value(columnName(c));
+        if (!v.isNull()) {
+            r.set(c, valueText(v));
+            continue;
+        }
+        switch (c) {
+        case Col::Gio:
+            r.set(c, loadTime);
+            break;
+        case Col::NguoiDung:
+            r.set(c, username);
+            break;
+        case Col::BoPhan:
+        case Col::MaBP:
+            r.set(c, project);
+            break;
+        case Col::CongThuongChu:
+            r.set(c, code);
+            break;
+        case Col::NgoaiGioThuong:
+        case Col::NgoaiGioKhac:
+        case Col::NgoaiGiox15:
+        case Col::NgoaiGiox2:
+        case Col::HoTro:
+        case Col::PartTime:
+        case Col::PartTimeSang:
+        case Col::PartTimeChieu:
+        case Col::CongLe:
+            r.set(c, QStringLiteral("0"));
+            break;
+        default:
+            r.set(c, QString());
+            break;
+        }
+    }
+    return r;
+}
+
+WorkingRecord rawRecordFromRow(const QVariantMap &row)
+{
+    WorkingRecord r;
+    for (int i = 0; i < ColumnCount; ++i)
+        r.set(Col(i), row.value(columnName(Col(i))));
+    return r;
+}
+
+} // namespace vx::timesheets

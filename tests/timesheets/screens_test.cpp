@@ -1,0 +1,336 @@
+// The four screens against a real database file and the fake backend.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/http.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "platform/linux/json_preferences.h"
+#include "projects/payroll/projectworkerauto.h"
+#include "projects/timesheets/projectworker.h"
+#include "projects/timesheets/projectworker2.h"
+#include "projects/timesheets/projectworkeradmin.h"
+#include "projects/timesheets/projectworkerall.h"
+#include "projects/timesheets/timesheet_grid.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/page_header.h"
+#include "ui/search_pick_dialog.h"
+#include "user_credentials.h"
+
+using namespace vx::test;
+using namespace vx::timesheets;
+using vx::data::DBHelper;
+
+namespace {
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+QVariantMap row(const QString &uid, const QString &bp, const QString &maNV, const QString &day,
+    const QVariant &code = QStringLiteral("X"))
+{
+    return QVariantMap { { "UID", uid }, { "Ngay", QString(day + "T00:00:00.000") },
+        { "Gio", "07:00:00" }, { "NguoiDung", "giamsat1" }, { "BoPhan", bp }, { "MaBP", bp },
+        { "PhanLoai", "1.0" }, { "MaNV", maNV }, { "CongThuongChu", code }, { "NgoaiGioThuong", 0 },
+        { "HoTro", 0 }, { "PartTime", 0 } };
+}
+
+class ScreensTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 11, 13), QTime(8, 30)));
+        vx::Clock::setCurrent(clock);
+        useSettings(QJsonObject { { "backend_url", backend.baseUrl() },
+            { "client_signing_key", "khoa_thu_nghiem" }, { "timesheet_admin_account", "qu an" } });
+        backend.on("GET", "/projectgs/.*", Reply::json(R"(["Tòa B","Tòa A"])"));
+    }
+    void TearDown() override
+    {
+        if (nav)
+            vx::Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+        vx::http::resetConnections();
+        vx::Clock::setCurrent(nullptr);
+        AppTest::TearDown();
+    }
+    void signIn(const QString &user = QStringLiteral("giamsat1"))
+    {
+        if (!user.isEmpty())
+            prefs().setString("username", user);
+        await(UserCredentials::instance());
+    }
+    // The last download was just now: no automatic resync.
+    void freshSync() { prefs().setString("last_sync_time", "2024-11-13T08:00:00.000"); }
+    static void put(const QVariantMap &r) { await(DBHelper::instance().insert("chamcongcn", r)); }
+    static int rows()
+    {
+        const auto r = await(DBHelper::instance().rawQuery("SELECT COUNT(*) AS n FROM chamcongcn"));
+        return r.first().value("n").toInt();
+    }
+    template <class W> W *open(W *screen)
+    {
+        nav = new vx::Navigator(new QWidget);
+        window().setCentralWidget(nav);
+        window().resize(1280, 800);
+        window().show();
+        vx::Navigator::setRoot(nav);
+        nav->push(screen);
+        EXPECT_TRUE(
+            waitUntil([&] { return screen->isOpened() || !screen->failureText().isEmpty(); }));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    void savePng(QWidget *w, const QString &name)
+    {
+        w->grab().save(QStringLiteral(VX_BINARY_DIR "/") + name + ".png");
+    }
+
+    FakeBackend backend;
+    QPointer<vx::Navigator> nav;
+    std::shared_ptr<FixedClock> clock;
+};
+
+} // namespace
+
+TEST_F(ScreensTest, ProjectAndMonthListsAtOpening)
+{
+    signIn(QStringLiteral("giám sát/1"));
+    freshSync();
+    put(row("c1", "Tòa C", "CN1", "2024-10-02"));
+    put(row("a1", "Tòa A", "CN2", "2024-12-01"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    const TimesheetState &st = screen->state();
+    EXPECT_EQ(st.departments, (QStringList { "Tòa A", "Tòa B", "Tòa C" }));
+    // A later month comes first and is the one shown.
+    EXPECT_EQ(st.months, (QStringList { "2024-12", "2024-11", "2024-10" }));
+    EXPECT_EQ(st.selectedMonth, "2024-12");
+    EXPECT_EQ(st.attendanceRecords.size(), 1);
+    EXPECT_EQ(st.staffNames.value("CN2"), "???");
+    const auto asked = backend.requestsTo("/projectgs/.*");
+    ASSERT_EQ(asked.size(), 1);
+    // The account name is one encoded path segment.
+    EXPECT_EQ(asked[0].target, "/projectgs/gi%C3%A1m%20s%C3%A1t%2F1");
+    EXPECT_EQ(asked[0].header("Content-Type"), "application/json");
+    EXPECT_TRUE(asked[0].header("Authorization").startsWith("Bearer "));
+    EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
+    auto *month = screen->findChild<QComboBox *>("monthSelector");
+    EXPECT_EQ(month->currentText(), "12/2024");
+    auto *project = screen->findChild<vx::ui::SearchPickBox *>("projectSelector");
+    EXPECT_EQ(project->text(), "Tòa A");
+    auto *dialog = project->openDialog();
+    dialog->searchField()->setText("tòa c");
+    EXPECT_EQ(dialog->shownItems(), QStringList { "Tòa C" });
+    dialog->reject();
+}
+
+TEST_F(ScreensTest, EmptyTableGivesTheCurrentMonthAlone)
+{
+    signIn();
+    freshSync();
+    backend.on("GET", "/projectgs/.*", Reply::json("not json"));
+    auto *screen = open(new ProjectWorkerAdmin(QStringLiteral("01/2022")));
+    EXPECT_EQ(screen->state().months, QStringList { "2024-11" });
+    EXPECT_TRUE(screen->state().departments.isEmpty());
+    EXPECT_EQ(screen->state().selectedDepartment, "01/2022");
+    EXPECT_EQ(backend.requestsTo("/projectgs/.*").value(0).target, "/projectgs/qu%20an");
+    EXPECT_EQ(screen->tabBar()->count(), 9);
+    EXPECT_EQ(screen->tabBar()->tabText(0), "Chữ && Giờ thường");
+}
+
+TEST_F(ScreensTest, DownloadReplacesTheTableOrKeepsIt)
+{
+    signIn();
+    freshSync();
+    put(row("old", "Tòa A", "CN1", "2024-11-13"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    const QByteArray badFifth = R"([{"UID":"n1","MaNV":"CN1","Ngay":"2024-11-13T00:00:00.000"},
+        {"UID":"n2"},{"UID":"n3"},{"UID":"n4"},"five"])";
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json(badFifth));
+    await(screen->syncDataFromServer());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể đồng bộ dữ liệu: "))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_FALSE(prefs().getString("last_sync_time") != QStringLiteral("2024-11-13T08:00:00.000"));
+
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json("[]", 500));
+    await(screen->syncDataFromServer());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(nav->lastSnackBarText(),
+        "Không thể đồng bộ dữ liệu: Exception: Failed to load data from server");
+
+    // An unsaved change survives a download that empties the table.
+    screen->state().updateAttendance("CN1", 13, "HoTro", QStringLiteral("1"));
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json("[]"));
+    clock->set(QDateTime(QDate(2024, 11, 13), QTime(9, 15, 2, 5)));
+    await(screen->syncDataFromServer());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã đồng bộ dữ liệu từ máy chủ thành công");
+    EXPECT_EQ(prefs().getString("last_sync_time"), "2024-11-13T09:15:02.005");
+    EXPECT_EQ(screen->state().unsavedCount(), 1);
+    EXPECT_FALSE(screen->isLoading());
+}
+
+TEST_F(ScreensTest, AdministratorsDownloadNeedsTheSourceAccount)
+{
+    signIn();
+    freshSync();
+    backend.on("GET", "/chamcongqldv/.*",
+        Reply::json(
+            R"([{"UID":"q1","MaNV":"CN7","BoPhan":"Tòa Q","Ngay":"2024-11-12T00:00:00.000"}])"));
+    auto *screen = open(new ProjectWorkerAdmin(QStringLiteral("01/2022")));
+    await(screen->syncDataFromServer());
+    EXPECT_EQ(backend.requestsTo("/chamcongqldv/.*").value(0).target, "/chamcongqldv/qu%20an");
+    EXPECT_EQ(rows(), 1);
+
+    useSettings(QJsonObject {
+        { "backend_url", backend.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
+    backend.clearRequests();
+    await(screen->syncDataFromServer());
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể đồng bộ dữ liệu: Không có tên tài khoản");
+    EXPECT_TRUE(backend.requestsTo("/chamcongqldv/.*").isEmpty());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ScreensTest, StaleRowsResyncHalfASecondAfterOpeningUnlessClosed)
+{
+    signIn();
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json("[]"));
+    nav = new vx::Navigator(new QWidget);
+    window().setCentralWidget(nav);
+    window().show();
+    vx::Navigator::setRoot(nav);
+    // Closed before the event loop runs again, so well within 500 ms.
+    nav->push(new ProjectWorker(QStringLiteral("Tòa A")));
+    nav->pop();
+    QTest::qWait(1200);
+    EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
+
+    auto *screen = new ProjectWorker(QStringLiteral("Tòa A"));
+    nav->push(screen);
+    EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("/chamcongcn/.*").isEmpty(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return screen->lastSyncTime().has_value(); }));
+}
+
+TEST_F(ScreensTest, TypingKeepsKeysAndCaret)
+{
+    signIn();
+    freshSync();
+    put(row("t1", "Tòa A", "CN1", "2024-11-13"));
+    put(row("t2", "Tòa A", "CN2", "2024-11-12", "X+P"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    TimesheetGridView *view = screen->gridViews().value(0);
+    ASSERT_TRUE(view);
+    TimesheetGridModel *model = view->gridModel();
+    const QModelIndex cell
+        = model->index(model->rowOf("CN1", Col::NgoaiGioThuong), model->columnOfDay(13));
+    ASSERT_TRUE(cell.flags() & Qt::ItemIsEditable);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    QLineEdit *field = nullptr;
+    for (QLineEdit *e : view->findChildren<QLineEdit *>("numberEditor"))
+        if (e->isVisible())
+            field = e;
+    ASSERT_TRUE(field);
+    QApplication::setActiveWindow(&window());
+
+    field->setFocus();
+    QTest::keyClicks(field, "12");
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(field->cursorPosition(), 2);
+    EXPECT_EQ(screen->state().attendanceForDay({}, "CN1", 13, Col::NgoaiGioThuong), "12");
+    EXPECT_TRUE(screen->button("saveChanges")->isEnabled());
+    QTest::keyClicks(field, ",5");
+    EXPECT_EQ(field->text(), "12,5");
+    EXPECT_EQ(screen->state().attendanceForDay({}, "CN1", 13, Col::NgoaiGioThuong), "13");
+    // Yesterday after 09:00 would be read-only; at 08:30 it is open.
+    EXPECT_TRUE(
+        model->index(model->rowOf("CN2", Col::CongThuongChu), model->columnOfDay(12)).flags()
+        & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->index(0, model->columnOfDay(11)).flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(vx::ui::pageHeaderOf(screen)->background(), QColor(0x6A, 0x1B, 0x9A));
+    EXPECT_EQ(screen->tabBar()->tabText(0), "Chữ && Giờ thường&& PT");
+    savePng(screen, "timesheet_projectworker");
+
+    // Other tabs: a kind grid of HoTro.
+    screen->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(model->kind(), Col::HoTro);
+    EXPECT_EQ(model->rowCount(), 2);
+
+    screen->button("monthlySummary")->click();
+    auto *summary = qobject_cast<ProjectWorkerAuto *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->project(), "Tòa A");
+    EXPECT_EQ(summary->username(), "giamsat1");
+}
+
+TEST_F(ScreensTest, ReducedScreenWithoutUserShowsTheError)
+{
+    signIn(QString());
+    auto *screen = open(new ProjectWorker2(QStringLiteral("QLDV")));
+    EXPECT_EQ(screen->failureText(), "Error: Exception: No username found");
+    EXPECT_TRUE(backend.requests().isEmpty());
+    EXPECT_TRUE(vx::ui::pageHeaderOf(screen)->backButton()->isVisibleTo(screen));
+}
+
+TEST_F(ScreensTest, ReducedScreenPicksQldvOrTheFirstProject)
+{
+    signIn();
+    put(row("q1", "QLDV", "CN3", "2024-11-13"));
+    auto *screen = open(new ProjectWorker2(QStringLiteral("QLDV")));
+    EXPECT_EQ(screen->state().selectedDepartment, "QLDV");
+    EXPECT_EQ(screen->tabBar()->count(), 10);
+    EXPECT_TRUE(screen->isDataLoaded());
+    // ProjectWorker2 keeps the row's own values.
+    EXPECT_EQ(
+        screen->state().attendanceRecords[0].at(Col::HoTro).metaType().id(), QMetaType::LongLong);
+    EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
+}
+
+TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
+{
+    signIn();
+    put(row("a1", "Tòa A", "CN1", "2024-11-13"));
+    put(row("a2", "Tòa A", "CN2", "2024-11-11"));
+    put(row("a3", "Tòa A", "CN3", "2024-11-10")); // older than the day before yesterday
+    put(row("b1", "Tòa B", "CN9", "2024-11-01"));
+    auto *screen = open(new AllProjectsView);
+    const TimesheetState &st = screen->state();
+    EXPECT_EQ(st.allProjectsData.keys(), QStringList { "Tòa A" });
+    EXPECT_EQ(st.allProjectsData.value("Tòa A").size(), 2);
+    ASSERT_EQ(screen->gridViews().size(), 1);
+    TimesheetGridModel *model = screen->gridViews()[0]->gridModel();
+    EXPECT_EQ(model->days(), (QList<int> { 13, 12, 11 }));
+    EXPECT_EQ(model->rowCount(), 6);
+    const QModelIndex cell = model->index(0, model->columnOfDay(13));
+    ASSERT_TRUE(model->setData(cell, QStringLiteral("P")));
+    EXPECT_EQ(screen->findChild<QLabel *>("unsavedCount")->text(), "Có 1 thay đổi chưa lưu");
+    EXPECT_TRUE(screen->button("helpSave")->isEnabled());
+    savePng(screen, "timesheet_allprojects");
+
+    clock->set(QDateTime(QDate(2024, 12, 5), QTime(8, 0)));
+    screen->selectMonth("2024-11"); // open into a new month: the whole month
+    EXPECT_TRUE(waitUntil([&] { return st.allProjectsData.keys().size() == 2; }));
+    EXPECT_FALSE(st.hasUnsavedChanges());
+}
+
+TEST_F(ScreensTest, AllProjectsWithoutRowsSaysSo)
+{
+    signIn();
+    auto *screen = open(new AllProjectsView);
+    auto *empty = screen->findChild<QLabel *>("emptyMonth");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "Không có dữ liệu cho tháng 2024-11");
+}
