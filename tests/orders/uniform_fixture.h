@@ -72,8 +72,8 @@ protected:
         ChiTietDPModel l;
         l.uid = uid;
         l.orderUID = orderUID;
-        l.maCN = "CN-" + uid;
-        l.ten = "Tên " + uid;
+        l.maCN = QString("CN-" + uid);
+        l.ten = QString("Tên " + uid);
         l.loaiAo = shirt;
         l.sizeAo = shirtSize;
         run(db().insertChiTietDP(l));
@@ -82,12 +82,12 @@ protected:
         QVariant issued = QVariant())
     {
         run(db().insert(QStringLiteral("stafflist"),
-            vx::data::ColumnMap { { "UID", "SL-" + maNV }, { "MaNV", maNV },
+            vx::data::ColumnMap { { "UID", QString("SL-" + maNV) }, { "MaNV", maNV },
                 { "NguoiDung", "giamsat1" }, { "VT", "Sảnh" }, { "BoPhan", dept } }));
         if (gender)
             run(db().insert(QStringLiteral("staffbio"),
-                vx::data::ColumnMap { { "UID", "HS-" + maNV }, { "MaNV", maNV },
-                    { "Ho_ten", "Người " + maNV }, { "Gioi_tinh", *gender },
+                vx::data::ColumnMap { { "UID", QString("HS-" + maNV) }, { "MaNV", maNV },
+                    { "Ho_ten", QString("Người " + maNV) }, { "Gioi_tinh", *gender },
                     { "NgayCapDP", issued } }));
     }
     DongPhucModel stored(const QString &uid)

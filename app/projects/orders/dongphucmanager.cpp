@@ -33,7 +33,7 @@ QLabel *uniformAdminDetail(const QString &label, const QString &value, QWidget *
                          .arg(label.toHtmlEscaped(), value.toHtmlEscaped()),
             parent);
     l->setObjectName(QStringLiteral("itemDetail"));
-    l->setProperty("plain", label + QStringLiteral(": ") + value);
+    l->setProperty("plain", QString(label + QStringLiteral(": ") + value));
     l->setTextFormat(Qt::RichText);
     return l;
 }

@@ -225,8 +225,7 @@ QWidget *OrderDetailsDialog::buildLineRow(const ChiTietDPModel &line, QWidget *p
         bin->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;}"));
         bin->setToolTip(QStringLiteral("Xóa"));
         bin->setEnabled(!m_deleting);
-        connect(
-            bin, &QPushButton::clicked, this, [this, line] { vx::detach(deleteOrderItem(line)); });
+        connect(bin, &QPushButton::clicked, this, [this, line] { deleteOrderItem(line); });
         layout->addWidget(bin);
     }
     connect(row, &vx::uniforms::TapFrame::tapped, this, [this, line] { showLineSheet(line); });
@@ -280,12 +279,11 @@ void OrderDetailsDialog::showLineSheet(const ChiTietDPModel &line)
     nav->showDialog(sheet);
 }
 
-QCoro::Task<> OrderDetailsDialog::deleteOrderItem(ChiTietDPModel line)
+void OrderDetailsDialog::deleteOrderItem(const ChiTietDPModel &line)
 {
-    QPointer<OrderDetailsDialog> self(this);
     vx::Navigator *nav = vx::Navigator::of(this);
     if (!nav || m_deleting)
-        co_return;
+        return;
     auto *confirm = new vx::ui::BarrierDialog;
     confirm->setObjectName(QStringLiteral("deleteConfirm"));
     confirm->setWindowTitle(QStringLiteral("Xác nhận"));
@@ -304,12 +302,18 @@ QCoro::Task<> OrderDetailsDialog::deleteOrderItem(ChiTietDPModel line)
     buttons->addWidget(remove);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
-    const vx::RouteHandle route = nav->showDialog(confirm);
-    const QVariant answer = co_await nav->result(route);
-    if (!self || answer.toInt() != QDialog::Accepted || m_deleting)
-        co_return;
+    connect(remove, &QPushButton::clicked, this, [this, confirm, line] {
+        confirm->accept();
+        vx::detach(removeLine(line));
+    });
+    nav->showDialog(confirm);
+}
 
+QCoro::Task<> OrderDetailsDialog::removeLine(ChiTietDPModel line)
+{
+    if (m_deleting)
+        co_return;
+    QPointer<OrderDetailsDialog> self(this);
     // One delete at a time: the bins stay disabled until it has ended.
     m_deleting = true;
     for (QPushButton *bin : findChildren<QPushButton *>(QStringLiteral("deleteLineButton")))

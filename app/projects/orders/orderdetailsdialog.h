@@ -32,8 +32,10 @@ public:
     vx::ui::PageHeader *header() const { return m_header; }
 
     QCoro::Task<> updateOrderStatus();
-    // Asks first, then deletes the line on the backend and locally.
-    QCoro::Task<> deleteOrderItem(ChiTietDPModel line);
+    // Asks first; "Xóa" then runs removeLine.
+    void deleteOrderItem(const ChiTietDPModel &line);
+    // Deletes the line on the backend, then locally.
+    QCoro::Task<> removeLine(ChiTietDPModel line);
     QCoro::Task<> editOrder();
     void showAddItemDialog();
     QCoro::Task<> refreshDetails();
