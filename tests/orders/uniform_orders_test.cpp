@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -58,8 +59,8 @@ TEST(UniformRules, StatusColours)
         std::optional<QColor> text;
     };
     const QList<Case> cases {
-        { "Nháp", QColor(0xEE, 0xEE, 0xEE), std::nullopt },
-        { "nháp", QColor(0xEE, 0xEE, 0xEE), std::nullopt },
+        { "Nháp", QColor(0xE0, 0xE0, 0xE0), std::nullopt },
+        { "nháp", QColor(0xE0, 0xE0, 0xE0), std::nullopt },
         { "Gửi", QColor(0xE3, 0xF2, 0xFD), std::nullopt },
         { "DUYỆT", QColor(0xE8, 0xF5, 0xE9), QColor(0x2E, 0x7D, 0x32) },
         { "Từ chối", QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28) },
@@ -206,6 +207,13 @@ TEST_F(UniformTest, OnlyAnExactDraftOffersActions)
                 texts << l->text();
             EXPECT_EQ(texts,
                 QStringList({ "Tên L1", "CN-L1", "Áo xám tay lỡ", "Size: ", "-", "-", "-" }));
+            d->showLineSheet(d->details().first());
+            ASSERT_EQ(top()->objectName(), "lineSheet");
+            EXPECT_EQ(labelsOf(top(), QString()),
+                QStringList({ "Chi tiết đồng phục", "Mã CN: CN-L1", "Tên: Tên L1",
+                    "Giới tính: ", "Áo:", "Áo xám tay lỡ - Size " }));
+            qobject_cast<QDialog *>(top())->reject();
+            ASSERT_TRUE(waitUntil([this, d] { return top() == d; }));
         }
         d->header()->backButton()->click();
         ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
@@ -399,6 +407,7 @@ TEST_F(UniformTest, NewOrderFailuresAndTheAcceptedOrderWhoseRowFails)
     ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/dongphucmoi").size() == 3; }));
     EXPECT_EQ(innerObject(backend.requestsTo("/dongphucmoi").last()).value("NguoiDung").toString(),
         "giamsat1");
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Tạo đơn thành công"; }));
 }
 
 TEST_F(UniformTest, EditThenSendCarriesTheNewKindAndDate)

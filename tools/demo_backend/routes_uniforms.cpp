@@ -22,7 +22,8 @@ struct UniformState {
 
 uniform_json uniformLine(const std::string &uid, const std::string &order, const std::string &code,
     const std::string &name, const std::string &gender, const uniform_json &issued,
-    const char *shirt, const char *shirtSize, const char *trousers, const char *trousersSize)
+    const uniform_json &shirt, const uniform_json &shirtSize, const uniform_json &trousers,
+    const uniform_json &trousersSize)
 {
     return uniform_json { { "UID", uid }, { "OrderUID", order }, { "MaCN", code }, { "Ten", name },
         { "GioiTinh", gender }, { "ThoiGianGanNhat", issued }, { "LoaiAo", shirt },

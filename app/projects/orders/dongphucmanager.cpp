@@ -63,6 +63,7 @@ DongPhucManager::DongPhucManager(QWidget *parent)
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stack->addWidget(busy);
     m_stack->addWidget(m_scroll);
     body->addWidget(m_stack, 1);
@@ -105,6 +106,7 @@ QWidget *DongPhucManager::buildMonth(const vx::uniforms::UniformMonth &month, QW
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
+    toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
     QFont f = toggle->font();
     f.setPixelSize(16);
     f.setBold(true);

@@ -63,7 +63,7 @@ vx::uniforms::UniformCardColors vx::uniforms::listCardColors(const std::optional
 {
     const QString s = status.value_or(QString()).toLower();
     if (s == QStringLiteral("nháp"))
-        return { QColor(0xEE, 0xEE, 0xEE), std::nullopt };
+        return { QColor(0xE0, 0xE0, 0xE0), std::nullopt };
     if (s == QStringLiteral("gửi"))
         return { QColor(0xE3, 0xF2, 0xFD), std::nullopt };
     if (s == QStringLiteral("duyệt"))

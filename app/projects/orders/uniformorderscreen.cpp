@@ -47,6 +47,7 @@ UniformOrderScreen::UniformOrderScreen(QString boPhan, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("orderList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stack->addWidget(busy);
     m_stack->addWidget(m_scroll);
     body->addWidget(m_stack, 1);
