@@ -362,6 +362,8 @@ using Maker = std::function<std::string(const std::string &user)>;
 // The manager's demo data sits under the same paths.
 static demo::SharedPath supervisionUniformLinesPath(
     "/dongphuclist", "", [] { return uniformLines().dump(); });
+static demo::SharedPath supervisionUniformsPath(
+    "/dongphuc/", Supervisor, [] { return uniforms().dump(); });
 static demo::SharedPath supervisionOrdersPath(
     "/orderdon/", Supervisor, [] { return orders().dump(); });
 static demo::SharedPath supervisionOrderLinesPath(
@@ -384,7 +386,6 @@ static demo::Routes supervisionRoutes(
                     return state().staff.dump();
                 } },
             { "/history/", [](const std::string &) { return taskHistory().dump(); } },
-            { "/dongphuc/", [](const std::string &) { return uniforms().dump(); } },
             { "/orderdinhmuc/", [](const std::string &) { return quotas().dump(); } },
             { "/chamcongcn/", [](const std::string &) { return timeSheets().dump(); } },
         };

@@ -1,0 +1,484 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+#include "core/detach.h"
+#include "orders/uniform_fixture.h"
+#include "projects/orders/editorderdialog.h"
+#include "projects/orders/newuniformorderscreen.h"
+#include "projects/orders/orderdetailsdialog.h"
+#include "projects/orders/uniform_options.h"
+#include "projects/orders/uniformorderscreen.h"
+#include "ui/page_header.h"
+
+using namespace vx::test;
+using vx::uniforms::Garment;
+
+namespace {
+
+QStringList keysOf(const QList<vx::uniforms::UniformMonth> &groups)
+{
+    QStringList out;
+    for (const auto &g : groups) {
+        QStringList ids;
+        for (const auto &o : g.orders)
+            ids << o.uid;
+        out << g.key + ":" + ids.join(",");
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(UniformRules, MonthGroupsOfBothLists)
+{
+    const auto o = [](const char *uid, std::optional<QDate> month) {
+        DongPhucModel m;
+        m.uid = uid;
+        if (month)
+            m.thang = vx::data::DateTime::localMidnight(*month);
+        return m;
+    };
+    const QList<DongPhucModel> orders { o("A", QDate(2024, 4, 1)), o("B", std::nullopt),
+        o("C", QDate(2024, 11, 1)), o("D", QDate(2024, 4, 1)), o("E", QDate(2023, 12, 1)),
+        o("F", QDate(2024, 11, 15)) };
+    // The department's list: newest month first, no month left out.
+    EXPECT_EQ(keysOf(vx::uniforms::groupNewestMonthFirst(orders)),
+        QStringList({ "11/2024:C,F", "04/2024:A,D", "12/2023:E" }));
+    // The approvers' list: in the order the months are first met.
+    EXPECT_EQ(keysOf(vx::uniforms::groupFirstSeen(orders)),
+        QStringList({ "2024-04:A,D", "Không có ngày:B", "2024-11:C,F", "2023-12:E" }));
+}
+
+TEST(UniformRules, StatusColours)
+{
+    struct Case {
+        std::optional<QString> status;
+        QColor background;
+        std::optional<QColor> text;
+    };
+    const QList<Case> cases {
+        { "Nháp", QColor(0xE0, 0xE0, 0xE0), std::nullopt },
+        { "nháp", QColor(0xE0, 0xE0, 0xE0), std::nullopt },
+        { "Gửi", QColor(0xE3, 0xF2, 0xFD), std::nullopt },
+        { "DUYỆT", QColor(0xE8, 0xF5, 0xE9), QColor(0x2E, 0x7D, 0x32) },
+        { "Từ chối", QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28) },
+        { "Hoàn thành", QColor(0xF3, 0xE5, 0xF5), QColor(0x6A, 0x1B, 0x9A) },
+        { "Tu choi", QColor(Qt::white), std::nullopt }, // no accent folding
+        { "Đã duyệt", QColor(Qt::white), std::nullopt },
+        { std::nullopt, QColor(Qt::white), std::nullopt },
+    };
+    for (const Case &c : cases) {
+        const auto colours = vx::uniforms::listCardColors(c.status);
+        EXPECT_EQ(colours.background, c.background) << c.status.value_or("(none)").toStdString();
+        EXPECT_EQ(colours.text, c.text) << c.status.value_or("(none)").toStdString();
+    }
+    EXPECT_EQ(vx::uniforms::adminStatusColor(QString("Gửi")), QColor(0x1E, 0x88, 0xE5));
+    EXPECT_EQ(vx::uniforms::adminStatusColor(QString("Duyệt")), QColor(0x43, 0xA0, 0x47));
+    EXPECT_EQ(vx::uniforms::adminStatusColor(QString("Từ chối")), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(vx::uniforms::adminStatusColor(QString("gửi")), QColor(0x9E, 0x9E, 0x9E));
+}
+
+TEST(UniformRules, ReceiveDateWindow)
+{
+    struct Case {
+        QDate today, first, last;
+    };
+    for (const Case &c : { Case { { 2024, 5, 10 }, { 2024, 5, 1 }, { 2024, 8, 31 } },
+             Case { { 2024, 11, 30 }, { 2024, 11, 1 }, { 2025, 2, 28 } },
+             Case { { 2024, 12, 1 }, { 2024, 12, 1 }, { 2025, 3, 31 } },
+             Case { { 2023, 10, 31 }, { 2023, 10, 1 }, { 2024, 1, 31 } } }) {
+        const auto w = vx::uniforms::receiveDateWindow(c.today);
+        EXPECT_EQ(w.first, c.first) << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(w.last, c.last) << c.today.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(UniformRules, OptionListsByGender)
+{
+    using vx::uniforms::kindOptions;
+    using vx::uniforms::sizeOptions;
+    EXPECT_EQ(kindOptions(Garment::Shirt, "Nam"),
+        QStringList({ "Áo xám tay lỡ", "Áo xanh nam thêu logo", "Áo xám cổ pha tím nam",
+            "Áo phông cam nam", "Áo mới 2025" }));
+    const QStringList women { "Áo nữ xanh thêu logo", "Áo phông cam nữ", "Áo xám tay lỡ",
+        "Áo mới 2025" };
+    for (const char *g : { "Nữ", "nam", "NAM", "Khác" })
+        EXPECT_EQ(kindOptions(Garment::Shirt, g), women) << g;
+    EXPECT_TRUE(kindOptions(Garment::Shirt, "").isEmpty());
+    EXPECT_EQ(kindOptions(Garment::Trousers, "Nam"), QStringList({ "Quần Nam" }));
+    EXPECT_EQ(kindOptions(Garment::Trousers, "nam"), QStringList({ "Quần nữ" }));
+    EXPECT_EQ(kindOptions(Garment::Shoes, "Nữ").size(), 7);
+    EXPECT_EQ(kindOptions(Garment::Other, "Nữ").last(), "Áo mùa đông");
+
+    struct Case {
+        Garment g;
+        const char *gender, *kind;
+        int count;
+        const char *first, *last;
+    };
+    for (const Case &c : {
+             Case { Garment::Shoes, "Nam", "Giày lưới", 8, "Số 36", "Số 43" },
+             Case { Garment::Shoes, "Nam", "Sục lưới", 9, "Số 36", "Số 44" },
+             Case { Garment::Shoes, "Nam", "Giày đinh", 7, "Số 38", "Số 44" },
+             Case { Garment::Shoes, "Nữ", "Giày đinh", 3, "Số 38", "Số 40" },
+             Case { Garment::Shoes, "Nữ", "Giày asian nữ", 9, "Số 35", "Số 43" },
+             Case { Garment::Shoes, "Nam", "Rọ đen Kim Long", 5, "Số 39", "Số 43" },
+             Case { Garment::Shoes, "Nữ", "Dép rọ đỏ nữ", 5, "Số 39", "Số 43" },
+             Case { Garment::Shoes, "Nam", "Dép tổ ong cỡ", 1, "Đôi", "Đôi" },
+             Case { Garment::Shirt, "Nam", "Áo phông cam nam", 3, "M", "XL" },
+             Case { Garment::Shirt, "Nữ", "Áo mới 2025", 5, "S", "XXL" },
+             Case { Garment::Shirt, "Nữ", "Áo xám tay lỡ", 6, "Số 1", "Số 6" },
+             Case { Garment::Trousers, "Nữ", "Quần Nam", 6, "Size 1", "Size 6" },
+             Case { Garment::Other, "Nam", "Mũ BV", 1, "Cái", "Cái" },
+             Case { Garment::Other, "Nữ", "Cặp tóc mới", 1, "Cái", "Cái" },
+             Case { Garment::Other, "Nam", "Bộ phòng mổ", 6, "Số 1", "Số 6" },
+         }) {
+        const QStringList sizes = sizeOptions(c.g, c.gender, c.kind);
+        ASSERT_EQ(sizes.size(), c.count) << c.kind;
+        EXPECT_EQ(sizes.first(), c.first) << c.kind;
+        EXPECT_EQ(sizes.last(), c.last) << c.kind;
+    }
+    // A kind of the other gender's list has no sizes here.
+    EXPECT_TRUE(sizeOptions(Garment::Shirt, "Nữ", "Áo phông cam nam").isEmpty());
+    EXPECT_TRUE(sizeOptions(Garment::Other, "Nam", "Cặp tóc mới").isEmpty());
+}
+
+TEST_F(UniformTest, ListGroupsByMonthWithCardsColouredByStatus)
+{
+    store(order("A", QDate(2024, 4, 1), QString("Duyệt")));
+    store(order("B", QDate(2024, 5, 1), QString("Nháp")));
+    store(order("C", std::nullopt, QString("Gửi")));
+    store(order("D", QDate(2024, 4, 1), QString("từ chối")));
+    store(order("E", QDate(2024, 5, 1), std::nullopt));
+    store(order("X", QDate(2024, 5, 1), QString("Gửi"), "Tòa B"));
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    EXPECT_EQ(keysOf(list->groups()), QStringList({ "05/2024:B,E", "04/2024:A,D" }));
+    EXPECT_EQ(labelsOf(list, "monthHeading"), QStringList({ "Tháng 05/2024", "Tháng 04/2024" }));
+    const QStringList statuses = labelsOf(list, "cardStatus");
+    EXPECT_EQ(statuses,
+        QStringList(
+            { "Trạng thái: Nháp", "Trạng thái: ", "Trạng thái: Duyệt", "Trạng thái: từ chối" }));
+    EXPECT_EQ(labelsOf(list, "cardReceive").first(), "Thời gian nhận: 20/05/2024");
+    const auto titles = list->findChildren<QLabel *>("cardTitle");
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_TRUE(titles[3]->styleSheet().contains("#c62828"))
+        << titles[3]->styleSheet().toStdString();
+    EXPECT_FALSE(titles[2]->styleSheet().contains("#"));
+    EXPECT_TRUE(list->findChild<QPushButton *>("createOrderButton")->isVisible());
+    list->grab().save(QString(VX_BINARY_DIR) + "/uniform_list.png");
+
+    // A department without orders: the button and nothing else.
+    delete nav.data();
+    auto *empty = open(new UniformOrderScreen("Tòa C"));
+    ASSERT_TRUE(waitUntil([empty] { return !empty->isLoading(); }));
+    EXPECT_TRUE(empty->groups().isEmpty());
+    EXPECT_TRUE(labelsOf(empty, "monthHeading").isEmpty());
+    EXPECT_TRUE(nav->lastSnackBarText().isEmpty());
+}
+
+TEST_F(UniformTest, OnlyAnExactDraftOffersActions)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+    store(order("B", QDate(2024, 5, 1), QString("nháp")));
+    storeLine("L1", "A", QString("Áo xám tay lỡ"));
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    for (const char *uid : { "A", "B" }) {
+        DongPhucModel o = stored(uid);
+        vx::detach(list->showOrderDetails(o));
+        ASSERT_TRUE(waitUntil([this] { return topAs<OrderDetailsDialog>(); }));
+        auto *d = topAs<OrderDetailsDialog>();
+        const bool draft = QString(uid) == "A";
+        EXPECT_EQ(d->isDraft(), draft);
+        for (const char *b : { "editButton", "sendButton", "addButton", "deleteLineButton" })
+            EXPECT_EQ(d->findChild<QPushButton *>(b) != nullptr, draft) << uid << b;
+        EXPECT_EQ(labelsOf(d, "detailCount"),
+            QStringList { QString("Danh sách chi tiết (%1)").arg(draft ? 1 : 0) });
+        EXPECT_EQ(d->findChild<QLabel *>("emptyDetails") != nullptr, !draft);
+        EXPECT_TRUE(d->header()->backButton()->isVisibleTo(d));
+        if (draft) {
+            d->grab().save(QString(VX_BINARY_DIR) + "/uniform_detail.png");
+            // A shirt without a size: the row says "Size: " and nothing more.
+            QStringList texts;
+            for (QLabel *l : d->findChild<QWidget *>("lineRow")->findChildren<QLabel *>())
+                texts << l->text();
+            EXPECT_EQ(texts,
+                QStringList({ "Tên L1", "CN-L1", "Áo xám tay lỡ", "Size: ", "-", "-", "-" }));
+            d->showLineSheet(d->details().first());
+            ASSERT_EQ(top()->objectName(), "lineSheet");
+            EXPECT_EQ(labelsOf(top(), QString()),
+                QStringList({ "Chi tiết đồng phục", "Mã CN: CN-L1", "Tên: Tên L1",
+                    "Giới tính: ", "Áo:", "Áo xám tay lỡ - Size " }));
+            qobject_cast<QDialog *>(top())->reject();
+            ASSERT_TRUE(waitUntil([this, d] { return top() == d; }));
+        }
+        d->header()->backButton()->click();
+        ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+    }
+}
+
+TEST_F(UniformTest, SendPostsThePlainEightKeyObjectAndAFailureKeepsTheDraft)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+
+    backend.on("POST", "/dongphuccapnhat", Reply::text("lỗi", 500));
+    vx::detach(list->showOrderDetails(stored("A")));
+    ASSERT_TRUE(waitUntil([this] { return topAs<OrderDetailsDialog>(); }));
+    auto *d = topAs<OrderDetailsDialog>();
+    click(d, "sendButton");
+    click(d, "sendButton"); // disabled while the first send runs
+    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật trạng thái: Server returned 500");
+    EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 1);
+    EXPECT_EQ(stored("A").trangThai, "Nháp");
+    EXPECT_EQ(topAs<OrderDetailsDialog>(), d);
+
+    backend.on("POST", "/dongphuccapnhat", Reply::text("OK"));
+    click(d, "sendButton");
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+    const auto sent = backend.requestsTo("/dongphuccapnhat").last();
+    EXPECT_EQ(sent.body,
+        QByteArray(R"({"UID":"A","NguoiDung":"giamsat1","BoPhan":"Tòa A","PhanLoai":"Thay thế",)"
+                   R"("ThoiGianNhan":"2024-05-20T00:00:00.000","TrangThai":"Gửi",)"
+                   R"("Thang":"2024-05-01T00:00:00.000","XuLy":null})"));
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_FALSE(sent.hasHeader("Authorization"));
+    EXPECT_EQ(stored("A").trangThai, "Gửi");
+    ASSERT_TRUE(waitUntil([list] {
+        return !list->isLoading()
+            && labelsOf(list, "cardStatus") == QStringList { "Trạng thái: Gửi" };
+    }));
+}
+
+TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+    storeLine("L1", "A");
+    storeLine("L2", "A");
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    int changes = 0;
+    auto *d = new OrderDetailsDialog(
+        stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
+    nav->showDialog(d);
+    const auto deleteFirst = [&] {
+        d->findChildren<QPushButton *>("deleteLineButton").first()->click();
+        ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+        EXPECT_EQ(labelsOf(top(), QString()).mid(0, 2),
+            QStringList({ "Xác nhận", "Bạn có chắc muốn xóa chi tiết này?" }));
+    };
+    // "Hủy" sends nothing.
+    deleteFirst();
+    click(top(), "cancelDelete");
+    ASSERT_TRUE(waitUntil([&] { return top() == d; }));
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 0);
+
+    backend.on("POST", "/chitietdpxoa", Reply::text("x", 404));
+    deleteFirst();
+    click(top(), "confirmDelete");
+    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi xóa chi tiết: Server returned 404");
+    EXPECT_EQ(count("chitietdp"), 2);
+    EXPECT_EQ(d->details().size(), 2);
+    EXPECT_EQ(changes, 0);
+
+    backend.on("POST", "/chitietdpxoa", Reply::text("OK"));
+    deleteFirst();
+    click(top(), "confirmDelete");
+    ASSERT_TRUE(waitUntil([&] { return d->details().size() == 1; }));
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").last().body, QByteArray(R"({"UID":"L1"})"));
+    EXPECT_EQ(labelsOf(d, "detailCount"), QStringList { "Danh sách chi tiết (1)" });
+    EXPECT_EQ(count("chitietdp"), 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(UniformTest, NewOrderGoesAsAJsonStringInThisMonth)
+{
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    QList<std::tuple<QDate, QDate, QDate>> asked;
+    vx::ui::DatePickerDialog::setOverride([&asked](QDate first, QDate last, QDate initial) {
+        asked.append({ first, last, initial });
+        return std::optional<QDate>(QDate(2024, 7, 15));
+    });
+    click(list, "createOrderButton");
+    ASSERT_TRUE(waitUntil([this] { return topAs<NewUniformOrderScreen>(); }));
+    auto *page = topAs<NewUniformOrderScreen>();
+    EXPECT_TRUE(
+        labelsOf(page, QString()).contains("Người đặt: " + UserCredentials::current()->username()));
+
+    // Only a kind, then only a date: nothing is sent.
+    auto *kind = page->findChild<QComboBox *>("kindBox");
+    EXPECT_EQ(kind->currentIndex(), -1);
+    kind->setCurrentIndex(1);
+    click(page, "submitButton");
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng điền đầy đủ thông tin");
+    kind->setCurrentIndex(-1);
+    click(page, "receiveField");
+    ASSERT_TRUE(waitUntil(
+        [page] { return page->findChild<QPushButton *>("receiveField")->text() == "15/07/2024"; }));
+    click(page, "submitButton");
+    EXPECT_EQ(backend.requestsTo("/dongphucmoi").size(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], std::make_tuple(QDate(2024, 5, 1), QDate(2024, 8, 31), QDate(2024, 5, 10)));
+
+    page->grab().save(QString(VX_BINARY_DIR) + "/uniform_new.png");
+    kind->setCurrentIndex(1);
+    click(page, "submitButton");
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Tạo đơn thành công"; }));
+    EXPECT_FALSE(topAs<NewUniformOrderScreen>());
+    const auto posts = backend.requestsTo("/dongphucmoi");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0].header("Authorization").startsWith("Bearer "));
+    const QString text = innerText(posts[0]);
+    const QString uid = stored(innerObject(posts[0]).value("UID").toString()).uid;
+    ASSERT_FALSE(uid.isEmpty());
+    EXPECT_EQ(text,
+        R"({"UID":")" + uid
+            + R"(","NguoiDung":"giamsat1","BoPhan":"Tòa A","PhanLoai":"Cấp mới",)"
+              R"("ThoiGianNhan":"2024-07-15T00:00:00.000","TrangThai":"Nháp",)"
+              R"("Thang":"2024-05-01T00:00:00.000","XuLy":"Chưa xử lý"})");
+    // Listed as a draft in this month, not the month of the receive date.
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading() && !list->groups().isEmpty(); }));
+    EXPECT_EQ(keysOf(list->groups()), QStringList { "05/2024:" + uid });
+}
+
+TEST_F(UniformTest, NewOrderFailuresAndTheAcceptedOrderWhoseRowFails)
+{
+    vx::ui::DatePickerDialog::setOverride(
+        [](QDate, QDate, QDate) { return std::optional<QDate>(QDate(2024, 6, 1)); });
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    const auto openForm = [&] {
+        click(list, "createOrderButton");
+        ASSERT_TRUE(waitUntil([this] { return topAs<NewUniformOrderScreen>(); }));
+        top()->findChild<QComboBox *>("kindBox")->setCurrentIndex(0);
+        click(top(), "receiveField");
+        ASSERT_TRUE(waitUntil([this] {
+            return top()->findChild<QPushButton *>("receiveField")->text() == "01/06/2024";
+        }));
+    };
+    backend.on("POST", "/dongphucmoi", Reply::text("no", 503));
+    openForm();
+    click(top(), "submitButton");
+    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể tạo đơn: Server returned 503");
+    EXPECT_TRUE(topAs<NewUniformOrderScreen>());
+    EXPECT_TRUE(top()->findChild<QPushButton *>("submitButton")->isEnabled());
+    EXPECT_EQ(count("dongphuc"), 0);
+    nav->pop();
+
+    // The backend accepts, the local row is refused: the page still closes
+    // with true, so no second order goes out.
+    backend.on("POST", "/dongphucmoi", Reply::text("OK"));
+    refuse("dongphuc", "BoPhan", "Tòa A");
+    openForm();
+    auto *page = topAs<NewUniformOrderScreen>();
+    const vx::RouteHandle route = nav->routeOf(page);
+    QVariant result;
+    bool closed = false;
+    QObject::connect(nav, &vx::Navigator::routeClosed, nav, [&](quint64 id, const QVariant &r) {
+        if (id == route.id) {
+            result = r;
+            closed = true;
+        }
+    });
+    click(page, "submitButton");
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(backend.requestsTo("/dongphucmoi").size(), 2);
+    EXPECT_EQ(count("dongphuc"), 0);
+
+    // A user name with capitals shows as handed in and goes out in lower case.
+    auto *named = new NewUniformOrderScreen("Tòa A", "GiamSat1");
+    nav->push(named);
+    EXPECT_TRUE(labelsOf(named, QString()).contains("Người đặt: GiamSat1"));
+    named->findChild<QComboBox *>("kindBox")->setCurrentIndex(0);
+    click(named, "receiveField");
+    ASSERT_TRUE(waitUntil([named] {
+        return named->findChild<QPushButton *>("receiveField")->text() == "01/06/2024";
+    }));
+    click(named, "submitButton");
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/dongphucmoi").size() == 3; }));
+    EXPECT_EQ(innerObject(backend.requestsTo("/dongphucmoi").last()).value("NguoiDung").toString(),
+        "giamsat1");
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Tạo đơn thành công"; }));
+}
+
+TEST_F(UniformTest, EditThenSendCarriesTheNewKindAndDate)
+{
+    DongPhucModel o = order("A", QDate(2024, 3, 1), QString("Nháp"));
+    o.thoiGianNhan = vx::data::DateTime::localMidnight(QDate(2024, 3, 20)); // before this month
+    o.xuLy = QString("Chưa xử lý");
+    store(o);
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    int changes = 0;
+    auto *d = new OrderDetailsDialog(stored("A"), {}, [&changes] { ++changes; });
+    nav->showDialog(d);
+    QDate initial;
+    vx::ui::DatePickerDialog::setOverride([&initial](QDate, QDate, QDate i) {
+        initial = i;
+        return std::optional<QDate>(QDate(2024, 6, 30));
+    });
+    click(d, "editButton");
+    ASSERT_TRUE(waitUntil([this] { return topAs<EditOrderDialog>(); }));
+    auto *edit = topAs<EditOrderDialog>();
+    EXPECT_EQ(edit->findChild<QComboBox *>("kindBox")->currentText(), "Thay thế");
+    EXPECT_EQ(edit->findChild<QPushButton *>("receiveField")->text(), "20/03/2024");
+    edit->grab().save(QString(VX_BINARY_DIR) + "/uniform_edit.png");
+    // A stored date before the window opens the picker on its first day.
+    click(edit, "receiveField");
+    ASSERT_TRUE(waitUntil(
+        [edit] { return edit->findChild<QPushButton *>("receiveField")->text() == "30/06/2024"; }));
+    EXPECT_EQ(initial, QDate(2024, 5, 1));
+
+    backend.on("POST", "/dongphuccapnhat", Reply::text("x", 500));
+    edit->findChild<QComboBox *>("kindBox")->setCurrentIndex(1);
+    click(edit, "submitButton");
+    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật: Server returned 500");
+    EXPECT_EQ(topAs<EditOrderDialog>(), edit);
+    EXPECT_EQ(stored("A").phanLoai, "Thay thế");
+
+    backend.on("POST", "/dongphuccapnhat", Reply::text("OK"));
+    click(edit, "submitButton");
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(top(), d);
+    const auto editPost = backend.requestsTo("/dongphuccapnhat").last();
+    EXPECT_TRUE(editPost.header("Authorization").startsWith("Bearer "));
+    EXPECT_EQ(innerText(editPost),
+        R"({"UID":"A","NguoiDung":"giamsat1","BoPhan":"Tòa A","PhanLoai":"Cấp mới",)"
+        R"("ThoiGianNhan":"2024-06-30T00:00:00.000","TrangThai":"Nháp",)"
+        R"("Thang":"2024-03-01T00:00:00.000","XuLy":"Chưa xử lý"})");
+    EXPECT_EQ(stored("A").phanLoai, "Cấp mới");
+    EXPECT_TRUE(labelsOf(d, "receive").contains("Thời gian nhận: 30/06/2024"));
+    EXPECT_TRUE(labelsOf(d, "kind").contains("Phân loại: Cấp mới"));
+
+    click(d, "sendButton");
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").last().body,
+        QByteArray(R"({"UID":"A","NguoiDung":"giamsat1","BoPhan":"Tòa A","PhanLoai":"Cấp mới",)"
+                   R"("ThoiGianNhan":"2024-06-30T00:00:00.000","TrangThai":"Gửi",)"
+                   R"("Thang":"2024-03-01T00:00:00.000","XuLy":"Chưa xử lý"})"));
+}
+
+TEST_F(UniformTest, AStoredKindOutsideTheChoicesMustBeChosen)
+{
+    DongPhucModel o = order("A", QDate(2024, 5, 1), QString("Nháp"));
+    o.phanLoai = "Bổ sung";
+    store(o);
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    auto *edit = new EditOrderDialog(stored("A"));
+    nav->showDialog(edit);
+    EXPECT_EQ(edit->findChild<QComboBox *>("kindBox")->currentIndex(), -1);
+    click(edit, "submitButton");
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng điền đầy đủ thông tin");
+    EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 0);
+}
