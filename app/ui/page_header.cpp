@@ -64,6 +64,10 @@ void PageHeader::setColors(const QColor &background, const QColor &foreground)
 
 void PageHeader::applyColors()
 {
+    // Qt keeps the rules it worked out for a sheet until the widget is
+    // polished; a sheet changed before the first show would keep painting the
+    // old colours. Dropping the sheet first discards those rules.
+    setStyleSheet(QString());
     setStyleSheet(QStringLiteral("#pageHeader { background: %1; } #pageTitle { color: %2; }"
                                  " QToolButton { color: %2; border: none; }")
                       .arg(m_background.name(), m_foreground.name()));
