@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -101,6 +102,7 @@ TimesheetScreen::TimesheetScreen(Screen screen, std::optional<QString> departmen
     m_kind = tabsOf(screen).first().kind;
     buildTitleBar();
     buildBody();
+    wireWriteActions();
 }
 
 TimesheetScreen::~TimesheetScreen() = default;
@@ -826,18 +828,20 @@ QCoro::Task<> TimesheetScreen::loadStaffColors()
             rebuildGrid();
             co_return;
         }
-        QJsonParseError error {};
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (!doc.isObject())
-            throw vx::FormatError(QStringLiteral("Not a JSON object: ") + error.errorString());
+        // Member order is the marking order, so no QJsonDocument (it sorts).
+        const nlohmann::ordered_json doc
+            = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object())
+            throw vx::FormatError(QStringLiteral("FormatException: not a JSON object: ") + *text);
         QList<QPair<QString, QRgb>> marks;
-        const QJsonObject object = doc.object();
-        for (auto it = object.begin(); it != object.end(); ++it) {
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
             bool ok = false;
-            const qint64 v = QString::number(it.value().toDouble(), 'f', 0).toLongLong(&ok);
-            if (!it.value().isDouble() || !ok)
-                throw vx::FormatError(QStringLiteral("Not an integer colour for ") + it.key());
-            marks.append({ it.key(), QRgb(quint32(v)) });
+            const QString valueText = QString::fromStdString(it.value().dump());
+            const qint64 v = it.value().is_number() ? valueText.toLongLong(&ok) : 0;
+            if (!ok)
+                throw vx::FormatError(
+                    QStringLiteral("FormatException: Invalid radix-10 number: ") + valueText);
+            marks.append({ QString::fromStdString(it.key()), QRgb(quint32(v)) });
         }
         m_state.staffColors = marks;
         debugLog(QStringLiteral("Loaded staff colors for %1: %2").arg(dept).arg(marks.size()));

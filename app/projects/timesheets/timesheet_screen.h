@@ -10,6 +10,8 @@
 
 class QBoxLayout;
 class QComboBox;
+class QDialog;
+class QResizeEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -62,6 +64,22 @@ public:
     QCoro::Task<> syncDataFromServer();
     QCoro::Task<> loadLastSyncTime();
     QCoro::Task<> loadStaffColors();
+    QCoro::Task<> saveStaffColors();
+
+    // The writes of the toolbar (one at a time: a second press while one
+    // runs is ignored).
+    QCoro::Task<> saveChanges();
+    QCoro::Task<> saveChangesIndividually();
+    QCoro::Task<> copyFromYesterday();
+    QCoro::Task<> addNewEmployee();
+    QCoro::Task<> addPreviousEmployees();
+    QCoro::Task<> deleteEmployee();
+    bool isSaving() const { return m_saving; }
+
+    // The colour picker over the grid (ProjectWorker, ProjectWorkerAdmin).
+    void openColorPicker(const QString &maNV);
+    QWidget *colorPicker() const { return m_picker; }
+    std::optional<QString> selectedStaffForColor() const { return m_selectedStaffForColor; }
 
     void selectDepartment(const QString &department);
     void selectMonth(const QString &month);
@@ -101,6 +119,18 @@ private:
     void showPaletteInfo();
     QCoro::Task<> openWorker2();
     QString sourceAccount() const;
+    void wireWriteActions();
+    void buildColorPicker();
+    void placeColorPicker();
+    void closeColorPicker();
+    void markSelected(std::optional<QRgb> color);
+    // Shows the dialog over the screen and waits for its result code.
+    QCoro::Task<int> runDialog(QDialog *dialog);
+    QDialog *openSavingDialog();
+    void closeSavingDialog();
+    QCoro::Task<bool> askIndividualSave();
+    void reloadAfterWrite();
+    void resizeEvent(QResizeEvent *event) override;
 
     TimesheetState m_state;
     bool m_isLoading = false;
@@ -130,6 +160,11 @@ private:
     TimesheetGridModel *m_model = nullptr;
     QList<TimesheetGridModel *> m_sectionModels;
     QList<TimesheetGridView *> m_views;
+    bool m_saving = false;
+    QPointer<QDialog> m_savingDialog;
+    QWidget *m_picker = nullptr;
+    QLabel *m_pickerTitle = nullptr;
+    std::optional<QString> m_selectedStaffForColor;
 };
 
 } // namespace vx::timesheets
