@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "timesheet_writes_store.h"
 
 namespace {
 
@@ -387,7 +388,8 @@ static demo::Routes supervisionRoutes(
                 } },
             { "/history/", [](const std::string &) { return taskHistory().dump(); } },
             { "/orderdinhmuc/", [](const std::string &) { return quotas().dump(); } },
-            { "/chamcongcn/", [](const std::string &) { return timeSheets().dump(); } },
+            { "/chamcongcn/",
+                [](const std::string &) { return demo::applyTimesheetWrites(timeSheets()).dump(); } },
         };
         for (const auto &[prefix, make] : perUser) {
             server.Get(prefix + "([^/]+)",
