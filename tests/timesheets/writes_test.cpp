@@ -87,6 +87,7 @@ protected:
         for (const QString &uid : { QStringLiteral("n1"), QStringLiteral("n2") }) {
             WorkingRecord r = rec(tsRow(uid, "P", "CN2", "2024-11-13"));
             r.set(Col::Ngay, "2024-11-13");
+            r.set(Col::Gio, "08:30:05");
             r.set(Col::PartTime, "1.5");
             r.set(Col::PhanLoai, "0.5");
             r.set(Col::CongThuongChu, "H");
@@ -335,7 +336,8 @@ TEST_F(WritesTest, RecordByRecordStopsAndARetrySendsOnlyTheRest)
     EXPECT_EQ(stored("UID = 'a1'").value(0).value("NgoaiGioThuong").toDouble(), 1.5);
     const auto first = backend.requestsTo("/chamcongsua/.*");
     ASSERT_EQ(first.size(), 2);
-    EXPECT_EQ(first[0].body.left(30), R"({"Ngay":"2024-11-12T00:00:00.)");
+    EXPECT_TRUE(first[0].body.startsWith(R"({"Ngay":"2024-11-12T00:00:00.000","Gio")"))
+        << first[0].body.toStdString();
 
     refuse = false;
     backend.clearRequests();
