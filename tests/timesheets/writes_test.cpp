@@ -172,6 +172,8 @@ TEST_F(WritesTest, MarksAreStoredInOrderAndBadTextKeepsThem)
 
     // Clearing an unmarked worker does nothing and leaves the picker open.
     screen->openColorPicker("CN5");
+    QCoreApplication::processEvents();
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/timesheet_color_picker.png"));
     EXPECT_EQ(
         screen->colorPicker()->findChild<QLabel *>("colorPickerTitle")->text(), "Chọn màu cho CN5");
     screen->colorPicker()->findChild<QPushButton *>("clearColor")->click();

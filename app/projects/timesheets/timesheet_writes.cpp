@@ -272,6 +272,15 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
         out.accepted = false;
         co_return out;
     }
+    co_await mirrorSavedRecords(updates, additions);
+    guard.check();
+    state.modifiedRecords.clear();
+    state.newRecords.clear();
+    co_return out;
+}
+
+QCoro::Task<> mirrorSavedRecords(QList<WorkingRecord> updates, QList<WorkingRecord> additions)
+{
     auto &db = data::DBHelper::instance();
     data::Batch batch = co_await db.startBatch();
     for (const WorkingRecord &r : updates)
@@ -280,10 +289,6 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
     for (const WorkingRecord &r : additions)
         batch.insert(QStringLiteral("chamcongcn"), localRowOf(r).toMap());
     co_await db.commitBatch(std::move(batch));
-    guard.check();
-    state.modifiedRecords.clear();
-    state.newRecords.clear();
-    co_return out;
 }
 
 QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)

@@ -57,6 +57,10 @@ struct BatchOutcome {
 // does not read, or a failing local write.
 QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner = nullptr);
 
+// Writes saved records into chamcongcn in one transaction: the updates
+// into their rows (all columns but UID), the additions as new rows.
+QCoro::Task<> mirrorSavedRecords(QList<WorkingRecord> updates, QList<WorkingRecord> additions);
+
 // The per-record save; every record leaves the change set as soon as its
 // request and its local write succeeded. Throws at the first failure.
 QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner = nullptr);
