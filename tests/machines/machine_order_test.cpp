@@ -164,7 +164,7 @@ TEST_F(MachineOrderTest, ConfirmationCountsLinesAndClosesTheFormOnce)
     EXPECT_TRUE(nav->isOpen(route));
 
     int closes = 0;
-    QObject::connect(nav, &vx::Navigator::routeClosed, nav,
+    QObject::connect(nav.data(), &vx::Navigator::routeClosed, nav.data(),
         [&](quint64 id, const QVariant &) { closes += id == route.id; });
     QPointer<ProjectMachineOrder> alive(form);
     form->orderButton()->click();

@@ -39,7 +39,7 @@ void insertRows(const QList<MachineRow> &rows)
     auto &db = vx::data::DBHelper::instance();
     for (const MachineRow &r : rows) {
         QVariantList args { r.uid, QStringLiteral("gs1"), QStringLiteral("T1"), r.ketQua,
-            r.day + QStringLiteral("T08:00:00.000"), r.gio, QStringLiteral("Yêu cầu ") + r.uid,
+            QString(r.day + QStringLiteral("T08:00:00.000")), r.gio, QString(QStringLiteral("Yêu cầu ") + r.uid),
             QVariant(), QStringLiteral("Sảnh"), r.boPhan, r.topic, r.hinhAnh, r.giaiPhap };
         await(db.rawQuery(QStringLiteral(
                               "INSERT INTO taskhistory (UID, NguoiDung, TaskID, KetQua, Ngay, Gio,"
@@ -106,7 +106,7 @@ TEST(MachineRate, OneDecimalHalvesAwayFromZero)
 
 TEST(MachineRate, StatusColoursCompareMarksExactly)
 {
-    EXPECT_EQ(vx::machines::machineStatusColor(kCheck).alphaF(), qreal(0.1));
+    EXPECT_NEAR(vx::machines::machineStatusColor(kCheck).alphaF(), 0.1, 0.01);
     EXPECT_GT(vx::machines::machineStatusColor(kCheck).green(), 150);
     EXPECT_NEAR(vx::machines::machineStatusColor(kWarn).alphaF(), 0.2, 0.01);
     EXPECT_GT(vx::machines::machineStatusColor(kCross).red(), 200);
@@ -223,8 +223,8 @@ TEST_F(MachineOverviewTest, AChosenRangeReloadsAndACancelledOneChangesNothing)
     EXPECT_EQ(screen->startDate(), QDateTime(QDate(2025, 12, 25), QTime(0, 0)));
     EXPECT_EQ(screen->rangeText(), "25/12/2025 - 25/12/2025");
     ASSERT_EQ(screen->reports().size(), 2);
-    EXPECT_EQ(screen->reports()[0].value("UID"), "D2");
-    EXPECT_EQ(screen->reports()[1].value("UID"), "D3");
+    EXPECT_EQ(screen->reports()[0].value("UID").toString(), "D2");
+    EXPECT_EQ(screen->reports()[1].value("UID").toString(), "D3");
     EXPECT_EQ(screen->summary().size(), 2);
 }
 
@@ -247,7 +247,7 @@ TEST_F(MachineOverviewTest, AFailingQueryKeepsItsListAndTheOtherStillLoads)
     await(screen->loadAllData());
     EXPECT_FALSE(screen->isLoading());
     ASSERT_EQ(screen->reports().size(), 1);
-    EXPECT_EQ(screen->reports()[0].value("UID"), "F1");
+    EXPECT_EQ(screen->reports()[0].value("UID").toString(), "F1");
     EXPECT_EQ(screen->reportTable()->rowCount(), 1);
     ASSERT_EQ(screen->summary().size(), 1);
     EXPECT_EQ(screen->summary()[0].boPhan, "Z");

@@ -1,5 +1,7 @@
 #include "projects/planning/projectmachine.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -209,7 +211,7 @@ QCoro::Task<> ProjectMachine::loadMachineReports(QDate start, QDate end)
         m_reports = std::move(rows);
         buildMachineReportsTab();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Error loading machine reports: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QString(QStringLiteral("Error loading machine reports: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -223,7 +225,7 @@ QCoro::Task<> ProjectMachine::loadSummaryStats(QDate start, QDate end)
         m_summary = std::move(rows);
         buildSummaryTab();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Error loading summary stats: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QString(QStringLiteral("Error loading summary stats: ") + QString::fromUtf8(e.what()));
     }
 }
 
