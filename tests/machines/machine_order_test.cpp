@@ -10,8 +10,8 @@
 #include "core/navigator.h"
 #include "projects/planning/machine_catalogue.h"
 #include "projects/planning/projectmachineorder.h"
-#include "ui/date_picker.h"
 #include "support/test_env.h"
+#include "ui/date_picker.h"
 
 using namespace vx::test;
 
@@ -73,8 +73,9 @@ TEST_F(MachineOrderTest, AddingAndRemovingKeepTheCountsWhole)
     QStringList names;
     for (const auto &m : form->machines())
         names << m.name;
-    EXPECT_EQ(names, QStringList({ "Máy cắt cỏ công nghiệp", "Máy thổi lá cầm tay",
-                         "Máy phun rửa áp lực", "Máy hút bụi công nghiệp", "Máy đánh bóng sàn" }));
+    EXPECT_EQ(names,
+        QStringList({ "Máy cắt cỏ công nghiệp", "Máy thổi lá cầm tay", "Máy phun rửa áp lực",
+            "Máy hút bụi công nghiệp", "Máy đánh bóng sàn" }));
     EXPECT_EQ(form->dayOfUse(), "5/3/2026");
     EXPECT_TRUE(form->shownTexts().contains("Chưa có máy móc nào được chọn"));
     EXPECT_TRUE(form->shownTexts().contains("Máy móc đã chọn (0)"));

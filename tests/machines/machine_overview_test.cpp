@@ -11,9 +11,9 @@
 #include "data/db_helper.h"
 #include "projects/planning/machine_overview.h"
 #include "projects/planning/projectmachine.h"
+#include "support/test_env.h"
 #include "ui/date_range_picker.h"
 #include "ui/image_loader.h"
-#include "support/test_env.h"
 
 using namespace vx::test;
 
@@ -24,13 +24,24 @@ const QString kWarn = QStringLiteral("\u26A0\uFE0F");
 const QString kCross = QStringLiteral("\u274C");
 
 struct MachineRow {
+    MachineRow(QString u, QString d, QString g, QVariant b, QVariant k, QVariant s,
+        QString t = QStringLiteral("Máy móc"))
+        : uid(std::move(u))
+        , day(std::move(d))
+        , gio(std::move(g))
+        , boPhan(std::move(b))
+        , ketQua(std::move(k))
+        , giaiPhap(std::move(s))
+        , topic(std::move(t))
+    {
+    }
     QString uid;
     QString day; // yyyy-MM-dd
     QString gio;
     QVariant boPhan;
     QVariant ketQua;
     QVariant giaiPhap;
-    QString topic = QStringLiteral("Máy móc");
+    QString topic;
     QString hinhAnh;
 };
 
@@ -39,12 +50,13 @@ void insertRows(const QList<MachineRow> &rows)
     auto &db = vx::data::DBHelper::instance();
     for (const MachineRow &r : rows) {
         QVariantList args { r.uid, QStringLiteral("gs1"), QStringLiteral("T1"), r.ketQua,
-            QString(r.day + QStringLiteral("T08:00:00.000")), r.gio, QString(QStringLiteral("Yêu cầu ") + r.uid),
-            QVariant(), QStringLiteral("Sảnh"), r.boPhan, r.topic, r.hinhAnh, r.giaiPhap };
-        await(db.rawQuery(QStringLiteral(
-                              "INSERT INTO taskhistory (UID, NguoiDung, TaskID, KetQua, Ngay, Gio,"
-                              " ChiTiet, ChiTiet2, ViTri, BoPhan, PhanLoai, HinhAnh, GiaiPhap)"
-                              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            QString(r.day + QStringLiteral("T08:00:00.000")), r.gio,
+            QString(QStringLiteral("Yêu cầu ") + r.uid), QVariant(), QStringLiteral("Sảnh"),
+            r.boPhan, r.topic, r.hinhAnh, r.giaiPhap };
+        await(db.rawQuery(
+            QStringLiteral("INSERT INTO taskhistory (UID, NguoiDung, TaskID, KetQua, Ngay, Gio,"
+                           " ChiTiet, ChiTiet2, ViTri, BoPhan, PhanLoai, HinhAnh, GiaiPhap)"
+                           " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             args));
     }
 }
@@ -200,7 +212,8 @@ TEST_F(MachineOverviewTest, AChosenRangeReloadsAndACancelledOneChangesNothing)
     QDate first, last;
     std::optional<vx::ui::DateRange> initial;
     vx::ui::DateRangePickerDialog::setOverride(
-        [&](QDate f, QDate l, std::optional<vx::ui::DateRange> i) -> std::optional<vx::ui::DateRange> {
+        [&](QDate f, QDate l,
+            std::optional<vx::ui::DateRange> i) -> std::optional<vx::ui::DateRange> {
             first = f;
             last = l;
             initial = i;
@@ -271,7 +284,8 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
     // A thumbnail only where there is an address; a local file is not read.
     auto *thumb = screen->reportTable()->cellWidget(0, 7)->findChild<vx::ui::NetworkImage *>();
     ASSERT_TRUE(thumb);
-    ASSERT_TRUE(waitUntil([thumb] { return thumb->state() == vx::ui::NetworkImage::State::Failed; }));
+    ASSERT_TRUE(
+        waitUntil([thumb] { return thumb->state() == vx::ui::NetworkImage::State::Failed; }));
 
     QDialog *dialog = screen->showDetailsDialog(0);
     ASSERT_TRUE(dialog);
@@ -279,12 +293,14 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
     QStringList texts;
     for (QLabel *l : dialog->findChildren<QLabel *>())
         texts << l->text();
-    for (const char *t : { "Báo cáo máy móc", "Tòa A - Sảnh", "Ngày:", "04/03/2026", "Giờ:",
-             "Hình ảnh:", "Yêu cầu:", "Yêu cầu P1", "Giải pháp:", "Thay lưỡi", "Người dùng:", "gs1" })
+    for (const char *t : { "Báo cáo máy móc", "Tòa A - Sảnh", "Ngày:", "04/03/2026",
+             "Giờ:", "Hình ảnh:", "Yêu cầu:", "Yêu cầu P1", "Giải pháp:", "Thay lưỡi",
+             "Người dùng:", "gs1" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     auto *picture = dialog->findChild<vx::ui::NetworkImage *>("detailsImage");
     ASSERT_TRUE(picture);
-    ASSERT_TRUE(waitUntil([picture] { return picture->state() == vx::ui::NetworkImage::State::Failed; }));
+    ASSERT_TRUE(
+        waitUntil([picture] { return picture->state() == vx::ui::NetworkImage::State::Failed; }));
     EXPECT_TRUE(picture->text().contains("Không thể tải hình ảnh"));
 
     window().show();

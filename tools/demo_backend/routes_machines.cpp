@@ -23,14 +23,14 @@ std::string machineReportDay(int back)
 nlohmann::ordered_json machineReports(const std::string &host)
 {
     using nlohmann::ordered_json;
-    static const char *projects[] = { "Tòa nhà Sông Hồng", "Khách sạn Hoa Sen", "Kho A",
-        "Trường Ánh Dương" };
+    static const char *projects[]
+        = { "Tòa nhà Sông Hồng", "Khách sạn Hoa Sen", "Kho A", "Trường Ánh Dương" };
     static const char *positions[] = { "Sảnh chính", "Tầng hầm", "Kho máy", "Sân trường" };
     static const char *requests[] = { "Máy chà sàn kêu to, cần bảo dưỡng",
         "Máy hút bụi yếu, kiểm tra túi lọc", "Máy phun rửa áp lực rò nước ở khớp nối",
         "Máy cắt cỏ khó nổ máy buổi sáng", "Kiểm tra định kỳ máy móc đạt" };
-    static const char *solutions[] = { "Đã thay chổi chà và tra dầu", "Đã thay túi lọc mới",
-        "Đã thay gioăng khớp nối" };
+    static const char *solutions[]
+        = { "Đã thay chổi chà và tra dầu", "Đã thay túi lọc mới", "Đã thay gioăng khớp nối" };
     const std::string check = "\u2714\uFE0F";
     ordered_json out = ordered_json::array();
     for (int n = 1; n <= 24; ++n) {
@@ -57,8 +57,8 @@ nlohmann::ordered_json machineReports(const std::string &host)
         // Half of the issues solved, some open ones with a blank solution.
         const bool solved = (kind == 1 || kind == 2) && n % 3 == 0;
         r["GiaiPhap"] = solved ? ordered_json(solutions[n % 3])
-            : n % 5 == 0      ? ordered_json("  ")
-                              : ordered_json(nullptr);
+            : n % 5 == 0       ? ordered_json("  ")
+                               : ordered_json(nullptr);
         out.push_back(r);
     }
     return out;

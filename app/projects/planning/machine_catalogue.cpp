@@ -5,10 +5,14 @@ namespace vx::machines {
 QList<MachineItem> machineCatalogue()
 {
     return {
-        { QStringLiteral("1"), QStringLiteral("Máy cắt cỏ công nghiệp"), QStringLiteral("Cắt cỏ"), 3 },
-        { QStringLiteral("2"), QStringLiteral("Máy thổi lá cầm tay"), QStringLiteral("Làm vườn"), 5 },
-        { QStringLiteral("3"), QStringLiteral("Máy phun rửa áp lực"), QStringLiteral("Vệ sinh"), 2 },
-        { QStringLiteral("4"), QStringLiteral("Máy hút bụi công nghiệp"), QStringLiteral("Vệ sinh"), 4 },
+        { QStringLiteral("1"), QStringLiteral("Máy cắt cỏ công nghiệp"), QStringLiteral("Cắt cỏ"),
+            3 },
+        { QStringLiteral("2"), QStringLiteral("Máy thổi lá cầm tay"), QStringLiteral("Làm vườn"),
+            5 },
+        { QStringLiteral("3"), QStringLiteral("Máy phun rửa áp lực"), QStringLiteral("Vệ sinh"),
+            2 },
+        { QStringLiteral("4"), QStringLiteral("Máy hút bụi công nghiệp"), QStringLiteral("Vệ sinh"),
+            4 },
         { QStringLiteral("5"), QStringLiteral("Máy đánh bóng sàn"), QStringLiteral("Vệ sinh"), 1 },
     };
 }

@@ -45,14 +45,16 @@ QColor machineStatusColor(const QString &ketQua)
 
 namespace {
 
-const char *const kMachineWhere = " FROM taskhistory WHERE PhanLoai = ? AND date(Ngay) BETWEEN ? AND ?";
+const char *const kMachineWhere
+    = " FROM taskhistory WHERE PhanLoai = ? AND date(Ngay) BETWEEN ? AND ?";
 
 qint64 machineCount(const QVariant &value, const char *column)
 {
     bool ok = false;
     const qint64 n = value.toLongLong(&ok);
     if (!ok || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::QString)
-        throw vx::FormatError(QStringLiteral("%1 is not a whole number").arg(QLatin1String(column)));
+        throw vx::FormatError(
+            QStringLiteral("%1 is not a whole number").arg(QLatin1String(column)));
     return n;
 }
 
@@ -60,11 +62,12 @@ qint64 machineCount(const QVariant &value, const char *column)
 
 QCoro::Task<QList<MachineSummaryRow>> loadMachineSummary(QDate start, QDate end)
 {
-    const QString sql = QStringLiteral(
-        "SELECT BoPhan, COUNT(*) as total_reports,"
-        " SUM(CASE WHEN KetQua != ? THEN 1 ELSE 0 END) as issue_count,"
-        " SUM(CASE WHEN KetQua != ? AND (GiaiPhap IS NULL OR trim(GiaiPhap) = '') THEN 1 ELSE 0 END)"
-        " as unresolved_count")
+    const QString sql
+        = QStringLiteral("SELECT BoPhan, COUNT(*) as total_reports,"
+                         " SUM(CASE WHEN KetQua != ? THEN 1 ELSE 0 END) as issue_count,"
+                         " SUM(CASE WHEN KetQua != ? AND (GiaiPhap IS NULL OR trim(GiaiPhap) = '') "
+                         "THEN 1 ELSE 0 END)"
+                         " as unresolved_count")
         + QLatin1String(kMachineWhere) + QStringLiteral(" GROUP BY BoPhan ORDER BY BoPhan");
     QVariantList args { doneMark(), doneMark(), machineTopic(),
         start.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")) };
@@ -84,9 +87,9 @@ QCoro::Task<QList<MachineSummaryRow>> loadMachineSummary(QDate start, QDate end)
 
 QCoro::Task<QList<QVariantMap>> loadMachineReports(QDate start, QDate end)
 {
-    const QString sql = QStringLiteral(
-        "SELECT UID, NguoiDung, Ngay, Gio, BoPhan, ViTri, ChiTiet as YeuCau, KetQua, GiaiPhap,"
-        " HinhAnh")
+    const QString sql = QStringLiteral("SELECT UID, NguoiDung, Ngay, Gio, BoPhan, ViTri, ChiTiet "
+                                       "as YeuCau, KetQua, GiaiPhap,"
+                                       " HinhAnh")
         + QLatin1String(kMachineWhere) + QStringLiteral(" ORDER BY date(Ngay) DESC, Gio DESC");
     QVariantList args { machineTopic(), start.toString(QStringLiteral("yyyy-MM-dd")),
         end.toString(QStringLiteral("yyyy-MM-dd")) };

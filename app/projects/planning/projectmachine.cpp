@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include <QBoxLayout>
-#include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -18,12 +18,15 @@
 
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/errors.h"
 #include "core/navigator.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/date_range_picker.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcMachines, "vx.planning.machines")
 
 namespace {
 
@@ -114,7 +117,8 @@ ProjectMachine::ProjectMachine(QWidget *parent)
     m_end = now;
 
     QBoxLayout *body = nullptr;
-    vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Quản lý máy móc"), &body);
+    vx::ui::PageHeader *header
+        = vx::ui::addPageHeader(this, QStringLiteral("Quản lý máy móc"), &body);
     m_rangeButton = new QPushButton(this);
     m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
     m_rangeButton->setFlat(true);
@@ -131,17 +135,15 @@ ProjectMachine::ProjectMachine(QWidget *parent)
     m_summaryStack = new QStackedWidget(m_tabs);
     m_reportStack->addWidget(machineCentredRing(m_reportStack));
     m_summaryStack->addWidget(machineCentredRing(m_summaryStack));
-    m_reportTable = machineTable({ QStringLiteral("Ngày"), QStringLiteral("Giờ"),
-                                     QStringLiteral("Bộ phận"), QStringLiteral("Vị trí"),
-                                     QStringLiteral("Yêu cầu"), QStringLiteral("Kết quả"),
-                                     QStringLiteral("Giải pháp"), QStringLiteral("Hình ảnh"),
-                                     QStringLiteral("Người dùng") },
+    m_reportTable = machineTable(
+        { QStringLiteral("Ngày"), QStringLiteral("Giờ"), QStringLiteral("Bộ phận"),
+            QStringLiteral("Vị trí"), QStringLiteral("Yêu cầu"), QStringLiteral("Kết quả"),
+            QStringLiteral("Giải pháp"), QStringLiteral("Hình ảnh"), QStringLiteral("Người dùng") },
         m_reportStack);
     m_reportTable->setObjectName(QStringLiteral("reportTable"));
-    m_summaryTable = machineTable({ QStringLiteral("Bộ phận"), QStringLiteral("Tổng số báo cáo"),
-                                      QStringLiteral("Số vấn đề"),
-                                      QStringLiteral("Vấn đề chưa giải quyết"),
-                                      QStringLiteral("Tỷ lệ giải quyết") },
+    m_summaryTable = machineTable(
+        { QStringLiteral("Bộ phận"), QStringLiteral("Tổng số báo cáo"), QStringLiteral("Số vấn đề"),
+            QStringLiteral("Vấn đề chưa giải quyết"), QStringLiteral("Tỷ lệ giải quyết") },
         m_summaryStack);
     m_summaryTable->setObjectName(QStringLiteral("summaryTable"));
     m_reportStack->addWidget(m_reportTable);
@@ -210,8 +212,9 @@ QCoro::Task<> ProjectMachine::loadMachineReports(QDate start, QDate end)
             co_return;
         m_reports = std::move(rows);
         buildMachineReportsTab();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QString(QStringLiteral("Error loading machine reports: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCWarning(lcMachines).noquote() << QString(QStringLiteral("Error loading machine reports: ")
+            + vx::describeError(std::current_exception()));
     }
 }
 
@@ -219,13 +222,15 @@ QCoro::Task<> ProjectMachine::loadSummaryStats(QDate start, QDate end)
 {
     QPointer<ProjectMachine> self(this);
     try {
-        QList<vx::machines::MachineSummaryRow> rows = co_await vx::machines::loadMachineSummary(start, end);
+        QList<vx::machines::MachineSummaryRow> rows
+            = co_await vx::machines::loadMachineSummary(start, end);
         if (!self)
             co_return;
         m_summary = std::move(rows);
         buildSummaryTab();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QString(QStringLiteral("Error loading summary stats: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCWarning(lcMachines).noquote() << QString(QStringLiteral("Error loading summary stats: ")
+            + vx::describeError(std::current_exception()));
     }
 }
 
@@ -234,7 +239,8 @@ QCoro::Task<> ProjectMachine::selectDateRange()
     QPointer<ProjectMachine> self(this);
     const QDate first(2020, 1, 1);
     const QDate last = vx::Clock::current().now().addDays(365).date();
-    const std::optional<vx::ui::DateRange> initial = vx::ui::DateRange(m_start.date(), m_end.date());
+    const std::optional<vx::ui::DateRange> initial
+        = vx::ui::DateRange(m_start.date(), m_end.date());
     std::optional<vx::ui::DateRange> picked
         = co_await vx::ui::DateRangePickerDialog::pick(this, first, last, initial);
     if (!self || !picked)
@@ -357,8 +363,8 @@ QWidget *machineExpandableDetailRow(const QString &label, const QString &value, 
     auto *text = new QLabel(value, row);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setStyleSheet(QStringLiteral(
-        "background: #F5F5F5; border-radius: 8px; padding: 10px; font-size: 14px;"));
+    text->setStyleSheet(
+        QStringLiteral("background: #F5F5F5; border-radius: 8px; padding: 10px; font-size: 14px;"));
     l->addWidget(name);
     l->addWidget(text);
     return row;
@@ -401,7 +407,8 @@ QDialog *ProjectMachine::showDetailsDialog(int rowIndex)
     auto *hl = new QHBoxLayout(head);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Báo cáo máy móc"), head);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; background: transparent;"));
+    title->setStyleSheet(
+        QStringLiteral("font-weight: bold; font-size: 18px; background: transparent;"));
     auto *where = new QLabel(
         machineText(row, "BoPhan") + QStringLiteral(" - ") + machineText(row, "ViTri"), head);
     where->setObjectName(QStringLiteral("detailsWhere"));
@@ -436,10 +443,12 @@ QDialog *ProjectMachine::showDetailsDialog(int rowIndex)
         image->setSource(photo);
         l->addWidget(image);
     }
-    l->addWidget(machineExpandableDetailRow(QStringLiteral("Yêu cầu:"), machineText(row, "YeuCau"), content));
+    l->addWidget(machineExpandableDetailRow(
+        QStringLiteral("Yêu cầu:"), machineText(row, "YeuCau"), content));
+    l->addWidget(machineExpandableDetailRow(
+        QStringLiteral("Giải pháp:"), machineText(row, "GiaiPhap"), content));
     l->addWidget(
-        machineExpandableDetailRow(QStringLiteral("Giải pháp:"), machineText(row, "GiaiPhap"), content));
-    l->addWidget(machineDetailRow(QStringLiteral("Người dùng:"), machineText(row, "NguoiDung"), content));
+        machineDetailRow(QStringLiteral("Người dùng:"), machineText(row, "NguoiDung"), content));
     l->addStretch();
 
     auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);

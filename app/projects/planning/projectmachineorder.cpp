@@ -281,8 +281,9 @@ QDialog *ProjectMachineOrder::submitOrder()
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *ok = new QPushButton(QStringLiteral("Xác nhận"), dialog);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #4CAF50; color: white; border: none;"
-                                     " border-radius: 4px; padding: 8px 16px; }"));
+    ok->setStyleSheet(
+        QStringLiteral("QPushButton { background: #4CAF50; color: white; border: none;"
+                       " border-radius: 4px; padding: 8px 16px; }"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     l->addLayout(buttons);
@@ -377,8 +378,8 @@ void ProjectMachineOrder::redraw()
         remove->setStyleSheet(
             QStringLiteral("QToolButton { color: #F44336; font-size: 18px; border: none; }"));
         connect(remove, &QToolButton::clicked, this, [this, i] { removeMachine(i); });
-        m_linesLayout->addWidget(orderCard(line.name, line.type,
-            QStringLiteral("SL: %1").arg(line.quantity), remove, m_linesBox));
+        m_linesLayout->addWidget(orderCard(
+            line.name, line.type, QStringLiteral("SL: %1").arg(line.quantity), remove, m_linesBox));
         m_deleteButtons << remove;
     }
     for (int i = 0; i < m_machines.size(); ++i) {
@@ -388,8 +389,9 @@ void ProjectMachineOrder::redraw()
         add->setText(QStringLiteral("\u2795"));
         add->setToolTip(QStringLiteral("Thêm"));
         add->setEnabled(m.available > 0);
-        add->setStyleSheet(QStringLiteral("QToolButton { color: #4CAF50; font-size: 18px; border: none; }"
-                                          "QToolButton:disabled { color: #BDBDBD; }"));
+        add->setStyleSheet(
+            QStringLiteral("QToolButton { color: #4CAF50; font-size: 18px; border: none; }"
+                           "QToolButton:disabled { color: #BDBDBD; }"));
         connect(add, &QToolButton::clicked, this, [this, i] { addMachine(i); });
         m_machinesLayout->addWidget(orderCard(
             m.name, m.type, QStringLiteral("Còn: %1").arg(m.available), add, m_machinesBox));
