@@ -305,7 +305,7 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
 
     window().show();
     QCoreApplication::processEvents();
-    window().grab().save(VX_BINARY_DIR "/screenshots/machine_details.png");
+    dialog->grab().save(VX_BINARY_DIR "/screenshots/machine_details.png");
     dialog->findChild<QPushButton *>("closeButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->dialogCount(), 0);

@@ -311,6 +311,8 @@ void ProjectMachine::applyColumnWidths()
     for (int c = 1; c < 5; ++c)
         m_summaryTable->setColumnWidth(c, 170);
     m_summaryTable->resizeRowsToContents();
+    for (int r = 0; r < m_summaryTable->rowCount(); ++r)
+        m_summaryTable->setRowHeight(r, std::max(m_summaryTable->rowHeight(r), 44));
 
     const int department = wide ? int(w * 0.20) : 200;
     const int text = wide ? int(w * 0.25) : 250;

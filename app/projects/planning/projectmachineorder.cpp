@@ -373,10 +373,10 @@ void ProjectMachineOrder::redraw()
         const vx::machines::BookingLine &line = m_lines[i];
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("deleteButton"));
-        remove->setText(QStringLiteral("\U0001F5D1"));
+        remove->setText(QStringLiteral("\u2715"));
         remove->setToolTip(QStringLiteral("Xóa"));
-        remove->setStyleSheet(
-            QStringLiteral("QToolButton { color: #F44336; font-size: 18px; border: none; }"));
+        remove->setStyleSheet(QStringLiteral(
+            "QToolButton { color: #F44336; font-size: 20px; font-weight: bold; border: none; }"));
         connect(remove, &QToolButton::clicked, this, [this, i] { removeMachine(i); });
         m_linesLayout->addWidget(orderCard(
             line.name, line.type, QStringLiteral("SL: %1").arg(line.quantity), remove, m_linesBox));
@@ -386,12 +386,12 @@ void ProjectMachineOrder::redraw()
         const vx::machines::MachineItem &m = m_machines[i];
         auto *add = new QToolButton;
         add->setObjectName(QStringLiteral("addButton"));
-        add->setText(QStringLiteral("\u2795"));
+        add->setText(QStringLiteral("+"));
         add->setToolTip(QStringLiteral("Thêm"));
         add->setEnabled(m.available > 0);
-        add->setStyleSheet(
-            QStringLiteral("QToolButton { color: #4CAF50; font-size: 18px; border: none; }"
-                           "QToolButton:disabled { color: #BDBDBD; }"));
+        add->setStyleSheet(QStringLiteral(
+            "QToolButton { color: #4CAF50; font-size: 26px; font-weight: bold; border: none; }"
+            "QToolButton:disabled { color: #BDBDBD; }"));
         connect(add, &QToolButton::clicked, this, [this, i] { addMachine(i); });
         m_machinesLayout->addWidget(orderCard(
             m.name, m.type, QStringLiteral("Còn: %1").arg(m.available), add, m_machinesBox));
