@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "machine_reports.h"
 #include "slideshow_reports.h"
 
 namespace {
@@ -274,6 +275,8 @@ static demo::Routes managerHistoryRoutes(
                 if (known) {
                     rows = historyTaskReports(host);
                     for (auto &row : demo::slideshowReports(host))
+                        rows.push_back(std::move(row));
+                    for (auto &row : demo::machineReports(host))
                         rows.push_back(std::move(row));
                 }
                 res.set_content(rows.dump(), HistoryJson);

@@ -1,10 +1,466 @@
 #include "projects/planning/projectmachine.h"
 
-#include "ui/title_page.h"
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "ui/barrier_dialog.h"
+#include "ui/busy_ring.h"
+#include "ui/date_range_picker.h"
+#include "ui/image_loader.h"
+#include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcMachines, "vx.planning.machines")
+
+namespace {
+
+QString machineText(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QLatin1String(key));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString machineDayText(const QVariant &ngay)
+{
+    const QString text = ngay.toString();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(text, Qt::ISODate);
+    QDate day = at.isValid() ? at.date() : QDate::fromString(text.left(10), Qt::ISODate);
+    return day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : text;
+}
+
+QWidget *machineCentredRing(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *l = new QVBoxLayout(page);
+    auto *ring = new vx::ui::BusyRing(40, page);
+    ring->setObjectName(QStringLiteral("loadingRing"));
+    l->addStretch();
+    l->addWidget(ring, 0, Qt::AlignCenter);
+    l->addStretch();
+    return page;
+}
+
+QTableWidget *machineTable(const QStringList &headings, QWidget *parent)
+{
+    auto *t = new QTableWidget(0, int(headings.size()), parent);
+    t->setHorizontalHeaderLabels(headings);
+    t->verticalHeader()->hide();
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setWordWrap(true);
+    t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->horizontalHeader()->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: #E0E0E0; font-weight: bold; padding: 6px;"
+        " border: none; border-right: 1px solid #BDBDBD; }"));
+    t->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #E0E0E0; font-size: 14px; }"));
+    return t;
+}
+
+// A 100 × 100 crop of the report photo under a dark layer with a magnifier.
+QWidget *machineThumbnail(const QString &address, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("thumbnail"));
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *outer = new QVBoxLayout(box);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto *frame = new QWidget(box);
+    frame->setFixedSize(100, 100);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto *image = new vx::ui::NetworkImage(frame);
+    image->setObjectName(QStringLiteral("thumbnailImage"));
+    image->setFit(vx::ui::NetworkImage::Fit::Cover);
+    image->setMaxHeight(100);
+    image->setGeometry(0, 0, 100, 100);
+    image->setFailureText(QStringLiteral("\u26D4"));
+    image->setFailureColors(QColor(0x9E, 0x9E, 0x9E), QColor(0xEE, 0xEE, 0xEE));
+    auto *layer = new QLabel(QStringLiteral("\U0001F50D"), frame);
+    layer->setAlignment(Qt::AlignCenter);
+    layer->setGeometry(0, 0, 100, 100);
+    layer->setStyleSheet(
+        QStringLiteral("background: rgba(0, 0, 0, 51); color: white; font-size: 24px;"));
+    layer->hide();
+    QObject::connect(image, &vx::ui::NetworkImage::finished, layer,
+        [layer](bool loaded) { layer->setVisible(loaded); });
+    image->setSource(address);
+    return box;
+}
+
+} // namespace
 
 ProjectMachine::ProjectMachine(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProjectMachine"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Quản lý máy móc"));
+    const QDateTime now = vx::Clock::current().now();
+    m_start = now.addDays(-30);
+    m_end = now;
+
+    QBoxLayout *body = nullptr;
+    vx::ui::PageHeader *header
+        = vx::ui::addPageHeader(this, QStringLiteral("Quản lý máy móc"), &body);
+    m_rangeButton = new QPushButton(this);
+    m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
+    m_rangeButton->setFlat(true);
+    m_rangeButton->setCursor(Qt::PointingHandCursor);
+    m_rangeButton->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-weight: bold; font-size: 14px; border: none;"
+        " padding: 4px 8px; background: transparent; }"));
+    header->addWidget(m_rangeButton);
+    connect(m_rangeButton, &QPushButton::clicked, this, [this] { vx::detach(selectDateRange()); });
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("machineTabs"));
+    m_reportStack = new QStackedWidget(m_tabs);
+    m_summaryStack = new QStackedWidget(m_tabs);
+    m_reportStack->addWidget(machineCentredRing(m_reportStack));
+    m_summaryStack->addWidget(machineCentredRing(m_summaryStack));
+    m_reportTable = machineTable(
+        { QStringLiteral("Ngày"), QStringLiteral("Giờ"), QStringLiteral("Bộ phận"),
+            QStringLiteral("Vị trí"), QStringLiteral("Yêu cầu"), QStringLiteral("Kết quả"),
+            QStringLiteral("Giải pháp"), QStringLiteral("Hình ảnh"), QStringLiteral("Người dùng") },
+        m_reportStack);
+    m_reportTable->setObjectName(QStringLiteral("reportTable"));
+    m_summaryTable = machineTable(
+        { QStringLiteral("Bộ phận"), QStringLiteral("Tổng số báo cáo"), QStringLiteral("Số vấn đề"),
+            QStringLiteral("Vấn đề chưa giải quyết"), QStringLiteral("Tỷ lệ giải quyết") },
+        m_summaryStack);
+    m_summaryTable->setObjectName(QStringLiteral("summaryTable"));
+    m_reportStack->addWidget(m_reportTable);
+    m_summaryStack->addWidget(m_summaryTable);
+    m_tabs->addTab(m_reportStack, QStringLiteral("Theo dõi máy"));
+    m_tabs->addTab(m_summaryStack, QStringLiteral("Tổng hợp"));
+    body->addWidget(m_tabs, 1);
+    connect(m_reportTable, &QTableWidget::cellClicked, this,
+        [this](int row, int) { showDetailsDialog(row); });
+
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setText(QStringLiteral("\u27F3"));
+    m_refresh->setToolTip(QStringLiteral("Làm mới dữ liệu"));
+    m_refresh->setFixedSize(56, 56);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #1E88E5; color: white; border-radius: 28px; font-size: 26px;"
+        " font-weight: bold; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_refresh);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    m_refresh->setGraphicsEffect(shadow);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { vx::detach(loadAllData()); });
+
+    m_rangeButton->setText(QStringLiteral("\U0001F4C5 ") + rangeText());
+    setLoading(true);
+    vx::detach(loadAllData());
+}
+
+QString ProjectMachine::rangeText() const
+{
+    return m_start.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+        + m_end.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void ProjectMachine::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_reportStack->setCurrentIndex(loading ? 0 : 1);
+    m_summaryStack->setCurrentIndex(loading ? 0 : 1);
+}
+
+QCoro::Task<> ProjectMachine::loadAllData()
+{
+    QPointer<ProjectMachine> self(this);
+    setLoading(true);
+    const QDate start = m_start.date();
+    const QDate end = m_end.date();
+    // Both start before either is awaited.
+    QCoro::Task<> reports = loadMachineReports(start, end);
+    QCoro::Task<> summary = loadSummaryStats(start, end);
+    co_await std::move(reports);
+    co_await std::move(summary);
+    if (!self)
+        co_return;
+    setLoading(false);
+}
+
+QCoro::Task<> ProjectMachine::loadMachineReports(QDate start, QDate end)
+{
+    QPointer<ProjectMachine> self(this);
+    try {
+        QList<QVariantMap> rows = co_await vx::machines::loadMachineReports(start, end);
+        if (!self)
+            co_return;
+        m_reports = std::move(rows);
+        buildMachineReportsTab();
+    } catch (...) {
+        qCWarning(lcMachines).noquote() << QString(QStringLiteral("Error loading machine reports: ")
+            + vx::describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ProjectMachine::loadSummaryStats(QDate start, QDate end)
+{
+    QPointer<ProjectMachine> self(this);
+    try {
+        QList<vx::machines::MachineSummaryRow> rows
+            = co_await vx::machines::loadMachineSummary(start, end);
+        if (!self)
+            co_return;
+        m_summary = std::move(rows);
+        buildSummaryTab();
+    } catch (...) {
+        qCWarning(lcMachines).noquote() << QString(QStringLiteral("Error loading summary stats: ")
+            + vx::describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ProjectMachine::selectDateRange()
+{
+    QPointer<ProjectMachine> self(this);
+    const QDate first(2020, 1, 1);
+    const QDate last = vx::Clock::current().now().addDays(365).date();
+    const std::optional<vx::ui::DateRange> initial
+        = vx::ui::DateRange(m_start.date(), m_end.date());
+    std::optional<vx::ui::DateRange> picked
+        = co_await vx::ui::DateRangePickerDialog::pick(this, first, last, initial);
+    if (!self || !picked)
+        co_return;
+    m_start = QDateTime(picked->first, QTime(0, 0));
+    m_end = QDateTime(picked->second, QTime(0, 0));
+    m_rangeButton->setText(QStringLiteral("\U0001F4C5 ") + rangeText());
+    co_await loadAllData();
+}
+
+void ProjectMachine::buildMachineReportsTab()
+{
+    QTableWidget *t = m_reportTable;
+    t->clearContents();
+    t->setRowCount(int(m_reports.size()));
+    for (int r = 0; r < m_reports.size(); ++r) {
+        const QVariantMap &row = m_reports[r];
+        const QColor colour = vx::machines::machineStatusColor(machineText(row, "KetQua"));
+        const QStringList cells { machineDayText(row.value(QStringLiteral("Ngay"))),
+            machineText(row, "Gio"), machineText(row, "BoPhan"), machineText(row, "ViTri"),
+            machineText(row, "YeuCau"), machineText(row, "KetQua"), machineText(row, "GiaiPhap"),
+            QString(), machineText(row, "NguoiDung") };
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setBackground(colour);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            if (c == 5) {
+                QFont f = item->font();
+                f.setPixelSize(22);
+                f.setBold(true);
+                item->setFont(f);
+                item->setTextAlignment(Qt::AlignCenter);
+            }
+            t->setItem(r, c, item);
+        }
+        const QString photo = machineText(row, "HinhAnh");
+        if (!photo.isEmpty()) {
+            t->setCellWidget(r, 7, machineThumbnail(photo, t));
+        } else {
+            t->item(r, 7)->setText(QStringLiteral("No image"));
+            t->item(r, 7)->setForeground(QColor(0x75, 0x75, 0x75));
+        }
+    }
+    applyColumnWidths();
+}
+
+void ProjectMachine::buildSummaryTab()
+{
+    QTableWidget *t = m_summaryTable;
+    t->clearContents();
+    t->setRowCount(int(m_summary.size()));
+    for (int r = 0; r < m_summary.size(); ++r) {
+        const vx::machines::MachineSummaryRow &s = m_summary[r];
+        const QStringList cells { s.boPhan, QString::number(s.totalReports),
+            QString::number(s.issueCount), QString::number(s.unresolvedCount),
+            vx::machines::resolutionRate(s.issueCount, s.unresolvedCount) };
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    applyColumnWidths();
+}
+
+void ProjectMachine::applyColumnWidths()
+{
+    const int w = width();
+    const bool wide = w > 600;
+    m_summaryTable->setColumnWidth(0, wide ? int(w * 0.30) : 200);
+    for (int c = 1; c < 5; ++c)
+        m_summaryTable->setColumnWidth(c, 170);
+    m_summaryTable->resizeRowsToContents();
+    for (int r = 0; r < m_summaryTable->rowCount(); ++r)
+        m_summaryTable->setRowHeight(r, std::max(m_summaryTable->rowHeight(r), 44));
+
+    const int department = wide ? int(w * 0.20) : 200;
+    const int text = wide ? int(w * 0.25) : 250;
+    const int fixed[] = { 110, 70, department, 120, text, 90, text, 120, 130 };
+    for (int c = 0; c < 9; ++c)
+        m_reportTable->setColumnWidth(c, fixed[c]);
+    m_reportTable->resizeRowsToContents();
+    for (int r = 0; r < m_reportTable->rowCount(); ++r)
+        m_reportTable->setRowHeight(r, std::clamp(m_reportTable->rowHeight(r), 120, 200));
+}
+
+void ProjectMachine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyColumnWidths();
+    placeRefreshButton();
+}
+
+void ProjectMachine::placeRefreshButton()
+{
+    m_refresh->move(width() - m_refresh->width() - 20, height() - m_refresh->height() - 20);
+    m_refresh->raise();
+}
+
+namespace {
+
+QWidget *machineDetailRow(const QString &label, const QString &value, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 4, 0, 4);
+    auto *name = new QLabel(label, row);
+    name->setFixedWidth(100);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    auto *text = new QLabel(value, row);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    l->addWidget(name, 0, Qt::AlignTop);
+    l->addWidget(text, 1);
+    return row;
+}
+
+QWidget *machineExpandableDetailRow(const QString &label, const QString &value, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *l = new QVBoxLayout(row);
+    l->setContentsMargins(0, 4, 0, 4);
+    auto *name = new QLabel(label, row);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    auto *text = new QLabel(value, row);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setStyleSheet(
+        QStringLiteral("background: #F5F5F5; border-radius: 8px; padding: 10px; font-size: 14px;"));
+    l->addWidget(name);
+    l->addWidget(text);
+    return row;
+}
+
+} // namespace
+
+QDialog *ProjectMachine::showDetailsDialog(int rowIndex)
+{
+    if (rowIndex < 0 || rowIndex >= m_reports.size())
+        return nullptr;
+    vx::Navigator *nav = vx::Navigator::of(this);
+    const QVariantMap row = m_reports[rowIndex];
+    const QString ketQua = machineText(row, "KetQua");
+    const QColor colour = vx::machines::machineStatusColor(ketQua);
+
+    auto *dialog = new vx::ui::BarrierDialog(nav ? nullptr : this);
+    dialog->setObjectName(QStringLiteral("machineDetails"));
+    dialog->setWindowTitle(QStringLiteral("Báo cáo máy móc"));
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: white; border-radius: 12px; }"));
+    const QWidget *win = window();
+    dialog->resize(int(win->width() * 0.9), std::min(720, int(win->height() * 0.9)));
+    auto *outer = new QVBoxLayout(dialog);
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *l = new QVBoxLayout(content);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto *head = new QFrame(content);
+    head->setObjectName(QStringLiteral("detailsHeader"));
+    head->setStyleSheet(QStringLiteral("QFrame#detailsHeader { background: rgba(%1, %2, %3, %4);"
+                                       " border-radius: 8px; }")
+                            .arg(colour.red())
+                            .arg(colour.green())
+                            .arg(colour.blue())
+                            .arg(colour.alpha()));
+    auto *hl = new QHBoxLayout(head);
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Báo cáo máy móc"), head);
+    title->setStyleSheet(
+        QStringLiteral("font-weight: bold; font-size: 18px; background: transparent;"));
+    auto *where = new QLabel(
+        machineText(row, "BoPhan") + QStringLiteral(" - ") + machineText(row, "ViTri"), head);
+    where->setObjectName(QStringLiteral("detailsWhere"));
+    where->setWordWrap(true);
+    where->setStyleSheet(QStringLiteral("background: transparent; font-size: 14px;"));
+    titles->addWidget(title);
+    titles->addWidget(where);
+    hl->addLayout(titles, 1);
+    auto *mark = new QLabel(ketQua, head);
+    mark->setFixedSize(48, 48);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("background: white; border-radius: 24px; font-size: 22px;"));
+    hl->addWidget(mark);
+    l->addWidget(head);
+
+    l->addWidget(machineDetailRow(
+        QStringLiteral("Ngày:"), machineDayText(row.value(QStringLiteral("Ngay"))), content));
+    l->addWidget(machineDetailRow(QStringLiteral("Giờ:"), machineText(row, "Gio"), content));
+    const QString photo = machineText(row, "HinhAnh");
+    if (!photo.isEmpty()) {
+        auto *heading = new QLabel(QStringLiteral("Hình ảnh:"), content);
+        heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+        l->addWidget(heading);
+        auto *image = new vx::ui::NetworkImage(content);
+        image->setObjectName(QStringLiteral("detailsImage"));
+        image->setFit(vx::ui::NetworkImage::Fit::Contain);
+        image->setMaxHeight(300);
+        image->setMinimumHeight(300);
+        image->setFailureText(QStringLiteral("\u26D4\nKhông thể tải hình ảnh"));
+        image->setFailureColors(QColor(0x9E, 0x9E, 0x9E), QColor(0xF5, 0xF5, 0xF5));
+        image->setStyleSheet(QStringLiteral("border: 1px solid #E0E0E0; border-radius: 8px;"));
+        image->setSource(photo);
+        l->addWidget(image);
+    }
+    l->addWidget(machineExpandableDetailRow(
+        QStringLiteral("Yêu cầu:"), machineText(row, "YeuCau"), content));
+    l->addWidget(machineExpandableDetailRow(
+        QStringLiteral("Giải pháp:"), machineText(row, "GiaiPhap"), content));
+    l->addWidget(
+        machineDetailRow(QStringLiteral("Người dùng:"), machineText(row, "NguoiDung"), content));
+    l->addStretch();
+
+    auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setStyleSheet(QStringLiteral("padding: 8px 24px; font-size: 14px;"));
+    outer->addWidget(close, 0, Qt::AlignCenter);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (nav)
+        nav->showDialog(dialog);
+    else
+        dialog->show();
+    return dialog;
 }
