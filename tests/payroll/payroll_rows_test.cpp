@@ -2,6 +2,7 @@
 // local write and the uploads to the fake backend.
 #include <gtest/gtest.h>
 
+#include "projects/payroll/payroll_generation.h"
 #include "projects/payroll/payroll_generator.h"
 #include "projects/payroll/payroll_rows.h"
 #include "support/db_test_support.h"
@@ -243,5 +244,108 @@ TEST_F(PayrollRunTest, EmptyMonthSendsNothing)
 {
     const auto result = vx::test::run(vx::payroll::runPayrollGeneration("2026-03", "Tất cả"));
     EXPECT_EQ(result.created + result.updated + result.deleted, 0);
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+namespace {
+
+// The generation runs with recorded messages and a scripted confirmation.
+struct GenerationProbe {
+    QStringList messages;
+    QList<vx::payroll::PayrollGeneration::Tone> tones;
+    QStringList finished;
+    QStringList confirmed;
+    int reloads = 0;
+    bool answer = true;
+    std::unique_ptr<vx::payroll::PayrollGeneration> gen;
+
+    GenerationProbe()
+    {
+        vx::payroll::PayrollGeneration::Hooks h;
+        h.confirm = [this](QString title, QString) -> QCoro::Task<bool> {
+            confirmed << title;
+            co_return answer;
+        };
+        h.message = [this](QString text, vx::payroll::PayrollGeneration::Tone tone) {
+            messages << text;
+            tones << tone;
+        };
+        h.finished = [this](QString title, QString content) { finished << title + "|" + content; };
+        h.reload = [this]() -> QCoro::Task<> {
+            ++reloads;
+            co_return;
+        };
+        gen = std::make_unique<vx::payroll::PayrollGeneration>(std::move(h));
+        gen->pauseBetweenProjectsMs = 0;
+        gen->canEdit = true;
+        gen->selectedMonth = "2026-03";
+    }
+};
+
+} // namespace
+
+TEST_F(PayrollRunTest, GenerationMessages)
+{
+    using Tone = vx::payroll::PayrollGeneration::Tone;
+    putSheets(marchGolden("W1", "A"));
+    GenerationProbe p;
+    p.gen->canEdit = false;
+    vx::test::run(p.gen->createAutoData());
+    EXPECT_EQ(p.messages, QStringList { "Không thể tạo dữ liệu sau ngày 8 của tháng tiếp theo" });
+    EXPECT_TRUE(p.confirmed.isEmpty());
+
+    p.gen->canEdit = true;
+    p.answer = false;
+    vx::test::run(p.gen->createAutoData());
+    EXPECT_EQ(p.confirmed, QStringList { "Tạo dữ liệu tự động" });
+    EXPECT_EQ(count("ChamCongCNThang"), 0);
+
+    p.answer = true;
+    p.gen->selectedProject = "Tất cả";
+    vx::test::run(p.gen->createAutoData());
+    EXPECT_EQ(p.messages.last(), "Cập nhật thành công: 1 mới, 0 cập nhật, 0 xóa");
+    EXPECT_EQ(p.tones.last(), Tone::Success);
+    EXPECT_EQ(p.reloads, 1);
+    EXPECT_FALSE(p.gen->isLoading);
+
+    // A refused upload: red, with the status; the local row stays.
+    backend.on("POST", "/chamcongcnthangsua", Reply::text("từ chối", 403));
+    vx::test::run(p.gen->createAutoData());
+    EXPECT_EQ(p.tones.last(), Tone::Failure);
+    EXPECT_TRUE(p.messages.last().contains("403")) << p.messages.last().toStdString();
+    EXPECT_TRUE(p.messages.last().contains("0 mới, 1 cập nhật")) << p.messages.last().toStdString();
+    EXPECT_EQ(count("ChamCongCNThang"), 1);
+
+    p.gen->selectedMonth.clear();
+    vx::test::run(p.gen->createAutoData());
+    EXPECT_EQ(p.messages.last(), "Vui lòng chọn tháng");
+    EXPECT_FALSE(p.gen->isLoading);
+}
+
+TEST_F(PayrollRunTest, BatchRunNamesFailedProjects)
+{
+    putSheets(marchGolden("W1", "A"));
+    putSheets({ sheetRow("W2", "B", "2026-03-02", "X", "1") });
+    // Project B's upload is refused.
+    backend.on("POST", "/chamcongcnthangsua", [](const vx::test::RecordedRequest &req) {
+        return req.body.contains("\"BoPhan\":\"B\"") ? Reply::text("lỗi", 500) : Reply::json("{}");
+    });
+    GenerationProbe p;
+    p.gen->selectedProject = "A";
+    p.gen->projectList = { "Tất cả", "A", "B", "C" };
+    vx::test::run(p.gen->createAutoDataForAllProjects());
+    EXPECT_EQ(p.confirmed, QStringList { "Tạo dữ liệu tự động cho tất cả dự án" });
+    ASSERT_EQ(p.finished.size(), 1);
+    EXPECT_EQ(p.finished[0], "Hoàn thành|Đã xử lý xong tất cả 3 dự án.\nLỗi ở 1 dự án: B");
+    EXPECT_EQ(p.gen->selectedProject, "A");
+    EXPECT_FALSE(p.gen->isBatchRunning);
+    EXPECT_EQ(count("ChamCongCNThang"), 2);
+
+    // No month: stopped before the loop, nothing sent.
+    backend.clearRequests();
+    p.gen->selectedMonth.clear();
+    vx::test::run(p.gen->createAutoDataForAllProjects());
+    EXPECT_EQ(p.messages.last(), "Vui lòng chọn tháng");
+    EXPECT_EQ(p.finished.size(), 1);
     EXPECT_TRUE(backend.requests().isEmpty());
 }
