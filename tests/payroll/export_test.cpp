@@ -8,6 +8,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using vx::payroll::DailyRow;

@@ -9,6 +9,7 @@
 #include "support/fake_backend.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
 using vx::data::ColumnMap;
