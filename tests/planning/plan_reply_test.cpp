@@ -20,6 +20,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "platform/linux/json_preferences.h"
 #include "projects/planning/plan_entry_dialog.h"
 #include "projects/planning/plan_reply_dialog.h"
 #include "projects/planning/plan_rules.h"

@@ -27,7 +27,7 @@ QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acc
     std::optional<JsonBody> json = JsonBody(body);
     vx::http::Headers headers { { "Content-Type", "application/json" } };
     if (acceptJson)
-        headers.append({ "Accept", "application/json" });
+        vx::http::setHeader(headers, "Accept", "application/json");
     vx::http::Response response
         = co_await AuthenticatedHttpClient::post(url, std::move(json), headers);
     co_return response;
