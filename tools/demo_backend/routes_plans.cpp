@@ -1,7 +1,9 @@
 // Work plans: the plan and report rows of the demo users, kept in memory
-// for the run. New plans (and replies) posted to /submitplan are stored with
-// a UID of the backend's own; /submitplanchange records a decision. Several
-// unplanned items wait for the manager quanly2's decision.
+// for the run. New plans (and replies, as report rows; their appointments, as
+// plans) posted to /submitplan are stored with the UID they carry or one of
+// the backend's own; a body with a known UID updates that row.
+// /submitplanchange records a decision. Several unplanned items wait for the
+// manager quanly2's decision.
 #include <cctype>
 #include <ctime>
 #include <mutex>
@@ -155,7 +157,17 @@ static demo::Routes planRoutes("plans", [](httplib::Server &server, demo::Contex
             row[planDemoColumn(key)] = value.is_null() ? ordered_json("") : value;
         if (row["UID"] == "")
             row["UID"] = "KH" + std::to_string(store.next++);
-        store.rows.push_back(row);
+        // A known id is an edit: the stored row takes the body's values.
+        bool updated = false;
+        for (ordered_json &stored : store.rows)
+            if (stored["UID"] == row["UID"]) {
+                for (const auto &[key, value] : body.items())
+                    stored[planDemoColumn(key)] = value.is_null() ? ordered_json("") : value;
+                updated = true;
+                break;
+            }
+        if (!updated)
+            store.rows.push_back(row);
         res.set_content(ordered_json { { "status", "ok" }, { "UID", row["UID"] } }.dump(),
             "application/json; charset=utf-8");
     });

@@ -21,11 +21,13 @@ QCoro::Task<vx::http::Response> planFetchRows(QString user)
     co_return response;
 }
 
-QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body)
+QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acceptJson)
 {
     const QUrl url = vx::backendUrl("/submitplan");
     std::optional<JsonBody> json = JsonBody(body);
-    const vx::http::Headers headers { { "Content-Type", "application/json" } };
+    vx::http::Headers headers { { "Content-Type", "application/json" } };
+    if (acceptJson)
+        vx::http::setHeader(headers, "Accept", "application/json");
     vx::http::Response response
         = co_await AuthenticatedHttpClient::post(url, std::move(json), headers);
     co_return response;

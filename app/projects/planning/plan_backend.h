@@ -15,8 +15,9 @@ QString planCurrentUser();
 
 // GET /userbaocao/<user>: the user's report and plan rows.
 QCoro::Task<vx::http::Response> planFetchRows(QString user);
-// POST /submitplan with a plan (or reply) body.
-QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body);
+// POST /submitplan with a plan (or reply) body. `acceptJson` replaces the
+// client's own "Accept" with "application/json" (the reply dialog's post).
+QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acceptJson = false);
 // POST /submitplanchange {"uid", "xetDuyet"}: a decision on an unplanned item.
 QCoro::Task<vx::http::Response> planSubmitDecision(QString uid, QString decision);
 

@@ -45,13 +45,17 @@ PlanEntryDialog::PlanEntryDialog(
     , m_chosenProject(m_setup.project)
 {
     setObjectName(QStringLiteral("PlanEntryDialog"));
-    setWindowTitle(QStringLiteral("Tạo kế hoạch mới"));
+    const QString titleText = m_setup.editing ? QStringLiteral("Chi tiết kế hoạch")
+                                              : QStringLiteral("Tạo kế hoạch mới");
+    setWindowTitle(titleText);
+    if (m_setup.editing)
+        m_chosenProject = m_setup.editing->boPhan;
     setStyleSheet(QStringLiteral("#PlanEntryDialog { background: white; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 16);
 
     auto *header = new QHBoxLayout;
-    auto *title = planEntryLabel(QStringLiteral("Tạo kế hoạch mới"), this, true);
+    auto *title = planEntryLabel(titleText, this, true);
     QFont tf = title->font();
     tf.setPixelSize(20);
     title->setFont(tf);
@@ -81,17 +85,32 @@ PlanEntryDialog::PlanEntryDialog(
     column->setSpacing(8);
 
     column->addWidget(planEntryLabel(QStringLiteral("Dự án"), content));
-    m_project = new vx::ui::SearchableDropdown(content);
-    m_project->setObjectName(QStringLiteral("planProject"));
-    m_project->setItems(m_setup.projects);
-    m_project->setValue(m_chosenProject.value_or(QString()));
-    m_project->setSearchHint(QStringLiteral("Tìm kiếm dự án..."));
-    m_project->setMaxPanelHeight(350);
-    column->addWidget(m_project);
-    connect(m_project, &vx::ui::SearchableDropdown::picked, this, [this](const QString &name) {
-        m_chosenProject = name;
-        m_project->setValue(name);
-    });
+    if (m_setup.plainProject) {
+        m_plainProject = new QComboBox(content);
+        m_plainProject->setObjectName(QStringLiteral("planProject"));
+        QStringList names = m_setup.projects;
+        if (m_chosenProject && !names.contains(*m_chosenProject))
+            names.prepend(*m_chosenProject); // an edited plan keeps its project
+        m_plainProject->addItems(names);
+        m_plainProject->setCurrentIndex(
+            m_chosenProject ? int(names.indexOf(*m_chosenProject)) : -1);
+        m_plainProject->setMinimumHeight(36);
+        column->addWidget(m_plainProject);
+        connect(m_plainProject, &QComboBox::activated, this,
+            [this](int index) { m_chosenProject = m_plainProject->itemText(index); });
+    } else {
+        m_project = new vx::ui::SearchableDropdown(content);
+        m_project->setObjectName(QStringLiteral("planProject"));
+        m_project->setItems(m_setup.projects);
+        m_project->setValue(m_chosenProject.value_or(QString()));
+        m_project->setSearchHint(QStringLiteral("Tìm kiếm dự án..."));
+        m_project->setMaxPanelHeight(350);
+        column->addWidget(m_project);
+        connect(m_project, &vx::ui::SearchableDropdown::picked, this, [this](const QString &name) {
+            m_chosenProject = name;
+            m_project->setValue(name);
+        });
+    }
 
     column->addWidget(planEntryLabel(QStringLiteral("Thời gian"), content));
     m_timeSlot = new QComboBox(content);
@@ -108,11 +127,13 @@ PlanEntryDialog::PlanEntryDialog(
     m_detail->setFixedHeight(m_detail->fontMetrics().lineSpacing() * 5 + 16);
     column->addWidget(m_detail);
 
-    m_share = new vx::ui::ShareChipField(QStringLiteral("Chia sẻ với"),
-        QStringLiteral("Chọn người chia sẻ"), QStringLiteral("Xoá chia sẻ"), content);
-    m_share->setOptions(m_setup.savedUsers);
-    m_share->setSelection(m_setup.share);
-    column->addWidget(m_share);
+    if (m_setup.showShare) {
+        m_share = new vx::ui::ShareChipField(QStringLiteral("Chia sẻ với"),
+            QStringLiteral("Chọn người chia sẻ"), QStringLiteral("Xoá chia sẻ"), content);
+        m_share->setOptions(m_setup.savedUsers);
+        m_share->setSelection(m_setup.share);
+        column->addWidget(m_share);
+    }
 
     column->addWidget(planEntryLabel(QStringLiteral("Công việc có sẵn:"), content, true));
     auto *templateScroll = new QScrollArea(content);
@@ -152,6 +173,18 @@ PlanEntryDialog::PlanEntryDialog(
     group->addButton(m_planned);
     group->addButton(m_unplanned);
     m_planned->setChecked(true);
+    if (m_setup.editing) {
+        const Plan &plan = *m_setup.editing;
+        m_detail->setPlainText(plan.moTaChung);
+        const qsizetype slot = m_setup.timeSlots.indexOf(plan.phanLoai);
+        if (slot >= 0)
+            m_timeSlot->setCurrentIndex(int(slot));
+        else if (!plan.phanLoai.isEmpty()) {
+            m_timeSlot->addItem(plan.phanLoai);
+            m_timeSlot->setCurrentIndex(m_timeSlot->count() - 1);
+        }
+        m_unplanned->setChecked(plan.phatSinh == PlanUnplanned);
+    }
     flagRow->addWidget(m_planned);
     flagRow->addWidget(m_unplanned);
     flagRow->addStretch(1);
@@ -180,13 +213,28 @@ void PlanEntryDialog::showEvent(QShowEvent *event)
 PlanDraft PlanEntryDialog::draft() const
 {
     PlanDraft d;
-    d.day = m_setup.day;
+    // An edit keeps the plan's own day: the dialog shows no day to change.
+    d.day = m_setup.editing ? planDay(*m_setup.editing) : m_setup.day;
     d.project = m_chosenProject;
     d.timeSlot = m_timeSlot->currentText();
     d.detail = m_detail->toPlainText();
-    d.share = m_share->selection();
+    d.share = m_share ? m_share->selection() : m_setup.share;
     d.phatSinh = m_unplanned->isChecked() ? PlanUnplanned : PlanPlanned;
     return d;
+}
+
+nlohmann::ordered_json PlanEntryDialog::body() const
+{
+    nlohmann::ordered_json plan = planBody(draft(), planCurrentUser());
+    if (!m_setup.editing)
+        return plan;
+    // The id first, as the appointment bodies carry it: the backend updates
+    // the row instead of adding a copy.
+    nlohmann::ordered_json edited;
+    edited["uid"] = m_setup.editing->uid.toStdString();
+    for (const auto &[key, value] : plan.items())
+        edited[key] = value;
+    return edited;
 }
 
 void PlanEntryDialog::addTemplate(const QString &templateText)
@@ -205,8 +253,8 @@ QCoro::Task<bool> PlanEntryDialog::save()
     QPointer<PlanEntryDialog> self(this);
     QString failure;
     try {
-        const nlohmann::ordered_json body = planBody(draft(), planCurrentUser());
-        const vx::http::Response response = co_await planSubmit(body);
+        const nlohmann::ordered_json plan = body();
+        const vx::http::Response response = co_await planSubmit(plan);
         if (!self)
             co_return false;
         if (response.status != 200)

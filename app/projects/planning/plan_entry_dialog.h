@@ -30,6 +30,13 @@ struct PlanEntrySetup {
     QStringList savedUsers;
     QStringList timeSlots;
     QStringList templates;
+    // The department plan: a plain project list and no share field (every
+    // plan goes to the department's recipients).
+    bool plainProject = false;
+    bool showShare = true;
+    // An own plan opened for editing: the dialog starts from its values and
+    // the save updates it (its "uid" first, its own day).
+    std::optional<Plan> editing;
 };
 
 // "Tạo kế hoạch mới": one plan for the tapped day. A tap outside closes it
@@ -42,12 +49,15 @@ public:
         PlanEntrySetup setup, std::function<QCoro::Task<>()> reload, QWidget *parent = nullptr);
 
     PlanDraft draft() const;
+    // The "/submitplan" body "Lưu" posts.
+    nlohmann::ordered_json body() const;
     // "Lưu": posts the plan; true when it was saved (the dialog then closes).
     QCoro::Task<bool> save();
     // "Thêm" of one template.
     void addTemplate(const QString &templateText);
 
     vx::ui::SearchableDropdown *projectBox() const { return m_project; }
+    QComboBox *plainProjectBox() const { return m_plainProject; }
     QComboBox *timeSlotBox() const { return m_timeSlot; }
     QPlainTextEdit *detailEdit() const { return m_detail; }
     vx::ui::ShareChipField *shareField() const { return m_share; }
@@ -64,10 +74,11 @@ private:
     PlanEntrySetup m_setup;
     std::function<QCoro::Task<>()> m_reload;
     std::optional<QString> m_chosenProject;
-    vx::ui::SearchableDropdown *m_project;
+    vx::ui::SearchableDropdown *m_project = nullptr;
+    QComboBox *m_plainProject = nullptr;
     QComboBox *m_timeSlot;
     QPlainTextEdit *m_detail;
-    vx::ui::ShareChipField *m_share;
+    vx::ui::ShareChipField *m_share = nullptr;
     QRadioButton *m_planned;
     QRadioButton *m_unplanned;
     QPushButton *m_save;

@@ -26,6 +26,8 @@ inline const QString PlanRejected = QStringLiteral("Từ chối");
 inline const QString PlanWaiting = QStringLiteral("Chưa duyệt");
 inline const QString PlanUnplanned = QStringLiteral("Có");
 inline const QString PlanPlanned = QStringLiteral("Không");
+// The department the department plan always plans for.
+inline const QString PlanDepartmentCode = QStringLiteral("VX-DV");
 // The preference the work-report screen keeps its downloaded user names in.
 inline constexpr auto PlanUserListPref = "userList";
 // Setting: department code -> the user name(s) every new plan is shared with.

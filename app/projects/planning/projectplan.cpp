@@ -25,6 +25,7 @@
 #include "platform/preferences.h"
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_entry_dialog.h"
+#include "projects/planning/plan_reply_dialog.h"
 #include "ui/barrier_dialog.h"
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
@@ -113,18 +114,29 @@ QLabel *planPixelLabel(const QString &text, int px, QWidget *parent, bool bold =
 } // namespace
 
 ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, QWidget *parent)
+    : ProjectPlan(std::move(departmentCode), false, parent)
+{
+}
+
+ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department, QWidget *parent)
     : QWidget(parent)
     , m_departmentCode(std::move(departmentCode))
+    , m_department(department)
 {
     setObjectName(QStringLiteral("ProjectPlan"));
     QBoxLayout *body = nullptr;
     vx::ui::addPageHeader(this, QStringLiteral("Lập kế hoạch"), &body);
 
-    m_defaultShare = vx::planning::planDefaultRecipients(m_departmentCode);
-    m_savedUsers = vx::prefs::store()
-                       .getStringList(QString::fromLatin1(vx::planning::PlanUserListPref))
-                       .value_or(QStringList());
-    m_templates = vx::planning::planTemplates(m_departmentCode);
+    // The department plan ignores its code: always the services department.
+    const std::optional<QString> code = m_department
+        ? std::optional<QString>(vx::planning::PlanDepartmentCode)
+        : m_departmentCode;
+    m_defaultShare = vx::planning::planDefaultRecipients(code);
+    if (!m_department)
+        m_savedUsers = vx::prefs::store()
+                           .getStringList(QString::fromLatin1(vx::planning::PlanUserListPref))
+                           .value_or(QStringList());
+    m_templates = vx::planning::planTemplates(code);
 
     auto *calendarBox = new QWidget(this);
     auto *calendarLayout = new QVBoxLayout(calendarBox);
@@ -154,7 +166,9 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, QWidget *parent)
         "QTabBar::tab { padding: 10px 24px; font-size: 14px; color: #616161; }"
         " QTabBar::tab:selected { color: #1E88E5; border-bottom: 2px solid #1E88E5; }"));
 
-    const auto makeTable = [](QWidget *parent, const QStringList &headings) {
+    const auto makeTable = [this](QWidget *parent, QStringList headings) {
+        if (m_department)
+            headings.prepend(QString()); // the selection check boxes
         auto *table = new QTableWidget(parent);
         table->setColumnCount(int(headings.size()));
         table->setHorizontalHeaderLabels(headings);
@@ -220,6 +234,7 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, QWidget *parent)
     m_clearFilter->setCursor(Qt::PointingHandCursor);
     barLayout->addWidget(m_clearFilter);
     sharedLayout->addWidget(bar);
+    bar->setVisible(!m_department);
     m_sharedTable = makeTable(sharedPage,
         { QString(), QStringLiteral("Người dùng"), QStringLiteral("Ngày"),
             QStringLiteral("Thời gian"), QStringLiteral("Dự án"), QStringLiteral("Chi tiết"),
@@ -343,13 +358,16 @@ void ProjectPlan::tapDay(QDate day)
     showPlanDialog();
 }
 
-vx::planning::PlanEntryDialog *ProjectPlan::showPlanDialog()
+vx::planning::PlanEntryDialog *ProjectPlan::showPlanDialog(std::optional<Plan> editing)
 {
     vx::Navigator *nav = vx::Navigator::of(this);
-    if (!nav || !m_selectedDay)
+    if (!nav || (!m_selectedDay && !editing))
         return nullptr;
     vx::planning::PlanEntrySetup setup;
-    setup.day = *m_selectedDay;
+    setup.day = editing ? vx::planning::planDay(*editing) : *m_selectedDay;
+    setup.plainProject = m_department;
+    setup.showShare = !m_department;
+    setup.editing = std::move(editing);
     setup.projects = m_projects;
     setup.project = m_selectedProject;
     setup.share = m_defaultShare;
@@ -430,8 +448,8 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
     detailRow(QStringLiteral("Thời gian"), plan.phanLoai);
     detailRow(QStringLiteral("Dự án"), plan.boPhan);
     detailRow(QStringLiteral("Chi tiết"), plan.moTaChung, false, true);
-    detailRow(
-        QStringLiteral("Phát sinh"), plan.phatSinh, plan.phatSinh == vx::planning::PlanUnplanned);
+    detailRow(QStringLiteral("Phát sinh"), plan.phatSinh,
+        !m_department && plan.phatSinh == vx::planning::PlanUnplanned);
     detailRow(QStringLiteral("Trạng thái"), plan.xetDuyet);
     detailRow(QStringLiteral("Chia sẻ với"), plan.chiaSe);
     column->addStretch(1);
@@ -440,6 +458,21 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
+    QPointer<ProjectPlan> self(this);
+    if (m_department && plan.nguoiDung == vx::planning::planCurrentUser()
+        && plan.xetDuyet != vx::planning::PlanApproved) {
+        auto *edit = new QPushButton(QStringLiteral("Chỉnh sửa"), dialog);
+        edit->setObjectName(QStringLiteral("planDetailsEdit"));
+        edit->setStyleSheet(QStringLiteral(
+            "QPushButton { color: #1E88E5; border: 1px solid #1E88E5; border-radius: 6px;"
+            " padding: 8px 18px; font-size: 14px; background: white; }"));
+        actions->addWidget(edit);
+        connect(edit, &QPushButton::clicked, dialog, [self, dialog, plan] {
+            dialog->accept();
+            if (self)
+                self->showPlanDialog(plan);
+        });
+    }
     auto *reply = new QPushButton(QStringLiteral("Phản hồi"), dialog);
     reply->setObjectName(QStringLiteral("planDetailsReply"));
     reply->setStyleSheet(QStringLiteral(
@@ -451,7 +484,6 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
     if (QWidget *w = window())
         dialog->resize(int(w->width() * 0.9), std::min(w->height() - 40, 640));
     connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    QPointer<ProjectPlan> self(this);
     connect(reply, &QPushButton::clicked, dialog, [self, dialog, plan] {
         dialog->accept();
         if (self)
@@ -463,28 +495,19 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
 
 QWidget *ProjectPlan::showReportDialog(const Plan &plan)
 {
-    // The reply form comes with the reply dialog; until then a modal notice
-    // of the plan it would answer.
     vx::Navigator *nav = vx::Navigator::of(this);
     if (!nav)
         return nullptr;
-    auto *dialog = new vx::ui::BarrierDialog;
-    dialog->setObjectName(QStringLiteral("ReportDialogContent"));
-    dialog->setDismissible(false);
-    dialog->setWindowTitle(QStringLiteral("Phản hồi kế hoạch"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->addWidget(planPixelLabel(QStringLiteral("Phản hồi kế hoạch"), 20, dialog, true));
-    column->addWidget(planPixelLabel(QStringLiteral("Dự án: ") + plan.boPhan, 14, dialog));
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Hủy"), dialog);
-    cancel->setObjectName(QStringLiteral("replyCancel"));
-    row->addWidget(cancel);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    if (QWidget *w = window())
-        dialog->resize(int(w->width() * 0.9), 200);
+    QPointer<ProjectPlan> self(this);
+    const auto reload = [self] {
+        if (self)
+            vx::detach(self->loadPlans());
+    };
+    QDialog *dialog = nullptr;
+    if (m_department)
+        dialog = new vx::planning::PlanShortReplyDialog(plan, reload);
+    else
+        dialog = new ReportDialogContent(plan, reload);
     nav->showDialog(dialog);
     return dialog;
 }
@@ -551,6 +574,16 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         const Plan &plan = rows.at(r);
         const QColor tint
             = mine ? QColor(Qt::transparent) : vx::planning::planStatusTint(plan.xetDuyet);
+        // The department plan's tables lead with a selection check box that
+        // acts as a tap on its row (the table's cellClicked).
+        const int first = m_department ? 1 : 0;
+        if (m_department) {
+            auto *check = new QTableWidgetItem;
+            check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            check->setCheckState(Qt::Unchecked);
+            check->setBackground(tint);
+            table->setItem(r, 0, check);
+        }
 
         auto *lead = new QWidget(table);
         auto *leadLayout = new QHBoxLayout(lead);
@@ -562,6 +595,7 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         mark->setPixmap(planCheckMark(unplanned ? PlanRed : PlanGrey));
         mark->setProperty("red", unplanned);
         leadLayout->addWidget(mark);
+        mark->setVisible(!m_department);
         auto *reply = new QToolButton(lead);
         reply->setObjectName(QStringLiteral("planReply"));
         reply->setText(QStringLiteral("Trả lời"));
@@ -573,10 +607,10 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         reply->setStyleSheet(QStringLiteral("QToolButton { color: #1E88E5; font-size: 13px; }"));
         leadLayout->addWidget(reply);
         connect(reply, &QToolButton::clicked, this, [this, plan] { showReportDialog(plan); });
-        table->setCellWidget(r, 0, lead);
+        table->setCellWidget(r, first, lead);
         auto *leadItem = new QTableWidgetItem;
         leadItem->setBackground(tint);
-        table->setItem(r, 0, leadItem);
+        table->setItem(r, first, leadItem);
 
         QStringList cells;
         if (!mine)
@@ -586,10 +620,10 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
             item->setBackground(tint);
-            table->setItem(r, c + 1, item);
+            table->setItem(r, first + c + 1, item);
         }
         if (!mine) {
-            const int decisionColumn = int(cells.size()) + 1;
+            const int decisionColumn = first + int(cells.size()) + 1;
             auto *item = new QTableWidgetItem;
             item->setBackground(tint);
             table->setItem(r, decisionColumn, item);
@@ -620,7 +654,7 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         }
     }
     table->resizeColumnsToContents();
-    const int detailColumn = mine ? 4 : 5;
+    const int detailColumn = (mine ? 4 : 5) + (m_department ? 1 : 0);
     table->setColumnWidth(detailColumn, std::min(table->columnWidth(detailColumn), 320));
     table->resizeRowsToContents();
 }

@@ -28,7 +28,7 @@ class PlanEntryDialog;
 // is kept locally). A day from this week's Monday on opens a new plan; share
 // recipients decide on unplanned items. The department code (the user type)
 // chooses the templates and the default share list; none leaves both empty.
-class ProjectPlan final : public QWidget {
+class ProjectPlan : public QWidget {
     Q_OBJECT
 public:
     using Plan = vx::planning::Plan;
@@ -36,6 +36,9 @@ public:
     explicit ProjectPlan(
         std::optional<QString> departmentCode = std::nullopt, QWidget *parent = nullptr);
     std::optional<QString> departmentCode() const { return m_departmentCode; }
+    // The department plan (ProjectPlan2): the "VX-DV" templates and recipient,
+    // no saved user list, no filter bar, edits of own plans, the short reply.
+    bool isDepartmentPlan() const { return m_department; }
 
     // Downloads the plans and replaces them; the shown state stays on failure.
     QCoro::Task<> loadPlans();
@@ -44,7 +47,8 @@ public:
     QCoro::Task<> updatePlanStatus(Plan plan, QString decision);
     // A tap on a calendar day.
     void tapDay(QDate day);
-    vx::planning::PlanEntryDialog *showPlanDialog();
+    // A new plan for the selected day, or an own plan opened for editing.
+    vx::planning::PlanEntryDialog *showPlanDialog(std::optional<Plan> editing = std::nullopt);
     QWidget *showPlanDetailsDialog(const Plan &plan);
     QWidget *showReportDialog(const Plan &plan);
 
@@ -76,6 +80,7 @@ public:
     QToolButton *clearFilterButton() const { return m_clearFilter; }
 
 protected:
+    ProjectPlan(std::optional<QString> departmentCode, bool department, QWidget *parent);
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -84,6 +89,7 @@ private:
     void notify(const QString &text);
 
     std::optional<QString> m_departmentCode;
+    bool m_department = false;
     QList<Plan> m_plans;
     QMap<QDate, QList<Plan>> m_plansByDay;
     QList<Plan> m_mineRows;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
-// The work-plan calendar of the signed-in user's projects; `boPhan` is the department the menu
-// opens it for.
-class ProjectPlan2 final : public QWidget {
+#include "projects/planning/projectplan.h"
+
+// The department work plan: the calendar screen planning for the services
+// department whatever it is opened with. `boPhan` is the department the menu
+// opens it for; it is kept, not used.
+class ProjectPlan2 final : public ProjectPlan {
     Q_OBJECT
 public:
     explicit ProjectPlan2(QString boPhan, QWidget *parent = nullptr);
