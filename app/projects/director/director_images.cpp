@@ -152,7 +152,9 @@ WebHost WebHost::fromSettings()
 {
     const vx::Settings &settings = vx::Settings::current();
     WebHost w;
-    w.host = QUrl(settings.text(QLatin1String(vx::setting::WebHostUrl)).trimmed()).host();
+    w.host = settings.text(QLatin1String(WebHostNameKey)).trimmed();
+    if (w.host.isEmpty())
+        w.host = QUrl(settings.text(QLatin1String(vx::setting::WebHostUrl)).trimmed()).host();
     if (!w.host.isEmpty())
         w.root = QStringLiteral("https://") + w.host + u'/';
     w.name = settings.text(QLatin1String(WebHostDisplayNameKey), w.host);

@@ -18,13 +18,14 @@ namespace vx::director {
 class DirectorFilterBlock;
 
 // The outside web host that also serves some report photos: its host name
-// (web_host_url's host), root address and display name (settings).
+// (setting, else web_host_url's host), root address and display name.
 struct WebHost {
     QString host;
     QString root;
     QString name;
     static WebHost fromSettings();
 };
+inline constexpr auto WebHostNameKey = "web_host_name";
 // Setting: the name shown when one of the web host's photos cannot be loaded.
 inline constexpr auto WebHostDisplayNameKey = "web_host_display_name";
 

@@ -64,7 +64,7 @@ namespace vx::director {
 StatDetails statDetailsFor(const QString &cardTitle, const QList<QVariantMap> &records)
 {
     StatDetails d;
-    if (cardTitle == QLatin1String("Số dự án")) {
+    if (cardTitle == QStringLiteral("Số dự án")) {
         d.heading = QStringLiteral("Danh sách dự án");
         d.departments = true;
         QHash<QString, int> index;
@@ -82,14 +82,14 @@ StatDetails statDetailsFor(const QString &cardTitle, const QList<QVariantMap> &r
         }
         return d;
     }
-    if (cardTitle == QLatin1String("Số vấn đề")) {
+    if (cardTitle == QStringLiteral("Số vấn đề")) {
         d.heading = QStringLiteral("Danh sách vấn đề");
         for (const QVariantMap &record : records)
             if (vx::ReportFigures::isIssue(record))
                 d.rows << record;
         return d;
     }
-    if (cardTitle == QLatin1String("Tỉ lệ giải quyết")) {
+    if (cardTitle == QStringLiteral("Tỉ lệ giải quyết")) {
         d.heading = QStringLiteral("Vấn đề đã giải quyết");
         for (const QVariantMap &record : records)
             if (vx::ReportFigures::isSolved(record))
