@@ -69,14 +69,23 @@ void ImageLoader::clearCache()
 
 QCoro::Task<QImage> ImageLoader::load(QString address, Progress progress)
 {
+    return load(std::move(address), std::move(progress), {}, true);
+}
+
+QCoro::Task<QImage> ImageLoader::load(
+    QString address, Progress progress, Headers headers, bool cached)
+{
     const QString key = address.trimmed();
-    if (const QImage *cached = imageLoaderCache().object(key))
-        co_return *cached;
+    if (cached)
+        if (const QImage *kept = imageLoaderCache().object(key))
+            co_return *kept;
     if (!isLoadable(key))
         throw NetworkError(QStringLiteral("Địa chỉ ảnh không được phép tải"));
 
     QNetworkRequest request { QUrl(key) };
     request.setTransferTimeout(int(imageLoaderTimeout().count()));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     if (request.url().scheme().toLower() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -105,8 +114,9 @@ QCoro::Task<QImage> ImageLoader::load(QString address, Progress progress)
     QImage image;
     if (!image.loadFromData(body))
         throw FormatError(QStringLiteral("Dữ liệu tải về không phải ảnh"));
-    imageLoaderCache().insert(
-        key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    if (cached)
+        imageLoaderCache().insert(
+            key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     co_return image;
 }
 
@@ -190,6 +200,12 @@ void NetworkImage::setLook()
 
 void NetworkImage::setSource(const QString &address)
 {
+    setSource(address, {}, true);
+}
+
+void NetworkImage::setSource(
+    const QString &address, const ImageLoader::Headers &headers, bool cached)
+{
     const int generation = ++m_generation;
     m_image = QImage();
     m_state = State::Loading;
@@ -197,10 +213,11 @@ void NetworkImage::setSource(const QString &address)
     m_view->setPixmap(QPixmap());
     m_view->setText(QString());
     setLook();
-    QCoro::connect(fetch(address, generation), this, [] {});
+    QCoro::connect(fetch(address, headers, cached, generation), this, [] {});
 }
 
-QCoro::Task<> NetworkImage::fetch(QString address, int generation)
+QCoro::Task<> NetworkImage::fetch(
+    QString address, ImageLoader::Headers headers, bool cached, int generation)
 {
     QPointer<NetworkImage> self(this);
     QImage image;
@@ -213,7 +230,7 @@ QCoro::Task<> NetworkImage::fetch(QString address, int generation)
             self->m_view->setText(QStringLiteral("%1%").arg(got * 100 / total));
             self->setLook();
         };
-        image = co_await ImageLoader::load(address, progress);
+        image = co_await ImageLoader::load(address, progress, headers, cached);
         loaded = !image.isNull();
     } catch (...) {
         loaded = false;
@@ -241,9 +258,8 @@ void NetworkImage::showImage()
         const QSize box(width, qMax(1, height()));
         const QImage scaled
             = m_image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect crop(QPoint((scaled.width() - box.width()) / 2,
-                             (scaled.height() - box.height()) / 2),
-            box);
+        const QRect crop(
+            QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box);
         m_view->setPixmap(QPixmap::fromImage(scaled.copy(crop)));
         return;
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -19,12 +22,17 @@ namespace vx::ui {
 class ImageLoader final {
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     static bool isLoadable(const QString &address);
     // The picture at `address`; throws vx::NetworkError (no answer, time-out,
     // refused scheme), vx::HttpError (status other than 200) or
     // vx::FormatError (not a picture).
     static QCoro::Task<QImage> load(QString address, Progress progress = {});
+    // The same with extra request headers; `cached` false neither reads nor
+    // fills the cache.
+    static QCoro::Task<QImage> load(
+        QString address, Progress progress, Headers headers, bool cached);
     // The whole request's limit (default 30 s); tests shorten it.
     static void setTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds timeout();
@@ -52,6 +60,8 @@ public:
     void setMaxHeight(int height) { m_maxHeight = height; }
     void setFit(Fit fit);
     void setSource(const QString &address);
+    // With extra request headers, and past the cache when `cached` is false.
+    void setSource(const QString &address, const ImageLoader::Headers &headers, bool cached);
 
     State state() const { return m_state; }
     QString text() const; // what the placeholder shows (progress or failure)
@@ -66,7 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> fetch(QString address, int generation);
+    QCoro::Task<> fetch(QString address, ImageLoader::Headers headers, bool cached, int generation);
     void showImage();
 
     void setLook();

@@ -26,6 +26,7 @@
 #include "platform/video.h"
 #include "projects/director/director_analytics.h"
 #include "projects/director/director_download.h"
+#include "projects/director/director_images.h"
 #include "projects/manager/manager_icons.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
@@ -232,12 +233,8 @@ void DirectorScreen::buildFrame()
     column->addWidget(m_statusLabel);
 
     m_pages = new QStackedWidget(this);
-    auto *images = new QWidget(m_pages);
-    images->setObjectName(QStringLiteral("recentImagesTab"));
-    vx::ui::fillWithTitle(images, QStringLiteral("Hình ảnh gần đây"));
-    if (auto *inner = vx::ui::pageHeaderOf(images); inner && inner->parentWidget() == images)
-        inner->hide();
-    m_pages->addWidget(images);
+    m_images = new vx::director::DirectorImagesTab(this, m_pages);
+    m_pages->addWidget(m_images);
     m_pages->addWidget(buildAnalyticsTab());
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     column->addWidget(m_pages, 1);
@@ -278,6 +275,8 @@ void DirectorScreen::redraw()
     m_placeholder->setVisible(!video);
     if (m_analytics)
         m_analytics->refresh();
+    if (m_images)
+        m_images->refresh();
 }
 
 QWidget *DirectorScreen::buildAnalyticsTab()
@@ -346,7 +345,7 @@ QCoro::Task<> DirectorScreen::initScreen()
     if (!self)
         co_return;
     triggerSyncSequence();
-    // The recent images query arrives with the images tab.
+    vx::detach(loadRecentImages());
 }
 
 void DirectorScreen::triggerSyncSequence()
@@ -558,6 +557,7 @@ QCoro::Task<> DirectorScreen::loadHistory()
                             .arg(valid)
                             .arg(converted.elements),
                 true);
+            vx::detach(loadRecentImages());
         }
     } catch (...) {
         failure = std::current_exception();
@@ -747,12 +747,61 @@ void DirectorScreen::setEndDate(const QString &day)
 QCoro::Task<> DirectorScreen::loadRecentImages()
 {
     Q_EMIT recentImagesReloadStarted();
-    co_return;
+    const QDateTime now = vx::Clock::current().now();
+    if (!m_needsImageReload && !m_isLoadingImages && !m_cachedImages.isEmpty()
+        && m_lastImageLoad.secsTo(now) / 60 < 5) {
+        m_recentImages = m_cachedImages;
+        ++m_imagesGeneration;
+        redraw();
+        co_return;
+    }
+    if (m_isLoadingImages)
+        co_return;
+    QPointer<DirectorScreen> self(this);
+    m_isLoadingImages = true;
+    ++m_imagesGeneration;
+    redraw();
+    std::exception_ptr failure;
+    try {
+        const vx::director::ImageQuery query = vx::director::recentImagesQuery(
+            vx::director::WebHost::fromSettings().host, m_selectedBoPhan, m_selectedPhanLoai);
+        const auto rows = co_await vx::data::DBHelper::instance().rawQuery(query.sql, query.args);
+        if (!self)
+            co_return;
+        qCInfo(lcDirector).noquote()
+            << QStringLiteral("Raw query returned %1 records").arg(rows.size());
+        const QList<QVariantMap> records
+            = vx::director::imageRecords(rows, vx::Clock::current().now());
+        m_recentImages = records;
+        m_cachedImages = records;
+        m_lastImageLoad = vx::Clock::current().now();
+        m_needsImageReload = false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_isLoadingImages = false;
+    ++m_imagesGeneration;
+    if (failure) {
+        const QString text = directorErrorText(failure);
+        qCWarning(lcDirector).noquote() << "Error loading recent images: " + text;
+        if (isVisible())
+            showMessage(QStringLiteral("Error loading images: ") + text, false);
+    }
+    redraw();
 }
 
-void DirectorScreen::showStatDetails(const QString &title, const QColor &colour)
+void DirectorScreen::showPlainMessage(const QString &text)
 {
-    Q_EMIT statDetailsRequested(title, colour);
+    if (vx::Navigator *navigator = vx::Navigator::of(this))
+        navigator->showSnackBar(text);
+}
+
+void DirectorScreen::selectDepartmentFromDetails(const QString &boPhan)
+{
+    // Dates and topic stay; both tabs reload for the department.
+    setSelectedBoPhan(boPhan);
 }
 
 vx::platform::MediaPlayer *DirectorScreen::appBarPlayer() const

@@ -30,6 +30,7 @@ class VideoView;
 namespace vx::director {
 
 class DirectorAnalyticsTab;
+class DirectorImagesTab;
 
 // The analytics query of the chosen range, department and topic: rows in
 // table order ("Tất cả" adds no condition).
@@ -77,7 +78,8 @@ public:
     QCoro::Task<> loadPhanLoaiList();
     QCoro::Task<> loadDateRange();
     QCoro::Task<> loadTaskHistoryData();
-    // The recent images of the current filters; the images tab fills it in.
+    // The recent images of the current filters: the kept list when nothing
+    // changed within 5 whole minutes; dropped while a query runs.
     QCoro::Task<> loadRecentImages();
     // The project download now, the history download 3 s later (a pending
     // start is replaced).
@@ -112,8 +114,26 @@ public:
     void setStartDate(const QString &day);
     void setEndDate(const QString &day);
 
-    // The details behind an overview card (the dialog comes with the images tab).
+    QList<QVariantMap> recentImages() const { return m_recentImages; }
+    QList<QVariantMap> cachedImages() const { return m_cachedImages; }
+    QDateTime lastImageLoad() const { return m_lastImageLoad; }
+    bool isLoadingImages() const { return m_isLoadingImages; }
+    // Counts the changes of the photo area (list or loading state).
+    int imagesGeneration() const { return m_imagesGeneration; }
+
+    // The details behind an overview card, in a dialog over the screen.
     void showStatDetails(const QString &title, const QColor &colour);
+    // The photo actions: the details dialog; saving through the share sheet;
+    // handing the photo to the assistant. The two downloads never throw.
+    void showImageDetailsDialog(const QVariantMap &record);
+    QCoro::Task<> saveImageToDevice(QString address);
+    QCoro::Task<> downloadAndProcessImageWithAI(QString address);
+    void startSaveImage(const QString &address);
+    void startImageToAI(const QString &address);
+    // A snack bar in the default colours.
+    void showPlainMessage(const QString &text);
+    // A department picked in the statistic details: both tabs follow it.
+    void selectDepartmentFromDetails(const QString &boPhan);
 
     // The widgets.
     QToolButton *projectButton() const { return m_projectButton; }
@@ -121,6 +141,7 @@ public:
     QTabBar *tabBar() const { return m_tabs; }
     QLabel *statusLabel() const { return m_statusLabel; }
     vx::director::DirectorAnalyticsTab *analyticsTab() const { return m_analytics; }
+    vx::director::DirectorImagesTab *imagesTab() const { return m_images; }
     FloatingDraggableIcon *assistantIcon() const { return m_assistant; }
     vx::platform::MediaPlayer *appBarPlayer() const;
 
@@ -171,6 +192,8 @@ private:
     QList<QVariantMap> m_recentImages;
     QList<QVariantMap> m_cachedImages;
     QDateTime m_lastImageLoad;
+    bool m_isLoadingImages = false;
+    int m_imagesGeneration = 0;
     int m_queryGeneration = 0;
     int m_taskHistoryGeneration = 0;
     mutable std::optional<vx::ReportFigures> m_figures;
@@ -192,5 +215,6 @@ private:
     QLabel *m_statusLabel = nullptr;
     QStackedWidget *m_pages = nullptr;
     vx::director::DirectorAnalyticsTab *m_analytics = nullptr;
+    vx::director::DirectorImagesTab *m_images = nullptr;
     FloatingDraggableIcon *m_assistant = nullptr;
 };

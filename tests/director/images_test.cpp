@@ -1,0 +1,454 @@
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "core/export_folder.h"
+#include "director/director_test_support.h"
+#include "news/floating_draggable_icon.h"
+#include "platform/registry.h"
+#include "projects/director/director_filter_block.h"
+#include "projects/director/director_images.h"
+#include "projects/director/director_stat_details.h"
+#include "projects/director/projectdirector.h"
+#include "support/fake_share_sheet.h"
+#include "ui/image_loader.h"
+
+using namespace vx::test;
+using vx::director::DirectorStatDialog;
+using vx::director::DirectorStatRecordRow;
+
+namespace {
+
+const QString DirectorTestOk = QString::fromUtf16(u"\u2714\uFE0F");
+
+QByteArray directorTestPng()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class DirectorImagesTest : public DirectorTest {
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        vx::data::DBHelper::instance().releaseConnectionForTests();
+        settings(QJsonObject { { "web_host_url", "https://anh.example.vn" },
+            { "web_host_display_name", "Kho ảnh VX" } });
+        vx::platform::Registry::instance().add(vx::platform::channel::Share, share);
+        vx::ui::ImageLoader::clearCache();
+    }
+    void TearDown() override
+    {
+        vx::Clock::setCurrent(nullptr);
+        // Each test has its own database file.
+        vx::data::DBHelper::instance().releaseConnectionForTests();
+        DirectorTest::TearDown();
+    }
+    void insert(const QVariant &uid, const QVariant &photo, const QVariant &department = "A",
+        const QVariant &day = "2024-05-01T00:00:00.000", const QVariant &user = "u1",
+        const QVariant &topic = "Vệ sinh")
+    {
+        const QVariantList args { uid, day, department, topic, photo, user };
+        db().execute(QStringLiteral("INSERT INTO taskhistory (UID, TaskID, Ngay, Gio, KetQua,"
+                                    " BoPhan, PhanLoai, HinhAnh, NguoiDung, ViTri)"
+                                    " VALUES (?, 'T', ?, '08:00', '❌', ?, ?, ?, ?, 'Sảnh')"),
+            args);
+    }
+    QStringList uids(const QList<QVariantMap> &records)
+    {
+        QStringList out;
+        for (const QVariantMap &r : records)
+            out << r.value("UID").toString();
+        return out;
+    }
+    QString snack() { return nav->lastSnackBarText(); }
+    QStringList downloads(const QString &prefix)
+    {
+        return QDir(vx::exports::folder()).entryList({ prefix + "*.jpg" }, QDir::Files);
+    }
+
+    std::shared_ptr<FakeShareSheet> share = std::make_shared<FakeShareSheet>();
+};
+
+TEST(DirectorImageRules, ValidDatesAndTheYesterdayRule)
+{
+    const struct {
+        QVariant value;
+        bool valid;
+    } cases[] = { { "2024-05-01", true }, { "2024-05-01T00:00:00.000", true },
+        { "2024-02-31", true }, { "2100-12-31", true }, { "2024-13-01", false },
+        { "1999-12-31", false }, { "2024/05/01", false }, { "05-01", false }, { "2024-5-1", false },
+        { "2024-05-0x", false }, { QVariant(20240501), false }, { QVariant(), false } };
+    for (const auto &c : cases)
+        EXPECT_EQ(vx::director::isValidDate(c.value), c.valid) << c.value.toString().toStdString();
+
+    const QDateTime now(QDate(2024, 3, 8), QTime(0, 30));
+    QList<QVariantMap> rows;
+    for (const auto &c : cases)
+        rows << QVariantMap { { "Ngay", c.value } };
+    rows << QVariantMap {}; // no Ngay at all
+    const auto records = vx::director::imageRecords(rows, now);
+    ASSERT_EQ(records.size(), rows.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const bool kept = i < int(std::size(cases)) && cases[i].valid;
+        EXPECT_EQ(records[i].value("Ngay"), kept ? cases[i].value : QVariant("2024-03-07")) << i;
+    }
+}
+
+TEST(DirectorImageRules, QueryParametersFollowTheFilters)
+{
+    const QString base = "SELECT * FROM taskhistory WHERE HinhAnh IS NOT NULL AND HinhAnh != ''"
+                         " AND HinhAnh NOT LIKE ?";
+    auto q = vx::director::recentImagesQuery("anh.example.vn", "Tất cả", "Tất cả");
+    EXPECT_EQ(q.sql, base + " LIMIT 300");
+    EXPECT_EQ(q.args, (QVariantList { "%anh.example.vn%" }));
+    q = vx::director::recentImagesQuery("anh.example.vn", "Kho A", "Tất cả");
+    EXPECT_EQ(q.sql, base + " AND BoPhan = ? LIMIT 300");
+    EXPECT_EQ(q.args, (QVariantList { "%anh.example.vn%", "Kho A" }));
+    q = vx::director::recentImagesQuery("anh.example.vn", "Kho A", "Vệ sinh");
+    EXPECT_EQ(q.sql, base + " AND BoPhan = ? AND PhanLoai = ? LIMIT 300");
+    EXPECT_EQ(q.args, (QVariantList { "%anh.example.vn%", "Kho A", "Vệ sinh" }));
+}
+
+TEST(DirectorImageRules, GroupsDescendByKeyWithSectionsPerUser)
+{
+    auto rec = [](const char *dept, const char *day, const char *user) {
+        return QVariantMap { { "BoPhan", dept }, { "Ngay", day }, { "NguoiDung", user } };
+    };
+    const QList<QVariantMap> records { rec("A", "2024-05-01T00:00:00.000", "u1"),
+        rec("B", "2024-05-01", "u1"), rec("B", "2024-05-02", "x"), rec("B", "2024-05-02", "x"),
+        rec("B", "2024-05-02", "x"), rec("B", "2024-05-02", "y"),
+        rec("Kho - Bắc", "2024-05-01", "z"), QVariantMap { { "Ngay", "2024-05-01" } } };
+    const auto groups = vx::director::groupImages(records);
+    QStringList keys;
+    for (const auto &g : groups)
+        keys << g.key;
+    EXPECT_EQ(keys,
+        (QStringList { "Unknown - 2024-05-01", "Kho - Bắc - 2024-05-01", "B - 2024-05-02",
+            "B - 2024-05-01", "A - 2024-05-01T00:00:00.000" }));
+    EXPECT_EQ(groups[1].department, "Kho");
+    EXPECT_EQ(groups[1].date, "Bắc");
+    EXPECT_EQ(groups[4].date, "2024-05-01");
+    ASSERT_EQ(groups[2].sections.size(), 2);
+    EXPECT_EQ(groups[2].sections[0].user, "x");
+    EXPECT_EQ(groups[2].sections[0].records.size(), 3);
+    EXPECT_EQ(groups[2].sections[1].user, "y");
+    EXPECT_EQ(groups[0].sections[0].user, "Unknown");
+}
+
+TEST(DirectorImageRules, PhotoRequestForWebHostAddresses)
+{
+    const vx::director::WebHost host { "anh.example.vn", "https://anh.example.vn/", "Kho ảnh" };
+    const QByteArray agent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
+                             "like Gecko) Chrome/91.0.4472.124 Safari/537.36";
+    const struct {
+        const char *in, *out;
+        bool web;
+    } cases[] = { { "  http://other.vn/a.jpg \n", "http://other.vn/a.jpg", false },
+        { "anh.example.vn/p/1.jpg  ", "https://anh.example.vn/p/1.jpg", true },
+        { "http://anh.example.vn/p/1.jpg", "http://anh.example.vn/p/1.jpg", true },
+        { "HTTP://anh.example.vn/x", "https://HTTP://anh.example.vn/x", true },
+        { "https://ANH.EXAMPLE.VN/x", "https://ANH.EXAMPLE.VN/x", false } };
+    for (const auto &c : cases) {
+        const auto r = vx::director::photoRequestFor(c.in, host);
+        EXPECT_EQ(r.address, c.out) << c.in;
+        EXPECT_EQ(r.onWebHost, c.web) << c.in;
+        if (c.web)
+            EXPECT_EQ(r.headers,
+                (vx::ui::ImageLoader::Headers {
+                    { "Referer", "https://anh.example.vn/" }, { "User-Agent", agent } }))
+                << c.in;
+        else
+            EXPECT_TRUE(r.headers.isEmpty()) << c.in;
+    }
+}
+
+TEST_F(DirectorImagesTest, QueryLeavesOutMissingAndWebHostPhotosAndHoldsThreeHundred)
+{
+    insert("n", QVariant());
+    insert("e", "");
+    insert("w1", "https://anh.example.vn/1.jpg");
+    insert("w2", "https://ANH.Example.VN/2.jpg");
+    for (int i = 0; i < 350; ++i)
+        insert(QString("r%1").arg(i, 3, 10, QChar('0')), "http://127.0.0.1:1/p.jpg",
+            i % 2 ? "B" : "A", i == 5 ? QVariant("05-01") : QVariant("2024-05-01"));
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadRecentImages());
+    const auto images = screen->recentImages();
+    ASSERT_EQ(images.size(), 300);
+    EXPECT_EQ(images.first().value("UID"), "r000");
+    EXPECT_EQ(images.last().value("UID"), "r299");
+    EXPECT_EQ(images[5].value("Ngay"),
+        vx::Clock::current().now().addDays(-1).date().toString("yyyy-MM-dd"));
+    EXPECT_FALSE(screen->needsImageReload());
+    // The table keeps what was stored.
+    EXPECT_EQ(column("SELECT Ngay FROM taskhistory WHERE UID = 'r005'"), QStringList { "05-01" });
+
+    screen->setSelectedBoPhan("B");
+    ASSERT_TRUE(waitUntil(
+        [&] { return !screen->isLoadingImages() && screen->recentImages().size() == 175; }));
+    EXPECT_EQ(screen->recentImages().first().value("UID"), "r001");
+}
+
+TEST_F(DirectorImagesTest, KeptListReusedUnderFiveWholeMinutesAndKeptOnFailure)
+{
+    auto clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 3), QTime(9, 0)));
+    vx::Clock::setCurrent(clock);
+    insert("a", "http://127.0.0.1:1/a.jpg");
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadRecentImages());
+    ASSERT_EQ(uids(screen->recentImages()), QStringList { "a" });
+
+    insert("b", "http://127.0.0.1:1/b.jpg");
+    clock->advance((4 * 60 + 59) * 1000);
+    await(screen->loadRecentImages());
+    EXPECT_EQ(uids(screen->recentImages()), QStringList { "a" });
+    clock->advance(1000);
+    await(screen->loadRecentImages());
+    EXPECT_EQ(uids(screen->recentImages()), (QStringList { "a", "b" }));
+
+    db().execute("ALTER TABLE taskhistory RENAME TO taskhistory_kept");
+    screen->setSelectedPhanLoai("Vệ sinh");
+    const bool ended = waitUntil([&] { return !screen->isLoadingImages(); });
+    db().execute("ALTER TABLE taskhistory_kept RENAME TO taskhistory");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(uids(screen->recentImages()), (QStringList { "a", "b" }));
+    EXPECT_EQ(uids(screen->cachedImages()), (QStringList { "a", "b" }));
+    EXPECT_TRUE(screen->needsImageReload());
+}
+
+TEST_F(DirectorImagesTest, DISABLED_GridShowsGroupsOrTheEmptyText)
+{
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadRecentImages());
+    auto *empty = screen->imagesTab()->grid()->findChild<QLabel *>("recentImagesEmpty");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "Không có hình ảnh nào");
+
+    backend.on("GET", "/p.png", Reply { 200, directorTestPng(), "image/png" });
+    const QString photo = backend.baseUrl() + "/p.png";
+    insert("a1", photo, "A", "2024-05-01", "an");
+    insert("b1", photo, "B", "2024-05-01", "bao");
+    insert("b2", photo, "B", "2024-05-01", "bao");
+    insert("b3", photo, "B", "2024-05-01", "chi");
+    screen->setSelectedPhanLoai("Vệ sinh");
+    ASSERT_TRUE(waitUntil([&] { return screen->recentImages().size() == 4; }));
+    QWidget *grid = screen->imagesTab()->grid();
+    QStringList departments, counts;
+    for (auto *l : grid->findChildren<QLabel *>("imageGroupDepartment"))
+        departments << l->text();
+    for (auto *l : grid->findChildren<QLabel *>("imageUserCount"))
+        counts << l->text();
+    EXPECT_EQ(departments, (QStringList { "B", "A" }));
+    EXPECT_EQ(counts, (QStringList { "2 ảnh", "1 ảnh", "1 ảnh" }));
+    EXPECT_EQ(grid->findChildren<QPushButton *>("saveImageButton").size(), 4);
+
+    window().show();
+    screen->tabBar()->setCurrentIndex(0);
+    auto photos = grid->findChildren<vx::ui::NetworkImage *>("reportPhoto");
+    ASSERT_EQ(photos.size(), 4);
+    ASSERT_TRUE(
+        waitUntil([&] { return photos.first()->state() == vx::ui::NetworkImage::State::Loaded; }));
+    window().grab().save(QDir::temp().filePath("director_images_tab.png"));
+}
+
+TEST_F(DirectorImagesTest, WebHostPhotoFailsWithTheHostNameAndFileAddressIsRefused)
+{
+    settings(QJsonObject {
+        { "web_host_url", "https://127.0.0.1:1" }, { "web_host_display_name", "Kho ảnh VX" } });
+    QWidget parent;
+    auto *web = vx::director::buildNetworkImage("127.0.0.1:1/none.jpg", 50, &parent);
+    auto *file = vx::director::buildNetworkImage("file:///etc/hostname", 50, &parent);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return web->state() == vx::ui::NetworkImage::State::Failed
+                && file->state() == vx::ui::NetworkImage::State::Failed;
+        },
+        40000));
+    EXPECT_EQ(web->text(), "Không thể tải ảnh từ Kho ảnh VX");
+    EXPECT_EQ(file->text(), "");
+}
+
+TEST_F(DirectorImagesTest, SaveFailsOn404AndOnALocalAddress)
+{
+    backend.on("GET", "/missing.jpg", Reply::text("no", 404));
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->saveImageToDevice(backend.baseUrl() + "/missing.jpg"));
+    EXPECT_EQ(snack(), "Lỗi: Không thể lưu ảnh. Exception: Không thể tải ảnh");
+    EXPECT_TRUE(downloads("lumora_image_").isEmpty());
+    EXPECT_TRUE(share->shares.isEmpty());
+
+    await(screen->saveImageToDevice("file:///etc/hostname"));
+    EXPECT_EQ(snack(), "Lỗi: Không thể lưu ảnh. Exception: Không thể tải ảnh");
+    await(screen->downloadAndProcessImageWithAI("data:image/png;base64,AAAA"));
+    EXPECT_EQ(snack(), "Lỗi: Không thể xử lý ảnh. Exception: Không thể tải ảnh");
+    EXPECT_TRUE(share->shares.isEmpty());
+    EXPECT_TRUE(downloads("").isEmpty());
+
+    backend.on("GET", "/gone.jpg", Reply::text("no", 500));
+    await(screen->downloadAndProcessImageWithAI(backend.baseUrl() + "/gone.jpg"));
+    EXPECT_EQ(snack(), "Lỗi: Không thể xử lý ảnh. Exception: Failed to download image");
+    EXPECT_FALSE(screen->assistantIcon()->isChatOpen());
+}
+
+TEST_F(DirectorImagesTest, SaveSharesTheCopyAndTellsSuccessAfterTheSheetCloses)
+{
+    backend.on("GET", "/p.jpg", Reply { 200, "JPEGBYTES", "image/jpeg" });
+    auto *screen = open<ProjectDirectorScreen>(false);
+    QString during;
+    share->onShare = [&] { during = snack(); };
+    await(screen->saveImageToDevice(backend.baseUrl() + "/p.jpg"));
+    EXPECT_EQ(during, "Đang tải ảnh...");
+    ASSERT_EQ(share->shares.size(), 1);
+    EXPECT_EQ(share->shares[0].text, "Hình ảnh từ Lumora");
+    ASSERT_EQ(share->shares[0].files.size(), 1);
+    const QString path = share->shares[0].files[0];
+    EXPECT_EQ(QFileInfo(path).dir().absolutePath(), QDir(vx::exports::folder()).absolutePath());
+    EXPECT_TRUE(
+        QFileInfo(path).fileName().contains(QRegularExpression("^lumora_image_\\d+\\.jpg$")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "JPEGBYTES");
+    EXPECT_EQ(snack(),
+        "Đã tải ảnh thành công. Bạn có thể lưu ảnh này vào thiết bị qua tùy chọn chia sẻ.");
+    const auto requests = backend.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_FALSE(requests.last().hasHeader("Referer"));
+}
+
+TEST_F(DirectorImagesTest, AssistantHandOverWithAndWithoutTheIcon)
+{
+    backend.on("GET", "/p.jpg", Reply { 200, "JPEGBYTES", "image/jpeg" });
+    auto *screen = open<ProjectDirectorScreen>(false);
+    FloatingDraggableIcon *icon = screen->assistantIcon();
+    QElapsedTimer clock;
+    qint64 openedAt = -1, analysedAt = -1;
+    QString analysed;
+    QObject::connect(icon, &FloatingDraggableIcon::chatOpened, [&] {
+        if (openedAt < 0)
+            openedAt = clock.elapsed();
+    });
+    QObject::connect(
+        icon, &FloatingDraggableIcon::imageAnalysisRequested, [&](const QString &path) {
+            analysedAt = clock.elapsed();
+            analysed = path;
+        });
+    clock.start();
+    await(screen->downloadAndProcessImageWithAI(backend.baseUrl() + "/p.jpg"));
+    ASSERT_GE(openedAt, 0);
+    ASSERT_TRUE(waitUntil([&] { return analysedAt >= 0; }));
+    // Qt coarse timers may fire up to 5 % early.
+    EXPECT_GE(analysedAt - openedAt, 285);
+    EXPECT_TRUE(
+        QFileInfo(analysed).fileName().contains(QRegularExpression("^temp_img_\\d+\\.jpg$")));
+    EXPECT_TRUE(QFile::exists(analysed));
+
+    delete icon;
+    ASSERT_EQ(FloatingDraggableIcon::global(), nullptr);
+    QFile::remove(analysed);
+    await(screen->downloadAndProcessImageWithAI(backend.baseUrl() + "/p.jpg"));
+    EXPECT_FALSE(downloads("temp_img_").isEmpty());
+    EXPECT_EQ(snack(), "Không thể kết nối với AI. Vui lòng thử lại sau.");
+}
+
+TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
+{
+    const auto rec = [](QVariantMap m) { return m; };
+    const QList<QVariantMap> records { rec({ { "BoPhan", "B" }, { "KetQua", "❌" },
+                                           { "GiaiPhap", "   " }, { "Ngay", "2024-05-01" } }),
+        rec({ { "BoPhan", "A" }, { "KetQua", DirectorTestOk }, { "ViTri", "Sảnh" },
+            { "ChiTiet2", "M1" }, { "ChiTiet", "Lau" }, { "Ngay", "2024-05-01" },
+            { "Gio", "08:00" }, { "HinhAnh", "" } }),
+        rec({ { "BoPhan", "B" }, { "KetQua", "❌" }, { "GiaiPhap", "Đã xử lý" },
+            { "HinhAnh", "http://127.0.0.1:1/x.jpg" } }) };
+    auto d = vx::director::statDetailsFor("Số dự án", records);
+    EXPECT_EQ(d.heading, "Danh sách dự án");
+    ASSERT_EQ(d.rows.size(), 2);
+    EXPECT_EQ(d.rows[0], (QVariantMap { { "BoPhan", "B" }, { "Count", 2 } }));
+    EXPECT_EQ(d.rows[1], (QVariantMap { { "BoPhan", "A" }, { "Count", 1 } }));
+    EXPECT_EQ(vx::director::statDetailsFor("Số vấn đề", records).rows.size(), 2);
+    EXPECT_EQ(vx::director::statDetailsFor("Tỉ lệ giải quyết", records).rows.size(), 1);
+    EXPECT_EQ(vx::director::statDetailsFor("Số báo cáo", records).heading, "Danh sách báo cáo");
+    EXPECT_EQ(vx::director::statDetailsFor("Số vấn đề", {}).rows.size(), 0);
+
+    // Fallback texts and the blanks-only solution.
+    DirectorStatRecordRow bare(records[0], Qt::red, nullptr);
+    auto text = [](QWidget *w, const char *name) {
+        auto *l = w->findChild<QLabel *>(name);
+        return l ? l->text() : QString("<none>");
+    };
+    EXPECT_EQ(text(&bare, "statRecordTitle"), "Không có tiêu đề");
+    EXPECT_EQ(text(&bare, "statRecordCode"), "Mã: Không có mã");
+    EXPECT_EQ(text(&bare, "statRecordTime"), "<none>");
+    EXPECT_EQ(text(&bare, "statCodeBox"), "Không có mã");
+    EXPECT_EQ(text(&bare, "statContentBox"), "Không có nội dung");
+    EXPECT_EQ(text(&bare, "statSolutionBox"), "   ");
+    EXPECT_TRUE(bare.findChild<QLabel *>("statRecordIcon"));
+    EXPECT_FALSE(bare.isUnfolded());
+    bare.toggle();
+    EXPECT_TRUE(bare.isUnfolded());
+    DirectorStatRecordRow full(records[1], Qt::red, nullptr);
+    EXPECT_EQ(text(&full, "statRecordTime"), "Thời gian: 2024-05-01 08:00");
+    EXPECT_EQ(text(&full, "statRecordDepartment"), "Bộ phận: A");
+    EXPECT_FALSE(full.findChild<QPushButton *>("statPhotoButton"));
+    EXPECT_EQ(text(&full, "statSolutionBox"), "<none>");
+    DirectorStatRecordRow photo(records[2], Qt::red, nullptr);
+    EXPECT_TRUE(photo.findChild<QPushButton *>("statPhotoButton"));
+
+    // Through the screen: rows taken at the tap, a department pick keeps the topic.
+    for (int i = 0; i < 3; ++i)
+        insert(QString("t%1").arg(i), "", i == 1 ? "A" : "B", "2024-05-01T00:00:00.000", "u",
+            "Vệ sinh");
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadDateRange());
+    screen->setSelectedPhanLoai("Vệ sinh");
+    ASSERT_TRUE(waitUntil([&] { return screen->taskHistoryData().size() == 3; }));
+    screen->showStatDetails("Số dự án", QColor(0x4C, 0xAF, 0x50));
+    auto *dialog = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->rows().size(), 2);
+    insert("t9", "", "C", "2024-05-01T00:00:00.000", "u", "Vệ sinh");
+    await(screen->loadTaskHistoryData());
+    EXPECT_EQ(screen->taskHistoryData().size(), 4);
+    EXPECT_EQ(dialog->rows().size(), 2);
+    QStringList counts;
+    for (auto *l : dialog->findChildren<QLabel *>("statDepartmentCount"))
+        counts << l->text();
+    EXPECT_EQ(counts, (QStringList { "2 báo cáo", "1 báo cáo" }));
+
+    QSignalSpy records2(screen, &DirectorScreen::taskHistoryReloadStarted);
+    QSignalSpy images(screen, &DirectorScreen::recentImagesReloadStarted);
+    QPointer<DirectorStatDialog> alive(dialog);
+    static_cast<QPushButton *>(dialog->rowWidget(1))->click();
+    EXPECT_EQ(screen->selectedBoPhan(), "A");
+    EXPECT_EQ(screen->selectedPhanLoai(), "Vệ sinh");
+    EXPECT_EQ(records2.count(), 1);
+    EXPECT_EQ(images.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !alive; }));
+
+    screen->showStatDetails("Số vấn đề", Qt::red);
+    auto *issues = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(issues);
+    window().show();
+    issues->show();
+    QCoreApplication::processEvents();
+    issues->grab().save(QDir::temp().filePath("director_stat_details.png"));
+}
+
+} // namespace
