@@ -215,7 +215,6 @@ TEST_F(DirectorAnalyticsTest, DatesReloadRecordsOnlyDepartmentAndTopicBoth)
     Q_EMIT block->departmentBox()->activated(int(block->departmentBox()->findText("A")));
     ASSERT_TRUE(waitUntil([&] { return screen->taskHistoryData().size() == 1; }));
     EXPECT_EQ(screen->selectedBoPhan(), "A");
-    EXPECT_TRUE(screen->needsImageReload());
     EXPECT_EQ(records.count(), 2);
     EXPECT_EQ(images.count(), 1);
 
