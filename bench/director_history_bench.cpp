@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_wait.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -21,18 +22,6 @@
 using vx::data::DBHelper;
 
 namespace {
-
-void directorBenchWait(QCoro::Task<> &&task)
-{
-    bool done = false;
-    auto runner = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto t = runner(std::move(task));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 QByteArray directorBody(int n)
 {
@@ -66,7 +55,7 @@ int main(int argc, char **argv)
     Registry::instance().add(channel::Preferences,
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     auto &db = DBHelper::instance();
-    directorBenchWait([&]() -> QCoro::Task<> { co_await db.database(); }());
+    vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 
     constexpr int Runs = 5;
     const QDate today = QDate::currentDate();
@@ -82,7 +71,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        directorBenchWait([&]() -> QCoro::Task<> {
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
             const auto status = [&](const QString &) { ++statusTexts; };
             auto converted = co_await vx::director::convertHistory(
                 vx::director::decodeDirectorArray(body, table), today, status,
@@ -93,8 +82,8 @@ int main(int argc, char **argv)
 
         t.restart();
         const QVariantList decoded = vx::director::decodeDirectorArray(body, table);
-        directorBenchWait(db.clearTable(table));
-        directorBenchWait(db.transactionalBatchInsert(table, prepared));
+        vx::bench::waitFor(db.clearTable(table));
+        vx::bench::waitFor(db.transactionalBatchInsert(table, prepared));
         baseline = std::min(baseline, double(t.nsecsElapsed()) / 1e6);
         if (decoded.size() != prepared.size())
             std::fprintf(stderr, "decoded %lld of %lld\n", qlonglong(decoded.size()),

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
+#include "bench_wait.h"
 #include "core/xlsx_reader.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
@@ -25,18 +26,6 @@
 using vx::data::DBHelper;
 
 namespace {
-
-void exportBenchWait(QCoro::Task<> &&task)
-{
-    bool done = false;
-    auto runner = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto t = runner(std::move(task));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 void fillStaffing(vx::sqlite::Database &db, int rows, int departments, int positionsPerDepartment)
 {
@@ -118,7 +107,7 @@ int main(int argc, char **argv)
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     auto &helper = DBHelper::instance();
     vx::sqlite::Database *db = nullptr;
-    exportBenchWait([&]() -> QCoro::Task<> { db = co_await helper.database(); }());
+    vx::bench::waitFor([&]() -> QCoro::Task<> { db = co_await helper.database(); }());
 
     constexpr int Runs = 5;
     const std::optional<QString> start = QStringLiteral("2024-05-01");
@@ -132,7 +121,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        exportBenchWait([&]() -> QCoro::Task<> {
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
             const auto rows = co_await vx::manager::loadStaffingGrid(start, end, all);
             gridRows = rows.size();
         }());
@@ -152,7 +141,7 @@ int main(int argc, char **argv)
     fillReports(*db, 10000, 20);
     const QString ours = QDir(dir.path()).filePath("ours.xlsx");
     const QString direct = QDir(dir.path()).filePath("direct.xlsx");
-    exportBenchWait(vx::manager::writeStatisticsWorkbook({ start, end, all }, ours));
+    vx::bench::waitFor(vx::manager::writeStatisticsWorkbook({ start, end, all }, ours));
     QFile written(ours);
     written.open(QIODevice::ReadOnly);
     const vx::XlsxWorkbook cells = vx::XlsxWorkbook::fromBytes(written.readAll());
@@ -160,7 +149,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        exportBenchWait(vx::manager::writeStatisticsWorkbook({ start, end, all }, ours));
+        vx::bench::waitFor(vx::manager::writeStatisticsWorkbook({ start, end, all }, ours));
         book = std::min(book, double(t.nsecsElapsed()) / 1e6);
         t.restart();
         writeDirectly(cells, direct);

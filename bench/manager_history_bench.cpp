@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_wait.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "platform/channels.h"
@@ -22,18 +23,6 @@ using vx::data::ColumnMap;
 using vx::data::DBHelper;
 
 namespace {
-
-void historyBenchWait(QCoro::Task<> &&task)
-{
-    bool done = false;
-    auto runner = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto t = runner(std::move(task));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 QByteArray reportsBody(int n)
 {
@@ -88,13 +77,13 @@ Timing measure(
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        historyBenchWait(ours(body));
+        vx::bench::waitFor(ours(body));
         best.ours = std::min(best.ours, double(t.nsecsElapsed()) / 1e6);
 
         t.restart();
         const QVariantList decoded = vx::manager::decodeHistoryArray(body, table);
-        historyBenchWait(db.clearTable(table));
-        historyBenchWait(db.transactionalBatchInsert(table, prepared));
+        vx::bench::waitFor(db.clearTable(table));
+        vx::bench::waitFor(db.transactionalBatchInsert(table, prepared));
         best.baseline = std::min(best.baseline, double(t.nsecsElapsed()) / 1e6);
         if (decoded.size() != prepared.size())
             std::fprintf(stderr, "decoded %lld of %lld\n", qlonglong(decoded.size()),
@@ -117,7 +106,7 @@ int main(int argc, char **argv)
     Registry::instance().add(channel::Preferences,
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     auto &db = DBHelper::instance();
-    historyBenchWait([&]() -> QCoro::Task<> { co_await db.database(); }());
+    vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 
     constexpr int Runs = 5;
     const QDateTime now = QDateTime::currentDateTime();
