@@ -142,7 +142,7 @@ QToolButton *ShareChipField::chip(const QString &name) const
 QCoro::Task<> ShareChipField::choose()
 {
     QPointer<ShareChipField> self(this);
-    QString title = m_title;
+    QString title = m_dialogTitle.isEmpty() ? m_title : m_dialogTitle;
     QStringList options = m_options;
     QStringList current = m_selection;
     const std::optional<QStringList> picked

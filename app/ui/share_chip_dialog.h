@@ -25,6 +25,8 @@ public:
     QStringList options() const { return m_options; }
     void setSelection(QStringList selection);
     QStringList selection() const { return m_selection; }
+    // The selection dialog's title (the field's title unless set).
+    void setDialogTitle(QString title) { m_dialogTitle = std::move(title); }
 
     // Opens the dialog; a confirmed choice replaces the selection.
     QCoro::Task<> choose();
@@ -41,6 +43,7 @@ private:
     void change(QStringList selection);
 
     QString m_title;
+    QString m_dialogTitle;
     QStringList m_options;
     QStringList m_selection;
     QPushButton *m_choose;

@@ -1,0 +1,89 @@
+#pragma once
+
+// The work reports' backend side: the user list and report download into
+// the local table, and the sending of a new report (a multipart form) with
+// its optional follow-up appointment.
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "data/models/reports_models.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcWorkReport)
+
+namespace vx::planning {
+
+inline constexpr int WorkReportBoxCount = 12;
+// "Nhom" of a work report; plan rows share the table with another group.
+inline const QString WorkReportGroupName = QStringLiteral("Báo cáo");
+
+// The report a user is writing, kept by the screen between openings of the
+// dialog and emptied only once it was sent.
+struct WorkReportDraft {
+    std::optional<QString> project;
+    std::optional<QString> topic;
+    QStringList share;
+    std::optional<QString> photo; // a local picture file
+    std::array<QString, WorkReportBoxCount> boxes;
+
+    // After a send: no project, topic, share or photo, every box empty.
+    void clear();
+};
+
+// The form keys of the twelve boxes, in form order.
+const std::array<const char *, WorkReportBoxCount> &workReportBoxKeys();
+// A box's text as sent: trimmed, "." when nothing is left.
+QString workReportBoxValue(const QString &text);
+
+using WorkReportFields = QList<QPair<QString, QString>>;
+// The 22 text fields of the report form, in order; `now` is local time.
+WorkReportFields workReportFields(
+    const WorkReportDraft &draft, const QString &user, const QString &uid, const QDateTime &now);
+
+struct WorkReportPhoto {
+    QString fileName;
+    QByteArray bytes;
+};
+// The multipart body: the text fields, then the photo as "image" when given.
+QByteArray workReportFormBody(const QByteArray &boundary, const WorkReportFields &fields,
+    const std::optional<WorkReportPhoto> &photo);
+
+// The follow-up appointment: an unplanned all-day plan for `day`.
+struct WorkReportAppointment {
+    QString uid;
+    QDate day;
+    QString content; // as typed
+};
+nlohmann::ordered_json workReportAppointmentBody(const WorkReportAppointment &appointment,
+    const WorkReportDraft &draft, const QString &user, const QString &gio);
+
+// GET /userlist: every user name. Status other than 200 throws HttpError
+// "Exception: Failed to load user list"; a body that is not a list of texts
+// throws FormatError.
+QCoro::Task<QStringList> workReportFetchUserList();
+// GET /userbaocao/<user>, every object converted, then table baocao replaced
+// in one transaction: on any failure the table keeps its rows. Status other
+// than 200 throws HttpError "Exception: Failed to load reports". Returns the
+// number of rows stored.
+QCoro::Task<int> workReportDownloadReports(QString user);
+
+// POST /baocaocongviec with both authentication headers from one token; the
+// stored report of the reply. Status other than 200 throws HttpError
+// "Exception: Failed to submit report: <status>"; a reply that is not a JSON
+// object throws FormatError; an unreadable photo file throws vx::Error.
+QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
+    WorkReportFields fields, std::optional<QString> photoPath);
+// POST /submitplan with the appointment; status other than 200 throws
+// HttpError "Exception: Báo cáo đã gửi nhưng lỗi tạo hẹn: <status>".
+QCoro::Task<> workReportSubmitAppointment(nlohmann::ordered_json body);
+
+} // namespace vx::planning
