@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -306,6 +308,8 @@ TEST_F(WorkReportSubmitTest, AppointmentCopyRuleAndDayPicker)
     answer.reset();
     await(dialog->pickDay());
     EXPECT_EQ(dialog->appointmentDate().date(), QDate(2024, 6, 20));
+    QScrollBar *bar = dialog->findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
     grab(dialog, "work_report_dialog_appointment.png");
 }
 

@@ -198,6 +198,9 @@ ProjectWorkReport::ProjectWorkReport(
     m_topicBox = new QComboBox(createCard);
     m_topicBox->setObjectName(QStringLiteral("workReportTopic"));
     m_topicBox->setMinimumHeight(36);
+    QFont topicFont = m_topicBox->font();
+    topicFont.setPixelSize(14);
+    m_topicBox->setFont(topicFont);
     m_topicBox->setMaxVisibleItems(14);
     topicColumn->addWidget(m_topicBox);
     choices->addLayout(topicColumn, 1);
