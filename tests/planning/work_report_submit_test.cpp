@@ -308,6 +308,7 @@ TEST_F(WorkReportSubmitTest, AppointmentCopyRuleAndDayPicker)
     answer.reset();
     await(dialog->pickDay());
     EXPECT_EQ(dialog->appointmentDate().date(), QDate(2024, 6, 20));
+    QCoreApplication::processEvents();
     QScrollBar *bar = dialog->findChild<QScrollArea *>()->verticalScrollBar();
     bar->setValue(bar->maximum());
     grab(dialog, "work_report_dialog_appointment.png");

@@ -309,7 +309,7 @@ WorkReportDialog::WorkReportDialog(std::shared_ptr<WorkReportDraft> draft, QStri
     m_dayButton->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid #BDBDBD; border-radius: 6px;"
                        " padding: 6px 10px; font-size: 14px; background: white; }"));
-    appointmentColumn->addWidget(m_dayButton, 0, Qt::AlignLeft);
+    appointmentColumn->addWidget(m_dayButton, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     appointmentColumn->addWidget(workReportDialogLabel(QStringLiteral("Nội dung"), m_appointmentBox));
     m_content = workReportTextBox(3, m_appointmentBox);
     m_content->setObjectName(QStringLiteral("workReportContentBox"));
