@@ -79,7 +79,7 @@ DialogShareSheet::DialogShareSheet(QWidget *window)
 {
 }
 
-QCoro::Task<> DialogShareSheet::share(QStringList files, QString text)
+QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject)
 {
     for (const QString &file : files)
         if (!QFileInfo(file).isFile())
@@ -90,11 +90,21 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text)
     dialog->setWindowTitle(QStringLiteral("Chia sẻ"));
     dialog->setMinimumWidth(560);
     auto *column = new QVBoxLayout(dialog);
-    if (!text.isEmpty()) {
-        auto *title = new QLabel(text, dialog);
+    // The subject heads the sheet; without one the text takes its place.
+    const QString heading = subject.isEmpty() ? text : subject;
+    if (!heading.isEmpty()) {
+        auto *title = new QLabel(heading, dialog);
+        title->setObjectName(QStringLiteral("shareTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
         column->addWidget(title);
+    }
+    if (!subject.isEmpty() && !text.isEmpty()) {
+        auto *line = new QLabel(text, dialog);
+        line->setObjectName(QStringLiteral("shareText"));
+        line->setTextFormat(Qt::PlainText);
+        line->setWordWrap(true);
+        column->addWidget(line);
     }
     auto *status = new QLabel(dialog);
     status->setTextFormat(Qt::PlainText);
