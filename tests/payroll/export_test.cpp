@@ -196,9 +196,9 @@ TEST_F(PayrollExportTest, PdfPageFontTextsAndNoEmptySections)
     EXPECT_EQ(text.count("Công chữ"), 2);
     EXPECT_EQ(text.count("Mã NV"), 2);
 
-    // One page to look at.
-    QProcess::execute("pdftoppm", { "-png", "-r", "60", "-f", "1", "-l", "1", path,
-                                      root() + "/report" });
+    // The page to look at, beside the build.
+    QProcess::execute("pdftoppm", { "-png", "-r", "72", "-f", "1", "-l", "1", path,
+                                      QStringLiteral(VX_BINARY_DIR "/payroll_attendance") });
 }
 
 TEST_F(PayrollExportTest, PdfSixtyWorkersFlowOnWithoutRepeatedHeaders)
