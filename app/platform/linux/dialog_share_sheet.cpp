@@ -86,7 +86,8 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
             throw Error(QStringLiteral("Không tìm thấy tệp để chia sẻ: ") + file);
     auto *dialog = new QDialog(m_window);
     dialog->setObjectName(QStringLiteral("shareSheet"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: the wait below is resumed through a queued call on
+    // the dialog, which a deletion on close would drop, and the share would never end.
     dialog->setWindowTitle(QStringLiteral("Chia sẻ"));
     dialog->setMinimumWidth(560);
     auto *column = new QVBoxLayout(dialog);
@@ -117,7 +118,10 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     dialog->open();
+    QPointer<QDialog> shown(dialog);
     co_await qCoro(dialog, &QDialog::finished);
+    if (shown)
+        shown->deleteLater();
 }
 
 } // namespace vx::platform
