@@ -213,6 +213,8 @@ TEST_F(PayrollExportTest, PdfSixtyWorkersFlowOnWithoutRepeatedHeaders)
         path, vx::payroll::AttendanceReportOps::of(rules), "B", "2026-02", {});
     const int pages = pdfPages(path);
     ASSERT_GE(pages, 2);
+    QProcess::execute("pdftoppm", { "-png", "-r", "50", "-f", "2", "-l", "2", path,
+                                      QStringLiteral(VX_BINARY_DIR "/payroll_attendance_sixty") });
     const QString all = pdfText(path);
     EXPECT_EQ(all.count("Mã NV"), 1);
     for (int w = 1; w <= 60; ++w)

@@ -413,9 +413,23 @@ public:
 
     void newPage()
     {
+        closeSegment();
         if (!m_writer.newPage())
             throw vx::Error(QStringLiteral("không thêm được trang PDF"));
         m_y = 0.0;
+        m_segmentTop = 0.0;
+    }
+
+    // The table's lines are drawn once per page it runs on, over its fills.
+    void beginTable()
+    {
+        m_inTable = true;
+        m_segmentTop = m_y;
+    }
+    void endTable()
+    {
+        closeSegment();
+        m_inTable = false;
     }
     void gap(qreal points)
     {
@@ -476,9 +490,15 @@ public:
             const PdfCell &cell = r.cells[c];
             const qreal x0 = m_edges[c];
             const qreal inner = m_edges[c + 1] - x0 - 2 * kPdfPad;
-            if (cell.background.isValid())
+            // A run of cells of one colour is one fill.
+            if (cell.background.isValid()
+                && (c == 0 || r.cells[c - 1].background != cell.background)) {
+                qsizetype last = c;
+                while (last + 1 < r.cells.size() && r.cells[last + 1].background == cell.background)
+                    ++last;
                 m_painter.fillRect(
-                    QRectF(x0, top, m_edges[c + 1] - x0, r.height), cell.background);
+                    QRectF(x0, top, m_edges[last + 1] - x0, r.height), cell.background);
+            }
             qreal y = top + (r.height - r.contentHeights[c]) / 2;
             for (qsizetype l = 0; l < cell.lines.size(); ++l) {
                 const PdfLine &line = cell.lines[l];
@@ -506,25 +526,40 @@ public:
                 }
             }
         }
-        QList<QLineF> lines;
-        lines.reserve(m_edges.size() + 2);
-        lines << QLineF(0, top, width(), top)
-              << QLineF(0, top + r.height, width(), top + r.height);
-        for (qreal x : m_edges)
-            lines << QLineF(x, top, x, top + r.height);
-        m_painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
-        m_painter.drawLines(lines);
-        m_painter.setPen(Qt::black);
         m_y += r.height;
+        m_rowEnds << m_y;
     }
 
 private:
+    void closeSegment()
+    {
+        if (!m_inTable || m_y <= m_segmentTop) {
+            m_rowEnds.clear();
+            return;
+        }
+        QList<QLineF> lines;
+        lines.reserve(m_edges.size() + m_rowEnds.size() + 1);
+        lines << QLineF(0, m_segmentTop, width(), m_segmentTop);
+        for (qreal y : std::as_const(m_rowEnds))
+            lines << QLineF(0, y, width(), y);
+        for (qreal x : m_edges)
+            lines << QLineF(x, m_segmentTop, x, m_y);
+        m_painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
+        m_painter.drawLines(lines);
+        m_painter.setPen(Qt::black);
+        m_rowEnds.clear();
+        m_segmentTop = m_y;
+    }
+
     QPdfWriter &m_writer;
     QPainter &m_painter;
     const PdfFaces &m_faces;
     QList<qreal> m_edges;
     qreal m_height;
     qreal m_y = 0.0;
+    bool m_inTable = false;
+    qreal m_segmentTop = 0.0;
+    QList<qreal> m_rowEnds;
 };
 
 const QColor kPdfHead[3] = { QColor(0xBB, 0xDE, 0xFB), QColor(0xC8, 0xE6, 0xC9),
@@ -616,10 +651,12 @@ void addPdfSection(AttendancePdfFlow &flow, const PdfFaces &faces, const Attenda
     flow.gap(kPdfSectionGap);
     flow.text(section.title, faces.title);
     flow.gap(kPdfTitleGap);
+    flow.beginTable();
     flow.row(h1);
     flow.row(h2);
     for (const PdfRow &r : std::as_const(body))
         flow.row(r);
+    flow.endTable();
 }
 
 } // namespace
