@@ -241,6 +241,24 @@ TEST_F(PayrollRunTest, RefusedUploadKeepsLocalRowsAndReportsStatus)
     EXPECT_EQ(count("ChamCongCNThang"), 1);
 }
 
+// A day that SQLite reads as March but that is no date text (a Julian day
+// number) fails the run before any write: the old rows stay and nothing is sent.
+TEST_F(PayrollRunTest, BadDayChangesAndSendsNothing)
+{
+    putSheets(marchGolden("W1", "A"));
+    QVariantMap bad = sheetRow("W2", "A", "2026-03-05", "X", "1");
+    bad["Ngay"] = 2461105.0; // 5 March 2026 for strftime
+    putSheets({ bad });
+    vx::test::run(db().insert("ChamCongCNThang",
+        QVariantMap { { "UID", "orphan" }, { "GiaiDoan", "2026-03-01" }, { "MaNV", "W9" },
+            { "BoPhan", "A" } }));
+    EXPECT_THROW(vx::test::run(vx::payroll::runPayrollGeneration("2026-03", "A")), std::exception);
+    const auto rows = select("SELECT UID FROM ChamCongCNThang");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("UID").toString(), "orphan");
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
 TEST_F(PayrollRunTest, EmptyMonthSendsNothing)
 {
     const auto result = vx::test::run(vx::payroll::runPayrollGeneration("2026-03", "Tất cả"));
