@@ -20,7 +20,8 @@ nlohmann::ordered_json downloadObject(const std::string &uid, const char *overri
     nlohmann::ordered_json o = { { "UID", uid }, { "NgayCapNhat", "2024-05-03T08:15:00" },
         { "GiaiDoan", "2024-05-01" }, { "MaNV", "VX01" }, { "BoPhan", "Tòa A" },
         { "Tong_Cong", 26 } };
-    for (const auto &[k, v] : nlohmann::ordered_json::parse(overrides).items())
+    const nlohmann::ordered_json laid = nlohmann::ordered_json::parse(overrides);
+    for (const auto &[k, v] : laid.items())
         o[k] = v;
     return o;
 }
