@@ -112,6 +112,9 @@ ProjectWorkerAuto::ProjectWorkerAuto(QString project, QString username, QWidget 
     buttonScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     buttonScroll->setFixedHeight(56);
     auto *buttonHolder = new QWidget(buttonScroll);
+    buttonHolder->setObjectName(QStringLiteral("summaryButtons"));
+    buttonHolder->setAttribute(Qt::WA_StyledBackground);
+    buttonHolder->setStyleSheet(QStringLiteral("QWidget#summaryButtons { background: white; }"));
     auto *buttons = new QHBoxLayout(buttonHolder);
     buttons->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char *, const char *> buttonNames[] = {
@@ -154,6 +157,8 @@ ProjectWorkerAuto::ProjectWorkerAuto(QString project, QString username, QWidget 
     scroll->setWidgetResizable(true);
     m_sections = new QWidget(scroll);
     m_sections->setObjectName(QStringLiteral("sections"));
+    m_sections->setAttribute(Qt::WA_StyledBackground);
+    m_sections->setStyleSheet(QStringLiteral("QWidget#sections { background: white; }"));
     m_sectionList = new QVBoxLayout(m_sections);
     m_sectionList->setContentsMargins(0, 0, 0, 0);
     m_sectionList->setSpacing(16);

@@ -318,6 +318,7 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
     m_projectBox = new vx::ui::SearchPickBox(QStringLiteral("Chọn dự án"),
         QStringLiteral("Chọn dự án"), QStringLiteral("Tìm kiếm dự án..."), bodyWidget);
     m_projectBox->setObjectName(QStringLiteral("projectPicker"));
+    m_projectBox->setMinimumHeight(36);
     projectColumn->addWidget(m_projectBox);
     pickers->addLayout(projectColumn, 1);
     auto *monthColumn = new QVBoxLayout;

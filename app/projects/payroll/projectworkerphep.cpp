@@ -142,6 +142,9 @@ ProjectWorkerPhep::ProjectWorkerPhep(QString user, QString month, QWidget *paren
     m_logArea->setWidgetResizable(true);
     m_logArea->setFrameShape(QFrame::NoFrame);
     auto *logHolder = new QWidget(m_logArea);
+    logHolder->setObjectName(QStringLiteral("logHolder"));
+    logHolder->setAttribute(Qt::WA_StyledBackground);
+    logHolder->setStyleSheet(QStringLiteral("QWidget#logHolder { background: white; }"));
     m_logList = new QVBoxLayout(logHolder);
     m_logList->setContentsMargins(0, 0, 0, 0);
     m_logList->setSpacing(2);
