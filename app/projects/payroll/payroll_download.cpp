@@ -80,16 +80,19 @@ QString noPayrollDataText()
 
 QList<vx::data::ColumnMap> convertPayrollRows(const QByteArray &body)
 {
-    const QVariant decoded = vx::json::decode(body);
+    QVariant decoded = vx::json::decode(body);
     if (decoded.typeId() != QMetaType::QVariantList)
         throw vx::FormatError(QStringLiteral("The payroll rows are not a JSON array"));
-    const QVariantList list = decoded.toList();
+    QVariantList list = decoded.toList();
+    decoded.clear();
     QList<vx::data::ColumnMap> rows;
     rows.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].typeId() != QMetaType::QVariantMap)
             throw vx::FormatError(QStringLiteral("Payroll row %1 is not an object").arg(i));
+        // Taken out of the list, so the changes below do not copy the object.
         QVariantMap object = list[i].toMap();
+        list[i] = QVariant();
         downloadWholeReals(object);
         rows.append(vx::data::ChamCongCNThangModel::fromMap(object).toMap());
     }

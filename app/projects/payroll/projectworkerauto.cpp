@@ -359,9 +359,24 @@ QCoro::Task<> ProjectWorkerAuto::exportExcel()
 
 QCoro::Task<> ProjectWorkerAuto::exportPdf()
 {
-    // The PDF report is not available in this build yet.
-    snackFailure(QStringLiteral("Lỗi khi xuất PDF: ") + QStringLiteral("chưa hỗ trợ"));
-    co_return;
+    QPointer<ProjectWorkerAuto> self(this);
+    setBusy(true);
+    try {
+        const vx::payroll::SummaryRules rules = m_rules;
+        vx::payroll::AttendanceReportOps ops = vx::payroll::AttendanceReportOps::of(rules);
+        QString project = m_selectedProject;
+        QString month = m_rules.selectedMonth;
+        QHash<QString, QString> names = m_staffNames;
+        co_await vx::payroll::ExportHelper::exportToPdf(ops, this, project, month, names);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCWarning(lcProjectSummary).noquote() << QString(QStringLiteral("PDF export error: ") + autoErrorText(e));
+        snackFailure(QStringLiteral("Lỗi khi xuất PDF: ") + autoErrorText(e));
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
 }
 
 QString ProjectWorkerAuto::automaticLeaveText()
