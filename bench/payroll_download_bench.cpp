@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_wait.h"
+#include "core/json_variant.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     const QByteArray body = payrollBenchReply(N);
     const QList<vx::data::ColumnMap> converted = vx::payroll::convertPayrollRows(body);
 
-    double bestStep = 1e18, bestStore = 1e18;
+    double bestStep = 1e18, bestStore = 1e18, bestDecode = 1e18;
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
@@ -71,10 +72,18 @@ int main(int argc, char **argv)
         t.restart();
         vx::bench::waitFor(vx::payroll::storePayrollRows(converted));
         bestStore = std::min(bestStore, double(t.nsecsElapsed()) / 1e6);
+
+        // Where the step's time goes: the shared JSON decoding alone.
+        t.restart();
+        {
+            const QVariant decoded = vx::json::decode(body);
+        }
+        bestDecode = std::min(bestDecode, double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("objects: %d (%lld bytes)\n", N, static_cast<long long>(body.size()));
     std::printf("decode + read + write + batch: %8.1f ms\n", bestStep);
     std::printf("column maps through one batch: %8.1f ms\n", bestStore);
     std::printf("ratio:                         %8.2fx\n", bestStep / bestStore);
+    std::printf("of which JSON decoding:        %8.1f ms\n", bestDecode);
     return 0;
 }

@@ -7,7 +7,11 @@
 #include "projects/payroll/projectworkerauto.h"
 #include "projects/payroll/projectworkerphep.h"
 #include "projects/payroll/projectworkerpc.h"
+#include "platform/registry.h"
+#include "support/fake_share_sheet.h"
 #include "ui/search_pick_dialog.h"
+
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -145,4 +149,23 @@ TEST_F(ProjectSummaryTest, LeaveConfirmationAndPickerDelay)
 
     screen->openAllowances();
     EXPECT_NE(qobject_cast<ProjectWorkerPC *>(nav->widgetOf(nav->topRoute())), nullptr);
+}
+
+TEST_F(ProjectSummaryTest, BothExportsGoToTheShareSheet)
+{
+    auto share = std::make_shared<vx::test::FakeShareSheet>();
+    vx::platform::Registry::instance().add(vx::platform::channel::Share, share);
+    sheet("a1", "VX01", "Tòa A", "2026-03-03", "X");
+    bio("VX01", 20, "Nguyễn Văn An");
+    ProjectWorkerAuto *screen = openScreen("Tòa A");
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !screen->isLoading() && !screen->attendanceData().isEmpty(); }));
+    run(screen->exportExcel());
+    run(screen->exportPdf());
+    ASSERT_EQ(share->shares.size(), 2);
+    ASSERT_EQ(share->shares[0].files.size(), 1);
+    ASSERT_EQ(share->shares[1].files.size(), 1);
+    EXPECT_TRUE(share->shares[0].files[0].endsWith(".xlsx"));
+    EXPECT_TRUE(share->shares[1].files[0].endsWith(".pdf"));
+    EXPECT_GT(QFileInfo(share->shares[1].files[0]).size(), 1000);
+    EXPECT_FALSE(screen->isLoading());
 }
