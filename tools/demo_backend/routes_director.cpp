@@ -66,11 +66,11 @@ ordered_json directorReports(const std::string &host)
         }
     // The web host serves its photos under /web/photos/ on the demo's port.
     const std::string port = host.find(':') == std::string::npos ? "" : host.substr(host.find(':'));
-    const char *elsewhere[][2] = {
-        { "GD-WEB1", "http://localhost{port}/web/photos/1.bmp" },
+    const char *elsewhere[][3] = {
+        { "GD-WEB1", "http://localhost{port}/web/photos/1.bmp", "Ảnh lưu trên máy chủ web" },
         // Without a scheme: asked for over https, which the demo does not speak.
-        { "GD-WEB2", "localhost{port}/web/photos/2.bmp" },
-        { "GD-FILE", "file:///etc/hostname" },
+        { "GD-WEB2", "localhost{port}/web/photos/2.bmp", "Ảnh trên máy chủ web, địa chỉ thiếu giao thức" },
+        { "GD-FILE", "file:///etc/hostname", "Ảnh có địa chỉ tệp trên máy" },
     };
     for (const auto &e : elsewhere) {
         std::string photo = e[1];
@@ -80,7 +80,7 @@ ordered_json directorReports(const std::string &host)
         r["UID"] = e[0];
         r["Ngay"] = directorDay(0);
         r["ViTri"] = "Sảnh chính";
-        r["ChiTiet"] = "Ảnh lưu trên máy chủ web";
+        r["ChiTiet"] = e[2];
         r["HinhAnh"] = photo;
         out.push_back(r);
     }
