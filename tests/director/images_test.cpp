@@ -274,6 +274,7 @@ TEST_F(DirectorImagesTest, GridShowsGroupsOrTheEmptyText)
         return loaded;
     };
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingImages() && loadedPhotos() == 4; }));
+    QCoreApplication::processEvents(); // the filled photos' relayout
     window().grab().save(QDir::temp().filePath("director_images_tab.png"));
 
     // A long strip builds its cards as they scroll into view.
@@ -450,6 +451,9 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     EXPECT_EQ(text(&full, "statSolutionBox"), "<none>");
     DirectorStatRecordRow photo(records[2], Qt::red, nullptr);
     EXPECT_TRUE(photo.findChild<QPushButton *>("statPhotoButton"));
+    photo.toggle();
+    photo.resize(600, photo.sizeHint().height());
+    photo.grab().save(QDir::temp().filePath("director_stat_record.png"));
 
     // Through the screen: rows taken at the tap, a department pick keeps the topic.
     for (int i = 0; i < 3; ++i)
@@ -471,6 +475,7 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     for (auto *l : dialog->findChildren<QLabel *>("statDepartmentCount"))
         counts << l->text();
     EXPECT_EQ(counts, (QStringList { "2 báo cáo", "1 báo cáo" }));
+    dialog->grab().save(QDir::temp().filePath("director_stat_departments.png"));
 
     QSignalSpy records2(screen, &DirectorScreen::taskHistoryReloadStarted);
     QSignalSpy images(screen, &DirectorScreen::recentImagesReloadStarted);
