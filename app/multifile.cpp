@@ -143,8 +143,12 @@ QCoro::Task<QByteArray> MultiFileAccessUtility::getFileContent(QString key)
     FileInfo *info = find(key);
     if (!info)
         throw vx::Error(QStringLiteral("File key not found: ") + key);
-    if (info->content)
-        co_return *info->content;
+    if (info->content) {
+        // Through a const reference: QCoro moves from a non-const lvalue
+        // handed to co_return, which would empty the kept copy.
+        const QByteArray &kept = *info->content;
+        co_return kept;
+    }
 
     QString failure;
     try {

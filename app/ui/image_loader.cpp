@@ -1,5 +1,6 @@
 #include "ui/image_loader.h"
 
+#include <QBoxLayout>
 #include <QCache>
 #include <QCoroSignal>
 #include <QLabel>
@@ -208,6 +209,7 @@ void NetworkImage::setSource(
 {
     const int generation = ++m_generation;
     m_image = QImage();
+    setViewFills(false);
     m_state = State::Loading;
     m_progress = -1;
     m_view->setPixmap(QPixmap());
@@ -260,12 +262,21 @@ void NetworkImage::showImage()
             = m_image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QRect crop(
             QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box);
+        setViewFills(true);
         m_view->setPixmap(QPixmap::fromImage(scaled.copy(crop)));
         return;
     }
     QImage scaled
         = m_image.scaled(width, m_maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_view->setPixmap(QPixmap::fromImage(scaled));
+}
+
+void NetworkImage::setViewFills(bool fills)
+{
+    auto *box = static_cast<QBoxLayout *>(layout());
+    box->setStretch(0, fills ? 0 : 1);
+    box->setStretch(box->count() - 1, fills ? 0 : 1);
+    box->setStretchFactor(m_view, fills ? 1 : 0);
 }
 
 void NetworkImage::resizeEvent(QResizeEvent *event)

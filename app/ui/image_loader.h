@@ -78,6 +78,8 @@ protected:
 private:
     QCoro::Task<> fetch(QString address, ImageLoader::Headers headers, bool cached, int generation);
     void showImage();
+    // A cropped picture takes the whole box; the placeholder's parts sit centred.
+    void setViewFills(bool fills);
 
     void setLook();
 

@@ -1,6 +1,7 @@
 #include "director/director_test_support.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
 #include <QWidget>
 
@@ -48,6 +49,9 @@ QStringList DirectorLog::matching(const QString &start) const
 void DirectorTest::SetUp()
 {
     AppTest::SetUp();
+    // A connection left by an earlier test of this process points into that
+    // test's folder: this test opens its own file.
+    vx::data::DBHelper::instance().releaseConnectionForTests();
     video = installFakeVideo();
     settings();
     UserCredentials *credentials = await(UserCredentials::instance());
@@ -58,8 +62,13 @@ void DirectorTest::TearDown()
 {
     Navigator::setRoot(nullptr);
     delete nav.data();
+    // Deferred deletes and the screen's last detached steps run now, while
+    // the database is still this test's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     vx::http::resetConnections();
+    // Closed before the test's folder goes.
+    vx::data::DBHelper::instance().releaseConnectionForTests();
     Delay::setCurrent(nullptr);
     AppTest::TearDown();
 }
@@ -90,6 +99,13 @@ void DirectorTest::push(QWidget *screen, bool shown)
     nav->push(screen);
     if (shown)
         window().show();
+}
+
+bool DirectorTest::dialogsClosed()
+{
+    const bool closed = waitUntil([this] { return nav && nav->dialogCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return closed;
 }
 
 void DirectorTest::serveProjects()

@@ -30,7 +30,8 @@ public:
     QStringList matching(const QString &start) const;
 };
 
-// A director screen over a home page, signed in as abc against the fake backend.
+// A director screen over a home page, signed in as abc against the fake backend;
+// each test on its own database file, closed at the end.
 class DirectorTest : public AppTest {
 protected:
     void SetUp() override;
@@ -49,6 +50,8 @@ protected:
     }
     void push(QWidget *screen, bool shown);
     void serveProjects();
+    // Waits until no dialog route is open, then lets the closed dialogs go.
+    bool dialogsClosed();
 
     FakeBackend backend;
     FakeVideo video;

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/clock.h"
@@ -20,7 +23,10 @@
 #include "projects/director/director_images.h"
 #include "projects/director/director_stat_details.h"
 #include "projects/director/projectdirector.h"
+#include "support/child_run.h"
 #include "support/fake_share_sheet.h"
+#include "ui/barrier_dialog.h"
+#include "ui/elided_label.h"
 #include "ui/image_loader.h"
 
 using namespace vx::test;
@@ -47,7 +53,6 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        vx::data::DBHelper::instance().releaseConnectionForTests();
         settings(QJsonObject { { "web_host_url", "https://anh.example.vn" },
             { "web_host_display_name", "Kho ảnh VX" } });
         vx::platform::Registry::instance().add(vx::platform::channel::Share, share);
@@ -56,8 +61,7 @@ protected:
     void TearDown() override
     {
         vx::Clock::setCurrent(nullptr);
-        // Each test has its own database file.
-        vx::data::DBHelper::instance().releaseConnectionForTests();
+        vx::ui::ImageLoader::setTimeout(std::chrono::seconds(30));
         DirectorTest::TearDown();
     }
     void insert(const QVariant &uid, const QVariant &photo, const QVariant &department = "A",
@@ -233,7 +237,7 @@ TEST_F(DirectorImagesTest, KeptListReusedUnderFiveWholeMinutesAndKeptOnFailure)
     EXPECT_TRUE(screen->needsImageReload());
 }
 
-TEST_F(DirectorImagesTest, DISABLED_GridShowsGroupsOrTheEmptyText)
+TEST_F(DirectorImagesTest, GridShowsGroupsOrTheEmptyText)
 {
     auto *screen = open<ProjectDirectorScreen>(false);
     await(screen->loadRecentImages());
@@ -248,7 +252,8 @@ TEST_F(DirectorImagesTest, DISABLED_GridShowsGroupsOrTheEmptyText)
     insert("b2", photo, "B", "2024-05-01", "bao");
     insert("b3", photo, "B", "2024-05-01", "chi");
     screen->setSelectedPhanLoai("Vệ sinh");
-    ASSERT_TRUE(waitUntil([&] { return screen->recentImages().size() == 4; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->recentImages().size() == 4 && !screen->isLoadingImages(); }));
     QWidget *grid = screen->imagesTab()->grid();
     QStringList departments, counts;
     for (auto *l : grid->findChildren<QLabel *>("imageGroupDepartment"))
@@ -259,13 +264,36 @@ TEST_F(DirectorImagesTest, DISABLED_GridShowsGroupsOrTheEmptyText)
     EXPECT_EQ(counts, (QStringList { "2 ảnh", "1 ảnh", "1 ảnh" }));
     EXPECT_EQ(grid->findChildren<QPushButton *>("saveImageButton").size(), 4);
 
+    // Shown, the screen's opening loads run and the photo area is rebuilt.
     window().show();
     screen->tabBar()->setCurrentIndex(0);
-    auto photos = grid->findChildren<vx::ui::NetworkImage *>("reportPhoto");
-    ASSERT_EQ(photos.size(), 4);
-    ASSERT_TRUE(
-        waitUntil([&] { return photos.first()->state() == vx::ui::NetworkImage::State::Loaded; }));
+    const auto loadedPhotos = [&] {
+        int loaded = 0;
+        for (auto *p : screen->imagesTab()->grid()->findChildren<vx::ui::NetworkImage *>("reportPhoto"))
+            loaded += p->state() == vx::ui::NetworkImage::State::Loaded;
+        return loaded;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingImages() && loadedPhotos() == 4; }));
+    QCoreApplication::processEvents(); // the filled photos' relayout
     window().grab().save(QDir::temp().filePath("director_images_tab.png"));
+
+    // A long strip builds its cards as they scroll into view.
+    for (int i = 0; i < 30; ++i)
+        insert(QString("c%1").arg(i), photo, "C", "2024-05-03", "dung");
+    screen->setSelectedBoPhan("C");
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->recentImages().size() == 30 && !screen->isLoadingImages(); }));
+    QCoreApplication::processEvents();
+    QPointer<QScrollArea> strip = screen->imagesTab()->grid()->findChild<QScrollArea *>("imageStrip");
+    ASSERT_TRUE(strip);
+    const auto cards = [&] { return strip->findChildren<QFrame *>("recentImageCard").size(); };
+    EXPECT_GT(cards(), 0);
+    EXPECT_LT(cards(), 20);
+    for (int i = 0; i < 10 && cards() < 30; ++i) {
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(cards(), 30);
 }
 
 TEST_F(DirectorImagesTest, WebHostPhotoFailsWithTheHostNameAndFileAddressIsRefused)
@@ -300,6 +328,17 @@ TEST_F(DirectorImagesTest, SaveFailsOn404AndOnALocalAddress)
     EXPECT_EQ(snack(), "Lỗi: Không thể xử lý ảnh. Exception: Không thể tải ảnh");
     EXPECT_TRUE(share->shares.isEmpty());
     EXPECT_TRUE(downloads("").isEmpty());
+
+    // A photo that never comes ends at the loader's time limit.
+    vx::ui::ImageLoader::setTimeout(std::chrono::milliseconds(300));
+    backend.on("GET", "/slow.jpg", Reply { 200, "LATE", "image/jpeg", {}, 3000 });
+    QElapsedTimer waited;
+    waited.start();
+    await(screen->saveImageToDevice(backend.baseUrl() + "/slow.jpg"));
+    vx::ui::ImageLoader::setTimeout(std::chrono::seconds(30));
+    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_TRUE(snack().startsWith("Lỗi: Không thể lưu ảnh. ")) << snack().toStdString();
+    EXPECT_TRUE(share->shares.isEmpty());
 
     backend.on("GET", "/gone.jpg", Reply::text("no", 500));
     await(screen->downloadAndProcessImageWithAI(backend.baseUrl() + "/gone.jpg"));
@@ -367,7 +406,7 @@ TEST_F(DirectorImagesTest, AssistantHandOverWithAndWithoutTheIcon)
     EXPECT_EQ(snack(), "Không thể kết nối với AI. Vui lòng thử lại sau.");
 }
 
-TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
+TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
 {
     const auto rec = [](QVariantMap m) { return m; };
     const QList<QVariantMap> records { rec({ { "BoPhan", "B" }, { "KetQua", "❌" },
@@ -390,8 +429,10 @@ TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
     // Fallback texts and the blanks-only solution.
     DirectorStatRecordRow bare(records[0], Qt::red, nullptr);
     auto text = [](QWidget *w, const char *name) {
-        auto *l = w->findChild<QLabel *>(name);
-        return l ? l->text() : QString("<none>");
+        if (auto *l = w->findChild<QLabel *>(name))
+            return l->text();
+        auto *elided = w->findChild<vx::ui::ElidedLabel *>(name);
+        return elided ? elided->text() : QString("<none>");
     };
     EXPECT_EQ(text(&bare, "statRecordTitle"), "Không có tiêu đề");
     EXPECT_EQ(text(&bare, "statRecordCode"), "Mã: Không có mã");
@@ -410,6 +451,9 @@ TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
     EXPECT_EQ(text(&full, "statSolutionBox"), "<none>");
     DirectorStatRecordRow photo(records[2], Qt::red, nullptr);
     EXPECT_TRUE(photo.findChild<QPushButton *>("statPhotoButton"));
+    photo.toggle();
+    photo.resize(600, photo.sizeHint().height());
+    photo.grab().save(QDir::temp().filePath("director_stat_record.png"));
 
     // Through the screen: rows taken at the tap, a department pick keeps the topic.
     for (int i = 0; i < 3; ++i)
@@ -431,6 +475,7 @@ TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
     for (auto *l : dialog->findChildren<QLabel *>("statDepartmentCount"))
         counts << l->text();
     EXPECT_EQ(counts, (QStringList { "2 báo cáo", "1 báo cáo" }));
+    dialog->grab().save(QDir::temp().filePath("director_stat_departments.png"));
 
     QSignalSpy records2(screen, &DirectorScreen::taskHistoryReloadStarted);
     QSignalSpy images(screen, &DirectorScreen::recentImagesReloadStarted);
@@ -440,7 +485,8 @@ TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
     EXPECT_EQ(screen->selectedPhanLoai(), "Vệ sinh");
     EXPECT_EQ(records2.count(), 1);
     EXPECT_EQ(images.count(), 1);
-    ASSERT_TRUE(waitUntil([&] { return !alive; }));
+    ASSERT_TRUE(dialogsClosed());
+    EXPECT_FALSE(alive);
 
     screen->showStatDetails("Số vấn đề", Qt::red);
     auto *issues = window().findChild<DirectorStatDialog *>();
@@ -449,6 +495,159 @@ TEST_F(DirectorImagesTest, DISABLED_StatDetailsRowsFallbacksAndDepartmentPick)
     issues->show();
     QCoreApplication::processEvents();
     issues->grab().save(QDir::temp().filePath("director_stat_details.png"));
+}
+
+TEST_F(DirectorImagesTest, ImageDetailsDialogShowsTheRecordAndClosesBeforeItsActions)
+{
+    // The backend is the web host here: the dialog still asks without the
+    // card's Referer and User-Agent, and past the photo cache.
+    settings(QJsonObject { { "web_host_url", backend.baseUrl() },
+        { "web_host_display_name", "Kho ảnh VX" } });
+    backend.on("GET", "/p.png", Reply { 200, directorTestPng(), "image/png" });
+    const QString photo = backend.baseUrl() + "/p.png";
+    auto *screen = open<ProjectDirectorScreen>(true);
+    const auto details = [&] { return window().findChild<vx::ui::BarrierDialog *>("imageDetailsDialog"); };
+    const auto texts = [](QWidget *w, const char *name) {
+        QStringList out;
+        for (auto *l : w->findChildren<QLabel *>(name))
+            out << l->text();
+        return out;
+    };
+
+    // No user, position or details text.
+    screen->showImageDetailsDialog(QVariantMap { { "HinhAnh", photo }, { "ChiTiet", "" },
+        { "Gio", "08:15" }, { "Ngay", "2024-05-01" } });
+    QPointer<vx::ui::BarrierDialog> dialog = details();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(texts(dialog, "imageDetailsTitle"), QStringList { "Unknown - " });
+    EXPECT_TRUE(texts(dialog, "imageDetailsText").isEmpty());
+    EXPECT_EQ(texts(dialog, "imageDetailsInfo"),
+        (QStringList { "Người dùng: Unknown", "Vị trí: ", "Thời gian: 08:15", "Bộ phận: ",
+            "Phân loại: " }));
+    auto *view = dialog->findChild<vx::ui::NetworkImage *>("imageDetailsPhoto");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->state() == vx::ui::NetworkImage::State::Loaded; }));
+    QTest::mouseClick(dialog->barrier(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(dialogsClosed());
+    EXPECT_FALSE(dialog);
+
+    // A full record; "Lưu" closes the dialog before the download starts.
+    const QVariantMap record { { "HinhAnh", photo }, { "NguoiDung", "an" }, { "ViTri", "Sảnh" },
+        { "ChiTiet", "Sàn ướt" }, { "Gio", "08:15" }, { "BoPhan", "Kho A" },
+        { "PhanLoai", "Vệ sinh" } };
+    screen->showImageDetailsDialog(record);
+    dialog = details();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(texts(dialog, "imageDetailsTitle"), QStringList { "an - Sảnh" });
+    EXPECT_EQ(texts(dialog, "imageDetailsText"), QStringList { "Sàn ướt" });
+    view = dialog->findChild<vx::ui::NetworkImage *>("imageDetailsPhoto");
+    ASSERT_TRUE(waitUntil([&] { return view->state() == vx::ui::NetworkImage::State::Loaded; }));
+    dialog->grab().save(QDir::temp().filePath("director_image_details.png"));
+    EXPECT_EQ(texts(dialog, "imageDetailsInfo"),
+        (QStringList { "Người dùng: an", "Vị trí: Sảnh", "Thời gian: 08:15", "Bộ phận: Kho A",
+            "Phân loại: Vệ sinh" }));
+    bool openDuringShare = true;
+    share->onShare = [&] { openDuringShare = dialog && dialog->isVisible(); };
+    dialog->findChild<QPushButton *>("imageDetailsSave")->click();
+    EXPECT_EQ(snack(), "Đang tải ảnh...");
+    ASSERT_TRUE(waitUntil([&] { return share->shares.size() == 1; }));
+    ASSERT_TRUE(dialogsClosed());
+    EXPECT_FALSE(openDuringShare);
+
+    // "AI" closes it too and says nothing before the download.
+    screen->showImageDetailsDialog(record);
+    dialog = details();
+    ASSERT_TRUE(dialog);
+    view = dialog->findChild<vx::ui::NetworkImage *>("imageDetailsPhoto");
+    ASSERT_TRUE(waitUntil([&] { return view->state() == vx::ui::NetworkImage::State::Loaded; }));
+    dialog->findChild<QPushButton *>("imageDetailsAI")->click();
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    ASSERT_TRUE(dialogsClosed());
+    EXPECT_NE(snack(), "Đang chuẩn bị ảnh cho AI...");
+    ASSERT_TRUE(waitUntil([&] { return screen->assistantIcon()->isChatOpen(); }));
+
+    const auto asked = backend.requestsTo("/p.png");
+    ASSERT_EQ(asked.size(), 5); // three dialogs' photos (no cache), the save, the hand-over
+    for (const auto &r : asked) {
+        EXPECT_FALSE(r.hasHeader("Referer"));
+        EXPECT_FALSE(r.header("User-Agent").contains("Chrome/91"));
+    }
+}
+
+TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
+{
+    backend.on("GET", "/p.png", Reply { 200, directorTestPng(), "image/png" });
+    const QString photo = backend.baseUrl() + "/p.png";
+    insert("a1", photo, "A", "2024-05-01T00:00:00.000", "an");
+    auto *screen = open<ProjectDirectorScreen>(true);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->taskHistoryData().size() == 1 && screen->recentImages().size() == 1
+            && !screen->isLoadingImages();
+    }));
+    QWidget *grid = screen->imagesTab()->grid();
+
+    // The card's "AI" tells first, then hands the photo over.
+    auto *ai = grid->findChild<QPushButton *>("aiImageButton");
+    ASSERT_TRUE(ai);
+    ai->click();
+    EXPECT_EQ(snack(), "Đang chuẩn bị ảnh cho AI...");
+    ASSERT_TRUE(waitUntil([&] { return screen->assistantIcon()->isChatOpen(); }));
+    grid->findChild<QPushButton *>("saveImageButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return share->shares.size() == 1; }));
+    EXPECT_EQ(QFileInfo(share->shares[0].files.value(0)).dir().absolutePath(),
+        QDir(vx::exports::folder()).absolutePath());
+
+    // A tap outside the statistic dialog closes it and changes nothing.
+    QSignalSpy reloads(screen, &DirectorScreen::taskHistoryReloadStarted);
+    screen->showStatDetails("Số dự án", Qt::darkGreen);
+    QPointer<DirectorStatDialog> dialog = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->barrier());
+    QTest::mouseClick(dialog->barrier(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(dialogsClosed());
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(screen->selectedBoPhan(), DirectorScreen::all());
+    EXPECT_EQ(reloads.count(), 0);
+
+    // "Xem hình ảnh" of a report closes it and opens the photo's details.
+    screen->showStatDetails("Số báo cáo", Qt::darkGreen);
+    dialog = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(dialog);
+    auto *row = qobject_cast<DirectorStatRecordRow *>(dialog->rowWidget(0));
+    ASSERT_TRUE(row);
+    row->toggle();
+    row->findChild<QPushButton *>("statPhotoButton")->click();
+    // The list's route ends, the photo's opens.
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1 && !dialog->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    auto *details = window().findChild<vx::ui::BarrierDialog *>("imageDetailsDialog");
+    ASSERT_TRUE(details);
+    QStringList title;
+    for (auto *l : details->findChildren<QLabel *>("imageDetailsTitle"))
+        title << l->text();
+    EXPECT_EQ(title, QStringList { "an - Sảnh" });
+}
+
+// Runs itself in a process of its own: the end of the program is part of it.
+TEST_F(DirectorImagesTest, DownloadedCopiesGoWhenTheProgramEnds)
+{
+    if (!inChildRun()) {
+        const ChildResult r
+            = runTestInChild(QStringLiteral("DirectorImagesTest.DownloadedCopiesGoWhenTheProgramEnds"));
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains("[  PASSED  ] 1 test")) << r.output.toStdString();
+        return;
+    }
+    backend.on("GET", "/p.jpg", Reply { 200, "JPEGBYTES", "image/jpeg" });
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->saveImageToDevice(backend.baseUrl() + "/p.jpg"));
+    await(screen->downloadAndProcessImageWithAI(backend.baseUrl() + "/p.jpg"));
+    const QStringList copies = downloads("");
+    ASSERT_EQ(copies.size(), 2);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(downloads("").isEmpty()) << copies.join(' ').toStdString();
 }
 
 } // namespace

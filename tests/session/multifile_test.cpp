@@ -55,7 +55,9 @@ TEST_F(CacheTest, SourceOrderMemoryLocalAssetDownload)
     EXPECT_EQ(await(MultiFileAccessUtility::getFileContent("staff_data")), "downloaded");
     EXPECT_EQ(readFile(localCopy("staff_data.xlsx")), "downloaded");
     QFile::remove(localCopy("staff_data.xlsx"));
-    EXPECT_EQ(await(MultiFileAccessUtility::getFileContent("staff_data")), "downloaded");
+    // Memory keeps its copy however often it is read.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(await(MultiFileAccessUtility::getFileContent("staff_data")), "downloaded") << i;
     ASSERT_EQ(backend.count(), 1);
     const auto seen = backend.requests()[0];
     EXPECT_EQ(seen.path, "/bucket/DocumentApp/staff_data.xlsx");

@@ -1,6 +1,9 @@
 // The second director dashboard's history: a month of field reports of the
 // demo manager's projects, dated back from today, with a few elements the
-// program must skip (null, a day that is not a date).
+// program must skip (null, a day that is not a date), and today's issues whose
+// photos are on the web host ("localhost", the demo settings' web host name)
+// or on a local file: the recent images tab leaves them out, the statistic
+// details show them.
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -61,6 +64,26 @@ ordered_json directorReports(const std::string &host)
                 r["GiaiPhap"] = issue ? "Đã xử lý ngay trong ca" : "";
             out.push_back(r);
         }
+    // The web host serves its photos under /web/photos/ on the demo's port.
+    const std::string port = host.find(':') == std::string::npos ? "" : host.substr(host.find(':'));
+    const char *elsewhere[][3] = {
+        { "GD-WEB1", "http://localhost{port}/web/photos/1.bmp", "Ảnh lưu trên máy chủ web" },
+        // Without a scheme: asked for over https, which the demo does not speak.
+        { "GD-WEB2", "localhost{port}/web/photos/2.bmp", "Ảnh trên máy chủ web, địa chỉ thiếu giao thức" },
+        { "GD-FILE", "file:///etc/hostname", "Ảnh có địa chỉ tệp trên máy" },
+    };
+    for (const auto &e : elsewhere) {
+        std::string photo = e[1];
+        if (const auto at = photo.find("{port}"); at != std::string::npos)
+            photo.replace(at, 6, port);
+        ordered_json r = out.at(3); // an issue
+        r["UID"] = e[0];
+        r["Ngay"] = directorDay(0);
+        r["ViTri"] = "Sảnh chính";
+        r["ChiTiet"] = e[2];
+        r["HinhAnh"] = photo;
+        out.push_back(r);
+    }
     out.push_back(nullptr);
     out.push_back(nullptr);
     ordered_json bad = out.at(0);
@@ -87,4 +110,8 @@ static demo::Routes directorRoutes("director", [](httplib::Server &server, demo:
             res.set_content(user == DirectorDemoUser ? directorReports(host).dump() : "[]",
                 "application/json; charset=utf-8");
         });
+    // The web host's copies of the demo photos.
+    server.Get(R"(/web/photos/(\d+)\.bmp)", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_redirect("/demo/photos/" + req.matches[1].str() + ".bmp");
+    });
 });

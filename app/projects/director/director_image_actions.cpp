@@ -28,6 +28,7 @@
 #include "platform/share_sheet.h"
 #include "projects/director/director_screen.h"
 #include "projects/director/director_stat_details.h"
+#include "ui/barrier_dialog.h"
 #include "ui/image_loader.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcDirector)
@@ -125,9 +126,10 @@ void DirectorScreen::showImageDetailsDialog(const QVariantMap &record)
     const QString place = directorRecordText(record, "ViTri", QString());
     const QString details = directorRecordText(record, "ChiTiet", QString());
 
-    auto *dialog = new QDialog(window());
+    // Dismissed like any modal dialog of the program: a tap outside it, the
+    // escape key, the window's close button.
+    auto *dialog = new vx::ui::BarrierDialog(window());
     dialog->setObjectName(QStringLiteral("imageDetailsDialog"));
-    dialog->setModal(true);
     dialog->resize(qMax(320, window()->width() - 40), qMax(300, int(window()->height() * 0.8)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);

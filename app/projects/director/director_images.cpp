@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -142,6 +143,63 @@ private:
     QPointer<DirectorScreen> m_screen;
     QVariantMap m_record;
     vx::ui::NetworkImage *m_photo;
+};
+
+// One user's horizontal strip of cards, built as they scroll into view.
+class DirectorPhotoStrip final : public QScrollArea {
+public:
+    static constexpr int CardStep = 158; // card and spacing
+    static constexpr int Batch = 8;
+
+    DirectorPhotoStrip(DirectorScreen *screen, QList<QVariantMap> records, QWidget *parent)
+        : QScrollArea(parent)
+        , m_screen(screen)
+        , m_records(std::move(records))
+    {
+        setObjectName(QStringLiteral("imageStrip"));
+        setFixedHeight(180);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        auto *cards = new QWidget;
+        cards->setObjectName(QStringLiteral("imageStripCards"));
+        m_row = new QHBoxLayout(cards);
+        m_row->setContentsMargins(0, 2, 0, 2);
+        m_row->setSpacing(CardStep - 150);
+        m_row->addStretch(1);
+        setWidget(cards);
+        buildUpTo(Batch);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMore(); });
+    }
+
+    int builtCards() const { return m_built; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        buildMore();
+    }
+
+private:
+    // Enough cards to fill the visible width and one batch beyond what is scrolled to.
+    void buildMore()
+    {
+        const int seen = (horizontalScrollBar()->value() + viewport()->width()) / CardStep + 1;
+        if (seen + Batch / 2 > m_built)
+            buildUpTo(seen + Batch);
+    }
+    void buildUpTo(int count)
+    {
+        count = qMin(count, int(m_records.size()));
+        for (; m_built < count; ++m_built)
+            m_row->insertWidget(m_built, new DirectorPhotoCard(m_screen, m_records.at(m_built), widget()));
+    }
+
+    QPointer<DirectorScreen> m_screen;
+    QList<QVariantMap> m_records;
+    QHBoxLayout *m_row;
+    int m_built = 0;
 };
 
 } // namespace
@@ -393,22 +451,7 @@ QWidget *DirectorImagesTab::buildGrid()
             lineRow->addWidget(count);
             column->addWidget(line);
 
-            auto *strip = new QScrollArea(area);
-            strip->setObjectName(QStringLiteral("imageStrip"));
-            strip->setFixedHeight(180);
-            strip->setFrameShape(QFrame::NoFrame);
-            strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            strip->setWidgetResizable(true);
-            auto *cards = new QWidget;
-            cards->setObjectName(QStringLiteral("imageStripCards"));
-            auto *cardRow = new QHBoxLayout(cards);
-            cardRow->setContentsMargins(0, 2, 0, 2);
-            cardRow->setSpacing(8);
-            for (const QVariantMap &record : section.records)
-                cardRow->addWidget(new DirectorPhotoCard(m_screen, record, cards));
-            cardRow->addStretch(1);
-            strip->setWidget(cards);
-            column->addWidget(strip);
+            column->addWidget(new DirectorPhotoStrip(m_screen, section.records, area));
         }
         auto *divider = new QFrame(area);
         divider->setFrameShape(QFrame::HLine);

@@ -17,6 +17,7 @@
 #include "projects/director/director_images.h"
 #include "projects/director/director_screen.h"
 #include "projects/manager/manager_icons.h"
+#include "ui/elided_label.h"
 
 namespace {
 
@@ -138,11 +139,11 @@ DirectorStatRecordRow::DirectorStatRecordRow(
     lines->addWidget(dept);
     const QString code = QStringLiteral("Mã: ")
         + directorStatText(record, "ChiTiet2", QStringLiteral("Không có mã"));
-    auto *codeLine = directorStatLabel(code, 12, false, this);
+    auto *codeLine = new vx::ui::ElidedLabel(code, 1, this);
     codeLine->setObjectName(QStringLiteral("statRecordCode"));
-    codeLine->setWordWrap(false);
-    codeLine->setMinimumWidth(0);
-    codeLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont codeFont = codeLine->font();
+    codeFont.setPixelSize(12);
+    codeLine->setFont(codeFont);
     lines->addWidget(codeLine);
     const QVariant day = record.value(QStringLiteral("Ngay"));
     const QVariant hour = record.value(QStringLiteral("Gio"));
@@ -222,13 +223,12 @@ void DirectorStatRecordRow::mouseReleaseEvent(QMouseEvent *event)
 
 DirectorStatDialog::DirectorStatDialog(
     DirectorScreen *screen, StatDetails details, const QColor &colour, QWidget *parent)
-    : QDialog(parent)
+    : BarrierDialog(parent)
     , m_screen(screen)
     , m_details(std::move(details))
     , m_colour(colour)
 {
     setObjectName(QStringLiteral("statDetailsDialog"));
-    setModal(true);
     if (QWidget *window = screen ? screen->window() : nullptr)
         resize(qMax(320, window->width() - 32), qMax(240, int(window->height() * 0.7)));
     auto *column = new QVBoxLayout(this);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QDialog>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+
+#include "ui/barrier_dialog.h"
 
 class DirectorScreen;
 class QLabel;
@@ -44,8 +45,9 @@ private:
     QWidget *m_details;
 };
 
-// The modal list of one card's details; rows are built as they scroll in.
-class DirectorStatDialog final : public QDialog {
+// The modal list of one card's details; rows are built as they scroll in. A
+// tap outside it closes it like its close button.
+class DirectorStatDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
     DirectorStatDialog(DirectorScreen *screen, StatDetails details, const QColor &colour,
