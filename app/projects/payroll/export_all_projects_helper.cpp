@@ -182,7 +182,7 @@ QCoro::Task<> ExportAllProjectsHelper::exportAllProjectsToSingleSheet(SummaryOp 
         for (int i = 0; i < total; ++i) {
             const QString project = projects[i];
             progress.show(i + 1, total, project);
-            qDebug().noquote() << QStringLiteral("Processing project %1/%2: %3")
+            qInfo().noquote() << QStringLiteral("Processing project %1/%2: %3")
                                       .arg(i + 1)
                                       .arg(total)
                                       .arg(project);
@@ -197,11 +197,11 @@ QCoro::Task<> ExportAllProjectsHelper::exportAllProjectsToSingleSheet(SummaryOp 
                 projectFailure = vx::describeError(std::current_exception());
             }
             if (!projectFailure.isEmpty()) {
-                qDebug().noquote() << "Error processing project " + project + ": " + projectFailure;
+                qInfo().noquote() << "Error processing project " + project + ": " + projectFailure;
                 continue;
             }
             if (codes.isEmpty()) {
-                qDebug().noquote() << "No employees found for project: " + project;
+                qInfo().noquote() << "No employees found for project: " + project;
                 continue;
             }
             try {
@@ -213,7 +213,7 @@ QCoro::Task<> ExportAllProjectsHelper::exportAllProjectsToSingleSheet(SummaryOp 
                     rows << row;
                 }
             } catch (...) {
-                qDebug().noquote() << "Error processing project " + project + ": "
+                qInfo().noquote() << "Error processing project " + project + ": "
                         + vx::describeError(std::current_exception());
             }
         }
@@ -242,7 +242,7 @@ QCoro::Task<> ExportAllProjectsHelper::exportAllProjectsToSingleSheet(SummaryOp 
     }
     if (!failure.isEmpty()) {
         progress.close();
-        qDebug().noquote() << "Excel export error: " + failure;
+        qInfo().noquote() << "Excel export error: " + failure;
         if (screen)
             payrollSnack(screen, QStringLiteral("Lỗi khi xuất Excel: ") + failure, kPayrollRed);
     }

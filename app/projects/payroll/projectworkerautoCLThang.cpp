@@ -145,6 +145,12 @@ public:
         beginResetModel();
         endResetModel();
     }
+    // Every cell may show another text; open editors stay.
+    void allChanged()
+    {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
     void rowChanged(int row)
     {
         if (row >= 0)
@@ -932,7 +938,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::applyValueToAllInBoPhan(
             if (delegate && delegate->editor && delegate->editorKey == key)
                 delegate->editor->setText(text);
         }
-        m_model->reset();
+        m_model->allChanged();
         payrollSnack(this,
             QStringLiteral("Đã áp dụng giá trị cho tất cả nhân viên thuộc bộ phận \"") + project
                 + u'"',
