@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/navigator.h"
 
 namespace vx::ui {
@@ -63,7 +65,17 @@ SearchPickDialog::SearchPickDialog(
                                          " QListWidget::item { padding: 10px 12px; }"));
     column->addWidget(m_list, 1);
     resize(500, 600);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { applyFilter(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        if (m_searchDelay <= 0) {
+            applyFilter();
+            return;
+        }
+        m_searchTimer->start(
+            vx::Delay::current().scaled(std::chrono::milliseconds(m_searchDelay)));
+    });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QString text = item->text();
         QPointer<SearchPickDialog> self(this);
@@ -113,6 +125,7 @@ void SearchPickBox::setValue(const QString &value)
 SearchPickDialog *SearchPickBox::openDialog()
 {
     auto *dialog = new SearchPickDialog(m_title, m_searchHint, m_items, window());
+    dialog->setSearchDelay(m_searchDelay);
     connect(dialog, &SearchPickDialog::picked, this, &SearchPickBox::picked);
     if (Navigator *nav = Navigator::of(this)) {
         nav->showDialog(dialog);

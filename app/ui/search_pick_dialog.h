@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QTimer;
 
 namespace vx::ui {
 
@@ -23,6 +24,9 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     QStringList shownItems() const;
+    // The list follows the search text only once it has rested this long
+    // (0, the default: at once).
+    void setSearchDelay(int milliseconds) { m_searchDelay = milliseconds; }
 
 Q_SIGNALS:
     void picked(const QString &item);
@@ -31,6 +35,8 @@ private:
     void applyFilter();
 
     QStringList m_items;
+    int m_searchDelay = 0;
+    QTimer *m_searchTimer = nullptr;
     QLineEdit *m_search;
     QListWidget *m_list;
 };
@@ -48,6 +54,8 @@ public:
     QString value() const { return m_value; }
     void setItems(const QStringList &items) { m_items = items; }
     QStringList items() const { return m_items; }
+    // Passed on to the dialogs it opens.
+    void setSearchDelay(int milliseconds) { m_searchDelay = milliseconds; }
     // Opens the dialog over the box's window.
     SearchPickDialog *openDialog();
 
@@ -60,6 +68,7 @@ private:
     QString m_searchHint;
     QString m_value;
     QStringList m_items;
+    int m_searchDelay = 0;
 };
 
 } // namespace vx::ui

@@ -89,13 +89,15 @@ QByteArray timesheetUidPath(const char *prefix, const QString &uid)
 }
 
 QCoro::Task<http::Response> timesheetSend(QByteArray method, QByteArray path,
-    std::optional<QByteArray> body, std::chrono::milliseconds limit)
+    std::optional<QByteArray> body, std::chrono::milliseconds limit, http::Headers extra = {})
 {
     http::Request request;
     request.method = method;
     request.url = vx::backendUrl(path);
     if (body)
         request.headers = timesheetJsonHeaders();
+    for (const auto &[name, value] : extra)
+        http::setHeader(request.headers, name, value);
     request.body = std::move(body);
     request.timeout = limit;
     request.deadline = limit;
@@ -183,15 +185,18 @@ data::ColumnMap timesheetColumnsWithoutUid(const WorkingRecord &r)
 } // namespace
 
 QCoro::Task<http::Response> putTimesheetRecord(
-    QString uid, QByteArray body, std::chrono::milliseconds limit)
+    QString uid, QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
 {
     QByteArray path = timesheetUidPath("/chamcongsua/", uid);
-    co_return co_await timesheetSend("PUT", std::move(path), std::move(body), limit);
+    co_return co_await timesheetSend(
+        "PUT", std::move(path), std::move(body), limit, std::move(extra));
 }
 
-QCoro::Task<http::Response> postTimesheetRecord(QByteArray body, std::chrono::milliseconds limit)
+QCoro::Task<http::Response> postTimesheetRecord(
+    QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
 {
-    co_return co_await timesheetSend("POST", "/chamconggui", std::move(body), limit);
+    co_return co_await timesheetSend(
+        "POST", "/chamconggui", std::move(body), limit, std::move(extra));
 }
 
 QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::milliseconds limit)

@@ -32,9 +32,12 @@ data::ChamCongCNModel localRowOf(const WorkingRecord &record);
 
 // The three write calls; they give the answer whatever its status, and
 // throw only when no answer came. An empty UID is refused (vx::Error).
+// `extra` headers are laid over the JSON one (the client-token headers of
+// callers that send them).
 QCoro::Task<http::Response> putTimesheetRecord(
-    QString uid, QByteArray body, std::chrono::milliseconds limit);
-QCoro::Task<http::Response> postTimesheetRecord(QByteArray body, std::chrono::milliseconds limit);
+    QString uid, QByteArray body, std::chrono::milliseconds limit, http::Headers extra = {});
+QCoro::Task<http::Response> postTimesheetRecord(
+    QByteArray body, std::chrono::milliseconds limit, http::Headers extra = {});
 QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::milliseconds limit);
 
 // ---------------------------------------------------------------- saving
