@@ -9,13 +9,21 @@
 
 namespace vx::platform {
 
-// Hands local files (and a line of text) to the user to pass on. Completes
-// when the sheet has been closed, whatever the user did with the files.
+// Hands local files (and a line of text, under an optional subject) to the
+// user to pass on. Completes when the sheet has been closed, whatever the
+// user did with the files.
 class ShareSheet : public Facility {
 public:
     static constexpr auto Channel = channel::Share;
 
-    virtual QCoro::Task<> share(QStringList files, QString text) = 0;
+    virtual QCoro::Task<> share(QStringList files, QString text, QString subject) = 0;
+
+    // Without a subject. Implementations add `using ShareSheet::share;` so
+    // that this form stays visible on them.
+    QCoro::Task<> share(QStringList files, QString text)
+    {
+        return share(std::move(files), std::move(text), QString());
+    }
 };
 
 } // namespace vx::platform

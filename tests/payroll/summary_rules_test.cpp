@@ -280,3 +280,62 @@ TEST(SummaryRules, EmployeesWithValueInColumn)
     EXPECT_EQ(r.employeesWithValueInColumn("HoTro"), (QStringList { "B" }));
     EXPECT_TRUE(r.employeesWithValueInColumn("CongLe").isEmpty());
 }
+
+// The rules answer from an index of the rows; every kind of change to the
+// rows, month or range must show in the next answer.
+TEST(SummaryRules, AnswersFollowEveryChangeOfRowsMonthAndRange)
+{
+    SummaryRules r;
+    r.selectedMonth = QStringLiteral("2026-03");
+    r.attendanceData << payrollDay("W", "2026-03-02", "X", "1");
+    EXPECT_EQ(r.attendanceForDay("W", 2, "CongThuongChu"), "X");
+    EXPECT_EQ(summaryValue(r.calculateSummary("W"), "cong"), "1");
+    EXPECT_EQ(r.dailyTotal(2), 1.0);
+
+    // A row edited in place.
+    r.attendanceData[0][QStringLiteral("CongThuongChu")] = QStringLiteral("P");
+    EXPECT_EQ(r.attendanceForDay("W", 2, "CongThuongChu"), "P");
+    EXPECT_EQ(summaryValue(r.calculateSummary("W"), "phep"), "1");
+    EXPECT_EQ(summaryValue(r.calculateSummary("W"), "cong"), "0");
+
+    // Appended rows: a new worker, and a later row of the same day that does not count.
+    r.attendanceData << payrollDay("V", "2026-03-02", "X", "0.5")
+                     << payrollDay("W", "2026-03-02", "X", "1");
+    EXPECT_EQ(r.uniqueEmployees(), (QStringList { "V", "W" }));
+    EXPECT_EQ(r.dailyTotal(2), 1.5);
+    EXPECT_EQ(r.attendanceForDay("W", 2, "CongThuongChu"), "P");
+
+    // Cleared and refilled with the same number of rows.
+    r.attendanceData.clear();
+    r.attendanceData << payrollDay("Z", "2026-03-05", "HT", "1")
+                     << payrollDay("Z", "2026-03-06", "X", "1")
+                     << payrollDay("Z", "2026-03-07", "X", "1");
+    EXPECT_EQ(r.uniqueEmployees(), QStringList { "Z" });
+    EXPECT_EQ(r.employeesWithValueInColumn("CongThuongChu"), QStringList { "Z" });
+    EXPECT_EQ(summaryValue(r.calculateSummary("Z"), "ht"), "1");
+    EXPECT_EQ(r.dailyTotal(2), 0.0);
+
+    // Another month, then a range over the month's end, then back.
+    r.selectedMonth = QStringLiteral("2026-02");
+    EXPECT_EQ(r.daysInMonth().size(), 28);
+    EXPECT_EQ(r.attendanceForDay("Z", 5, "CongThuongChu"), "Ro");
+    EXPECT_EQ(summaryValue(r.calculateSummary("Z"), "cong"), "0");
+    r.useCustomRange = true;
+    r.customStartDate = QDate(2026, 2, 26);
+    r.customEndDate = QDate(2026, 3, 6);
+    EXPECT_EQ(r.daysInMonth(), (QList<int> { 26, 27, 28, 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ(r.attendanceForDay("Z", 5, "CongThuongChu"), "HT");
+    EXPECT_EQ(summaryValue(r.calculateSummary("Z"), "cong"), "2");
+    r.customEndDate = QDate(2026, 3, 5);
+    EXPECT_EQ(r.attendanceForDay("Z", 6, "CongThuongChu"), "Ro");
+    EXPECT_EQ(summaryValue(r.calculateSummary("Z"), "cong"), "1");
+    r.useCustomRange = false;
+    r.selectedMonth = QStringLiteral("2026-03");
+    EXPECT_EQ(r.attendanceForDay("Z", 6, "CongThuongChu"), "X");
+
+    // A copy answers from its own rows.
+    SummaryRules copy = r;
+    copy.attendanceData.clear();
+    EXPECT_EQ(copy.attendanceForDay("Z", 6, "CongThuongChu"), "Ro");
+    EXPECT_EQ(r.attendanceForDay("Z", 6, "CongThuongChu"), "X");
+}

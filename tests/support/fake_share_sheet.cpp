@@ -4,9 +4,9 @@
 
 namespace vx::test {
 
-QCoro::Task<> FakeShareSheet::share(QStringList files, QString text)
+QCoro::Task<> FakeShareSheet::share(QStringList files, QString text, QString subject)
 {
-    shares << Share { files, text };
+    shares << Share { files, text, subject };
     if (onShare)
         onShare();
     if (!failure.isEmpty())

@@ -8,15 +8,17 @@
 
 namespace vx::test {
 
-// Records every share (files and text) and returns at once, or throws
+// Records every share (files, text and subject) and returns at once, or throws
 // vx::Error with `failure` when set; `onShare` runs while the share is open.
 class FakeShareSheet final : public platform::ShareSheet {
 public:
     struct Share {
         QStringList files;
         QString text;
+        QString subject;
     };
-    QCoro::Task<> share(QStringList files, QString text) override;
+    using ShareSheet::share;
+    QCoro::Task<> share(QStringList files, QString text, QString subject) override;
 
     QList<Share> shares;
     QString failure;

@@ -79,22 +79,33 @@ DialogShareSheet::DialogShareSheet(QWidget *window)
 {
 }
 
-QCoro::Task<> DialogShareSheet::share(QStringList files, QString text)
+QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject)
 {
     for (const QString &file : files)
         if (!QFileInfo(file).isFile())
             throw Error(QStringLiteral("Không tìm thấy tệp để chia sẻ: ") + file);
     auto *dialog = new QDialog(m_window);
     dialog->setObjectName(QStringLiteral("shareSheet"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: the wait below is resumed through a queued call on
+    // the dialog, which a deletion on close would drop, and the share would never end.
     dialog->setWindowTitle(QStringLiteral("Chia sẻ"));
     dialog->setMinimumWidth(560);
     auto *column = new QVBoxLayout(dialog);
-    if (!text.isEmpty()) {
-        auto *title = new QLabel(text, dialog);
+    // The subject heads the sheet; without one the text takes its place.
+    const QString heading = subject.isEmpty() ? text : subject;
+    if (!heading.isEmpty()) {
+        auto *title = new QLabel(heading, dialog);
+        title->setObjectName(QStringLiteral("shareTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
         column->addWidget(title);
+    }
+    if (!subject.isEmpty() && !text.isEmpty()) {
+        auto *line = new QLabel(text, dialog);
+        line->setObjectName(QStringLiteral("shareText"));
+        line->setTextFormat(Qt::PlainText);
+        line->setWordWrap(true);
+        column->addWidget(line);
     }
     auto *status = new QLabel(dialog);
     status->setTextFormat(Qt::PlainText);
@@ -107,7 +118,10 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     dialog->open();
+    QPointer<QDialog> shown(dialog);
     co_await qCoro(dialog, &QDialog::finished);
+    if (shown)
+        shown->deleteLater();
 }
 
 } // namespace vx::platform

@@ -8,12 +8,14 @@ class QWidget;
 
 namespace vx::platform {
 
-// A dialog over the window listing the files, each with "save a copy",
-// "open", "open its folder" and "copy the path"; closing it ends the share.
+// A dialog over the window: the subject as its title line when given, the
+// text, then the files, each with "save a copy", "open", "open its folder"
+// and "copy the path"; closing it ends the share.
 class DialogShareSheet final : public ShareSheet {
 public:
     explicit DialogShareSheet(QWidget *window);
-    QCoro::Task<> share(QStringList files, QString text) override;
+    using ShareSheet::share;
+    QCoro::Task<> share(QStringList files, QString text, QString subject) override;
 
 private:
     QPointer<QWidget> m_window;

@@ -7,9 +7,16 @@
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QWidget>
 #include <xlsxwriter.h>
@@ -170,11 +177,23 @@ const QList<AttendanceSection> &attendanceSections()
     return sections;
 }
 
-QString ExportHelper::excelFileName(
-    const QString &project, const QString &month, const QDateTime &now)
+namespace {
+
+// The project as part of a file name: blanks and slashes become "_", so the
+// name never reaches outside the export folder.
+QString reportFileProject(const QString &project)
 {
     QString safe = project;
     safe.replace(u' ', u'_').replace(u'/', u'_').replace(u'\\', u'_');
+    return safe;
+}
+
+} // namespace
+
+QString ExportHelper::excelFileName(
+    const QString &project, const QString &month, const QDateTime &now)
+{
+    const QString safe = reportFileProject(project);
     return QStringLiteral("BaoCaoChamCong_") + month + u'_' + safe + u'_'
         + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
 }
@@ -236,7 +255,8 @@ QCoro::Task<QStringList> ExportHelper::exportToExcel(AttendanceReportOps ops, QW
         auto &share = vx::platform::Registry::get<vx::platform::ShareSheet>();
         const QStringList files { path };
         const QString text = QStringLiteral("Báo cáo chấm công ") + project + u' ' + month;
-        co_await share.share(files, text);
+        const QString subject = QStringLiteral("Báo cáo chấm công");
+        co_await share.share(files, text, subject);
     } catch (...) {
         failure = vx::describeError(std::current_exception());
     }
@@ -250,6 +270,448 @@ QCoro::Task<QStringList> ExportHelper::exportToExcel(AttendanceReportOps ops, QW
     }
     if (nav)
         nav->showSnackBar(QStringLiteral("Excel đã được tạo và chia sẻ thành công"), 4000);
+    co_return QStringList { path };
+}
+
+// ------------------------------------------------------------------ PDF
+
+namespace {
+
+// The report's font, added to the font database once per file path; the
+// bytes are read at every export so that a missing font is always noticed.
+QString attendancePdfFamily(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("không đọc được phông chữ của báo cáo: ") + path);
+    const QByteArray bytes = file.readAll();
+    static QHash<QString, QString> loaded;
+    auto known = loaded.constFind(path);
+    if (known != loaded.constEnd())
+        return *known;
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families
+        = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw vx::Error(QStringLiteral("không đọc được phông chữ của báo cáo: ") + path);
+    loaded.insert(path, families.first());
+    return families.first();
+}
+
+// One face at one size with its metrics on the PDF device (72 dpi: points).
+struct PdfFace {
+    QFont font;
+    QFontMetricsF metrics;
+    PdfFace(const QString &family, qreal points, QPaintDevice *device)
+        : font(family)
+        , metrics(font, device)
+    {
+        font.setPointSizeF(points);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        metrics = QFontMetricsF(font, device);
+    }
+};
+
+// The faces of the report. The document has one face: text the layout marks
+// bold is drawn in it too, so that only the bundled font is embedded.
+struct PdfFaces {
+    PdfFace heading, title, text, small, label;
+    PdfFaces(const QString &family, QPaintDevice *device)
+        : heading(family, 18, device)
+        , title(family, 16, device)
+        , text(family, 12, device)
+        , small(family, 8, device)
+        , label(family, 6, device)
+    {
+    }
+};
+
+// One line of a cell; `slanted` draws it leaning (the font has no italic).
+struct PdfLine {
+    QString text;
+    const PdfFace *face;
+    bool slanted = false;
+};
+
+struct PdfCell {
+    QList<PdfLine> lines;
+    bool left = false; // else centred
+    QColor background; // invalid: none
+};
+
+// A wrapped piece of a line with its width.
+struct PdfPart {
+    QString text;
+    qreal advance = 0;
+};
+
+// Greedy wrapping at blanks, and inside a word only when it is wider than the cell.
+QList<PdfPart> pdfWrap(const QString &text, const QFontMetricsF &m, qreal width)
+{
+    if (text.isEmpty())
+        return { PdfPart {} };
+    const qreal whole = m.horizontalAdvance(text);
+    if (whole <= width)
+        return { PdfPart { text, whole } };
+    QList<PdfPart> out;
+    QString line;
+    const auto flush = [&] {
+        if (!line.isEmpty())
+            out << PdfPart { line, m.horizontalAdvance(line) };
+        line.clear();
+    };
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (m.horizontalAdvance(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        flush();
+        for (QChar c : word) {
+            const QString longer = line + c;
+            if (!line.isEmpty() && m.horizontalAdvance(longer) > width) {
+                flush();
+                line = c;
+            } else {
+                line = longer;
+            }
+        }
+    }
+    flush();
+    return out;
+}
+
+constexpr qreal kPdfPad = 2.0;
+constexpr qreal kPdfSectionGap = 20.0;
+constexpr qreal kPdfTitleGap = 10.0;
+
+// A table row measured for its columns: each cell's lines wrapped once.
+struct PdfRow {
+    QList<PdfCell> cells;
+    QList<QList<QList<PdfPart>>> parts; // cell -> line -> pieces
+    QList<qreal> contentHeights;
+    qreal height = 0;
+};
+
+// Lays the report out top to bottom, page after page, in points.
+class AttendancePdfFlow {
+public:
+    AttendancePdfFlow(QPdfWriter &writer, QPainter &painter, const PdfFaces &faces,
+        QList<qreal> columnEdges, qreal height)
+        : m_writer(writer)
+        , m_painter(painter)
+        , m_faces(faces)
+        , m_edges(std::move(columnEdges))
+        , m_height(height)
+    {
+    }
+
+    qreal width() const { return m_edges.last(); }
+    bool atTop() const { return m_y <= 0.0; }
+    qreal room() const { return m_height - m_y; }
+
+    void newPage()
+    {
+        if (!m_writer.newPage())
+            throw vx::Error(QStringLiteral("không thêm được trang PDF"));
+        m_y = 0.0;
+    }
+    void gap(qreal points)
+    {
+        if (!atTop())
+            m_y += points;
+    }
+    // A line of text across the page, wrapped.
+    void text(const QString &text, const PdfFace &face)
+    {
+        const QList<PdfPart> lines = pdfWrap(text, face.metrics, width());
+        const qreal h = face.metrics.height() * lines.size();
+        if (!atTop() && h > room())
+            newPage();
+        m_painter.setFont(face.font);
+        m_painter.setPen(Qt::black);
+        for (const PdfPart &line : lines) {
+            m_painter.drawText(QPointF(0, m_y + face.metrics.ascent()), line.text);
+            m_y += face.metrics.height();
+        }
+    }
+    qreal textHeight(const QString &text, const PdfFace &face) const
+    {
+        return face.metrics.height() * pdfWrap(text, face.metrics, width()).size();
+    }
+
+    PdfRow measure(QList<PdfCell> cells) const
+    {
+        PdfRow r;
+        r.cells = std::move(cells);
+        r.parts.reserve(r.cells.size());
+        r.contentHeights.reserve(r.cells.size());
+        qreal tallest = m_faces.text.metrics.height();
+        for (qsizetype c = 0; c < r.cells.size(); ++c) {
+            const qreal inner = m_edges[c + 1] - m_edges[c] - 2 * kPdfPad;
+            QList<QList<PdfPart>> lines;
+            qreal h = 0;
+            for (const PdfLine &line : std::as_const(r.cells[c].lines)) {
+                lines << pdfWrap(line.text, line.face->metrics, inner);
+                h += line.face->metrics.height() * lines.last().size();
+            }
+            r.parts << lines;
+            r.contentHeights << h;
+            tallest = std::max(tallest, h);
+        }
+        r.height = tallest + 2 * kPdfPad;
+        return r;
+    }
+
+    // One table row; a row that does not fit goes onto the next page.
+    void row(const PdfRow &r)
+    {
+        if (!atTop() && r.height > room())
+            newPage();
+        const qreal top = m_y;
+        m_painter.setPen(Qt::black);
+        const QFont *current = nullptr;
+        for (qsizetype c = 0; c < r.cells.size(); ++c) {
+            const PdfCell &cell = r.cells[c];
+            const qreal x0 = m_edges[c];
+            const qreal inner = m_edges[c + 1] - x0 - 2 * kPdfPad;
+            if (cell.background.isValid())
+                m_painter.fillRect(
+                    QRectF(x0, top, m_edges[c + 1] - x0, r.height), cell.background);
+            qreal y = top + (r.height - r.contentHeights[c]) / 2;
+            for (qsizetype l = 0; l < cell.lines.size(); ++l) {
+                const PdfLine &line = cell.lines[l];
+                const QFontMetricsF &m = line.face->metrics;
+                for (const PdfPart &part : r.parts[c][l]) {
+                    if (!part.text.isEmpty()) {
+                        const qreal x
+                            = cell.left ? x0 + kPdfPad : x0 + kPdfPad + (inner - part.advance) / 2;
+                        if (current != &line.face->font) {
+                            current = &line.face->font;
+                            m_painter.setFont(*current);
+                        }
+                        const QPointF at(x, y + m.ascent());
+                        if (line.slanted) {
+                            m_painter.save();
+                            m_painter.translate(at);
+                            m_painter.shear(-0.2, 0);
+                            m_painter.drawText(QPointF(0, 0), part.text);
+                            m_painter.restore();
+                        } else {
+                            m_painter.drawText(at, part.text);
+                        }
+                    }
+                    y += m.height();
+                }
+            }
+        }
+        QList<QLineF> lines;
+        lines.reserve(m_edges.size() + 2);
+        lines << QLineF(0, top, width(), top)
+              << QLineF(0, top + r.height, width(), top + r.height);
+        for (qreal x : m_edges)
+            lines << QLineF(x, top, x, top + r.height);
+        m_painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
+        m_painter.drawLines(lines);
+        m_painter.setPen(Qt::black);
+        m_y += r.height;
+    }
+
+private:
+    QPdfWriter &m_writer;
+    QPainter &m_painter;
+    const PdfFaces &m_faces;
+    QList<qreal> m_edges;
+    qreal m_height;
+    qreal m_y = 0.0;
+};
+
+const QColor kPdfHead[3] = { QColor(0xBB, 0xDE, 0xFB), QColor(0xC8, 0xE6, 0xC9),
+    QColor(0xFF, 0xE0, 0xB2) };
+const QColor kPdfBody[3] = { QColor(0xE3, 0xF2, 0xFD), QColor(0xE8, 0xF5, 0xE9),
+    QColor(0xFF, 0xF3, 0xE0) };
+const QColor kPdfHeaderRow(0xEE, 0xEE, 0xEE);
+
+PdfCell pdfCell(const QString &text, const PdfFace &face, QColor background = QColor(),
+    bool left = false)
+{
+    PdfCell c;
+    c.lines << PdfLine { text, &face };
+    c.left = left;
+    c.background = background;
+    return c;
+}
+
+void addPdfSection(AttendancePdfFlow &flow, const PdfFaces &faces, const AttendanceReportOps &ops,
+    const AttendanceSection &section, const QList<int> &days, const QStringList &workers,
+    const QHash<QString, QString> &names, bool first)
+{
+    if (workers.isEmpty())
+        return;
+    QList<PdfCell> head1, head2;
+    head1 << pdfCell(QString(), faces.text, kPdfHeaderRow);
+    head2 << pdfCell(QStringLiteral("Mã NV"), faces.text, kPdfHeaderRow, true);
+    static const char *labels[] = { "Tuần 1+2", "P1+2", "HT1+2", "Tuần 3+4", "P3+4", "HT3+4",
+        "Công", "Phép", "Lễ", "HV", "Đêm", "CĐ", "HT" };
+    for (int c = 1; c <= 13; ++c) {
+        QString band;
+        if (c == 1)
+            band = QStringLiteral("Ngày 1-15");
+        else if (c == 4)
+            band = QStringLiteral("Ngày 16+");
+        else if (c == 7)
+            band = QStringLiteral("Tổng tháng");
+        head1 << pdfCell(band, faces.text, kPdfHead[excelGroup(c)]);
+        head2 << pdfCell(QString::fromUtf8(labels[c - 1]), faces.text, kPdfHead[excelGroup(c)]);
+    }
+    for (int d : days) {
+        head1 << pdfCell(QString(), faces.text, kPdfHeaderRow);
+        head2 << pdfCell(QString::number(d), faces.small, kPdfHeaderRow);
+    }
+
+    QList<PdfRow> body;
+    body.reserve(workers.size());
+    for (const QString &code : workers) {
+        QList<PdfCell> cells;
+        cells.reserve(14 + days.size());
+        PdfCell who;
+        who.left = true;
+        who.lines << PdfLine { code, &faces.text } << PdfLine { names.value(code), &faces.small }
+                  << PdfLine { first ? QStringLiteral("Công chữ") : QString(), &faces.label,
+                         true };
+        cells << who;
+        const SummaryMap summary = ops.summary(code);
+        QString fixed[14];
+        fixed[1] = summaryValue(summary, section.key12);
+        fixed[4] = summaryValue(summary, section.key34);
+        fixed[7] = summaryValue(summary, section.keyMonth);
+        fixed[3] = summaryValue(summary, QStringLiteral("ht12"));
+        fixed[6] = summaryValue(summary, QStringLiteral("ht34"));
+        fixed[13] = summaryValue(summary, QStringLiteral("ht"));
+        if (first) {
+            const char *keys[] = { "p12", "p34", "phep", "le", "hv", "dem", "cd" };
+            const int cols[] = { 2, 5, 8, 9, 10, 11, 12 };
+            for (int k = 0; k < 7; ++k)
+                fixed[cols[k]] = summaryValue(summary, QLatin1String(keys[k]));
+        }
+        for (int c = 1; c <= 13; ++c)
+            cells << pdfCell(fixed[c], faces.text, kPdfBody[excelGroup(c)]);
+        for (int d : days) {
+            QString t = ops.cell(code, d, section.key);
+            if (t == QStringLiteral("0") || t == QStringLiteral("Ro"))
+                t.clear();
+            cells << pdfCell(t, faces.small);
+        }
+        body << flow.measure(std::move(cells));
+    }
+
+    const PdfRow h1 = flow.measure(std::move(head1));
+    const PdfRow h2 = flow.measure(std::move(head2));
+    // The title stays with the header rows and the first worker.
+    const qreal keep = flow.textHeight(section.title, faces.title) + kPdfTitleGap + h1.height
+        + h2.height + body.first().height;
+    if (!flow.atTop() && kPdfSectionGap + keep > flow.room())
+        flow.newPage();
+    flow.gap(kPdfSectionGap);
+    flow.text(section.title, faces.title);
+    flow.gap(kPdfTitleGap);
+    flow.row(h1);
+    flow.row(h2);
+    for (const PdfRow &r : std::as_const(body))
+        flow.row(r);
+}
+
+} // namespace
+
+QString ExportHelper::pdfFileName(const QString &project, const QString &month)
+{
+    return QStringLiteral("chamcong_") + reportFileProject(project) + u'_' + month
+        + QStringLiteral(".pdf");
+}
+
+QByteArray ExportHelper::renderAttendancePdf(const AttendanceReportOps &ops,
+    const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
+{
+    const QString family = attendancePdfFamily(pdfFontPath);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Báo cáo chấm công"));
+        writer.setCreator(QStringLiteral("VX Group"));
+        writer.setResolution(72);
+        const QPageLayout layout(QPageSize(QPageSize::A3), QPageLayout::Landscape,
+            QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
+        if (!writer.setPageLayout(layout))
+            throw vx::Error(QStringLiteral("không đặt được khổ giấy A3"));
+        const QRectF area = layout.paintRect(QPageLayout::Point);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw vx::Error(QStringLiteral("không tạo được tệp PDF"));
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const PdfFaces faces(family, &writer);
+
+        const QList<int> days = ops.days();
+        // Units: the worker 100, each figure 50, each day 25, over the full width.
+        const qreal units = 100 + 13 * 50 + 25 * qreal(days.size());
+        QList<qreal> edges { 0.0 };
+        for (qsizetype c = 0; c < 14 + days.size(); ++c) {
+            const qreal unit = c == 0 ? 100 : (c < 14 ? 50 : 25);
+            edges << edges.last() + unit * area.width() / units;
+        }
+        AttendancePdfFlow flow(writer, painter, faces, edges, area.height());
+        flow.text(QStringLiteral("Báo cáo chấm công - ") + project + QStringLiteral(" - ") + month,
+            faces.heading);
+        const QList<AttendanceSection> &sections = attendanceSections();
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            const QStringList workers = ops.workers(sections[i].key);
+            addPdfSection(flow, faces, ops, sections[i], days, workers, staffNames, i == 0);
+        }
+        if (!painter.end())
+            throw vx::Error(QStringLiteral("không vẽ được tệp PDF"));
+    }
+    return bytes;
+}
+
+void ExportHelper::writeAttendancePdf(const QString &path, const AttendanceReportOps &ops,
+    const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
+{
+    const QByteArray bytes = renderAttendancePdf(ops, project, month, staffNames);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+        || !file.flush())
+        throw vx::Error(QStringLiteral("không ghi được tệp PDF: ") + file.errorString());
+}
+
+QCoro::Task<QStringList> ExportHelper::exportToPdf(AttendanceReportOps ops, QWidget *context,
+    QString project, QString month, QHash<QString, QString> staffNames)
+{
+    QPointer<QWidget> screen(context);
+    QString failure;
+    QString path;
+    try {
+        const QByteArray bytes = renderAttendancePdf(ops, project, month, staffNames);
+        path = vx::exports::writeNew(pdfFileName(project, month), bytes);
+        auto &share = vx::platform::Registry::get<vx::platform::ShareSheet>();
+        const QStringList files { path };
+        const QString text = QStringLiteral("Báo cáo chấm công");
+        const QString subject = QStringLiteral("Báo cáo chấm công");
+        co_await share.share(files, text, subject);
+    } catch (...) {
+        failure = vx::describeError(std::current_exception());
+    }
+    vx::Navigator *nav = screen ? vx::Navigator::of(screen) : nullptr;
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << "PDF export error: " + failure;
+        if (nav)
+            nav->showSnackBar(
+                QStringLiteral("Lỗi khi xuất PDF: ") + failure, QColor(0xF4, 0x43, 0x36));
+        co_return QStringList {};
+    }
+    if (nav)
+        nav->showSnackBar(QStringLiteral("PDF đã được tạo và chia sẻ thành công"), 4000);
     co_return QStringList { path };
 }
 

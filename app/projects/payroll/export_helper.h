@@ -50,6 +50,25 @@ public:
     // slashes of the project as "_".
     static QString excelFileName(
         const QString &project, const QString &month, const QDateTime &now);
+
+    // The same report as an A3 landscape PDF, shared; the file, or an empty
+    // list after a failure (red snack bar, no file when the font is missing).
+    static QCoro::Task<QStringList> exportToPdf(AttendanceReportOps ops, QWidget *context,
+        QString project, QString month, QHash<QString, QString> staffNames);
+
+    // The document's bytes, and the same written to a path. Throws vx::Error
+    // when the font cannot be read or the document not drawn or written.
+    static QByteArray renderAttendancePdf(const AttendanceReportOps &ops, const QString &project,
+        const QString &month, const QHash<QString, QString> &staffNames);
+    static void writeAttendancePdf(const QString &path, const AttendanceReportOps &ops,
+        const QString &project, const QString &month, const QHash<QString, QString> &staffNames);
+
+    // "chamcong_<project>_<month>.pdf", blanks and slashes of the project as "_".
+    static QString pdfFileName(const QString &project, const QString &month);
+
+    // The TrueType font embedded in the PDF, read at every export.
+    static inline QString pdfFontPath
+        = QStringLiteral(":/assets/fonts/RobotoCondensed-Regular.ttf");
 };
 
 } // namespace vx::payroll

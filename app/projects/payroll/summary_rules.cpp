@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace vx::payroll {
@@ -63,113 +64,166 @@ QString summaryValue(const SummaryMap &map, const QString &key)
     return QString();
 }
 
+// The rows as the rules see them, indexed once: the day list, the date key
+// of each position, and per worker the first row of each position.
+struct SummaryRules::Index {
+    // What the index was built from (`rows` shares the rules' list).
+    QList<DailyRow> rows;
+    QString month;
+    bool range = false;
+    QDate start, end;
+
+    QList<int> days;
+    QStringList dateKeys; // per position, from 0
+    int positionOfDay[32]; // the first position showing a day number; -1: none
+    QStringList workers; // sorted
+    QHash<QString, std::vector<const DailyRow *>> firstRows;
+
+    // Worked out on first use.
+    mutable QHash<QString, SummaryMap> summaries;
+    mutable QHash<QString, QStringList> columnWorkers;
+    mutable std::optional<double> dailyTotals[32];
+
+    int positionOf(int day) const { return day >= 1 && day <= 31 ? positionOfDay[day] : -1; }
+    const DailyRow *row(const QString &maNV, int position) const
+    {
+        if (position < 0)
+            return nullptr;
+        auto it = firstRows.constFind(maNV);
+        return it == firstRows.constEnd() ? nullptr : (*it)[size_t(position)];
+    }
+    QString cell(const QString &maNV, int day, const QString &column) const
+    {
+        const QString fallback = column == QStringLiteral("CongThuongChu") ? QStringLiteral("Ro")
+                                                                            : QStringLiteral("0");
+        const DailyRow *r = row(maNV, positionOf(day));
+        if (!r)
+            return fallback;
+        auto it = r->constFind(column);
+        return it == r->constEnd() ? fallback : it.value();
+    }
+};
+
 bool SummaryRules::rangeInForce() const
 {
     return useCustomRange && customStartDate.isValid() && customEndDate.isValid();
 }
 
-QStringList SummaryRules::uniqueEmployees() const
+const SummaryRules::Index &SummaryRules::index() const
 {
-    QStringList out;
-    QSet<QString> seen;
-    for (const DailyRow &r : attendanceData) {
-        const QString code = r.value(QStringLiteral("MaNV"));
-        if (!seen.contains(code)) {
-            seen.insert(code);
-            out << code;
-        }
+    const bool range = rangeInForce();
+    if (const Index *cur = m_index.get()) {
+        // A write to the list detaches it from the index's shared copy.
+        if (cur->rows.constData() == attendanceData.constData()
+            && cur->rows.size() == attendanceData.size() && cur->month == selectedMonth
+            && cur->range == range
+            && (!range || (cur->start == customStartDate && cur->end == customEndDate)))
+            return *cur;
     }
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
+    auto next = std::make_shared<Index>();
+    next->rows = attendanceData;
+    next->month = selectedMonth;
+    next->range = range;
+    next->start = customStartDate;
+    next->end = customEndDate;
+    std::fill(std::begin(next->positionOfDay), std::end(next->positionOfDay), -1);
+    if (range) {
+        for (QDate d = customStartDate; d <= customEndDate; d = d.addDays(1)) {
+            next->days << d.day();
+            next->dateKeys << d.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+    } else if (!selectedMonth.isEmpty()) {
+        const QDate first = QDate::fromString(
+            selectedMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        if (first.isValid())
+            for (int d = 1; d <= first.daysInMonth(); ++d) {
+                next->days << d;
+                next->dateKeys
+                    << selectedMonth + u'-' + QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+            }
+    }
+    const qsizetype positions = next->days.size();
+    QHash<QString, int> positionOfKey;
+    positionOfKey.reserve(positions);
+    for (qsizetype p = 0; p < positions; ++p) {
+        int &first = next->positionOfDay[next->days[p]];
+        if (first < 0)
+            first = int(p);
+        positionOfKey.insert(next->dateKeys[p], int(p));
+    }
+    const QString maNVKey = QStringLiteral("MaNV");
+    const QString ngayKey = QStringLiteral("Ngay");
+    for (const DailyRow &r : std::as_const(next->rows)) {
+        const QString code = r.value(maNVKey);
+        auto it = next->firstRows.find(code);
+        if (it == next->firstRows.end()) {
+            it = next->firstRows.insert(code, std::vector<const DailyRow *>(size_t(positions)));
+            next->workers << code;
+        }
+        const int p = positionOfKey.value(payrollDateOf(r.value(ngayKey)), -1);
+        if (p >= 0 && !(*it)[size_t(p)])
+            (*it)[size_t(p)] = &r;
+    }
+    std::sort(next->workers.begin(), next->workers.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseSensitive) < 0;
     });
-    return out;
+    m_index = std::move(next);
+    return *m_index;
+}
+
+QStringList SummaryRules::uniqueEmployees() const
+{
+    return index().workers;
 }
 
 QList<int> SummaryRules::daysInMonth() const
 {
-    QList<int> days;
-    if (rangeInForce()) {
-        for (QDate d = customStartDate; d <= customEndDate; d = d.addDays(1))
-            days << d.day();
-        return days;
-    }
-    if (selectedMonth.isEmpty())
-        return days;
-    const QDate first
-        = QDate::fromString(selectedMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    if (!first.isValid())
-        return days;
-    for (int d = 1; d <= first.daysInMonth(); ++d)
-        days << d;
-    return days;
-}
-
-QString SummaryRules::dateKeyForDay(int day) const
-{
-    if (rangeInForce()) {
-        for (QDate d = customStartDate; d <= customEndDate; d = d.addDays(1))
-            if (d.day() == day)
-                return d.toString(QStringLiteral("yyyy-MM-dd"));
-        return QString();
-    }
-    if (selectedMonth.isEmpty())
-        return QString();
-    return selectedMonth + u'-' + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
-}
-
-const DailyRow *SummaryRules::firstRow(const QString &maNV, const QString &dateKey) const
-{
-    if (dateKey.isEmpty())
-        return nullptr;
-    for (const DailyRow &r : attendanceData)
-        if (r.value(QStringLiteral("MaNV")) == maNV
-            && payrollDateOf(r.value(QStringLiteral("Ngay"))) == dateKey)
-            return &r;
-    return nullptr;
+    return index().days;
 }
 
 QString SummaryRules::attendanceForDay(const QString &maNV, int day, const QString &column) const
 {
-    const QString fallback
-        = column == QStringLiteral("CongThuongChu") ? QStringLiteral("Ro") : QStringLiteral("0");
-    const DailyRow *row = firstRow(maNV, dateKeyForDay(day));
-    if (!row)
-        return fallback;
-    auto it = row->constFind(column);
-    return it == row->constEnd() ? fallback : it.value();
+    return index().cell(maNV, day, column);
 }
 
 QStringList SummaryRules::employeesWithValueInColumn(const QString &column) const
 {
+    const Index &ix = index();
+    auto known = ix.columnWorkers.constFind(column);
+    if (known != ix.columnWorkers.constEnd())
+        return *known;
     QStringList out;
-    const QList<int> days = daysInMonth();
     const bool dayCode = column == QStringLiteral("CongThuongChu");
-    for (const QString &w : uniqueEmployees()) {
-        for (int d : days) {
+    for (const QString &w : ix.workers) {
+        for (int d : ix.days) {
             bool has;
             if (dayCode)
-                has = attendanceForDay(w, d, column) != QStringLiteral("Ro")
-                    || attendanceForDay(w, d, QStringLiteral("NgoaiGioThuong"))
-                        != QStringLiteral("0");
+                has = ix.cell(w, d, column) != QStringLiteral("Ro")
+                    || ix.cell(w, d, QStringLiteral("NgoaiGioThuong")) != QStringLiteral("0");
             else
-                has = attendanceForDay(w, d, column) != QStringLiteral("0");
+                has = ix.cell(w, d, column) != QStringLiteral("0");
             if (has) {
                 out << w;
                 break;
             }
         }
     }
+    ix.columnWorkers.insert(column, out);
     return out;
 }
 
 double SummaryRules::dailyTotal(int day) const
 {
+    const Index &ix = index();
+    const int p = ix.positionOf(day);
+    if (p < 0)
+        return 0.0;
+    std::optional<double> &known = ix.dailyTotals[day];
+    if (known)
+        return *known;
     double total = 0.0;
-    const QString key = dateKeyForDay(day);
-    if (key.isEmpty())
-        return total;
-    for (const QString &w : uniqueEmployees()) {
-        const DailyRow *row = firstRow(w, key);
+    for (const QString &w : ix.workers) {
+        const DailyRow *row = ix.row(w, p);
         if (!row)
             continue;
         const double overtime = payrollNumberOr0(row->value(QStringLiteral("NgoaiGioThuong")))
@@ -178,6 +232,7 @@ double SummaryRules::dailyTotal(int day) const
             + payrollNumberOr0(row->value(QStringLiteral("NgoaiGiox2")));
         total += payrollPhanLoai(row->value(QStringLiteral("PhanLoai"))) + overtime / 8.0;
     }
+    known = total;
     return total;
 }
 
@@ -212,9 +267,12 @@ const QStringList &SummaryRules::summaryKeys()
 SummaryMap SummaryRules::calculateSummary(const QString &maNV) const
 {
     SummaryMap out;
-    const bool range = rangeInForce();
-    if (!range && selectedMonth.isEmpty())
+    if (!rangeInForce() && selectedMonth.isEmpty())
         return out;
+    const Index &ix = index();
+    auto known = ix.summaries.constFind(maNV);
+    if (known != ix.summaries.constEnd())
+        return *known;
 
     struct Period {
         double phanLoai = 0, leave = 0, ht = 0;
@@ -222,28 +280,9 @@ SummaryMap SummaryRules::calculateSummary(const QString &maNV) const
     } periods[3];
     double hv = 0, dem = 0, cd = 0;
 
-    // The worker's first row of each day, in one pass over the loaded rows.
-    QHash<QString, const DailyRow *> firstOfDay;
-    for (const DailyRow &r : attendanceData) {
-        if (r.value(QStringLiteral("MaNV")) != maNV)
-            continue;
-        const QString key = payrollDateOf(r.value(QStringLiteral("Ngay")));
-        if (!firstOfDay.contains(key))
-            firstOfDay.insert(key, &r);
-    }
-
-    const qsizetype count = daysInMonth().size();
+    const qsizetype count = ix.days.size();
     for (int i = 1; i <= count; ++i) {
-        QString key;
-        if (range) {
-            const QDate d = customStartDate.addDays(i - 1);
-            if (d > customEndDate)
-                continue;
-            key = d.toString(QStringLiteral("yyyy-MM-dd"));
-        } else {
-            key = selectedMonth + u'-' + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-        }
-        const DailyRow *row = firstOfDay.value(key);
+        const DailyRow *row = ix.row(maNV, i - 1);
         if (!row)
             continue;
         const QString code = row->value(QStringLiteral("CongThuongChu"));
@@ -314,6 +353,7 @@ SummaryMap SummaryRules::calculateSummary(const QString &maNV) const
     add(keys[k++], hv);
     add(keys[k++], dem);
     add(keys[k++], cd);
+    ix.summaries.insert(maNV, out);
     return out;
 }
 

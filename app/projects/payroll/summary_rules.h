@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,9 +23,13 @@ using SummaryMap = std::vector<std::pair<QString, QString>>;
 // Looks a key up in a summary map; "" when absent.
 QString summaryValue(const SummaryMap &map, const QString &key);
 
-// The monthly summary rules over rows a screen has already loaded. They keep
-// nothing of their own: every call recomputes from the current month, rows
-// and custom range, so a reload or a change of month shows at once.
+// The monthly summary rules over rows a screen has already loaded. Every call
+// answers from the current month, rows and custom range, so a reload or a
+// change of month shows at once. Behind the calls sits one index of the rows
+// (worker and day to the first row, summaries and daily totals computed once),
+// rebuilt on the first call after any of these changed: it holds a shared
+// copy of `attendanceData`, so any write to that list detaches it from the
+// copy and is seen.
 class SummaryRules {
 public:
     // Month "yyyy-MM"; the empty text: none chosen yet.
@@ -52,10 +57,9 @@ public:
     static const QStringList &summaryKeys();
 
 private:
-    // The date key a day number shows (the first date of a range with that
-    // day of the month); empty when the range has no such day.
-    QString dateKeyForDay(int day) const;
-    const DailyRow *firstRow(const QString &maNV, const QString &dateKey) const;
+    struct Index;
+    const Index &index() const;
+    mutable std::shared_ptr<const Index> m_index;
 };
 
 } // namespace vx::payroll

@@ -125,7 +125,10 @@ SummarySection::SummarySection(const SummaryRules &rules, const QHash<QString, Q
         else if (c == 7)
             band = QStringLiteral("Tổng tháng");
         const QString bg = c >= 1 && c <= 13 ? QLatin1String(kSectionHead[sectionBand(c)]) : grey;
-        m_grid->addWidget(sectionCell(band.toHtmlEscaped(), bg, width(c), true), 0, c);
+        // Band labels and the figure labels are wider than a 60-pixel column: they wrap.
+        QLabel *bandCell = sectionCell(band.toHtmlEscaped(), bg, width(c), true);
+        bandCell->setWordWrap(true);
+        m_grid->addWidget(bandCell, 0, c);
         QString second;
         if (c < 14) {
             second = QString::fromUtf8(labels[c]).toHtmlEscaped();
@@ -136,7 +139,9 @@ SummarySection::SummarySection(const SummaryRules &rules, const QHash<QString, Q
                       .arg(SummaryRules::formatNumberValue(rules.dailyTotal(d)))
                       .arg(d);
         }
-        m_grid->addWidget(sectionCell(second, bg, width(c), true), 1, c);
+        QLabel *labelCell = sectionCell(second, bg, width(c), true);
+        labelCell->setWordWrap(c < 14);
+        m_grid->addWidget(labelCell, 1, c);
     }
 
     int row = 2;

@@ -1,0 +1,93 @@
+// The desktop share sheet: subject, text and files, and ending when closed.
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "platform/linux/dialog_share_sheet.h"
+#include "support/test_env.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+using vx::platform::DialogShareSheet;
+using vx::test::waitUntil;
+
+using ShareSheetTest = vx::test::AppTest;
+
+namespace {
+
+QDialog *openShareDialog(QWidget &window)
+{
+    // A closed sheet may linger until its deferred deletion: take the visible one.
+    QDialog *found = nullptr;
+    waitUntil([&] {
+        for (QDialog *d : window.findChildren<QDialog *>(QStringLiteral("shareSheet")))
+            if (d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Shares through the two-argument form when there is no subject.
+QCoro::Task<> shareUntilClosed(
+    DialogShareSheet &sheet, QStringList files, QString text, QString subject, bool &done)
+{
+    if (subject.isEmpty()) {
+        co_await sheet.share(files, text);
+    } else {
+        co_await sheet.share(files, text, subject);
+    }
+    done = true;
+}
+
+QString shareLabel(QDialog *dialog, const char *name)
+{
+    auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
+{
+    const QString file = root() + "/chamcong_A_2026-03.pdf";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    window().show();
+    DialogShareSheet sheet(&window());
+
+    struct Case {
+        QString text, subject, title, line;
+    };
+    const QList<Case> cases {
+        { "Báo cáo chấm công A 2026-03", "Báo cáo chấm công", "Báo cáo chấm công",
+            "Báo cáo chấm công A 2026-03" },
+        // The two-argument form: the text takes the title line, no second line.
+        { "Ảnh báo cáo", "", "Ảnh báo cáo", "<none>" },
+    };
+    for (const Case &c : cases) {
+        bool done = false;
+        QCoro::Task<> task = shareUntilClosed(sheet, QStringList { file }, c.text, c.subject, done);
+        QDialog *dialog = openShareDialog(window());
+        ASSERT_NE(dialog, nullptr) << c.text.toStdString();
+        EXPECT_EQ(shareLabel(dialog, "shareTitle"), c.title);
+        EXPECT_EQ(shareLabel(dialog, "shareText"), c.line);
+        if (!c.subject.isEmpty())
+            dialog->grab().save(root() + "/share_sheet.png");
+        EXPECT_FALSE(done);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Close)->click();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    }
+
+    // A file that is gone is refused before any dialog opens.
+    EXPECT_THROW(vx::test::await(sheet.share(QStringList { root() + "/gone.pdf" }, "x", "y")),
+        vx::Error);
+}
