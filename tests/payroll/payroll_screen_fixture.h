@@ -3,6 +3,7 @@
 // The payroll screens against a real database file, the fake backend, a
 // fixed clock and a navigator in the test window.
 #include <QApplication>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -98,8 +99,9 @@ protected:
     void grab(QWidget *w, const QString &name)
     {
         QCoreApplication::processEvents();
-        window().grab().save("/tmp/t22/" + name + ".png");
-        Q_UNUSED(w);
+        QDir().mkpath(QDir::tempPath() + "/t22");
+        (w && w->isWindow() ? w->grab() : window().grab())
+            .save(QDir::tempPath() + "/t22/" + name + ".png");
     }
 
     FakeBackend backend;

@@ -2,10 +2,12 @@
 // all-projects sheet driven through the screen, the range export and the
 // payroll table it opens.
 #include <QFile>
+#include <QTest>
 
 #include "core/detach.h"
 
 #include "core/xlsx_reader.h"
+#include "projects/payroll/attendance_rows.h"
 #include "projects/payroll/projectworkerautoCL.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
 #include "payroll_screen_fixture.h"
@@ -70,7 +72,7 @@ TEST(SummaryScreenRules, RangePresetAndLoadedRow)
     }
     EXPECT_FALSE(ProjectWorkerAutoCL::rangePreset(""));
 
-    const auto row = ProjectWorkerAutoCL::loadedRow(
+    const auto row = vx::payroll::toDailyRow(
         { { "UID", "u" }, { "Ngay", "2024-06-01" }, { "NgoaiGioThuong", 1.5 }, { "HoTro", 8 },
             { "CongThuongChu", QVariant() } },
         "congluong", "A", QTime(7, 5, 9));
@@ -188,4 +190,96 @@ TEST_F(SummaryScreenTest, MonthlyTableOpensOnTheChoice)
     EXPECT_EQ(table->username(), "congluong");
     EXPECT_EQ(table->selectedMonth(), "2024-06");
     ASSERT_TRUE(vx::test::waitUntil([&] { return table->isInitialized(); }));
+}
+
+TEST_F(SummaryScreenTest, OneSilentDownloadPerOpeningAndHour)
+{
+    backend.on("GET", "/chamcongcnthangfull", Reply::text("bận", 500));
+    auto downloads = [&] { return backend.requestsTo("/chamcongcnthangfull").size(); };
+    auto localeChange = [](QWidget *w) {
+        QEvent e(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    auto *s = openSummary();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return downloads() == 1; }));
+    // A failed silent download leaves no time and no message: the next occasion tries again.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s->lastSyncTime());
+    EXPECT_NE(nav->lastSnackBarText(), "Lỗi khi đồng bộ dữ liệu: 500");
+    backend.on("GET", "/chamcongcnthangfull", Reply::json("[]"));
+    localeChange(s);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return s->lastSyncTime().has_value(); }));
+    EXPECT_EQ(downloads(), 2);
+    EXPECT_EQ(s->syncStats().value("lastUpdate").toString(), "Chưa có dữ liệu");
+    EXPECT_EQ(s->syncStats().value("monthRecords").toInt(), 0);
+    EXPECT_FALSE(s->isLoading());
+
+    // Within the hour nothing more; after it, once again.
+    clock->advance(59 * 60 * 1000 + 59 * 1000);
+    localeChange(s);
+    QTest::qWait(100);
+    EXPECT_EQ(downloads(), 2);
+    clock->advance(1000);
+    localeChange(s);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return downloads() == 3; }));
+
+    // A new opening downloads again at once.
+    nav->pop();
+    auto *again = openSummary();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return downloads() == 4; }));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return again->lastSyncTime().has_value(); }));
+}
+
+TEST_F(SummaryScreenTest, PdfForEveryProjectRestoresTheRows)
+{
+    backend.on("GET", "/chamcongcnthangfull", Reply::json("[]"));
+    auto *s = openSummary();
+    // Cancelled: nothing made, not busy.
+    vx::detach(s->exportPdf());
+    ASSERT_TRUE(dialogNamed("pdfAllConfirm"));
+    EXPECT_EQ(dialogText("pdfAllConfirm"), "Sẽ tạo 2 file PDF riêng biệt cho từng dự án. Tiếp tục?");
+    ASSERT_TRUE(clickIn("pdfAllConfirm", "cancelButton"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
+    EXPECT_TRUE(share->shares.isEmpty());
+
+    vx::detach(s->exportPdf());
+    ASSERT_TRUE(clickIn("pdfAllConfirm", "continueButton"));
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return nav->lastSnackBarText() == "Đã xuất PDF cho 2 dự án"; }, 20000));
+    ASSERT_EQ(share->shares.size(), 2);
+    EXPECT_NE(share->shares[0].files.value(0), share->shares[1].files.value(0));
+    for (const auto &sh : share->shares) {
+        ASSERT_EQ(sh.files.size(), 1);
+        QFile pdf(sh.files[0]);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    }
+    // The screen's own rows and names again.
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
+    EXPECT_EQ(s->attendanceData().size(), 50);
+    EXPECT_EQ(s->attendanceData()[0].value("UID"), "AW11");
+    EXPECT_FALSE(s->staffNames().contains("W5"));
+
+    // A month without rows: the orange notice, nothing asked.
+    s->selectMonth("2024-07");
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
+    vx::test::run(s->exportPdf());
+    EXPECT_EQ(nav->lastSnackBarText(), "Không tìm thấy dự án nào có dữ liệu");
+    EXPECT_FALSE(dialogNamed("pdfAllConfirm", 100));
+    EXPECT_FALSE(s->isLoading());
+}
+
+TEST_F(SummaryScreenTest, AutomaticLeaveOpensWithThePayrollAccount)
+{
+    backend.on("GET", "/chamcongcnthangfull", Reply::json("[]"));
+    auto *s = openSummary();
+    s->findChild<QPushButton *>("leaveButton")->click();
+    ASSERT_TRUE(dialogNamed("leaveConfirm"));
+    EXPECT_TRUE(dialogText("leaveConfirm").startsWith("Quá trình này sẽ tự động tính toán"));
+    ASSERT_TRUE(clickIn("leaveConfirm", "continueButton"));
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return nav->widgetOf(nav->topRoute())->objectName() == "ProjectWorkerPhep"; }));
+    EXPECT_TRUE(s->isLoading());
+    nav->pop();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
 }

@@ -212,7 +212,7 @@ protected:
         const QModelIndex debug = t->model()->index(0, 29);
         t->scrollTo(debug);
         QCoreApplication::processEvents();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(debug).center());
+        Q_EMIT t->clicked(debug);
     }
 };
 

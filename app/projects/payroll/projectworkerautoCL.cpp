@@ -5,10 +5,13 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/payroll/attendance_rows.h"
 #include "projects/payroll/export_all_projects_helper.h"
 #include "projects/payroll/export_helper.h"
 #include "projects/payroll/payroll_dialogs.h"
+#include "projects/payroll/payroll_download.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
+#include "projects/payroll/projectworkerphep.h"
 #include "projects/payroll/summary_section.h"
 #include "projects/timesheets/timesheet_store.h"
 #include "ui/barrier_dialog.h"
@@ -61,6 +64,12 @@ QPushButton *summaryScreenButton(
     return b;
 }
 
+QCoro::Task<> summaryAfterSync(QPointer<ProjectWorkerAutoCL> screen)
+{
+    if (screen)
+        co_await screen->afterSync();
+}
+
 } // namespace
 
 ProjectWorkerAutoCL::ProjectWorkerAutoCL(QString project, QString username, QWidget *parent)
@@ -76,38 +85,6 @@ ProjectWorkerAutoCL::ProjectWorkerAutoCL(QString project, QString username, QWid
 }
 
 ProjectWorkerAutoCL::~ProjectWorkerAutoCL() = default;
-
-DailyRow ProjectWorkerAutoCL::loadedRow(
-    const QVariantMap &row, const QString &username, const QString &project, const QTime &now)
-{
-    auto text = [&row](const char *column) {
-        const QVariant v = row.value(QLatin1String(column));
-        return v.isNull() || !v.isValid() ? QString() : v.toString();
-    };
-    auto orElse = [](const QString &value, const QString &fallback) {
-        return value.isEmpty() ? fallback : value;
-    };
-    DailyRow r;
-    r.insert(QStringLiteral("UID"), text("UID"));
-    r.insert(QStringLiteral("Ngay"), text("Ngay"));
-    r.insert(QStringLiteral("Gio"), orElse(text("Gio"), now.toString(QStringLiteral("HH:mm:ss"))));
-    r.insert(QStringLiteral("NguoiDung"), orElse(text("NguoiDung"), username));
-    r.insert(QStringLiteral("BoPhan"), orElse(text("BoPhan"), project));
-    r.insert(QStringLiteral("MaBP"), orElse(text("MaBP"), project));
-    r.insert(QStringLiteral("PhanLoai"), text("PhanLoai"));
-    r.insert(QStringLiteral("MaNV"), text("MaNV"));
-    r.insert(QStringLiteral("CongThuongChu"), orElse(text("CongThuongChu"), QStringLiteral("Ro")));
-    for (const char *c : { "NgoaiGioThuong", "NgoaiGioKhac", "NgoaiGiox15", "NgoaiGiox2", "HoTro",
-             "PartTime", "PartTimeSang", "PartTimeChieu", "CongLe" }) {
-        const QVariant v = row.value(QLatin1String(c));
-        QString t;
-        if (!v.isNull() && v.isValid())
-            t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
-                                                : v.toString();
-        r.insert(QLatin1String(c), t.isEmpty() ? QStringLiteral("0") : t);
-    }
-    return r;
-}
 
 std::optional<QPair<QDate, QDate>> ProjectWorkerAutoCL::rangePreset(const QString &month)
 {
@@ -243,6 +220,7 @@ void ProjectWorkerAutoCL::buildLayout()
     hint->setObjectName(QStringLiteral("allHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
+    hint->setMinimumWidth(520);
     hint->setStyleSheet(QStringLiteral("background: #E3F2FD; color: #1565C0; padding: 12px;"
                                        " border-radius: 6px;"));
     n->addWidget(icon);
@@ -354,13 +332,39 @@ QCoro::Task<> ProjectWorkerAutoCL::checkAndAutoSync()
 
 QCoro::Task<> ProjectWorkerAutoCL::syncChamCongCNThang(bool silent)
 {
-    Q_UNUSED(silent);
-    co_return;
+    QPointer<ProjectWorkerAutoCL> self(this);
+    auto busy = [self](bool on) {
+        if (self)
+            self->setLoading(on);
+    };
+    auto afterReplace = [self]() -> QCoro::Task<> { return summaryAfterSync(self); };
+    co_await vx::payroll::syncPayrollRows(this, silent, busy, afterReplace);
+}
+
+QCoro::Task<> ProjectWorkerAutoCL::afterSync()
+{
+    m_lastSyncTime = vx::Clock::current().now();
+    refresh();
+    co_await updateSyncStats();
 }
 
 QCoro::Task<> ProjectWorkerAutoCL::updateSyncStats()
 {
-    co_return;
+    QPointer<ProjectWorkerAutoCL> self(this);
+    try {
+        const vx::payroll::PayrollSyncStats stats
+            = co_await vx::payroll::readPayrollSyncStats(m_rules.selectedMonth, m_selectedProject);
+        if (!self)
+            co_return;
+        m_syncStats = QVariantMap { { QStringLiteral("monthRecords"), stats.monthRecords },
+            { QStringLiteral("uniqueProjects"), stats.uniqueProjects },
+            { QStringLiteral("lastUpdate"), stats.lastUpdate },
+            { QStringLiteral("projectStaffCount"), stats.projectStaffCount } };
+        refresh();
+    } catch (...) {
+        qDebug().noquote() << "Error updating sync stats: "
+                + vx::describeError(std::current_exception());
+    }
 }
 
 // ---------------------------------------------------------------- loading
@@ -393,36 +397,19 @@ QCoro::Task<> ProjectWorkerAutoCL::initializeData()
         co_return;
     m_projectList = projects;
     try {
-        auto &db = vx::data::DBHelper::instance();
-        const QString projectSql = QStringLiteral("SELECT DISTINCT BoPhan FROM chamcongcn ORDER BY BoPhan");
-        const QList<QVariantMap> local = co_await db.rawQuery(projectSql);
+        QStringList merged = co_await vx::payroll::mergeLocalProjects(projects);
         if (!self)
             co_return;
-        for (const QVariantMap &r : local) {
-            const QVariant bp = r.value(QStringLiteral("BoPhan"));
-            if (!bp.isNull())
-                m_projectList << bp.toString();
-        }
-        m_projectList.removeDuplicates();
-        std::sort(m_projectList.begin(), m_projectList.end());
-        m_projectList.removeAll(kSummaryAll);
-        m_projectList.prepend(kSummaryAll);
+        merged.removeAll(kSummaryAll);
+        merged.prepend(kSummaryAll);
+        m_projectList = merged;
         refresh();
-        const QString monthSql = QStringLiteral("SELECT DISTINCT strftime('%Y-%m', Ngay) as month "
-                                                "FROM chamcongcn ORDER BY month DESC");
-        const QList<QVariantMap> months = co_await db.rawQuery(monthSql);
-        if (!self)
-            co_return;
-        m_monthList.clear();
-        for (const QVariantMap &r : months) {
-            const QVariant m = r.value(QStringLiteral("month"));
-            if (!m.isNull())
-                m_monthList << m.toString();
-        }
         const QString current
             = vx::Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM"));
-        if (!m_monthList.contains(current))
-            m_monthList.prepend(current);
+        const QStringList months = co_await vx::payroll::loadAttendanceMonths(current);
+        if (!self)
+            co_return;
+        m_monthList = months;
         m_rules.selectedMonth = m_monthList.first();
         m_monthCombo->clear();
         for (const QString &m : m_monthList)
@@ -491,7 +478,7 @@ QCoro::Task<bool> ProjectWorkerAutoCL::loadAttendance()
         QList<DailyRow> loaded;
         loaded.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
-            loaded << loadedRow(rows[i], m_username, project, now);
+            loaded << vx::payroll::toDailyRow(rows[i], m_username, project, now);
         m_rules.attendanceData = loaded;
         refresh();
         co_await loadStaffNames(m_rules.uniqueEmployees());
@@ -550,7 +537,7 @@ QCoro::Task<QList<DailyRow>> ProjectWorkerAutoCL::loadProjectAttendanceData(QStr
     const QList<QVariantMap> rows = co_await queryRows(project);
     const QTime now = vx::Clock::current().now().toLocalTime().time();
     for (const QVariantMap &r : rows)
-        out << loadedRow(r, username, project, now);
+        out << vx::payroll::toDailyRow(r, username, project, now);
     co_return out;
 }
 
@@ -654,12 +641,119 @@ QCoro::Task<> ProjectWorkerAutoCL::exportExcelAllProjects()
 
 QCoro::Task<> ProjectWorkerAutoCL::exportPdf()
 {
-    co_return;
+    QPointer<ProjectWorkerAutoCL> self(this);
+    setLoading(true);
+    try {
+        const QString month = m_rules.selectedMonth;
+        if (m_selectedProject != kSummaryAll) {
+            const QString project = m_selectedProject;
+            const QHash<QString, QString> names = m_staffNames;
+            co_await vx::payroll::ExportHelper::exportToPdf(
+                vx::payroll::AttendanceReportOps::of(m_rules), this, project, month, names);
+        } else {
+            const QStringList projects = co_await getAllProjectsWithData();
+            if (!self)
+                co_return;
+            if (projects.isEmpty()) {
+                payrollSnack(this, QStringLiteral("Không tìm thấy dự án nào có dữ liệu"),
+                    vx::payroll::kPayrollOrange);
+                setLoading(false);
+                co_return;
+            }
+            const QString text = QStringLiteral("Sẽ tạo %1 file PDF riêng biệt cho từng dự án. Tiếp tục?")
+                                     .arg(projects.size());
+            const bool go = co_await vx::payroll::askPayrollContinue(
+                this, QStringLiteral("pdfAllConfirm"), QStringLiteral("Xuất PDF tất cả dự án"), text);
+            if (!self)
+                co_return;
+            if (!go) {
+                setLoading(false);
+                co_return;
+            }
+            for (const QString &project : projects) {
+                const QList<DailyRow> rows = co_await loadProjectAttendanceData(project);
+                if (!self)
+                    co_return;
+                const QList<DailyRow> keptRows = m_rules.attendanceData;
+                const QHash<QString, QString> keptNames = m_staffNames;
+                m_rules.attendanceData = rows;
+                rebuildSections();
+                QString failure;
+                try {
+                    QStringList codes = m_rules.uniqueEmployees();
+                    codes.sort();
+                    co_await loadStaffNames(codes);
+                    if (!self)
+                        co_return;
+                    const QHash<QString, QString> names = m_staffNames;
+                    co_await vx::payroll::ExportHelper::exportToPdf(
+                        vx::payroll::AttendanceReportOps::of(m_rules), this, project, month, names);
+                } catch (...) {
+                    failure = vx::describeError(std::current_exception());
+                }
+                if (!self)
+                    co_return;
+                m_rules.attendanceData = keptRows;
+                m_staffNames = keptNames;
+                rebuildSections();
+                if (!failure.isEmpty())
+                    throw vx::Error(failure);
+                co_await vx::Delay::current().wait(std::chrono::milliseconds(pdfPauseMs));
+                if (!self)
+                    co_return;
+            }
+            payrollSnack(this, QStringLiteral("Đã xuất PDF cho %1 dự án").arg(projects.size()),
+                vx::payroll::kPayrollGreen);
+        }
+    } catch (...) {
+        const QString failure = vx::describeError(std::current_exception());
+        qDebug().noquote() << "PDF export error: " + failure;
+        if (self)
+            payrollSnack(self, QStringLiteral("Lỗi khi xuất PDF: ") + failure, vx::payroll::kPayrollRed);
+    }
+    if (self)
+        setLoading(false);
 }
 
 QCoro::Task<> ProjectWorkerAutoCL::generateAutomaticLeave()
 {
-    co_return;
+    QPointer<ProjectWorkerAutoCL> self(this);
+    const QString text = QStringList {
+        QStringLiteral("Quá trình này sẽ tự động tính toán và tạo phép cho nhân viên dựa trên dữ "
+                       "liệu hiện có. Để đảm bảo chính xác vui lòng:"),
+        QStringLiteral("1. Đồng bộ danh sách công nhân mới nhất (bước 5 chọn Có khi bấm Đồng bộ)"),
+        QStringLiteral("2.Đảm bảo mã công nhân chính xác"),
+        QStringLiteral("3.Hiện tại đã chấm xong ngày 28 tháng hiện tại"),
+        QStringLiteral("4.Chỉ được tạo phép tự động trước ngày mùng 2 của tháng kế tiếp"),
+        QStringLiteral("5.Thời gian xử lý tự động có thể hơi lâu tuỳ vào số lượng NV Tiếp tục?"),
+    }.join(u'\n');
+    const bool go = co_await vx::payroll::askPayrollContinue(
+        this, QStringLiteral("leaveConfirm"), QStringLiteral("Tạo phép tự động"), text);
+    if (!self || !go)
+        co_return;
+    setLoading(true);
+    try {
+        const QString month = m_rules.selectedMonth;
+        const bool granted
+            = co_await ProjectWorkerPhep::open(this, QStringLiteral("congluong"), month);
+        if (!self)
+            co_return;
+        if (granted) {
+            co_await loadAttendanceData();
+            if (!self)
+                co_return;
+            payrollSnack(this, QStringLiteral("Đã tạo phép tự động thành công"),
+                vx::payroll::kPayrollGreen);
+        }
+    } catch (...) {
+        const QString failure = vx::describeError(std::current_exception());
+        qDebug().noquote() << "Error generating automatic leave: " + failure;
+        if (self)
+            payrollSnack(self, QStringLiteral("Lỗi khi tạo phép tự động: ") + failure,
+                vx::payroll::kPayrollRed);
+    }
+    if (self)
+        setLoading(false);
 }
 
 void ProjectWorkerAutoCL::openMonthlyTable()

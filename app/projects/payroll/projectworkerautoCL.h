@@ -65,12 +65,11 @@ public:
     QCoro::Task<QStringList> getAllProjectsWithData();
     // Opens the monthly payroll table for the current choice.
     void openMonthlyTable();
+    // After a download replaced the payroll rows: its time and the figures.
+    QCoro::Task<> afterSync();
 
     // The range picker's preset for a month: its first day and 30 days later.
     static std::optional<QPair<QDate, QDate>> rangePreset(const QString &month);
-    // A time-sheet row as the summary rules read it.
-    static vx::payroll::DailyRow loadedRow(
-        const QVariantMap &row, const QString &username, const QString &project, const QTime &now);
 
     // Pauses of the all-projects runs.
     int sheetPauseMs = 100;

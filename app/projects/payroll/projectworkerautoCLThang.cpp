@@ -615,13 +615,21 @@ QWidget *ProjectWorkerAutoCLThang::buildTablePage()
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Every header readable: a column at least as wide as its bold label.
+    QFont bold = m_table->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_table->setColumnWidth(c,
+            std::max(100, metrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 30));
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() != vx::payroll::kMonthlyDebugColumn
             || index.row() >= m_monthlyData.size())
             return;
-        vx::detach(debugCalculationForStaff(
-            m_monthlyData[index.row()].value(QStringLiteral("MaNV")).toString()));
+        const QString maNV = m_monthlyData[index.row()].value(QStringLiteral("MaNV")).toString();
+        // After the click has been handled: the run hides the table at once.
+        QTimer::singleShot(0, this, [this, maNV] { vx::detach(debugCalculationForStaff(maNV)); });
     });
     auto *nav = new vx::ui::ScrollNavBar(m_table->horizontalScrollBar(), 300, page);
     column->addWidget(nav);
