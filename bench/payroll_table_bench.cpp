@@ -126,10 +126,10 @@ int main(int argc, char **argv)
         load = std::min(load, double(t.nsecsElapsed()) / 1e6);
         t.restart();
         vx::bench::waitFor([&]() -> QCoro::Task<> {
-            const auto rows = co_await helper.rawQuery(
-                QStringLiteral("SELECT * FROM ChamCongCNThang WHERE GiaiDoan LIKE ? ORDER BY "
-                               "BoPhan, MaNV"),
-                { QStringLiteral("2024-05%") });
+            const QString sql = QStringLiteral(
+                "SELECT * FROM ChamCongCNThang WHERE GiaiDoan LIKE ? ORDER BY BoPhan, MaNV");
+            QVariantList args { QStringLiteral("2024-05%") };
+            const auto rows = co_await helper.rawQuery(sql, args);
             if (rows.size() != PayrollBenchRows)
                 std::fprintf(stderr, "read %lld rows\n", qlonglong(rows.size()));
         }());
