@@ -280,7 +280,8 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportExcelForAllProjects()
             const bool loaded = co_await loadRows();
             if (!self)
                 co_return;
-            co_await vx::Delay::current().wait(std::chrono::milliseconds(workbookPauseMs));
+            const std::chrono::milliseconds pause(workbookPauseMs);
+            co_await vx::Delay::current().wait(pause);
             if (!self)
                 co_return;
             // A failed load leaves the previous project's rows on the screen:

@@ -333,11 +333,14 @@ QCoro::Task<> ProjectWorkerAutoCL::checkAndAutoSync()
 QCoro::Task<> ProjectWorkerAutoCL::syncChamCongCNThang(bool silent)
 {
     QPointer<ProjectWorkerAutoCL> self(this);
-    auto busy = [self](bool on) {
+    // Arguments as locals: a temporary inside the awaited call is destroyed twice by g++ 12.
+    const std::function<void(bool)> busy = [self](bool on) {
         if (self)
             self->setLoading(on);
     };
-    auto afterReplace = [self]() -> QCoro::Task<> { return summaryAfterSync(self); };
+    const std::function<QCoro::Task<>()> afterReplace = [self]() -> QCoro::Task<> {
+        return summaryAfterSync(self);
+    };
     co_await vx::payroll::syncPayrollRows(this, silent, busy, afterReplace);
 }
 
@@ -481,7 +484,8 @@ QCoro::Task<bool> ProjectWorkerAutoCL::loadAttendance()
             loaded << vx::payroll::toDailyRow(rows[i], m_username, project, now);
         m_rules.attendanceData = loaded;
         refresh();
-        co_await loadStaffNames(m_rules.uniqueEmployees());
+        const QStringList codes = m_rules.uniqueEmployees();
+        co_await loadStaffNames(codes);
         if (!self)
             co_return false;
         ok = true;
@@ -575,8 +579,8 @@ QCoro::Task<> ProjectWorkerAutoCL::exportExcel()
             const QString project = m_selectedProject;
             const QString month = m_rules.selectedMonth;
             const QHash<QString, QString> names = m_staffNames;
-            co_await vx::payroll::ExportHelper::exportToExcel(
-                vx::payroll::AttendanceReportOps::of(m_rules), this, project, month, names);
+            const vx::payroll::AttendanceReportOps ops = vx::payroll::AttendanceReportOps::of(m_rules);
+            co_await vx::payroll::ExportHelper::exportToExcel(ops, this, project, month, names);
         }
     } catch (...) {
         const QString failure = vx::describeError(std::current_exception());
@@ -609,12 +613,14 @@ QCoro::Task<> ProjectWorkerAutoCL::exportExcelAllProjects()
         }
         const QString remembered = m_selectedProject;
         const vx::payroll::SummaryRules *rules = &m_rules;
-        auto summary = [self, rules](const QString &code) {
+        const vx::payroll::ExportAllProjectsHelper::SummaryOp summary = [self, rules](const QString &code) {
             return self ? rules->calculateSummary(code) : vx::payroll::SummaryMap {};
         };
-        auto names = [self] { return self ? self->m_staffNames : QHash<QString, QString> {}; };
-        auto workers = [self, rules] { return self ? rules->uniqueEmployees() : QStringList {}; };
-        auto load = [self](QString project) -> QCoro::Task<> {
+        const vx::payroll::ExportAllProjectsHelper::NamesOp names
+            = [self] { return self ? self->m_staffNames : QHash<QString, QString> {}; };
+        const vx::payroll::ExportAllProjectsHelper::WorkersOp workers
+            = [self, rules] { return self ? rules->uniqueEmployees() : QStringList {}; };
+        const vx::payroll::ExportAllProjectsHelper::LoadProjectOp load = [self](QString project) -> QCoro::Task<> {
             if (!self)
                 throw vx::Error(QStringLiteral("Màn hình đã đóng"));
             return self->loadOneProject(project);
@@ -648,8 +654,8 @@ QCoro::Task<> ProjectWorkerAutoCL::exportPdf()
         if (m_selectedProject != kSummaryAll) {
             const QString project = m_selectedProject;
             const QHash<QString, QString> names = m_staffNames;
-            co_await vx::payroll::ExportHelper::exportToPdf(
-                vx::payroll::AttendanceReportOps::of(m_rules), this, project, month, names);
+            const vx::payroll::AttendanceReportOps ops = vx::payroll::AttendanceReportOps::of(m_rules);
+            co_await vx::payroll::ExportHelper::exportToPdf(ops, this, project, month, names);
         } else {
             const QStringList projects = co_await getAllProjectsWithData();
             if (!self)
@@ -662,8 +668,9 @@ QCoro::Task<> ProjectWorkerAutoCL::exportPdf()
             }
             const QString text = QStringLiteral("Sẽ tạo %1 file PDF riêng biệt cho từng dự án. Tiếp tục?")
                                      .arg(projects.size());
-            const bool go = co_await vx::payroll::askPayrollContinue(
-                this, QStringLiteral("pdfAllConfirm"), QStringLiteral("Xuất PDF tất cả dự án"), text);
+            const QString name = QStringLiteral("pdfAllConfirm");
+            const QString title = QStringLiteral("Xuất PDF tất cả dự án");
+            const bool go = co_await vx::payroll::askPayrollContinue(this, name, title, text);
             if (!self)
                 co_return;
             if (!go) {
@@ -686,8 +693,9 @@ QCoro::Task<> ProjectWorkerAutoCL::exportPdf()
                     if (!self)
                         co_return;
                     const QHash<QString, QString> names = m_staffNames;
-                    co_await vx::payroll::ExportHelper::exportToPdf(
-                        vx::payroll::AttendanceReportOps::of(m_rules), this, project, month, names);
+                    const vx::payroll::AttendanceReportOps ops
+                        = vx::payroll::AttendanceReportOps::of(m_rules);
+                    co_await vx::payroll::ExportHelper::exportToPdf(ops, this, project, month, names);
                 } catch (...) {
                     failure = vx::describeError(std::current_exception());
                 }
@@ -698,7 +706,8 @@ QCoro::Task<> ProjectWorkerAutoCL::exportPdf()
                 rebuildSections();
                 if (!failure.isEmpty())
                     throw vx::Error(failure);
-                co_await vx::Delay::current().wait(std::chrono::milliseconds(pdfPauseMs));
+                const std::chrono::milliseconds pause(pdfPauseMs);
+                co_await vx::Delay::current().wait(pause);
                 if (!self)
                     co_return;
             }
@@ -727,15 +736,16 @@ QCoro::Task<> ProjectWorkerAutoCL::generateAutomaticLeave()
         QStringLiteral("4.Chỉ được tạo phép tự động trước ngày mùng 2 của tháng kế tiếp"),
         QStringLiteral("5.Thời gian xử lý tự động có thể hơi lâu tuỳ vào số lượng NV Tiếp tục?"),
     }.join(u'\n');
-    const bool go = co_await vx::payroll::askPayrollContinue(
-        this, QStringLiteral("leaveConfirm"), QStringLiteral("Tạo phép tự động"), text);
+    const QString name = QStringLiteral("leaveConfirm");
+    const QString title = QStringLiteral("Tạo phép tự động");
+    const bool go = co_await vx::payroll::askPayrollContinue(this, name, title, text);
     if (!self || !go)
         co_return;
     setLoading(true);
     try {
         const QString month = m_rules.selectedMonth;
-        const bool granted
-            = co_await ProjectWorkerPhep::open(this, QStringLiteral("congluong"), month);
+        const QString user = QStringLiteral("congluong");
+        const bool granted = co_await ProjectWorkerPhep::open(this, user, month);
         if (!self)
             co_return;
         if (granted) {
@@ -824,7 +834,8 @@ QCoro::Task<> ProjectWorkerAutoCL::loadOneProject(QString project)
     // written under this project's name.
     if (!ok)
         throw vx::Error(QStringLiteral("Không tải được dữ liệu dự án ") + project);
-    co_await vx::Delay::current().wait(std::chrono::milliseconds(sheetPauseMs));
+    const std::chrono::milliseconds pause(sheetPauseMs);
+    co_await vx::Delay::current().wait(pause);
     if (!self)
         throw vx::Error(QStringLiteral("Màn hình đã đóng"));
 }

@@ -106,8 +106,8 @@ QCoro::Task<bool> monthlyConfirm(QPointer<QWidget> screen, QString title, QStrin
 {
     if (!screen)
         co_return false;
-    const bool yes = co_await askPayrollContinue(
-        screen, QStringLiteral("generationConfirm"), title, content);
+    const QString name = QStringLiteral("generationConfirm");
+    const bool yes = co_await askPayrollContinue(screen, name, title, content);
     co_return yes;
 }
 
@@ -1029,8 +1029,8 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
         vx::http::Headers headers;
         vx::http::setHeader(headers, "Content-Type", "application/json");
         const QUrl url = vx::backendUrl("/chamcongcnthangsua");
-        const vx::http::Response res
-            = co_await AuthenticatedHttpClient::post(url, JsonBody(array), headers);
+        std::optional<JsonBody> body = JsonBody(array);
+        const vx::http::Response res = co_await AuthenticatedHttpClient::post(url, body, headers);
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("Server response: %1 %2").arg(res.status).arg(res.text());
@@ -1044,8 +1044,9 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
                 values.remove(QStringLiteral("UID"));
                 values.append(QStringLiteral("NgayCapNhat"), today);
                 QVariantList whereArgs { uid };
-                co_await db.update(QStringLiteral("ChamCongCNThang"), values,
-                    QStringLiteral("UID = ?"), whereArgs);
+                const QString table = QStringLiteral("ChamCongCNThang");
+                const std::optional<QString> where = QStringLiteral("UID = ?");
+                co_await db.update(table, values, where, whereArgs);
                 if (!self)
                     co_return;
             }
@@ -1073,9 +1074,12 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
 QCoro::Task<> ProjectWorkerAutoCLThang::debugCalculationForStaff(QString maNV)
 {
     QPointer<ProjectWorkerAutoCLThang> self(this);
-    co_await vx::payroll::runPayrollTrace(this, maNV, m_selectedMonth, m_monthlyData,
-        [self](bool on) {
-            if (self)
-                self->setLoading(on);
-        });
+    // Arguments as locals: a temporary inside the awaited call is destroyed twice by g++ 12.
+    const std::function<void(bool)> busy = [self](bool on) {
+        if (self)
+            self->setLoading(on);
+    };
+    const QString month = m_selectedMonth;
+    const QList<QVariantMap> rows = m_monthlyData;
+    co_await vx::payroll::runPayrollTrace(this, maNV, month, rows, busy);
 }
