@@ -44,6 +44,11 @@ QString BusyOverlay::text() const
     return m_text->text();
 }
 
+void BusyOverlay::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
 bool BusyOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)

@@ -15,6 +15,7 @@ class BusyOverlay final : public QWidget {
 public:
     explicit BusyOverlay(QWidget *parent, const QString &text = QStringLiteral("Đang xử lý..."));
     QString text() const;
+    void setText(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -39,6 +39,9 @@ void installSharedPaths(httplib::Server &server, Context &context);
 // X-Timestamp)), checked against the client key.
 bool signedByClient(const Context &context, const httplib::Request &req);
 
+// The projects (BoPhan) of the demo time sheets, in their order.
+std::vector<std::string> siteNames();
+
 // The request path as the log may show it: secrets in the path are cut off.
 std::string loggablePath(const std::string &path);
 

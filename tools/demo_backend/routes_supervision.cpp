@@ -360,6 +360,14 @@ using Maker = std::function<std::string(const std::string &user)>;
 
 } // namespace
 
+std::vector<std::string> demo::siteNames()
+{
+    std::vector<std::string> list;
+    for (const Site &s : sites())
+        list.push_back(s.name);
+    return list;
+}
+
 // The manager's demo data sits under the same paths.
 static demo::SharedPath supervisionUniformLinesPath(
     "/dongphuclist", "", [] { return uniformLines().dump(); });
