@@ -32,9 +32,11 @@ namespace {
 const QString WorkReportExportGroup = QStringLiteral("Báo cáo");
 const QColor WorkReportExportRed(0xF4, 0x43, 0x36);
 
-QDateTime workReportExportLocal(const data::DateTime &ngay)
+// The local calendar day of a report. Local values are taken as they are:
+// a conversion through the time zone costs more than the rest of a row.
+QDate workReportExportLocal(const data::DateTime &ngay)
 {
-    return ngay.at.toLocalTime();
+    return ngay.at.timeSpec() == Qt::LocalTime ? ngay.at.date() : ngay.at.toLocalTime().date();
 }
 
 // One row of a per-day, per-week or per-month sheet.
@@ -175,12 +177,12 @@ void workReportExportNotify(const QPointer<QWidget> &context, const QString &tex
 
 QString workReportDayKey(const data::DateTime &ngay)
 {
-    return workReportExportLocal(ngay).date().toString(QStringLiteral("yyyy-MM-dd"));
+    return workReportExportLocal(ngay).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString workReportWeekKey(const data::DateTime &ngay)
 {
-    const QDate day = workReportExportLocal(ngay).date();
+    const QDate day = workReportExportLocal(ngay);
     // Whole calendar days, so that a daylight-saving shift cannot move a day.
     const qint64 days = QDate(day.year(), 1, 1).daysTo(day);
     return QString::number(day.year()) + QStringLiteral("-W") + QString::number((days + 6) / 7);
@@ -188,7 +190,7 @@ QString workReportWeekKey(const data::DateTime &ngay)
 
 QString workReportMonthKey(const data::DateTime &ngay)
 {
-    return workReportExportLocal(ngay).date().toString(QStringLiteral("yyyy-MM"));
+    return workReportExportLocal(ngay).toString(QStringLiteral("yyyy-MM"));
 }
 
 QString workReportDateText(const data::DateTime &ngay)
@@ -205,10 +207,11 @@ QList<BaocaoModel> workReportsOfPeriod(const QList<BaocaoModel> &reports, QDate 
     QList<BaocaoModel> out;
     if (!start.isValid() || !end.isValid() || end < start)
         return out;
+    out.reserve(reports.size());
     for (const BaocaoModel &report : reports) {
         if (report.nhom != WorkReportExportGroup || !report.ngay.isValid())
             continue;
-        const QDate day = workReportExportLocal(report.ngay).date();
+        const QDate day = workReportExportLocal(report.ngay);
         if (start <= day && day <= end)
             out << report;
     }

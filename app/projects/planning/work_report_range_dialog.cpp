@@ -83,7 +83,7 @@ WorkReportRangeDialog::WorkReportRangeDialog(QWidget *parent)
     setDismissible(false);
     setWindowTitle(QStringLiteral("Chọn khoảng thời gian"));
     setMinimumWidth(360);
-    setStyleSheet(QStringLiteral("WorkReportRangeDialog { background: white; }"));
+    setStyleSheet(QStringLiteral("#WorkReportRangeDialog { background: white; }"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 24, 8, 8);
