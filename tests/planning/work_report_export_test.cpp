@@ -394,6 +394,9 @@ TEST_F(WorkReportFlowTest, RangeDialogPickersAndConfirmation)
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn ngày bắt đầu và kết thúc");
     EXPECT_EQ(nav->lastSnackBarColor(), WorkReportTestRed);
     EXPECT_TRUE(dialog->isVisible());
+    QTest::qWait(50);
+    window().grab().save(QDir(root()).filePath("range_missing_day.png"));
+    window().grab().save("/tmp/t38_range_missing_day.png");
 
     answer = QDate(2024, 5, 1);
     QTest::mouseClick(dialog->startEntry(), Qt::LeftButton);
@@ -454,4 +457,20 @@ TEST_F(WorkReportFlowTest, FromTheDialogToTheShareAndBackToUnsetDays)
     EXPECT_EQ(QFileInfo(share->shares[0].files.value(0)).fileName(),
         "BaoCaoCongViec_2024-05-01_2024-05-31_20240601_101530.xlsx");
     EXPECT_TRUE(waitUntil([&] { return !spinnerShown() && rangeDialog() == nullptr; }));
+}
+
+TEST_F(WorkReportFlowTest, AScreenClosedWhileWritingSharesNothing)
+{
+    vx::detach(
+        vx::planning::generateWorkReport(screen, reports(), QDate(2024, 5, 1), QDate(2024, 5, 31)));
+    delete nav.data();
+    screen = nullptr;
+    // The workbook is still finished in the export folder; nobody is asked to share it.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList files = exportedFiles();
+        return files.size() == 1
+            && QFileInfo(QDir(vx::exports::folder()).filePath(files[0])).size() > 0;
+    }));
+    QTest::qWait(100);
+    EXPECT_TRUE(share->shares.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -83,7 +84,10 @@ WorkReportRangeDialog::WorkReportRangeDialog(QWidget *parent)
     setDismissible(false);
     setWindowTitle(QStringLiteral("Chọn khoảng thời gian"));
     setMinimumWidth(360);
-    setStyleSheet(QStringLiteral("#WorkReportRangeDialog { background: white; }"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 24, 8, 8);
