@@ -10,6 +10,7 @@
 #include "platform/linux/json_preferences.h"
 #include "projects/planning/projectplan.h"
 #include "projects/planning/work_report_dialog.h"
+#include "projects/planning/work_report_range_dialog.h"
 #include "projects/planning/work_report_topics.h"
 #include "planning/work_report_support.h"
 #include "ui/busy_ring.h"
@@ -332,4 +333,19 @@ TEST_F(WorkReportTest, PlanButtonOpensThePlanWithTheCode)
     auto *plan = qobject_cast<ProjectPlan *>(nav->widgetOf(nav->topRoute()));
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->departmentCode(), "VX-CSKH");
+}
+
+TEST_F(WorkReportTest, SummaryButtonOpensTheRangeDialog)
+{
+    ProjectWorkReport *page = open("VX-DV");
+    page->summaryButton()->click();
+    vx::planning::WorkReportRangeDialog *dialog = nullptr;
+    ASSERT_TRUE(vx::test::waitUntil([&] {
+        for (auto *d : page->window()->findChildren<vx::planning::WorkReportRangeDialog *>())
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(vx::test::waitUntil([&] { return !dialog->isVisible(); }));
 }

@@ -20,14 +20,18 @@ namespace vx::platform {
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStringList nameFilters)
 {
+    // Not deleted on close: the wait is resumed through a queued call on the
+    // dialog, which a deletion on close would drop; it goes once read.
     auto *dialog = new QFileDialog(m_window, caption);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int code = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || code != QDialog::Accepted || guard->selectedFiles().isEmpty())
+    if (!guard)
+        co_return std::nullopt;
+    guard->deleteLater();
+    if (code != QDialog::Accepted || guard->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return guard->selectedFiles().first();
 }
@@ -101,12 +105,12 @@ private:
 QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest request)
 {
     auto *dialog = new CameraCaptureDialog(m_window, request.preferFrontCamera);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CameraCaptureDialog> guard(dialog);
     dialog->open();
     const int code = co_await qCoro(dialog, &QDialog::finished);
     if (!guard)
         co_return std::nullopt;
+    guard->deleteLater();
     if (!guard->error().isEmpty())
         throw Error(QStringLiteral("Không chụp được ảnh: ") + guard->error());
     if (code != QDialog::Accepted || guard->image().isNull())

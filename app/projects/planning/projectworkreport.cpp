@@ -26,6 +26,7 @@
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/projectplan.h"
 #include "projects/planning/work_report_dialog.h"
+#include "projects/planning/work_report_export.h"
 #include "projects/planning/work_report_topics.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -554,5 +555,5 @@ void ProjectWorkReport::openPlan()
 
 void ProjectWorkReport::_showDateRangeDialog()
 {
-    vx::planning::workReportNotify(this, QStringLiteral("Tổng hợp: chưa sẵn sàng"), false);
+    vx::detach(vx::planning::showWorkReportExport(this, m_reports));
 }

@@ -1,0 +1,69 @@
+// The desktop file picker: the chosen file comes back once the dialog is accepted.
+#include <gtest/gtest.h>
+
+#include "platform/linux/dialog_file_picker.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+using vx::platform::DialogFilePicker;
+using vx::test::waitUntil;
+
+using FilePickerTest = vx::test::AppTest;
+
+namespace {
+
+QCoro::Task<> pickUntilClosed(
+    DialogFilePicker &picker, std::optional<QString> &picked, bool &done)
+{
+    const QString caption = QStringLiteral("Chọn tệp");
+    const QStringList filters { QStringLiteral("*.txt") };
+    picked = co_await picker.pickFile(caption, filters);
+    done = true;
+}
+
+QFileDialog *openFileDialog(QWidget &window)
+{
+    QFileDialog *found = nullptr;
+    waitUntil([&] {
+        for (QFileDialog *d : window.findChildren<QFileDialog *>())
+            if (d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+TEST_F(FilePickerTest, AcceptedDialogGivesTheFileAndCancelGivesNothing)
+{
+    const QString file = root() + "/ghi_chu.txt";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    window().show();
+    DialogFilePicker picker(&window());
+
+    for (const bool accept : { true, false }) {
+        std::optional<QString> picked;
+        bool done = false;
+        QCoro::Task<> task = pickUntilClosed(picker, picked, done);
+        QFileDialog *dialog = openFileDialog(window());
+        ASSERT_NE(dialog, nullptr);
+        if (accept) {
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(waitUntil([&] { return done; })) << accept;
+        if (accept)
+            EXPECT_EQ(picked.value_or(QString()), file);
+        else
+            EXPECT_FALSE(picked.has_value());
+    }
+}
