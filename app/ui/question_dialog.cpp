@@ -18,14 +18,10 @@ QCoro::Task<bool> askQuestion(
     co_return answer == 2;
 }
 
-QCoro::Task<int> askChoice(
-    QWidget *context, QString objectName, QString title, QString text, QString no, QString yes)
+BarrierDialog *makeQuestionDialog(QWidget *over, const QString &objectName, const QString &title,
+    const QString &text, const QList<QuestionButton> &buttons)
 {
-    Navigator *nav = context ? Navigator::of(context) : Navigator::root();
-    if (!nav)
-        co_return 0;
-    QWidget *over = context ? context->window() : nav->window();
-    auto *dialog = new BarrierDialog(over);
+    auto *dialog = new BarrierDialog(over ? over->window() : nullptr);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(360);
@@ -45,21 +41,48 @@ QCoro::Task<int> askChoice(
     column->addWidget(body);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *noButton = new QPushButton(no, dialog);
-    noButton->setObjectName(QStringLiteral("answerNo"));
-    noButton->setFlat(true);
-    auto *yesButton = new QPushButton(yes, dialog);
-    yesButton->setObjectName(QStringLiteral("answerYes"));
-    yesButton->setFlat(true);
-    QObject::connect(noButton, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
-    QObject::connect(yesButton, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
-    row->addWidget(noButton);
-    row->addWidget(yesButton);
+    for (const QuestionButton &b : buttons) {
+        auto *button = new QPushButton(b.text, dialog);
+        button->setObjectName(b.objectName);
+        button->setFlat(b.flat);
+        if (b.background.isValid())
+            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
+                                                 " padding: 6px 16px; border-radius: 4px; }")
+                                      .arg(b.background.name()));
+        const int code = b.code;
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, code] { dialog->done(code); });
+        row->addWidget(button);
+    }
     column->addLayout(row);
-    QPointer<Navigator> guard(nav);
+    return dialog;
+}
+
+QCoro::Task<int> runQuestionDialog(QWidget *context, BarrierDialog *dialog)
+{
+    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
+    if (!nav)
+        nav = Navigator::root();
+    if (!nav) {
+        delete dialog;
+        co_return 0;
+    }
     const RouteHandle route = nav->showDialog(dialog);
-    const QVariant result = co_await guard->result(route);
-    const int code = result.isValid() ? result.toInt() : 0;
+    const QVariant result = co_await nav->result(route);
+    co_return result.isValid() ? result.toInt() : 0;
+}
+
+QCoro::Task<int> askChoice(
+    QWidget *context, QString objectName, QString title, QString text, QString no, QString yes)
+{
+    const QList<QuestionButton> buttons { { QStringLiteral("answerNo"), no, 1, QColor(), true },
+        { QStringLiteral("answerYes"), yes, 2, QColor(), true } };
+    if (context && !Navigator::of(context))
+        co_return 0;
+    QWidget *over = context;
+    if (!over && Navigator::root())
+        over = Navigator::root()->window();
+    BarrierDialog *dialog = makeQuestionDialog(over, objectName, title, text, buttons);
+    const int code = co_await runQuestionDialog(context, dialog);
     co_return code == 1 || code == 2 ? code : 0;
 }
 

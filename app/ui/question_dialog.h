@@ -1,11 +1,34 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 class QWidget;
 
 namespace vx::ui {
+
+class BarrierDialog;
+
+// One button of a question dialog: the code it closes the dialog with.
+struct QuestionButton {
+    QString objectName;
+    QString text;
+    int code = 0;
+    QColor background; // invalid: the plain style
+    bool flat = false;
+};
+
+// A dialog with a bold title, a wrapped text and a row of buttons on the
+// right, not yet shown.
+BarrierDialog *makeQuestionDialog(QWidget *over, const QString &objectName, const QString &title,
+    const QString &text, const QList<QuestionButton> &buttons);
+
+// Shows the dialog over the navigator of `context` (else the root one) and
+// gives the code of the button that closed it; 0 when it was dismissed
+// otherwise or there is no navigator.
+QCoro::Task<int> runQuestionDialog(QWidget *context, BarrierDialog *dialog);
 
 // Asks a question in a dialog over the window of `context` with two text
 // buttons, `no` on the left and `yes` on the right. True only for `yes`:

@@ -93,7 +93,7 @@ protected:
     QString dialogText(const QString &dialog)
     {
         QWidget *d = dialogNamed(dialog);
-        auto *l = d ? d->findChild<QLabel *>("dialogText") : nullptr;
+        auto *l = d ? d->findChild<QLabel *>("questionText") : nullptr;
         return l ? l->text() : QString();
     }
     void grab(QWidget *w, const QString &name)

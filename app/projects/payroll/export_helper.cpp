@@ -241,20 +241,19 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
             QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
 }
 
-QCoro::Task<QStringList> ExportHelper::exportToExcel(AttendanceReportOps ops, QWidget *context,
-    QString project, QString month, QHash<QString, QString> staffNames)
+namespace {
+
+// Writes one attendance report file, shares it and tells the screen how it
+// went; `kind` names the file's kind in the messages ("Excel", "PDF").
+QCoro::Task<QStringList> attendanceShareFlow(
+    QPointer<QWidget> screen, std::function<QString()> write, QString text, QString kind)
 {
-    QPointer<QWidget> screen(context);
     QString failure;
     QString path;
     try {
-        const QString name
-            = excelFileName(project, month, vx::Clock::current().now().toLocalTime());
-        path = vx::exports::reserveNew(name);
-        writeAttendanceWorkbook(path, ops, project, month, staffNames);
+        path = write();
         auto &share = vx::platform::Registry::get<vx::platform::ShareSheet>();
         const QStringList files { path };
-        const QString text = QStringLiteral("Báo cáo chấm công ") + project + u' ' + month;
         const QString subject = QStringLiteral("Báo cáo chấm công");
         co_await share.share(files, text, subject);
     } catch (...) {
@@ -262,15 +261,34 @@ QCoro::Task<QStringList> ExportHelper::exportToExcel(AttendanceReportOps ops, QW
     }
     vx::Navigator *nav = screen ? vx::Navigator::of(screen) : nullptr;
     if (!failure.isEmpty()) {
-        qDebug().noquote() << "Excel export error: " + failure;
+        qDebug().noquote() << kind + QStringLiteral(" export error: ") + failure;
         if (nav)
-            nav->showSnackBar(
-                QStringLiteral("Lỗi khi xuất Excel: ") + failure, QColor(0xF4, 0x43, 0x36));
+            nav->showSnackBar(QStringLiteral("Lỗi khi xuất ") + kind + QStringLiteral(": ") + failure,
+                QColor(0xF4, 0x43, 0x36));
         co_return QStringList {};
     }
     if (nav)
-        nav->showSnackBar(QStringLiteral("Excel đã được tạo và chia sẻ thành công"), 4000);
+        nav->showSnackBar(kind + QStringLiteral(" đã được tạo và chia sẻ thành công"), 4000);
     co_return QStringList { path };
+}
+
+} // namespace
+
+QCoro::Task<QStringList> ExportHelper::exportToExcel(AttendanceReportOps ops, QWidget *context,
+    QString project, QString month, QHash<QString, QString> staffNames)
+{
+    QPointer<QWidget> screen(context);
+    std::function<QString()> write = [&] {
+        const QString name
+            = excelFileName(project, month, vx::Clock::current().now().toLocalTime());
+        const QString path = vx::exports::reserveNew(name);
+        writeAttendanceWorkbook(path, ops, project, month, staffNames);
+        return path;
+    };
+    const QString text = QStringLiteral("Báo cáo chấm công ") + project + u' ' + month;
+    const QString kind = QStringLiteral("Excel");
+    const QStringList files = co_await attendanceShareFlow(screen, std::move(write), text, kind);
+    co_return files;
 }
 
 // ------------------------------------------------------------------ PDF
@@ -726,30 +744,14 @@ QCoro::Task<QStringList> ExportHelper::exportToPdf(AttendanceReportOps ops, QWid
     QString project, QString month, QHash<QString, QString> staffNames)
 {
     QPointer<QWidget> screen(context);
-    QString failure;
-    QString path;
-    try {
+    std::function<QString()> write = [&] {
         const QByteArray bytes = renderAttendancePdf(ops, project, month, staffNames);
-        path = vx::exports::writeNew(pdfFileName(project, month), bytes);
-        auto &share = vx::platform::Registry::get<vx::platform::ShareSheet>();
-        const QStringList files { path };
-        const QString text = QStringLiteral("Báo cáo chấm công");
-        const QString subject = QStringLiteral("Báo cáo chấm công");
-        co_await share.share(files, text, subject);
-    } catch (...) {
-        failure = vx::describeError(std::current_exception());
-    }
-    vx::Navigator *nav = screen ? vx::Navigator::of(screen) : nullptr;
-    if (!failure.isEmpty()) {
-        qDebug().noquote() << "PDF export error: " + failure;
-        if (nav)
-            nav->showSnackBar(
-                QStringLiteral("Lỗi khi xuất PDF: ") + failure, QColor(0xF4, 0x43, 0x36));
-        co_return QStringList {};
-    }
-    if (nav)
-        nav->showSnackBar(QStringLiteral("PDF đã được tạo và chia sẻ thành công"), 4000);
-    co_return QStringList { path };
+        return vx::exports::writeNew(pdfFileName(project, month), bytes);
+    };
+    const QString text = QStringLiteral("Báo cáo chấm công");
+    const QString kind = QStringLiteral("PDF");
+    const QStringList files = co_await attendanceShareFlow(screen, std::move(write), text, kind);
+    co_return files;
 }
 
 } // namespace vx::payroll

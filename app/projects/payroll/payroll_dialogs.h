@@ -5,29 +5,25 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
+#include "ui/question_dialog.h"
 
-namespace vx::ui {
-class BarrierDialog;
-}
+class QWidget;
 
 namespace vx::payroll {
 
-// One button of a payroll question: the code it closes the dialog with.
-struct PayrollDialogButton {
-    QString objectName;
-    QString text;
-    int code = 0;
-    QColor background; // invalid: the plain style
-};
+// The payroll screens' questions are the shared question dialog.
+using PayrollDialogButton = vx::ui::QuestionButton;
 
-// A dialog with a bold title, a wrapped text and a row of buttons, not yet shown.
-vx::ui::BarrierDialog *makePayrollQuestion(QWidget *over, const QString &objectName,
-    const QString &title, const QString &text, const QList<PayrollDialogButton> &buttons);
+inline vx::ui::BarrierDialog *makePayrollQuestion(QWidget *over, const QString &objectName,
+    const QString &title, const QString &text, const QList<PayrollDialogButton> &buttons)
+{
+    return vx::ui::makeQuestionDialog(over, objectName, title, text, buttons);
+}
 
-// Shows the dialog over `over`'s navigator and gives the code of the button
-// that closed it; 0 when it was dismissed otherwise or there is no navigator.
-QCoro::Task<int> runPayrollDialog(QWidget *over, vx::ui::BarrierDialog *dialog);
+inline QCoro::Task<int> runPayrollDialog(QWidget *over, vx::ui::BarrierDialog *dialog)
+{
+    return vx::ui::runQuestionDialog(over, dialog);
+}
 
 // The standard "Hủy" (0) / "Tiếp tục" (1) question.
 QCoro::Task<bool> askPayrollContinue(QWidget *over, QString objectName, QString title, QString text);

@@ -672,23 +672,33 @@ QCoro::Task<> ProjectWorkerPC::syncData()
     co_await syncPayrollRows(this, false, busy, after);
 }
 
+QCoro::Task<bool> ProjectWorkerPC::discardChangesFor(QString questionName, QString text)
+{
+    if (!m_hasUnsavedChanges)
+        co_return true;
+    QPointer<ProjectWorkerPC> self(this);
+    const QString title = QStringLiteral("Thay đổi chưa lưu");
+    const QString no = QStringLiteral("Hủy");
+    const QString yes = QStringLiteral("Tiếp tục");
+    const bool go = co_await vx::ui::askQuestion(this, questionName, title, text, no, yes);
+    if (!self)
+        co_return false;
+    if (!go) {
+        refresh();
+        co_return false;
+    }
+    m_modified.clear();
+    m_hasUnsavedChanges = false;
+    co_return true;
+}
+
 QCoro::Task<> ProjectWorkerPC::pickProject(QString project)
 {
     QPointer<ProjectWorkerPC> self(this);
-    if (m_hasUnsavedChanges) {
-        const bool go = co_await vx::ui::askQuestion(this, QStringLiteral("unsavedProject"),
-            QStringLiteral("Thay đổi chưa lưu"),
-            QStringLiteral("Bạn có thay đổi chưa lưu. Thay đổi dự án sẽ mất các thay đổi này."),
-            QStringLiteral("Hủy"), QStringLiteral("Tiếp tục"));
-        if (!self)
-            co_return;
-        if (!go) {
-            refresh();
-            co_return;
-        }
-        m_modified.clear();
-        m_hasUnsavedChanges = false;
-    }
+    const bool go = co_await discardChangesFor(QStringLiteral("unsavedProject"),
+        QStringLiteral("Bạn có thay đổi chưa lưu. Thay đổi dự án sẽ mất các thay đổi này."));
+    if (!self || !go)
+        co_return;
     m_selectedProject = project;
     refresh();
     QCoro::connect(loadAllowanceData(), this, [] {});
@@ -697,20 +707,10 @@ QCoro::Task<> ProjectWorkerPC::pickProject(QString project)
 QCoro::Task<> ProjectWorkerPC::pickMonth(QString month)
 {
     QPointer<ProjectWorkerPC> self(this);
-    if (m_hasUnsavedChanges) {
-        const bool go = co_await vx::ui::askQuestion(this, QStringLiteral("unsavedMonth"),
-            QStringLiteral("Thay đổi chưa lưu"),
-            QStringLiteral("Bạn có thay đổi chưa lưu. Thay đổi kỳ sẽ mất các thay đổi này."),
-            QStringLiteral("Hủy"), QStringLiteral("Tiếp tục"));
-        if (!self)
-            co_return;
-        if (!go) {
-            refresh();
-            co_return;
-        }
-        m_modified.clear();
-        m_hasUnsavedChanges = false;
-    }
+    const bool go = co_await discardChangesFor(QStringLiteral("unsavedMonth"),
+        QStringLiteral("Bạn có thay đổi chưa lưu. Thay đổi kỳ sẽ mất các thay đổi này."));
+    if (!self || !go)
+        co_return;
     m_selectedMonth = month;
     refresh();
     QCoro::connect(loadAllowanceData(), this, [] {});

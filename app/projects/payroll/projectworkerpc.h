@@ -70,6 +70,8 @@ public:
     void updateRecordValue(int index, const QString &field, const QVariant &value);
     QCoro::Task<> saveChanges();
     QCoro::Task<> syncData();
+    // True when nothing is unsaved or the user lets it go ("Tiếp tục").
+    QCoro::Task<bool> discardChangesFor(QString questionName, QString text);
     QCoro::Task<> pickProject(QString project);
     QCoro::Task<> pickMonth(QString month);
     QCoro::Task<> goBack();
