@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "data/column_map.h"
+#include "ui/barrier_dialog.h"
 #include "projects/orders/projectorder.h"
 #include "projects/orders/uniformorderscreen.h"
 #include "projects/planning/projectmachineorder.h"
@@ -127,11 +128,18 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
     backend.on("GET", "/hinhanhzalo/.*", Reply::json("[]"));
     for (const Case &c : cases) {
         EXPECT_EQ(tiles.at(c.tile)->card().title, c.title);
+        // A page may open with its own progress dialog (the time sheet's
+        // download): wait until it has gone before looking at the page.
+        const auto noDialogOnTop = [&] {
+            return !qobject_cast<vx::ui::BarrierDialog *>(nav->widgetOf(nav->topRoute()));
+        };
         click(tiles.at(c.tile));
+        waitUntil(noDialogOnTop, 3000);
         QWidget *page = nav->widgetOf(nav->topRoute());
         ASSERT_NE(page, menu) << c.tile;
         EXPECT_EQ(c.argument(page), c.expected) << c.tile;
         waitUntil([] { return false; }, 50);
+        waitUntil(noDialogOnTop, 3000);
         nav->pop();
         QCoreApplication::processEvents();
     }

@@ -789,8 +789,13 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
     std::optional<QString> failure;
     try {
         const int count = co_await downloadTimesheets(prefix, account);
-        if (!self)
+        if (!self) {
+            // The progress dialog belongs to the window, not the screen: it
+            // must not outlive a screen that closed during the download.
+            if (dialog)
+                dialog->accept();
             co_return;
+        }
         debugLog(QStringLiteral("Downloaded %1 time-sheet rows").arg(count));
         const QDateTime now = Clock::current().now();
         const QString stamp = vx::localIsoTimestamp(Clock::current().microsecondsSinceEpoch());
@@ -800,10 +805,10 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (dialog)
         dialog->accept();
+    if (!self)
+        co_return;
     if (failure) {
         debugLog(QStringLiteral("Sync error: ") + *failure);
         showNotice(QStringLiteral("Không thể đồng bộ dữ liệu: ") + *failure, true);
