@@ -336,7 +336,18 @@ void ProjectWorkerAuto::pickMonth(const QString &month)
 
 QCoro::Task<> ProjectWorkerAuto::exportExcel()
 {
+    return exportReport(false);
+}
+
+QCoro::Task<> ProjectWorkerAuto::exportPdf()
+{
+    return exportReport(true);
+}
+
+QCoro::Task<> ProjectWorkerAuto::exportReport(bool asPdf)
+{
     QPointer<ProjectWorkerAuto> self(this);
+    const QString kind = asPdf ? QStringLiteral("PDF") : QStringLiteral("Excel");
     setBusy(true);
     try {
         // The export works on a copy, which lives as long as it does.
@@ -345,34 +356,17 @@ QCoro::Task<> ProjectWorkerAuto::exportExcel()
         QString project = m_selectedProject;
         QString month = m_rules.selectedMonth;
         QHash<QString, QString> names = m_staffNames;
-        co_await vx::payroll::ExportHelper::exportToExcel(ops, this, project, month, names);
+        if (asPdf) {
+            co_await vx::payroll::ExportHelper::exportToPdf(ops, this, project, month, names);
+        } else {
+            co_await vx::payroll::ExportHelper::exportToExcel(ops, this, project, month, names);
+        }
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCWarning(lcProjectSummary).noquote() << QString(QStringLiteral("Excel export error: ") + autoErrorText(e));
-        snackFailure(QStringLiteral("Lỗi khi xuất Excel: ") + autoErrorText(e));
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-}
-
-QCoro::Task<> ProjectWorkerAuto::exportPdf()
-{
-    QPointer<ProjectWorkerAuto> self(this);
-    setBusy(true);
-    try {
-        const vx::payroll::SummaryRules rules = m_rules;
-        vx::payroll::AttendanceReportOps ops = vx::payroll::AttendanceReportOps::of(rules);
-        QString project = m_selectedProject;
-        QString month = m_rules.selectedMonth;
-        QHash<QString, QString> names = m_staffNames;
-        co_await vx::payroll::ExportHelper::exportToPdf(ops, this, project, month, names);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        qCWarning(lcProjectSummary).noquote() << QString(QStringLiteral("PDF export error: ") + autoErrorText(e));
-        snackFailure(QStringLiteral("Lỗi khi xuất PDF: ") + autoErrorText(e));
+        qCWarning(lcProjectSummary).noquote()
+            << QString(kind + QStringLiteral(" export error: ") + autoErrorText(e));
+        snackFailure(QStringLiteral("Lỗi khi xuất ") + kind + QStringLiteral(": ") + autoErrorText(e));
     }
     if (!self)
         co_return;

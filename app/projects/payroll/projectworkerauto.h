@@ -33,6 +33,8 @@ public:
     QCoro::Task<> loadAttendanceData();
     QCoro::Task<> exportExcel();
     QCoro::Task<> exportPdf();
+    // Either export of the shown month, busy while it runs.
+    QCoro::Task<> exportReport(bool asPdf);
     QCoro::Task<> generateAutomaticLeave();
     void openAllowances();
     // A pick in the app bar: the new selection, then a load not waited for.

@@ -17,20 +17,15 @@ QStringList planTimeSlots()
         QStringLiteral("Tối") };
 }
 
-namespace {
-
-const QJsonObject &planTemplateTable()
+QJsonObject jsonResourceObject(const QString &path)
 {
-    static const QJsonObject table = [] {
-        QFile file(QStringLiteral(":/planning/plan_templates.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QJsonObject();
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }();
-    return table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QStringList planTextsOf(const QJsonValue &value)
+QStringList jsonTextsOf(const QJsonValue &value)
 {
     QStringList out;
     if (value.isString()) {
@@ -44,6 +39,14 @@ QStringList planTextsOf(const QJsonValue &value)
     return out;
 }
 
+namespace {
+
+const QJsonObject &planTemplateTable()
+{
+    static const QJsonObject table = jsonResourceObject(QStringLiteral(":/planning/plan_templates.json"));
+    return table;
+}
+
 } // namespace
 
 QStringList planTemplates(const std::optional<QString> &departmentCode)
@@ -54,7 +57,7 @@ QStringList planTemplates(const std::optional<QString> &departmentCode)
     const QJsonValue list = table.value(QStringLiteral("codes")).toObject().value(*departmentCode);
     if (!list.isString())
         return {};
-    return planTextsOf(table.value(QStringLiteral("lists")).toObject().value(list.toString()));
+    return jsonTextsOf(table.value(QStringLiteral("lists")).toObject().value(list.toString()));
 }
 
 QStringList planDefaultRecipients(const std::optional<QString> &departmentCode)
@@ -63,7 +66,7 @@ QStringList planDefaultRecipients(const std::optional<QString> &departmentCode)
         return {};
     const QJsonObject byCode
         = vx::Settings::current().value(QString::fromLatin1(PlanShareSetting)).toObject();
-    return planTextsOf(byCode.value(*departmentCode));
+    return jsonTextsOf(byCode.value(*departmentCode));
 }
 
 QList<Plan> planReadAnswer(const QByteArray &body)

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -32,6 +34,11 @@ inline const QString PlanDepartmentCode = QStringLiteral("VX-DV");
 inline constexpr auto PlanUserListPref = "userList";
 // Setting: department code -> the user name(s) every new plan is shared with.
 inline constexpr auto PlanShareSetting = "plan_share_recipients";
+
+// The object of a JSON resource file; empty when it cannot be read.
+QJsonObject jsonResourceObject(const QString &path);
+// A JSON text or list of texts as a list (empty texts and non-texts left out).
+QStringList jsonTextsOf(const QJsonValue &value);
 
 QStringList planTimeSlots();
 // The department's task templates (an empty list for no code or an unknown one).

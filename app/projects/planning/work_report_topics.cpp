@@ -16,27 +16,9 @@ namespace {
 
 const QJsonObject &workReportTopicTable()
 {
-    static const QJsonObject table = [] {
-        QFile file(QStringLiteral(":/work_reports/work_report_topics.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QJsonObject();
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }();
+    static const QJsonObject table
+        = jsonResourceObject(QStringLiteral(":/work_reports/work_report_topics.json"));
     return table;
-}
-
-QStringList workReportTextsOf(const QJsonValue &value)
-{
-    QStringList out;
-    if (value.isString()) {
-        if (!value.toString().isEmpty())
-            out << value.toString();
-    } else {
-        for (const QJsonValue &item : value.toArray())
-            if (item.isString())
-                out << item.toString();
-    }
-    return out;
 }
 
 QStringList workReportListOf(const QString &code)
@@ -45,7 +27,7 @@ QStringList workReportListOf(const QString &code)
     const QJsonValue list = table.value(QStringLiteral("codes")).toObject().value(code);
     if (!list.isString())
         return {};
-    return workReportTextsOf(table.value(QStringLiteral("lists")).toObject().value(list.toString()));
+    return jsonTextsOf(table.value(QStringLiteral("lists")).toObject().value(list.toString()));
 }
 
 } // namespace
@@ -83,7 +65,7 @@ QStringList workReportDefaultRecipients(const std::optional<QString> &department
         return {};
     const QJsonObject byCode
         = vx::Settings::current().value(QString::fromLatin1(WorkReportShareSetting)).toObject();
-    return workReportTextsOf(byCode.value(*departmentCode));
+    return jsonTextsOf(byCode.value(*departmentCode));
 }
 
 QList<vx::data::BaocaoModel> workReportRows(
