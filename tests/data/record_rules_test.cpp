@@ -2,13 +2,14 @@
 
 #include "core/errors.h"
 #include "data/record_rules.h"
+#include "support/record_fixtures.h"
 
 using namespace vx::data;
 
 namespace {
 
 const QVariant Absent;
-const QVariant Null = QVariant::fromValue(nullptr);
+using vx::test::Null;
 const char *Fails = "<fails>";
 const char *Empty = "<empty>";
 

@@ -14,11 +14,6 @@
 #include "support/test_env.h"
 #include "user_credentials.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
 
 // Console lines of the director screens ("vx.director*") while alive.

@@ -12,8 +12,6 @@
 #include "support/test_env.h"
 #include "user_state.h"
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace vx::test {
 
 // A window with a root navigator whose home page the test chooses, and a

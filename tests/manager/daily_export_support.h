@@ -7,6 +7,9 @@
 
 namespace vx::test {
 
+// The mark the daily reports put in a done cell.
+inline const QString Check = vx::ReportFigures::checkMark();
+
 // Rows of taskhistory, vthistory and interaction written straight into the
 // test database.
 class ManagerTablesTest : public ManagerScreenTest {

@@ -13,8 +13,6 @@ using vx::manager::formatStatus;
 
 namespace {
 
-const QString Check = vx::ReportFigures::checkMark();
-
 QStringList headings(QTableWidget *table)
 {
     QStringList out;

@@ -29,11 +29,6 @@ using namespace vx::test;
 using std::optional;
 using vx::Navigator;
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QByteArray Projects

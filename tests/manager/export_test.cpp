@@ -18,8 +18,6 @@ using vx::manager::ExportPeriod;
 
 namespace {
 
-const QString Check = vx::ReportFigures::checkMark();
-
 class ExportTest : public ManagerTablesTest {
 protected:
     void SetUp() override

@@ -15,11 +15,6 @@
 
 using namespace vx::test;
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 class GridTest : public AppTest {

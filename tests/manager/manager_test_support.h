@@ -12,11 +12,6 @@
 #include "support/test_env.h"
 #include "user_credentials.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
 
 // The dashboard on a navigator, signed in as abc against the fake backend.

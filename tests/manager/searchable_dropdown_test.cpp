@@ -11,11 +11,6 @@
 
 using vx::ui::SearchableDropdown;
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QStringList listed(const SearchableDropdown &box)

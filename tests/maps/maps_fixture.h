@@ -12,11 +12,6 @@
 #include "support/fake_file_picker.h"
 #include "support/test_env.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
 
 // A window with a root navigator, a fake backend as main backend, the fake

@@ -10,11 +10,6 @@ using vx::payroll::summaryValue;
 
 namespace {
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 DailyRow payrollDay(const QString &maNV, const QString &ngay, const QString &code,
     const QString &phanLoai,
     std::initializer_list<std::pair<const char *, const char *>> extra = {})

@@ -7,12 +7,13 @@
 #include "data/models/contracts_models.h"
 #include "data/models/orders_models.h"
 #include "data/models/requests_models.h"
+#include "support/record_fixtures.h"
 
 using namespace vx::data;
 
 namespace {
 
-const QVariant Null = QVariant::fromValue(nullptr);
+using vx::test::Null;
 const std::string Fails = "<fails>";
 const std::string Empty = "<empty>";
 

@@ -3,11 +3,6 @@
 
 #include "projects/requests/request_board.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::requests {
 namespace {
 

@@ -16,11 +16,6 @@
 #include "support/test_env.h"
 #include "user_credentials.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
 
 // The area against the fake backend: a real database in the test's folder,

@@ -12,13 +12,6 @@ using vx::data::DBHelper;
 
 namespace {
 
-const QString Tower = QStringLiteral("Tòa nhà VX Tower");
-
-void insert(const QString &table, const ColumnMap &row)
-{
-    await(DBHelper::instance().insert(table, row));
-}
-
 ColumnMap record(const QString &uid, const QString &user, const QString &project,
     const QString &day, const QString &gio, const QVariant &status, const QVariant &hoTro,
     const QVariant &note)

@@ -15,13 +15,6 @@ using vx::data::DBHelper;
 
 namespace {
 
-const QString Tower = QStringLiteral("Tòa nhà VX Tower");
-
-void insert(const QString &table, const ColumnMap &row)
-{
-    await(DBHelper::instance().insert(table, row));
-}
-
 ColumnMap staff(const QString &uid, const QString &code, const QVariant &vt)
 {
     return { { "UID", uid }, { "MaNV", code }, { "NguoiDung", "giamsat1" }, { "VT", vt },

@@ -14,12 +14,15 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
+
+// The site most supervision fixtures use.
+inline const QString Tower = QStringLiteral("Tòa nhà VX Tower");
+
+inline void insert(const QString &table, const vx::data::ColumnMap &row)
+{
+    await(vx::data::DBHelper::instance().insert(table, row));
+}
 
 // Small valid replies of the eleven downloads.
 namespace replies {

@@ -79,7 +79,6 @@ QList<WirePart> multipartOf(const RawHttpServer::Seen &seen)
     return parts;
 }
 
-const QString Site = QStringLiteral("Tòa nhà VX Tower");
 const QString Lobby = QStringLiteral("Sảnh chính");
 
 // Counting bytes for ids and boundaries; the sheet's 4-byte draw comes from `draw`.
@@ -151,13 +150,13 @@ protected:
         const QString &task, const QString &weekday = QStringLiteral("2"))
     {
         await(DBHelper::instance().insert(QStringLiteral("checklist"),
-            ColumnMap { { "DUAN", Site }, { "VITRI", Lobby }, { "WEEKDAY", weekday },
+            ColumnMap { { "DUAN", Tower }, { "VITRI", Lobby }, { "WEEKDAY", weekday },
                 { "START", start }, { "END", end }, { "TASK", task }, { "TASKID", id } }));
     }
 
     TaskReportDialog *openDialog()
     {
-        auto *dialog = new TaskReportDialog(Lobby, Site, "GiamSat1");
+        auto *dialog = new TaskReportDialog(Lobby, Tower, "GiamSat1");
         nav->showDialog(dialog);
         EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
         return dialog;
@@ -240,7 +239,7 @@ TEST(ReportChecks, MessagesComeInTheTablesOrder)
     const QString solution = "Vui lòng nhập giải pháp";
     const QString equipmentPhoto = "Vui lòng chụp ảnh cho báo cáo này";
     const QString equipmentQr = "Vui lòng quét mã QR cho báo cáo này";
-    sv::ReportInput ok { "giamsat1", Site, Lobby };
+    sv::ReportInput ok { "giamsat1", Tower, Lobby };
     ok.result = sv::ResultDone;
     struct Case {
         const char *what;
@@ -371,7 +370,7 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
     addTask("A", "20:00", "20:30", "Lau sảnh", "3"); // the same TASKID another day
     addTask("E", QVariant(), QVariant(), "Không giờ");
     await(DBHelper::instance().insert(QStringLiteral("checklist"),
-        ColumnMap { { "DUAN", Site }, { "VITRI", "Kho" }, { "WEEKDAY", "2" }, { "START", "08:00" },
+        ColumnMap { { "DUAN", Tower }, { "VITRI", "Kho" }, { "WEEKDAY", "2" }, { "START", "08:00" },
             { "TASKID", "X" } }));
 
     auto *dialog = openDialog();
@@ -594,7 +593,7 @@ TEST_F(ReportTest, OnePhotoGoesUnderItsOwnNameAndARefusalKeepsTheForm)
 
 TEST_F(ReportTest, MachineTopicStartsWithItsTemplateAndNeedsPhotoAndCode)
 {
-    auto *topics = new TopicReportDialog(Site, "giamsat1");
+    auto *topics = new TopicReportDialog(Tower, "giamsat1");
     nav->showDialog(topics);
     QCoreApplication::processEvents();
     topics->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_topics.png"));
@@ -643,7 +642,7 @@ TEST_F(ReportTest, MachineTopicStartsWithItsTemplateAndNeedsPhotoAndCode)
 
 TEST_F(ReportTest, FreeTopicGoesUnderKhacWithANewIdAndTheEquipmentChecksByName)
 {
-    auto *topics = new TopicReportDialog(Site, "giamsat1");
+    auto *topics = new TopicReportDialog(Tower, "giamsat1");
     nav->showDialog(topics);
     EXPECT_EQ(topics->createFreeReport(), nullptr);
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập nội dung");

@@ -29,7 +29,6 @@ using vx::data::DBHelper;
 
 namespace {
 
-const QString Site = QStringLiteral("Tòa nhà VX Tower");
 
 void put(const QString &table, const ColumnMap &row)
 {
@@ -85,10 +84,10 @@ template <class W> std::function<QString(QWidget *)> openedAs(std::function<QStr
 
 TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
 {
-    auto *menu = new ProjectUpdateScreen(Site);
+    auto *menu = new ProjectUpdateScreen(Tower);
     nav->push(menu);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vx::ui::pageHeaderOf(menu)->title(), "Cập nhật " + Site);
+    EXPECT_EQ(vx::ui::pageHeaderOf(menu)->title(), "Cập nhật " + Tower);
     EXPECT_EQ(menu->columnCount(),
         ProjectUpdateScreen::columnsFor(menu->findChild<QScrollArea *>()->viewport()->width()));
     window().resize(700, 600);
@@ -104,22 +103,22 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
         QString expected;
     };
     const QList<Case> cases {
-        { 0, "Chấm công\nCN", openedAs<ProjectWorker>([](auto *w) { return w->boPhan(); }), Site },
+        { 0, "Chấm công\nCN", openedAs<ProjectWorker>([](auto *w) { return w->boPhan(); }), Tower },
         { 1, "Kế hoạch\nLàm việc", openedAs<ProjectPlan2>([](auto *w) { return w->boPhan(); }),
             "VX-DV" },
         { 2, "Danh sách\ncông nhân", openedAs<StaffListTab>([](auto *w) { return w->boPhan(); }),
-            Site },
+            Tower },
         { 3, "Danh sách\nvị trí", openedAs<PositionListTab>([](auto *w) { return w->boPhan(); }),
-            Site },
+            Tower },
         { 4, "Lịch sử\nbáo cáo", openedAs<TaskHistoryTab>([](auto *w) { return w->boPhan(); }),
-            Site },
+            Tower },
         { 5, "Cập nhật TT\nNhân sự", openedAs<StaffStatusTab>([](auto *w) -> QString {
              return w->boPhan() + "|" + w->user();
          }),
-            Site + "|giamsat1" },
+            Tower + "|giamsat1" },
         { 6, "Đặt\nđồng phục", openedAs<UniformOrderScreen>([](auto *w) { return w->boPhan(); }),
-            Site },
-        { 7, "Đặt\nvật tư", openedAs<ProjectOrder>([](auto *w) { return w->boPhan(); }), Site },
+            Tower },
+        { 7, "Đặt\nvật tư", openedAs<ProjectOrder>([](auto *w) { return w->boPhan(); }), Tower },
         { 8, "Kiểm tra\nảnh", openedAs<ProjectImageScreen>([](auto *w) { return w->user(); }),
             "giamsat1" },
         { 9, "Đặt máy\nmóc", openedAs<ProjectMachineOrder>([](auto *w) { return w->boPhan(); }),
@@ -149,10 +148,10 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
 {
     await(UserCredentials::current()->setCredentials("GiamSat1", "x"));
     put("stafflist",
-        { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", QVariant() }, { "BoPhan", Site } });
+        { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", QVariant() }, { "BoPhan", Tower } });
     backend.on("POST", "/newstaff", Reply::text("lỗi", 500));
     auto *staff = pushAndWait<StaffListTab>(
-        new StaffListTab(Site), [](auto *t) { return !t->isLoading(); });
+        new StaffListTab(Tower), [](auto *t) { return !t->isLoading(); });
     EXPECT_EQ(staff->findChild<QLabel *>("cardLine")->text(), "Chưa có vị trí");
     QTest::keyClicks(staff->codeInput(), "cn0ab");
     EXPECT_EQ(staff->codeInput()->text(), "CN0AB");
@@ -183,7 +182,7 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
     backend.on("POST", "/newposition", Reply::text("OK"));
     backend.on("POST", "/deleteposition", Reply::text("no", 500));
     auto *positions = pushAndWait<PositionListTab>(
-        new PositionListTab(Site), [](auto *t) { return !t->isLoading(); });
+        new PositionListTab(Tower), [](auto *t) { return !t->isLoading(); });
     positions->positionInput()->setText("sảnh b");
     positions->areaInput()->setText("Tầng trệt");
     await(positions->addNewPosition());
@@ -232,15 +231,15 @@ TEST_F(UpdateMenuTest, StatusTabSendsChangesInFirstChangeOrderAndResumesAfterAFa
     for (int i = 1; i <= 3; ++i)
         put("stafflist",
             { { "UID", QString("S%1").arg(i) }, { "MaNV", QString("CN00%1").arg(i) },
-                { "VT", i == 1 ? QVariant("Sảnh chính") : QVariant() }, { "BoPhan", Site } });
-    put("stafflist", { { "UID", "S9" }, { "MaNV", "CN001" }, { "VT", "Kho" }, { "BoPhan", Site } });
+                { "VT", i == 1 ? QVariant("Sảnh chính") : QVariant() }, { "BoPhan", Tower } });
+    put("stafflist", { { "UID", "S9" }, { "MaNV", "CN001" }, { "VT", "Kho" }, { "BoPhan", Tower } });
     put("staffbio", { { "UID", "H1" }, { "MaNV", "CN001" }, { "Ho_ten", "Phạm Thị Hoa" } });
     put("vthistory",
         { { "UID", "V1" }, { "Ngay", "2024-05-09T00:00:00.000" }, { "Gio", "08:00" },
-            { "NguoiDung", "giamsat2" }, { "BoPhan", Site }, { "NhanVien", "CN002" },
+            { "NguoiDung", "giamsat2" }, { "BoPhan", Tower }, { "NhanVien", "CN002" },
             { "TrangThai", "Nghỉ" }, { "HoTro", " Kho, ,Sảnh chính" }, { "PhuongAn", "ốm" } });
     auto *tab = pushAndWait<StaffStatusTab>(
-        new StaffStatusTab(Site, "GiamSat1"), [](auto *t) { return !t->isLoading(); });
+        new StaffStatusTab(Tower, "GiamSat1"), [](auto *t) { return !t->isLoading(); });
     ASSERT_EQ(tab->rows().size(), 4);
     EXPECT_EQ(tab->rows().at(0).value("Ho_ten"), "Phạm Thị Hoa");
     EXPECT_EQ(tab->rows().at(1).value("Ho_ten"), "Unknown");
@@ -303,13 +302,13 @@ TEST_F(UpdateMenuTest, TaskHistoryListsOnlyThisUsersRowsOfTheProject)
             { "ChiTiet", "Lau sàn" }, { "ChiTiet2", chiTiet2 }, { "ViTri", "Sảnh" },
             { "BoPhan", project }, { "PhanLoai", "" }, { "HinhAnh", picture } };
     };
-    put("taskhistory", report("R1", "giamsat1", Site, "null", "null"));
-    put("taskhistory", report("R2", "GiamSat1", Site, "x", QVariant()));
-    put("taskhistory", report("R3", "giamsat2", Site, "x", QVariant()));
+    put("taskhistory", report("R1", "giamsat1", Tower, "null", "null"));
+    put("taskhistory", report("R2", "GiamSat1", Tower, "x", QVariant()));
+    put("taskhistory", report("R3", "giamsat2", Tower, "x", QVariant()));
     put("taskhistory", report("R4", "giamsat1", "Khác", "x", QVariant()));
-    put("taskhistory", report("R5", "giamsat1", Site, "Mã QR 42", "file:///etc/passwd"));
+    put("taskhistory", report("R5", "giamsat1", Tower, "Mã QR 42", "file:///etc/passwd"));
     auto *tab = pushAndWait<TaskHistoryTab>(
-        new TaskHistoryTab(Site), [](auto *t) { return !t->isLoading(); });
+        new TaskHistoryTab(Tower), [](auto *t) { return !t->isLoading(); });
     QStringList uids;
     for (const auto &r : tab->records())
         uids << r.value("UID").toString();

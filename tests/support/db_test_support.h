@@ -20,11 +20,6 @@
 #include "support/test_env.h"
 
 // Readable QString output in failed assertions.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vx::test {
 
 // An XLSX file written with libxlsxwriter: one sheet per list of rows; a

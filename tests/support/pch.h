@@ -5,3 +5,4 @@
 #include <QtTest>
 #include <QCoroTask>
 #include <gtest/gtest.h>
+#include "support/qt_printers.h"

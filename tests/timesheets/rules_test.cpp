@@ -14,11 +14,6 @@ using vx::test::FixedClock;
 
 namespace {
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // A text record as the loads make it.
 WorkingRecord rec(const QString &uid, const QString &maNV, const QString &ngay, const QString &code)
 {

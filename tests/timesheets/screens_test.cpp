@@ -30,11 +30,6 @@ using vx::data::DBHelper;
 
 namespace {
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 QVariantMap row(const QString &uid, const QString &bp, const QString &maNV, const QString &day,
     const QVariant &code = QStringLiteral("X"))
 {

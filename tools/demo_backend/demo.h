@@ -19,11 +19,20 @@ struct Context {
 using Installer = std::function<void(httplib::Server &, Context &)>;
 
 // A route file registers its routes at load time: `static demo::Routes r("name", install);`
+// The groups are installed in the order of their files' names, whatever order
+// the linker runs the registrations in: a file can rely on its exact paths
+// answering before a later file's patterns.
 struct Routes {
-    Routes(const char *name, Installer install);
+    Routes(const char *name, Installer install, const char *file = __builtin_FILE());
 };
 
-std::vector<std::pair<std::string, Installer>> &installers();
+struct RouteGroup {
+    std::string name;
+    std::string file;
+    Installer install;
+};
+// Every registered group, in file order.
+std::vector<RouteGroup> &installers();
 
 // A path more than one route file gives data for. A path ending in "/" is
 // read per user ("/orderdon/" + user): each file adds the rows of its own

@@ -1,6 +1,7 @@
 // demo_backend [--port N] [--data DIR] [--signin-key KEY] [--client-key KEY]
 // Serves the main backend at /, the storage bucket at /bucket/ and the web
 // host at /web/, all with demo data.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,9 @@
 #include "demo.h"
 
 namespace demo {
-std::vector<std::pair<std::string, Installer>> &installers()
+std::vector<RouteGroup> &installers()
 {
-    static std::vector<std::pair<std::string, Installer>> list;
+    static std::vector<RouteGroup> list;
     return list;
 }
 std::string loggablePath(const std::string &path)
@@ -23,9 +24,14 @@ std::string loggablePath(const std::string &path)
             return std::string(secret) + "…";
     return path;
 }
-Routes::Routes(const char *name, Installer install)
+Routes::Routes(const char *name, Installer install, const char *file)
 {
-    installers().emplace_back(name, std::move(install));
+    std::string base = file;
+    base = base.substr(base.find_last_of('/') + 1);
+    auto &list = installers();
+    const auto at = std::upper_bound(list.begin(), list.end(), base,
+        [](const std::string &f, const RouteGroup &g) { return f < g.file; });
+    list.insert(at, RouteGroup { name, base, std::move(install) });
 }
 
 namespace {
@@ -89,8 +95,8 @@ int main(int argc, char **argv)
     server.Get("/health", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("OK", "text/plain");
     });
-    for (auto &[name, install] : demo::installers())
-        install(server, context);
+    for (auto &group : demo::installers())
+        group.install(server, context);
     demo::installSharedPaths(server, context);
     std::printf("demo backend on http://127.0.0.1:%d (%zu route groups)\n", port,
         demo::installers().size());
