@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -1,4 +1,5 @@
 // The request and job sheets of the dashboards, and their photos.
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>

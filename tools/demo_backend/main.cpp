@@ -1,4 +1,4 @@
-// demo_backend [--port N] [--data DIR] [--signin-key KEY] [--client-key KEY]
+// demo_backend [--port N (0: any free port)] [--data DIR] [--signin-key KEY] [--client-key KEY]
 // Serves the main backend at /, the storage bucket at /bucket/ and the web
 // host at /web/, all with demo data.
 #include <algorithm>
@@ -98,12 +98,16 @@ int main(int argc, char **argv)
     for (auto &group : demo::installers())
         group.install(server, context);
     demo::installSharedPaths(server, context);
-    std::printf("demo backend on http://127.0.0.1:%d (%zu route groups)\n", port,
-        demo::installers().size());
-    std::fflush(stdout);
-    if (!server.listen("127.0.0.1", port)) {
+    // Port 0 takes a free port, named in the line below: tests start several
+    // demo backends at once, and a port probed free can be taken meanwhile.
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                                : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
         std::fprintf(stderr, "demo backend: cannot listen on port %d\n", port);
         return 1;
     }
-    return 0;
+    std::printf("demo backend on http://127.0.0.1:%d (%zu route groups)\n", bound,
+        demo::installers().size());
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
 }
