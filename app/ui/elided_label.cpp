@@ -16,6 +16,12 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(policy);
 }
 
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 QStringList ElidedLabel::lines(int width) const
 {
     width = qMax(1, width);
@@ -67,7 +73,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     const QStringList shown = lines(width());
     for (int i = 0; i < shown.size(); ++i)
         p.drawText(
-            QRect(0, i * line, width(), line), Qt::AlignLeft | Qt::AlignVCenter, shown.at(i));
+            QRect(0, i * line, width(), line), m_alignment | Qt::AlignVCenter, shown.at(i));
 }
 
 } // namespace vx::ui

@@ -13,6 +13,8 @@ public:
     explicit ElidedLabel(const QString &text, int maxLines = 2, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    // Left by default; each line is placed by the horizontal part.
+    void setAlignment(Qt::Alignment alignment);
     // The lines as drawn at `width`.
     QStringList lines(int width) const;
 
@@ -27,6 +29,7 @@ protected:
 private:
     QString m_text;
     int m_maxLines;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace vx::ui

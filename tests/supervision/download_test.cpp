@@ -238,3 +238,51 @@ TEST_F(SupervisionTest, BadTimeSheetRepliesLeaveTheRowsAndNameTheFailure)
         EXPECT_EQ(nav->dialogCount(), 0);
     }
 }
+
+namespace {
+
+QStringList &supervisionConsoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void supervisionConsoleHandler(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "vx.supervision")
+        supervisionConsoleLines() << text;
+}
+
+} // namespace
+
+TEST_F(SupervisionTest, QuotaAndTimeSheetStepsTellTheirStepsInOrder)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    supervisionConsoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(supervisionConsoleHandler);
+    sync(screen);
+    qInstallMessageHandler(previous);
+    const QStringList &lines = supervisionConsoleLines();
+    auto at = [&](const QString &line) { return lines.indexOf(line); };
+    const qsizetype decoded = at("Decoded OrderDinhMuc Data: 1 objects");
+    const qsizetype processing = at("Processing OrderDinhMuc record: element 0");
+    const qsizetype total = at("Total OrderDinhMuc models created: 1");
+    ASSERT_GE(decoded, 0) << lines.join('\n').toStdString();
+    EXPECT_LT(decoded, processing);
+    EXPECT_LT(processing, total);
+    const qsizetype json = at("Successfully decoded JSON data. Number of records: 2");
+    const qsizetype converting = at("Converting data to ChamCongCN models...");
+    ASSERT_GE(json, 0) << lines.join('\n').toStdString();
+    EXPECT_LT(json, converting);
+    EXPECT_LT(converting, at("Clearing existing ChamCongCN table..."));
+
+    // A reply that does not decode says so without claiming it did.
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json("không phải json"));
+    supervisionConsoleLines().clear();
+    qInstallMessageHandler(supervisionConsoleHandler);
+    sync(screen);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(lines.join('\n').contains("Successfully decoded JSON data"));
+    EXPECT_TRUE(lines.contains("ERROR: Detailed error in ChamCongCN update:"));
+}

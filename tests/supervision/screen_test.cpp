@@ -6,6 +6,7 @@
 #include "data/column_map.h"
 #include "platform/linux/json_preferences.h"
 #include "supervision_fixture.h"
+#include "ui/elided_label.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
 
@@ -122,6 +123,9 @@ TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
 
 TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
 {
+    insert("staffbio",
+        { { "UID", "H2" }, { "MaNV", "CN002" },
+            { "Ho_ten", "Nguyễn Thị Phương Thảo Hoàng Ngọc Bích Trâm Anh Khánh Linh" } });
     ProjectManagement *screen = openWithWorkers();
     click(screen->findChild<QPushButton *>("gridToggle"));
     EXPECT_EQ(screen->findChild<QPushButton *>("gridToggle")->text(), "Xếp dạng thường");
@@ -138,6 +142,15 @@ TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
     EXPECT_EQ(screen->gridColumns(), 6);
     EXPECT_EQ(tiles[3]->y(), tiles[0]->y());
     EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.2, 0.02);
+    // A long name takes two lines, the second cut with "…".
+    auto *name = tiles[1]->findChild<vx::ui::ElidedLabel *>("workerName");
+    ASSERT_NE(name, nullptr);
+    const QStringList lines = name->lines(name->width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_LE(name->geometry().bottom(), tiles[1]->height());
+    EXPECT_EQ(tiles[0]->findChild<vx::ui::ElidedLabel *>("workerName")->lines(name->width()),
+        QStringList { "Phạm Thị Hoa" });
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_grid.png"));
 
     window().resize(600, 900);

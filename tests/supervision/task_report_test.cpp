@@ -383,9 +383,28 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
     EXPECT_NE(dialog->findChild<QWidget *>("taskCard_5"), nullptr);
     dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist.png"));
 
+    // A long task name wraps and its card grows to hold it.
+    addTask("G", "06:00", "06:30",
+        "Lau sạch toàn bộ kính mặt tiền tầng trệt và tầng lửng, kiểm tra khung nhôm, "
+        "lau tay vịn cầu thang bộ, thay túi rác ở các thùng rác hành lang phía đông");
+    auto *wide = openDialog();
+    QWidget *longCard = nullptr;
+    for (int i = 0; i < wide->tasks().size(); ++i)
+        if (wide->tasks().at(i).taskId == "G")
+            longCard = wide->findChild<QWidget *>(QStringLiteral("taskCard_%1").arg(i));
+    ASSERT_NE(longCard, nullptr);
+    QCoreApplication::processEvents();
+    auto *longName = longCard->findChild<QLabel *>("taskName");
+    ASSERT_NE(longName, nullptr);
+    EXPECT_GT(longCard->height(), 64);
+    EXPECT_GE(longName->height(), longName->heightForWidth(longName->width()));
+    EXPECT_LE(longName->geometry().bottom(), longCard->height());
+    EXPECT_EQ(dialog->findChild<QWidget *>("taskCard_1")->height(), 64);
+    wide->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist_long.png"));
+
     addTask("F", "8h00", "9h00", "Giờ sai");
     auto *broken = openDialog();
-    EXPECT_EQ(broken->tasks().size(), 7);
+    EXPECT_EQ(broken->tasks().size(), 8);
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể tải danh sách công việc");
     EXPECT_EQ(nav->lastSnackBarColor(), sv::Red);
 }

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include "core/clock.h"
 #include "data/column_map.h"
@@ -343,7 +345,14 @@ TEST(PhotoConversion, DownloadedObjects)
         EXPECT_EQ(r->khuVuc, QString(""));
         EXPECT_EQ(r->quanTrong, QString("0"));
     }
-    EXPECT_FALSE(photoFromServer({ { "Ngay", "2024-03-05" } }));
+    // Without UID: keyed by the time in milliseconds, each one after the last.
+    const auto first = photoFromServer({ { "Ngay", "2024-03-05" } });
+    const auto second = photoFromServer({ { "Ngay", "2024-03-05" } });
+    ASSERT_TRUE(first && second);
+    bool whole = false;
+    const qint64 firstKey = first->uid.toLongLong(&whole);
+    EXPECT_TRUE(whole) << first->uid.toStdString();
+    EXPECT_GT(second->uid.toLongLong(), firstKey);
     const auto numeric = photoFromServer(
         { { "UID", "f" }, { "Gio", 830 }, { "QuanTrong", 1 }, { "KhuVuc", "Sảnh" } });
     EXPECT_EQ(numeric->gio, QString("830"));
@@ -385,7 +394,8 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     backend.on("GET", "/hinhanhzalo/giamsat1",
         Reply::json(QString(R"([
         {"UID":"HA 1/x","Ngay":"2024-03-05T08:00:00.000","Gio":"08:00","BoPhan":"B","KhuVuc":"%1","QuanTrong":null},
-        {"Ngay":"2024-03-05","HinhAnh":"http://127.0.0.1:1/x.png"}])")
+        {"Ngay":"2024-03-05","HinhAnh":"http://127.0.0.1:1/x.png"},
+        {"Ngay":"2024-03-06","Gio":"10:00"}])")
                         .arg(area75)
                         .toUtf8()));
     backend.on("POST", "/hinhanhzaloupdate/.*", Reply::text("OK"));
@@ -394,10 +404,22 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     QObject::connect(screen, &ProjectImageScreen::synced, [&] { synced = true; });
     nav->push(screen);
     ASSERT_TRUE(waitUntil([&] { return synced && !screen->isLoading(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 2 ảnh");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 3 ảnh");
     EXPECT_EQ(prefs().getBool("hinhanh_synced"), true);
-    ASSERT_EQ(screen->records().size(), 1); // the one without UID is skipped
-    auto record = screen->records().first();
+    // The two without UID are keyed by the time in milliseconds, apart.
+    const auto all = screen->records();
+    ASSERT_EQ(all.size(), 3);
+    QStringList keyless;
+    for (const auto &r : all)
+        if (r.uid != "HA 1/x")
+            keyless << r.uid;
+    ASSERT_EQ(keyless.size(), 2);
+    const qint64 nowMs = vx::Clock::current().now().toMSecsSinceEpoch();
+    for (const QString &key : keyless)
+        EXPECT_GE(key.toLongLong(), nowMs) << key.toStdString();
+    EXPECT_NE(keyless[0], keyless[1]);
+    auto record = *std::find_if(
+        all.cbegin(), all.cend(), [](const auto &r) { return r.uid == "HA 1/x"; });
     EXPECT_EQ(record.khuVuc, area75);
     EXPECT_EQ(record.quanTrong, QString("0")); // null downloaded counts as missing
 
@@ -411,8 +433,8 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     EXPECT_EQ(post.target, "/hinhanhzaloupdate/HA%201%2Fx");
     EXPECT_EQ(
         post.body, QString(R"({"KhuVuc":"%1","QuanTrong":null})").arg(area75.left(60)).toUtf8());
-    const auto row
-        = await(DBHelper::instance().rawQuery("SELECT KhuVuc, QuanTrong FROM hinhanhzalo"));
+    const auto row = await(DBHelper::instance().rawQuery(
+        "SELECT KhuVuc, QuanTrong FROM hinhanhzalo WHERE UID = 'HA 1/x'"));
     EXPECT_EQ(row.first().value("KhuVuc").toString(), area75.left(60));
     EXPECT_TRUE(row.first().value("QuanTrong").isNull());
 
@@ -421,7 +443,7 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     nav->showSnackBar("-");
     await(screen->syncImagesFromServer());
     EXPECT_EQ(nav->lastSnackBarText(), "-");
-    EXPECT_EQ(rows("hinhanhzalo"), 1);
+    EXPECT_EQ(rows("hinhanhzalo"), 3);
     EXPECT_TRUE(screen->syncButton()->isEnabled());
 
     // An empty key is refused before anything is sent.
@@ -430,4 +452,76 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     await(screen->updateImageRecord(record));
     EXPECT_EQ(backend.requestsTo("/hinhanhzaloupdate/.*").size(), before);
     EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi: "));
+}
+
+TEST_F(UpdateMenuTest, PhotoReviewShowsItsProgressOnEveryLoad)
+{
+    put("hinhanhzalo",
+        { { "UID", "P1" }, { "Ngay", "2024-05-10T08:00:00.000" }, { "Gio", "08:00" },
+            { "BoPhan", Tower }, { "QuanTrong", "1" } });
+    prefs().setBool("hinhanh_synced", true);
+    auto *screen = new ProjectImageScreen("giamsat1");
+    nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->records().size() == 1; }));
+    QWidget *busy = screen->findChild<QWidget *>("photoBusy");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->isVisible());
+    // The progress page shows at the start of a reload, with rows already shown.
+    int shown = 0;
+    struct ShowCounter : QObject {
+        int *count;
+        QWidget *page;
+        ShowCounter(int *c, QWidget *p)
+            : count(c)
+            , page(p)
+        {
+        }
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && ++*count == 1) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                page->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_photos_reload.png"));
+            }
+            return QObject::eventFilter(o, e);
+        }
+    } counter(&shown, screen);
+    busy->installEventFilter(&counter);
+    await(screen->loadData());
+    busy->removeEventFilter(&counter);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_FALSE(screen->isLoading());
+}
+
+TEST_F(UpdateMenuTest, LeavingTheStatusTabDuringASaveStillSendsEveryWorker)
+{
+    for (int i = 1; i <= 2; ++i)
+        put("stafflist",
+            { { "UID", QString("S%1").arg(i) }, { "MaNV", QString("CN00%1").arg(i) },
+                { "VT", "Sảnh chính" }, { "BoPhan", Tower } });
+    auto *tab = pushAndWait<StaffStatusTab>(
+        new StaffStatusTab(Tower, "giamsat1"), [](auto *t) { return !t->isLoading(); });
+    tab->setStatus("CN001", "Nghỉ");
+    tab->setNote("CN002", "Đổi ca");
+    std::atomic<bool> release { false };
+    backend.on("POST", "/vthistory", [&release](const RecordedRequest &) {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::text("OK");
+    });
+    QPointer<StaffStatusTab> watched(tab);
+    tab->save();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/vthistory").size() == 1; }));
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    }));
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return rows("vthistory") == 2; }));
+    const auto sent = backend.requestsTo("/vthistory");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].body.contains(R"(\"NhanVien\":\"CN001\",\"TrangThai\":\"Nghỉ\")"));
+    EXPECT_TRUE(sent[1].body.contains(R"(\"NhanVien\":\"CN002\")"));
+    EXPECT_TRUE(sent[1].body.contains(R"(\"PhuongAn\":\"Đổi ca\")"));
 }

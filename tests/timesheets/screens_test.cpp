@@ -7,7 +7,10 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
+#include "core/detach.h"
 #include "core/http.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
@@ -315,6 +318,16 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     EXPECT_TRUE(screen->button("helpSave")->isEnabled());
     savePng(screen, "timesheet_allprojects");
 
+    // The help-text button saves as "❤️Lưu thay đổi" does.
+    backend.on("POST", "/chamcongbatch", Reply::json(R"({"updated":1,"added":0})"));
+    screen->button("helpSave")->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongbatch").size() == 1; }));
+    EXPECT_TRUE(backend.requestsTo("/chamcongbatch")[0].body.startsWith(R"({"updates":[{"UID":"a1")"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSaving() && !screen->isLoading(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu 1 thay đổi thành công");
+    EXPECT_FALSE(st.hasUnsavedChanges());
+    EXPECT_FALSE(screen->button("helpSave")->isEnabled());
+
     clock->set(QDateTime(QDate(2024, 12, 5), QTime(8, 0)));
     screen->selectMonth("2024-11"); // open into a new month: the whole month
     EXPECT_TRUE(waitUntil([&] { return st.allProjectsData.keys().size() == 2; }));
@@ -328,4 +341,54 @@ TEST_F(ScreensTest, AllProjectsWithoutRowsSaysSo)
     auto *empty = screen->findChild<QLabel *>("emptyMonth");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), "Không có dữ liệu cho tháng 2024-11");
+}
+
+TEST_F(ScreensTest, TheEditWindowIsTheOneOfTheLastBuild)
+{
+    signIn();
+    freshSync();
+    put(row("y1", "Tòa A", "CN1", "2024-11-12"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    TimesheetGridModel *model = screen->gridViews().value(0)->gridModel();
+    const QModelIndex yesterday
+        = model->index(model->rowOf("CN1", Col::NgoaiGioThuong), model->columnOfDay(12));
+    ASSERT_TRUE(yesterday.flags() & Qt::ItemIsEditable);
+    // Past 09:00 the cell built at 08:30 still takes what is typed.
+    clock->set(QDateTime(QDate(2024, 11, 13), QTime(9, 5)));
+    EXPECT_TRUE(yesterday.flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->setData(yesterday, QStringLiteral("2")));
+    EXPECT_EQ(screen->state().attendanceForDay({}, "CN1", 12, Col::NgoaiGioThuong), "2");
+    // The next build closes it.
+    screen->selectTab(0);
+    const QModelIndex rebuilt
+        = model->index(model->rowOf("CN1", Col::NgoaiGioThuong), model->columnOfDay(12));
+    EXPECT_FALSE(rebuilt.flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(rebuilt, QStringLiteral("3")));
+}
+
+TEST_F(ScreensTest, ADownloadEndingAfterTheScreenClosedRecordsItsTime)
+{
+    signIn();
+    freshSync();
+    std::atomic<bool> release { false };
+    backend.on("GET", "/chamcongcn/giamsat1", [&release](const RecordedRequest &) {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::json(R"([{"UID":"n1","MaNV":"CN1","Ngay":"2024-11-13T00:00:00.000"}])");
+    });
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    QPointer<ProjectWorker> watched(screen);
+    clock->set(QDateTime(QDate(2024, 11, 13), QTime(10, 20, 30)));
+    vx::detach(screen->syncDataFromServer());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongcn/.*").size() == 1; }));
+    nav->close(nav->routeOf(screen));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    }));
+    release = true;
+    EXPECT_TRUE(waitUntil([&] { return rows() == 1; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return prefs().getString("last_sync_time") == "2024-11-13T10:20:30.000"; }));
+    EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 }

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "core/detach.h"
 #include "core/errors.h"
@@ -211,7 +213,8 @@ TEST_F(WritesTest, BatchBodyAndMirrorOfAConfirmedSave)
     fill(st);
     backend.on("POST", "/chamcongbatch", Reply::json(R"({"updated":1,"added":2})"));
     const BatchOutcome out = await(saveBatch(st));
-    EXPECT_TRUE(out.accepted);
+    EXPECT_EQ(out.confirmed, 3);
+    EXPECT_EQ(out.kept, 0);
     EXPECT_EQ(out.successText(), "Đã lưu 3 thay đổi thành công");
     const auto sent = backend.requestsTo("/chamcongbatch");
     ASSERT_EQ(sent.size(), 1);
@@ -238,30 +241,38 @@ TEST_F(WritesTest, BatchBodyAndMirrorOfAConfirmedSave)
     EXPECT_TRUE(rows[1].value("Ngay").toString().startsWith("2024-11-13T00:00:00"));
 }
 
-TEST_F(WritesTest, BatchRepliesThatAreNoSuccess)
+TEST_F(WritesTest, BatchStoresWhatTheReplyConfirmsAndKeepsTheRest)
 {
     struct Case {
         Screen screen;
         int status;
         QByteArray reply;
         bool throws;
-        bool accepted;
+        QStringList kept; // UIDs left in the change set, also those not stored
         QString text;
     };
+    const QStringList all { "m1", "n1", "n2" };
     const QList<Case> cases {
-        { Screen::Worker, 200, R"({"updated":0,"added":0})", false, false,
-            "Đã lưu 0 thay đổi thành công" },
-        { Screen::Worker, 200, R"({"updated":1,"added":2,"errors":[1,2,3]})", false, false,
+        { Screen::Worker, 200, R"({"updated":0,"added":0})", false, all, "" },
+        // Counts that cover every record confirm them all, errors or not.
+        { Screen::Worker, 200, R"({"updated":1,"added":2,"errors":[1,2,3]})", false, {},
             "Đã lưu 3 thay đổi thành công (3 lỗi)" },
-        { Screen::Worker, 200, R"({"added":2})", true, false, "" },
-        { Screen::Admin, 200, R"({"added":2})", true, false, "" },
-        { Screen::All, 200, R"({"added":3})", false, true, "Đã lưu 3 thay đổi thành công" },
-        { Screen::Worker, 200, "not json", true, false, "" },
-        { Screen::Worker, 400, R"({"updated":1,"added":2})", true, false, "" },
-        { Screen::Admin, 400, R"({"updated":1,"added":2})", false, true,
+        // An error naming its record keeps that one only.
+        { Screen::Worker, 200,
+            R"({"updated":1,"added":1,"errors":[{"UID":"n2","error":"MaNV is required"}]})", false,
+            { "n2" }, "Đã lưu 2 thay đổi thành công (1 lỗi)" },
+        // One of two additions counted, none named: which one is unknown.
+        { Screen::Worker, 200, R"({"updated":1,"added":1})", false, { "n1", "n2" },
+            "Đã lưu 1 thay đổi thành công" },
+        { Screen::Worker, 200, R"({"added":2})", true, all, "" },
+        { Screen::Admin, 200, R"({"added":2})", true, all, "" },
+        // A missing count is 0 here: the update is not confirmed.
+        { Screen::All, 200, R"({"added":3})", false, { "m1" }, "Đã lưu 2 thay đổi thành công" },
+        { Screen::Worker, 200, "not json", true, all, "" },
+        { Screen::Worker, 400, R"({"updated":1,"added":2})", true, all, "" },
+        { Screen::Admin, 400, R"({"updated":1,"added":2})", false, {},
             "Đã lưu 3 thay đổi thành công" },
-        { Screen::Admin, 400, R"({"updated":0,"added":0,"errors":["x"]})", false, false,
-            "Đã lưu 0 thay đổi thành công (1 lỗi)" },
+        { Screen::Admin, 400, R"({"updated":0,"added":0,"errors":["x"]})", false, all, "" },
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -283,13 +294,21 @@ TEST_F(WritesTest, BatchRepliesThatAreNoSuccess)
                 QString("Exception: Failed to save changes: ") + QString::fromUtf8(c.reply));
         }
         if (!c.throws) {
-            EXPECT_EQ(out.accepted, c.accepted);
-            EXPECT_EQ(out.successText(), c.text);
+            EXPECT_EQ(out.kept, c.kept.size());
+            EXPECT_EQ(out.nothingConfirmed(), c.kept == all);
+            if (!out.nothingConfirmed())
+                EXPECT_EQ(out.successText(), c.text);
         }
-        const bool saved = !c.throws && c.accepted;
-        EXPECT_EQ(st.unsavedCount(), saved ? 0 : 3);
-        EXPECT_EQ(stored().size(), saved ? 3 : 1);
-        EXPECT_EQ(stored("UID = 'm1'").value(0).value("HoTro").toString(), saved ? "2" : "0");
+        QStringList left = st.modifiedRecords.uids() + st.newRecords.uids();
+        EXPECT_EQ(left, c.kept);
+        QStringList storedUids;
+        for (const QVariantMap &row : stored("HoTro = 2 OR UID <> 'm1'"))
+            storedUids << row.value("UID").toString();
+        QStringList expected;
+        for (const QString &uid : all)
+            if (!c.kept.contains(uid))
+                expected << uid;
+        EXPECT_EQ(storedUids, expected);
     }
 }
 
@@ -411,8 +430,9 @@ TEST_F(WritesTest, CopyFromTheLastDayOfLastMonth)
     const auto puts = backend.requestsTo("/chamcongsua/.*");
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts[0].path, "/chamcongsua/t1");
+    // The change record holds exactly these five: today's day value stays.
     EXPECT_EQ(puts[0].body,
-        R"({"Gio":"07:05:09","NguoiDung":"gs","CongThuongChu":"X","NgoaiGioThuong":"0","PartTime":"2.5","PhanLoai":"1"})");
+        R"({"Gio":"07:05:09","NguoiDung":"gs","CongThuongChu":"X","NgoaiGioThuong":"0","PartTime":"2.5"})");
     const auto posts = backend.requestsTo("/chamconggui");
     ASSERT_EQ(posts.size(), 1);
     const QJsonObject created = QJsonDocument::fromJson(posts[0].body).object();
@@ -426,7 +446,7 @@ TEST_F(WritesTest, CopyFromTheLastDayOfLastMonth)
     ASSERT_EQ(today.size(), 2);
     const QVariantMap updated = stored("UID = 't1'").value(0);
     EXPECT_EQ(updated.value("PartTime").toString(), "2.5");
-    EXPECT_EQ(updated.value("PhanLoai").toString(), "1");
+    EXPECT_EQ(updated.value("PhanLoai").toString(), "");
     const QVariantMap added = stored("Ngay LIKE '2024-12-01%' AND MaNV = 'CN2'").value(0);
     EXPECT_EQ(added.value("PartTime").toLongLong(), 0);
     EXPECT_EQ(added.value("Gio"), "07:05:09");
@@ -498,8 +518,9 @@ TEST_F(WritesTest, RemovalIsRefusedWhileDaysAreCounted)
     signIn();
     put(tsRow("a", "P", "CN1", "2024-11-11", "X", "0.5"));
     put(tsRow("b", "P", "CN1", "2024-11-12", "", "abc"));
+    put(tsRow("c", "P", "CN1", "2024-11-10", "3X/4", "0.75"));
     auto *screen = open(new ProjectWorker(QStringLiteral("P")));
-    EXPECT_DOUBLE_EQ(dayValueSum(screen->state(), "CN1"), 0.5);
+    EXPECT_DOUBLE_EQ(dayValueSum(screen->state(), "CN1"), 1.25);
     vx::detach(screen->deleteEmployee());
     QWidget *chooser = dialogNamed("deleteChooser");
     ASSERT_NE(chooser, nullptr);
@@ -508,7 +529,7 @@ TEST_F(WritesTest, RemovalIsRefusedWhileDaysAreCounted)
     Q_EMIT list->itemClicked(list->item(0));
     ASSERT_TRUE(waitUntil([&] { return !nav->lastSnackBarText().isEmpty(); }));
     EXPECT_EQ(nav->lastSnackBarText(),
-        "Không thể xoá nhân viên CN1 vì có PhanLoai > 0 (0.5). Vui lòng liên hệ Admin.");
+        "Không thể xoá nhân viên CN1 vì có PhanLoai > 0 (1.3). Vui lòng liên hệ Admin.");
     EXPECT_EQ(backend.requestsTo("/chamcongxoa/.*").size(), 0);
 }
 
@@ -558,4 +579,112 @@ TEST_F(WritesTest, RemovalDeletesWhatTheBackendDeleted)
     EXPECT_EQ(stored().size(), 1);
     EXPECT_FALSE(st.hasUnsavedChanges());
     EXPECT_EQ(st.attendanceRecords.size(), 1);
+}
+
+// ---------------------------------------------------------------- the rule after a wait
+
+TEST_F(WritesTest, PartlyConfirmedBatchRetriesOnlyWhatWasNotConfirmed)
+{
+    signIn();
+    put(tsRow("m1", "P", "CN1", "2024-11-12"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("P")));
+    TimesheetState &st = screen->state();
+    st.updateAttendance("CN1", 12, "HoTro", QStringLiteral("1"));
+    st.updateAttendance("CN2", 13, "CongThuongChu", QStringLiteral("X"));
+    st.updateAttendance("CN3", 13, "CongThuongChu", QStringLiteral("X"));
+    const QStringList added = st.newRecords.uids();
+    ASSERT_EQ(added.size(), 2);
+    backend.on("POST", "/chamcongbatch",
+        Reply::json(QString(R"({"updated":1,"added":1,"errors":[{"UID":"%1"}]})")
+                        .arg(added[1])
+                        .toUtf8()));
+    backend.clearRequests();
+    vx::detach(screen->saveChanges());
+    QWidget *question = dialogNamed("individualSaveQuestion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu 2 thay đổi thành công (1 lỗi)");
+    EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF5, 0x7C, 0x00));
+    EXPECT_EQ(st.newRecords.uids(), QStringList { added[1] });
+    EXPECT_EQ(stored(QString("UID = '%1'").arg(added[0])).size(), 1);
+    EXPECT_EQ(stored("UID = 'm1'").value(0).value("HoTro").toString(), "1");
+    EXPECT_TRUE(stored(QString("UID = '%1'").arg(added[1])).isEmpty());
+
+    question->findChild<QPushButton *>("answerYes")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->isSaving() && !screen->state().hasUnsavedChanges(); }));
+    QStringList sent;
+    for (const auto &r : backend.requests())
+        sent << r.method + ' ' + r.path;
+    EXPECT_EQ(sent, (QStringList { "POST /chamcongbatch", "POST /chamconggui" }));
+    EXPECT_TRUE(backend.requestsTo("/chamconggui").value(0).body.contains(added[1].toUtf8()));
+    EXPECT_EQ(stored(QString("UID = '%1'").arg(added[1])).size(), 1);
+
+    // A reply that confirms nothing is no success.
+    st.updateAttendance("CN1", 13, "HoTro", QStringLiteral("2"));
+    backend.on("POST", "/chamcongbatch", Reply::json(R"({"updated":0,"added":0})"));
+    vx::detach(screen->saveChanges());
+    question = dialogNamed("individualSaveQuestion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(nav->lastSnackBarText(),
+        "Lỗi khi lưu: Exception: the server confirmed none of the 1 changes");
+    question->findChild<QPushButton *>("answerNo")->click();
+    EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(st.unsavedCount(), 1);
+}
+
+TEST_F(WritesTest, WritesFinishTheirLocalStepsWhenTheScreenCloses)
+{
+    signIn();
+    put(tsRow("m1", "P", "CN1", "2024-11-12"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("P")));
+    screen->state().updateAttendance("CN1", 12, "HoTro", QStringLiteral("1"));
+    std::atomic<bool> release { false };
+    backend.on("POST", "/chamcongbatch", [&release](const RecordedRequest &) {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::json(R"({"updated":1,"added":0})");
+    });
+    QPointer<ProjectWorker> watched(screen);
+    vx::detach(screen->saveChanges());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongbatch").size() == 1; }));
+    ASSERT_NE(dialogNamed("savingDialog"), nullptr);
+    nav->close(nav->routeOf(screen));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    }));
+    release = true;
+    EXPECT_TRUE(waitUntil(
+        [&] { return stored("UID = 'm1'").value(0).value("HoTro").toString() == "1"; }));
+    EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+
+    // A removal goes on deleting locally what the backend deleted.
+    TimesheetState st(Screen::Worker);
+    QList<WorkingRecord> rows;
+    for (const char *uid : { "d1", "d2" }) {
+        const QVariantMap r = tsRow(uid, "P", "CN9", "2024-11-05", "", "");
+        put(r);
+        rows << rec(r);
+    }
+    st.attendanceRecords = RecordList(rows);
+    release = false;
+    backend.on("DELETE", "/chamcongxoa/.*", [&release](const RecordedRequest &) {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::json("{}");
+    });
+    auto *owner = new QObject;
+    bool finished = false;
+    auto run = [](TimesheetState *state, QObject *o, bool *done) -> QCoro::Task<> {
+        co_await deleteWorkerRecords(*state, QStringLiteral("CN9"), o);
+        *done = true;
+    };
+    vx::detach(run(&st, owner, &finished));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongxoa/.*").size() == 1; }));
+    delete owner;
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(backend.requestsTo("/chamcongxoa/.*").size(), 2);
+    EXPECT_TRUE(stored("MaNV = 'CN9'").isEmpty());
+    EXPECT_EQ(st.attendanceRecords.size(), 2); // the state went with its screen
 }

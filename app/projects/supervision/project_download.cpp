@@ -508,6 +508,11 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
         const QVariantList objects = decodeJsonArray(response.body);
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(objects.size());
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Processing OrderDinhMuc record: ") + identify(objects, i);
+            qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
+        }
         const auto records
             = convertAll<OrderDinhMucModel>(objects, QStringLiteral("Error converting record: "));
         for (const OrderDinhMucModel &r : records)
@@ -579,20 +584,22 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
             throw vx::HttpError(
                 response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
         // 20,000 rows and more: decoded and converted on worker threads.
-        qCInfo(lcSupervision) << "Converting data to ChamCongCN models...";
         ConvertedRows converted = co_await convertDownloadedRows<ChamCongCNModel>(response.body);
-        if (converted.error) {
-            if (!converted.problem.isEmpty()) {
-                qCInfo(lcSupervision).noquote()
-                    << QStringLiteral("Error converting record to model: ") + *converted.error;
-                qCInfo(lcSupervision).noquote()
-                    << QStringLiteral("Problematic data: ") + converted.problem;
-            }
+        // Decoding and converting run in one pass; the console tells them in
+        // their order: a body that does not decode names no record.
+        if (converted.error && converted.problem.isEmpty())
             throw vx::FormatError(*converted.error);
-        }
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Successfully decoded JSON data. Number of records: %1")
                    .arg(converted.count);
+        qCInfo(lcSupervision) << "Converting data to ChamCongCN models...";
+        if (converted.error) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error converting record to model: ") + *converted.error;
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Problematic data: ") + converted.problem;
+            throw vx::FormatError(*converted.error);
+        }
         const QList<ColumnMap> records = std::move(converted.rows);
         qCInfo(lcSupervision) << "Clearing existing ChamCongCN table...";
         qCInfo(lcSupervision).noquote()

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "core/prefs.h"
@@ -65,6 +66,19 @@ std::optional<vx::data::DateTime> readDay(const QVariant &v)
     if (!day.isValid())
         return std::nullopt;
     return vx::data::DateTime::localMidnight(day);
+}
+
+QString keyForPhotoWithoutUid()
+{
+    // The current time in milliseconds; one more than the last key given
+    // when the clock has not moved on, so that several such photos of one
+    // reply do not replace one another in the table.
+    static qint64 last = 0;
+    qint64 ms = vx::Clock::current().now().toMSecsSinceEpoch();
+    if (ms <= last)
+        ms = last + 1;
+    last = ms;
+    return QString::number(ms);
 }
 
 QByteArray photoPath(const char *prefix, const QString &uid)
@@ -152,15 +166,11 @@ QWidget *collapsible(
 std::optional<HinhAnhZaloModel> photoFromServer(const QVariantMap &object)
 {
     const QVariant uid = object.value(QStringLiteral("UID"));
-    if (vx::data::value::isNull(uid)) {
-        qCInfo(lcSupervision).noquote() << "Skipping a photo without UID: "
-                + vx::data::value::textForm(object.value(QStringLiteral("HinhAnh")));
-        return std::nullopt;
-    }
-    if (!vx::data::value::isText(uid))
+    const bool keyless = vx::data::value::isNull(uid);
+    if (!keyless && !vx::data::value::isText(uid))
         throw vx::FormatError(QStringLiteral("UID is not a text"));
     HinhAnhZaloModel r;
-    r.uid = uid.toString();
+    r.uid = keyless ? photo_detail::keyForPhotoWithoutUid() : uid.toString();
     r.ngay = photo_detail::readDay(object.value(QStringLiteral("Ngay")));
     r.gio = photo_detail::textOrMissing(object.value(QStringLiteral("Gio")));
     r.boPhan = photo_detail::textOrMissing(object.value(QStringLiteral("BoPhan")));
@@ -335,6 +345,7 @@ ProjectImageScreen::ProjectImageScreen(QString user, QWidget *parent)
     auto *host = new QWidget(this);
     m_stack = new QStackedLayout(host);
     auto *busy = new QWidget(host);
+    busy->setObjectName(QStringLiteral("photoBusy"));
     auto *bl = new QVBoxLayout(busy);
     auto *bar = new QProgressBar(busy);
     bar->setRange(0, 0);
@@ -388,8 +399,7 @@ QCoro::Task<> ProjectImageScreen::loadData()
 {
     QPointer<ProjectImageScreen> self(this);
     m_loading = true;
-    if (m_records.isEmpty())
-        m_stack->setCurrentIndex(0);
+    m_stack->setCurrentIndex(0);
     std::optional<QString> failure;
     QList<HinhAnhZaloModel> records;
     try {

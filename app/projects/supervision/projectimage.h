@@ -16,8 +16,8 @@ class QVBoxLayout;
 
 namespace vx::supervision {
 
-// A downloaded photo object as a record; nullopt (with a log line) for one
-// without UID, which has no key of its own to be stored under.
+// A downloaded photo object as a record. One without UID is keyed by the
+// current time in milliseconds, each such photo by a later one.
 std::optional<vx::data::HinhAnhZaloModel> photoFromServer(const QVariantMap &object);
 
 struct PhotoDay {

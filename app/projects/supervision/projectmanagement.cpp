@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -29,6 +30,7 @@
 #include "projects/supervision/task_report_dialog.h"
 #include "projects/supervision/topic_report_dialog.h"
 #include "ui/barrier_dialog.h"
+#include "ui/elided_label.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
 
@@ -398,11 +400,20 @@ QCoro::Task<> ProjectManagement::loadStaffForProject(QString project)
                 byCode.insert(vx::data::value::textForm(code), bio);
         }
         const QString where = QStringLiteral("NhanVien = ? AND BoPhan = ?");
+        const QString table = QStringLiteral("vthistory");
+        // Every worker's look-up starts at once; the results are joined in
+        // the order of the rows.
+        std::vector<QCoro::Task<QList<QVariantMap>>> lookups;
+        lookups.reserve(size_t(staff.size()));
         for (const QVariantMap &row : staff) {
             const QString code = textOrEmpty(row.value(QStringLiteral("MaNV")));
-            const QVariantList args { code, project };
-            const QString table = QStringLiteral("vthistory");
-            const QList<QVariantMap> staffing = co_await db.query(table, where, args);
+            std::optional<QVariantList> args = QVariantList { code, project };
+            lookups.push_back(db.query(table, where, std::move(args)));
+        }
+        for (qsizetype i = 0; i < staff.size(); ++i) {
+            const QVariantMap &row = staff.at(i);
+            const QString code = textOrEmpty(row.value(QStringLiteral("MaNV")));
+            const QList<QVariantMap> staffing = co_await lookups[size_t(i)];
             QVariantMap worker = row;
             const QString name = textOrEmpty(byCode.value(code).value(QStringLiteral("Ho_ten")));
             worker.insert(
@@ -676,13 +687,13 @@ QWidget *ProjectManagement::buildGridView()
             QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(color.name()));
         l->addWidget(dot, 0, Qt::AlignRight);
         l->addWidget(badge(badgeText(worker), color, 36, card), 0, Qt::AlignHCenter);
-        auto *name = new QLabel(card);
+        // At most two lines, the second cut with "…" when the name goes on.
+        auto *name = new vx::ui::ElidedLabel(worker.value(QStringLiteral("Ho_ten")).toString(), 2, card);
         name->setObjectName(QStringLiteral("workerName"));
-        name->setAlignment(Qt::AlignCenter);
-        name->setWordWrap(true);
-        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-        name->setStyleSheet(QStringLiteral("border: none; font-size: 12px;"));
-        name->setText(worker.value(QStringLiteral("Ho_ten")).toString());
+        name->setAlignment(Qt::AlignHCenter);
+        QFont nameFont = name->font();
+        nameFont.setPixelSize(12);
+        name->setFont(nameFont);
         name->setToolTip(name->text());
         l->addWidget(name);
         auto *label = new QLabel(status, card);

@@ -361,17 +361,21 @@ QCoro::Task<> StaffStatusTab::saveChanges()
     const vx::data::DateTime ngay { at, int(micros % 1000) };
     const QString gio = vx::supervision::hourMinute(at);
     std::optional<QString> failure;
-    const QStringList order = m_changed;
-    try {
-        for (const QString &code : order) {
-            if (!self)
-                co_return;
-            const auto row
-                = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const QVariantMap &r) {
-                      return r.value(QStringLiteral("MaNV")).toString() == code;
-                  });
-            if (row == m_rows.cend())
-                throw vx::FormatError(QStringLiteral("Không tìm thấy nhân viên ") + code);
+    // Every changed worker's record is made now, from what the page shows:
+    // the loop sends them all even when the page is left meanwhile; only
+    // the button and the message need the page.
+    struct Pending {
+        QString code;
+        std::optional<vx::data::VTHistoryModel> record; // none: no row holds the code
+        int edits = 0;
+    };
+    QList<Pending> pending;
+    for (const QString &code : std::as_const(m_changed)) {
+        Pending p { code, std::nullopt, m_edits.value(code) };
+        const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const QVariantMap &r) {
+            return r.value(QStringLiteral("MaNV")).toString() == code;
+        });
+        if (row != m_rows.cend()) {
             vx::data::VTHistoryModel record;
             record.uid = vx::newUuid();
             record.ngay = ngay;
@@ -383,20 +387,26 @@ QCoro::Task<> StaffStatusTab::saveChanges()
             record.trangThai = m_status.value(code);
             record.hoTro = m_support.value(code).join(QStringLiteral(", "));
             record.phuongAn = m_note.value(code);
-            const int edits = m_edits.value(code);
-
+            p.record = record;
+        }
+        pending << p;
+    }
+    try {
+        for (const Pending &p : std::as_const(pending)) {
+            if (!p.record)
+                throw vx::FormatError(QStringLiteral("Không tìm thấy nhân viên ") + p.code);
             const QUrl url = vx::backendUrl(QByteArray("/vthistory"));
-            std::optional<JsonBody> body = JsonBody::stringLiteral(record.toMap());
+            std::optional<JsonBody> body = JsonBody::stringLiteral(p.record->toMap());
             const vx::http::Headers headers { { "Content-Type", "application/json" } };
             const auto response
                 = co_await AuthenticatedHttpClient::post(url, std::move(body), headers);
             if (response.status != 200)
                 vx::supervision::throwServerReturned(response);
-            co_await DBHelper::instance().insertVTHistory(record);
+            co_await DBHelper::instance().insertVTHistory(*p.record);
             // Stored: a retry after a later failure must not send him again,
             // unless he was edited while his record was on its way.
-            if (self && m_edits.value(code) == edits) {
-                m_changed.removeAll(code);
+            if (self && m_edits.value(p.code) == p.edits) {
+                m_changed.removeAll(p.code);
                 updateSaveButton();
             }
         }

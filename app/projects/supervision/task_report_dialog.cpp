@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "core/clock.h"
@@ -29,7 +30,12 @@ public:
     TaskReportSwipeCard(const ChecklistModel &task, QWidget *parent)
         : QWidget(parent)
     {
-        setFixedHeight(task.start && task.end ? 64 : 48);
+        // At least the one-line height; a long task name wraps and the
+        // card grows with it.
+        m_minimumHeight = task.start && task.end ? 64 : 48;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         m_strip = new QLabel(QStringLiteral("✓  "), this);
         m_strip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_strip->setStyleSheet(QStringLiteral(
@@ -43,6 +49,7 @@ public:
         auto *name = new QLabel(task.task.value_or(QString()), m_card);
         name->setObjectName(QStringLiteral("taskName"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
+        name->setWordWrap(true);
         l->addWidget(name);
         if (task.start && task.end) {
             auto *time = new QLabel(*task.start + QStringLiteral(" - ") + *task.end, m_card);
@@ -56,6 +63,17 @@ public:
     // Runs the swipe's action; the card springs back when it calls `done`.
     std::function<void(std::function<void()> done)> onSwipe;
     bool isAside() const { return m_busy; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(m_minimumHeight, m_card->layout()->totalHeightForWidth(width));
+    }
+    QSize sizeHint() const override
+    {
+        const int w = width() > 0 ? width() : 400;
+        return { w, heightForWidth(w) };
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -115,6 +133,7 @@ private:
 
     QLabel *m_strip = nullptr;
     QFrame *m_card = nullptr;
+    int m_minimumHeight = 48;
     qreal m_pressX = 0;
     int m_offset = 0;
     bool m_dragging = false;

@@ -79,6 +79,12 @@ void TimesheetGridModel::rebuild()
     beginResetModel();
     const Screen screen = m_state->screen();
     m_days = m_state->daysInMonth();
+    // The edit window is decided here, when the grid is built: a cell shown
+    // as editable takes input until the next rebuild, whatever the clock says.
+    m_editableDays.clear();
+    for (int day : std::as_const(m_days))
+        if (screen == Screen::Worker2 ? m_state->canEdit() : m_state->canEditDay(day))
+            m_editableDays.insert(day);
     m_workers = screen == Screen::All ? m_state->uniqueEmployeesForDept(m_department)
                                       : m_state->uniqueEmployees();
     m_rows.clear();
@@ -260,7 +266,7 @@ QVariant TimesheetGridModel::dayData(const GridRow &row, int day, int role) cons
     case LoadingRole:
         return m_loading;
     case EditableRole:
-        return screen == Screen::Worker2 ? m_state->canEdit() : m_state->canEditDay(day);
+        return m_editableDays.contains(day);
     default:
         break;
     }

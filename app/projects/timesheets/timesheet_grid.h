@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -88,6 +89,7 @@ private:
     bool m_loading = false;
     QStringList m_workers;
     QList<int> m_days;
+    QSet<int> m_editableDays; // at the last rebuild
     QList<GridRow> m_rows;
     QHash<QString, int> m_firstRow;
 };

@@ -789,6 +789,11 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
     std::optional<QString> failure;
     try {
         const int count = co_await downloadTimesheets(prefix, account);
+        // The rows are stored: their time is too, also for a screen that
+        // closed meanwhile, or the next opening downloads again.
+        const QDateTime now = Clock::current().now();
+        const QString stamp = vx::localIsoTimestamp(Clock::current().microsecondsSinceEpoch());
+        vx::prefs::setString(QString::fromLatin1(LastSyncKey), stamp);
         if (!self) {
             // The progress dialog belongs to the window, not the screen: it
             // must not outlive a screen that closed during the download.
@@ -797,10 +802,7 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
             co_return;
         }
         debugLog(QStringLiteral("Downloaded %1 time-sheet rows").arg(count));
-        const QDateTime now = Clock::current().now();
-        const QString stamp = vx::localIsoTimestamp(Clock::current().microsecondsSinceEpoch());
         m_lastSyncTime = now;
-        vx::prefs::setString(QString::fromLatin1(LastSyncKey), stamp);
         co_await loadAttendanceData();
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

@@ -127,7 +127,6 @@ private:
     // Shows the dialog over the screen and waits for its result code.
     QCoro::Task<int> runDialog(QDialog *dialog);
     QDialog *openSavingDialog();
-    void closeSavingDialog();
     QCoro::Task<bool> askIndividualSave();
     void reloadAfterWrite();
     void resizeEvent(QResizeEvent *event) override;
@@ -161,7 +160,6 @@ private:
     QList<TimesheetGridModel *> m_sectionModels;
     QList<TimesheetGridView *> m_views;
     bool m_saving = false;
-    QPointer<QDialog> m_savingDialog;
     QWidget *m_picker = nullptr;
     QLabel *m_pickerTitle = nullptr;
     std::optional<QString> m_selectedStaffForColor;

@@ -18,6 +18,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/number_text.h"
 #include "core/prefs.h"
 #include "projects/timesheets/timesheet_screen.h"
 #include "projects/timesheets/timesheet_writes.h"
@@ -110,8 +111,10 @@ QLabel *timesheetWrapped(const QString &text, QWidget *parent = nullptr)
 
 void TimesheetScreen::wireWriteActions()
 {
-    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("saveChanges")))
-        connect(b, &QPushButton::clicked, this, [this] { vx::detach(saveChanges()); });
+    // AllProjectsView's help-text button saves too.
+    for (const QString &name : { QStringLiteral("saveChanges"), QStringLiteral("helpSave") })
+        for (QPushButton *b : findChildren<QPushButton *>(name))
+            connect(b, &QPushButton::clicked, this, [this] { vx::detach(saveChanges()); });
     if (m_saveIcon)
         connect(m_saveIcon, &QToolButton::clicked, this, [this] { vx::detach(saveChanges()); });
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("copyYesterday")))
@@ -153,7 +156,6 @@ QDialog *TimesheetScreen::openSavingDialog()
     row->addWidget(new ui::BusyRing(28, dialog));
     row->addSpacing(16);
     row->addWidget(new QLabel(QStringLiteral("Đang lưu..."), dialog));
-    m_savingDialog = dialog;
     if (Navigator *nav = Navigator::of(this) ? Navigator::of(this) : Navigator::root()) {
         nav->showDialog(dialog);
     } else {
@@ -161,13 +163,6 @@ QDialog *TimesheetScreen::openSavingDialog()
         dialog->show();
     }
     return dialog;
-}
-
-void TimesheetScreen::closeSavingDialog()
-{
-    if (m_savingDialog)
-        m_savingDialog->accept();
-    m_savingDialog = nullptr;
 }
 
 QCoro::Task<bool> TimesheetScreen::askIndividualSave()
@@ -222,15 +217,30 @@ QCoro::Task<> TimesheetScreen::saveChanges()
 
     if (screen == Screen::All)
         setLoading(true);
-    openSavingDialog();
+    // The dialog belongs to the window: it closes on every way out, also
+    // when the screen went during a wait.
+    const QPointer<QDialog> dialog = openSavingDialog();
+    auto closeDialog = [dialog] {
+        if (dialog)
+            dialog->accept();
+    };
     std::optional<QString> failure;
     BatchOutcome outcome;
     try {
         outcome = co_await saveBatch(m_state, this);
-        if (!self)
+        if (!self) {
+            closeDialog();
             co_return;
-        if (outcome.accepted) {
-            refreshMarks();
+        }
+        refreshMarks();
+        if (outcome.nothingConfirmed()) {
+            failure = QStringLiteral("Exception: the server confirmed none of the %1 changes")
+                          .arg(outcome.kept);
+            if (outcome.errors > 0)
+                *failure += QStringLiteral(" (%1 errors)").arg(outcome.errors);
+        } else if (!m_state.hasUnsavedChanges()) {
+            // Records left unsaved are reloaded after the per-record save:
+            // AllProjectsView's load would drop them now.
             if (screen == Screen::All)
                 co_await loadAllProjectsData();
             else
@@ -239,30 +249,21 @@ QCoro::Task<> TimesheetScreen::saveChanges()
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
     }
+    closeDialog();
     if (!self)
         co_return;
-    closeSavingDialog();
     if (screen == Screen::All)
         setLoading(false);
     refreshMarks();
-    if (!failure && outcome.accepted) {
-        m_saving = false;
-        timesheetSnack(this, outcome.successText(),
-            outcome.errors > 0 ? std::optional<QColor>(TimesheetWriteOrange) : std::nullopt);
-        co_return;
-    }
+    m_saving = false;
     if (failure) {
         timesheetLog(QStringLiteral("Error in batch save: ") + *failure);
         timesheetSnack(this, QStringLiteral("Lỗi khi lưu: ") + *failure, TimesheetWriteRed);
     } else {
-        // The backend did not confirm every record: nothing was taken as saved.
-        timesheetLog(QStringLiteral("Batch save not confirmed: %1 updated, %2 added, %3 errors")
-                         .arg(outcome.updated)
-                         .arg(outcome.added)
-                         .arg(outcome.errors));
-        timesheetSnack(this, outcome.successText(), TimesheetWriteOrange);
+        const bool partial = outcome.kept > 0 || outcome.errors > 0;
+        timesheetSnack(this, outcome.successText(),
+            partial ? std::optional<QColor>(TimesheetWriteOrange) : std::nullopt);
     }
-    m_saving = false;
     if (!m_state.hasUnsavedChanges())
         co_return;
     const bool again = co_await askIndividualSave();
@@ -285,10 +286,15 @@ QCoro::Task<> TimesheetScreen::saveChangesIndividually()
     if (QWidget *f = focusWidget())
         f->clearFocus();
     m_saving = true;
+    QPointer<QDialog> dialog;
     if (screen == Screen::All)
         setLoading(true);
     else
-        openSavingDialog();
+        dialog = openSavingDialog();
+    auto closeDialog = [dialog] {
+        if (dialog)
+            dialog->accept();
+    };
     timesheetLog(QStringLiteral("Running on desktop platform"));
     timesheetLog(QStringLiteral("Modified: %1, New: %2")
                      .arg(m_state.modifiedRecords.size())
@@ -296,12 +302,16 @@ QCoro::Task<> TimesheetScreen::saveChangesIndividually()
     std::optional<QString> failure;
     try {
         co_await saveRecordByRecord(m_state, this);
-        if (!self)
+        if (!self) {
+            closeDialog();
             co_return;
+        }
         if (screen != Screen::All) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-            if (!self)
+            if (!self) {
+                closeDialog();
                 co_return;
+            }
         }
         refreshMarks();
         if (screen == Screen::All)
@@ -311,9 +321,9 @@ QCoro::Task<> TimesheetScreen::saveChangesIndividually()
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
     }
+    closeDialog();
     if (!self)
         co_return;
-    closeSavingDialog();
     if (screen == Screen::All)
         setLoading(false);
     m_saving = false;
@@ -384,11 +394,12 @@ QCoro::Task<> TimesheetScreen::copyFromYesterday()
         if (month != now.date().toString(QStringLiteral("yyyy-MM"))) {
             refusal = QStringLiteral("Chỉ có thể sao chép cho ngày hôm nay trong tháng hiện tại");
         } else {
+            // Every project is copied once the run began, also when the
+            // screen closes meanwhile.
+            const QString username = m_state.username;
             for (const QString &project : std::as_const(projects)) {
                 const CopyOutcome out = co_await vx::timesheets::copyFromYesterday(
-                    screen, project, month, m_state.username, now);
-                if (!self)
-                    co_return;
+                    screen, project, month, username, now);
                 if (out.kind == CopyOutcome::NoSource && screen != Screen::All) {
                     refusal = QStringLiteral("Không có dữ liệu chấm công cho ngày hôm qua (ngày ")
                         + out.yesterdayDay + u')';
@@ -397,6 +408,8 @@ QCoro::Task<> TimesheetScreen::copyFromYesterday()
                 added += out.added;
                 updated += out.updated;
             }
+            if (!self)
+                co_return;
             if (!refusal) {
                 if (screen == Screen::All)
                     co_await loadAllProjectsData();
@@ -519,11 +532,13 @@ QCoro::Task<> TimesheetScreen::addPreviousEmployees()
         }
         m_saving = true;
         const QDateTime now = Clock::current().now();
+        const QString username = m_state.username;
+        // Every candidate is sent, also when the screen closes meanwhile.
         for (const QString &code : candidates) {
             timesheetLog(QStringLiteral("Sending new employee record: ") + code);
             try {
                 WorkingRecord record = workerRecordForToday(
-                    code, department, m_state.username, QStringLiteral("Ro"), now);
+                    code, department, username, QStringLiteral("Ro"), now);
                 co_await addWorkerRecord(std::move(record), timesheetWriteLimit());
                 ++added;
                 timesheetLog(QStringLiteral("Successfully added employee: ") + code);
@@ -531,9 +546,9 @@ QCoro::Task<> TimesheetScreen::addPreviousEmployees()
                 timesheetLog(QStringLiteral("Error adding employee %1: ").arg(code)
                     + vx::describeError(std::current_exception()));
             }
-            if (!self)
-                co_return;
         }
+        if (!self)
+            co_return;
         if (added > 0)
             co_await loadAttendanceData();
     } catch (const std::exception &) {
@@ -602,7 +617,7 @@ QCoro::Task<> TimesheetScreen::deleteEmployee()
         timesheetSnack(this,
             QStringLiteral("Không thể xoá nhân viên %1 vì có PhanLoai > 0 (%2). Vui lòng liên hệ "
                            "Admin.")
-                .arg(code, QString::number(sum, 'f', 1)),
+                .arg(code, vx::numtext::oneDecimalText(sum)),
             TimesheetWriteRed, 5000);
         co_return;
     }

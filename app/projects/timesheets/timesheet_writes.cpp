@@ -104,7 +104,8 @@ QCoro::Task<http::Response> timesheetSend(QByteArray method, QByteArray path,
     co_return co_await http::send(std::move(request));
 }
 
-// Stops an operation whose screen was closed during a wait.
+// Whether the screen of an operation was closed during a wait: its state is
+// then gone, while the operation still finishes its sends and local writes.
 class TimesheetOwnerGuard {
 public:
     explicit TimesheetOwnerGuard(QObject *owner)
@@ -113,11 +114,6 @@ public:
     {
     }
     bool gone() const { return m_guarded && !m_owner; }
-    void check() const
-    {
-        if (gone())
-            throw vx::Error(QStringLiteral("The screen was closed"));
-    }
 
 private:
     QPointer<QObject> m_owner;
@@ -209,10 +205,21 @@ QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::mill
 
 QString BatchOutcome::successText() const
 {
-    QString text = QStringLiteral("Đã lưu %1 thay đổi thành công").arg(updated + added);
+    QString text = QStringLiteral("Đã lưu %1 thay đổi thành công").arg(confirmed);
     if (errors > 0)
         text += QStringLiteral(" (%1 lỗi)").arg(errors);
     return text;
+}
+
+QStringList confirmedUids(const QStringList &sent, int count, const QSet<QString> &refused)
+{
+    QStringList candidates;
+    for (const QString &uid : sent)
+        if (!refused.contains(uid))
+            candidates << uid;
+    if (candidates.isEmpty() || count <= 0 || count < candidates.size())
+        return {};
+    return candidates;
 }
 
 QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
@@ -234,9 +241,10 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
         body["additions"].push_back(
             nlohmann::ordered_json::parse(wireRecord(r, true).toStdString()));
     QByteArray encoded = timesheetDump(body);
+    // From here on the request is out: whatever happens to the screen, what
+    // the backend confirms is stored locally too.
     const http::Response reply = co_await timesheetSend(
         "POST", "/chamcongbatch", std::move(encoded), timesheetWriteLimit());
-    guard.check();
     const bool statusOk = reply.status == 200 || (screen == Screen::Admin && reply.status == 400);
     if (!statusOk)
         throw vx::HttpError(reply.status, reply.body,
@@ -264,23 +272,50 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
     BatchOutcome out;
     out.updated = count("updated", strict);
     out.added = count("added", strict && out.updated <= 0);
-    if (const auto it = parsed.find("errors"); it != parsed.end() && it->is_array())
+    // Error entries that name their record's UID tell which ones were refused.
+    QSet<QString> refused;
+    if (const auto it = parsed.find("errors"); it != parsed.end() && it->is_array()) {
         out.errors = int(it->size());
+        for (const auto &entry : *it)
+            if (entry.is_object())
+                if (const auto uid = entry.find("UID"); uid != entry.end() && uid->is_string())
+                    refused.insert(QString::fromStdString(uid->get<std::string>()));
+    }
     if (out.errors > 0)
         qCWarning(lcTimesheetWrites).noquote()
             << QStringLiteral("Batch had %1 errors: ").arg(out.errors)
                 + QString::fromStdString(parsed["errors"].dump());
-    const int sent = int(updates.size() + additions.size());
-    // A reply that lists errors, or confirms nothing of what was sent, does
-    // not say which records were stored: keep them all for another try.
-    if (out.errors > 0 || (sent > 0 && out.updated + out.added <= 0)) {
-        out.accepted = false;
+    auto uidsOf = [](const QList<WorkingRecord> &records) {
+        QStringList uids;
+        for (const WorkingRecord &r : records)
+            uids << r.uid();
+        return uids;
+    };
+    const QStringList updatedUids = confirmedUids(uidsOf(updates), out.updated, refused);
+    const QStringList addedUids = confirmedUids(uidsOf(additions), out.added, refused);
+    QList<WorkingRecord> storedUpdates;
+    QList<WorkingRecord> storedAdditions;
+    for (const WorkingRecord &r : updates)
+        if (updatedUids.contains(r.uid()))
+            storedUpdates << r;
+    for (const WorkingRecord &r : additions)
+        if (addedUids.contains(r.uid()))
+            storedAdditions << r;
+    out.confirmed = int(storedUpdates.size() + storedAdditions.size());
+    out.kept = int(updates.size() + additions.size()) - out.confirmed;
+    if (out.kept > 0)
+        qCWarning(lcTimesheetWrites).noquote()
+            << QStringLiteral("Batch confirmed %1 of %2 records; the others stay unsaved")
+                   .arg(out.confirmed)
+                   .arg(updates.size() + additions.size());
+    if (out.confirmed > 0)
+        co_await mirrorSavedRecords(storedUpdates, storedAdditions);
+    if (guard.gone())
         co_return out;
-    }
-    co_await mirrorSavedRecords(updates, additions);
-    guard.check();
-    state.modifiedRecords.clear();
-    state.newRecords.clear();
+    for (const WorkingRecord &r : std::as_const(storedUpdates))
+        state.modifiedRecords.remove(r.uid());
+    for (const WorkingRecord &r : std::as_const(storedAdditions))
+        state.newRecords.remove(r.uid());
     co_return out;
 }
 
@@ -309,7 +344,15 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
     const QString addFailure = screen == Screen::Worker || screen == Screen::Admin
         ? QStringLiteral("Exception: Failed to add: ")
         : QStringLiteral("Exception: Failed to add new record: ");
-    for (const WorkingRecord &original : state.modifiedRecords.records()) {
+    // The records as they stood when the save began: the run goes on with
+    // them when the screen closes meanwhile, and then leaves its state alone.
+    const QList<WorkingRecord> modified = state.modifiedRecords.records();
+    const QList<WorkingRecord> added = state.newRecords.records();
+    auto done = [&](RecordMap TimesheetState::*map, const QString &uid) {
+        if (!guard.gone())
+            (state.*map).remove(uid);
+    };
+    for (const WorkingRecord &original : modified) {
         WorkingRecord r = original;
         if (screen == Screen::All) {
             if (r.isNull(Col::CongThuongChu))
@@ -323,21 +366,18 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         const http::Response reply = co_await putTimesheetRecord(uid, wireRecord(r, false), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, updateFailure + timesheetBodyText(reply));
-        guard.check();
         co_await db.updateChamCongCN(uid, timesheetColumnsWithoutUid(r));
-        guard.check();
-        state.modifiedRecords.remove(uid);
+        done(&TimesheetState::modifiedRecords, uid);
     }
-    for (const WorkingRecord &r : state.newRecords.records()) {
+    for (const WorkingRecord &r : added) {
         const QString uid = r.uid();
         if (screen == Screen::All) {
             const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE UID = ?");
             QVariantList args;
             args << uid;
             const QList<QVariantMap> found = co_await db.rawQuery(sql, args);
-            guard.check();
             if (!found.isEmpty()) {
-                state.newRecords.remove(uid);
+                done(&TimesheetState::newRecords, uid);
                 continue;
             }
         }
@@ -346,10 +386,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         const http::Response reply = co_await postTimesheetRecord(wireRecord(r, true), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, addFailure + timesheetBodyText(reply));
-        guard.check();
         co_await db.insertChamCongCN(local);
-        guard.check();
-        state.newRecords.remove(uid);
+        done(&TimesheetState::newRecords, uid);
     }
 }
 
@@ -415,7 +453,6 @@ QCoro::Task<CopyOutcome> copyFromYesterday(
                 change.append(QStringLiteral("NgoaiGioThuong"), ngThuong);
                 if (copyPartTime)
                     change.append(QStringLiteral("PartTime"), partTime);
-                change.append(QStringLiteral("PhanLoai"), phanLoai);
                 QByteArray body = timesheetDump(change.toJson());
                 const http::Response reply = co_await putTimesheetRecord(*it, body, limit);
                 if (reply.status != 200) {
@@ -523,14 +560,26 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
 {
     const TimesheetOwnerGuard guard(owner);
     QStringList uids;
+    QSet<QString> unsaved;
     for (const WorkingRecord &r : state.attendanceRecords.rows())
-        if (r.maNV() == maNV)
+        if (r.maNV() == maNV) {
             uids << r.uid();
+            if (state.newRecords.contains(r.uid()))
+                unsaved.insert(r.uid());
+        }
     qCInfo(lcTimesheetWrites).noquote()
         << QStringLiteral("Deleting %1 records for employee %2").arg(uids.size()).arg(maNV);
     auto &db = data::DBHelper::instance();
     QSet<QString> gone;
+    // The screen's state only while the screen is there; the deletions on
+    // both sides go on without it.
     auto dropGone = [&] {
+        if (guard.gone())
+            return;
+        for (const QString &uid : std::as_const(gone)) {
+            state.modifiedRecords.remove(uid);
+            state.newRecords.remove(uid);
+        }
         QList<WorkingRecord> kept;
         for (const WorkingRecord &r : state.attendanceRecords.rows())
             if (!gone.contains(r.uid()))
@@ -539,14 +588,12 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
     };
     try {
         for (const QString &uid : std::as_const(uids)) {
-            if (state.newRecords.contains(uid)) {
+            if (unsaved.contains(uid)) {
                 // Never saved: nothing to delete on either side.
-                state.newRecords.remove(uid);
                 gone.insert(uid);
                 continue;
             }
             const http::Response reply = co_await deleteTimesheetRecord(uid, timesheetWriteLimit());
-            guard.check();
             if (reply.status != 200) {
                 qCWarning(lcTimesheetWrites).noquote() << QStringLiteral(
                     "Failed to delete record with UID: %1 from server. Status: %2")
@@ -559,13 +606,10 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
             QVariantList args;
             args << uid;
             co_await db.rawQuery(sql, args);
-            guard.check();
-            state.modifiedRecords.remove(uid);
             gone.insert(uid);
         }
     } catch (...) {
-        if (!guard.gone())
-            dropGone();
+        dropGone();
         throw;
     }
     dropGone();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -43,29 +44,41 @@ QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::mill
 // ---------------------------------------------------------------- saving
 //
 // The operations on a screen's state take the screen as `owner`: when it is
-// gone after a wait they stop (throwing) before touching the state again.
+// gone after a wait they still send and store what they started, and no
+// longer touch the state (it went with the screen).
 
 struct BatchOutcome {
     int updated = 0;
     int added = 0;
     int errors = 0;
-    // False when the backend listed errors or confirmed nothing while records
-    // were sent: nothing was mirrored and the change set is unchanged.
-    bool accepted = true;
+    // Records the reply confirmed: mirrored locally and out of the change set.
+    int confirmed = 0;
+    // Records it did not confirm: still in the change set, not mirrored.
+    int kept = 0;
+    bool nothingConfirmed() const { return confirmed == 0 && kept > 0; }
+    // "Đã lưu n thay đổi thành công", n the confirmed records, with the
+    // backend's error count when it listed any.
     QString successText() const;
 };
 
+// Which UIDs of one list of the batch the reply confirms: those it does not
+// name among its errors, when its count for the list covers them all; none
+// when the count is 0 or too small to tell which were stored.
+QStringList confirmedUids(const QStringList &sent, int count, const QSet<QString> &refused);
+
 // The batch save of ProjectWorker, ProjectWorkerAdmin and AllProjectsView.
 // Throws (change set unchanged) on a refused request, no answer, a reply that
-// does not read, or a failing local write.
+// does not read, or a failing local write. The confirmed records are stored
+// locally even when `owner` is gone by the reply; the state is then left alone.
 QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner = nullptr);
 
 // Writes saved records into chamcongcn in one transaction: the updates
 // into their rows (all columns but UID), the additions as new rows.
 QCoro::Task<> mirrorSavedRecords(QList<WorkingRecord> updates, QList<WorkingRecord> additions);
 
-// The per-record save; every record leaves the change set as soon as its
-// request and its local write succeeded. Throws at the first failure.
+// The per-record save of the change set as it stood at the start; every
+// record leaves the change set as soon as its request and its local write
+// succeeded. Throws at the first failure.
 QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner = nullptr);
 
 // ---------------------------------------------------------------- copy
