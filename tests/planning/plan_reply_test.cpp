@@ -384,7 +384,7 @@ TEST_F(DepartmentPlanTest, ServicesDepartmentWhateverTheCode)
     QTableWidget *shared = screen->sharedTable();
     ASSERT_EQ(shared->rowCount(), 1);
     EXPECT_EQ(shared->columnCount(), 10);
-    EXPECT_EQ(shared->item(0, 0)->data(Qt::CheckStateRole), Qt::Unchecked);
+    EXPECT_EQ(shared->item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_TRUE(shared->cellWidget(0, 1)->findChild<QLabel *>("planMark")->isHidden());
     EXPECT_NE(shared->cellWidget(0, 9), nullptr); // the decision buttons
     // A tap anywhere on the box's cell, the box itself included, opens the

@@ -295,8 +295,8 @@ TEST_F(TimelineScreenTest, ARowTheTableRefusesIsSkippedAndTheRestStored)
     const auto stored = await(vx::data::DBHelper::instance().database())
                             ->query("SELECT UID FROM taskhistory ORDER BY UID");
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[0].value("UID"), "B");
-    EXPECT_EQ(stored[1].value("UID"), "C");
+    EXPECT_EQ(stored[0].value("UID").toString(), "B");
+    EXPECT_EQ(stored[1].value("UID").toString(), "C");
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
     EXPECT_EQ(prefs().getInt(ProjectTimeline::LastSyncKey), clock->now().toMSecsSinceEpoch());
 }
