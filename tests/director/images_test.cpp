@@ -497,6 +497,41 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     issues->grab().save(QDir::temp().filePath("director_stat_details.png"));
 }
 
+TEST_F(DirectorImagesTest, StatListFillsATallWindowAndGrowsAsItScrolls)
+{
+    for (int i = 0; i < 90; ++i)
+        insert(QString("s%1").arg(i, 2, 10, QChar('0')), "");
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadDateRange());
+    ASSERT_TRUE(waitUntil([&] { return screen->taskHistoryData().size() == 90; }));
+    window().resize(1100, 3000);
+    window().show();
+    screen->showStatDetails("Số báo cáo", Qt::darkGreen);
+    auto *dialog = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(dialog);
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    // Built down to more than a screenful below the view, though nothing scrolled.
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->builtRows() > 20
+            && scroll->widget()->sizeHint().height() > 2 * scroll->viewport()->height();
+    }));
+    const int built = dialog->builtRows();
+    EXPECT_LT(built, 90);
+    QCoreApplication::processEvents();
+    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/director_stat_tall.png"));
+
+    // A larger window builds more at once; scrolling to the end builds the rest.
+    window().resize(1100, 4200);
+    dialog->resize(dialog->width(), 3200);
+    ASSERT_TRUE(waitUntil([&] { return dialog->builtRows() > built; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return dialog->builtRows() == 90;
+    }));
+}
+
 TEST_F(DirectorImagesTest, ImageDetailsDialogShowsTheRecordAndClosesBeforeItsActions)
 {
     // The backend is the web host here: the dialog still asks without the
