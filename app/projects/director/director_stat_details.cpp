@@ -304,15 +304,21 @@ void DirectorStatDialog::buildMoreIfNeeded()
 {
     if (!m_scroll)
         return;
-    // The list's own height, not the scroll bar's range: that follows the
-    // rows just built only after the next layout pass.
+    // The rows' own heights, not the scroll bar's range or the list's size
+    // hint: rows just built show (and count) only after the next layout pass.
     const int view = m_scroll->viewport()->height();
+    const QMargins margins = m_list->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    for (QWidget *row : std::as_const(m_rowWidgets))
+        height += row->sizeHint().height() + m_list->spacing();
     while (m_built < m_details.rows.size()) {
-        const int below = m_scroll->widget()->sizeHint().height()
-            - (m_scroll->verticalScrollBar()->value() + view);
+        const int below = height - (m_scroll->verticalScrollBar()->value() + view);
         if (below > view)
             break;
+        const qsizetype before = m_rowWidgets.size();
         buildRowsUpTo(m_built + DirectorStatBatch);
+        for (qsizetype i = before; i < m_rowWidgets.size(); ++i)
+            height += m_rowWidgets.at(i)->sizeHint().height() + m_list->spacing();
     }
 }
 

@@ -532,25 +532,23 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
     };
     const bool sendReport = !m_reportStored || sentContent() != m_storedContent;
     const WorkReportFields content = sentContent();
-    if (withAppointment && m_appointmentUid.isEmpty())
-        m_appointmentUid = vx::newUuid(); // kept until accepted: a retry makes no second one
-    const WorkReportAppointment appointment { m_appointmentUid, m_day.date(),
-        m_content->toPlainText() };
+    // What is sent is taken now: once the dialog is gone the screen may
+    // choose another project or topic before the appointment goes out.
+    const WorkReportDraft sent = *draft;
+    QString appointmentUid = m_appointmentUid;
+    const QDate appointmentDay = m_day.date();
+    const QString appointmentContent = m_content->toPlainText();
     bool reportStored = m_reportStored;
     QString gio = m_reportGio;
     QString failure;
     try {
         const QString user = planCurrentUser();
-        // Built before the first wait: the screen may change its selection
-        // once the dialog is gone.
         const QString uid = sendReport ? vx::newUuid() : QString();
         const QDateTime now = vx::Clock::current().now();
         if (sendReport)
             gio = now.toLocalTime().toString(QStringLiteral("HH:mm"));
-        const WorkReportFields fields = workReportFields(*draft, user, uid, now);
-        const std::optional<QString> photo = draft->photo;
-        const nlohmann::ordered_json body
-            = workReportAppointmentBody(appointment, *draft, user, gio);
+        const WorkReportFields fields = workReportFields(sent, user, uid, now);
+        const std::optional<QString> photo = sent.photo;
         if (sendReport) {
             const vx::data::BaocaoModel stored = co_await workReportSubmit(fields, photo);
             co_await vx::data::DBHelper::instance().insertBaocao(stored);
@@ -562,6 +560,16 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
             }
         }
         if (withAppointment) {
+            // The id stays with the appointment until it is accepted, so a
+            // retry does not make a second one.
+            if (appointmentUid.isEmpty())
+                appointmentUid = vx::newUuid();
+            if (self)
+                m_appointmentUid = appointmentUid;
+            const WorkReportAppointment appointment { appointmentUid, appointmentDay,
+                appointmentContent };
+            const nlohmann::ordered_json body
+                = workReportAppointmentBody(appointment, sent, user, gio);
             co_await workReportSubmitAppointment(body);
             notify(QStringLiteral("Báo cáo và hẹn xử lý đã được gửi thành công"), false);
         } else {
