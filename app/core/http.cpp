@@ -181,6 +181,7 @@ QCoro::Task<Response> send(Request request)
     }
     Response response;
     response.status = status.toInt();
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);

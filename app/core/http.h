@@ -19,6 +19,7 @@ void setHeader(Headers &headers, const QByteArray &name, const QByteArray &value
 
 struct Response {
     int status = 0;
+    QByteArray reason; // the status line's reason phrase, as sent
     QByteArray body;
     Headers headers; // as received
 

@@ -49,6 +49,7 @@ QCoro::Task<Response> getWithDeadline(QUrl url, std::chrono::milliseconds deadli
         throw NetworkError(QStringLiteral("Lỗi mạng (mã %1)").arg(int(reply->error())));
     Response response;
     response.status = status.toInt();
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);

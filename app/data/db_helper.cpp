@@ -402,6 +402,29 @@ QCoro::Task<> DBHelper::replaceTable(const QString &table, QList<ColumnMap> rows
     tx.commit();
 }
 
+QCoro::Task<int> DBHelper::replaceTableSkippingBadRows(const QString &table, QList<ColumnMap> rows)
+{
+    Database *db = co_await database();
+    Transaction tx(*db);
+    deleteFrom(*db, table, std::nullopt, {});
+    InsertRunner inserts(*db);
+    int skipped = 0;
+    for (const ColumnMap &row : std::as_const(rows)) {
+        db->exec(QStringLiteral("SAVEPOINT vx_row"));
+        try {
+            inserts.run(table, row, Conflict::Replace);
+        } catch (const vx::DbError &e) {
+            // Throws in turn when the failure ended the whole transaction.
+            db->exec(QStringLiteral("ROLLBACK TO vx_row"));
+            log(QStringLiteral("Error inserting individual record: ") + describe(e));
+            ++skipped;
+        }
+        db->exec(QStringLiteral("RELEASE vx_row"));
+    }
+    tx.commit();
+    co_return skipped;
+}
+
 QCoro::Task<> DBHelper::checkDatabaseStatus()
 {
     try {

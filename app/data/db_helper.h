@@ -141,6 +141,11 @@ public:
     // Clears the table and inserts the rows in one transaction: on any
     // failure the table keeps its old rows.
     QCoro::Task<> replaceTable(const QString &table, QList<ColumnMap> rows);
+    // The same, except that a row the table cannot take is left out (each
+    // row under its own savepoint) instead of failing the rest; returns the
+    // number left out. A failure of the transaction itself still keeps the
+    // old rows.
+    QCoro::Task<int> replaceTableSkippingBadRows(const QString &table, QList<ColumnMap> rows);
 
     template<class M>
     static QList<ColumnMap> rowsOf(const QList<M> &records)

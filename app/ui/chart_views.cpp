@@ -359,10 +359,18 @@ GroupedBarCard::GroupedBarCard(QWidget *parent)
     m_axisY->setLabelFormat(QStringLiteral("%d"));
     m_axisY->setTickType(QValueAxis::TicksDynamic);
     m_axisY->setTickAnchor(0);
-    styleChartAxis(m_axisY, true, false);
+    styleChartAxis(m_axisY, false, false);
+    // Labels every gridStep would crowd (or vanish) with large (or small)
+    // counts: the grid has an axis of its own.
+    m_gridAxis = new QValueAxis(this);
+    m_gridAxis->setTickType(QValueAxis::TicksDynamic);
+    m_gridAxis->setTickAnchor(0);
+    styleChartAxis(m_gridAxis, true, false);
+    m_gridAxis->setLabelsVisible(false);
     m_axisX = new QBarCategoryAxis(this);
     styleChartAxis(m_axisX, false, false);
     chart()->addAxis(m_axisY, Qt::AlignLeft);
+    chart()->addAxis(m_gridAxis, Qt::AlignRight);
     chart()->addAxis(m_axisX, Qt::AlignBottom);
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
@@ -416,7 +424,9 @@ void GroupedBarCard::setModel(const BarChartModel &model)
         names << chartDistinctLabel(group.name, seen);
     m_axisX->setCategories(names);
     m_axisY->setRange(0, model.yMax);
-    m_axisY->setTickInterval(model.gridStep);
+    m_axisY->setTickInterval(chartNiceStep(model.yMax / 5));
+    m_gridAxis->setRange(0, model.yMax);
+    m_gridAxis->setTickInterval(model.gridStep);
 
     while (QLayoutItem *item = m_legendRow->takeAt(0)) {
         delete item->widget();

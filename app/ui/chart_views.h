@@ -103,7 +103,11 @@ public:
     void setModel(const BarChartModel &model);
     const BarChartModel &model() const { return m_model; }
     QBarSeries *series() const { return m_series; }
+    // The labelled axis: a few round steps, no grid of its own.
     QValueAxis *axisY() const { return m_axisY; }
+    // An unlabelled axis over the same range that draws the grid every
+    // model().gridStep units.
+    QValueAxis *gridAxis() const { return m_gridAxis; }
     QBarCategoryAxis *axisX() const { return m_axisX; }
 
 private:
@@ -113,6 +117,7 @@ private:
     QBarSeries *m_series;
     QList<QBarSet *> m_sets;
     QValueAxis *m_axisY;
+    QValueAxis *m_gridAxis;
     QBarCategoryAxis *m_axisX;
     QHBoxLayout *m_legendRow;
 };

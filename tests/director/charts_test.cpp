@@ -181,5 +181,44 @@ TEST(DirectorChartCards, EmptySeriesHaveNoCardAndCardsDrawTheirModels)
     EXPECT_EQ(bar->series()->barSets().size(), 2);
     EXPECT_EQ(bar->series()->barSets().at(0)->count(), 10);
     EXPECT_DOUBLE_EQ(bar->axisY()->max(), 14.4);
-    EXPECT_EQ(bar->axisY()->tickInterval(), 20);
+    EXPECT_DOUBLE_EQ(bar->gridAxis()->max(), 14.4);
+    EXPECT_EQ(bar->gridAxis()->tickInterval(), 20);
+    EXPECT_TRUE(bar->gridAxis()->isGridLineVisible());
+    EXPECT_FALSE(bar->gridAxis()->labelsVisible());
+    EXPECT_FALSE(bar->axisY()->isGridLineVisible());
+}
+
+TEST(DirectorCharts, BarLabelsTakeAFewRoundStepsWhateverTheCounts)
+{
+    // Largest total -> the labelled values (0 up to 1.2 times it).
+    struct Case {
+        int largest;
+        QList<int> labels;
+    };
+    for (const Case &c : { Case { 3, { 0, 1, 2, 3 } }, Case { 12, { 0, 5, 10 } },
+             Case { 16, { 0, 5, 10, 15 } }, Case { 2000, { 0, 500, 1000, 1500, 2000 } } }) {
+        std::unique_ptr<QWidget> widget(vx::director::buildBarChart(
+            { DepartmentPerformance { "BP", c.largest, 1, 0 } }));
+        auto *bar = qobject_cast<vx::ui::GroupedBarCard *>(widget.get());
+        ASSERT_TRUE(bar);
+        QList<int> labels;
+        for (qreal v = bar->axisY()->tickAnchor(); v <= bar->axisY()->max() + 1e-9;
+             v += bar->axisY()->tickInterval())
+            labels << int(v);
+        EXPECT_EQ(labels, c.labels) << c.largest;
+        EXPECT_EQ(bar->gridAxis()->tickInterval(), 20);
+    }
+    std::unique_ptr<QWidget> many(vx::director::buildBarChart(
+        { DepartmentPerformance { "Bệnh viện B", 2000, 400, 0 },
+            DepartmentPerformance { "Kho A", 1200, 90, 0 } }));
+    many->resize(700, 350);
+    many->show();
+    QApplication::processEvents();
+    many->grab().save(QStringLiteral(VX_BINARY_DIR "/director_bar_chart_2000.png"));
+    std::unique_ptr<QWidget> few(vx::director::buildBarChart(
+        { DepartmentPerformance { "Bệnh viện B", 9, 4, 0 }, DepartmentPerformance { "Kho A", 5, 1, 0 } }));
+    few->resize(700, 350);
+    few->show();
+    QApplication::processEvents();
+    few->grab().save(QStringLiteral(VX_BINARY_DIR "/director_bar_chart_9.png"));
 }

@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/detach.h"
@@ -80,6 +81,23 @@ TEST_F(DirectorDownloadTest, HistoryOf250WalksEveryStatusTextAndStoresAll)
     EXPECT_EQ(screen->phanLoaiList(), (QStringList { "Tất cả", "Vệ sinh" }));
     EXPECT_FALSE(screen->isLoadingHistory());
     EXPECT_TRUE(screen->historyButton()->isEnabled());
+}
+
+TEST_F(DirectorDownloadTest, TheScreenTakesEventsBetweenTheSavedRuns)
+{
+    backend.on("GET", "/historybaocao2/abc", Reply::json(reports(250)));
+    auto *screen = open<ProjectDirectorScreen>(false);
+    QObject::connect(screen, &DirectorScreen::syncStatusChanged, screen, [this](const QString &t) {
+        m_lines << t;
+        if (t.startsWith("Saving records 1-100 "))
+            QTimer::singleShot(0, [this] { m_lines << "event"; });
+    });
+    await(screen->loadHistory());
+    const qsizetype event = m_lines.indexOf("event");
+    ASSERT_GE(event, 0);
+    EXPECT_EQ(m_lines.at(event - 1), "Saving records 1-100 of 250...");
+    EXPECT_LT(event, m_lines.indexOf("Saving records 201-250 of 250..."));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM taskhistory"), QStringList { "250" });
 }
 
 TEST_F(DirectorDownloadTest, NullsAndBadElementsAreNotCounted)
@@ -166,9 +184,9 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
         // One bad element leaves the whole table as it was.
         { "/projectlist/abc", Reply::json(R"([{"BoPhan":"X","MaBP":"X"},{"BoPhan":5}])"),
             "", { "OLD" }, { "W0" }, 2 },
-        { "/dscn/abc", Reply::json("", 500),
-            "Không thể đồng bộ dự án: Exception: Failed to load staff list: 500", { "BV", "KA" },
-            { "W0" }, 3 },
+        // A refused staff list is not reported: the projects are stored.
+        { "/dscn/abc", Reply::json("", 500), "Đồng bộ dự án thành công", { "BV", "KA" }, { "W0" },
+            3 },
         { "/dscn/abc", Reply::json(R"([{"UID":"W9"},{"MaNV":"no uid"}])"), "", { "BV", "KA" },
             { "W0" }, 3 },
     };
@@ -191,7 +209,10 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
             << c.path.toStdString();
         EXPECT_EQ(column("SELECT UID FROM stafflist"), c.staff) << c.path.toStdString();
         EXPECT_EQ(backend.count(), c.requests) << c.path.toStdString();
-        EXPECT_EQ(log.matching("Error syncing projects: ").size(), 1);
+        const bool succeeded = c.message == "Đồng bộ dự án thành công";
+        EXPECT_EQ(log.matching("Error syncing projects: ").size(), succeeded ? 0 : 1);
+        if (succeeded)
+            EXPECT_EQ(nav->lastSnackBarColor(), QColor(0x4C, 0xAF, 0x50));
         if (c.reply.status == 500 && c.path == "/dscn/abc") // the department list is rebuilt all the same
             EXPECT_EQ(screen->boPhanList(), (QStringList { "Tất cả", "Bệnh viện B", "Kho A" }));
         Navigator::setRoot(nullptr);

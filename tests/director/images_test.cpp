@@ -497,6 +497,42 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     issues->grab().save(QDir::temp().filePath("director_stat_details.png"));
 }
 
+TEST_F(DirectorImagesTest, StatListFillsATallWindowAndGrowsAsItScrolls)
+{
+    for (int i = 0; i < 300; ++i)
+        insert(QString("s%1").arg(i, 3, 10, QChar('0')), "");
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadDateRange());
+    ASSERT_TRUE(waitUntil([&] { return screen->taskHistoryData().size() == 300; }));
+    window().resize(1100, 3000);
+    window().show();
+    screen->showStatDetails("Số báo cáo", Qt::darkGreen);
+    auto *dialog = window().findChild<DirectorStatDialog *>();
+    ASSERT_TRUE(dialog);
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    // Built down to more than a screenful below the view, though nothing scrolled.
+    const bool filled = waitUntil([&] {
+        QCoreApplication::processEvents();
+        return dialog->builtRows() > 20
+            && scroll->widget()->height() > scroll->viewport()->height();
+    });
+    ASSERT_TRUE(filled) << dialog->builtRows() << " rows, list " << scroll->widget()->height()
+                        << ", view " << scroll->viewport()->height();
+    const int built = dialog->builtRows();
+    EXPECT_LT(built, 300);
+    QCoreApplication::processEvents();
+    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/director_stat_tall.png"));
+
+    // Scrolling to the end builds more.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return dialog->builtRows() > built;
+    }, 20000)) << dialog->builtRows() << " of " << built;
+}
+
 TEST_F(DirectorImagesTest, ImageDetailsDialogShowsTheRecordAndClosesBeforeItsActions)
 {
     // The backend is the web host here: the dialog still asks without the

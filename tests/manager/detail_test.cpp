@@ -183,6 +183,9 @@ TEST_F(DetailTest, GroupsCountTheirStaffedMembersAndTakeTheBadgeColour)
     EXPECT_EQ(seen,
         (QStringList { "P1: 9 đủ / 10 nhân viên #d2ebff", "P2: 3 đủ / 4 nhân viên #ffeccf",
             "P3: 2 đủ / 3 nhân viên #ffd2cf" }));
+    view->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/manager_detail_staff_tab.png"));
 }
 
 TEST_F(DetailTest, LatestRecordsAndTheStaffSheet)

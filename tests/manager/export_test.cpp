@@ -201,6 +201,27 @@ TEST_F(ExportTest, SupervisorSheetsFollowTheDepartmentAndThePositionsAsOfTheDay)
     EXPECT_EQ(rowOf(sheet(reversed, "Báo cáo nhân sự"), 0), (QStringList { "Bộ phận", "Vị trí" }));
 }
 
+TEST_F(ExportTest, SupervisorSheetsListDepartmentsAsTheTableHoldsThem)
+{
+    // Table order, not name order: each day (or period) lists its departments
+    // by their first staffing row of that day (or period) in the table.
+    staffing({ "2024-05-02", "08:00", "Kho Z", "Cổng", "Thiếu" });
+    staffing({ "2024-05-01", "08:00", "Kho A", "Sảnh", "Đang làm việc" });
+    staffing({ "2024-05-01", "09:00", "Kho Z", "Cổng", "Đang làm việc" });
+    const vx::XlsxWorkbook book = workbook("2024-05-01", "2024-05-02");
+    const vx::XlsxSheet &daily = sheet(book, "Báo cáo giám sát");
+    QStringList order;
+    for (int r = 1; r < daily.rowCount(); ++r)
+        order << rowOf(daily, r).value(0) + " " + rowOf(daily, r).value(1);
+    EXPECT_EQ(order,
+        (QStringList { "2024-05-01 Kho A", "2024-05-01 Kho Z", "2024-05-02 Kho Z",
+            "2024-05-02 Kho A" }));
+    const vx::XlsxSheet &weekly = sheet(book, "Báo cáo tuần");
+    ASSERT_EQ(weekly.rowCount(), 3);
+    EXPECT_EQ(rowOf(weekly, 1).value(1), "Kho Z");
+    EXPECT_EQ(rowOf(weekly, 2).value(1), "Kho A");
+}
+
 TEST_F(ExportTest, ExportWritesBothFilesPrivatelyAndSharesThemTogether)
 {
     report({ "2024-05-01", "Kho A", "❌", QVariant(), "Vật tư" });

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "manager_test_support.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/manager/manager_history.h"
@@ -44,6 +45,36 @@ QByteArray timesheetBody(int count, const QSet<int> &bad = {})
     }
     return out + "]";
 }
+
+// The history download's console lines ("vx.manager.history") while alive.
+class HistoryConsoleLines {
+public:
+    HistoryConsoleLines()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (s_lines && QByteArray(context.category) == "vx.manager.history")
+                    *s_lines << text;
+                if (s_previous)
+                    s_previous(type, context, text);
+            });
+        s_previous = m_previous;
+    }
+    ~HistoryConsoleLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+        s_previous = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 class HistoryTest : public ManagerScreenTest {
 protected:
@@ -295,4 +326,39 @@ TEST_F(HistoryTest, OpeningStartsOneRunWhenDueAndTwoPressesMakeOne)
     screen = open(true);
     QTest::qWait(300);
     EXPECT_TRUE(backend.requestsTo("/historybaocao2/.*").isEmpty());
+}
+
+TEST_F(HistoryTest, ACoveredDashboardStillStartsItsAutomaticRun)
+{
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(20.0)); // 3 s -> 150 ms
+    prefs().setString(ProjectManagement2::UserTypeKey, "VX-DV");
+    serveAll();
+    backend.on("GET", "/myrole/abc", Reply::text("VX-DV"));
+    ProjectManagement2 *screen = open(true);
+    nav->push(new QWidget); // a page of the button bar, opened at once
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/historybaocao2/abc").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return stamp() == now().toMSecsSinceEpoch(); }));
+    EXPECT_FALSE(screen->isVisible());
+}
+
+TEST_F(HistoryTest, AClosedDashboardsRunStillStampsAndARefusedTimeSheetNamesItsReason)
+{
+    HistoryConsoleLines log;
+    serveAll();
+    Reply slow = Reply::json(reportsBody());
+    slow.delayMs = 300;
+    backend.on("GET", "/historybaocao2/abc", slow);
+    backend.on("GET", "/chamcongqldv/abc", Reply::text("lỗi", 502));
+    ProjectManagement2 *screen = open(false);
+    vx::detach(screen->loadHistory());
+    ASSERT_TRUE(screen->isHistoryBusy());
+    delete nav.data(); // the dashboard goes with its navigator
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/orderchitiet/abc").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return stamp() == now().toMSecsSinceEpoch(); }));
+    EXPECT_EQ(uids("orders", "OrderID"), QStringList { "O1" });
+    const QStringList &lines = log.lines();
+    const qsizetype code = lines.indexOf("Status code: 502");
+    ASSERT_GE(code, 0);
+    EXPECT_EQ(lines.value(code + 1), "Status text: Bad Gateway");
+    EXPECT_EQ(lines.value(code + 2), "Response body: lỗi");
 }

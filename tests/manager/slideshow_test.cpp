@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "core/detach.h"
 #include "core/prefs.h"
@@ -252,6 +253,38 @@ TEST_F(SlideshowTest, SlidesChangeEveryFiveSecondsAndWrap)
     EXPECT_EQ(show->pager()->page(), show->currentIndex());
     EXPECT_EQ(
         show->pager()->currentSlide()->report().uid, show->slides().at(show->currentIndex()).uid);
+}
+
+TEST_F(SlideshowTest, TurningByHandStopsAtTheFirstAndTheLastSlide)
+{
+    QList<vx::data::TaskHistoryModel> reports;
+    for (int i = 0; i < 3; ++i) {
+        vx::data::TaskHistoryModel r;
+        r.uid = QStringLiteral("H%1").arg(i);
+        r.hinhAnh = photo(i);
+        reports << r;
+    }
+    SlidePager pager;
+    pager.setReports(&reports);
+    pager.resize(600, 400);
+    pager.show();
+    QList<int> turned;
+    QObject::connect(&pager, &SlidePager::pageTurned, &pager, [&](int p) { turned << p; });
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(&pager, key);
+        EXPECT_TRUE(waitUntil([&] { return !pager.isAnimating(); }));
+    };
+    press(Qt::Key_Left); // before the first: nothing
+    EXPECT_EQ(pager.page(), 0);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(pager.page(), 2);
+    press(Qt::Key_Right); // past the last: nothing
+    EXPECT_EQ(pager.page(), 2);
+    press(Qt::Key_Left);
+    EXPECT_EQ(pager.page(), 1);
+    EXPECT_EQ(turned, (QList<int> { 1, 2, 1 }));
+    EXPECT_EQ(pager.currentSlide()->report().uid, "H1");
 }
 
 TEST_F(SlideshowTest, TickDuringAChangeIsDropped)

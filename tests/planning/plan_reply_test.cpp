@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QUuid>
 #include <QWidget>
@@ -117,6 +118,23 @@ const QByteArray ReplyBody
       R"("xetDuyet":"Chưa duyệt","hinhAnh":""})";
 
 } // namespace
+
+TEST(PlanReplyBody, NgayCarriesMicrosecondsOnlyWhenTheyAreNotZero)
+{
+    const qint64 at
+        = QDateTime(QDate(2024, 5, 8), QTime(20, 0, 0, 120)).toMSecsSinceEpoch() * 1000;
+    struct Case {
+        qint64 micros;
+        const char *ngay;
+    };
+    for (const Case &c : { Case { 0, "2024-05-08T20:00:00.120" },
+             Case { 456, "2024-05-08T20:00:00.120456" }, Case { 7, "2024-05-08T20:00:00.120007" } }) {
+        const Plan plan = Plan::fromMap(QVariantMap { { "BoPhan", "P" } });
+        const nlohmann::ordered_json body
+            = vx::planning::planReplyBody(plan, "abc", "x", "", at + c.micros);
+        EXPECT_EQ(body["ngay"], c.ngay) << c.micros;
+    }
+}
 
 TEST_F(PlanReplyTest, ReplyWithoutAppointmentByteForByte)
 {
@@ -366,11 +384,21 @@ TEST_F(DepartmentPlanTest, ServicesDepartmentWhateverTheCode)
     QTableWidget *shared = screen->sharedTable();
     ASSERT_EQ(shared->rowCount(), 1);
     EXPECT_EQ(shared->columnCount(), 10);
-    EXPECT_TRUE(shared->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(shared->item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_TRUE(shared->cellWidget(0, 1)->findChild<QLabel *>("planMark")->isHidden());
     EXPECT_NE(shared->cellWidget(0, 9), nullptr); // the decision buttons
-    Q_EMIT shared->cellClicked(0, 0);
-    ASSERT_TRUE(waitUntil([&] { return shown("PlanDetailsDialog") != nullptr; }));
+    // A tap anywhere on the box's cell, the box itself included, opens the
+    // details and leaves the box unticked.
+    const QRect cell = shared->visualItemRect(shared->item(0, 0));
+    for (int x = cell.left() + 2; x < std::min(cell.right(), cell.left() + 34); x += 4) {
+        QTest::mouseClick(shared->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        EXPECT_EQ(shared->item(0, 0)->checkState(), Qt::Unchecked) << x;
+        ASSERT_TRUE(waitUntil([&] { return shown("PlanDetailsDialog") != nullptr; })) << x;
+        if (x + 4 < std::min(cell.right(), cell.left() + 34)) {
+            qobject_cast<QDialog *>(shown("PlanDetailsDialog"))->reject();
+            ASSERT_TRUE(waitUntil([&] { return shown("PlanDetailsDialog") == nullptr; }));
+        }
+    }
     EXPECT_EQ(shown("PlanDetailsDialog")->findChild<QPushButton *>("planDetailsEdit"), nullptr);
     qobject_cast<QDialog *>(shown("PlanDetailsDialog"))->reject();
     ASSERT_TRUE(waitUntil([&] { return shown("PlanDetailsDialog") == nullptr; }));
@@ -395,7 +423,7 @@ TEST_F(DepartmentPlanTest, ServicesDepartmentWhateverTheCode)
                    R"("nhom":"Kế hoạch","phatSinh":"Không","xetDuyet":"Đồng ý"})"));
 }
 
-TEST_F(DepartmentPlanTest, EditOnlyOwnUndecidedOrRejectedPlansKeepingTheirDay)
+TEST_F(DepartmentPlanTest, EditOnlyOwnUndecidedOrRejectedPlansPostedAsNewForTheScreensDay)
 {
     ProjectPlan2 *screen = openDepartment();
     struct Case {
@@ -412,7 +440,8 @@ TEST_F(DepartmentPlanTest, EditOnlyOwnUndecidedOrRejectedPlansKeepingTheirDay)
         QCoreApplication::processEvents();
     }
 
-    // Before any day was tapped, then after another day was tapped.
+    // Before any day was tapped (the current local time), then after another
+    // day was tapped (that day): never the plan's own day, never its id.
     for (const bool tapped : { false, true }) {
         if (tapped) {
             screen->tapDay(QDate(2024, 5, 20));
@@ -435,10 +464,11 @@ TEST_F(DepartmentPlanTest, EditOnlyOwnUndecidedOrRejectedPlansKeepingTheirDay)
         backend.clearRequests();
         EXPECT_TRUE(await(edit->save()));
         ASSERT_EQ(posts().size(), 1);
+        const QByteArray ngay = tapped ? "2024-05-20T00:00:00.000Z" : "2024-05-08T20:00:00.000";
         EXPECT_EQ(posts()[0].body,
-            QByteArray(R"({"uid":"M2","nguoiDung":"abc","ngay":"2024-05-11T00:00:00.000Z",)"
-                       R"("boPhan":"P","phanLoai":"Chiều","moTaChung":"D2","chiaSe":"truongdv",)"
-                       R"("nhom":"Kế hoạch","phatSinh":"Có","xetDuyet":"Chưa duyệt"})"))
+            QByteArray(R"({"nguoiDung":"abc","ngay":")") + ngay
+                + R"(","boPhan":"P","phanLoai":"Chiều","moTaChung":"D2","chiaSe":"truongdv",)"
+                  R"("nhom":"Kế hoạch","phatSinh":"Có","xetDuyet":"Chưa duyệt"})")
             << tapped;
     }
 }
@@ -505,7 +535,7 @@ protected:
 
 } // namespace
 
-TEST_F(DemoReplyTest, AppointmentShowsUnderMineAndAnEditUpdatesThePlan)
+TEST_F(DemoReplyTest, AppointmentShowsUnderMineAndAnEditIsStoredAsANewPlan)
 {
     auto *screen = open(new ProjectPlan2(QStringLiteral("VX-DV")));
     await(screen->loadPlans());
@@ -513,18 +543,25 @@ TEST_F(DemoReplyTest, AppointmentShowsUnderMineAndAnEditUpdatesThePlan)
     ASSERT_GE(mine, 1);
     const qsizetype all = screen->plans().size();
 
-    // An own plan edited: still one row, with the new text.
+    // An own plan edited: posted without its id, stored beside the old row
+    // under an id of the backend's own.
     Plan own = screen->mineRows().first();
     vx::planning::PlanEntryDialog *edit = screen->showPlanDialog(own);
     ASSERT_NE(edit, nullptr);
     edit->detailEdit()->setPlainText("- Đã sửa");
     EXPECT_TRUE(await(edit->save()));
-    EXPECT_EQ(screen->plans().size(), all);
-    bool found = false;
-    for (const Plan &p : screen->plans())
+    EXPECT_EQ(screen->plans().size(), all + 1);
+    int edited = 0;
+    for (const Plan &p : screen->plans()) {
         if (p.uid == own.uid)
-            found = p.moTaChung == "- Đã sửa";
-    EXPECT_TRUE(found);
+            EXPECT_EQ(p.moTaChung, own.moTaChung);
+        if (p.moTaChung == "- Đã sửa") {
+            ++edited;
+            EXPECT_NE(p.uid, own.uid);
+            EXPECT_FALSE(p.uid.isEmpty());
+        }
+    }
+    EXPECT_EQ(edited, 1);
 
     // A reply with an appointment, from the calendar screen.
     int callbacks = 0;
@@ -537,7 +574,7 @@ TEST_F(DemoReplyTest, AppointmentShowsUnderMineAndAnEditUpdatesThePlan)
     reply->appointmentSwitch()->setChecked(true);
     EXPECT_TRUE(await(reply->submitReport()));
     EXPECT_EQ(callbacks, 1);
-    ASSERT_TRUE(waitUntil([&] { return screen->mineRows().size() == mine + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->mineRows().size() == mine + 2; }));
     bool appointment = false;
     for (const Plan &p : screen->mineRows())
         appointment |= p.phanLoai == "Cả ngày" && p.moTaChung == "Hẹn kiểm tra"

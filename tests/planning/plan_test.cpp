@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +11,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "core/http.h"
@@ -504,6 +507,44 @@ TEST_F(PlanScreenTest, NewPlanBodyByteForByteThenReloadAndClose)
     // The reload ran before the message.
     EXPECT_EQ(backend.requestsTo("/userbaocao/.*").size(), gets + 1);
     EXPECT_EQ(nav->lastSnackBarText(), "Kế hoạch đã được lưu thành công");
+}
+
+TEST_F(PlanScreenTest, TapOutsideDuringSaveStillReloadsAndReports)
+{
+    answer({});
+    // Set on the backend's thread: the post arrived; the answer waits for `release`.
+    std::atomic<bool> stored = false;
+    std::atomic<bool> release = false;
+    backend.on("POST", "/submitplan", [&stored, &release](const RecordedRequest &) {
+        stored = true;
+        QElapsedTimer held;
+        held.start();
+        while (!release && held.elapsed() < 20000)
+            QThread::msleep(5);
+        return Reply::json("{}");
+    });
+    backend.on("GET", "/userbaocao/.*", [&stored](const RecordedRequest &) {
+        const QJsonArray rows = stored
+            ? QJsonArray { planRow("K1", "abc", "2024-05-09T00:00:00.000Z", "", "Không", "Đồng ý") }
+            : QJsonArray {};
+        return Reply::json(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    });
+    ProjectPlan *screen = open(std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() == 1; }));
+    screen->tapDay(QDate(2024, 5, 9));
+    vx::planning::PlanEntryDialog *dialog = entryDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return stored.load(); }));
+    dialog->reject(); // the barrier's tap outside
+    ASSERT_TRUE(waitUntil([&] { return entryDialog() == nullptr; }));
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return screen->plans().size() == 1; }));
+    EXPECT_EQ(screen->mineRows().size(), 1);
+    EXPECT_EQ(screen->plansByDay().value(QDate(2024, 5, 9)).size(), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav->lastSnackBarText() == "Kế hoạch đã được lưu thành công"; }));
+    EXPECT_EQ(backend.requestsTo("/submitplan").size(), 1);
 }
 
 TEST_F(PlanScreenTest, BareDialogSendsNullProjectAndFailedSaveKeepsValues)

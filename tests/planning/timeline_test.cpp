@@ -2,6 +2,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -208,6 +213,45 @@ TEST_F(TimelineScreenTest, DownloadFillsTheTableAndTheDayShowsLanesByPhoto)
     window().grab().save(VX_BINARY_DIR "/screenshots/timeline.png");
 }
 
+TEST_F(TimelineScreenTest, FirstDayLoadStaysAtMidnightAndDetailsAreAModalRoute)
+{
+    answer({ timelineReport("A", "2024-05-02", "08:00", "Tòa nhà Sông Hồng", ""),
+        timelineReport("B", "2024-05-02", "20:00", "Tòa nhà Sông Hồng", "") });
+    await(open()->syncData()); // the table, and a stamp too fresh to download again
+    delete nav.data();
+    QCoreApplication::processEvents();
+
+    ProjectTimeline *screen = open();
+    window().show();
+    ASSERT_TRUE(waitUntil([&] { return screen->dayRecords().size() == 2; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = screen->findChild<QScrollArea *>("timelineScroll")->horizontalScrollBar();
+    EXPECT_TRUE(bar->findChildren<QPropertyAnimation *>().isEmpty());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(backend.requestsTo("/historybaocao/.*").size(), 1);
+
+    // Once the timeline is on screen, a day load goes to 09:00.
+    await(screen->loadTimelineData());
+    ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
+
+    const auto &marks = screen->canvas()->marks();
+    ASSERT_EQ(marks.size(), 2);
+    const int depth = nav->depth();
+    QTest::mouseClick(screen->canvas(), Qt::LeftButton, {}, marks[0].rect.center().toPoint());
+    QDialog *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = window().findChild<QDialog *>("timelineDetail")); }));
+    EXPECT_TRUE(detail->isModal());
+    EXPECT_EQ(nav->depth(), depth + 1);
+    EXPECT_EQ(nav->widgetOf(nav->topRoute()), detail);
+    QCoreApplication::processEvents();
+    detail->grab().save(VX_BINARY_DIR "/timeline_detail.png");
+    QPointer<QDialog> watched(detail);
+    detail->findChild<QPushButton *>("timelineDetailDone")->click();
+    ASSERT_TRUE(waitUntil([&] { return !watched; }));
+    EXPECT_EQ(nav->depth(), depth);
+}
+
 TEST_F(TimelineScreenTest, ABadElementOrRefusalLeavesTableAndStampAlone)
 {
     answer({ timelineReport("A", "2024-05-01", "08:00", "Tòa nhà Sông Hồng", "") });
@@ -231,6 +275,30 @@ TEST_F(TimelineScreenTest, ABadElementOrRefusalLeavesTableAndStampAlone)
     await(screen->syncData());
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể đồng bộ: Exception: Failed to sync data: 500");
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TimelineScreenTest, ARowTheTableRefusesIsSkippedAndTheRestStored)
+{
+    answer({ timelineReport("A", "2024-05-01", "08:00", "Tòa nhà Sông Hồng", "") });
+    ProjectTimeline *screen = open("gs");
+    await(screen->syncData());
+    ASSERT_EQ(rows(), 1);
+    // The database refuses one row, as a full disk or a constraint would.
+    await(vx::data::DBHelper::instance().database())
+        ->exec("CREATE TRIGGER timeline_refuses_bad BEFORE INSERT ON taskhistory"
+               " WHEN NEW.UID = 'BAD' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answer({ timelineReport("B", "2024-05-02", "08:00", "Tòa nhà Sông Hồng", ""),
+        timelineReport("BAD", "2024-05-02", "09:00", "Tòa nhà Sông Hồng", ""),
+        timelineReport("C", "2024-05-02", "10:00", "Tòa nhà Sông Hồng", "") });
+    clock->advance(5'000'000);
+    await(screen->syncData());
+    const auto stored = await(vx::data::DBHelper::instance().database())
+                            ->query("SELECT UID FROM taskhistory ORDER BY UID");
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].value("UID").toString(), "B");
+    EXPECT_EQ(stored[1].value("UID").toString(), "C");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
+    EXPECT_EQ(prefs().getInt(ProjectTimeline::LastSyncKey), clock->now().toMSecsSinceEpoch());
 }
 
 TEST_F(TimelineScreenTest, OpeningDownloadsOnlyWhenTheStampIsOlderThanAnHour)

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
@@ -368,6 +371,112 @@ TEST_F(WorkReportSubmitTest, ClosingAfterAStoredReportEndsTheDraft)
     EXPECT_FALSE(screen->draft().project.has_value());
     EXPECT_TRUE(screen->draft().boxes[0].isEmpty());
     EXPECT_EQ(reports().size(), 1);
+}
+
+TEST_F(WorkReportSubmitTest, ClosedDuringASlowSendTheReportStillEndsTheDraft)
+{
+    // The backend holds its answer until the test lets it go.
+    std::atomic<bool> answer = false;
+    backend.on("POST", "/baocaocongviec", [&answer](const RecordedRequest &r) {
+        QElapsedTimer held;
+        held.start();
+        while (!answer && held.elapsed() < 20000)
+            QThread::msleep(5);
+        return storedReport(r);
+    });
+    WorkReportDialog *dialog = openDialog();
+    dialog->box(0)->setPlainText("Sảnh bẩn");
+    dialog->appointmentSwitch()->setChecked(true);
+    dialog->contentEdit()->setPlainText("Kiểm tra lại");
+    QPointer<WorkReportDialog> watched(dialog);
+    dialog->sendButton()->click();
+    ASSERT_TRUE(dialog->isSending());
+    dialog->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !watched || !watched->isVisible(); }));
+
+    // A dialog opened meanwhile cannot post the same draft a second time.
+    WorkReportDialog *early = openDialog();
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(await(early->_submitReport()));
+    early->closeButton()->click();
+    answer = true;
+
+    // The reply is stored, the appointment sent, the draft emptied, the screen told.
+    ASSERT_TRUE(waitUntil([&] { return appointments().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->rowCount() == 1; }));
+    EXPECT_EQ(count("baocao"), 1);
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(nav->lastSnackBarText(), "Báo cáo và hẹn xử lý đã được gửi thành công");
+    EXPECT_FALSE(screen->draft().project || screen->draft().topic);
+    EXPECT_TRUE(screen->draft().boxes[0].isEmpty());
+    EXPECT_FALSE(screen->createReportButton()->isEnabled());
+
+    // Opened again for a new report: empty, and "Gửi" posts only that one.
+    screen->selectProject("P1");
+    screen->selectTopic("Họp GS");
+    WorkReportDialog *again = openDialog();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->box(0)->toPlainText().isEmpty());
+    again->box(0)->setPlainText("Báo cáo khác");
+    EXPECT_TRUE(await(again->_submitReport()));
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_EQ(fieldsOf(reports()[1])["moTaChung"], "Báo cáo khác");
+    EXPECT_EQ(count("baocao"), 2);
+}
+
+TEST_F(WorkReportSubmitTest, ClosedDuringARefusedSendKeepsTheDraftAndSaysSo)
+{
+    backend.on("POST", "/baocaocongviec", [](const RecordedRequest &) {
+        Reply reply = Reply::json("{}", 500);
+        reply.delayMs = 300;
+        return reply;
+    });
+    WorkReportDialog *dialog = openDialog();
+    dialog->box(0)->setPlainText("Sảnh bẩn");
+    dialog->sendButton()->click();
+    dialog->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return nav->lastSnackBarText()
+            == "Error submitting report: Exception: Failed to submit report: 500";
+    }));
+    EXPECT_EQ(count("baocao"), 0);
+    EXPECT_EQ(screen->draft().project, "P1");
+    EXPECT_EQ(screen->draft().boxes[0], "Sảnh bẩn");
+    EXPECT_FALSE(screen->draft().sending);
+}
+
+TEST_F(WorkReportSubmitTest, AChangeAfterTheStoredReportSendsItAgainBeforeTheAppointment)
+{
+    int planStatus = 500;
+    backend.on("POST", "/submitplan", [&planStatus](const RecordedRequest &) {
+        return Reply::json(R"({"status":"?"})", planStatus);
+    });
+    WorkReportDialog *dialog = openDialog();
+    dialog->box(0)->setPlainText("Sảnh bẩn");
+    dialog->appointmentSwitch()->setChecked(true);
+    dialog->contentEdit()->setPlainText("Kiểm tra lại");
+    EXPECT_FALSE(await(dialog->_submitReport()));
+    ASSERT_TRUE(dialog->reportStored());
+
+    // The solution is added after the backend took the report.
+    dialog->box(1)->setPlainText("Lau lại sảnh");
+    planStatus = 200;
+    clock->set(clock->now().addSecs(120));
+    EXPECT_TRUE(await(dialog->_submitReport()));
+    const auto sent = reports();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(fieldsOf(sent[0])["giaiPhapChung"], ".");
+    EXPECT_EQ(fieldsOf(sent[1])["giaiPhapChung"], "Lau lại sảnh");
+    EXPECT_NE(fieldsOf(sent[1])["uid"], fieldsOf(sent[0])["uid"]);
+    EXPECT_EQ(fieldsOf(sent[1])["gio"], "08:07");
+    EXPECT_EQ(count("baocao"), 2);
+    const auto plans = appointments();
+    ASSERT_EQ(plans.size(), 2);
+    const QJsonObject last = QJsonDocument::fromJson(plans[1].body).object();
+    EXPECT_EQ(last.value("gio").toString(), "08:07"); // the report it follows
+    EXPECT_EQ(last.value("uid").toString(),
+        QJsonDocument::fromJson(plans[0].body).object().value("uid").toString());
+    EXPECT_FALSE(screen->draft().project.has_value());
 }
 
 TEST_F(WorkReportSubmitTest, RefusedOrOddReplyKeepsTheDialogAndStoresNothing)

@@ -1,7 +1,8 @@
 // Work plans: the plan and report rows of the demo users, kept in memory
-// for the run. New plans (and replies, as report rows; their appointments, as
-// plans) posted to /submitplan are stored with the UID they carry or one of
-// the backend's own; a body with a known UID updates that row.
+// for the run. Every body posted to /submitplan (a plan, an edited plan, a
+// reply as a report row, an appointment as a plan) is stored as a new row,
+// with the UID it carries or one of the backend's own; a UID the store
+// already holds is refused.
 // /submitplanchange records a decision. Several unplanned items wait for the
 // manager quanly2's decision.
 #include <cctype>
@@ -157,17 +158,13 @@ static demo::Routes planRoutes("plans", [](httplib::Server &server, demo::Contex
             row[planDemoColumn(key)] = value.is_null() ? ordered_json("") : value;
         if (row["UID"] == "")
             row["UID"] = "KH" + std::to_string(store.next++);
-        // A known id is an edit: the stored row takes the body's values.
-        bool updated = false;
-        for (ordered_json &stored : store.rows)
+        for (const ordered_json &stored : store.rows)
             if (stored["UID"] == row["UID"]) {
-                for (const auto &[key, value] : body.items())
-                    stored[planDemoColumn(key)] = value.is_null() ? ordered_json("") : value;
-                updated = true;
-                break;
+                res.status = 409;
+                res.set_content("duplicate UID", "text/plain; charset=utf-8");
+                return;
             }
-        if (!updated)
-            store.rows.push_back(row);
+        store.rows.push_back(row);
         res.set_content(ordered_json { { "status", "ok" }, { "UID", row["UID"] } }.dump(),
             "application/json; charset=utf-8");
     });

@@ -116,8 +116,8 @@ QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downl
     co_return out;
 }
 
-QCoro::Task<> replaceHistoryInRuns(
-    QList<data::TaskHistoryModel> records, std::function<void(const QString &)> status)
+QCoro::Task<> replaceHistoryInRuns(QList<data::TaskHistoryModel> records,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
 {
     static const QString table = QStringLiteral("taskhistory");
     sqlite::Database *db = co_await data::DBHelper::instance().database();
@@ -131,6 +131,8 @@ QCoro::Task<> replaceHistoryInRuns(
             status(QStringLiteral("Saving records %1-%2 of %3...").arg(first + 1).arg(last).arg(m));
         for (int i = first; i < last; ++i)
             inserts.run(table, records.at(i).toMap());
+        if (pause)
+            co_await pause();
     }
     tx.commit();
 }

@@ -60,9 +60,11 @@ QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downl
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause);
 
 // Clears taskhistory and writes the records in one transaction, in runs of
-// SaveRun rows; before each run `status` gets "Saving records a-b of m...".
-// On failure the table keeps its old rows and the error is thrown.
-QCoro::Task<> replaceHistoryInRuns(
-    QList<data::TaskHistoryModel> records, std::function<void(const QString &)> status);
+// SaveRun rows; before each run `status` gets "Saving records a-b of m...",
+// after each `pause` is awaited, so the screen draws and takes input while a
+// long download is written. On failure the table keeps its old rows and the
+// error is thrown.
+QCoro::Task<> replaceHistoryInRuns(QList<data::TaskHistoryModel> records,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause = {});
 
 } // namespace vx::director

@@ -204,7 +204,7 @@ void DirectorScreen::buildFrame()
         " height: 44px; padding: 0 12px; border: none; border-bottom: 3px solid transparent; }"
         " QTabBar::tab:selected { color: white; font-weight: bold;"
         " border-bottom: 3px solid white; }"));
-    m_tabs->addTab(vx::manager::glyphIcon(vx::manager::Glyph::Document, Qt::white, 20),
+    m_tabs->addTab(vx::manager::glyphIcon(vx::manager::Glyph::Image, Qt::white, 20),
         QStringLiteral("Hình ảnh gần đây"));
     m_tabs->addTab(vx::manager::glyphIcon(vx::manager::Glyph::Analytics, Qt::white, 20),
         QStringLiteral("Phân tích chi tiết"));
@@ -419,7 +419,6 @@ QCoro::Task<> DirectorScreen::loadProjects()
     m_isLoadingProjects = true;
     setSyncStatus(QStringLiteral("Đang đồng bộ dự án..."));
     std::exception_ptr failure;
-    std::optional<QString> staffFailure;
     try {
         const QString user = username().toLower();
         setSyncStatus(QStringLiteral("Đang lấy thông tin người dùng..."));
@@ -469,15 +468,13 @@ QCoro::Task<> DirectorScreen::loadProjects()
         setSyncStatus(QStringLiteral("Đang lấy danh sách nhân viên..."));
         const QUrl staffUrl = vx::director::directorUrl(vx::director::StaffListPath, user);
         const vx::http::Response staff = co_await AuthenticatedHttpClient::get(staffUrl);
+        // Another status keeps the old staff list and is not reported: the
+        // projects are stored and the download goes on to its green end.
         if (staff.status == 200) {
             const QVariantList elements = vx::director::decodeDirectorArray(
                 staff.body, QStringLiteral("Danh sách nhân viên"));
             const auto workers = vx::data::readDownloaded<vx::data::StaffListModel>(elements);
             co_await vx::data::DBHelper::instance().replaceStaffList(workers);
-        } else {
-            // The projects stay stored; the failure is still told.
-            staffFailure
-                = QStringLiteral("Exception: Failed to load staff list: %1").arg(staff.status);
         }
         if (!self)
             co_return;
@@ -485,8 +482,6 @@ QCoro::Task<> DirectorScreen::loadProjects()
         co_await loadBoPhanList();
         if (!self)
             co_return;
-        if (staffFailure)
-            throw vx::HttpError(staff.status, staff.body, *staffFailure);
         showMessage(QStringLiteral("Đồng bộ dự án thành công"), true);
     } catch (...) {
         failure = std::current_exception();
@@ -538,7 +533,7 @@ QCoro::Task<> DirectorScreen::loadHistory()
         // Records are written whether or not the screen is still open: the
         // tables stay whole either way.
         const int valid = int(converted.records.size());
-        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
+        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status, pause);
         if (!self)
             co_return;
         if (valid == 0) {

@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -273,8 +275,24 @@ DirectorStatDialog::DirectorStatDialog(
     m_scroll->setWidget(page);
     column->addWidget(m_scroll, 1);
     buildRowsUpTo(DirectorStatBatch);
+    // More rows whenever less than a screenful lies below the view: when it
+    // scrolls, and when a tall window shows all that is built (shown, resized).
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { buildMoreIfNeeded(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+        [this] { buildMoreIfNeeded(); });
+}
+
+void DirectorStatDialog::showEvent(QShowEvent *event)
+{
+    BarrierDialog::showEvent(event);
+    buildMoreIfNeeded();
+}
+
+void DirectorStatDialog::resizeEvent(QResizeEvent *event)
+{
+    BarrierDialog::resizeEvent(event);
+    buildMoreIfNeeded();
 }
 
 QWidget *DirectorStatDialog::rowWidget(int index) const
@@ -284,9 +302,24 @@ QWidget *DirectorStatDialog::rowWidget(int index) const
 
 void DirectorStatDialog::buildMoreIfNeeded()
 {
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - m_scroll->viewport()->height())
+    if (!m_scroll)
+        return;
+    // The rows' own heights, not the scroll bar's range or the list's size
+    // hint: rows just built show (and count) only after the next layout pass.
+    const int view = m_scroll->viewport()->height();
+    const QMargins margins = m_list->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    for (QWidget *row : std::as_const(m_rowWidgets))
+        height += row->sizeHint().height() + m_list->spacing();
+    while (m_built < m_details.rows.size()) {
+        const int below = height - (m_scroll->verticalScrollBar()->value() + view);
+        if (below > view)
+            break;
+        const qsizetype before = m_rowWidgets.size();
         buildRowsUpTo(m_built + DirectorStatBatch);
+        for (qsizetype i = before; i < m_rowWidgets.size(); ++i)
+            height += m_rowWidgets.at(i)->sizeHint().height() + m_list->spacing();
+    }
 }
 
 void DirectorStatDialog::buildRowsUpTo(int count)

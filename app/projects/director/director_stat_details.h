@@ -60,6 +60,10 @@ public:
     QWidget *rowWidget(int index) const;
     void buildRowsUpTo(int count);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildMoreIfNeeded();
 

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.h"
@@ -55,6 +56,7 @@ struct ExportStaffRecord {
     QString day;
     QString viTri;
     QVariant trangThai;
+    qint64 rowid;
 };
 struct ExportTaskRecord {
     QString day;
@@ -87,13 +89,27 @@ exportDayRange(const std::vector<Record> &records, const QString &from, const QS
 void exportSupervisorRows(XlsxWriter::Sheet &sheet, const QList<ExportPeriod> &periods,
     const std::map<QString, ExportDepartment> &departments, bool cumulative)
 {
+    using StaffRange = std::pair<std::vector<ExportStaffRecord>::const_iterator,
+        std::vector<ExportStaffRecord>::const_iterator>;
     for (const ExportPeriod &period : periods) {
         const QString staffFrom = cumulative ? QString() : period.startDate;
+        // The departments with staffing rows in the period, in the order the
+        // database lists them: by their first such row in the table.
+        std::vector<std::tuple<qint64, const ExportDepartment *, StaffRange>> shown;
         for (const auto &[key, department] : departments) {
-            const auto [staffBegin, staffEnd]
-                = exportDayRange(department.staff, staffFrom, period.endDate);
-            if (staffBegin == staffEnd)
+            const StaffRange range = exportDayRange(department.staff, staffFrom, period.endDate);
+            if (range.first == range.second)
                 continue;
+            qint64 first = range.first->rowid;
+            for (auto it = range.first; it != range.second; ++it)
+                first = std::min(first, it->rowid);
+            shown.emplace_back(first, &department, range);
+        }
+        std::sort(shown.begin(), shown.end(),
+            [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+        for (const auto &[first, shownDepartment, range] : shown) {
+            const ExportDepartment &department = *shownDepartment;
+            const auto [staffBegin, staffEnd] = range;
             // Each position as of its latest record (latest time of that day).
             std::map<QString, QVariant> positions;
             for (auto it = staffBegin; it != staffEnd; ++it)
@@ -290,14 +306,15 @@ QCoro::Task<> writeStatisticsWorkbook(ExportChoice choice, QString path)
         return d;
     };
     {
-        QString sql = QStringLiteral("SELECT date(Ngay) AS day, BoPhan, ViTri, TrangThai"
+        QString sql = QStringLiteral("SELECT date(Ngay) AS day, BoPhan, ViTri, TrangThai, rowid"
                                      " FROM vthistory WHERE date(Ngay) <= ?");
         QVariantList args { end };
         exportDepartmentCondition(choice.department, sql, args);
         eachRow(sql + QStringLiteral(" ORDER BY day, Gio"), args, [&](const sqlite::Statement &st) {
             departmentOf(st.column(1))
                 .staff.push_back(
-                    { st.column(0).toString(), exportText(st.column(2)), st.column(3) });
+                    { st.column(0).toString(), exportText(st.column(2)), st.column(3),
+                        st.column(4).toLongLong() });
         });
     }
     {

@@ -184,6 +184,8 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
         qCWarning(lcManagerHistory) << "❌ Failed to fetch attendance data";
         qCWarning(lcManagerHistory).noquote()
             << QStringLiteral("Status code: %1").arg(response.status);
+        qCWarning(lcManagerHistory).noquote()
+            << "Status text: " + QString::fromLatin1(response.reason);
         qCWarning(lcManagerHistory).noquote() << "Response body: " + body;
         co_return;
     }

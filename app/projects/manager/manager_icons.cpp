@@ -96,6 +96,32 @@ void draw(QPainter &p, Glyph glyph)
         p.drawEllipse(QPointF(8, 8), 6, 6);
         p.drawPolyline(QPolygonF({ QPointF(5, 8.2), QPointF(7.2, 10.3), QPointF(11, 6) }));
         break;
+    case Glyph::Image: // a framed picture: a sun over two hills
+        p.drawRoundedRect(QRectF(2, 3, 12, 10), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({ QPointF(2.5, 12), QPointF(6, 8), QPointF(8.5, 10.5),
+            QPointF(10.5, 8.5), QPointF(13.5, 12) }));
+        p.setBrush(p.pen().color());
+        p.drawEllipse(QPointF(10.8, 5.8), 1.1, 1.1);
+        p.setBrush(Qt::NoBrush);
+        break;
+    case Glyph::Comment: { // a speech bubble with two lines of text
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(2, 2.5, 12, 8.5), 2, 2);
+        QPainterPath tail;
+        tail.moveTo(4.5, 10.5);
+        tail.lineTo(4.5, 14);
+        tail.lineTo(8, 10.5);
+        p.drawPath(bubble.united(tail));
+        p.drawLine(QPointF(5, 5.5), QPointF(11, 5.5));
+        p.drawLine(QPointF(5, 8), QPointF(9, 8));
+        break;
+    }
+    case Glyph::People: // two heads and shoulders, one behind the other
+        p.drawEllipse(QPointF(6, 5.5), 2.3, 2.3);
+        p.drawArc(QRectF(1.5, 9.5, 9, 8), 0, 180 * 16);
+        p.drawArc(QRectF(8.3, 2.2, 4.4, 4.4), -60 * 16, 270 * 16);
+        p.drawArc(QRectF(10, 9, 6, 7), 0, 110 * 16);
+        break;
     }
 }
 

@@ -19,6 +19,9 @@ enum class Glyph {
     Building,
     Warning,
     CheckCircle,
+    Image,
+    Comment,
+    People,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 16);

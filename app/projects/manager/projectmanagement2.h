@@ -139,7 +139,9 @@ private:
     void exportToPdf();
     // Starts loadTaskHistoryData without waiting for it.
     void reloadStatistics();
-    void updateLastSyncTime();
+    // The history run's time stamp: written whether or not the dashboard
+    // still exists, so it needs none.
+    static void updateLastSyncTime();
     void rebuildStatistics();
     void refreshSummary();
     QCoro::Task<> querySummary(int generation);

@@ -47,7 +47,9 @@ QCoro::Task<> ProjectManagement2::checkAndLoadHistory()
 {
     QPointer<ProjectManagement2> self(this);
     co_await vx::Delay::current().wait(1s);
-    if (!self || !isVisible())
+    // Only the dashboard's existence counts: covered by a page or another
+    // tab, it still runs its hourly history download.
+    if (!self)
         co_return;
     if (shouldLoadHistory())
         vx::detach(loadHistory());
@@ -74,7 +76,8 @@ QCoro::Task<> ProjectManagement2::loadHistory()
     std::exception_ptr failure;
     try {
         co_await vx::manager::downloadHistory(options);
-        updateLastSyncTime();
+        // The run is complete even when the dashboard closed meanwhile.
+        ProjectManagement2::updateLastSyncTime();
         if (self) {
             showSuccess(QStringLiteral("Đồng bộ lịch sử thành công"));
             co_await loadDateList();

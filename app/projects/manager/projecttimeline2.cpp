@@ -1,5 +1,7 @@
 #include "projects/manager/projecttimeline2.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -367,7 +369,11 @@ void SlidePager::turnBy(int step)
     const int count = m_reports ? int(m_reports->size()) : 0;
     if (count < 2 || isAnimating())
         return;
-    const int target = ((m_page + step) % count + count) % count;
+    // By hand the pages end at the first and the last slide; only the
+    // slide timer goes round from the last to the first.
+    const int target = std::clamp(m_page + step, 0, count - 1);
+    if (target == m_page)
+        return;
     animateTo(target, vx::Delay::current().scaled(std::chrono::milliseconds(300)));
     Q_EMIT pageTurned(target);
 }

@@ -270,7 +270,7 @@ ProjectViewScreen::ProjectViewScreen(
         this, QStringLiteral("Chi tiết ") + m_boPhan.value_or(DetailAll), &body);
     auto *interact = new QPushButton(QStringLiteral("Tương tác"), header);
     interact->setObjectName(QStringLiteral("interactionButton"));
-    interact->setIcon(vx::manager::glyphIcon(Glyph::Document, Qt::white, 18));
+    interact->setIcon(vx::manager::glyphIcon(Glyph::Comment, Qt::white, 18));
     interact->setFlat(true);
     interact->setCursor(Qt::PointingHandCursor);
     interact->setStyleSheet(QStringLiteral(
@@ -282,7 +282,7 @@ ProjectViewScreen::ProjectViewScreen(
     m_tabs->setObjectName(QStringLiteral("detailTabs"));
     const QList<QPair<QString, Glyph>> tabs {
         { QStringLiteral("Kết quả báo cáo"), Glyph::Clipboard },
-        { QStringLiteral("Danh sách CN"), Glyph::Building },
+        { QStringLiteral("Danh sách CN"), Glyph::People },
         { QStringLiteral("Báo cáo CN"), Glyph::Analytics },
     };
     for (const auto &[title, glyph] : tabs) {

@@ -213,8 +213,7 @@ void PlanEntryDialog::showEvent(QShowEvent *event)
 PlanDraft PlanEntryDialog::draft() const
 {
     PlanDraft d;
-    // An edit keeps the plan's own day: the dialog shows no day to change.
-    d.day = m_setup.editing ? planDay(*m_setup.editing) : m_setup.day;
+    d.day = m_setup.day;
     d.project = m_chosenProject;
     d.timeSlot = m_timeSlot->currentText();
     d.detail = m_detail->toPlainText();
@@ -225,16 +224,8 @@ PlanDraft PlanEntryDialog::draft() const
 
 nlohmann::ordered_json PlanEntryDialog::body() const
 {
-    nlohmann::ordered_json plan = planBody(draft(), planCurrentUser());
-    if (!m_setup.editing)
-        return plan;
-    // The id first, as the appointment bodies carry it: the backend updates
-    // the row instead of adding a copy.
-    nlohmann::ordered_json edited;
-    edited["uid"] = m_setup.editing->uid.toStdString();
-    for (const auto &[key, value] : plan.items())
-        edited[key] = value;
-    return edited;
+    // An edited plan goes out as a new one: no id, the screen's day.
+    return planBody(draft(), planCurrentUser());
 }
 
 void PlanEntryDialog::addTemplate(const QString &templateText)
@@ -251,33 +242,33 @@ QCoro::Task<bool> PlanEntryDialog::save()
     m_saving = true;
     m_save->setEnabled(false);
     QPointer<PlanEntryDialog> self(this);
+    // A tap outside may close the dialog while the post runs; the save still
+    // reloads the screen's plans and says so on the screen's navigator.
+    const std::function<QCoro::Task<>()> reload = m_reload;
+    const QPointer<vx::Navigator> nav = vx::Navigator::of(this);
     QString failure;
     try {
         const nlohmann::ordered_json plan = body();
         const vx::http::Response response = co_await planSubmit(plan);
-        if (!self)
-            co_return false;
         if (response.status != 200)
             throw vx::Error(QStringLiteral("Exception: Failed to save plan"));
-        if (m_reload) {
-            auto reload = m_reload;
+        if (reload)
             co_await reload();
-        }
-        if (!self)
-            co_return true;
-        if (vx::Navigator *nav = vx::Navigator::of(this))
+        if (nav)
             nav->showSnackBar(QStringLiteral("Kế hoạch đã được lưu thành công"));
-        m_saving = false;
-        accept();
+        if (self) {
+            m_saving = false;
+            accept();
+        }
         co_return true;
     } catch (...) {
         failure = vx::describeError(std::current_exception());
     }
+    qCWarning(lcPlanEntry).noquote() << "Error saving plan:" << failure;
+    if (nav)
+        nav->showSnackBar(QStringLiteral("Lỗi khi lưu kế hoạch: ") + failure);
     if (!self)
         co_return false;
-    qCWarning(lcPlanEntry).noquote() << "Error saving plan:" << failure;
-    if (vx::Navigator *nav = vx::Navigator::of(this))
-        nav->showSnackBar(QStringLiteral("Lỗi khi lưu kế hoạch: ") + failure);
     m_saving = false;
     m_save->setEnabled(true);
     co_return false;

@@ -23,6 +23,8 @@ namespace vx::planning {
 
 // What the calendar screen hands to a new plan's dialog.
 struct PlanEntrySetup {
+    // The screen's selected day; none (invalid) only for an edit opened
+    // before any day was tapped.
     QDate day;
     QStringList projects;
     std::optional<QString> project;
@@ -34,8 +36,8 @@ struct PlanEntrySetup {
     // plan goes to the department's recipients).
     bool plainProject = false;
     bool showShare = true;
-    // An own plan opened for editing: the dialog starts from its values and
-    // the save updates it (its "uid" first, its own day).
+    // An own plan opened for editing: the dialog starts from its values; the
+    // save posts it as a new plan would be (no id, the screen's day).
     std::optional<Plan> editing;
 };
 

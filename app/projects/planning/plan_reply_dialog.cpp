@@ -48,17 +48,12 @@ QString planReplySummary(const Plan &plan)
         + plan.boPhan + QStringLiteral(": ") + plan.moTaChung;
 }
 
-QString planLocalIso(const QDateTime &when)
-{
-    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
 nlohmann::ordered_json planReplyBody(const Plan &plan, const QString &user, const QString &solution,
-    const QString &chiaSe, const QDateTime &now)
+    const QString &chiaSe, qint64 nowMicros)
 {
     nlohmann::ordered_json body;
     body["nguoiDung"] = user.toStdString();
-    body["ngay"] = planLocalIso(now).toStdString();
+    body["ngay"] = vx::localIsoTimestamp(nowMicros).toStdString();
     body["boPhan"] = plan.boPhan.toStdString();
     body["phanLoai"] = "Phản hồi kế hoạch";
     body["moTaChung"] = planReplySummary(plan).toStdString();
@@ -350,7 +345,8 @@ QCoro::Task<bool> ReportDialogContent::submitReport()
         const QDateTime now = vx::Clock::current().now();
         if (!m_replySent) {
             const nlohmann::ordered_json reply = vx::planning::planReplyBody(
-                m_plan, user, solution, share.join(QLatin1Char(',')), now);
+                m_plan, user, solution, share.join(QLatin1Char(',')),
+                vx::Clock::current().microsecondsSinceEpoch());
             const vx::http::Response response = co_await vx::planning::planSubmit(reply, true);
             if (!self)
                 co_return false;
@@ -455,7 +451,7 @@ QCoro::Task<bool> PlanShortReplyDialog::submit()
     try {
         // Sent as typed, shared as the plan is.
         const nlohmann::ordered_json body = planReplyBody(m_plan, planCurrentUser(),
-            m_solution->toPlainText(), m_plan.chiaSe, vx::Clock::current().now());
+            m_solution->toPlainText(), m_plan.chiaSe, vx::Clock::current().microsecondsSinceEpoch());
         const vx::http::Response response = co_await planSubmit(body);
         if (!self)
             co_return false;

@@ -28,11 +28,10 @@ namespace vx::planning {
 QStringList planShareList(const QString &chiaSe);
 // "Báo cáo kế hoạch ngày dd/MM/yyyy về dự án P: D".
 QString planReplySummary(const Plan &plan);
-// Local date-time without a zone: 2024-03-05T14:07:09.120.
-QString planLocalIso(const QDateTime &when);
-// The reply to a plan: a work report of the topic "Phản hồi kế hoạch".
+// The reply to a plan: a work report of the topic "Phản hồi kế hoạch", dated
+// `nowMicros` (microseconds since the epoch) in local time without a zone.
 nlohmann::ordered_json planReplyBody(const Plan &plan, const QString &user, const QString &solution,
-    const QString &chiaSe, const QDateTime &now);
+    const QString &chiaSe, qint64 nowMicros);
 // The follow-up appointment: a new unplanned plan for `day`, all day long.
 struct PlanAppointment {
     QString uid;

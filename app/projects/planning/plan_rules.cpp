@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings.h"
 
@@ -184,7 +185,10 @@ nlohmann::ordered_json planBody(const PlanDraft &draft, const QString &user)
     const auto utf8 = [](const QString &s) { return s.toStdString(); };
     nlohmann::ordered_json body;
     body["nguoiDung"] = utf8(user);
-    body["ngay"] = utf8(draft.day.toString(QStringLiteral("yyyy-MM-dd"))) + "T00:00:00.000Z";
+    // No day: an edit saved before any day was tapped goes out with "now".
+    body["ngay"] = draft.day.isValid()
+        ? utf8(draft.day.toString(QStringLiteral("yyyy-MM-dd"))) + "T00:00:00.000Z"
+        : utf8(vx::localIsoTimestamp(vx::Clock::current().microsecondsSinceEpoch()));
     body["boPhan"] = draft.project ? nlohmann::ordered_json(utf8(*draft.project))
                                    : nlohmann::ordered_json(nullptr);
     body["phanLoai"] = utf8(draft.timeSlot);

@@ -82,14 +82,15 @@ bool planNeedsDecision(const Plan &plan);
 QString planAppendTemplate(const QString &detail, const QString &templateText);
 
 struct PlanDraft {
-    QDate day;
+    QDate day; // invalid: the current local time is sent instead
     std::optional<QString> project;
     QString timeSlot = QStringLiteral("Sáng");
     QString detail;
     QStringList share;
     QString phatSinh = PlanPlanned;
 };
-// The "/submitplan" body of a new plan, its nine keys in the backend's order.
+// The "/submitplan" body of a plan (new or edited), its nine keys in the
+// backend's order.
 nlohmann::ordered_json planBody(const PlanDraft &draft, const QString &user);
 
 } // namespace vx::planning

@@ -364,7 +364,7 @@ vx::planning::PlanEntryDialog *ProjectPlan::showPlanDialog(std::optional<Plan> e
     if (!nav || (!m_selectedDay && !editing))
         return nullptr;
     vx::planning::PlanEntrySetup setup;
-    setup.day = editing ? vx::planning::planDay(*editing) : *m_selectedDay;
+    setup.day = m_selectedDay.value_or(QDate());
     setup.plainProject = m_department;
     setup.showShare = !m_department;
     setup.editing = std::move(editing);
@@ -575,11 +575,12 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         const QColor tint
             = mine ? QColor(Qt::transparent) : vx::planning::planStatusTint(plan.xetDuyet);
         // The department plan's tables lead with a selection check box that
-        // acts as a tap on its row (the table's cellClicked).
+        // acts as a tap on its row (the table's cellClicked): shown, never
+        // ticked by a tap.
         const int first = m_department ? 1 : 0;
         if (m_department) {
             auto *check = new QTableWidgetItem;
-            check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            check->setFlags(Qt::ItemIsEnabled);
             check->setCheckState(Qt::Unchecked);
             check->setBackground(tint);
             table->setItem(r, 0, check);

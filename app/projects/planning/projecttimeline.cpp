@@ -457,8 +457,12 @@ QCoro::Task<> ProjectTimeline::syncData()
         const QList<TaskHistoryModel> records
             = vx::data::readDownloaded<TaskHistoryModel>(document.array().toVariantList());
         const QString table = QStringLiteral("taskhistory");
-        co_await vx::data::DBHelper::instance().replaceTable(
+        // A row the table cannot take is skipped; the others are stored.
+        const int skipped = co_await vx::data::DBHelper::instance().replaceTableSkippingBadRows(
             table, vx::data::DBHelper::rowsOf(records));
+        qCInfo(lcTimeline).noquote() << QStringLiteral("Timeline records stored: %1, skipped: %2")
+                                            .arg(records.size() - skipped)
+                                            .arg(skipped);
         const qint64 now = vx::Clock::current().microsecondsSinceEpoch() / 1000;
         if (!vx::prefs::store().setInt(QLatin1String(LastSyncKey), now))
             throw vx::Error(QStringLiteral("Không lưu được thời điểm đồng bộ"));
@@ -539,10 +543,14 @@ QCoro::Task<> ProjectTimeline::loadTimelineData()
         redraw();
         co_return;
     }
+    // Only a timeline already on screen scrolls: the day load that first
+    // puts it there (the one after opening) leaves it at 00:00.
+    const bool timelineShown = m_scroll->isVisible();
     m_dayRecords = records;
     loadAvailableProjects();
     redraw();
-    scrollToCurrentTime();
+    if (timelineShown)
+        scrollToCurrentTime();
 }
 
 // ---- user actions ----
@@ -602,9 +610,8 @@ void ProjectTimeline::scrollToCurrentTime()
 
 QWidget *ProjectTimeline::showRecordDetail(const TaskHistoryModel &record)
 {
-    auto *dialog = new QDialog(this);
+    auto *dialog = new QDialog;
     dialog->setObjectName(QStringLiteral("timelineDetail"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Chi tiết báo cáo"));
     const int maxHeight = int(window()->height() * 0.8);
     dialog->setMaximumSize(600, std::max(200, maxHeight));
@@ -673,6 +680,13 @@ QWidget *ProjectTimeline::showRecordDetail(const TaskHistoryModel &record)
     connect(done, &QPushButton::clicked, dialog, &QDialog::close);
     column->addWidget(done, 0, Qt::AlignRight);
     dialog->resize(600, std::min(maxHeight, 560));
-    dialog->show();
+    if (vx::Navigator *navigator = vx::Navigator::of(this)) {
+        navigator->showDialog(dialog);
+    } else {
+        dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->show();
+    }
     return dialog;
 }

@@ -34,6 +34,9 @@ struct WorkReportDraft {
     QStringList share;
     std::optional<QString> photo; // a local picture file
     std::array<QString, WorkReportBoxCount> boxes;
+    // A send is running; it outlives the dialog that started it, so a dialog
+    // opened meanwhile must not post the same draft again.
+    bool sending = false;
 
     // After a send: no project, topic, share or photo, every box empty.
     void clear();

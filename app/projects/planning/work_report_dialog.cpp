@@ -346,8 +346,11 @@ WorkReportDialog::WorkReportDialog(std::shared_ptr<WorkReportDraft> draft, QStri
 
 void WorkReportDialog::showEvent(QShowEvent *event)
 {
-    if (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr)
-        resize(std::min(w->width() - 24, 900), w->height() - 24);
+    // Over the whole window.
+    if (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr) {
+        resize(w->size());
+        move(w->mapToGlobal(QPoint(0, 0)));
+    }
     BarrierDialog::showEvent(event);
 }
 
@@ -478,8 +481,8 @@ QCoro::Task<> WorkReportDialog::pickDay()
 void WorkReportDialog::closeDialog()
 {
     // A report the backend already holds is sent: keeping it as a draft
-    // would send it a second time.
-    if (m_reportStored && !m_sending) {
+    // would send it a second time. While a send runs, it finishes alone.
+    if (m_reportStored && !m_draft->sending) {
         finishSent();
         return;
     }
@@ -497,9 +500,17 @@ void WorkReportDialog::finishSent()
         onSent();
 }
 
+WorkReportFields WorkReportDialog::sentContent() const
+{
+    WorkReportFields fields = workReportFields(*m_draft, QString(), QString(), QDateTime());
+    fields.erase(fields.begin(), fields.begin() + 3); // uid, ngay, gio
+    fields.append({ QStringLiteral("image"), m_draft->photo.value_or(QString()) });
+    return fields;
+}
+
 QCoro::Task<bool> WorkReportDialog::_submitReport()
 {
-    if (m_sending)
+    if (m_draft->sending)
         co_return false;
     const bool withAppointment = m_switch->isChecked();
     const bool descriptionMissing = m_boxes.at(0)->toPlainText().isEmpty();
@@ -509,55 +520,87 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
     if (descriptionMissing || contentMissing)
         co_return false;
 
-    m_sending = true;
+    // The send finishes its steps when the dialog is closed meanwhile: what
+    // it needs lives outside the dialog from here on.
+    const std::shared_ptr<WorkReportDraft> draft = m_draft;
+    const std::function<void()> onSent = m_onSent;
+    draft->sending = true;
     m_send->setEnabled(false);
     QPointer<WorkReportDialog> self(this);
+    const auto notify = [&self](const QString &text, bool error) {
+        workReportNotify(self, text, error);
+    };
+    const bool sendReport = !m_reportStored || sentContent() != m_storedContent;
+    const WorkReportFields content = sentContent();
+    // What is sent is taken now: once the dialog is gone the screen may
+    // choose another project or topic before the appointment goes out.
+    const WorkReportDraft sent = *draft;
+    QString appointmentUid = m_appointmentUid;
+    const QDate appointmentDay = m_day.date();
+    const QString appointmentContent = m_content->toPlainText();
+    bool reportStored = m_reportStored;
+    QString gio = m_reportGio;
     QString failure;
     try {
         const QString user = planCurrentUser();
-        if (!m_reportStored) {
-            const QString uid = vx::newUuid();
-            const QDateTime now = vx::Clock::current().now();
-            const WorkReportFields fields = workReportFields(*m_draft, user, uid, now);
-            const std::optional<QString> photo = m_draft->photo;
+        const QString uid = sendReport ? vx::newUuid() : QString();
+        const QDateTime now = vx::Clock::current().now();
+        if (sendReport)
+            gio = now.toLocalTime().toString(QStringLiteral("HH:mm"));
+        const WorkReportFields fields = workReportFields(sent, user, uid, now);
+        const std::optional<QString> photo = sent.photo;
+        if (sendReport) {
             const vx::data::BaocaoModel stored = co_await workReportSubmit(fields, photo);
-            if (!self)
-                co_return false;
             co_await vx::data::DBHelper::instance().insertBaocao(stored);
-            if (!self)
-                co_return false;
-            m_reportStored = true;
-            m_reportGio = now.toLocalTime().toString(QStringLiteral("HH:mm"));
+            reportStored = true;
+            if (self) {
+                m_reportStored = true;
+                m_storedContent = content;
+                m_reportGio = gio;
+            }
         }
         if (withAppointment) {
             // The id stays with the appointment until it is accepted, so a
             // retry does not make a second one.
-            if (m_appointmentUid.isEmpty())
-                m_appointmentUid = vx::newUuid();
-            const WorkReportAppointment appointment { m_appointmentUid, m_day.date(),
-                m_content->toPlainText() };
+            if (appointmentUid.isEmpty())
+                appointmentUid = vx::newUuid();
+            if (self)
+                m_appointmentUid = appointmentUid;
+            const WorkReportAppointment appointment { appointmentUid, appointmentDay,
+                appointmentContent };
             const nlohmann::ordered_json body
-                = workReportAppointmentBody(appointment, *m_draft, user, m_reportGio);
+                = workReportAppointmentBody(appointment, sent, user, gio);
             co_await workReportSubmitAppointment(body);
-            if (!self)
-                co_return false;
-            workReportNotify(
-                this, QStringLiteral("Báo cáo và hẹn xử lý đã được gửi thành công"), false);
+            notify(QStringLiteral("Báo cáo và hẹn xử lý đã được gửi thành công"), false);
         } else {
-            workReportNotify(this, QStringLiteral("Báo cáo đã được gửi thành công"), false);
+            notify(QStringLiteral("Báo cáo đã được gửi thành công"), false);
         }
-        m_sending = false;
-        finishSent();
+        draft->sending = false;
+        if (self) {
+            finishSent();
+        } else {
+            draft->clear();
+            if (onSent)
+                onSent();
+        }
         co_return true;
     } catch (...) {
         failure = vx::describeError(std::current_exception());
     }
-    if (!self)
-        co_return false;
+    draft->sending = false;
     qCWarning(lcWorkReport).noquote() << "Error submitting report: " + failure;
-    workReportNotify(this, QStringLiteral("Error submitting report: ") + failure, true);
-    m_sending = false;
-    m_send->setEnabled(true);
+    notify(QStringLiteral("Error submitting report: ") + failure, true);
+    if (self) {
+        m_send->setEnabled(true);
+        co_return false;
+    }
+    // The dialog is gone: a report the backend holds must not stay a draft,
+    // or the next "Gửi" would post it again.
+    if (reportStored) {
+        draft->clear();
+        if (onSent)
+            onSent();
+    }
     co_return false;
 }
 

@@ -56,7 +56,7 @@ public:
 
     QDateTime appointmentDate() const { return m_day; }
     bool reportStored() const { return m_reportStored; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_draft->sending; }
 
     QPlainTextEdit *box(int index) const { return m_boxes.at(index); }
     QWidget *boxRow(int index) const { return m_boxRows.at(index); }
@@ -81,14 +81,18 @@ private:
     void redraw();
     void closeDialog();
     void finishSent();
+    // The stored report's values as the form carries them, less its id and
+    // time, and the photo: what an edit after a stored report changes.
+    WorkReportFields sentContent() const;
 
     std::shared_ptr<WorkReportDraft> m_draft;
     std::function<void()> m_onSent;
     QDateTime m_day;
-    bool m_sending = false;
     // A report the backend took while its appointment was refused: the next
-    // "Gửi" sends the same appointment alone, with the same id.
+    // "Gửi" sends the same appointment alone, with the same id, unless the
+    // report was changed since; then the changed report goes out again first.
     bool m_reportStored = false;
+    WorkReportFields m_storedContent;
     QString m_reportGio;
     QString m_appointmentUid;
     QString m_shownPhoto;
