@@ -3,11 +3,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -150,6 +154,11 @@ void MapFloorScreen::setCurrentTab(int tab)
     m_tabs->setCurrentIndex(tab);
 }
 
+bool MapFloorScreen::isTabAnimating() const
+{
+    return m_slideStrip && m_slideStrip->isVisible();
+}
+
 void MapFloorScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -223,10 +232,16 @@ QCoro::Task<> MapFloorScreen::loadFloors()
         vx::maps::sortFloors(floors);
         m_floors = std::move(floors);
         m_shown.clear();
+        QStringList uids;
         for (const auto &f : m_floors)
-            if (f.floorUID)
+            if (f.floorUID) {
                 m_shown.insert(*f.floorUID);
+                uids.append(*f.floorUID);
+            }
+        m_zones.clear();
+        m_zoneReads.clear();
         setBusy(false, QString());
+        readZones(uids);
     } catch (const std::exception &) {
         const QString error = vx::describeError(std::current_exception());
         qCInfo(lcMaps).noquote() << QStringLiteral("Error loading floors: ") + error;
@@ -331,33 +346,51 @@ void MapFloorScreen::rebuildZonesTab()
     static_cast<QHBoxLayout *>(m_chipRow->layout())->addStretch(1);
     m_scene->setSelectedFloor(m_selectedFloor);
     m_scene->setSelectedZone(m_selectedZone);
-    detach(refreshZones());
+    showPreviewFloors();
 }
 
-QCoro::Task<> MapFloorScreen::refreshZones()
+void MapFloorScreen::showPreviewFloors()
+{
+    QList<vx::data::MapFloorModel> shown;
+    QHash<QString, QList<vx::data::MapZoneModel>> zones;
+    QSet<QString> reading;
+    for (const auto &f : m_floors) {
+        if (!f.floorUID || !m_shown.contains(*f.floorUID))
+            continue;
+        shown.append(f);
+        if (m_zoneReads.contains(*f.floorUID))
+            reading.insert(*f.floorUID);
+        else
+            zones.insert(*f.floorUID, m_zones.value(*f.floorUID));
+    }
+    m_scene->setFloors(shown, zones, reading);
+}
+
+void MapFloorScreen::readZones(const QStringList &floorUIDs)
+{
+    for (const QString &uid : floorUIDs)
+        m_zoneReads.insert(uid, ++m_zoneToken);
+    showPreviewFloors();
+    for (const QString &uid : floorUIDs)
+        vx::maps::detach(readFloorZones(uid, m_zoneReads.value(uid)));
+}
+
+QCoro::Task<> MapFloorScreen::readFloorZones(QString floorUID, quint64 token)
 {
     QPointer<MapFloorScreen> self(this);
-    const quint64 generation = ++m_zoneGeneration;
-    QList<vx::data::MapFloorModel> shown;
-    for (const auto &f : m_floors)
-        if (f.floorUID && m_shown.contains(*f.floorUID))
-            shown.append(f);
-    QHash<QString, QList<vx::data::MapZoneModel>> zones;
-    for (const auto &f : shown) {
-        try {
-            const QString uid = *f.floorUID;
-            auto list = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(uid);
-            zones.insert(*f.floorUID, std::move(list));
-        } catch (const std::exception &) {
-            qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zones: ")
-                    + vx::describeError(std::current_exception());
-        }
-        if (!self)
-            co_return;
+    std::optional<QList<vx::data::MapZoneModel>> zones;
+    try {
+        zones = co_await vx::data::DBHelper::instance().getMapZonesByFloorUID(floorUID);
+    } catch (const std::exception &) {
+        qCInfo(lcMaps).noquote() << QStringLiteral("Error loading zones: ")
+                + vx::describeError(std::current_exception());
     }
-    if (!self || generation != m_zoneGeneration)
+    // A later read of the same floor supersedes this one.
+    if (!self || m_zoneReads.value(floorUID) != token)
         co_return;
-    m_scene->setFloors(shown, zones);
+    m_zoneReads.remove(floorUID);
+    m_zones.insert(floorUID, zones.value_or(QList<vx::data::MapZoneModel>()));
+    showPreviewFloors();
 }
 
 void MapFloorScreen::pressAdd()
@@ -371,8 +404,55 @@ void MapFloorScreen::pressAdd()
 void MapFloorScreen::selectFloorCard(const QString &floorUID)
 {
     m_selectedFloor = floorUID;
+    const bool switching = currentTab() != ZonesTab && m_pages->isVisible();
+    QPixmap from;
+    if (switching)
+        from = m_pages->currentWidget()->grab();
     setCurrentTab(ZonesTab);
     redraw();
+    if (switching)
+        slideToZones(from);
+}
+
+void MapFloorScreen::slideToZones(const QPixmap &from)
+{
+    // A strip with both pages side by side moves left over the pages, as a
+    // swipe between the tabs; the pages' own layout never sees it. The
+    // zones page is pictured on the next turn, once its new chips show.
+    if (m_tabSlide)
+        m_tabSlide->stop();
+    delete m_slideStrip.data();
+    auto *strip = new QLabel(m_pages);
+    strip->setObjectName(QStringLiteral("tabSlide"));
+    strip->setPixmap(from);
+    strip->setGeometry(QRect(QPoint(0, 0), m_pages->size()));
+    strip->setAutoFillBackground(true);
+    strip->show();
+    strip->raise();
+    m_slideStrip = strip;
+    QTimer::singleShot(0, strip, [this, strip, from] {
+        const QPixmap to = m_zonesPage->grab();
+        const QSize size = m_pages->size();
+        const qreal ratio = from.devicePixelRatio();
+        QPixmap both(QSize(size.width() * 2, size.height()) * ratio);
+        both.setDevicePixelRatio(ratio);
+        both.fill(palette().color(QPalette::Window));
+        {
+            QPainter p(&both);
+            p.drawPixmap(0, 0, from);
+            p.drawPixmap(size.width(), 0, to);
+        }
+        strip->setPixmap(both);
+        strip->setGeometry(0, 0, size.width() * 2, size.height());
+        auto *slide = new QPropertyAnimation(strip, "pos", this);
+        slide->setDuration(300);
+        slide->setEasingCurve(QEasingCurve::InOutCubic);
+        slide->setStartValue(QPoint(0, 0));
+        slide->setEndValue(QPoint(-size.width(), 0));
+        connect(slide, &QPropertyAnimation::finished, strip, &QObject::deleteLater);
+        m_tabSlide = slide;
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
 }
 
 void MapFloorScreen::tapFloorChip(const QString &floorUID)
@@ -573,6 +653,8 @@ QCoro::Task<> MapFloorScreen::createZone(vx::data::MapFloorModel floor, vx::maps
     if (!self)
         co_return;
     setBusy(false, QString());
+    if (floor.floorUID)
+        readZones({ *floor.floorUID });
     snack(QStringLiteral("Khu vực mới đã được tạo thành công"));
 }
 
@@ -630,5 +712,7 @@ QCoro::Task<> MapFloorScreen::deleteZone(vx::data::MapZoneModel zone)
         co_return;
     m_selectedFloor = zone.floorUID;
     setBusy(false, QString());
+    if (zone.floorUID)
+        readZones({ *zone.floorUID });
     snack(QStringLiteral("Khu vực đã được xóa thành công"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include "maps/zone_editor.h"
 
 class QLabel;
+class QPixmap;
+class QPropertyAnimation;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -38,6 +41,9 @@ public:
     const std::optional<vx::data::MapListModel> &mapRecord() const { return m_map; }
     int currentTab() const;
     void setCurrentTab(int tab);
+    // The zones page is sliding in after a floor card was tapped.
+    bool isTabAnimating() const;
+    QWidget *tabSlide() const { return m_slideStrip; }
     QToolButton *addButton() const { return m_add; }
     vx::maps::PanZoomView *preview() const { return m_view; }
     vx::maps::EditorMapScene *scene() const { return m_scene; }
@@ -74,8 +80,13 @@ private:
     void redraw();
     void rebuildFloorsTab();
     void rebuildZonesTab();
-    QCoro::Task<> refreshZones();
+    // Reads the zones of these floors into the preview's copy, once per
+    // change of the floors or zones (not per redraw).
+    void readZones(const QStringList &floorUIDs);
+    QCoro::Task<> readFloorZones(QString floorUID, quint64 token);
+    void showPreviewFloors();
     void showAddFloorDialog();
+    void slideToZones(const QPixmap &from);
 
     QString m_mapUID;
     QString m_tenBanDo;
@@ -86,7 +97,9 @@ private:
     std::optional<QString> m_selectedZone;
     bool m_busy = false;
     QString m_status;
-    quint64 m_zoneGeneration = 0;
+    QHash<QString, QList<vx::data::MapZoneModel>> m_zones; // by floor, as last read
+    QHash<QString, quint64> m_zoneReads;                  // floors being read, by token
+    quint64 m_zoneToken = 0;
 
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_body = nullptr;
@@ -103,4 +116,6 @@ private:
     vx::maps::PanZoomView *m_view = nullptr;
     vx::maps::EditorMapScene *m_scene = nullptr;
     QToolButton *m_add = nullptr;
+    QPointer<QPropertyAnimation> m_tabSlide;
+    QPointer<QWidget> m_slideStrip;
 };

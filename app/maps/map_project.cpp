@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -69,6 +70,17 @@ MapProjectScreen::MapProjectScreen(QString username, QWidget *parent)
     m_statusLabel->setContentsMargins(16, 8, 16, 0);
     m_statusLabel->hide();
     body->addWidget(m_statusLabel);
+
+    // While the list is read again its cards stay; this thin bar above them
+    // shows the read (its slot keeps its height, so the cards do not jump).
+    m_rereadBar = vx::maps::busyBar(this);
+    m_rereadBar->setObjectName(QStringLiteral("listRereadIndicator"));
+    QSizePolicy keep = m_rereadBar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_rereadBar->setSizePolicy(keep);
+    m_rereadBar->setFixedHeight(4);
+    m_rereadBar->hide();
+    body->addWidget(m_rereadBar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -162,6 +174,18 @@ QCoro::Task<> MapProjectScreen::reload()
 {
     QPointer<MapProjectScreen> self(this);
     const quint64 generation = ++m_generation;
+    m_readingList = true;
+    if (m_cardCount == 0) {
+        vx::maps::clearLayout(m_list);
+        auto *ring = vx::maps::busyBar(m_listHolder);
+        ring->setObjectName(QStringLiteral("listBusyIndicator"));
+        ring->setMaximumWidth(240);
+        m_list->addStretch(1);
+        m_list->addWidget(ring, 0, Qt::AlignHCenter);
+        m_list->addStretch(1);
+    } else {
+        m_rereadBar->show();
+    }
     QList<vx::data::MapListModel> maps;
     QString error;
     try {
@@ -171,7 +195,10 @@ QCoro::Task<> MapProjectScreen::reload()
     }
     if (!self || generation != m_generation)
         co_return;
+    m_readingList = false;
+    m_rereadBar->hide();
     vx::maps::clearLayout(m_list);
+    m_cardCount = 0;
     if (!error.isEmpty()) {
         m_list->addWidget(vx::maps::centredText(QStringLiteral("Lỗi: ") + error, m_listHolder));
     } else if (maps.isEmpty()) {
@@ -180,6 +207,7 @@ QCoro::Task<> MapProjectScreen::reload()
     } else {
         for (const vx::data::MapListModel &map : maps)
             m_list->addWidget(buildCard(map));
+        m_cardCount = int(maps.size());
         m_list->addStretch(1);
     }
     Q_EMIT reloaded();

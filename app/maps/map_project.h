@@ -27,6 +27,8 @@ public:
     bool isSyncing() const { return m_syncing; }
     std::optional<QString> expandedMap() const { return m_expanded; }
     QToolButton *syncButton() const { return m_syncButton; }
+    // The map list is being read (its progress indicator shows).
+    bool isReadingList() const { return m_readingList; }
 
     // Downloads when the last completed download was not today.
     QCoro::Task<> checkAndSync();
@@ -56,9 +58,12 @@ private:
     std::optional<QString> m_expanded;
     QSet<QString> m_expandedFloors;
     quint64 m_generation = 0;
+    bool m_readingList = false;
+    int m_cardCount = 0;
 
     QToolButton *m_syncButton = nullptr;
     QLabel *m_statusLabel = nullptr;
     QWidget *m_listHolder = nullptr;
+    QWidget *m_rereadBar = nullptr;
     QVBoxLayout *m_list = nullptr;
 };

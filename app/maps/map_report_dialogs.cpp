@@ -653,7 +653,8 @@ ReportDetailsDialog::ReportDetailsDialog(QVariantMap report, QWidget *parent)
         auto *image = new ui::NetworkImage(cell);
         image->setObjectName(QStringLiteral("reportPhoto"));
         image->setMaxHeight(200);
-        image->setFailureText(QStringLiteral("Không thể tải hình ảnh"));
+        image->setFailureText(QStringLiteral("Không thể tải hình ảnh: "));
+        image->setFailureTextWithError(true);
         image->setSource(photo);
         cl->addWidget(image);
         c->addWidget(cell);

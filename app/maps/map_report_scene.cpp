@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "maps/maps_async.h"
@@ -123,7 +124,18 @@ void paintPositionDot(QPainter &p, const PositionDot &dot, QPointF pixel)
 ReportMapScene::ReportMapScene(const DotsByZone *dots, QObject *parent)
     : MapScene(parent)
     , m_dots(dots)
+    , m_ring(new SceneRing(this))
 {
+}
+
+bool ReportMapScene::showsRing() const
+{
+    return m_floor && m_zoneState == ZoneState::Loading;
+}
+
+void ReportMapScene::updateRing()
+{
+    m_ring->setRunning(showsRing());
 }
 
 void ReportMapScene::setMap(const std::optional<data::MapListModel> &map)
@@ -136,18 +148,21 @@ void ReportMapScene::setMap(const std::optional<data::MapListModel> &map)
 void ReportMapScene::setFloor(const std::optional<data::MapFloorModel> &floor)
 {
     m_floor = floor;
+    updateRing();
     Q_EMIT changed();
 }
 
 void ReportMapScene::setZonesLoading()
 {
     m_zoneState = ZoneState::Loading;
+    updateRing();
     Q_EMIT changed();
 }
 
 void ReportMapScene::setZonesFailed()
 {
     m_zoneState = ZoneState::Failed;
+    updateRing();
     Q_EMIT changed();
 }
 
@@ -156,6 +171,7 @@ void ReportMapScene::setZones(const QString &floorUID, QList<MapZoneModel> zones
     m_zonesFloor = floorUID;
     m_zones = std::move(zones);
     m_zoneState = ZoneState::Ready;
+    updateRing();
     Q_EMIT changed();
 }
 
@@ -257,8 +273,9 @@ void ReportMapScene::paint(QPainter &p)
             p.drawText(QRectF(QPointF(), box.size()), Qt::AlignCenter,
                 QStringLiteral("Error loading zone data"));
         } else if (m_zoneState == ZoneState::Loading) {
-            p.setPen(QColor(0x75, 0x75, 0x75));
-            p.drawText(QRectF(QPointF(), box.size()), Qt::AlignCenter, QStringLiteral("…"));
+            const QSizeF size = box.size();
+            m_ring->paint(p, QPointF(size.width() / 2, size.height() / 2),
+                std::min(36.0, std::min(size.width(), size.height()) * 0.8));
         } else {
             for (const ReportZoneShape &shape : shapes()) {
                 shape.painter.paint(p, box.size());

@@ -54,6 +54,8 @@ public:
     MapFrame frame() const { return m_frame; }
     QRectF currentFloorBox() const;
     ZoneState zoneState() const { return m_zoneState; }
+    // The floor box shows its progress ring (its zones are being read).
+    bool showsRing() const;
     // The cached shapes' floor, none while nothing is cached.
     std::optional<QString> cachedFloor() const { return m_cacheFloor; }
     int shapeBuilds() const { return m_shapeBuilds; }
@@ -66,10 +68,12 @@ Q_SIGNALS:
 
 private:
     const QList<ReportZoneShape> &shapes();
+    void updateRing();
     void requestImage(const QString &address);
     QImage imageOf(const std::optional<QString> &address) const;
 
     const DotsByZone *m_dots;
+    SceneRing *m_ring;
     std::optional<data::MapListModel> m_map;
     std::optional<data::MapFloorModel> m_floor;
     MapFrame m_frame;

@@ -2,9 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/busy_ring.h"
 
 namespace vx::maps {
 
@@ -12,6 +15,39 @@ namespace {
 // A press that moves further than this is a drag, not a tap.
 constexpr double TapSlop = 6.0;
 } // namespace
+
+SceneRing::SceneRing(MapScene *scene)
+    : QObject(scene)
+    , m_scene(scene)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setInterval(50);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 30) % 360;
+        Q_EMIT m_scene->changed();
+    });
+}
+
+void SceneRing::setRunning(bool running)
+{
+    if (running == m_timer->isActive())
+        return;
+    if (running)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+bool SceneRing::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+void SceneRing::paint(QPainter &painter, QPointF centre, double diameter) const
+{
+    const QRectF box(centre - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
+    ui::paintBusyRing(painter, box, m_angle, QColor(0x1E, 0x88, 0xE5));
+}
 
 PanZoomView::PanZoomView(QWidget *parent)
     : QWidget(parent)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QPainter;
+class QTimer;
 
 namespace vx::maps {
 
@@ -26,6 +27,23 @@ public:
 
 Q_SIGNALS:
     void changed();
+};
+
+// The progress ring a scene paints where something is still being read: it
+// turns (and the scene repaints) only while it runs.
+class SceneRing final : public QObject {
+    Q_OBJECT
+public:
+    explicit SceneRing(MapScene *scene);
+    void setRunning(bool running);
+    bool isRunning() const;
+    // A ring of `diameter` pixels centred on `centre`.
+    void paint(QPainter &painter, QPointF centre, double diameter = 28) const;
+
+private:
+    MapScene *m_scene;
+    QTimer *m_timer;
+    int m_angle = 0;
 };
 
 class PanZoomView final : public QWidget {

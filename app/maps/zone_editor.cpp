@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/errors.h"
 #include "core/navigator.h"
@@ -53,12 +54,29 @@ void EditorMapScene::setMap(const std::optional<data::MapListModel> &map)
     setViewSize(m_view);
 }
 
-void EditorMapScene::setFloors(
-    QList<MapFloorModel> floors, QHash<QString, QList<MapZoneModel>> zones)
+EditorMapScene::EditorMapScene(QObject *parent)
+    : MapScene(parent)
+    , m_ring(new SceneRing(this))
+{
+}
+
+void EditorMapScene::setFloors(QList<MapFloorModel> floors,
+    QHash<QString, QList<MapZoneModel>> zones, QSet<QString> reading)
 {
     m_floors = std::move(floors);
     m_zones = std::move(zones);
+    m_reading = std::move(reading);
+    m_ring->setRunning(!ringFloors().isEmpty());
     Q_EMIT changed();
+}
+
+QSet<QString> EditorMapScene::ringFloors() const
+{
+    QSet<QString> out;
+    for (const MapFloorModel &f : m_floors)
+        if (f.floorUID && m_reading.contains(*f.floorUID))
+            out.insert(*f.floorUID);
+    return out;
 }
 
 void EditorMapScene::setSelectedFloor(const std::optional<QString> &floorUID)
@@ -136,6 +154,8 @@ void EditorMapScene::paint(QPainter &p)
             if (!plan.isNull())
                 p.drawImage(box, plan);
         }
+        if (floor.floorUID && m_reading.contains(*floor.floorUID))
+            m_ring->paint(p, box.center(), std::min(28.0, std::min(box.width(), box.height()) * 0.8));
         p.save();
         p.translate(box.topLeft());
         p.setClipRect(QRectF(QPointF(), box.size()), Qt::IntersectClip);

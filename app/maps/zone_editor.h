@@ -26,12 +26,15 @@ namespace vx::maps {
 class EditorMapScene final : public MapScene {
     Q_OBJECT
 public:
-    using MapScene::MapScene;
+    explicit EditorMapScene(QObject *parent = nullptr);
 
     void setMap(const std::optional<data::MapListModel> &map);
-    // The floors to draw, in drawing order, each with its zones.
-    void setFloors(
-        QList<data::MapFloorModel> floors, QHash<QString, QList<data::MapZoneModel>> zones);
+    // The floors to draw, in drawing order, each with its zones; the boxes of
+    // `reading` show a progress ring in place of their zones.
+    void setFloors(QList<data::MapFloorModel> floors,
+        QHash<QString, QList<data::MapZoneModel>> zones, QSet<QString> reading = {});
+    // Floors drawn with a ring (their zones are still being read).
+    QSet<QString> ringFloors() const;
     void setSelectedFloor(const std::optional<QString> &floorUID);
     void setSelectedZone(const std::optional<QString> &zoneUID);
 
@@ -58,6 +61,8 @@ private:
     QSizeF m_area;
     QList<data::MapFloorModel> m_floors;
     QHash<QString, QList<data::MapZoneModel>> m_zones;
+    QSet<QString> m_reading;
+    SceneRing *m_ring;
     std::optional<QString> m_selectedFloor;
     std::optional<QString> m_selectedZone;
     QHash<QString, QImage> m_images;

@@ -26,15 +26,23 @@ void BusyRing::setColor(const QColor &color)
     update();
 }
 
+void paintBusyRing(QPainter &p, const QRectF &box, int angle, const QColor &color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const qreal stroke = std::max(1.5, std::min(box.width(), box.height()) / 8.0);
+    const QRectF ring = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    // Qt's angles are sixteenths of a degree, counter-clockwise.
+    p.drawArc(ring, -angle * 16, 270 * 16);
+    p.restore();
+}
+
 void BusyRing::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = std::max(1.5, m_diameter / 8.0);
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    p.setPen(QPen(m_color, stroke, Qt::SolidLine, Qt::RoundCap));
-    // Qt's angles are sixteenths of a degree, counter-clockwise.
-    p.drawArc(ring, -m_angle * 16, 270 * 16);
+    paintBusyRing(p, QRectF(rect()), m_angle, m_color);
 }
 
 void BusyRing::showEvent(QShowEvent *event)

@@ -3,9 +3,14 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
 class QTimer;
 
 namespace vx::ui {
+
+// The ring's picture in `box` with its gap at `angle` degrees, for widgets
+// that paint their own waits (map scenes).
+void paintBusyRing(QPainter &painter, const QRectF &box, int angle, const QColor &color);
 
 // A small spinning progress ring, for buttons and bars that wait on something.
 class BusyRing final : public QWidget {

@@ -151,7 +151,19 @@ void NetworkImage::setFailureText(const QString &text)
 {
     m_failureText = text;
     if (m_state == State::Failed)
-        m_view->setText(text);
+        m_view->setText(failureLine());
+}
+
+void NetworkImage::setFailureTextWithError(bool withError)
+{
+    m_failureWithError = withError;
+    if (m_state == State::Failed)
+        m_view->setText(failureLine());
+}
+
+QString NetworkImage::failureLine() const
+{
+    return m_failureWithError ? m_failureText + m_error : m_failureText;
 }
 
 void NetworkImage::setFailureColors(const QColor &text, const QColor &background)
@@ -224,6 +236,7 @@ QCoro::Task<> NetworkImage::fetch(
     QPointer<NetworkImage> self(this);
     QImage image;
     bool loaded = false;
+    QString error;
     try {
         ImageLoader::Progress progress = [self, generation](qint64 got, qint64 total) {
             if (!self || self->m_generation != generation || total <= 0)
@@ -236,16 +249,18 @@ QCoro::Task<> NetworkImage::fetch(
         loaded = !image.isNull();
     } catch (...) {
         loaded = false;
+        error = describeError(std::current_exception());
     }
     if (!self || m_generation != generation)
         co_return;
     m_state = loaded ? State::Loaded : State::Failed;
+    m_error = error;
     if (loaded) {
         m_image = image;
         m_view->setText(QString());
         showImage();
     } else {
-        m_view->setText(m_failureText);
+        m_view->setText(failureLine());
     }
     setLook();
     Q_EMIT finished(loaded);

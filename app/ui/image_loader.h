@@ -54,6 +54,8 @@ public:
 
     explicit NetworkImage(QWidget *parent = nullptr);
     void setFailureText(const QString &text);
+    // The failure look reads the failure text followed by the error's own.
+    void setFailureTextWithError(bool withError);
     // Text and background of the failure look (default grey text, no fill).
     void setFailureColors(const QColor &text, const QColor &background);
     void setProgressColor(const QColor &color);
@@ -68,6 +70,7 @@ public:
     // Share received, 0..1; below 0 while the total size is unknown.
     double progress() const { return m_progress; }
     QImage image() const { return m_image; }
+    QString error() const { return m_error; } // of the last failed load
 
 Q_SIGNALS:
     void finished(bool loaded);
@@ -82,11 +85,14 @@ private:
     void setViewFills(bool fills);
 
     void setLook();
+    QString failureLine() const;
 
     QLabel *m_view;
     QLabel *m_mark;
     QWidget *m_ring;
     QString m_failureText;
+    QString m_error;
+    bool m_failureWithError = false;
     QColor m_failureTextColor { 0x75, 0x75, 0x75 };
     QColor m_failureBackground;
     QImage m_image;

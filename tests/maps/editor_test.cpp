@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include "core/clock.h"
@@ -8,6 +9,7 @@
 #include "maps/map_floor.h"
 #include "maps/map_geometry.h"
 #include "maps_fixture.h"
+#include "support/db_log.h"
 
 using namespace vx::test;
 using vx::maps::FloorLimits;
@@ -310,4 +312,108 @@ TEST_F(EditorTest, AClickInAZoneAtScaleTwoOpensItsDetailsAndDeleteSendsABareRequ
     EXPECT_FALSE(del.hasHeader("Authorization"));
     EXPECT_TRUE(rows("SELECT * FROM Map_Zone").isEmpty());
     EXPECT_EQ(nav->lastSnackBarText(), "Khu vực đã được xóa thành công");
+}
+
+namespace {
+// Pixels of the progress ring's blue within `radius` of `centre`.
+int editorRingPixels(const QImage &image, QPointF centre, int radius = 16)
+{
+    int n = 0;
+    for (int y = int(centre.y()) - radius; y <= int(centre.y()) + radius; ++y)
+        for (int x = int(centre.x()) - radius; x <= int(centre.x()) + radius; ++x) {
+            if (!image.rect().contains(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 120 && qAbs(c.green() - 0x88) < 50)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(EditorTest, ZonesAreReadOncePerChangeAndABoxWaitsWithItsRing)
+{
+    exec("INSERT INTO Map_List (mapUID, tenBanDo, chieuDaiMet, chieuCaoMet) VALUES ('m1', 'Tòa A', "
+         "100, 50)");
+    exec("INSERT INTO Map_Floor (floorUID, mapUID, tenTang, chieuDaiMet, chieuCaoMet, offsetX, "
+         "offsetY) VALUES ('f1', 'm1', 'Tầng 1', 40, 40, 0, 0), ('f2', 'm1', 'Tầng 2', 40, 40, 50, 0)");
+    exec("INSERT INTO Map_Zone (zoneUID, floorUID, tenKhuVuc, cacDiemMoc) VALUES ('z1', 'f1', "
+         "'Sảnh', ?)",
+        { R"([{"x":5,"y":5},{"x":15,"y":5},{"x":15,"y":15},{"x":5,"y":15}])" });
+    backend.on("POST", "/mapzone/.*", Reply::json("{}", 500));
+    DbLog log;
+    auto *screen = open();
+    const auto zoneReads
+        = [&] { return log.matching("Executing query on table: Map_Zone").size(); };
+    EXPECT_EQ(zoneReads(), 2); // one per floor
+    EXPECT_TRUE(screen->scene()->ringFloors().isEmpty());
+
+    // Tabs, chips, busy and status changes redraw from what was read.
+    screen->setCurrentTab(MapFloorScreen::ZonesTab);
+    screen->tapFloorChip("f1");
+    screen->tapFloorChip("f2");
+    const vx::maps::ZoneInput kho { "Kho", QColor(Qt::red), { { 0, 0 }, { 0.5, 0 }, { 0, 0.5 } } };
+    await(screen->createZone(screen->floors()[0], kho)); // refused: busy, status, no change
+    EXPECT_TRUE(screen->statusText().startsWith("Lỗi: "));
+    EXPECT_EQ(zoneReads(), 2);
+    const double perMetre = screen->scene()->areaSize().width() / 100.0;
+    EXPECT_FALSE(screen->scene()->zoneAt(QPointF(60, 10) * perMetre).has_value());
+
+    // A new zone is read back for its own floor only.
+    backend.on("POST", "/mapzone/.*", Reply::json("{}"));
+    await(screen->createZone(screen->floors()[0], kho));
+    EXPECT_EQ(zoneReads(), 3);
+    ASSERT_TRUE(screen->scene()->zoneAt(QPointF(55, 5) * perMetre).has_value());
+    EXPECT_EQ(screen->scene()->zoneAt(QPointF(55, 5) * perMetre)->tenKhuVuc, "Kho");
+
+    // While a floor's zones are on their way its box shows the ring instead.
+    vx::maps::EditorMapScene scene;
+    scene.setMap(screen->mapRecord());
+    scene.setViewSize({ 800, 400 });
+    scene.setFloors(screen->floors(), {}, { "f1" });
+    EXPECT_EQ(scene.ringFloors(), QSet<QString> { "f1" });
+    QImage image(scene.areaSize().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene.paint(painter);
+    }
+    EXPECT_GT(editorRingPixels(image, scene.floorBoxOf("f1").center()), 10);
+    EXPECT_EQ(editorRingPixels(image, scene.floorBoxOf("f2").center()), 0);
+    screen->tapFloorChip("f1"); // every floor again
+    screen->tapFloorChip("f1");
+    screen->scene()->setFloors(screen->floors(), {}, { "f1", "f2" });
+    QCoreApplication::processEvents();
+    screen->window()->grab().save(QStringLiteral(VX_BINARY_DIR "/editor_zone_rings.png"));
+    scene.setFloors(screen->floors(), {}, {});
+    EXPECT_TRUE(scene.ringFloors().isEmpty());
+}
+
+TEST_F(EditorTest, TappingAFloorCardSlidesTheZonesTabIn)
+{
+    exec("INSERT INTO Map_List (mapUID, tenBanDo, chieuDaiMet, chieuCaoMet) VALUES ('m1', 'Tòa A', "
+         "100, 50)");
+    exec("INSERT INTO Map_Floor (floorUID, mapUID, tenTang, chieuDaiMet, chieuCaoMet) VALUES "
+         "('f1', 'm1', 'Tầng 1', 40, 40)");
+    auto *screen = open();
+    ASSERT_EQ(screen->currentTab(), MapFloorScreen::FloorsTab);
+    screen->selectFloorCard("f1");
+    EXPECT_EQ(screen->currentTab(), MapFloorScreen::ZonesTab);
+    ASSERT_TRUE(screen->isTabAnimating());
+    QPointer<QWidget> strip = screen->tabSlide();
+    ASSERT_FALSE(strip.isNull());
+    const int width = strip->width() / 2;
+    EXPECT_LE(strip->x(), 0);
+    // Both pages side by side move left until the zones page stands alone.
+    ASSERT_TRUE(waitUntil([&] { return strip.isNull() || strip->x() < -width / 3; }));
+    screen->window()->grab().save(QStringLiteral(VX_BINARY_DIR "/editor_tab_slide.png"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isTabAnimating(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return strip.isNull();
+    }));
+    EXPECT_EQ(screen->selectedFloor(), "f1");
+    // Already on the zones tab: nothing slides.
+    screen->selectFloorCard("f1");
+    EXPECT_FALSE(screen->isTabAnimating());
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -438,6 +439,10 @@ TEST_F(ReportScreenTest, ZoneDialogFiguresSpanMapsWhileItsListIsThisMaps)
     EXPECT_TRUE(text.contains("Vai trò: Giám sát"));
     EXPECT_TRUE(text.contains("Thời gian: 14/03 - 08:30"));
     EXPECT_TRUE(text.contains("Kết quả: Sạch"));
+    // The photo that cannot be loaded says why.
+    ASSERT_TRUE(waitUntil([&] {
+        return details->contentText().contains("Không thể tải hình ảnh: Không tải được ảnh");
+    }));
     EXPECT_EQ(nav->dialogCount(), 2);
     details->close();
     QCoreApplication::processEvents();
@@ -525,4 +530,32 @@ TEST_F(ReportScreenTest, AScreenClosedMidDownloadIsLeftAlone)
     QTest::qWait(600);
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "old");
     EXPECT_TRUE(backend.requestsTo("/maplich/.*").isEmpty());
+}
+
+TEST_F(ReportScreenTest, TheZoneLayerShowsARingWhileItsZonesAreRead)
+{
+    syncedNow();
+    auto *screen = open();
+    auto *scene = screen->scene();
+    EXPECT_FALSE(scene->showsRing());
+    scene->setZonesLoading();
+    EXPECT_TRUE(scene->showsRing());
+    QImage image(scene->areaSize().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene->paint(painter);
+    }
+    const QPointF centre = scene->currentFloorBox().center();
+    int blue = 0;
+    for (int y = int(centre.y()) - 20; y <= int(centre.y()) + 20; ++y)
+        for (int x = int(centre.x()) - 20; x <= int(centre.x()) + 20; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 120 && qAbs(c.green() - 0x88) < 50)
+                ++blue;
+        }
+    EXPECT_GT(blue, 10);
+    grab(screen, "map_report_zone_ring.png");
+    scene->setZonesFailed();
+    EXPECT_FALSE(scene->showsRing());
 }

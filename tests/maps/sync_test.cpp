@@ -1,10 +1,13 @@
+#include <QCoroTimer>
 #include <QLabel>
 
 #include "core/clock.h"
+#include "data/checklist.h"
 #include "maps/map_project.h"
 #include "maps/map_sync.h"
 #include "maps_fixture.h"
 #include "platform/linux/json_preferences.h"
+#include "support/db_test_support.h"
 
 using namespace vx::test;
 
@@ -208,4 +211,35 @@ TEST_F(MapSyncTest, ExpandingOneCardCollapsesTheOther)
     ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<QWidget *>("zoneDot").isEmpty(); }));
     QCoreApplication::processEvents();
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/map_project.png"));
+}
+
+TEST_F(MapSyncTest, TheMapListShowsItsIndicatorWhileItIsRead)
+{
+    prefs().setString(vx::maps::LastMapSyncDateKey, "2024-05-20");
+    // The first opening of the database seeds the checklist; the list's read
+    // waits for it.
+    auto seeded = std::make_shared<bool>(false);
+    ChecklistInitializer::setWorkbookSource([seeded]() -> QCoro::Task<QByteArray> {
+        while (!*seeded)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_return makeWorkbook({ { QVariantList { "VITRI", "TASK" } } });
+    });
+    struct RestoreSource {
+        ~RestoreSource() { ChecklistInitializer::setWorkbookSource({}); }
+    } restore;
+    auto *screen = new MapProjectScreen("quanly2");
+    showHome(screen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->isReadingList());
+    QPointer<QWidget> indicator = screen->findChild<QWidget *>("listBusyIndicator");
+    ASSERT_FALSE(indicator.isNull());
+    EXPECT_TRUE(indicator->isVisible());
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/map_project_reading.png"));
+    *seeded = true;
+    ASSERT_TRUE(waitUntil([&] { return !screen->isReadingList(); }));
+    ASSERT_TRUE(waitUntil([&] { return indicator.isNull() || !indicator->isVisible(); }));
+    QStringList texts;
+    for (QLabel *l : screen->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Không có dữ liệu bản đồ")) << texts.join(" | ").toStdString();
 }

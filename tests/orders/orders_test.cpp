@@ -1,18 +1,25 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "platform/linux/json_preferences.h"
 #include "core/http.h"
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "data/sqlite.h"
 #include "projects/orders/order_item_picker.h"
 #include "projects/orders/order_lines.h"
 #include "projects/orders/order_ui.h"
@@ -76,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        releaseReplies();
         if (nav)
             vx::Navigator::setRoot(nullptr);
         delete nav.data();
@@ -113,8 +121,43 @@ protected:
     }
     static QJsonValue body(const RecordedRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
 
+    // POSTs to `path` get their 200 only after releaseReplies(): a reply
+    // still on its way while the test closes the screen.
+    void holdReplies(const QString &path)
+    {
+        const std::shared_ptr<std::atomic<bool>> open = heldOpen;
+        backend.on("POST", path, [open](const RecordedRequest &) {
+            for (int i = 0; i < 6000 && !*open; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return Reply::json("{}");
+        });
+    }
+    void releaseReplies() { *heldOpen = true; }
+    // Closes the screen's page and waits until it is gone.
+    void closeScreen(QWidget *screen)
+    {
+        QPointer<QWidget> guard(screen);
+        nav->close(nav->routeOf(screen));
+        // Closed pages are deleted later; deferred deletes do not run in nested loops.
+        ASSERT_TRUE(waitUntil([guard] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return guard.isNull();
+        }));
+    }
+    std::optional<OrderModel> storedOrder(const QString &id)
+    {
+        return await(DBHelper::instance().getOrderByOrderId(id));
+    }
+    void refuseLineInserts()
+    {
+        vx::sqlite::Database *db = await(DBHelper::instance().database());
+        db->execute("CREATE TRIGGER refuse_lines BEFORE INSERT ON orderchitiet "
+                    "BEGIN SELECT RAISE(ABORT, 'dòng bị từ chối'); END");
+    }
+
     FakeBackend backend;
     QPointer<vx::Navigator> nav;
+    std::shared_ptr<std::atomic<bool>> heldOpen = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST(OrderLines, AmountsQuantitiesAndMoney)
@@ -217,7 +260,7 @@ TEST_F(OrdersTest, ButtonMatrixBySideAndStatus)
     }
 }
 
-TEST_F(OrdersTest, NewDraftAsksTheNormAndPostsTwelveKeys)
+TEST_F(OrdersTest, NewDraftAsksTheNormAndPostsItsKeysInOrder)
 {
     insert("orderdinhmuc", {{"BoPhan", "Tòa A"}, {"ThangDat", "03/2024"}});
     auto *list = open(new ProjectOrder("Tòa A"));
@@ -238,7 +281,7 @@ TEST_F(OrdersTest, NewDraftAsksTheNormAndPostsTwelveKeys)
                                      R"("BoPhan":"Tòa A","NguoiDung":"giamsat1","TrangThai":"Nháp",)"
                                      R"("Ngay":"2024-03-05T09:30:00.250","TongTien":0,"DinhMuc":2800000,)"
                                      R"("NguoiDuyet":"quanly2","PhanLoai":"1. Đơn định kỳ","VanDe":"Không có",)"
-                                     R"("NgayCapNhat":"2024-03-05T09:30:00.250"})")
+                                     R"("GhiChu":null,"NgayCapNhat":"2024-03-05T09:30:00.250"})")
                                  .toUtf8());
     EXPECT_FALSE(posts[0].hasHeader("Authorization"));
     EXPECT_EQ(list->listView()->headings(), QStringList({"03/2024"}));
@@ -279,8 +322,11 @@ TEST_F(OrdersTest, TableSaveSendsLinesThenTotalAndARefusedTotalKeepsTheLines)
     picker->grab().save(QString(VX_BINARY_DIR) + "/order_picker.png");
     picker->saveButton()->click();
     ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtsua").size() == 1; }));
+    // The refused total leaves the picker open without a message; the screen
+    // takes back the stored lines.
     ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 3; }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi lưu: 500");
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+    EXPECT_EQ(top(), picker);
     const auto first = QJsonDocument::fromJson(backend.requestsTo("/ordervtthemct")[0].body).array();
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0].toObject()["UID"], "L1");
@@ -353,7 +399,6 @@ TEST_F(OrdersTest, RemovalPostsTheTickedLinesAndTheTotalLeft)
     boxes[1]->setChecked(true);
     boxes[1]->setChecked(false);
     click(dialog, "confirmRemoveButton");
-    click(dialog, "confirmRemoveButton"); // ignored while the first runs
     ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 1; }));
     ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
     EXPECT_EQ(backend.requestsTo("/ordervtxoact")[0].body, R"({"ItemUIDs":["L1","L3"]})");
@@ -390,6 +435,189 @@ TEST_F(OrdersTest, RefusedSendShowsTheStatus)
     ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Lỗi"); }));
     EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi gửi đơn hàng: máy chủ trả về mã 503");
     EXPECT_EQ(s->order()->trangThai, "Nháp");
+}
+
+TEST_F(OrdersTest, AKindOutsideTheThreeSurvivesAnEditOfTheNoteAndIsStoredAfterAClose)
+{
+    ColumnMap row = orderRow("O1", "2024-03-01T08:00:00.000", "Nháp");
+    row.append("PhanLoai", QString("4. Đơn bổ sung"));
+    row.append("VanDe", QString("Không có"));
+    insert("orders", row);
+    auto *s = openDetail<ProjectOrderDetail>("O1");
+    s->button("editButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "editOrderDialog"; }));
+    QWidget *dialog = top();
+    EXPECT_EQ(dialog->findChild<QComboBox *>("kindBox")->currentIndex(), -1); // blank, but kept
+    dialog->findChild<QLineEdit *>("noteField")->setText("Giao trước thứ Hai");
+    holdReplies("/ordervtsua");
+    click(dialog, "saveButton");
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtsua").size() == 1; }));
+    EXPECT_FALSE(s->button("sendButton")->isEnabled());
+    closeScreen(s);
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return storedOrder("O1")->ghiChu.has_value(); }));
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; })); // the dialog went with its 200
+    EXPECT_EQ(backend.requestsTo("/ordervtsua")[0].body,
+              QByteArray(R"({"OrderID":"O1","PhanLoai":"4. Đơn bổ sung","VanDe":"Không có",)"
+                         R"("GhiChu":"Giao trước thứ Hai","NgayCapNhat":"2024-03-05T09:30:00.250"})"));
+    const OrderModel stored = *storedOrder("O1");
+    EXPECT_EQ(stored.phanLoai, "4. Đơn bổ sung");
+    EXPECT_EQ(stored.ghiChu, "Giao trước thứ Hai");
+    EXPECT_EQ(stored.ngayCapNhat->toIso(), "2024-03-05T09:30:00.250");
+
+    // Choosing one of the three replaces it.
+    auto *again = openDetail<ProjectOrderDetail>("O1");
+    again->button("editButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "editOrderDialog"; }));
+    top()->findChild<QComboBox *>("kindBox")->setCurrentIndex(1);
+    click(top(), "saveButton");
+    ASSERT_TRUE(waitUntil([this] { return storedOrder("O1")->phanLoai == "2. Đơn phát sinh"; }));
+}
+
+TEST_F(OrdersTest, OneDecisionAtATimeAndItsRowIsWrittenAfterTheScreensClose)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Gửi"));
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "A"}, {"DonVi", "Cái"}});
+    auto *s = openDetail<ProjectOrderDetail2>("O1");
+    holdReplies("/ordervtsua");
+    s->button("approveButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtsua").size() == 1; }));
+    EXPECT_FALSE(s->button("approveButton")->isEnabled());
+    EXPECT_FALSE(s->button("rejectButton")->isEnabled());
+    vx::detach(s->updateOrderStatus("Từ chối")); // the other decision, while the first is on its way
+    // A second screen of the same order waits too.
+    auto *second = new ProjectOrderDetail2("O1");
+    nav->push(second);
+    ASSERT_TRUE(waitUntil([second] { return !second->isLoading() && second->order(); }));
+    EXPECT_TRUE(second->isActionRunning());
+    EXPECT_FALSE(second->button("rejectButton")->isEnabled());
+    second->grab().save(QString(VX_BINARY_DIR) + "/order_detail2_deciding.png");
+    closeScreen(second);
+    closeScreen(s);
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return storedOrder("O1")->trangThai == "Đồng ý"; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(backend.requestsTo("/ordervtsua").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/ordervtsua")[0].body, QByteArray(R"({"OrderID":"O1","TrangThai":"Đồng ý"})"));
+
+    // Reopened, the order offers nothing more to decide.
+    auto *reopened = openDetail<ProjectOrderDetail2>("O1");
+    EXPECT_TRUE(reopened->visibleButtons().isEmpty());
+}
+
+TEST_F(OrdersTest, SendAndDeleteFinishTheirLocalWriteAfterTheScreenCloses)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp"));
+    insert("orders", orderRow("O2", "2024-03-02T08:00:00.000", "Nháp"));
+    insert("orderchitiet", lineRow("L2", "O2", "VT1", 1.0, 1, 1));
+
+    // "Gửi" from the ordering side: once confirmed, a second press sends nothing.
+    auto *s = openDetail<ProjectOrderDetail>("O1");
+    holdReplies("/ordervtgui");
+    s->button("sendButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "sendConfirm"; }));
+    click(top(), "yesButton");
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtgui").size() == 1; }));
+    EXPECT_FALSE(s->button("sendButton")->isEnabled());
+    EXPECT_FALSE(s->button("deleteButton")->isEnabled());
+    vx::detach(s->sendOrder());
+    closeScreen(s);
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return storedOrder("O1")->trangThai == "Gửi"; }));
+    EXPECT_EQ(backend.requestsTo("/ordervtgui").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/ordervtgui")[0].body, QByteArray(R"({"OrderID":"O1"})"));
+
+    // "Xoá": the order and its lines leave the local tables too.
+    *heldOpen = false;
+    auto *d = openDetail<ProjectOrderDetail>("O2");
+    holdReplies("/ordervtxoa");
+    d->button("deleteButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+    click(top(), "yesButton");
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/ordervtxoa").size() == 1; }));
+    closeScreen(d);
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return !storedOrder("O2"); }));
+    EXPECT_EQ(backend.requestsTo("/ordervtxoa")[0].body, QByteArray(R"({"OrderID":"O2"})"));
+    EXPECT_TRUE(await(DBHelper::instance().getOrderChiTietByOrderId("O2")).isEmpty());
+}
+
+TEST_F(OrdersTest, RefusedRemovalsStaySilentAndKeepTheDialogOpen)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp", "Tòa A", 3000));
+    insert("orderchitiet", lineRow("L1", "O1", "VT1", 1.0, 1000, 1000));
+    insert("orderchitiet", lineRow("L2", "O1", "VT2", 1.0, 2000, 2000));
+    auto *s = openDetail<ProjectOrderDetail>("O1");
+    int ended = 0;
+    QObject::connect(s, &vx::orders::OrderDetailScreen::operationFinished, s, [&ended] { ++ended; });
+    s->button("removeItemsButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "removeItemsDialog"; }));
+    QWidget *dialog = top();
+    dialog->findChildren<QCheckBox *>("lineBox")[0]->setChecked(true);
+
+    // The removal refused: nothing changes, nothing is said.
+    backend.on("POST", "/ordervtxoact", Reply::json("{}", 500));
+    click(dialog, "confirmRemoveButton");
+    ASSERT_TRUE(waitUntil([&ended] { return ended == 1; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+    EXPECT_EQ(top(), dialog);
+    EXPECT_EQ(await(DBHelper::instance().getOrderChiTietByOrderId("O1")).size(), 2);
+
+    // The total refused: the line is gone on both sides, the old total and
+    // the old list stay until the next reload, still without a message.
+    backend.on("POST", "/ordervtxoact", Reply::json("{}"));
+    backend.on("POST", "/ordervtsua", Reply::json("{}", 500));
+    click(dialog, "confirmRemoveButton");
+    ASSERT_TRUE(waitUntil([&ended] { return ended == 2; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+    EXPECT_EQ(top(), dialog);
+    EXPECT_EQ(await(DBHelper::instance().getOrderChiTietByOrderId("O1")).size(), 1);
+    EXPECT_EQ(storedOrder("O1")->tongTien, 3000);
+    EXPECT_EQ(s->lines().size(), 2);
+    EXPECT_EQ(body(backend.requestsTo("/ordervtsua").last()), QJsonObject({{"OrderID", "O1"}, {"TongTien", 2000}}));
+}
+
+TEST_F(OrdersTest, CardPickerClosesOnAnErrorAfterItsLinesWereAnswered)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Gửi"));
+    insert("ordermathang", {{"ItemId", "VT1"}, {"Ten", "Nước lau"}, {"DonVi", "Can"}, {"DonGia", 1000}});
+    auto *s = openDetail<ProjectOrderDetail2>("O1");
+    ASSERT_TRUE(waitUntil([s] { return s->catalogue().size() == 1; }));
+    s->button("addItemsButton")->click();
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<vx::orders::OrderItemPicker *>(top()); }));
+    QPointer<vx::orders::OrderItemPicker> picker = qobject_cast<vx::orders::OrderItemPicker *>(top());
+    picker->model()->setQuantityText(0, "2");
+    refuseLineInserts(); // the backend takes the line, the local insert fails
+    picker->saveButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText().startsWith("Lỗi"); }));
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi lưu vật tư: ")) << nav->lastSnackBarText().toStdString();
+    EXPECT_TRUE(nav->lastSnackBarText().contains("dòng bị từ chối")) << nav->lastSnackBarText().toStdString();
+    ASSERT_TRUE(waitUntil([picker] { return picker.isNull() || !picker->isVisible(); }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(backend.requestsTo("/ordervtthemct").size(), 1);
+    EXPECT_TRUE(backend.requestsTo("/ordervtsua").isEmpty());
+}
+
+TEST_F(OrdersTest, TheNoteOfTheCreationDialogGoesIntoTheDraft)
+{
+    insert("orderdinhmuc", {{"BoPhan", "Tòa A"}, {"ThangDat", "03/2024"}});
+    auto *list = open(new ProjectOrder("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    click(list, "createOrderButton");
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "createOrderDialog"; }));
+    top()->findChild<QComboBox *>("kindBox")->setCurrentIndex(2);
+    top()->findChild<QLineEdit *>("issueField")->setText("Thiếu găng tay");
+    top()->findChild<QLineEdit *>("noteField")->setText("Giao trước ngày 10");
+    click(top(), "saveButton");
+    ASSERT_TRUE(waitUntil([list] { return list->orders().size() == 1; }));
+    const QByteArray sent = backend.requestsTo("/ordervtmoi")[0].body;
+    EXPECT_TRUE(sent.contains(R"("PhanLoai":"3. VT ban đầu","VanDe":"Thiếu găng tay",)"
+                              R"("GhiChu":"Giao trước ngày 10","NgayCapNhat":)"))
+        << sent.constData();
+    const OrderModel stored = *storedOrder(list->orders()[0].orderID);
+    EXPECT_EQ(stored.ghiChu, "Giao trước ngày 10");
+    EXPECT_EQ(stored.phanLoai, "3. VT ban đầu");
+    EXPECT_EQ(stored.vanDe, "Thiếu găng tay");
 }
 
 } // namespace

@@ -233,7 +233,7 @@ TEST_F(UniformTest, SendPostsThePlainEightKeyObjectAndAFailureKeepsTheDraft)
     click(d, "sendButton");
     click(d, "sendButton"); // disabled while the first send runs
     ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật trạng thái: Server returned 500");
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật trạng thái: Exception: Server returned 500");
     EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 1);
     EXPECT_EQ(stored("A").trangThai, "Nháp");
     EXPECT_EQ(topAs<OrderDetailsDialog>(), d);
@@ -282,7 +282,7 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
     deleteFirst();
     click(top(), "confirmDelete");
     ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi xóa chi tiết: Server returned 404");
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi xóa chi tiết: Exception: Server returned 404");
     EXPECT_EQ(count("chitietdp"), 2);
     EXPECT_EQ(d->details().size(), 2);
     EXPECT_EQ(changes, 0);
@@ -367,7 +367,7 @@ TEST_F(UniformTest, NewOrderFailuresAndTheAcceptedOrderWhoseRowFails)
     openForm();
     click(top(), "submitButton");
     ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Không thể tạo đơn: Server returned 503");
+    EXPECT_EQ(nav->lastSnackBarText(), "Không thể tạo đơn: Exception: Server returned 503");
     EXPECT_TRUE(topAs<NewUniformOrderScreen>());
     EXPECT_TRUE(top()->findChild<QPushButton *>("submitButton")->isEnabled());
     EXPECT_EQ(count("dongphuc"), 0);
@@ -442,7 +442,7 @@ TEST_F(UniformTest, EditThenSendCarriesTheNewKindAndDate)
     edit->findChild<QComboBox *>("kindBox")->setCurrentIndex(1);
     click(edit, "submitButton");
     ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật: Server returned 500");
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi cập nhật: Exception: Server returned 500");
     EXPECT_EQ(topAs<EditOrderDialog>(), edit);
     EXPECT_EQ(stored("A").phanLoai, "Thay thế");
 

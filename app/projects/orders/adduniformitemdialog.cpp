@@ -322,8 +322,7 @@ void AddUniformItemDialog::chooseSize(vx::uniforms::Garment garment, const QStri
 
 QCoro::Task<> AddUniformItemDialog::submitItemToServer(ChiTietDPModel line)
 {
-    co_await vx::uniforms::postPlainJson(
-        "/chitietdpmoi", line.toMap().toJson(), QStringLiteral("Exception: "));
+    co_await vx::uniforms::postPlainJson("/chitietdpmoi", line.toMap().toJson());
     try {
         co_await vx::data::DBHelper::instance().insertChiTietDP(line);
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <memory>
@@ -45,16 +46,72 @@ QPushButton *orderDetailButton(const QString &name, const QString &text, const Q
         b->setIcon(parent->style()->standardIcon(icon));
     if (!colour.isEmpty())
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;"
-                                        "padding:6px 12px;}")
+                                        "padding:6px 12px;}QPushButton:disabled{background:#BDBDBD;}")
                              .arg(colour));
     return b;
 }
+
+// Orders whose send, header edit, deletion or decision is on its way, and the
+// detail screens now open.
+QSet<QString> &ordersInFlight()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+QList<QPointer<vx::orders::OrderDetailScreen>> &openOrderScreens()
+{
+    static QList<QPointer<vx::orders::OrderDetailScreen>> screens;
+    return screens;
+}
+
+const QStringList HeaderActionButtons{QStringLiteral("editButton"), QStringLiteral("sendButton"),
+                                      QStringLiteral("deleteButton"), QStringLiteral("approveButton"),
+                                      QStringLiteral("rejectButton")};
 
 const QString OrderBlue = QStringLiteral("#1E88E5");
 const QString OrderRed = QStringLiteral("#E53935");
 const QString OrderGreen = QStringLiteral("#43A047");
 
 } // namespace
+
+// One header action of an order, running for as long as this lives: "Gửi",
+// "Đồng ý" and "Từ chối" contradict each other, so while one is on its way
+// every open screen of the order disables its header buttons; when it ends,
+// the other screens of the order read it again.
+class OrderDetailScreen::ActionScope final {
+public:
+    ActionScope(OrderDetailScreen *starter, QString orderId)
+        : m_starter(starter)
+        , m_orderId(std::move(orderId))
+    {
+        ordersInFlight().insert(m_orderId);
+        refresh(false);
+    }
+    ~ActionScope()
+    {
+        ordersInFlight().remove(m_orderId);
+        refresh(true);
+    }
+    ActionScope(const ActionScope &) = delete;
+    ActionScope &operator=(const ActionScope &) = delete;
+
+private:
+    void refresh(bool ended)
+    {
+        const QList<QPointer<OrderDetailScreen>> screens = openOrderScreens();
+        for (const QPointer<OrderDetailScreen> &s : screens) {
+            if (!s || s->m_orderId != m_orderId)
+                continue;
+            s->updateActionButtons();
+            if (ended && s != m_starter)
+                vx::detach(s->loadOrderDetails());
+        }
+    }
+
+    QPointer<OrderDetailScreen> m_starter;
+    QString m_orderId;
+};
 
 OrderDetailScreen::OrderDetailScreen(QString orderId, Side side, QWidget *parent)
     : QWidget(parent)
@@ -76,9 +133,25 @@ OrderDetailScreen::OrderDetailScreen(QString orderId, Side side, QWidget *parent
     m_stack->addWidget(missing);
     m_stack->addWidget(m_scroll);
     body->addWidget(m_stack, 1);
+    openOrderScreens().append(QPointer<OrderDetailScreen>(this));
     redraw();
     vx::detach(loadOrderDetails());
     vx::detach(loadAvailableItems());
+}
+
+OrderDetailScreen::~OrderDetailScreen()
+{
+    openOrderScreens().removeIf([this](const QPointer<OrderDetailScreen> &s) { return !s || s.data() == this; });
+}
+
+bool OrderDetailScreen::isActionRunning() const { return ordersInFlight().contains(m_orderId); }
+
+void OrderDetailScreen::updateActionButtons()
+{
+    const bool free = !isActionRunning();
+    for (const QPointer<QPushButton> &b : m_buttons)
+        if (b && HeaderActionButtons.contains(b->objectName()))
+            b->setEnabled(free);
 }
 
 QStringList OrderDetailScreen::visibleButtons() const
@@ -162,6 +235,7 @@ void OrderDetailScreen::redraw()
     if (old)
         old->deleteLater();
     m_stack->setCurrentWidget(m_scroll);
+    updateActionButtons();
 }
 
 QWidget *OrderDetailScreen::buildHeaderCard(QWidget *parent)
@@ -437,33 +511,39 @@ QCoro::Task<bool> OrderDetailScreen::confirm(QString objectName, QString title, 
 
 QCoro::Task<> OrderDetailScreen::sendOrder()
 {
+    if (isActionRunning())
+        co_return;
     QPointer<OrderDetailScreen> self(this);
     if (m_side == Side::Ordering) {
         const bool yes = co_await confirm(
             QStringLiteral("sendConfirm"), QStringLiteral("Xác nhận gửi đơn hàng"),
             QStringLiteral("Bạn có chắc chắn muốn gửi đơn hàng này? Sau khi gửi, bạn sẽ không thể chỉnh sửa đơn hàng nữa."),
             QStringLiteral("Hủy"), QStringLiteral("Xác nhận gửi"), OrderBlue);
-        if (!self || !yes)
+        if (!self || !yes || isActionRunning())
             co_return;
     }
+    // From here on the work outlives the screen: once the backend holds
+    // "Gửi", the local row must say so too.
+    const QString orderId = m_orderId;
+    const ActionScope action(this, orderId);
     try {
         nlohmann::ordered_json body;
-        body["OrderID"] = m_orderId.toStdString();
+        body["OrderID"] = orderId.toStdString();
         const int status = co_await postOrderJson("/ordervtgui", body);
-        if (!self)
-            co_return;
         if (status != 200) {
-            notify(this, QStringLiteral("Lỗi khi gửi đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
+            if (self)
+                notify(this, QStringLiteral("Lỗi khi gửi đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
             co_return;
         }
-        if (m_order)
-            m_order->trangThai = StatusSent;
-        redraw();
+        if (self) {
+            if (m_order)
+                m_order->trangThai = StatusSent;
+            redraw();
+        }
         const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), StatusSent}};
-        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
-        if (!self)
-            co_return;
-        notify(this, QStringLiteral("Đã gửi đơn hàng thành công"));
+        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        if (self)
+            notify(this, QStringLiteral("Đã gửi đơn hàng thành công"));
     } catch (...) {
         qCWarning(lcOrderDetail) << "send:" << vx::describeError(std::current_exception());
         if (self)
@@ -473,7 +553,7 @@ QCoro::Task<> OrderDetailScreen::sendOrder()
 
 QCoro::Task<> OrderDetailScreen::editOrder()
 {
-    if (!m_order)
+    if (!m_order || isActionRunning())
         co_return;
     auto *nav = vx::Navigator::of(this);
     if (!nav)
@@ -494,6 +574,13 @@ QCoro::Task<> OrderDetailScreen::editOrder()
     kind->setObjectName(QStringLiteral("kindBox"));
     kind->addItems(orderKinds());
     kind->setCurrentIndex(int(orderKinds().indexOf(m_order->phanLoai.value_or(QString()))));
+    // The working kind is the order's own until one is chosen: a kind that is
+    // none of the three shows blank but is kept.
+    auto workingKind = std::make_shared<std::optional<QString>>(m_order->phanLoai);
+    connect(kind, &QComboBox::currentIndexChanged, dialog, [kind, workingKind](int index) {
+        if (index >= 0)
+            *workingKind = kind->itemText(index);
+    });
     form->addRow(QStringLiteral("Phân loại"), kind);
     auto *issue = new QLineEdit(orderDetailText(m_order->vanDe), dialog);
     issue->setObjectName(QStringLiteral("issueField"));
@@ -514,12 +601,9 @@ QCoro::Task<> OrderDetailScreen::editOrder()
     QPointer<QDialog> guard(dialog);
     const bool hadIssue = m_order->vanDe.has_value(), hadNote = m_order->ghiChu.has_value();
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this, guard, kind, issue, note, hadIssue, hadNote] {
-        std::optional<QString> k;
-        if (kind->currentIndex() >= 0)
-            k = kind->currentText();
+    connect(save, &QPushButton::clicked, this, [this, guard, workingKind, issue, note, hadIssue, hadNote] {
         // A field left empty that had no value stays none.
-        vx::detach(saveEdit(guard, k, (hadIssue || !issue->text().isEmpty()) ? issue->text() : QString(),
+        vx::detach(saveEdit(guard, *workingKind, (hadIssue || !issue->text().isEmpty()) ? issue->text() : QString(),
                             (hadNote || !note->text().isEmpty()) ? note->text() : QString()));
     });
     nav->showDialog(dialog);
@@ -528,6 +612,8 @@ QCoro::Task<> OrderDetailScreen::editOrder()
 QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optional<QString> kind, QString issue,
                                           QString note)
 {
+    if (isActionRunning())
+        co_return;
     QPointer<OrderDetailScreen> self(this);
     const auto orNull = [](const std::optional<QString> &v) {
         return v ? nlohmann::ordered_json(v->toStdString()) : nlohmann::ordered_json();
@@ -535,18 +621,20 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
     const std::optional<QString> vanDe = issue.isNull() ? std::nullopt : std::optional<QString>(issue);
     const std::optional<QString> ghiChu = note.isNull() ? std::nullopt : std::optional<QString>(note);
     const vx::data::DateTime now{vx::Clock::current().now(), 0};
+    const QString orderId = m_orderId;
+    const ActionScope action(this, orderId);
     try {
         nlohmann::ordered_json body;
-        body["OrderID"] = m_orderId.toStdString();
+        body["OrderID"] = orderId.toStdString();
         body["PhanLoai"] = orNull(kind);
         body["VanDe"] = orNull(vanDe);
         body["GhiChu"] = orNull(ghiChu);
         body["NgayCapNhat"] = now.toIso().toStdString();
         const int status = co_await postOrderJson("/ordervtsua", body);
-        if (!self)
-            co_return;
         if (status != 200) {
-            notify(this, QStringLiteral("Lỗi khi cập nhật đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
+            if (self)
+                notify(this, QStringLiteral("Lỗi khi cập nhật đơn hàng: máy chủ trả về mã %1").arg(status),
+                       NoticeRed);
             co_return;
         }
         const auto variant = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
@@ -554,7 +642,9 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
                                          {QStringLiteral("VanDe"), variant(vanDe)},
                                          {QStringLiteral("GhiChu"), variant(ghiChu)},
                                          {QStringLiteral("NgayCapNhat"), now.toIso()}};
-        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
+        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        if (dialog)
+            dialog->accept();
         if (!self)
             co_return;
         if (m_order) {
@@ -563,8 +653,6 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
             m_order->ghiChu = ghiChu;
             m_order->ngayCapNhat = now;
         }
-        if (dialog)
-            dialog->accept();
         redraw();
         notify(this, QStringLiteral("Đã cập nhật đơn hàng"));
     } catch (...) {
@@ -576,18 +664,22 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
 
 QCoro::Task<> OrderDetailScreen::deleteOrder()
 {
+    if (isActionRunning())
+        co_return;
     QPointer<OrderDetailScreen> self(this);
     const bool yes = co_await confirm(
         QStringLiteral("deleteConfirm"), QStringLiteral("Xác nhận xoá đơn hàng"),
         QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng này? Hành động này không thể hoàn tác và tất cả vật tư "
                        "trong đơn sẽ bị xoá."),
         QStringLiteral("Huỷ"), QStringLiteral("Xác nhận xoá"), OrderRed);
-    if (!self || !yes)
+    if (!self || !yes || isActionRunning())
         co_return;
+    const QString orderId = m_orderId;
+    const ActionScope action(this, orderId);
     int status = 0;
     try {
         nlohmann::ordered_json body;
-        body["OrderID"] = m_orderId.toStdString();
+        body["OrderID"] = orderId.toStdString();
         status = co_await postOrderJson("/ordervtxoa", body);
     } catch (...) {
         const QString why = vx::describeError(std::current_exception());
@@ -596,15 +688,16 @@ QCoro::Task<> OrderDetailScreen::deleteOrder()
             notify(this, QStringLiteral("Lỗi khi xoá đơn hàng: ") + why, NoticeRed);
         co_return;
     }
-    if (!self)
-        co_return;
     if (status != 200) {
-        notify(this, QStringLiteral("Lỗi khi xoá đơn hàng từ máy chủ"), NoticeRed);
+        if (self)
+            notify(this, QStringLiteral("Lỗi khi xoá đơn hàng từ máy chủ"), NoticeRed);
         co_return;
     }
+    // The backend has deleted the order: so does the local table, whether or
+    // not the screen is still open.
     bool localOk = true;
     try {
-        co_await deleteOrderWithLines(m_orderId);
+        co_await deleteOrderWithLines(orderId);
     } catch (...) {
         qCWarning(lcOrderDetail) << "delete, local:" << vx::describeError(std::current_exception());
         localOk = false;
@@ -621,20 +714,24 @@ QCoro::Task<> OrderDetailScreen::deleteOrder()
 
 QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
 {
+    if (isActionRunning())
+        co_return; // the other decision (or a send) is on its way
     QPointer<OrderDetailScreen> self(this);
+    const QString orderId = m_orderId;
+    const ActionScope action(this, orderId);
     try {
         nlohmann::ordered_json body;
-        body["OrderID"] = m_orderId.toStdString();
+        body["OrderID"] = orderId.toStdString();
         body["TrangThai"] = status.toStdString();
         const int code = co_await postOrderJson("/ordervtsua", body);
-        if (!self)
-            co_return;
         if (code != 200) {
-            notify(this, QStringLiteral("Lỗi khi cập nhật trạng thái: máy chủ trả về mã %1").arg(code), NoticeRed);
+            if (self)
+                notify(this, QStringLiteral("Lỗi khi cập nhật trạng thái: máy chủ trả về mã %1").arg(code),
+                       NoticeRed);
             co_return;
         }
         const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), status}};
-        co_await vx::data::DBHelper::instance().updateOrder(m_orderId, values);
+        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
         if (!self)
             co_return;
         if (m_order)
@@ -684,10 +781,13 @@ QCoro::Task<> OrderDetailScreen::showAddItemDialog()
 
 QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker)
 {
+    // One save at a time: a second "LƯU" while one runs would post the same
+    // new lines again under new ids.
     if (!picker || m_saving)
-        co_return; // one save at a time: a second "LƯU" sends nothing
+        co_return;
     QPointer<OrderDetailScreen> self(this);
     const bool cards = m_side == Side::Approving;
+    const QString orderId = m_orderId;
     m_saving = true;
     std::unique_ptr<BusyLayer> busy;
     if (!cards)
@@ -700,10 +800,14 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
             Q_EMIT operationFinished();
         }
     };
-    bool linesPosted = false;
+    bool answered = false;    // the lines' request has had its answer
+    bool linesStored = false; // ... and it was 200: the lines are on the backend
+    bool saved = false;       // ... and so is the total
+    int builtCount = 0;
     QString failure;
     try {
-        const QList<OrderPickerModel::BuiltLine> built = picker->model()->buildLines(m_orderId);
+        const QList<OrderPickerModel::BuiltLine> built = picker->model()->buildLines(orderId);
+        builtCount = int(built.size());
         if (built.isEmpty()) {
             finish();
             notify(this, QStringLiteral("Vui lòng nhập số lượng cho ít nhất một vật tư"));
@@ -715,16 +819,18 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
         for (const auto &b : built)
             body.push_back(lineObject(b.line, b.isUpdate));
         const int status = co_await postOrderJson("/ordervtthemct", body);
-        if (!self)
-            co_return;
-        if (cards)
+        answered = true;
+        if (cards && busy)
             busy->close();
         if (status != 200) {
             finish();
-            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(status), NoticeRed);
+            if (self)
+                notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(status), NoticeRed);
             co_return;
         }
-        linesPosted = true;
+        // The backend holds the lines: the local table gets them too, also
+        // when the screen has closed meanwhile.
+        linesStored = true;
         auto &db = vx::data::DBHelper::instance();
         for (const auto &b : built) {
             if (b.isUpdate)
@@ -732,47 +838,51 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
             else
                 co_await db.insertOrderChiTiet(b.line);
         }
-        const qint64 total = co_await localOrderTotal(m_orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
-        if (!self)
-            co_return;
-        if (totalStatus != 200) {
-            // The lines are stored on both sides: show them, and let a second
-            // "LƯU" update them instead of posting them as new ones.
-            co_await loadOrderDetails();
-            if (!self)
-                co_return;
-            if (picker)
-                picker->model()->adoptLines(m_lines);
-            finish();
-            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(totalStatus), NoticeRed);
-            co_return;
+        const qint64 total = co_await localOrderTotal(orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
+        if (totalStatus == 200) {
+            const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
+            co_await db.updateOrder(orderId, values);
+            saved = true;
         }
-        const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-        co_await db.updateOrder(m_orderId, values);
-        co_await loadOrderDetails();
-        if (!self)
-            co_return;
-        finish();
-        if (picker)
-            picker->accept();
-        notify(this, QStringLiteral("Đã lưu %1 vật tư").arg(built.size()));
     } catch (...) {
         failure = vx::describeError(std::current_exception());
         qCWarning(lcOrderDetail) << "save lines:" << failure;
     }
-    if (!self || failure.isNull())
+    if (saved && picker)
+        picker->accept();
+    if (!self) {
+        finish();
         co_return;
-    if (linesPosted) {
+    }
+    if (linesStored) {
+        // Stored lines come back into the screen and, while the picker stays
+        // open, into its entries: a second "LƯU" then updates them instead
+        // of adding them again.
         co_await loadOrderDetails();
-        if (!self)
+        if (!self) {
+            finish();
             co_return;
-        if (picker)
+        }
+        if (!saved && picker)
             picker->model()->adoptLines(m_lines);
     }
     finish();
-    notify(this, cards ? QStringLiteral("Lỗi khi lưu vật tư: ") + failure : QStringLiteral("Lỗi khi lưu vật tư"),
-           NoticeRed);
+    if (saved) {
+        notify(this, QStringLiteral("Đã lưu %1 vật tư").arg(builtCount));
+        co_return;
+    }
+    if (failure.isNull())
+        co_return; // a refused total: the picker stays open without a message
+    if (cards) {
+        // The top-most dialog goes: the spinner while the lines' request ran
+        // (closed above), the picker once it had been answered.
+        if (answered && picker)
+            picker->reject();
+        notify(this, QStringLiteral("Lỗi khi lưu vật tư: ") + failure, NoticeRed);
+    } else {
+        notify(this, QStringLiteral("Lỗi khi lưu vật tư"), NoticeRed);
+    }
 }
 
 QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
@@ -840,17 +950,24 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
         nlohmann::ordered_json body = nlohmann::ordered_json::array();
         for (const OrderChiTietModel &l : fresh)
             body.push_back(lineObject(l, false));
+        const QString orderId = m_orderId;
         const int status = co_await postOrderJson("/ordervtthemct", body);
-        if (!self)
-            co_return;
         if (status != 200) {
-            leave(QStringLiteral("Lỗi khi thêm vật tư từ đơn hàng trước đó"), NoticeRed);
+            if (self)
+                leave(QStringLiteral("Lỗi khi thêm vật tư từ đơn hàng trước đó"), NoticeRed);
             co_return;
         }
+        // The backend holds the copied lines: so does the local table, and
+        // the total follows, whether or not the screen is still open.
         for (const OrderChiTietModel &l : fresh)
             co_await db.insertOrderChiTiet(l);
-        const qint64 total = co_await localOrderTotal(m_orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
+        const qint64 total = co_await localOrderTotal(orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
+        if (totalStatus == 200 && !self) {
+            const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
+            co_await db.updateOrder(orderId, values);
+            co_return;
+        }
         if (!self)
             co_return;
         if (totalStatus != 200) {
@@ -939,13 +1056,12 @@ void OrderDetailScreen::showDeleteItemsDialog()
 
 QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringList uids)
 {
-    if (m_removing)
-        co_return; // a second "Xoá" while one runs sends nothing
     QPointer<OrderDetailScreen> self(this);
-    m_removing = true;
+    const QString orderId = m_orderId;
+    const bool approving = m_side == Side::Approving;
     const auto finish = [&] {
-        m_removing = false;
-        Q_EMIT operationFinished();
+        if (self)
+            Q_EMIT operationFinished();
     };
     try {
         nlohmann::ordered_json ids = nlohmann::ordered_json::array();
@@ -956,45 +1072,36 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
         int status = 0;
         {
             std::unique_ptr<BusyLayer> busy;
-            if (m_side == Side::Approving)
+            if (approving)
                 busy = std::make_unique<BusyLayer>(this);
             status = co_await postOrderJson("/ordervtxoact", body);
         }
-        if (!self)
-            co_return;
         if (status != 200) {
-            co_await loadOrderDetails();
-            if (!self)
-                co_return;
             finish();
-            notify(this, QStringLiteral("Lỗi khi xoá vật tư: máy chủ trả về mã %1").arg(status), NoticeRed);
             co_return;
         }
+        // Removed on the backend: removed locally too, screen or no screen.
         auto &db = vx::data::DBHelper::instance();
         for (const QString &u : uids)
             co_await db.deleteOrderChiTiet(u);
-        const qint64 total = co_await localOrderTotal(m_orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(m_orderId, total));
-        if (!self)
-            co_return;
+        const qint64 total = co_await localOrderTotal(orderId);
+        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
         if (totalStatus != 200) {
-            // The lines are gone on both sides; the dialog's list is stale.
-            co_await loadOrderDetails();
-            if (!self)
-                co_return;
-            if (dialog)
-                dialog->reject();
             finish();
-            notify(this, QStringLiteral("Lỗi khi lưu: %1").arg(totalStatus), NoticeRed);
             co_return;
         }
         const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-        co_await db.updateOrder(m_orderId, values);
-        co_await loadOrderDetails();
-        if (!self)
+        co_await db.updateOrder(orderId, values);
+        if (!self) {
+            if (dialog)
+                dialog->accept();
             co_return;
+        }
+        co_await loadOrderDetails();
         if (dialog)
             dialog->accept();
+        if (!self)
+            co_return;
         finish();
         notify(this, QStringLiteral("Đã xoá %1 vật tư").arg(uids.size()));
     } catch (...) {
@@ -1003,9 +1110,7 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
         if (!self)
             co_return;
         finish();
-        notify(this,
-               m_side == Side::Approving ? QStringLiteral("Lỗi khi xoá vật tư: ") + why
-                                         : QStringLiteral("Lỗi khi xoá vật tư"),
+        notify(this, approving ? QStringLiteral("Lỗi khi xoá vật tư: ") + why : QStringLiteral("Lỗi khi xoá vật tư"),
                NoticeRed);
     }
 }

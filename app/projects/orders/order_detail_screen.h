@@ -28,6 +28,7 @@ public:
     enum class Side { Ordering, Approving };
 
     OrderDetailScreen(QString orderId, Side side, QWidget *parent = nullptr);
+    ~OrderDetailScreen() override;
 
     QString orderId() const { return m_orderId; }
     Side side() const { return m_side; }
@@ -38,6 +39,9 @@ public:
     // Texts of the buttons the screen now offers (header, then lines).
     QStringList visibleButtons() const;
     QPushButton *button(const QString &objectName) const;
+    // A send, header edit, deletion or decision of this order is on its way
+    // (from this screen or another one of the same order).
+    bool isActionRunning() const;
 
     QCoro::Task<> loadOrderDetails();
     QCoro::Task<> loadAvailableItems();
@@ -58,7 +62,10 @@ Q_SIGNALS:
     void operationFinished(); // a save, copy or removal ran to its end
 
 private:
+    class ActionScope;
+
     void redraw();
+    void updateActionButtons();
     QWidget *buildHeaderCard(QWidget *parent);
     QWidget *buildLineCard(const OrderChiTietModel &line, QWidget *parent);
     QCoro::Task<bool> confirm(QString objectName, QString title, QString text, QString no, QString yes,
@@ -71,7 +78,6 @@ private:
     Side m_side;
     bool m_loading = true;
     bool m_saving = false;
-    bool m_removing = false;
     std::optional<OrderModel> m_order;
     QList<OrderChiTietModel> m_lines;
     QList<OrderMatHangModel> m_catalogue;

@@ -184,14 +184,14 @@ QCoro::Task<> ProjectOrder::createNewOrder()
 
     QPointer<QDialog> guard(dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this, guard, norm, now, kind, issue] {
-        vx::detach(saveDraft(guard, norm, now, kind->currentText(), issue->text()));
+    connect(save, &QPushButton::clicked, this, [this, guard, norm, now, kind, issue, note] {
+        vx::detach(saveDraft(guard, norm, now, kind->currentText(), issue->text(), note->text()));
     });
     nav->showDialog(dialog);
 }
 
 QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm, QDateTime now, QString kind,
-                                      QString issue)
+                                      QString issue, QString note)
 {
     if (m_saving)
         co_return; // one draft per press, not one per click while the first is on its way
@@ -208,6 +208,8 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
     order.tongTien = 0;
     order.phanLoai = kind;
     order.vanDe = issue;
+    if (!note.isEmpty())
+        order.ghiChu = note;
     order.ngayCapNhat = order.ngay;
 
     nlohmann::ordered_json body;
@@ -222,6 +224,7 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
     body["NguoiDuyet"] = vx::data::toOrderedJson(norm.value(QStringLiteral("NguoiDuyet")));
     body["PhanLoai"] = kind.toStdString();
     body["VanDe"] = issue.toStdString();
+    body["GhiChu"] = order.ghiChu ? nlohmann::ordered_json(note.toStdString()) : nlohmann::ordered_json();
     body["NgayCapNhat"] = order.ngay->toIso().toStdString();
 
     int status = 0;
@@ -230,15 +233,16 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
     } catch (...) {
         qCWarning(lcProjectOrder) << "new order:" << vx::describeError(std::current_exception());
     }
-    if (!self)
-        co_return;
-    m_saving = false;
+    if (self)
+        m_saving = false;
     if (status != 200) {
-        vx::orders::notify(this, QStringLiteral("Lỗi khi tạo đơn hàng"), vx::orders::NoticeRed);
+        if (self)
+            vx::orders::notify(this, QStringLiteral("Lỗi khi tạo đơn hàng"), vx::orders::NoticeRed);
         co_return;
     }
     // The backend holds the draft now: the dialog closes whatever the local
-    // write does, so a second "Lưu" cannot make a second draft.
+    // write does, so a second "Lưu" cannot make a second draft; the local
+    // row is written even when the list has closed meanwhile.
     if (dialog)
         dialog->accept();
     try {

@@ -42,7 +42,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> saveDraft(QPointer<QDialog> dialog, QVariantMap norm, QDateTime now, QString kind,
-                            QString issue);
+                            QString issue, QString note);
     void redraw();
 
     QString m_boPhan;

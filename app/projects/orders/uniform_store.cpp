@@ -146,11 +146,10 @@ QCoro::Task<std::optional<QVariantMap>> vx::uniforms::staffProfile(QString maNV)
 
 QString vx::uniforms::refusedText(int status)
 {
-    return QStringLiteral("Server returned %1").arg(status);
+    return QStringLiteral("Exception: Server returned %1").arg(status);
 }
 
-QCoro::Task<> vx::uniforms::postPlainJson(
-    const char *path, nlohmann::ordered_json body, QString prefix)
+QCoro::Task<> vx::uniforms::postPlainJson(const char *path, nlohmann::ordered_json body)
 {
     const QByteArray bytes = QByteArray::fromStdString(body.dump());
     vx::http::Headers headers;
@@ -158,7 +157,7 @@ QCoro::Task<> vx::uniforms::postPlainJson(
     const QUrl url = vx::backendUrl(QByteArray(path));
     const auto response = co_await vx::http::post(url, bytes, headers);
     if (response.status != 200)
-        throw vx::HttpError(response.status, response.body, prefix + refusedText(response.status));
+        throw vx::HttpError(response.status, response.body, refusedText(response.status));
 }
 
 QCoro::Task<int> vx::uniforms::postAuthenticatedText(const char *path, QString jsonText)

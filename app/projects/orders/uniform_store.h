@@ -71,13 +71,13 @@ QCoro::Task<std::optional<QVariantMap>> staffProfile(QString maNV);
 // ---- backend
 
 // A plain JSON POST to the main backend (Content-Type only). Any status but
-// 200 throws vx::HttpError whose text is `prefix` + "Server returned " + status.
-QCoro::Task<> postPlainJson(const char *path, nlohmann::ordered_json body, QString prefix = {});
+// 200 throws vx::HttpError with refusedText.
+QCoro::Task<> postPlainJson(const char *path, nlohmann::ordered_json body);
 // A POST through the authenticated client whose body is `jsonText` as one
 // JSON string; the answer's status.
 QCoro::Task<int> postAuthenticatedText(const char *path, QString jsonText);
 
-// The text of a refused request: "Server returned " and the status.
+// The text of a refused request: "Exception: Server returned " and the status.
 QString refusedText(int status);
 
 } // namespace vx::uniforms
