@@ -578,9 +578,11 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
         if (response.status != 200)
             throw vx::HttpError(
                 response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
-        // 20,000 rows and more: decoded and converted on worker threads.
+        // 20,000 rows and more: read on a worker thread.
         qCInfo(lcSupervision) << "Converting data to ChamCongCN models...";
-        ConvertedRows converted = co_await convertDownloadedRows<ChamCongCNModel>(response.body);
+        const QString table = QStringLiteral("chamcongcn");
+        ConvertedRows converted
+            = co_await convertDownloadedRows<ChamCongCNModel>(response.body, table);
         if (converted.error) {
             if (!converted.problem.isEmpty()) {
                 qCInfo(lcSupervision).noquote()
@@ -593,12 +595,12 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Successfully decoded JSON data. Number of records: %1")
                    .arg(converted.count);
-        const QList<ColumnMap> records = std::move(converted.rows);
         qCInfo(lcSupervision) << "Clearing existing ChamCongCN table...";
         qCInfo(lcSupervision).noquote()
-            << QStringLiteral("Inserting %1 records into database...").arg(records.size());
-        const QString table = QStringLiteral("chamcongcn");
-        co_await DBHelper::instance().replaceTable(table, records);
+            << QStringLiteral("Inserting %1 records into database...").arg(converted.rows.rowCount());
+        std::vector<TableRows> tables;
+        tables.push_back(std::move(converted.rows));
+        co_await replaceTables(std::move(tables));
         qCInfo(lcSupervision) << "Database insertion completed successfully";
     } catch (const std::exception &) {
         failure = errorText();
