@@ -28,6 +28,19 @@ template <class T> std::string jlOutcome(const Rule<T> &rule, const QVariant &in
     }
 }
 
+std::string jlKind(const QVariant &v)
+{
+    if (!v.isValid())
+        return "absent";
+    if (value::isNull(v))
+        return "null";
+    if (value::isInteger(v))
+        return "whole";
+    if (value::isDecimal(v))
+        return "decimal";
+    return v.typeName();
+}
+
 struct JlRule {
     const char *name;
     std::function<std::string(const QVariant &)> read;
@@ -158,7 +171,10 @@ TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
         SCOPED_TRACE(c);
         const QVariant streamed = jlStreamed(object);
         const QVariant decoded = jlDecoded(object);
-        EXPECT_EQ(streamed.typeId(), decoded.typeId());
+        // The same kind (the tree decoder gives quint64 for every whole
+        // number that is not negative; to the rules both are whole numbers).
+        EXPECT_EQ(jlKind(streamed), jlKind(decoded));
+        EXPECT_EQ(value::textForm(streamed), value::textForm(decoded));
         for (const JlRule &rule : jlRules())
             EXPECT_EQ(rule.read(streamed), rule.read(decoded)) << rule.name;
     }
