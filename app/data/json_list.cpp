@@ -406,4 +406,12 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
     }
 }
 
+bool opensList(const QByteArray &body)
+{
+    qsizetype i = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < body.size() && isBlank(body[i]))
+        ++i;
+    return i < body.size() && body[i] == '[';
+}
+
 } // namespace vx::data::json

@@ -84,4 +84,8 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype, const ObjectView &)> &visit,
     const std::function<void(qsizetype)> &everyRun = {});
 
+// Whether the body opens a JSON array (after blanks): for steps that name a
+// reply that is no list in their own words before reading it.
+bool opensList(const QByteArray &body);
+
 } // namespace vx::data::json
