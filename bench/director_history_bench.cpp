@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #include "bench_wait.h"
+#include "download_anchor.h"
+#include "data/sqlite.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -67,8 +69,30 @@ int main(int argc, char **argv)
     const auto prepared = DBHelper::rowsOf(made);
 
     double ours = 1e18, baseline = 1e18;
+    std::vector<double> vsAnchor;
     int statusTexts = 0;
+    // The anchor binds what the conversion stores: texts, a missing or null
+    // text as "", the day as its local midnight.
+    sqlite3 *handle = db.openConnection()->handle();
+    std::vector<vx::bench::AnchorColumn> columns;
+    for (const QString &c : vx::data::columnNames<vx::data::TaskHistoryModel>()) {
+        vx::bench::AnchorColumn col { c.toStdString(), c.toStdString() };
+        if (c == "Ngay")
+            col.bind = vx::bench::anchorBindDay;
+        else
+            col.bind = [](sqlite3_stmt *st, int i, vx::bench::od::value &v) {
+                if (v.is_null())
+                    sqlite3_bind_text(st, i, "", 0, SQLITE_STATIC);
+                else
+                    vx::bench::anchorBindPlain(st, i, v);
+            };
+        columns.push_back(col);
+    }
     for (int r = 0; r < Runs; ++r) {
+        QElapsedTimer a;
+        a.start();
+        vx::bench::anchorDownload(handle, body, "taskhistory", columns);
+        const double anchorMs = double(a.nsecsElapsed()) / 1e6;
         QElapsedTimer t;
         t.start();
         vx::bench::waitFor([&]() -> QCoro::Task<> {
@@ -78,7 +102,9 @@ int main(int argc, char **argv)
                 []() -> QCoro::Task<> { co_return; });
             co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
         }());
-        ours = std::min(ours, double(t.nsecsElapsed()) / 1e6);
+        const double oursMs = double(t.nsecsElapsed()) / 1e6;
+        ours = std::min(ours, oursMs);
+        vsAnchor.push_back(oursMs / anchorMs);
 
         t.restart();
         const QVariantList decoded = vx::director::decodeDirectorArray(body, table);
@@ -92,5 +118,7 @@ int main(int argc, char **argv)
     std::printf("director history, 20000 reports: %8.1f ms, baseline %8.1f ms, ratio %.2fx"
                 " (%d status texts per run)\n",
         ours, baseline, ours / baseline, statusTexts / Runs);
+    std::printf("director history against the anchor (median of pairwise ratios): %.2fx\n",
+        vx::bench::median(vsAnchor));
     return 0;
 }

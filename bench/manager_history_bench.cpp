@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "bench_wait.h"
+#include "download_anchor.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "platform/channels.h"
@@ -66,19 +67,38 @@ QByteArray timesheetBody(int n)
 struct Timing {
     double ours = 1e18;
     double baseline = 1e18;
+    std::vector<double> vsAnchor;
 };
 
+std::vector<vx::bench::AnchorColumn> managerAnchorColumns(const QStringList &names)
+{
+    std::vector<vx::bench::AnchorColumn> out;
+    for (const QString &c : names) {
+        vx::bench::AnchorColumn col { c.toStdString(), c.toStdString() };
+        if (c == "Ngay")
+            col.bind = vx::bench::anchorBindDay;
+        out.push_back(col);
+    }
+    return out;
+}
+
 template <class Ours, class Rows>
-Timing measure(
-    const QByteArray &body, const QString &table, Ours ours, const Rows &prepared, int runs)
+Timing measure(const QByteArray &body, const QString &table, Ours ours, const Rows &prepared,
+    int runs, const std::vector<vx::bench::AnchorColumn> &anchor)
 {
     Timing best;
     auto &db = DBHelper::instance();
+    sqlite3 *handle = db.openConnection()->handle();
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
+        vx::bench::anchorDownload(handle, body, table.toStdString(), anchor);
+        const double anchorMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
         vx::bench::waitFor(ours(body));
-        best.ours = std::min(best.ours, double(t.nsecsElapsed()) / 1e6);
+        const double oursMs = double(t.nsecsElapsed()) / 1e6;
+        best.ours = std::min(best.ours, oursMs);
+        best.vsAnchor.push_back(oursMs / anchorMs);
 
         t.restart();
         const QVariantList decoded = vx::manager::decodeHistoryArray(body, table);
@@ -122,7 +142,8 @@ int main(int argc, char **argv)
             co_await DBHelper::instance().replaceTable(
                 QStringLiteral("taskhistory"), DBHelper::rowsOf(rows));
         },
-        reportRows, Runs);
+        reportRows, Runs,
+        managerAnchorColumns(vx::data::columnNames<vx::data::TaskHistoryModel>()));
 
     const QByteArray sheets = timesheetBody(50000);
     const auto sheetRows = DBHelper::rowsOf(
@@ -135,11 +156,13 @@ int main(int argc, char **argv)
             co_await DBHelper::instance().replaceTable(
                 QStringLiteral("chamcongcn"), DBHelper::rowsOf(converted.rows));
         },
-        sheetRows, Runs);
+        sheetRows, Runs, managerAnchorColumns(vx::data::columnNames<vx::data::ChamCongCNModel>()));
 
     std::printf("step 1, 20000 reports:     %8.1f ms, baseline %8.1f ms, ratio %.2fx\n", step1.ours,
         step1.baseline, step1.ours / step1.baseline);
     std::printf("step 6, 50000 time sheets: %8.1f ms, baseline %8.1f ms, ratio %.2fx\n", step6.ours,
         step6.baseline, step6.ours / step6.baseline);
+    std::printf("against the anchor (median of pairwise ratios): step 1 %.2fx, step 6 %.2fx\n",
+        vx::bench::median(step1.vsAnchor), vx::bench::median(step6.vsAnchor));
     return 0;
 }

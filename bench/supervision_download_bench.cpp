@@ -1,41 +1,35 @@
-// The time-sheet step of the supervisor's download with 20,000 objects:
-// decode the reply and convert every object (on worker threads, as the step
-// does), replace the table; against
-// replacing the table with the same converted rows. Prints both (best of
-// several runs) and their ratio.
+// The time-sheet step of the supervisor's download with 20,000 objects (the
+// reply read into the table's rows on a worker thread, the table replaced in
+// one transaction) against the anchor (download_anchor.h) and against the way
+// it went before (Qt's JSON tree, maps, records, column maps, on worker
+// threads). Runs alternate; figures are medians of the runs' pairwise ratios.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "bench_wait.h"
+#include "download_anchor.h"
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
-#include "data/tables/downloaded_list.h"
+#include "data/sqlite.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "projects/supervision/parallel_convert.h"
-#include "projects/supervision/supervision_support.h"
+
+using vx::data::ChamCongCNModel;
 
 namespace {
-
-void wait(QCoro::Task<> &&task)
-{
-    bool done = false;
-    auto runner = [](QCoro::Task<> t, bool &flag) -> QCoro::Task<> {
-        co_await std::move(t);
-        flag = true;
-    };
-    auto t = runner(std::move(task), done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 QByteArray reply(int n)
 {
@@ -54,6 +48,45 @@ QByteArray reply(int n)
     return QByteArray::fromStdString(list.dump());
 }
 
+
+// The step before: Qt's tree decoded on a worker, then chunks of objects
+// converted to column maps on worker threads, then one replace.
+QCoro::Task<> todayStep(const QByteArray &body)
+{
+    QFuture<QJsonArray> parsing
+        = QtConcurrent::run([body] { return QJsonDocument::fromJson(body).array(); });
+    const QJsonArray array = co_await parsing;
+    const qsizetype n = array.size();
+    const qsizetype chunks = std::clamp<qsizetype>(n / 1000, 1, std::max(1, QThread::idealThreadCount()));
+    QList<QFuture<QList<vx::data::ColumnMap>>> parts;
+    for (qsizetype c = 0; c < chunks; ++c) {
+        const qsizetype from = n * c / chunks, to = n * (c + 1) / chunks;
+        parts.append(QtConcurrent::run([array, from, to] {
+            QList<vx::data::ColumnMap> rows;
+            for (qsizetype i = from; i < to; ++i)
+                rows.append(vx::data::writeRecord(ChamCongCNModel::fromMap(array.at(i).toObject().toVariantMap())));
+            return rows;
+        }));
+    }
+    QList<vx::data::ColumnMap> all;
+    for (auto &part : parts) {
+        QList<vx::data::ColumnMap> piece = co_await part;
+        all.append(std::move(piece));
+    }
+    co_await vx::data::DBHelper::instance().replaceTable(QStringLiteral("chamcongcn"), std::move(all));
+}
+
+QCoro::Task<> ourStep(const QByteArray &body)
+{
+    auto converted = co_await vx::supervision::convertDownloadedRows<ChamCongCNModel>(
+        body, QStringLiteral("chamcongcn"));
+    if (converted.error)
+        std::fprintf(stderr, "%s\n", qPrintable(*converted.error));
+    std::vector<vx::data::TableRows> tables;
+    tables.push_back(std::move(converted.rows));
+    co_await vx::data::replaceTables(std::move(tables));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,34 +98,54 @@ int main(int argc, char **argv)
     Registry::instance().add(channel::Paths, paths);
     Registry::instance().add(channel::Preferences,
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+    vx::bench::waitFor([]() -> QCoro::Task<> { co_await vx::data::DBHelper::instance().database(); }());
 
     constexpr int N = 20000;
-    constexpr int Runs = 5;
+    constexpr int Runs = 7;
     const QByteArray body = reply(N);
-    auto &db = vx::data::DBHelper::instance();
-    const QString table = QStringLiteral("chamcongcn");
-    const auto converted
-        = vx::supervision::rowsFor(vx::data::readDownloaded<vx::data::ChamCongCNModel>(
-            vx::supervision::decodeJsonArray(body)));
+    sqlite3 *handle = vx::data::DBHelper::instance().openConnection()->handle();
+    const QStringList names = vx::data::columnNames<ChamCongCNModel>();
+    std::vector<vx::bench::AnchorColumn> columns;
+    for (const QString &c : names)
+        columns.push_back({ c.toStdString(), c.toStdString() });
 
-    double bestStep = 1e18, bestReplace = 1e18;
+    vx::bench::anchorDownload(handle, body, "chamcongcn", columns);
+    const std::string anchorRows = vx::bench::tableFingerprint(handle, "chamcongcn", names);
+    vx::bench::waitFor(ourStep(body));
+    const std::string ourRows = vx::bench::tableFingerprint(handle, "chamcongcn", names);
+    vx::bench::waitFor(todayStep(body));
+    const std::string todayRows = vx::bench::tableFingerprint(handle, "chamcongcn", names);
+
+    std::vector<double> oursMs, todayMs, anchorMs, vsAnchor, vsToday, todayVsAnchor;
     for (int r = 0; r < Runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        wait([&]() -> QCoro::Task<> {
-            auto converted
-                = co_await vx::supervision::convertDownloadedRows<vx::data::ChamCongCNModel>(body);
-            co_await db.replaceTable(table, std::move(converted.rows));
-        }());
-        bestStep = std::min(bestStep, double(t.nsecsElapsed()) / 1e6);
-
-        t.restart();
-        wait(db.replaceTable(table, converted));
-        bestReplace = std::min(bestReplace, double(t.nsecsElapsed()) / 1e6);
+        double t3[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + r) % 3;
+            QElapsedTimer t;
+            t.start();
+            if (which == 0)
+                vx::bench::waitFor(ourStep(body));
+            else if (which == 1)
+                vx::bench::waitFor(todayStep(body));
+            else
+                vx::bench::anchorDownload(handle, body, "chamcongcn", columns);
+            t3[which] = double(t.nsecsElapsed()) / 1e6;
+        }
+        oursMs.push_back(t3[0]);
+        todayMs.push_back(t3[1]);
+        anchorMs.push_back(t3[2]);
+        vsAnchor.push_back(t3[0] / t3[2]);
+        vsToday.push_back(t3[1] / t3[0]);
+        todayVsAnchor.push_back(t3[1] / t3[2]);
     }
     std::printf("objects: %d (%lld bytes)\n", N, static_cast<long long>(body.size()));
-    std::printf("decode + convert + replace: %8.1f ms\n", bestStep);
-    std::printf("replace converted rows:     %8.1f ms\n", bestReplace);
-    std::printf("ratio:                      %8.2fx\n", bestStep / bestReplace);
+    std::printf("same rows as the anchor: %s; as before: %s\n",
+        anchorRows == ourRows ? "yes" : "NO", todayRows == ourRows ? "yes" : "NO");
+    std::printf("step (median):        %8.1f ms\n", vx::bench::median(oursMs));
+    std::printf("anchor (median):      %8.1f ms\n", vx::bench::median(anchorMs));
+    std::printf("before (median):      %8.1f ms\n", vx::bench::median(todayMs));
+    std::printf("step / anchor:        %8.2fx\n", vx::bench::median(vsAnchor));
+    std::printf("before / anchor:      %8.2fx\n", vx::bench::median(todayVsAnchor));
+    std::printf("before / step:        %8.2fx faster now\n", vx::bench::median(vsToday));
     return 0;
 }

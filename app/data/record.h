@@ -89,6 +89,7 @@ public:
     bool writes() const { return !m_options.readOnly; }
     // The member is text (its rule reads text, strictly or not).
     bool readsText() const { return m_readsText; }
+    bool caseTolerant() const { return m_options.caseTolerant; }
 
     void read(M &record, const QVariantMap &map) const
     {
@@ -96,6 +97,12 @@ public:
             return;
         const QVariant v = m_options.caseTolerant ? lookupCaseTolerant(map, m_key) : map.value(m_key);
         m_read(record, v, m_key);
+    }
+    // As read, with the key's value already found (the streaming reader's way).
+    void readValue(M &record, const QVariant &v) const
+    {
+        if (!m_options.writeOnly)
+            m_read(record, v, m_key);
     }
     QVariant write(const M &record) const { return m_write(record); }
 

@@ -336,9 +336,30 @@ const Rule<QString> filledText{
     },
     writeText};
 
+// A number's decimal as parsing its text form would give it (the text is the
+// shortest that reads back exactly), without making the text.
+static std::optional<double> decimalOfNumber(const QVariant &v)
+{
+    if (value::isDecimal(v))
+        return v.toDouble();
+    if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong)
+        return double(v.toULongLong());
+    if (value::isInteger(v))
+        return double(v.toLongLong());
+    return std::nullopt;
+}
+
 const Rule<std::optional<qint64>> wholeFromText{
     [](const QVariant &v, const QString &) -> std::optional<qint64> {
         if (value::isNull(v))
+            return std::nullopt;
+        // What the text form would give, without making it: a whole number
+        // reads as itself, a decimal's text always has a point or exponent.
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return v.toLongLong();
+        if (v.typeId() == QMetaType::ULongLong && v.toULongLong() <= quint64(INT64_MAX))
+            return qint64(v.toULongLong());
+        if (value::isDecimal(v))
             return std::nullopt;
         return value::parseWholeNumber(value::textForm(v));
     },
@@ -384,6 +405,8 @@ const Rule<std::optional<double>> decimalFromText{
     [](const QVariant &v, const QString &key) -> std::optional<double> {
         if (value::isNull(v))
             return std::nullopt;
+        if (auto quick = decimalOfNumber(v))
+            return quick;
         auto d = value::parseDecimal(value::textForm(v));
         if (!d)
             fail(key, v, "số thập phân");
@@ -395,6 +418,8 @@ const Rule<std::optional<double>> lenientDecimalFromText{
     [](const QVariant &v, const QString &) -> std::optional<double> {
         if (value::isNull(v))
             return std::nullopt;
+        if (auto quick = decimalOfNumber(v))
+            return quick;
         return value::parseDecimal(value::textForm(v));
     },
     writeOptDouble};

@@ -104,3 +104,36 @@ TEST_F(TableDownload, AFailureKeepsTheOldRowsAndNamesItsCause)
         "Không kết nối được máy chủ. Vui lòng kiểm tra mạng và thử lại.");
     EXPECT_EQ(uids(), QStringList { "old" });
 }
+
+TEST_F(TableDownload, SeveralPagesReplaceTheirTablesTogetherOrNotAtAll)
+{
+    run(db().insertLinkLuong(LinkLuongModel { .uid = "old2", .hopDongID = "hd" }));
+    const QString second = backend.baseUrl() + "/api/luong2";
+    const auto readPage = [](const QByteArray &body) {
+        std::vector<TableRows> out;
+        out.push_back(tableRowsFromJson<LinkLuongModel>(body, "LinkLuong"));
+        out.back().clearOnly(QStringLiteral("hopDongID = ?"), { QStringLiteral("hd") });
+        return out;
+    };
+    backend.on("GET", "/api/luong", Reply::json(R"([{"uid":"p1","hopDongID":"hd"}])"));
+    // The second page does not read: neither page is written.
+    backend.on("GET", "/api/luong2", Reply::json(R"([{"uid":"p2","soLuong":true}])"));
+    const QList<QUrl> pages { url(), QUrl(second) };
+    EXPECT_THROW(run(downloadIntoTables(pages, readPage)), vx::FormatError);
+    EXPECT_EQ(uids(), (QStringList { "old", "old2" }));
+
+    backend.on("GET", "/api/luong2", Reply::json(R"([{"uid":"p2","hopDongID":"hd","soLuong":1.5}])"));
+    // Each page clears the same rows before its insert, so only the last
+    // page's rows would be left: a multi-page list clears once.
+    const auto readPages = [first = true](const QByteArray &body) mutable {
+        std::vector<TableRows> out;
+        out.push_back(tableRowsFromJson<LinkLuongModel>(body, "LinkLuong"));
+        if (!first)
+            out.back().clearNothing();
+        first = false;
+        return out;
+    };
+    EXPECT_EQ(run(downloadIntoTables(pages, readPages)), 2);
+    EXPECT_EQ(uids(), (QStringList { "p1", "p2" }));
+    EXPECT_EQ(run(db().getLinkLuongsByContract("hd")).size(), 2);
+}

@@ -1,7 +1,5 @@
 #include "data/tables/table_download.h"
 
-#include <QJsonDocument>
-
 #include "core/errors.h"
 #include "http_client.h"
 
@@ -35,17 +33,13 @@ QString downloadFailureText(const std::exception_ptr &error)
     }
 }
 
-QCoro::Task<QVariantList> fetchJsonList(QUrl url)
+QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)
 {
-    const vx::http::Response response = co_await AuthenticatedHttpClient::get(std::move(url));
+    vx::http::Response response = co_await AuthenticatedHttpClient::get(std::move(url), headers);
     if (!response.isSuccess())
         throw vx::HttpError(response.status, response.body,
             QStringLiteral("Tải danh sách thất bại (HTTP %1)").arg(response.status));
-    QJsonParseError parseError {};
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isArray())
-        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON"));
-    co_return doc.array().toVariantList();
+    co_return std::move(response.body);
 }
 
 } // namespace vx::data

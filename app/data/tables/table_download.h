@@ -1,9 +1,10 @@
 #pragma once
 
-// A list download into one local table, the form every module's download
-// takes: fetch the list, convert every object with the record's reader, then
-// replace the table's rows in one transaction. Nothing is written before
-// every object has been read, so on any failure the table keeps its old rows.
+// A list download into local tables, the one form every module's download
+// takes: fetch the list, read every object with the record's rules straight
+// from the reply, then replace the table's rows in one transaction. Nothing is
+// written before every object has been read, so on any failure the table
+// keeps its old rows.
 //
 //   const qint64 n = co_await vx::data::downloadIntoTable<KhoModel>(
 //       url, QStringLiteral("kho"), [&](vx::data::DownloadStep s) { status->setText(stepText(s));
@@ -12,12 +13,15 @@
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
+#include <QByteArray>
+#include <QList>
+#include <vector>
 #include <exception>
 #include <functional>
 
 #include "data/db_helper.h"
-#include "data/tables/download_rows.h"
+#include "core/http.h"
+#include "data/tables/table_rows.h"
 
 namespace vx::data {
 
@@ -35,24 +39,49 @@ QString downloadStepText(DownloadStep step);
 // failure, a status, a list that does not read, a database failure).
 QString downloadFailureText(const std::exception_ptr &error);
 
-// GETs `url` with the authenticated client and gives its JSON array. A status
-// outside 200–299 throws HttpError, a body that is not a JSON array throws
-// FormatError, no answer throws NetworkError.
-QCoro::Task<QVariantList> fetchJsonList(QUrl url);
+// GETs `url` with the authenticated client and gives the reply's body. A
+// status outside 200–299 throws HttpError, no answer throws NetworkError.
+QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers = {});
 
-// Downloads the list at `url` into `table`, each object read by record M;
-// gives the number of rows stored.
+// Downloads the list at `url` into `table`, each object read by record M
+// straight from the reply (data/json_list.h), the rows bound by column
+// position; gives the number of rows stored. A body that is not a JSON array
+// of objects, or an object M does not read, throws vx::FormatError before
+// anything is written.
 template <class M>
 QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress progress = {})
 {
     if (progress)
         progress(DownloadStep::Fetching);
-    const QVariantList objects = co_await fetchJsonList(std::move(url));
+    const QByteArray body = co_await fetchListBody(std::move(url));
     if (progress)
         progress(DownloadStep::Saving);
-    const QList<ColumnMap> rows = downloadedRows<M>(objects);
-    co_await DBHelper::instance().replaceTable(table, rows);
-    co_return qint64(rows.size());
+    std::vector<TableRows> tables;
+    tables.push_back(tableRowsFromJson<M>(body, std::move(table)));
+    const qint64 stored = co_await replaceTables(std::move(tables));
+    co_return stored;
+}
+
+// The form for a step that reads its own way, fills several tables, or pages
+// through a list: `read(body)` turns each fetched body into the tables' rows
+// (with tableRowsFromJson / forEachRecord), and once every page has read, all
+// of them replace their tables in one transaction.
+template <class Read>
+QCoro::Task<qint64> downloadIntoTables(QList<QUrl> pages, Read read, DownloadProgress progress = {},
+    vx::http::Headers headers = {})
+{
+    if (progress)
+        progress(DownloadStep::Fetching);
+    std::vector<TableRows> tables;
+    for (const QUrl &page : pages) {
+        const QByteArray body = co_await fetchListBody(page, headers);
+        for (TableRows &rows : read(body))
+            tables.push_back(std::move(rows));
+    }
+    if (progress)
+        progress(DownloadStep::Saving);
+    const qint64 stored = co_await replaceTables(std::move(tables));
+    co_return stored;
 }
 
 } // namespace vx::data

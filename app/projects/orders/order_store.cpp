@@ -5,6 +5,7 @@
 
 #include "core/backend_url.h"
 #include "core/errors.h"
+#include "data/tables/table_rows.h"
 #include "core/http.h"
 #include "data/db_helper.h"
 #include "http_client.h"
@@ -110,13 +111,10 @@ QCoro::Task<QList<OrderMatHangModel>> vx::orders::fetchOrderMatHang()
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body,
                             QStringLiteral("Máy chủ trả về mã %1").arg(response.status));
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
-    if (!doc.isArray())
+    if (!vx::data::json::opensList(response.body))
         throw vx::FormatError(QStringLiteral("Danh sách vật tư không phải một mảng JSON"));
-    QList<OrderMatHangModel> items;
-    for (const QVariant &v : doc.array().toVariantList())
-        items.append(OrderMatHangModel::fromMap(v.toMap()));
-    co_return items;
+    // Every object read before the caller replaces its table.
+    co_return vx::data::recordsFromJson<OrderMatHangModel>(response.body);
 }
 
 QCoro::Task<int> vx::orders::postOrderJson(const char *path, nlohmann::ordered_json body)

@@ -2,14 +2,12 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <cmath>
-#include <limits>
 
 #include "core/backend_url.h"
 #include "core/errors.h"
-#include "core/json_variant.h"
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 #include "ui/question_dialog.h"
 
@@ -23,7 +21,8 @@ const QString kDownloadTable = QStringLiteral("ChamCongCNThang");
 
 // The int columns: the backend sends what our own uploads wrote, so a whole
 // pay figure may come as 1500000.0. The record's rule reads the text form
-// and would drop it; only a true fraction must come out empty.
+// and would drop it; only a true fraction must come out empty, so the reader
+// takes their whole decimals as whole numbers.
 const QStringList &downloadIntColumns()
 {
     static const QStringList keys { QStringLiteral("CongChuanToiDa"), QStringLiteral("TongLuong"),
@@ -32,19 +31,6 @@ const QStringList &downloadIntColumns()
         QStringLiteral("MucLuongThang"), QStringLiteral("MucLuongNgoaiGio"),
         QStringLiteral("MucLuongNgoaiGio2") };
     return keys;
-}
-
-void downloadWholeReals(QVariantMap &object)
-{
-    for (const QString &key : downloadIntColumns()) {
-        auto it = object.find(key);
-        if (it == object.end() || it->typeId() != QMetaType::Double)
-            continue;
-        const double d = it->toDouble();
-        // 2^63 is the first double past qint64.
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18)
-            *it = QVariant::fromValue(qint64(d));
-    }
 }
 
 QString downloadErrorText(const std::exception &e)
@@ -78,35 +64,18 @@ QString noPayrollDataText()
     return QStringLiteral("Chưa có dữ liệu");
 }
 
-QList<vx::data::ColumnMap> convertPayrollRows(const QByteArray &body)
+vx::data::TableRows convertPayrollRows(const QByteArray &body)
 {
-    QVariant decoded = vx::json::decode(body);
-    if (decoded.typeId() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("The payroll rows are not a JSON array"));
-    QVariantList list = decoded.toList();
-    decoded.clear();
-    QList<vx::data::ColumnMap> rows;
-    rows.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].typeId() != QMetaType::QVariantMap)
-            throw vx::FormatError(QStringLiteral("Payroll row %1 is not an object").arg(i));
-        // Taken out of the list, so the changes below do not copy the object.
-        QVariantMap object = list[i].toMap();
-        list[i] = QVariant();
-        downloadWholeReals(object);
-        rows.append(vx::data::ChamCongCNThangModel::fromMap(object).toMap());
-    }
-    return rows;
+    vx::data::ListOptions options;
+    options.wholeDecimalKeys = downloadIntColumns();
+    return vx::data::tableRowsFromJson<vx::data::ChamCongCNThangModel>(body, kDownloadTable, options);
 }
 
-QCoro::Task<> storePayrollRows(QList<vx::data::ColumnMap> rows)
+QCoro::Task<> storePayrollRows(vx::data::TableRows rows)
 {
-    auto &db = vx::data::DBHelper::instance();
-    vx::data::Batch batch = co_await db.startBatch();
-    batch.deleteRows(kDownloadTable);
-    for (auto &row : rows)
-        batch.insert(kDownloadTable, std::move(row), vx::data::Conflict::Replace);
-    co_await db.commitBatch(std::move(batch));
+    std::vector<vx::data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await vx::data::replaceTables(std::move(tables));
 }
 
 QCoro::Task<int> downloadPayrollRows()
@@ -117,8 +86,8 @@ QCoro::Task<int> downloadPayrollRows()
     if (res.status != 200)
         throw vx::HttpError(res.status, res.body,
             QStringLiteral("GET /chamcongcnthangfull answered %1").arg(res.status));
-    QList<vx::data::ColumnMap> rows = convertPayrollRows(res.body);
-    const int n = int(rows.size());
+    vx::data::TableRows rows = convertPayrollRows(res.body);
+    const int n = int(rows.rowCount());
     co_await storePayrollRows(std::move(rows));
     co_return n;
 }

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/http.h"
-#include "data/column_map.h"
+#include "data/tables/table_rows.h"
 
 class QWidget;
 
@@ -30,14 +30,14 @@ QCoro::Task<vx::http::Headers> clientTokenHeaders();
 QString noPayrollDataText();
 
 // The answer of GET /chamcongcnthangfull as the rows to store: every element
-// read by ChamCongCNThangModel and written back by its column map. Throws
-// vx::FormatError (nothing converted) for a body that is not a JSON array of
-// objects or for an element the record cannot read.
-QList<vx::data::ColumnMap> convertPayrollRows(const QByteArray &body);
+// read by ChamCongCNThangModel straight from the body and written by its
+// fields. Throws vx::FormatError (nothing converted) for a body that is not a
+// JSON array of objects or for an element the record cannot read.
+vx::data::TableRows convertPayrollRows(const QByteArray &body);
 
 // Replaces ChamCongCNThang by the rows in one transaction: on any failure
 // the table keeps its old rows. Throws what the database throws.
-QCoro::Task<> storePayrollRows(QList<vx::data::ColumnMap> rows);
+QCoro::Task<> storePayrollRows(vx::data::TableRows rows);
 
 // GET /chamcongcnthangfull, convert every element, replace ChamCongCNThang in one transaction.
 // Throws on any failure; the table is then unchanged. Gives the number of rows stored.

@@ -1,28 +1,22 @@
 #pragma once
 
-// A large downloaded list, decoded and converted on worker threads in
-// chunks, so the user-interface thread only waits. Every object is still
-// converted before any table is touched; the first object that does not
-// read (in list order) fails the whole list.
+// A large downloaded list read into its table's rows on a worker thread, so
+// the user-interface thread only waits. Every object is still read before any
+// table is touched; the first object that does not read (in list order)
+// fails the whole list.
 
 #include <QCoroFuture>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 #include <optional>
 
 #include "core/errors.h"
-#include "data/tables/downloaded_list.h"
+#include "data/tables/table_rows.h"
 #include "projects/supervision/supervision_support.h"
 
 namespace vx::supervision {
 
 struct ConvertedRows {
-    QList<vx::data::ColumnMap> rows;
+    vx::data::TableRows rows;
     qsizetype count = 0;
     std::optional<QString> error; // the first failure, in list order
     QString problem; // which object failed
@@ -30,83 +24,46 @@ struct ConvertedRows {
 
 namespace detail {
 
-struct Parsed {
-    QJsonArray array;
-    std::optional<QString> error;
-};
-
-inline Parsed parseList(const QByteArray &body)
-{
-    QJsonParseError parseError {};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return { {},
-            QStringLiteral("FormatException: %1 (offset %2)")
-                .arg(parseError.errorString())
-                .arg(parseError.offset) };
-    if (!doc.isArray())
-        return { {}, QStringLiteral("TypeError: the reply is not a JSON list") };
-    return { doc.array(), std::nullopt };
-}
-
-template <class M> ConvertedRows convertRange(QJsonArray array, qsizetype from, qsizetype to)
+template <class M> ConvertedRows convertList(const QByteArray &body, const QString &table)
 {
     ConvertedRows out;
-    out.rows.reserve(to - from);
-    for (qsizetype i = from; i < to; ++i) {
-        const QJsonValue value = array.at(i);
-        try {
-            if (!value.isObject())
-                throw vx::FormatError(
-                    QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
-                        .arg(i));
-            out.rows.append(vx::data::writeRecord(M::fromMap(value.toObject().toVariantMap())));
-        } catch (const vx::Error &e) {
-            out.error = e.message();
-            const QJsonValue uid = value.toObject().value(QStringLiteral("UID"));
-            out.problem = uid.isString()
-                ? QStringLiteral("element %1, UID %2").arg(i).arg(uid.toString())
-                : QStringLiteral("element %1").arg(i);
-            return out;
-        }
+    out.rows = vx::data::TableRows(table, vx::data::columnNames<M>());
+    const vx::data::RecordPlan<M> plan(vx::data::ListOptions { {}, { QStringLiteral("UID") }, {} });
+    const int uidSlot = plan.keys.slotOf(QStringLiteral("UID"));
+    qsizetype index = 0;
+    try {
+        vx::data::json::readObjects(
+            body, plan.keys, [&](qsizetype i, const vx::data::json::ObjectView &object) {
+                index = i;
+                try {
+                    out.rows.addRecord(plan.read(object));
+                } catch (const vx::Error &) {
+                    const QVariant uid = object.value(uidSlot);
+                    out.problem = uid.typeId() == QMetaType::QString
+                        ? QStringLiteral("element %1, UID %2").arg(i).arg(uid.toString())
+                        : QStringLiteral("element %1").arg(i);
+                    throw;
+                }
+            });
+    } catch (const vx::Error &e) {
+        out.error = e.message();
+        out.rows = {};
+        return out;
     }
+    out.count = out.rows.rowCount();
     return out;
 }
 
 } // namespace detail
 
-// The reply's objects as M reads and writes them; `error` set when the body
-// is not a JSON list or an object does not read.
-template <class M> QCoro::Task<ConvertedRows> convertDownloadedRows(QByteArray body)
+// The reply's objects as M reads and writes them, as the rows of `table`;
+// `error` set when the body is not a JSON list or an object does not read.
+template <class M> QCoro::Task<ConvertedRows> convertDownloadedRows(QByteArray body, QString table)
 {
-    QFuture<detail::Parsed> parsing = QtConcurrent::run([body] { return detail::parseList(body); });
-    detail::Parsed parsed = co_await parsing;
-    if (parsed.error)
-        co_return ConvertedRows { {}, 0, parsed.error, {} };
-    const qsizetype n = parsed.array.size();
-    const qsizetype chunks
-        = std::clamp<qsizetype>(n / 1000, 1, std::max(1, QThread::idealThreadCount()));
-    QList<QFuture<ConvertedRows>> parts;
-    for (qsizetype c = 0; c < chunks; ++c) {
-        const qsizetype from = n * c / chunks, to = n * (c + 1) / chunks;
-        parts.append(QtConcurrent::run(
-            [array = parsed.array, from, to] { return detail::convertRange<M>(array, from, to); }));
-    }
-    ConvertedRows all;
-    all.count = n;
-    all.rows.reserve(n);
-    for (QFuture<ConvertedRows> &part : parts) {
-        ConvertedRows piece = co_await part;
-        if (piece.error && !all.error) {
-            all.error = piece.error;
-            all.problem = piece.problem;
-        }
-        if (!all.error)
-            all.rows.append(std::move(piece.rows));
-    }
-    if (all.error)
-        all.rows.clear();
-    co_return all;
+    QFuture<ConvertedRows> reading = QtConcurrent::run(
+        [body = std::move(body), table] { return detail::convertList<M>(body, table); });
+    ConvertedRows converted = co_await reading;
+    co_return converted;
 }
 
 } // namespace vx::supervision

@@ -583,10 +583,12 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
         if (response.status != 200)
             throw vx::HttpError(
                 response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
-        // 20,000 rows and more: decoded and converted on worker threads.
-        ConvertedRows converted = co_await convertDownloadedRows<ChamCongCNModel>(response.body);
-        // Decoding and converting run in one pass; the console tells them in
-        // their order: a body that does not decode names no record.
+        // 20,000 rows and more: read on a worker thread. Decoding and
+        // converting run in one pass; the console tells them in their order:
+        // a body that does not decode names no record.
+        const QString table = QStringLiteral("chamcongcn");
+        ConvertedRows converted
+            = co_await convertDownloadedRows<ChamCongCNModel>(response.body, table);
         if (converted.error && converted.problem.isEmpty())
             throw vx::FormatError(*converted.error);
         qCInfo(lcSupervision).noquote()
@@ -600,12 +602,12 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
                 << QStringLiteral("Problematic data: ") + converted.problem;
             throw vx::FormatError(*converted.error);
         }
-        const QList<ColumnMap> records = std::move(converted.rows);
         qCInfo(lcSupervision) << "Clearing existing ChamCongCN table...";
         qCInfo(lcSupervision).noquote()
-            << QStringLiteral("Inserting %1 records into database...").arg(records.size());
-        const QString table = QStringLiteral("chamcongcn");
-        co_await DBHelper::instance().replaceTable(table, records);
+            << QStringLiteral("Inserting %1 records into database...").arg(converted.rows.rowCount());
+        std::vector<TableRows> tables;
+        tables.push_back(std::move(converted.rows));
+        co_await replaceTables(std::move(tables));
         qCInfo(lcSupervision) << "Database insertion completed successfully";
     } catch (const std::exception &) {
         failure = errorText();

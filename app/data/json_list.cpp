@@ -1,0 +1,417 @@
+#include "data/json_list.h"
+
+#include <QVariantList>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <simdjson.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/errors.h"
+
+namespace vx::data::json {
+
+namespace od = simdjson::ondemand;
+
+namespace {
+
+struct Target {
+    int slot;
+    int rank; // 0 exact, 1 lower, 2 upper, 3 capitalised (case-tolerant keys)
+};
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+};
+
+using TargetMap = std::unordered_map<std::string, std::vector<Target>, KeyHash, std::equal_to<>>;
+
+// The ignore-case rank: after every spelling the plan names.
+constexpr int kAnyCase = 4;
+constexpr int kUnset = 127;
+
+// How long a run of elements grows before it is parsed: the parser's buffers
+// are sized by it, not by the reply.
+constexpr size_t kRunBytes = 1 << 20;
+
+QString capitalised(const QString &name)
+{
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+[[noreturn]] void notJson(const char *what)
+{
+    throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ: ") + QLatin1String(what));
+}
+
+QVariant wholeNumberBeyond64Bits(std::string_view raw)
+{
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+    double d = 0;
+    const auto res = std::from_chars(raw.data(), raw.data() + raw.size(), d);
+    if (res.ec != std::errc() || res.ptr != raw.data() + raw.size())
+        notJson("number");
+    return d;
+}
+
+QVariant numberOf(od::value &v)
+{
+    const std::string_view raw = v.raw_json_token();
+    od::number n;
+    if (v.get_number().get(n) != simdjson::SUCCESS)
+        return wholeNumberBeyond64Bits(raw); // what the tree decoder does with them
+    switch (n.get_number_type()) {
+    case od::number_type::signed_integer:
+        return qint64(n.get_int64());
+    case od::number_type::unsigned_integer:
+        return quint64(n.get_uint64());
+    case od::number_type::floating_point_number:
+        break;
+    }
+    return n.get_double();
+}
+
+QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QVariant valueOf(od::value v)
+{
+    switch (v.type()) {
+    case od::json_type::null:
+        if (!v.is_null())
+            notJson("null");
+        return QVariant::fromValue(nullptr);
+    case od::json_type::boolean:
+        return bool(v.get_bool());
+    case od::json_type::number:
+        return numberOf(v);
+    case od::json_type::string:
+        return textOf(v.get_string());
+    case od::json_type::array: {
+        QVariantList list;
+        for (auto item : v.get_array())
+            list.append(valueOf(item.value()));
+        return list;
+    }
+    case od::json_type::object: {
+        QVariantMap map;
+        for (auto field : v.get_object()) {
+            const QString key = textOf(field.unescaped_key());
+            map.insert(key, valueOf(field.value()));
+        }
+        return map;
+    }
+    }
+    notJson("value");
+}
+
+void wholeIfIntegral(QVariant &v)
+{
+    if (v.typeId() != QMetaType::Double)
+        return;
+    const double d = v.toDouble();
+    // 2^63 is the first double past qint64.
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18)
+        v = QVariant::fromValue(qint64(d));
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+} // namespace
+
+struct KeyPlan::Data {
+    std::vector<QString> keys;
+    std::vector<bool> wholeDecimal;
+    TargetMap targets;
+    // Case-tolerant slots that also take any key equal ignoring case.
+    std::vector<std::pair<int, QString>> anyCase;
+
+    void addTarget(const QString &spelling, Target t)
+    {
+        auto &list = targets[spelling.toStdString()];
+        for (const Target &have : list)
+            if (have.slot == t.slot)
+                return; // a spelling equal to an earlier one of the same key
+        list.push_back(t);
+    }
+};
+
+KeyPlan::KeyPlan() : d(std::make_unique<Data>()) {}
+KeyPlan::~KeyPlan() = default;
+KeyPlan::KeyPlan(KeyPlan &&) noexcept = default;
+KeyPlan &KeyPlan::operator=(KeyPlan &&) noexcept = default;
+
+int KeyPlan::add(const QString &key, bool caseTolerant)
+{
+    if (!caseTolerant) {
+        const int have = slotOf(key);
+        if (have >= 0)
+            return have;
+    }
+    const int slot = int(d->keys.size());
+    d->keys.push_back(key);
+    d->wholeDecimal.push_back(false);
+    d->addTarget(key, { slot, 0 });
+    if (caseTolerant) {
+        d->addTarget(key.toLower(), { slot, 1 });
+        d->addTarget(key.toUpper(), { slot, 2 });
+        d->addTarget(capitalised(key), { slot, 3 });
+        if (key.size() > 1)
+            d->anyCase.emplace_back(slot, key.toLower());
+    }
+    return slot;
+}
+
+void KeyPlan::readWholeDecimalsAsWhole(const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        const int slot = slotOf(key);
+        if (slot >= 0)
+            d->wholeDecimal[size_t(slot)] = true;
+    }
+}
+
+int KeyPlan::size() const { return int(d->keys.size()); }
+
+int KeyPlan::slotOf(const QString &key) const
+{
+    const auto it = d->targets.find(std::string_view(key.toStdString()));
+    if (it == d->targets.end())
+        return -1;
+    for (const Target &t : it->second)
+        if (t.rank == 0 && d->keys[size_t(t.slot)] == key)
+            return t.slot;
+    return -1;
+}
+
+QVariant ObjectView::value(const QString &key) const
+{
+    const int slot = m_plan.slotOf(key);
+    return slot < 0 ? QVariant() : m_values[size_t(slot)];
+}
+
+QVariantMap ObjectView::toMap() const
+{
+    QVariantMap out;
+    for (int i = 0; i < m_plan.size(); ++i)
+        if (m_values[size_t(i)].isValid())
+            out.insert(m_plan.d->keys[size_t(i)], m_values[size_t(i)]);
+    return out;
+}
+
+class ListWalker {
+public:
+    ListWalker(const KeyPlan &plan,
+        const std::function<void(qsizetype, const ObjectView &)> &visit)
+        : m_plan(*plan.d)
+        , m_visit(visit)
+        , m_values(m_plan.keys.size())
+        , m_ranks(m_plan.keys.size(), kUnset)
+        , m_anyCaseKeys(m_plan.keys.size())
+        , m_planRef(plan)
+    {
+    }
+
+    // Parses "[" + run + "]" and visits its objects.
+    void readRun(const char *run, size_t size)
+    {
+        const size_t needed = size + 2 + simdjson::SIMDJSON_PADDING;
+        if (m_buffer.size() < needed)
+            m_buffer.resize(needed);
+        m_buffer[0] = '[';
+        std::memcpy(m_buffer.data() + 1, run, size);
+        m_buffer[size + 1] = ']';
+        std::memset(m_buffer.data() + size + 2, 0, simdjson::SIMDJSON_PADDING);
+        const simdjson::padded_string_view text(m_buffer.data(), size + 2, m_buffer.size());
+        try {
+            od::document doc = m_parser.iterate(text);
+            for (auto element : doc.get_array()) {
+                od::value v = element.value();
+                if (v.type() != od::json_type::object)
+                    throw vx::FormatError(
+                        QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
+                            .arg(m_index));
+                readObject(v.get_object());
+                ++m_index;
+            }
+        } catch (const simdjson::simdjson_error &e) {
+            notJson(e.what());
+        }
+    }
+
+    qsizetype count() const { return m_index; }
+
+private:
+    const std::vector<Target> *targetsOf(std::string_view key, size_t position)
+    {
+        if (position < m_lastAt.size()) {
+            const auto *hit = m_lastAt[position];
+            if (hit && hit->first == key)
+                return &hit->second;
+        } else {
+            m_lastAt.resize(position + 1, nullptr);
+        }
+        const auto it = m_plan.targets.find(key);
+        if (it == m_plan.targets.end()) {
+            m_lastAt[position] = nullptr;
+            return nullptr;
+        }
+        m_lastAt[position] = &*it;
+        return &it->second;
+    }
+
+    void readObject(od::object object)
+    {
+        for (QVariant &v : m_values)
+            v = QVariant();
+        std::fill(m_ranks.begin(), m_ranks.end(), kUnset);
+        size_t position = 0;
+        for (auto result : object) {
+            od::field field;
+            if (const auto error = std::move(result).get(field))
+                throw simdjson::simdjson_error(error);
+            const std::string_view key = field.unescaped_key().value();
+            const std::vector<Target> *targets = targetsOf(key, position++);
+            if (targets) {
+                QVariant v = valueOf(field.value());
+                for (const Target &t : *targets) {
+                    // An equal key later in the object replaces the earlier one.
+                    if (t.rank > m_ranks[size_t(t.slot)])
+                        continue;
+                    m_ranks[size_t(t.slot)] = t.rank;
+                    QVariant &slot = m_values[size_t(t.slot)];
+                    slot = v;
+                    if (m_plan.wholeDecimal[size_t(t.slot)])
+                        wholeIfIntegral(slot);
+                }
+            } else if (!m_plan.anyCase.empty()) {
+                readAnyCase(key, field);
+            }
+        }
+        const ObjectView view(m_planRef, m_values);
+        m_visit(m_index, view);
+    }
+
+    void readAnyCase(std::string_view rawKey, od::field &field)
+    {
+        const QString key = textOf(rawKey);
+        const QString lower = key.toLower();
+        bool have = false;
+        QVariant v;
+        for (const auto &[slot, name] : m_plan.anyCase) {
+            if (lower != name)
+                continue;
+            const size_t s = size_t(slot);
+            // The first such key in sorted order, as a map walk would find it.
+            if (m_ranks[s] < kAnyCase || (m_ranks[s] == kAnyCase && m_anyCaseKeys[s] < key))
+                continue;
+            if (!have) {
+                v = valueOf(field.value());
+                have = true;
+            }
+            m_ranks[s] = kAnyCase;
+            m_anyCaseKeys[s] = key;
+            m_values[s] = v;
+            if (m_plan.wholeDecimal[s])
+                wholeIfIntegral(m_values[s]);
+        }
+    }
+
+    const KeyPlan::Data &m_plan;
+    const std::function<void(qsizetype, const ObjectView &)> &m_visit;
+    std::vector<QVariant> m_values;
+    std::vector<int> m_ranks;
+    std::vector<QString> m_anyCaseKeys;
+    const KeyPlan &m_planRef;
+    std::vector<const TargetMap::value_type *> m_lastAt;
+    std::vector<char> m_buffer;
+    od::parser m_parser;
+    qsizetype m_index = 0;
+};
+
+void readObjects(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &everyRun)
+{
+    // The top-level array is cut into runs of whole elements at its own
+    // commas; strings and nesting are followed so that no inner comma cuts.
+    const char *p = body.constData();
+    const size_t n = size_t(body.size());
+    size_t i = 0;
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        i = 3;
+    while (i < n && isBlank(p[i]))
+        ++i;
+    if (i == n)
+        notJson("empty");
+    if (p[i] != '[')
+        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON"));
+    ++i;
+    ListWalker walker(plan, visit);
+    size_t runStart = i;
+    bool anyComma = false;
+    int depth = 0;
+    bool closed = false;
+    bool sawElement = false;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i)
+                if (p[i] == '\\')
+                    ++i;
+            if (i >= n)
+                notJson("unterminated text");
+            sawElement = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            sawElement = true;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) {
+                if (c != ']')
+                    notJson("unbalanced");
+                closed = true;
+                break;
+            }
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            if (!sawElement)
+                notJson("empty element");
+            sawElement = false;
+            // Cut before this comma once the run is long enough.
+            if (i - runStart >= kRunBytes) {
+                walker.readRun(p + runStart, i - runStart);
+                runStart = i + 1;
+                if (everyRun)
+                    everyRun(walker.count());
+            }
+            anyComma = true;
+        } else if (!isBlank(c)) {
+            sawElement = true;
+        }
+    }
+    if (!closed)
+        notJson("unterminated list");
+    if (anyComma && !sawElement)
+        notJson("trailing comma");
+    for (size_t j = i + 1; j < n; ++j)
+        if (!isBlank(p[j]))
+            notJson("text after the list");
+    if (i > runStart) {
+        walker.readRun(p + runStart, i - runStart);
+        if (everyRun)
+            everyRun(walker.count());
+    }
+}
+
+bool opensList(const QByteArray &body)
+{
+    qsizetype i = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < body.size() && isBlank(body[i]))
+        ++i;
+    return i < body.size() && body[i] == '[';
+}
+
+} // namespace vx::data::json

@@ -1,0 +1,91 @@
+#pragma once
+
+// The streaming reader of the backend's lists: a JSON array of objects read
+// once, front to back, each object handed over as a view of the values its
+// record asks for. There is no value tree and no map per object: the keys a
+// record reads are planned once (KeyPlan), and each object fills one value per
+// planned key.
+//
+// A value reads as the rules (data/record_rules.h) expect it, the same as
+// vx::json::decode gives it: null -> a null QVariant, whole numbers qint64
+// (quint64 beyond it), decimals double with their decimal kind kept (26.0 is
+// a decimal, not 26), texts QString, nested arrays and objects QVariantList
+// and QVariantMap. A key the object lacks gives an invalid QVariant, as
+// QVariantMap::value does.
+//
+// The array is parsed in runs of whole elements, so the parser's memory stays
+// small whatever the reply's size.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vx::data::json {
+
+class KeyPlan {
+public:
+    KeyPlan();
+    ~KeyPlan();
+    KeyPlan(KeyPlan &&) noexcept;
+    KeyPlan &operator=(KeyPlan &&) noexcept;
+
+    // The slot of `key` (added when new). A case-tolerant key finds its value
+    // the way lookupCaseTolerant does (data/record.h): the key as written,
+    // lower case, upper case, capitalised, then the first key (in sorted
+    // order) equal to it ignoring case.
+    int add(const QString &key, bool caseTolerant = false);
+    // For these keys a decimal without a fraction reads as the whole number
+    // (1500000.0 -> 1500000): lists whose whole figures came back from our own
+    // uploads as decimals.
+    void readWholeDecimalsAsWhole(const QStringList &keys);
+    int size() const;
+    // The slot of an exact key already added, or -1.
+    int slotOf(const QString &key) const;
+
+private:
+    friend class ListWalker;
+    friend class ObjectView;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// One object of the list: the value of each planned key.
+class ObjectView {
+public:
+    ObjectView(const KeyPlan &plan, std::span<const QVariant> values)
+        : m_plan(plan)
+        , m_values(values)
+    {
+    }
+    const QVariant &value(int slot) const { return m_values[size_t(slot)]; }
+    // The value of a planned key by name (an invalid QVariant when not planned).
+    QVariant value(const QString &key) const;
+    // The planned keys that the object holds, as a map (for the few readers
+    // that take one).
+    QVariantMap toMap() const;
+
+private:
+    const KeyPlan &m_plan;
+    std::span<const QVariant> m_values;
+};
+
+// Reads `body` as a JSON array of objects, calling `visit(index, object)` for
+// each in order. A body that is not JSON, or not an array, or an element that
+// is not an object, throws vx::FormatError (before later elements are read);
+// what `visit` throws passes through. `everyRun`, when given, is called after
+// each run of parsed elements with the number read so far.
+void readObjects(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &everyRun = {});
+
+// Whether the body opens a JSON array (after blanks): for steps that name a
+// reply that is no list in their own words before reading it.
+bool opensList(const QByteArray &body);
+
+} // namespace vx::data::json

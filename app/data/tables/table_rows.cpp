@@ -1,0 +1,212 @@
+#include "data/tables/table_rows.h"
+
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+
+#include "core/errors.h"
+#include "data/db_helper.h"
+#include "data/sqlite.h"
+
+namespace vx::data {
+
+namespace {
+
+// One cell: a kind byte, then its payload.
+enum Kind : char { Null, Integer, SmallInteger, Real, Text, Blob };
+
+template <class T> void put(QByteArray &out, const T &v)
+{
+    out.append(reinterpret_cast<const char *>(&v), qsizetype(sizeof v));
+}
+
+template <class T> T take(const char *&p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void putBytes(QByteArray &out, Kind kind, const QByteArray &bytes)
+{
+    out.append(char(kind));
+    put(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+// Most whole numbers of a list fit in four bytes: the rows of a large list
+// stay well below the size of its reply.
+void putInteger(QByteArray &out, qint64 n)
+{
+    if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) {
+        out.append(char(SmallInteger));
+        put(out, qint32(n));
+    } else {
+        out.append(char(Integer));
+        put(out, n);
+    }
+}
+
+} // namespace
+
+TableRows::TableRows(QString table, QStringList columns)
+    : m_table(std::move(table))
+    , m_columns(std::move(columns))
+{
+}
+
+void TableRows::add(const QVariant &v)
+{
+    // The kinds as Statement::bind binds them.
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        m_data.append(char(Null));
+        break;
+    case QMetaType::QString:
+        putBytes(m_data, Text, static_cast<const QString *>(v.constData())->toUtf8());
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        putInteger(m_data, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_data.append(char(Real));
+        put(m_data, v.toDouble());
+        break;
+    case QMetaType::Bool:
+        putInteger(m_data, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::QByteArray:
+        putBytes(m_data, Blob, v.toByteArray());
+        break;
+    default:
+        if (v.isNull())
+            m_data.append(char(Null));
+        else
+            putBytes(m_data, Text, value::textForm(v).toUtf8());
+    }
+    ++m_inRow;
+}
+
+void TableRows::endRow()
+{
+    if (m_inRow != m_columns.size())
+        throw vx::DbError(QStringLiteral("Hàng %1 của %2 có %3 giá trị cho %4 cột")
+                              .arg(m_rows)
+                              .arg(m_table)
+                              .arg(m_inRow)
+                              .arg(m_columns.size()));
+    m_inRow = 0;
+    ++m_rows;
+}
+
+void TableRows::clearOnly(QString where, QVariantList args)
+{
+    m_clear = Clear::Where;
+    m_where = std::move(where);
+    m_whereArgs = std::move(args);
+}
+
+qint64 TableRows::store(
+    sqlite::Database &db, const std::function<void(qsizetype)> &afterRows, qsizetype every) const
+{
+    const auto &known = db.columnsOf(m_table);
+    if (known.isEmpty())
+        throw vx::DbError(QStringLiteral("no such table: ") + m_table);
+    QString names, marks;
+    for (const QString &c : m_columns) {
+        if (!known.contains(c.toLower()))
+            throw vx::DbError(QStringLiteral("table %1 has no column named %2").arg(m_table, c));
+        if (!names.isEmpty()) {
+            names += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        names += sqlite::quoteIdentifier(c);
+        marks += QLatin1Char('?');
+    }
+    if (m_clear != Clear::Nothing) {
+        QString sql = QStringLiteral("DELETE FROM ") + sqlite::quoteIdentifier(m_table);
+        if (m_clear == Clear::Where)
+            sql += QStringLiteral(" WHERE ") + m_where;
+        db.execute(sql, m_clear == Clear::Where ? m_whereArgs : QVariantList {});
+    }
+    if (m_rows == 0)
+        return 0;
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + sqlite::quoteIdentifier(m_table)
+        + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    const std::shared_ptr<sqlite::Statement> statement = db.cached(sql);
+    sqlite3_stmt *st = statement->handle();
+    sqlite3 *handle = db.handle();
+    const auto fail = [&](int rc) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        throw vx::DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (%1)").arg(rc));
+    };
+    const char *p = m_data.constData();
+    const int columns = int(m_columns.size());
+    for (qsizetype row = 0; row < m_rows; ++row) {
+        for (int c = 1; c <= columns; ++c) {
+            int rc = SQLITE_OK;
+            switch (*p++) {
+            case Null:
+                rc = sqlite3_bind_null(st, c);
+                break;
+            case Integer:
+                rc = sqlite3_bind_int64(st, c, take<qint64>(p));
+                break;
+            case SmallInteger:
+                rc = sqlite3_bind_int64(st, c, take<qint32>(p));
+                break;
+            case Real:
+                rc = sqlite3_bind_double(st, c, take<double>(p));
+                break;
+            case Text: {
+                const quint32 n = take<quint32>(p);
+                rc = sqlite3_bind_text64(st, c, p, sqlite3_uint64(n), SQLITE_STATIC, SQLITE_UTF8);
+                p += n;
+                break;
+            }
+            case Blob: {
+                const quint32 n = take<quint32>(p);
+                rc = sqlite3_bind_blob64(st, c, p, sqlite3_uint64(n), SQLITE_STATIC);
+                p += n;
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                fail(rc);
+        }
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        sqlite3_reset(st);
+        if (afterRows && every > 0 && (row + 1) % every == 0)
+            afterRows(row + 1);
+    }
+    // The texts bound in place live in this buffer only.
+    sqlite3_clear_bindings(st);
+    return m_rows;
+}
+
+QCoro::Task<qint64> replaceTables(
+    std::vector<TableRows> tables, std::function<void(qsizetype)> afterRows, qsizetype every)
+{
+    sqlite::Database *db = co_await DBHelper::instance().database();
+    sqlite::Transaction tx(*db);
+    qint64 stored = 0;
+    for (const TableRows &rows : tables)
+        stored += rows.store(*db, afterRows, every);
+    tx.commit();
+    co_return stored;
+}
+
+} // namespace vx::data

@@ -1,0 +1,150 @@
+#pragma once
+
+// Downloaded rows on their way into a table: read from the reply by the
+// record's rules (data/json_list.h), kept by column position in one compact
+// buffer, bound straight to the prepared insert. The record's field list
+// gives the column order once per table; no row is a map.
+//
+//   TableRows rows = tableRowsFromJson<KhoModel>(body, QStringLiteral("kho"));
+//   co_await replaceTables({ std::move(rows) });   // one transaction, all or none
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/json_list.h"
+#include "data/record.h"
+
+namespace vx::sqlite {
+class Database;
+}
+
+namespace vx::data {
+
+class TableRows {
+public:
+    TableRows() = default;
+    TableRows(QString table, QStringList columns);
+
+    const QString &table() const { return m_table; }
+    const QStringList &columns() const { return m_columns; }
+    qsizetype rowCount() const { return m_rows; }
+
+    // The next column's value of the row being built (as Statement::bind
+    // binds it); endRow() closes the row, which must have one value per column.
+    void add(const QVariant &value);
+    void endRow();
+    template <class M> void addRecord(const M &record)
+    {
+        for (const Field<M> &f : M::fields())
+            if (f.writes())
+                add(f.write(record));
+        endRow();
+    }
+
+    // Before the insert the table is cleared; with a where clause only the
+    // rows it selects are.
+    void clearOnly(QString where, QVariantList args = {});
+    // Not cleared at all: the rows are added (INSERT OR REPLACE).
+    void clearNothing() { m_clear = Clear::Nothing; }
+
+    // Clears and inserts on `db`, inside the caller's transaction; gives the
+    // number of rows inserted. A column the table lacks throws vx::DbError
+    // before anything is changed.
+    qint64 store(sqlite::Database &db,
+        const std::function<void(qsizetype)> &afterRows = {}, qsizetype every = 0) const;
+
+private:
+    enum class Clear { All, Where, Nothing };
+    QString m_table;
+    QStringList m_columns;
+    QByteArray m_data;
+    qsizetype m_rows = 0;
+    int m_inRow = 0;
+    Clear m_clear = Clear::All;
+    QString m_where;
+    QVariantList m_whereArgs;
+};
+
+// Replaces each table's rows by its TableRows in one transaction: on any
+// failure every table keeps its old rows. `afterRows(n)` hears every `every`
+// rows written (for a status line).
+QCoro::Task<qint64> replaceTables(std::vector<TableRows> tables,
+    std::function<void(qsizetype)> afterRows = {}, qsizetype every = 0);
+
+// ---------------------------------------------------------------- records
+
+struct ListOptions {
+    // Whole-number keys whose whole decimals (1500000.0) read as whole numbers.
+    QStringList wholeDecimalKeys;
+    // Other keys the caller reads from the view beside the record's own.
+    QStringList extraKeys;
+    // Called after each run of objects read, with the number read so far.
+    std::function<void(qsizetype)> progress;
+};
+
+// The keys record M reads, each with its slot: planned once per read.
+template <class M> struct RecordPlan {
+    json::KeyPlan keys;
+    std::vector<int> slots; // per field, -1 for a field fromMap does not read
+
+    explicit RecordPlan(const ListOptions &options = {})
+    {
+        for (const Field<M> &f : M::fields())
+            slots.push_back(f.reads() ? keys.add(f.key(), f.caseTolerant()) : -1);
+        for (const QString &k : options.extraKeys)
+            keys.add(k);
+        keys.readWholeDecimalsAsWhole(options.wholeDecimalKeys);
+    }
+
+    // As M::fromMap on the object: fields in declaration order, the first
+    // failing rule throws vx::FormatError.
+    M read(const json::ObjectView &object) const
+    {
+        M record {};
+        const Fields<M> &fields = M::fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (slots[i] >= 0)
+                fields[i].readValue(record, object.value(slots[i]));
+        return record;
+    }
+};
+
+// Calls `f(index, record, object)` for every object of the list, read by M.
+template <class M, class F>
+void forEachRecord(const QByteArray &body, F &&f, const ListOptions &options = {})
+{
+    const RecordPlan<M> plan(options);
+    json::readObjects(
+        body, plan.keys,
+        [&](qsizetype i, const json::ObjectView &object) { f(i, plan.read(object), object); },
+        options.progress);
+}
+
+// Every object of the list read by M (vx::FormatError at the first that does not read).
+template <class M> QList<M> recordsFromJson(const QByteArray &body, const ListOptions &options = {})
+{
+    QList<M> out;
+    forEachRecord<M>(
+        body, [&](qsizetype, M &&r, const json::ObjectView &) { out.append(std::move(r)); },
+        options);
+    return out;
+}
+
+// Every object of the list read by M and written by its fields, as the rows of `table`.
+template <class M>
+TableRows tableRowsFromJson(const QByteArray &body, QString table, const ListOptions &options = {})
+{
+    TableRows rows(std::move(table), columnNames<M>());
+    forEachRecord<M>(
+        body, [&](qsizetype, M &&r, const json::ObjectView &) { rows.addRecord(r); }, options);
+    return rows;
+}
+
+} // namespace vx::data

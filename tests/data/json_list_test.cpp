@@ -1,0 +1,283 @@
+// The streaming list reader against the tree decoder it replaces: every rule
+// of the records, given the same JSON, must read the same thing through both.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/json_variant.h"
+#include "data/json_list.h"
+#include "data/record.h"
+#include "data/tables/table_rows.h"
+
+using namespace vx::data;
+
+namespace {
+
+const char *const kJlFails = "<fails>";
+
+template <class T> std::string jlOutcome(const Rule<T> &rule, const QVariant &in)
+{
+    try {
+        const QVariant written = rule.write(rule.read(in, QStringLiteral("v")));
+        if (value::isNull(written))
+            return "<empty>";
+        return std::string(written.typeName()) + ":" + value::textForm(written).toStdString();
+    } catch (const vx::FormatError &) {
+        return kJlFails;
+    }
+}
+
+std::string jlKind(const QVariant &v)
+{
+    if (!v.isValid())
+        return "absent";
+    if (value::isNull(v))
+        return "null";
+    if (value::isInteger(v))
+        return "whole";
+    if (value::isDecimal(v))
+        return "decimal";
+    return v.typeName();
+}
+
+struct JlRule {
+    const char *name;
+    std::function<std::string(const QVariant &)> read;
+};
+
+template <class T> JlRule jlRule(const char *name, const Rule<T> &rule)
+{
+    return { name, [&rule](const QVariant &v) { return jlOutcome(rule, v); } };
+}
+
+const std::vector<JlRule> &jlRules()
+{
+    using namespace rules;
+    static const std::vector<JlRule> all = { jlRule("requiredText", requiredText),
+        jlRule("text", text), jlRule("filledStrictText", filledStrictText),
+        jlRule("convertedText", convertedText), jlRule("filledText", filledText),
+        jlRule("wholeFromText", wholeFromText), jlRule("lenientInt", lenientInt),
+        jlRule("strictInt", strictInt), jlRule("exactInt", exactInt),
+        jlRule("decimalFromText", decimalFromText),
+        jlRule("lenientDecimalFromText", lenientDecimalFromText),
+        jlRule("lenientDecimal", lenientDecimal), jlRule("flexibleDecimal", flexibleDecimal),
+        jlRule("strictDecimal", strictDecimal), jlRule("date", date),
+        jlRule("requiredDate", requiredDate), jlRule("lenientDate", lenientDate),
+        jlRule("convertedDate", convertedDate), jlRule("convertedDay", convertedDay),
+        jlRule("flagOne", flagOne), jlRule("flagLoose", flagLoose),
+        jlRule("optionalFlagLoose", optionalFlagLoose) };
+    return all;
+}
+
+// The value of "v" in `object` as the streaming reader hands it over.
+QVariant jlStreamed(const QByteArray &object, const QString &key = QStringLiteral("v"),
+    bool caseTolerant = false)
+{
+    json::KeyPlan plan;
+    const int slot = plan.add(key, caseTolerant);
+    QVariant out;
+    int seen = 0;
+    json::readObjects("[" + object + "]", plan, [&](qsizetype, const json::ObjectView &o) {
+        out = o.value(slot);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 1);
+    return out;
+}
+
+// The same value through the tree decoder and the map the records read.
+QVariant jlDecoded(const QByteArray &object, const QString &key = QStringLiteral("v"),
+    bool caseTolerant = false)
+{
+    const QVariantMap map = vx::json::decode(object).toMap();
+    return caseTolerant ? lookupCaseTolerant(map, key) : map.value(key);
+}
+
+// A record with one field of each option, for the field-level agreement.
+struct JlAgreeRecord {
+    QString uid;
+    std::optional<QString> note;
+    std::optional<qint64> count;
+    std::optional<double> amount;
+    std::optional<QString> name;
+    std::optional<QString> renamed;
+    std::optional<QString> inOnly;
+    std::optional<QString> outOnly;
+    std::optional<DateTime> day;
+
+    static const Fields<JlAgreeRecord> &fields()
+    {
+        using namespace rules;
+        static const Fields<JlAgreeRecord> f = {
+            { "UID", &JlAgreeRecord::uid, requiredText },
+            { "GhiChu", &JlAgreeRecord::note, convertedText },
+            { "SoLuong", &JlAgreeRecord::count, lenientInt },
+            { "Gia", &JlAgreeRecord::amount, lenientDecimal },
+            { "TenNV", &JlAgreeRecord::name, text, { .caseTolerant = true } },
+            { "maBP", &JlAgreeRecord::renamed, convertedText, { .writeKey = "MaBP" } },
+            { "Doc", &JlAgreeRecord::inOnly, text, { .readOnly = true } },
+            { "Ghi", &JlAgreeRecord::outOnly, text, { .writeOnly = true } },
+            { "Ngay", &JlAgreeRecord::day, convertedDate },
+        };
+        return f;
+    }
+    static JlAgreeRecord fromMap(const QVariantMap &m) { return readRecord<JlAgreeRecord>(m); }
+    ColumnMap toMap() const { return writeRecord(*this); }
+};
+
+} // namespace
+
+TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
+{
+    // One object per case; "v" is the value under test.
+    const char *cases[] = {
+        R"({})", // missing key
+        R"({"v":null})",
+        R"({"v":26})",
+        R"({"v":26.0})",
+        R"({"v":"26.0"})",
+        R"({"v":"26"})",
+        R"({"v":-0.0})",
+        R"({"v":1.5})",
+        R"({"v":"1,5"})",
+        R"({"v":"1.5"})",
+        R"({"v":"0730"})",
+        R"({"v":" 12 "})",
+        R"({"v":""})",
+        R"({"v":"Tòa nhà Sông Hồng"})",
+        R"({"v":"Ph\u00f2ng \"A\"\n"})",
+        R"({"v":true})",
+        R"({"v":false})",
+        R"({"v":1})",
+        R"({"v":1.0})",
+        R"({"v":"true"})",
+        R"({"v":1e21})",
+        R"({"v":1E-7})",
+        R"({"v":9223372036854775807})",
+        R"({"v":-9223372036854775808})",
+        R"({"v":12345678901234567890})",
+        R"({"v":123456789012345678901234567890})",
+        R"({"v":"2024-05-01T07:30:00.123456Z"})",
+        R"({"v":"2024-05-01"})",
+        R"({"v":"01/05/2024"})",
+        R"({"v":{"b":[1,2.0,"x"],"a":null}})",
+        R"({"v":[1,"hai",{"k":3.5}]})",
+        R"({"v":[]})",
+        R"({"v":1,"v":"two"})", // a repeated key: the last one counts
+    };
+    for (const char *c : cases) {
+        const QByteArray object(c);
+        SCOPED_TRACE(c);
+        const QVariant streamed = jlStreamed(object);
+        const QVariant decoded = jlDecoded(object);
+        // The same kind (the tree decoder gives quint64 for every whole
+        // number that is not negative; to the rules both are whole numbers).
+        EXPECT_EQ(jlKind(streamed), jlKind(decoded));
+        EXPECT_EQ(value::textForm(streamed), value::textForm(decoded));
+        for (const JlRule &rule : jlRules())
+            EXPECT_EQ(rule.read(streamed), rule.read(decoded)) << rule.name;
+    }
+}
+
+TEST(JsonListReader, CaseTolerantKeysFindTheSameKeyAsTheMapLookup)
+{
+    const char *cases[] = {
+        R"({"TenNV":"exact","tennv":"lower"})",
+        R"({"tennv":"lower","TENNV":"upper"})",
+        R"({"TENNV":"upper","Tennv":"capitalised"})",
+        R"({"Tennv":"capitalised","tenNv":"other"})",
+        R"({"tEnnV":"b","teNNv":"a"})", // neither spelling: the first in sorted order
+        R"({"teNNv":"a","tEnnV":"b"})",
+        R"({"ten":"no"})",
+    };
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(jlStreamed(c, "TenNV", true), jlDecoded(c, "TenNV", true));
+    }
+}
+
+TEST(JsonListReader, RecordsAndRowsAgreeWithFromMapAndToMap)
+{
+    const QByteArray list = R"([
+        {"UID":"a","GhiChu":26.0,"SoLuong":26.0,"Gia":"1,5","tennv":"Lê Văn Tám","maBP":12,
+         "Doc":"đọc","Ghi":"không đọc","Ngay":"2024-05-01T07:30:00.000Z","Thua":{"x":[1]}},
+        {"UID":"b","GhiChu":{"k":"v"},"SoLuong":"26","Gia":26,"TENNV":null,"Ngay":20240501},
+        {"UID":"c"}
+    ])";
+    const QVariantList tree = vx::json::decode(list).toList();
+    const QList<JlAgreeRecord> streamed = recordsFromJson<JlAgreeRecord>(list);
+    ASSERT_EQ(streamed.size(), tree.size());
+    const TableRows rows = tableRowsFromJson<JlAgreeRecord>(list, "t");
+    EXPECT_EQ(rows.rowCount(), tree.size());
+    EXPECT_EQ(rows.columns(), columnNames<JlAgreeRecord>());
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        EXPECT_EQ(streamed[i].toMap(), JlAgreeRecord::fromMap(tree[i].toMap()).toMap()) << i;
+    // A rule that fails fails the read, the same way.
+    const QByteArray bad = R"([{"UID":"a"},{"UID":7}])";
+    EXPECT_THROW(recordsFromJson<JlAgreeRecord>(bad), vx::FormatError);
+    EXPECT_THROW(JlAgreeRecord::fromMap(vx::json::decode(bad).toList()[1].toMap()), vx::FormatError);
+}
+
+TEST(JsonListReader, KeepsTheDecimalThatQtsReaderTurnsIntoAWholeNumber)
+{
+    // What changes for the downloads that used QJsonDocument: 26.0 stays a
+    // decimal, so a lenient whole-number field stores null, as it does
+    // everywhere else.
+    const QByteArray object = R"({"v":26.0})";
+    const QVariant qt = QJsonDocument::fromJson("[" + object + "]").array().toVariantList()[0].toMap()["v"];
+    const auto lenient = [](const QVariant &v) { return jlOutcome(rules::lenientInt, v); };
+    EXPECT_EQ(lenient(jlStreamed(object)), "<empty>");
+    EXPECT_EQ(lenient(qt), "qlonglong:26");
+}
+
+TEST(JsonListReader, RefusesWhatIsNotAListOfObjects)
+{
+    const char *bad[] = { "", "  ", "{\"a\":1}", "[{\"a\":1}", "[{\"a\":1},]", "[,{}]",
+        "[{}] x", "[{},3]", "[{},[]]", "[{\"a\":tru}]", "[{\"v\":\"x}]", "<html>", "[{}{}]",
+        "[{\"v\":1 2}]", "[\"a\"]", "[null]" };
+    for (const char *b : bad) {
+        SCOPED_TRACE(b);
+        json::KeyPlan plan;
+        plan.add("v");
+        plan.add("a");
+        qsizetype seen = 0;
+        EXPECT_THROW(json::readObjects(b, plan, [&](qsizetype, const json::ObjectView &) { ++seen; }),
+            vx::FormatError);
+    }
+    json::KeyPlan plan;
+    qsizetype seen = 0;
+    json::readObjects(" [ ] ", plan, [&](qsizetype, const json::ObjectView &) { ++seen; });
+    json::readObjects("\xEF\xBB\xBF[{}, {} ]\n", plan, [&](qsizetype, const json::ObjectView &) { ++seen; });
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(JsonListReader, ReadsALongListInRunsInOrder)
+{
+    // Longer than one run of the parser, with commas and brackets inside texts.
+    QByteArray body = "[";
+    constexpr int count = 30000;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            body += ",\n";
+        body += R"({"v":)" + QByteArray::number(i) + R"(,"t":"a, b ] } [ { \" \\",)"
+            + R"("n":{"x":[1,{"y":"]"}]}})";
+    }
+    body += "]";
+    json::KeyPlan plan;
+    const int v = plan.add("v");
+    const int t = plan.add("t");
+    qsizetype next = 0;
+    int runs = 0;
+    json::readObjects(
+        body, plan,
+        [&](qsizetype i, const json::ObjectView &o) {
+            ASSERT_EQ(i, next);
+            EXPECT_EQ(o.value(v).toLongLong(), i);
+            EXPECT_EQ(o.value(t).toString(), QStringLiteral("a, b ] } [ { \" \\"));
+            ++next;
+        },
+        [&](qsizetype) { ++runs; });
+    EXPECT_EQ(next, count);
+    EXPECT_GT(runs, 1);
+}
