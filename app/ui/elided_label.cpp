@@ -16,6 +16,16 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(policy);
 }
 
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 QStringList ElidedLabel::lines(int width) const
 {
     width = qMax(1, width);

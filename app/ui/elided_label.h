@@ -13,6 +13,7 @@ public:
     explicit ElidedLabel(const QString &text, int maxLines = 2, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
     // The lines as drawn at `width`.
     QStringList lines(int width) const;
 
