@@ -89,18 +89,17 @@ SummaryRules sectionFreshRules(const QList<DailyRow> &rows)
 }
 
 // The nine sections in a scrolling column, as the summary screens hold them.
-QWidget *sectionBuildAll(const SummaryRules &rules, const QHash<QString, QString> &names,
-    QWidget *holder)
+QWidget *sectionBuildAll(
+    const SummaryRules &rules, const QHash<QString, QString> &names, QWidget *holder)
 {
     auto *list = new QVBoxLayout(holder);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(16);
     const QList<vx::payroll::AttendanceSection> &sections = vx::payroll::attendanceSections();
     for (int i = 0; i < sections.size(); ++i)
-        list->addWidget(i == 0
-                ? SummarySection::buildChuGioThuongSection(rules, names, holder)
-                : SummarySection::buildRegularSection(
-                    rules, names, sections[i].key, sections[i].title, holder));
+        list->addWidget(i == 0 ? SummarySection::buildChuGioThuongSection(rules, names, holder)
+                               : SummarySection::buildRegularSection(
+                                   rules, names, sections[i].key, sections[i].title, holder));
     list->addStretch(1);
     return holder;
 }
@@ -116,8 +115,8 @@ QFont sectionBenchFont(int px, bool bold, bool italic = false)
 
 // Every cell's text, from the rules, painted straight: background, border and
 // text, band after band of rows into one reused image.
-int sectionPaintStraight(const SummaryRules &rules, const QHash<QString, QString> &names,
-    QImage &tile)
+int sectionPaintStraight(
+    const SummaryRules &rules, const QHash<QString, QString> &names, QImage &tile)
 {
     static const char *const labels[14] = { "Mã NV", "Tuần 1+2", "P1+2", "HT1+2", "Tuần 3+4",
         "P3+4", "HT3+4", "Công", "Phép", "Lễ", "HV", "Đêm", "CĐ", "HT" };
@@ -159,14 +158,14 @@ int sectionPaintStraight(const SummaryRules &rules, const QHash<QString, QString
         const QString column = first ? QStringLiteral("CongThuongChu") : sections[s].key;
         const QStringList workers = rules.employeesWithValueInColumn(column);
         for (int c = 0; c < columns; ++c)
-            cell(c, 36, QColor(0xEE, 0xEE, 0xEE),
-                c == 1 ? QStringLiteral("Ngày 1-15") : QString(), bold12, Qt::black);
+            cell(c, 36, QColor(0xEE, 0xEE, 0xEE), c == 1 ? QStringLiteral("Ngày 1-15") : QString(),
+                bold12, Qt::black);
         nextRow(36);
         for (int c = 0; c < columns; ++c) {
-            const QString text = c < 14 ? QString::fromUtf8(labels[c])
-                                        : QString(SummaryRules::formatNumberValue(
-                                                      rules.dailyTotal(days[c - 14]))
-                                              + u'\n' + QString::number(days[c - 14]));
+            const QString text = c < 14
+                ? QString::fromUtf8(labels[c])
+                : QString(SummaryRules::formatNumberValue(rules.dailyTotal(days[c - 14])) + u'\n'
+                    + QString::number(days[c - 14]));
             cell(c, 36, QColor(0xEE, 0xEE, 0xEE), text, c < 14 ? bold12 : bold10, Qt::black);
         }
         nextRow(36);
@@ -187,15 +186,18 @@ int sectionPaintStraight(const SummaryRules &rules, const QHash<QString, QString
                         text = vx::payroll::summaryValue(summary, QLatin1String(congChuKeys[c]));
                     else if (c == 1 || c == 4 || c == 7)
                         text = vx::payroll::summaryValue(summary,
-                            c == 1 ? sections[s].key12 : c == 4 ? sections[s].key34 : sections[s].keyMonth);
+                            c == 1       ? sections[s].key12
+                                : c == 4 ? sections[s].key34
+                                         : sections[s].keyMonth);
                     cell(c, 44, QColor(0xE3, 0xF2, 0xFD), text, bold12, Qt::black);
                 }
                 const QString dayColumn = kind == SummarySection::RowKind::Regular ? column
                     : kind == SummarySection::RowKind::CongChu ? QStringLiteral("CongThuongChu")
-                                                              : QStringLiteral("NgoaiGioThuong");
+                                                               : QStringLiteral("NgoaiGioThuong");
                 for (int i = 0; i < days.size(); ++i)
                     cell(14 + i, 44, Qt::white,
-                        SummarySection::dayCellText(kind, rules.attendanceForDay(code, days[i], dayColumn)),
+                        SummarySection::dayCellText(
+                            kind, rules.attendanceForDay(code, days[i], dayColumn)),
                         bold12, QColor(0x21, 0x96, 0xF3));
                 nextRow(44);
             }
@@ -278,15 +280,16 @@ int main(int argc, char **argv)
         viewCells = sectionPaintViews(&holder, tile);
     });
 
-    std::printf("nine sections, %d workers x %d days, every column filled\n", SectionWorkers,
-        SectionDays);
+    std::printf(
+        "nine sections, %d workers x %d days, every column filled\n", SectionWorkers, SectionDays);
     std::printf("cells' texts painted straight (%d cells):     cpu %8.2f ms  wall %8.2f ms\n",
         straightCells, straight.cpu, straight.wall);
     std::printf("sections built, first screen painted:         cpu %8.2f ms  wall %8.2f ms  "
                 "(%.2fx cpu; %d widgets)\n",
         firstScreen.cpu, firstScreen.wall, firstScreen.cpu / straight.cpu, widgetsBuilt);
-    std::printf("sections built, every cell painted (%d cells): cpu %8.2f ms  wall %8.2f ms  "
-                "(%.2fx cpu)\n",
+    std::printf(
+        "sections built, every cell painted (%d, spacers incl.): cpu %8.2f ms  wall %8.2f ms  "
+        "(%.2fx cpu)\n",
         viewCells, allCells.cpu, allCells.wall, allCells.cpu / straight.cpu);
     return 0;
 }

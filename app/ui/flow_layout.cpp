@@ -55,7 +55,8 @@ QSize FlowLayout::minimumSize() const
     QSize size;
     for (const QLayoutItem *item : m_items)
         if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize().expandedTo(QSize(item->sizeHint().width(), 0)));
+            size = size.expandedTo(
+                item->minimumSize().expandedTo(QSize(item->sizeHint().width(), 0)));
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }

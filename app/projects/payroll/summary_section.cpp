@@ -95,13 +95,12 @@ const SectionHeights &sectionHeights()
             h.labels, sectionProbe(QString::fromUtf8(kSectionLabels[c]), 60, true, true));
     }
     h.labels = std::max(h.labels,
-        sectionProbe(QStringLiteral("<span style=\"font-size:10px;\">0</span><br>1"), 60, true,
-            false));
-    const QString who
-        = QStringLiteral("<b>A</b><br><span style=\"font-size:10px;\">A</span>");
+        sectionProbe(
+            QStringLiteral("<span style=\"font-size:10px;\">0</span><br>1"), 60, true, false));
+    const QString who = QStringLiteral("<b>A</b><br><span style=\"font-size:10px;\">A</span>");
     h.regular = sectionProbe(who, 120, false, false);
-    h.congChu = sectionProbe(who + QStringLiteral("<br><i style=\"font-size:10px;\">Công chữ</i>"),
-        120, false, false);
+    h.congChu = sectionProbe(
+        who + QStringLiteral("<br><i style=\"font-size:10px;\">Công chữ</i>"), 120, false, false);
     h.ngThuong = sectionProbe(
         QStringLiteral("<i style=\"font-size:10px;\">NG thường</i>"), 120, false, false);
     known = h;
@@ -147,8 +146,8 @@ SummarySectionModel::SummarySectionModel(const SummaryRules &rules,
         const QString &code = workers[w];
         const SummaryMap summary = rules.calculateSummary(code);
         const QString name = names.value(code);
-        const RowKind kinds[2] = { chuGioThuong ? RowKind::CongChu : RowKind::Regular,
-            RowKind::NgThuong };
+        const RowKind kinds[2]
+            = { chuGioThuong ? RowKind::CongChu : RowKind::Regular, RowKind::NgThuong };
         for (int k = 0; k < (chuGioThuong ? 2 : 1); ++k) {
             const RowKind kind = kinds[k];
             Row row { kind, code, name, {} };
