@@ -15,6 +15,7 @@ public:
     QString text() const { return m_text; }
     // Left by default; each line is placed by the horizontal part.
     void setAlignment(Qt::Alignment alignment);
+    void setText(const QString &text);
     // The lines as drawn at `width`.
     QStringList lines(int width) const;
 

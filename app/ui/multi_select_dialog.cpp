@@ -16,7 +16,7 @@ namespace vx::ui {
 
 MultiSelectDialog::MultiSelectDialog(
     const QString &title, QStringList options, QStringList current, QWidget *parent)
-    : QDialog(parent)
+    : BarrierDialog(parent)
     , m_options(std::move(options))
     , m_choice(std::move(current))
 {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QStringList>
 #include <optional>
+
+#include "ui/barrier_dialog.h"
 
 class QCheckBox;
 class QPushButton;
@@ -12,8 +13,9 @@ namespace vx::ui {
 
 // Ticks any number of options of a fixed list: "Chọn tất cả", "Bỏ chọn tất
 // cả", one tick box per option, "Hủy" and "Xác nhận (N)". The working choice
-// starts as a copy of the current one; ticking appends at its end.
-class MultiSelectDialog final : public QDialog {
+// starts as a copy of the current one; ticking appends at its end. A tap
+// outside closes it like "Hủy".
+class MultiSelectDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     MultiSelectDialog(

@@ -257,3 +257,42 @@ TEST_F(PayrollAllowanceTest, SyncReplacesAndReloads)
     EXPECT_EQ(screen->allowanceData()[0].value("TruyLinh").toLongLong(), 300000);
     EXPECT_EQ(count("ChamCongCNThang"), 1);
 }
+
+TEST_F(PayrollAllowanceTest, BackWithAnUnreadableAmountKeepsTheScreenAndItsEdits)
+{
+    ProjectWorkerPC *screen = openScreen();
+    QPointer<ProjectWorkerPC> alive(screen);
+    // Only an amount that does not read: back still asks.
+    screen->handleValueChange(1, "TruyThu", "5-");
+    EXPECT_TRUE(screen->saveIcon()->isVisible());
+    bool done = false;
+    QCoro::connect(screen->goBack(), nav.data(), [&] { done = true; });
+    ASSERT_TRUE(click("unsavedBack", "answerYes")); // "Lưu"
+    ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(nav->lastSnackBarText(), "Số tiền không hợp lệ của VX02: 5-");
+
+    screen->handleValueChange(0, "TruyLinh", "2.000.000");
+    done = false;
+    QCoro::connect(screen->goBack(), nav.data(), [&] { done = true; });
+    ASSERT_TRUE(click("unsavedBack", "answerYes"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    EXPECT_EQ(screen->allowanceData()[0].value("TruyLinh").toLongLong(), 2000000);
+    const QModelIndex bad = screen->model()->index(1, AllowanceTableModel::TruyThuColumn);
+    EXPECT_EQ(bad.data().toString(), "5-");
+    EXPECT_TRUE(bad.data(AllowanceTableModel::InvalidRole).toBool());
+    EXPECT_EQ(stored("r1").value("TruyLinh").toLongLong(), 1500000);
+    EXPECT_EQ(backend.requestsTo("/chamcongcnthangsua").size(), 0);
+    QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/payroll_allowance_refused.png"));
+
+    // Mended, the same way out saves and closes.
+    screen->handleValueChange(1, "TruyThu", "7");
+    QCoro::connect(screen->goBack(), nav.data(), [] {});
+    ASSERT_TRUE(click("unsavedBack", "answerYes"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !alive; }));
+    EXPECT_EQ(stored("r1").value("TruyLinh").toLongLong(), 2000000);
+    EXPECT_EQ(stored("r2").value("TruyThu").toLongLong(), 7);
+}

@@ -1,12 +1,19 @@
 // The monthly payroll table: the editing cut-off, the cell texts, the
 // apply-to-all prompt and the save as the backend receives it.
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "core/clock.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
+#include "ui/flow_layout.h"
 #include "payroll_screen_fixture.h"
 
 using vx::test::PayrollScreenTest;
@@ -250,4 +257,81 @@ TEST_F(PayrollTableTest, GenerationRunsFromTheTable)
     ASSERT_EQ(s->monthlyData().size(), 1);
     EXPECT_EQ(s->monthlyData()[0].value("Tong_Cong").toDouble(), 3);
     EXPECT_EQ(backend.requestsTo("/chamcongcnthangxoa").size(), 1);
+}
+
+TEST_F(PayrollTableTest, AProjectPickedDuringAGenerationRunIsTheOneShownAndExported)
+{
+    for (const QString bp : { "A", "B" })
+        putSheet({ { "UID", QString("t" + bp) }, { "BoPhan", bp }, { "MaNV", "W1" },
+            { "Ngay", "2024-05-02" }, { "CongThuongChu", "X" }, { "PhanLoai", "1" } });
+    // Keeps B's payroll row b1 alive through the run.
+    putSheet({ { "UID", "tW3" }, { "BoPhan", "B" }, { "MaNV", "W3" }, { "Ngay", "2024-05-03" },
+        { "CongThuongChu", "X" }, { "PhanLoai", "1" } });
+    // The upload waits until the pick has been made.
+    std::atomic<bool> release { false };
+    backend.on("POST", "/chamcongcnthangsua", [&](const vx::test::RecordedRequest &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply::json(R"({"ok":true})");
+    });
+    backend.on("DELETE", "/chamcongcnthangxoa", Reply::json(R"({"ok":true})"));
+    auto *s = openTable("A");
+    s->findChild<QPushButton *>("autoButton")->click();
+    ASSERT_TRUE(clickIn("generationConfirm", "continueButton"));
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return !backend.requestsTo("/chamcongcnthangsua").isEmpty(); }));
+    s->selectProject("B");
+    release = true;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return nav->lastSnackBarText().startsWith("Cập nhật thành công") && !s->isLoading(); }));
+    EXPECT_EQ(s->selectedProject(), "B");
+    EXPECT_EQ(s->loadedProject(), "B");
+    EXPECT_EQ(s->findChild<QLabel *>("heading")->text(), "Tổng hợp tháng - B");
+    ASSERT_FALSE(s->monthlyData().isEmpty());
+    for (const QVariantMap &row : s->monthlyData())
+        EXPECT_EQ(row.value("BoPhan").toString(), "B");
+
+    vx::test::run(s->exportToExcel());
+    ASSERT_EQ(share->shares.size(), 1);
+    EXPECT_TRUE(QFileInfo(share->shares[0].files.value(0)).fileName().startsWith("ChamCongThang_2024-05_B_"))
+        << share->shares[0].files.value(0).toStdString();
+    EXPECT_EQ(share->shares[0].text, "Chấm công tháng 2024-05 - B");
+}
+
+TEST_F(PayrollTableTest, ReadOnlyCellsCopyAndTheButtonsWrap)
+{
+    auto *s = openTable("A");
+    QTableView *t = s->table();
+    const QModelIndex total = t->model()->index(0, column("TongLuong"));
+    t->setFocus();
+    t->setCurrentIndex(total);
+    EXPECT_TRUE(t->selectionModel()->isSelected(total));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,500,000");
+    QCoreApplication::processEvents();
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/payroll_table_selected.png"));
+
+    // At the window's smallest width the five buttons take two lines, none squeezed.
+    window().resize(860, 600);
+    QCoreApplication::processEvents();
+    auto *bar = s->findChild<QWidget *>("payrollButtons");
+    int lines = 0;
+    int lastTop = -1;
+    for (QPushButton *b : bar->findChildren<QPushButton *>()) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        if (b->y() != lastTop) {
+            ++lines;
+            lastTop = b->y();
+        }
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(static_cast<vx::ui::FlowLayout *>(bar->layout())->lineCount(bar->width()), lines);
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/payroll_table_narrow.png"));
+    window().resize(520, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GE(static_cast<vx::ui::FlowLayout *>(bar->layout())->lineCount(bar->width()), 2);
+    for (QPushButton *b : bar->findChildren<QPushButton *>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/payroll_table_narrower.png"));
 }

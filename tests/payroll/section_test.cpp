@@ -5,11 +5,9 @@
 #include "support/test_env.h"
 #include "ui/scroll_nav_bar.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 using vx::payroll::DailyRow;
 using vx::payroll::SummaryRules;
@@ -36,13 +34,7 @@ DailyRow sectionDay(const QString &maNV, const QString &ngay, const QString &cod
 
 QString sectionCellText(SummarySection *s, int row, int col)
 {
-    auto *item = s->grid()->itemAtPosition(row, col);
-    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-    if (!label)
-        return "<none>";
-    QTextDocument doc;
-    doc.setHtml(label->text());
-    return doc.toPlainText();
+    return s->model()->index(row, col).data().toString();
 }
 
 } // namespace
@@ -78,7 +70,11 @@ TEST_F(PayrollSectionTest, RowsBlankingAndSpacers)
     EXPECT_EQ(sectionCellText(s, 5, 0), "B\n\nCông chữ");
     EXPECT_EQ(sectionCellText(s, 5, 14), "");
     EXPECT_EQ(sectionCellText(s, 6, 14), "4");
-    EXPECT_EQ(s->grid()->columnCount(), 14 + 31);
+    EXPECT_EQ(s->model()->columnCount(), 14 + 31);
+    // Heights: header rows, two-line and three-line worker cells, 4-pixel spacers.
+    EXPECT_EQ(s->model()->rowHeight(4), 4);
+    EXPECT_GE(s->model()->rowHeight(2), s->model()->rowHeight(3));
+    EXPECT_GE(s->model()->rowHeight(3), 32);
 
     std::unique_ptr<QWidget> support(
         SummarySection::buildRegularSection(rules, {}, "HoTro", "Hỗ trợ"));

@@ -11,6 +11,7 @@
 #include "projects/payroll/projectworkerautoCL.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
 #include "payroll_screen_fixture.h"
+#include "ui/search_pick_dialog.h"
 
 using vx::test::PayrollScreenTest;
 using vx::test::Reply;
@@ -110,6 +111,15 @@ TEST_F(SummaryScreenTest, OpensOnAllWithTheNoticeAndFiftyRows)
     EXPECT_EQ(names.value("W1"), "Nguyễn Văn A");
     EXPECT_EQ(names.value("W4"), "???");
     EXPECT_FALSE(names.contains("W5"));
+
+    // The project search narrows the list one (scaled) second after typing stops.
+    vx::ui::SearchPickDialog *pick
+        = s->findChild<vx::ui::SearchPickBox *>("projectSelector")->openDialog();
+    pick->searchField()->setText("b");
+    EXPECT_EQ(pick->shownItems().size(), 4);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return pick->shownItems().size() == 1; }));
+    EXPECT_EQ(pick->shownItems(), QStringList { "B" });
+    pick->reject();
 
     s->selectProject("B");
     ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));

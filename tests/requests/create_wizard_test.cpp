@@ -3,11 +3,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "data/db_helper.h"
 #include "projects/requests/projectmanagement4moi.h"
 #include "requests_fixture.h"
+#include "ui/barrier_dialog.h"
+#include "ui/busy_ring.h"
+#include "ui/multi_select_dialog.h"
 
 namespace vx::test {
 namespace {
@@ -56,7 +62,43 @@ protected:
         tzset();
     }
     QPointer<CreateWorkRequestScreen> screen;
+
+    ui::BarrierDialog *shownConfirmation()
+    {
+        for (auto *d : window().findChildren<ui::BarrierDialog *>(QStringLiteral("ConfirmationDialog")))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    // Location, inspector and a day tomorrow, then through the confirmation to the last step.
+    void reachDetails(const char *location)
+    {
+        screen->_onLocationSelected(QString::fromUtf8(location));
+        screen->_toggleUserSelection(screen->eligibleInspectors().first());
+        screen->continueStep();
+        const QDateTime tomorrow(QDate(2024, 5, 16), QTime(0, 0), Qt::UTC);
+        screen->_onDaySelected(tomorrow, tomorrow);
+        screen->continueStep();
+        ui::BarrierDialog *dialog = shownConfirmation();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog->findChild<QPushButton *>(QStringLiteral("confirmGo")));
+        ASSERT_EQ(screen->currentStep(), 2);
+        screen->findChild<QPlainTextEdit *>(QStringLiteral("descriptionEdit"))
+            ->setPlainText(QStringLiteral("Lau kính"));
+        screen->findChild<QLineEdit *>(QStringLiteral("areaEdit"))->setText(QStringLiteral("Tầng 1"));
+        screen->findChild<QLineEdit *>(QStringLiteral("requirementEdit"))
+            ->setText(QStringLiteral("Sạch"));
+    }
 };
+
+bool wizardErrorShown(QWidget *screen, const QString &text)
+{
+    for (QLabel *l : screen->findChildren<QLabel *>())
+        if (l->text() == text && l->isVisible())
+            return true;
+    return false;
+}
 
 TEST_F(CreateWizardTest, LocationsInspectorsAndAddress)
 {
@@ -152,6 +194,97 @@ TEST_F(CreateWizardTest, DescriptionMatchingVolumeAndFailedSend)
         nav->lastSnackBarText(), QStringLiteral("Đã tạo yêu cầu, 1 công việc bị máy chủ từ chối"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen.isNull() || nav->routeOf(screen).isNull());
+}
+
+TEST_F(CreateWizardTest, BothDialogsCloseOnATapOutside)
+{
+    screen->_onLocationSelected(QStringLiteral("Sảnh E"));
+    screen->_toggleUserSelection(screen->eligibleInspectors().first());
+    screen->continueStep();
+    const QDateTime tomorrow(QDate(2024, 5, 16), QTime(0, 0), Qt::UTC);
+    screen->_onDaySelected(tomorrow, tomorrow);
+    screen->continueStep();
+    ui::BarrierDialog *confirm = shownConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->barrier());
+    QTest::mouseClick(confirm->barrier(), Qt::LeftButton, {}, QPoint(3, 3));
+    // The dialog's wait resumes from the event loop: let it end before the next dialog.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(screen->currentStep(), 1);
+
+    screen->continueStep();
+    confirm = shownConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    click(confirm->findChild<QPushButton *>(QStringLiteral("confirmGo")));
+    ASSERT_EQ(screen->currentStep(), 2);
+    click(screen->findChild<QPushButton *>(QStringLiteral("equipment0")));
+    ui::MultiSelectDialog *pick = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (pick = window().findChild<ui::MultiSelectDialog *>()); }));
+    pick->optionBox(QStringLiteral("Máy hút bụi"))->click();
+    EXPECT_EQ(pick->choice(), QStringList { QStringLiteral("Máy hút bụi") });
+    QTest::mouseClick(pick->barrier(), Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_TRUE(screen->entries().machines.isEmpty());
+}
+
+TEST_F(CreateWizardTest, TheSubmitButtonStaysDisabledWithItsRingWhileSending)
+{
+    reachDetails("Sảnh E");
+    std::atomic<bool> release { false };
+    backend.on("POST", "/cleanyeucaumoi/", [&](const RecordedRequest &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply::text("ok");
+    });
+    backend.on("POST", "/cleancongviecmoi/", Reply::text("ok"));
+    bool done = false;
+    QCoro::connect(screen->_submitWorkRequest(), nav.data(), [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/cleanyeucaumoi/").isEmpty(); }));
+    auto *submit = screen->findChild<QPushButton *>(QStringLiteral("continue2"));
+    ASSERT_NE(submit, nullptr);
+    EXPECT_TRUE(submit->isVisible());
+    EXPECT_FALSE(submit->isEnabled());
+    auto *ring = submit->findChild<ui::BusyRing *>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    auto *sending = submit->findChild<QLabel *>(QStringLiteral("submitBusyText"));
+    ASSERT_NE(sending, nullptr);
+    EXPECT_TRUE(sending->isVisible());
+    EXPECT_EQ(sending->text(), QStringLiteral("Đang gửi..."));
+    EXPECT_GE(submit->width(), sending->width() + ring->width());
+    QCoreApplication::processEvents();
+    submit->parentWidget()
+        ->grab(submit->geometry().adjusted(-40, -12, 160, 12))
+        .save(QStringLiteral(VX_BINARY_DIR "/requests_wizard_sending.png"));
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+TEST_F(CreateWizardTest, AMissingAddressIsToldOnTheLastStepAndMarkedOnTheFirst)
+{
+    // The first account of "Cầu 13" has no address, and none was typed.
+    reachDetails("Cầu 13");
+    await(screen->_submitWorkRequest());
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập địa chỉ"));
+    EXPECT_EQ(screen->currentStep(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wizardErrorShown(screen, QStringLiteral("Vui lòng nhập địa chỉ")));
+
+    // With a field of the last step also missing, the user stays there and hears of both.
+    screen->continueStep();
+    screen->continueStep();
+    ui::BarrierDialog *confirm = shownConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    click(confirm->findChild<QPushButton *>(QStringLiteral("confirmGo")));
+    screen->findChild<QLineEdit *>(QStringLiteral("areaEdit"))->clear();
+    await(screen->_submitWorkRequest());
+    EXPECT_EQ(screen->currentStep(), 2);
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập địa chỉ"));
+    EXPECT_TRUE(wizardErrorShown(screen, QStringLiteral("Vui lòng nhập khu vực thực hiện")));
+    EXPECT_EQ(backend.count(), 0);
 }
 
 } // namespace

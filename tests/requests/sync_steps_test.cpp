@@ -11,6 +11,18 @@ namespace {
 
 using namespace vx::requests;
 
+// The console lines of the download while a test listens.
+QStringList &syncConsoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void syncConsoleHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    syncConsoleLines() << message;
+}
+
 const QByteArray Accounts = R"([
   {"UID":"TK1","Username":"dichvu4","PhanLoai":"Admin","SDT":"0905","Email":"a@vx.vn","DiaDiem":"Sao Mai","Nhom":"Quản lý","Admin":"Active"},
   {"UID":"TK2","Username":"giamsat1","PhanLoai":"Nghiệm thu","DiaDiem":"Sao Mai","HinhAnh":null}
@@ -117,6 +129,8 @@ TEST_F(SyncStepsTest, JobsAndRequestsReadLenientlySkippingBadElements)
       17,
       {"LichLamViecID":"YC1_2","GiaoViecID":"YC1","Ngay":"14/05/2024","ThucHienDanhGia":3,"QRcode":12.0}
     ])"));
+    syncConsoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(syncConsoleHandler);
     EXPECT_EQ(await(syncJobs(QStringLiteral("dichvu4"))), 2);
     EXPECT_EQ(column("Brisko_CongViec", "LichLamViecID"), QStringList({ "YC1_1", "YC1_2" }));
     EXPECT_EQ(column("Brisko_CongViec", "ThucHienDanhGia"), QStringList({ "NULL", "3" }));
@@ -128,6 +142,14 @@ TEST_F(SyncStepsTest, JobsAndRequestsReadLenientlySkippingBadElements)
         Reply::json(
             R"({"GiaoViecID":"YC1","NgayBatDau":"06/01/2024","NgayKetThuc":"2024-01-08","SoNguoiThucHien":2})"));
     EXPECT_EQ(await(syncRequests(QStringLiteral("dichvu4"))), 1);
+    qInstallMessageHandler(previous);
+    // Dates that do not read are left out, each with its console line.
+    QStringList dateLines;
+    for (const QString &line : syncConsoleLines())
+        if (line.startsWith(QStringLiteral("Error parsing")))
+            dateLines << line;
+    EXPECT_EQ(dateLines,
+        QStringList({ "Error parsing date 14/05/2024", "Error parsing start date 06/01/2024" }));
     EXPECT_EQ(column("Brisko_YeuCau", "NgayBatDau"), QStringList({ "NULL" }));
     EXPECT_EQ(column("Brisko_YeuCau", "NgayKetThuc"), QStringList({ "2024-01-08" }));
     EXPECT_EQ(column("Brisko_YeuCau", "SoNguoiThucHien"), QStringList({ "2" }));

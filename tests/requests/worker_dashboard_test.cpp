@@ -245,7 +245,7 @@ TEST_F(WorkerTest, TodayAndUpcomingSplitTheUsersJobsAtTheClock)
     WorkerDashboard *dashboard = open();
     EXPECT_EQ(dashboard->findChild<QLabel *>("profileName")->text(), Me);
     EXPECT_EQ(
-        dashboard->findChild<QLabel *>("profileRole")->text(), "Kỹ thuật • Khách sạn Sao Mai");
+        dashboard->findChild<ui::ElidedLabel *>("profileRole")->text(), "Kỹ thuật • Khách sạn Sao Mai");
     // Dated first, oldest first; the undated one last.
     EXPECT_EQ(ids(dashboard->jobs()), QStringList({ "B", "C", "A", "H", "D", "F", "E" }));
 
@@ -580,6 +580,29 @@ TEST_F(WorkerFinishTest, ACancelledRatingOrPhotoSendsNothing)
         "Lỗi khi gửi dữ liệu: Exception: Failed to submit task completion. Status code: 503");
     EXPECT_EQ(rows("J1")[0]["XacNhan"].toString(), "Đang thực hiện");
     EXPECT_EQ(nav->dialogCount(), 0);
+}
+
+TEST_F(WorkerTest, ALongSiteIsCutWithAnEllipsisInTheProfileBar)
+{
+    sql(QStringLiteral("UPDATE Brisko_TaiKhoan SET DiaDiem = 'Khu công nghiệp Tân Thuận, nhà "
+                       "xưởng số 12, khu vực kho lạnh phía sau cổng số 3, đường Huỳnh Tấn Phát, "
+                       "phường Tân Thuận Đông, quận 7'"));
+    WorkerDashboard *dashboard = open();
+    window().resize(860, 700);
+    QCoreApplication::processEvents();
+    auto *role = dashboard->findChild<ui::ElidedLabel *>("profileRole");
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->text().endsWith("quận 7"));
+    const QStringList shown = role->lines(role->width());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Kỹ thuật • Khu công nghiệp"));
+    EXPECT_TRUE(shown[0].endsWith(QChar(0x2026))) << shown[0].toStdString();
+    EXPECT_LE(role->fontMetrics().horizontalAdvance(shown[0]), role->width());
+    auto *refresh = dashboard->findChild<QToolButton *>("refreshButton");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_LE(role->mapTo(&window(), QPoint(role->width(), 0)).x(),
+        refresh->mapTo(&window(), QPoint(0, 0)).x());
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_worker_long_site.png"));
 }
 
 } // namespace

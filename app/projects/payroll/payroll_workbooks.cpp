@@ -235,13 +235,16 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportToExcel()
         if (!self)
             co_return;
         book.appendRows(QStringLiteral("Monthly Data"), rows, names);
-        const QString name = payrollExcelFileName(
-            m_selectedMonth, m_selectedProject, vx::Clock::current().now().toLocalTime());
+        // Named after the rows it writes, whatever the pickers show meanwhile.
+        const QString project = m_loadedProject;
+        const QString month = m_loadedMonth;
+        const QString name
+            = payrollExcelFileName(month, project, vx::Clock::current().now().toLocalTime());
         path = vx::exports::reserveNew(name);
         book.write(path);
         const QStringList files { path };
-        const QString text = QStringLiteral("Chấm công tháng ") + m_selectedMonth
-            + QStringLiteral(" - ") + m_selectedProject;
+        const QString text
+            = QStringLiteral("Chấm công tháng ") + month + QStringLiteral(" - ") + project;
         path.clear(); // written: it stays, whatever the share sheet does
         co_await vx::platform::Registry::get<vx::platform::ShareSheet>().share(files, text);
     } catch (...) {
@@ -286,7 +289,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportExcelForAllProjects()
                 co_return;
             // A failed load leaves the previous project's rows on the screen:
             // they must not land under this project's name.
-            if (!loaded || m_monthlyData.isEmpty())
+            if (!loaded || m_loadedProject != project || m_monthlyData.isEmpty())
                 continue;
             const QList<QVariantMap> rows = m_monthlyData;
             const QHash<QString, QString> names = co_await payrollWorkerNames(rows);

@@ -285,6 +285,9 @@ QCoro::Task<> ProjectWorkerAuto::loadAttendanceData()
     const QString month = m_rules.selectedMonth;
     m_loadBusy = true;
     refresh();
+    // The sections are built once, when rows and names are both in (the body
+    // stays hidden behind the busy layer until then).
+    bool replaced = false;
     try {
         QList<vx::payroll::DailyRow> rows
             = co_await vx::payroll::loadAttendanceRows(project, month, m_username);
@@ -292,7 +295,7 @@ QCoro::Task<> ProjectWorkerAuto::loadAttendanceData()
             co_return;
         if (ticket == m_loadTicket) {
             m_rules.attendanceData = rows;
-            rebuildSections();
+            replaced = true;
         }
         vx::payroll::SummaryRules loaded;
         loaded.selectedMonth = month;
@@ -301,10 +304,8 @@ QCoro::Task<> ProjectWorkerAuto::loadAttendanceData()
         const QHash<QString, QString> names = co_await vx::payroll::loadPayrollStaffNames(codes);
         if (!self)
             co_return;
-        if (ticket == m_loadTicket && !codes.isEmpty()) {
+        if (ticket == m_loadTicket && !codes.isEmpty())
             m_staffNames = names;
-            rebuildSections();
-        }
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -314,6 +315,8 @@ QCoro::Task<> ProjectWorkerAuto::loadAttendanceData()
             snackFailure(QStringLiteral("Không thể tải dữ liệu chấm công"));
     }
     if (ticket == m_loadTicket) {
+        if (replaced)
+            rebuildSections();
         m_loadBusy = false;
         refresh();
     }

@@ -115,6 +115,8 @@ void ProjectWorkerAutoCL::buildLayout()
     m_projectBox = new vx::ui::SearchPickBox(QStringLiteral("Chọn dự án"),
         QStringLiteral("Chọn dự án"), QStringLiteral("Tìm kiếm dự án..."), pickers);
     m_projectBox->setObjectName(QStringLiteral("projectSelector"));
+    // As on the project summary: the list narrows one second after typing stops.
+    m_projectBox->setSearchDelay(1000);
     m_projectBox->setStyleSheet(
         QStringLiteral("QPushButton { background: rgba(255,255,255,38); color: white;"
                        " border-radius: 8px; padding: 6px 12px; text-align: left; font-size: 15px; }"));

@@ -19,6 +19,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
+#include "ui/flow_layout.h"
 #include "ui/page_header.h"
 #include "ui/scroll_nav_bar.h"
 #include "ui/search_pick_dialog.h"
@@ -297,6 +298,12 @@ public:
             const QPoint c(box.right() - 10, box.center().y());
             p->drawLine(c + QPoint(-4, 4), c + QPoint(4, -4));
         } else {
+            // Read-only text can be selected (and copied with Ctrl+C).
+            if (option.state & QStyle::State_Selected) {
+                p->fillRect(option.rect.adjusted(1, 1, -1, -1), QColor(0xBB, 0xDE, 0xFB));
+                p->setPen(QColor(0x19, 0x76, 0xD2));
+                p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            }
             p->setPen(QColor(0x21, 0x21, 0x21));
             p->drawText(option.rect.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
                 index.data().toString());
@@ -566,9 +573,8 @@ QWidget *ProjectWorkerAutoCLThang::buildButtons()
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("payrollButtons"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // Wraps on a narrow window instead of squeezing the labels.
+    auto *row = new vx::ui::FlowLayout(bar, 8, true);
     const QString style = QStringLiteral(
         "QPushButton { background: #1E88E5; color: white; padding: 8px 14px; border-radius: 4px; }"
         " QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }");
@@ -576,7 +582,7 @@ QWidget *ProjectWorkerAutoCLThang::buildButtons()
         auto *b = new QPushButton(text, bar);
         b->setObjectName(QLatin1String(name));
         b->setStyleSheet(style);
-        row->addWidget(b, 1);
+        row->addWidget(b);
         return b;
     };
     m_save = make("saveButton", QStringLiteral("Lưu"));
@@ -613,7 +619,9 @@ QWidget *ProjectWorkerAutoCLThang::buildTablePage()
         " padding: 0 10px; }"));
     m_table->setShowGrid(false);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // One cell at a time; the view copies the current cell's text on Ctrl+C.
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Every header readable: a column at least as wide as its bold label.
     QFont bold = m_table->horizontalHeader()->font();
@@ -664,7 +672,10 @@ void ProjectWorkerAutoCLThang::refresh()
 
 void ProjectWorkerAutoCLThang::syncFromGeneration()
 {
-    if (m_generation->isBatchRunning || m_generation->selectedProject != m_selectedProject)
+    // Only the all-projects run moves the selection (to each project in turn,
+    // then back); a single run leaves the user's latest pick, whose rows its
+    // reload has loaded.
+    if (m_generation->isBatchRunning)
         m_selectedProject = m_generation->selectedProject;
     refresh();
 }
@@ -787,13 +798,18 @@ QCoro::Task<bool> ProjectWorkerAutoCLThang::loadRows()
     if (m_selectedMonth.isEmpty())
         co_return false;
     QPointer<ProjectWorkerAutoCLThang> self(this);
+    // Only the latest selection's load replaces the rows, so that the rows
+    // always belong to the project and month the pickers show.
+    const quint64 ticket = ++m_loadTicket;
+    const QString project = m_selectedProject;
+    const QString month = m_selectedMonth;
     setLoading(true);
     bool ok = false;
     try {
         auto &db = vx::data::DBHelper::instance();
         QList<QVariantMap> rows;
-        const QString pattern = m_selectedMonth + u'%';
-        if (m_selectedProject == vx::payroll::kMonthlyAll) {
+        const QString pattern = month + u'%';
+        if (project == vx::payroll::kMonthlyAll) {
             const QString sql = QStringLiteral("SELECT * FROM ChamCongCNThang WHERE GiaiDoan LIKE ? "
                                                "ORDER BY BoPhan, MaNV");
             QVariantList args { pattern };
@@ -801,7 +817,7 @@ QCoro::Task<bool> ProjectWorkerAutoCLThang::loadRows()
         } else {
             const QString sql = QStringLiteral("SELECT * FROM ChamCongCNThang WHERE GiaiDoan LIKE ? "
                                                "AND BoPhan = ? ORDER BY MaNV");
-            QVariantList args { pattern, m_selectedProject };
+            QVariantList args { pattern, project };
             rows = co_await db.rawQuery(sql, args);
         }
         if (!self)
@@ -825,6 +841,8 @@ QCoro::Task<bool> ProjectWorkerAutoCLThang::loadRows()
         }
         if (!self)
             co_return false;
+        if (ticket != m_loadTicket)
+            co_return false; // a later load owns the busy state and the rows
         if (auto *delegate = vx::payroll::monthlyDelegateOf(m_table))
             if (delegate->editor)
                 delegate->editor->hide();
@@ -838,6 +856,8 @@ QCoro::Task<bool> ProjectWorkerAutoCLThang::loadRows()
                     vx::payroll::monthlyValueText(r.value(field)));
         }
         m_monthlyData = rows;
+        m_loadedProject = project;
+        m_loadedMonth = month;
         m_staffNames = names;
         checkEditingPermission();
         m_model->reset();

@@ -55,6 +55,9 @@ public:
     bool isInitialized() const { return m_initialized; }
     QString selectedProject() const { return m_selectedProject; }
     QString selectedMonth() const { return m_selectedMonth; }
+    // The project and month of the rows shown (what the last load read).
+    QString loadedProject() const { return m_loadedProject; }
+    QString loadedMonth() const { return m_loadedMonth; }
     QString username() const { return m_username; }
     QStringList projectList() const { return m_projectList; }
     QStringList monthList() const { return m_monthList; }
@@ -107,6 +110,9 @@ private:
     QString m_username;
     QString m_selectedProject;
     QString m_selectedMonth;
+    QString m_loadedProject;
+    QString m_loadedMonth;
+    quint64 m_loadTicket = 0;
     bool m_isLoading = false;
     bool m_initialized = false;
     QStringList m_projectList;

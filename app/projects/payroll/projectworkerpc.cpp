@@ -103,7 +103,11 @@ public:
             p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
                 index.data(AllowanceTableModel::NameRole).toString());
         } else {
-            p->setPen(QPen(modified ? QColor(0xF9, 0xA8, 0x25) : QColor(0xBD, 0xBD, 0xBD), 1));
+            const bool invalid = index.data(AllowanceTableModel::InvalidRole).toBool();
+            p->setPen(QPen(invalid ? QColor(0xD3, 0x2F, 0x2F)
+                               : modified ? QColor(0xF9, 0xA8, 0x25)
+                                          : QColor(0xBD, 0xBD, 0xBD),
+                invalid ? 2 : 1));
             p->setBrush(Qt::white);
             p->drawRoundedRect(r, 4, 4);
             QFont f = option.font;
@@ -231,6 +235,8 @@ QVariant AllowanceTableModel::data(const QModelIndex &index, int role) const
     }
     if (role == StoredRole)
         return row.value(field);
+    if (role == InvalidRole)
+        return invalid && invalid->contains(pcControllerKey(uid, field));
     if (role == NameRole)
         return names ? names->value(row.value(QStringLiteral("MaNV")).toString()) : QString();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -378,6 +384,7 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
     m_model->names = &m_names;
     m_model->modified = &m_modified;
     m_model->controllers = &m_controllers;
+    m_model->invalid = &m_invalid;
     m_table = new QTableView(bodyWidget);
     m_table->setObjectName(QStringLiteral("allowanceTable"));
     m_table->setModel(m_model);
@@ -414,8 +421,8 @@ void ProjectWorkerPC::setBusy(bool on)
 
 void ProjectWorkerPC::refresh()
 {
-    m_saveIcon->setVisible(m_hasUnsavedChanges);
-    m_badge->setVisible(m_hasUnsavedChanges);
+    m_saveIcon->setVisible(hasPendingEdits());
+    m_badge->setVisible(hasPendingEdits());
     m_projectBox->setItems(m_projectList);
     m_projectBox->setValue(m_selectedProject.value_or(QString()));
     if (m_monthBox->count() != m_monthList.size()) {
@@ -562,9 +569,11 @@ void ProjectWorkerPC::handleValueChange(int index, const QString &field, const Q
         // Kept as typed and refused at save, rather than stored as 0.
         m_invalid.insert(key, typed);
         m_model->rowChanged(index);
+        refresh();
         return;
     }
-    m_invalid.remove(key);
+    if (m_invalid.remove(key))
+        refresh();
     updateRecordValue(index, field, QVariant::fromValue(*n));
 }
 
@@ -598,35 +607,49 @@ void ProjectWorkerPC::updateRecordValue(int index, const QString &field, const Q
     refresh();
 }
 
-QCoro::Task<> ProjectWorkerPC::saveChanges()
+QCoro::Task<bool> ProjectWorkerPC::saveChanges()
 {
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     m_table->setCurrentIndex({});
     if (!m_invalid.isEmpty()) {
-        // Name the worker whose amount does not read.
-        const QString key = m_invalid.keys().first();
+        // Name the worker whose amount does not read and bring the cell into view.
+        QString key = m_invalid.keys().first();
         QString who = key;
-        for (const QVariantMap &r : m_rows)
-            if (key.startsWith(r.value(kPcUid).toString() + QLatin1Char('-')))
-                who = r.value(QStringLiteral("MaNV")).toString();
+        QModelIndex cell;
+        for (int i = 0; i < m_rows.size() && !cell.isValid(); ++i) {
+            const QString uid = m_rows[i].value(kPcUid).toString();
+            for (int column : { AllowanceTableModel::TruyLinhColumn, AllowanceTableModel::TruyThuColumn }) {
+                const QString k = pcControllerKey(uid, AllowanceTableModel::fieldOf(column));
+                if (m_invalid.contains(k)) {
+                    key = k;
+                    who = m_rows[i].value(QStringLiteral("MaNV")).toString();
+                    cell = m_model->index(i, column);
+                    break;
+                }
+            }
+        }
+        if (cell.isValid())
+            m_table->scrollTo(cell);
         snack(QStringLiteral("Số tiền không hợp lệ của ") + who + QStringLiteral(": ")
                 + m_invalid.value(key),
             int(vx::ui::SnackTone::Failure));
-        co_return;
+        co_return false;
     }
     if (m_modified.isEmpty()) {
         snack(QStringLiteral("Không có thay đổi để lưu"), int(vx::ui::SnackTone::Plain));
-        co_return;
+        co_return true;
     }
     QPointer<ProjectWorkerPC> self(this);
     setBusy(true);
     const QList<QVariantMap> sending = m_modified;
+    bool saved = false;
     try {
         co_await saveAllowanceRows(sending, vx::Clock::current().now().date());
         const PayrollUploadResult up = co_await uploadAllowanceRows(sending);
         if (!self)
-            co_return;
+            co_return up.ok;
+        saved = up.ok;
         if (up.ok) {
             // Rows changed again during the upload keep their marks.
             QList<QVariantMap> left;
@@ -644,13 +667,14 @@ QCoro::Task<> ProjectWorkerPC::saveChanges()
         m_model->reset();
     } catch (const std::exception &e) {
         if (!self)
-            co_return;
+            co_return false;
         qCWarning(lcAllowanceScreen).noquote()
             << QString(QStringLiteral("Error saving changes: ") + QString::fromUtf8(e.what()));
         snack(QStringLiteral("Lỗi khi lưu thay đổi: ") + QString::fromUtf8(e.what()),
             int(vx::ui::SnackTone::Failure));
     }
     setBusy(false);
+    co_return saved;
 }
 
 QCoro::Task<> ProjectWorkerPC::syncData()
@@ -674,7 +698,7 @@ QCoro::Task<> ProjectWorkerPC::syncData()
 
 QCoro::Task<bool> ProjectWorkerPC::discardChangesFor(QString questionName, QString text)
 {
-    if (!m_hasUnsavedChanges)
+    if (!hasPendingEdits())
         co_return true;
     QPointer<ProjectWorkerPC> self(this);
     const QString title = QStringLiteral("Thay đổi chưa lưu");
@@ -719,7 +743,7 @@ QCoro::Task<> ProjectWorkerPC::pickMonth(QString month)
 QCoro::Task<> ProjectWorkerPC::goBack()
 {
     QPointer<ProjectWorkerPC> self(this);
-    if (!m_hasUnsavedChanges) {
+    if (!hasPendingEdits()) {
         closeScreen();
         co_return;
     }
@@ -729,8 +753,12 @@ QCoro::Task<> ProjectWorkerPC::goBack()
         QStringLiteral("Không lưu"), QStringLiteral("Lưu"));
     if (!self || answer == 0)
         co_return;
-    if (answer == 2)
-        co_await saveChanges();
+    if (answer == 2) {
+        // A refused or failed save keeps the screen and its edits; its message says why.
+        const bool saved = co_await saveChanges();
+        if (!self || !saved)
+            co_return;
+    }
     if (self)
         closeScreen();
 }

@@ -31,7 +31,7 @@ namespace vx::payroll {
 class AllowanceTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { StoredRole = Qt::UserRole + 1, ModifiedRole, NameRole };
+    enum Role { StoredRole = Qt::UserRole + 1, ModifiedRole, NameRole, InvalidRole };
     static constexpr int CodeColumn = 0, ClassColumn = 1, TruyLinhColumn = 2, TruyThuColumn = 3;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -50,6 +50,8 @@ public:
     QHash<QString, QString> *names = nullptr;
     QList<QVariantMap> *modified = nullptr;
     QHash<QString, QString> *controllers = nullptr;
+    // Money texts that are no whole number, by controller key.
+    QHash<QString, QString> *invalid = nullptr;
 
     void reset();
     void rowChanged(int row);
@@ -68,7 +70,9 @@ public:
     QCoro::Task<> loadAllowanceData();
     void handleValueChange(int index, const QString &field, const QString &typed);
     void updateRecordValue(int index, const QString &field, const QVariant &value);
-    QCoro::Task<> saveChanges();
+    // True when the changes were stored and uploaded (or there were none);
+    // false when the save was refused or failed.
+    QCoro::Task<bool> saveChanges();
     QCoro::Task<> syncData();
     // True when nothing is unsaved or the user lets it go ("Tiếp tục").
     QCoro::Task<bool> discardChangesFor(QString questionName, QString text);
@@ -80,6 +84,8 @@ public:
 
     bool isLoading() const { return m_loading > 0; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // Unsaved changes, or typed amounts that do not read.
+    bool hasPendingEdits() const { return m_hasUnsavedChanges || !m_invalid.isEmpty(); }
     QStringList projectList() const { return m_projectList; }
     QStringList monthList() const { return m_monthList; }
     std::optional<QString> selectedProject() const { return m_selectedProject; }

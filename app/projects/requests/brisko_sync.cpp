@@ -72,6 +72,35 @@ bool isObject(const QVariant &v)
     return v.metaType().id() == QMetaType::QVariantMap;
 }
 
+// A date that does not read is left out of the record; the console names it.
+void logUnreadDate(const QVariantMap &object, const char *key, bool read, const char *line)
+{
+    const QVariant v = object.value(QString::fromLatin1(key));
+    if (read || data::value::isNull(v))
+        return;
+    const QString text = data::value::textForm(v);
+    if (!text.isEmpty())
+        qCWarning(lcRequests).noquote() << QString::fromLatin1(line) + text;
+}
+
+void logUnreadDates(const QVariantMap &object, const BriskoCongViecModel &job)
+{
+    logUnreadDate(object, "Ngay", job.ngay.has_value(), "Error parsing date ");
+}
+
+void logUnreadDates(const QVariantMap &object, const BriskoYeuCauModel &request)
+{
+    logUnreadDate(object, "NgayBatDau", request.ngayBatDau.has_value(), "Error parsing start date ");
+    logUnreadDate(object, "NgayKetThuc", request.ngayKetThuc.has_value(), "Error parsing end date ");
+}
+
+template <class M> M readLogged(const QVariantMap &object)
+{
+    M record = M::fromMap(object);
+    logUnreadDates(object, record);
+    return record;
+}
+
 // Jobs and requests: every element read on its own; one that fails is
 // logged and left out.
 template <class M> QList<data::ColumnMap> readLeniently(const QVariant &decoded, const char *what)
@@ -82,7 +111,7 @@ template <class M> QList<data::ColumnMap> readLeniently(const QVariant &decoded,
             if (!isObject(element))
                 throw FormatError(QStringLiteral("not a JSON object: %1")
                                       .arg(data::value::textForm(element).left(60)));
-            rows.append(M::fromMap(element.toMap()).toMap());
+            rows.append(readLogged<M>(element.toMap()).toMap());
         } catch (...) {
             qCWarning(lcRequests).noquote() << QStringLiteral("Error processing %1 record %2: %3")
                                                    .arg(QString::fromLatin1(what))

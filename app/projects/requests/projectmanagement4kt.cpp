@@ -296,9 +296,15 @@ WorkerDashboard::WorkerDashboard(QWidget *parent)
     names->setSpacing(2);
     m_nameLabel = workerLabel(QString(), 16, profile, true, QStringLiteral("white"));
     m_nameLabel->setObjectName(QStringLiteral("profileName"));
-    m_roleLabel
-        = workerLabel(QString(), 13, profile, false, QStringLiteral("rgba(255,255,255,0.85)"));
+    // One line, cut with "…" when the site name is long.
+    m_roleLabel = new vx::ui::ElidedLabel(QString(), 1, profile);
     m_roleLabel->setObjectName(QStringLiteral("profileRole"));
+    QFont roleFont = m_roleLabel->font();
+    roleFont.setPixelSize(13);
+    m_roleLabel->setFont(roleFont);
+    QPalette rolePalette = m_roleLabel->palette();
+    rolePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 217));
+    m_roleLabel->setPalette(rolePalette);
     m_roleLabel->setMinimumWidth(40);
     m_roleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addStretch();

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace vx::ui {
 class BottomSheet;
+class ElidedLabel;
 class PageHeader;
 } // namespace vx::ui
 
@@ -98,7 +99,7 @@ private:
     vx::ui::PageHeader *m_header = nullptr;
     QLabel *m_avatarLabel = nullptr;
     QLabel *m_nameLabel = nullptr;
-    QLabel *m_roleLabel = nullptr;
+    vx::ui::ElidedLabel *m_roleLabel = nullptr;
     QToolButton *m_refresh = nullptr;
     QVBoxLayout *m_body = nullptr;
     QPointer<QWidget> m_content;

@@ -25,6 +25,7 @@
 #include "data/db_helper.h"
 #include "projects/requests/requests_log.h"
 #include "projects/requests/work_suggestions.h"
+#include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/multi_select_dialog.h"
 #include "ui/page_header.h"
@@ -167,12 +168,22 @@ CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent)
         connect(m_continue[i], &QPushButton::clicked, this, [this] { continueStep(); });
         controls->addWidget(m_continue[i]);
         if (i == 2) {
-            m_submitBusy = new ui::BusyRing(16, m_stepBodies[i]);
+            // While sending, the button stays in place, disabled, with its own ring.
+            auto *inside = new QHBoxLayout(m_continue[i]);
+            inside->setContentsMargins(12, 0, 12, 0);
+            inside->setSpacing(8);
+            m_submitBusy = new ui::BusyRing(16, m_continue[i]);
+            m_submitBusy->setColor(Qt::white);
             m_submitBusy->hide();
-            m_submitBusyText = new QLabel(QStringLiteral("Đang gửi..."), m_stepBodies[i]);
+            m_submitBusyText = new QLabel(QStringLiteral("Đang gửi..."), m_continue[i]);
+            m_submitBusyText->setObjectName(QStringLiteral("submitBusyText"));
+            m_submitBusyText->setStyleSheet(
+                QStringLiteral("color: white; font-size: 14px; background: transparent;"));
             m_submitBusyText->hide();
-            controls->addWidget(m_submitBusy);
-            controls->addWidget(m_submitBusyText);
+            inside->addStretch(1);
+            inside->addWidget(m_submitBusy);
+            inside->addWidget(m_submitBusyText);
+            inside->addStretch(1);
         }
         if (i > 0) {
             auto *back = new QPushButton(QStringLiteral("Quay lại"), m_stepBodies[i]);
@@ -524,10 +535,13 @@ void CreateWorkRequestScreen::updateSteps()
 
 void CreateWorkRequestScreen::updateSubmitButton()
 {
-    m_continue[2]->setEnabled(!m_submitting);
-    m_continue[2]->setVisible(!m_submitting);
+    QPushButton *submit = m_continue[2];
+    submit->setEnabled(!m_submitting);
+    submit->setText(m_submitting ? QString() : QStringLiteral("Tạo yêu cầu"));
     m_submitBusy->setVisible(m_submitting);
     m_submitBusyText->setVisible(m_submitting);
+    // The button's own size ignores the ring and text it holds.
+    submit->setMinimumWidth(m_submitting ? submit->layout()->sizeHint().width() : 0);
 }
 
 void CreateWorkRequestScreen::_onLocationSelected(const QString &location)
@@ -871,7 +885,8 @@ QCoro::Task<> CreateWorkRequestScreen::showConfirmationDialog()
     QPointer<Navigator> nav(Navigator::of(this));
     if (!nav)
         co_return;
-    auto *dialog = new QDialog;
+    // A tap outside closes it like "Quay lại chỉnh sửa".
+    auto *dialog = new ui::BarrierDialog;
     dialog->setObjectName(QStringLiteral("ConfirmationDialog"));
     dialog->setWindowTitle(QStringLiteral("Xác nhận thông tin"));
     dialog->resize(480, 560);
@@ -957,6 +972,30 @@ bool CreateWorkRequestScreen::validateForm()
         QStringLiteral("Vui lòng nhập giờ bắt đầu"));
     check(m_endTimeError, m_endTimeEdit->text().isEmpty(),
         QStringLiteral("Vui lòng nhập giờ kết thúc"));
+    if (ok || m_step == 0)
+        return ok;
+    // The location and address checks stand under fields of the first step,
+    // out of sight from the last one: say it where the user is, and take them
+    // back there when nothing on this step needs fixing.
+    const QLabel *hidden = !m_locationError->text().isEmpty() ? m_locationError
+        : !m_addressError->text().isEmpty()                    ? m_addressError
+                                                                : nullptr;
+    if (!hidden)
+        return ok;
+    if (Navigator *nav = Navigator::of(this))
+        nav->showSnackBar(hidden->text(), WizardRed);
+    bool laterFailed = false;
+    for (const QLabel *l : { m_descriptionError, m_areaError, m_volumeError, m_requirementError,
+             m_startTimeError, m_endTimeError })
+        laterFailed = laterFailed || !l->text().isEmpty();
+    if (!laterFailed) {
+        m_step = 0;
+        updateSteps();
+        if (hidden == m_addressError)
+            m_addressEdit->setFocus();
+        else
+            m_locationBox->setFocus();
+    }
     return ok;
 }
 
