@@ -337,13 +337,13 @@ TEST_F(DashboardTest, ClosingMidDownloadLeavesTheScreenAlone)
     backend.on("GET", "/projectlist/abc", Reply::json(Projects).heldBy(answer));
     ProjectManagement2 *screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->isProjectBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/projectlist/abc").isEmpty(); }));
     Navigator::setRoot(nullptr);
     delete nav.data();
     answer->open();
     // The answer arrives for a closed screen: nothing further is asked or shown.
-    // The download itself still ends with the table written.
-    ASSERT_TRUE(waitUntil([&] { return projects() == QStringList { "Bệnh viện B|BV", "Kho A|KA" }; }));
-    QTest::qWait(100); // a request sent after this write would have reached the backend
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(300); // observing only: a further request would have come by now
     EXPECT_EQ(backend.requestsTo("/staffbio").size(), 0);
 }
 

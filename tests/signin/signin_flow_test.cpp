@@ -2,6 +2,7 @@
 // exchange with the backend and the handling of its reply.
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 #include "support/held_delay.h"
@@ -326,12 +327,18 @@ TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
 {
     prefs().setString("username", "giamsat1");
     secure().values.insert("password", "cu");
-    // The answer is held until the loading timer has shown the dialog.
+    // The answer is held until the loading timer has shown the dialog (the
+    // start waits for the answer, so the watch runs beside it).
     auto answer = std::make_shared<ReplyGate>();
     backend.on("GET", "/loginweb/.+", Reply::text("WRONG").heldBy(answer));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m_app && m_app->navigator()->dialogCount() == 1)
+            answer->open();
+    });
+    watch.start(5);
     MainScreen *s = openApp();
     ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 1; }));
-    answer->open();
     ASSERT_TRUE(waitUntil([&] { return s->statusMessage() == Wrong; }));
     EXPECT_EQ(nav().dialogCount(), 1);
     EXPECT_EQ(s->loginDialog()->statusMessage(), Wrong);

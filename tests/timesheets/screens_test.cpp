@@ -209,14 +209,15 @@ TEST_F(ScreensTest, StaleRowsResyncHalfASecondAfterOpeningUnlessClosed)
     // Closed before the event loop runs again, so well within 500 ms.
     nav->push(new ProjectWorker(QStringLiteral("Tòa A")));
     nav->pop();
+    // Past the half second; observing only, a slow machine can only shorten
+    // what it sees.
+    QTest::qWait(1200);
+    EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
 
-    // The one opened after it resyncs; the closed one's half second ran out
-    // earlier, so its request would have come first.
     auto *screen = new ProjectWorker(QStringLiteral("Tòa A"));
     nav->push(screen);
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("/chamcongcn/.*").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return screen->lastSyncTime().has_value(); }));
-    EXPECT_EQ(backend.requestsTo("/chamcongcn/.*").size(), 1);
 }
 
 TEST_F(ScreensTest, TypingKeepsKeysAndCaret)
