@@ -102,9 +102,8 @@ TEST_F(HttpTest, TransportFailuresThrowNetworkErrorWithoutTheAddress)
 
 TEST_F(HttpTest, AServerThatDoesNotAnswerInTimeIsANetworkError)
 {
-    Reply slow = Reply::text("late");
-    slow.delayMs = 1500;
-    backend.on("GET", "/slow", slow);
+    // Answered only long after the 200 ms time-out, however slow the machine.
+    backend.on("GET", "/slow", Reply::text("late").heldBy(ReplyGate::late()));
     try {
         await(http::get(QUrl(backend.baseUrl() + "/slow"), {}, std::chrono::milliseconds(200)));
         FAIL() << "expected NetworkError";

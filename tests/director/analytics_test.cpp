@@ -170,7 +170,7 @@ TEST_F(DirectorAnalyticsTest, FiguresFillCardsChartsAndTheSummaryTable)
     EXPECT_FALSE(pie->isHidden());
 
     window().resize(1100, 2600);
-    QTest::qWait(400); // past the charts' transitions
+    QTest::qWait(400); // past the charts' transitions; only for the picture
     savePng(tab->widget(), "director_analytics.png");
 }
 

@@ -59,7 +59,7 @@ TEST_F(DirectorTest, TheMountedIconTakesChatAndPhotoRequests)
     // Unmounted before the next frame: nothing is sent.
     icon->analyzeImageWithAI("/tmp/b.jpg");
     delete icon;
-    QTest::qWait(20);
+    QTest::qWait(20); // observing only: a send would come at the next frame
     EXPECT_EQ(chat.calls.size(), 2);
     EXPECT_EQ(FloatingDraggableIcon::global(), nullptr);
 }

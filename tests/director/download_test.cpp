@@ -234,21 +234,24 @@ TEST_F(DirectorDownloadTest, UserNameIsOnePathSegment)
 
 TEST_F(DirectorDownloadTest, TimersStartTheDownloadsInTurn)
 {
-    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(20.0)); // 3 s -> 150 ms
+    // 3 s -> 2 s: long enough for the second trigger to come within it
+    // even on a loaded machine.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(1.5));
     serveProjects();
     backend.on("GET", "/historybaocao2/abc", Reply::json(reports(3)));
     QElapsedTimer clock;
     clock.start();
     auto *screen = open<ProjectDirectorScreen>(true);
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/myrole/abc").size() == 1; }));
-    const qint64 projectsAt = clock.elapsed();
     EXPECT_TRUE(screen->historyStartPending());
     // A second trigger within the 3 s leaves one pending start.
     screen->triggerSyncSequence();
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/historybaocao2/abc").isEmpty(); }));
-    EXPECT_GE(clock.elapsed() - projectsAt, 140);
+    // Counted from before the opening, so a slow start cannot shorten it; a
+    // coarse timer may fire 5 % early.
+    EXPECT_GE(clock.elapsed(), 1870);
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
-    QTest::qWait(300);
+    QTest::qWait(300); // observing only: no second history download may come
     EXPECT_EQ(backend.requestsTo("/historybaocao2/abc").size(), 1);
     EXPECT_EQ(backend.requestsTo("/myrole/abc").size(), 1); // the second ran into the first
     EXPECT_EQ(column("SELECT COUNT(*) FROM taskhistory"), QStringList { "3" });
@@ -258,12 +261,10 @@ TEST_F(DirectorDownloadTest, TickWhileBothRunStartsNothing)
 {
     vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(100.0));
     serveProjects();
-    Reply slow = Reply::text("VX-DV");
-    slow.delayMs = 600;
-    backend.on("GET", "/myrole/abc", slow);
-    Reply slowHistory = Reply::json(reports(2));
-    slowHistory.delayMs = 600;
-    backend.on("GET", "/historybaocao2/abc", slowHistory);
+    // Both answers are held until the 3 s start has fired.
+    auto answers = std::make_shared<ReplyGate>();
+    backend.on("GET", "/myrole/abc", Reply::text("VX-DV").heldBy(answers));
+    backend.on("GET", "/historybaocao2/abc", Reply::json(reports(2)).heldBy(answers));
     auto *screen = open<ProjectDirectorScreen>(false);
     vx::detach(screen->loadProjects());
     vx::detach(screen->loadHistory());
@@ -271,7 +272,10 @@ TEST_F(DirectorDownloadTest, TickWhileBothRunStartsNothing)
     EXPECT_FALSE(screen->projectButton()->isEnabled());
     EXPECT_FALSE(screen->historyButton()->isEnabled());
     screen->triggerSyncSequence();
-    QTest::qWait(100); // the 3 s start fires while the history still runs
+    // The 3 s start fires while the history still runs.
+    ASSERT_TRUE(waitUntil([&] { return !screen->historyStartPending(); }));
+    EXPECT_TRUE(screen->isLoadingProjects() && screen->isLoadingHistory());
+    answers->open();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
     EXPECT_EQ(backend.requestsTo("/myrole/abc").size(), 1);
     EXPECT_EQ(backend.requestsTo("/historybaocao2/abc").size(), 1);
@@ -289,7 +293,9 @@ TEST_F(DirectorDownloadTest, ClosingMidDownloadShowsNothingAndStopsTheTimers)
     ASSERT_TRUE(waitUntil([&] { return screen && screen->isLoadingProjects(); }));
     nav->pop();
     delete screen.data();
-    QTest::qWait(600); // past the answer and the 3 s start
+    // Past the answer and the 3 s start (150 ms); observing only.
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(300);
     EXPECT_EQ(nav->lastSnackBarText(), "");
     EXPECT_TRUE(backend.requestsTo("/historybaocao2/abc").isEmpty());
     EXPECT_TRUE(backend.requestsTo("/projectlist/abc").isEmpty());
@@ -306,7 +312,7 @@ TEST_F(DirectorDownloadTest, HeaderVideoPlaysOrKeepsItsPlaceholder)
     player->finishOpening();
     EXPECT_EQ(player->volumes, QList<double> { 0.0 });
     EXPECT_TRUE(player->isLooping());
-    ASSERT_TRUE(waitUntil([&] { return screen->isVideoReady(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return screen->isVideoReady(); }));
     EXPECT_TRUE(screen->findChild<QWidget *>("appBarVideo")->isVisible());
 }
 

@@ -29,20 +29,17 @@ protected:
         Registry::instance().add(vx::platform::channel::PackageInfo,
                                  std::make_shared<FixedPackageInfo>(version));
     }
-    void publish(const QByteArray &body, int status = 200, int delayMs = 0)
+    void publish(const QByteArray &body, int status = 200,
+        std::shared_ptr<ReplyGate> heldBy = nullptr)
     {
-        backend.on("GET", "/web/api/document/versiondesktop.txt", [=](const RecordedRequest &) {
-            Reply r = Reply::text(body, status);
-            r.delayMs = delayMs;
-            return r;
-        });
+        backend.on("GET", "/web/api/document/versiondesktop.txt", Reply::text(body, status).heldBy(heldBy));
     }
 
     // Starts the check; gives the dialog it shows, or nullptr once it ended without one.
     VersionDialog *start()
     {
         task.emplace(checkAppVersion());
-        waitUntil([&] { return nav->dialogCount() > 0 || task->isReady(); }, 10000);
+        waitUntil([&] { return nav->dialogCount() > 0 || task->isReady(); });
         return nav->dialogCount() ? qobject_cast<VersionDialog *>(nav->widgetOf(nav->topRoute())) : nullptr;
     }
 
@@ -150,10 +147,10 @@ TEST_F(VersionTest, WithoutAPublishedVersionTheDialogSaysSoAndOffersOnlyClose)
 
 TEST_F(VersionTest, AVersionFileArrivingAfterTheTimeOutCountsAsNotFetched)
 {
-    // Five seconds become 100 ms; the answer comes after the equivalent of 50 s.
+    // Five seconds become 100 ms; the answer comes only long after that.
     vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(50));
     install("1.0.5");
-    publish("1.0.9", 200, 1000);
+    publish("1.0.9", 200, ReplyGate::late());
     VersionDialog *dialog = start();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(text(dialog, "serverVersion"), "Phiên bản mới nhất: Unknown");

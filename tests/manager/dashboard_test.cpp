@@ -93,6 +93,15 @@ protected:
     ProjectManagement2 *open()
     {
         auto *screen = new ProjectManagement2;
+        // Counted from the signal, so a download that starts and ends between
+        // two looks of a wait is not missed.
+        syncsEnded = 0;
+        syncsWaited = 0;
+        QObject::connect(screen, &ProjectManagement2::statusLineChanged, screen,
+            [this](const QString &line) {
+                if (line.isEmpty())
+                    ++syncsEnded;
+            });
         nav = new Navigator(screen);
         window().setCentralWidget(nav);
         window().resize(1100, 800);
@@ -100,15 +109,17 @@ protected:
         Navigator::setRoot(nav);
         return screen;
     }
-    // Waits until a project download has started and ended.
-    static bool waitForSync(ProjectManagement2 *screen)
+    // Waits until the next project download of the opened screen has ended.
+    bool waitForSync(ProjectManagement2 *screen)
     {
-        return waitUntil([&] { return screen->isProjectBusy(); })
-            && waitUntil([&] { return !screen->isProjectBusy(); });
+        const int expected = ++syncsWaited;
+        return waitUntil([&] { return syncsEnded >= expected; }) && !screen->isProjectBusy();
     }
 
     FakeBackend backend;
     QPointer<Navigator> nav;
+    int syncsEnded = 0;
+    int syncsWaited = 0;
 };
 
 } // namespace
@@ -299,9 +310,9 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
 TEST_F(DashboardTest, ASecondSyncWhileOneRunsSendsNothing)
 {
     serveAll();
-    Reply slow = Reply::text("VX-DV");
-    slow.delayMs = 400;
-    backend.on("GET", "/myrole/abc", slow);
+    // The first answer is held until the second press has been tried.
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/myrole/abc", Reply::text("VX-DV").heldBy(answer));
     ProjectManagement2 *screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->isProjectBusy(); }));
     auto *sync = screen->barButton("Đồng bộ");
@@ -310,6 +321,7 @@ TEST_F(DashboardTest, ASecondSyncWhileOneRunsSendsNothing)
     QTest::mouseClick(sync, Qt::LeftButton);
     await(screen->loadProjects()); // returns at once
     EXPECT_TRUE(screen->isProjectBusy());
+    answer->open();
     ASSERT_TRUE(waitUntil([&] { return !screen->isProjectBusy(); }));
     EXPECT_EQ(backend.requestsTo("/myrole/.*").size(), 1);
     EXPECT_EQ(backend.requestsTo("/dscn/.*").size(), 1);
@@ -320,15 +332,18 @@ TEST_F(DashboardTest, ASecondSyncWhileOneRunsSendsNothing)
 TEST_F(DashboardTest, ClosingMidDownloadLeavesTheScreenAlone)
 {
     serveAll();
-    Reply slow = Reply::json(Projects);
-    slow.delayMs = 300;
-    backend.on("GET", "/projectlist/abc", slow);
+    // The projects' answer is held until the screen has closed.
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/projectlist/abc", Reply::json(Projects).heldBy(answer));
     ProjectManagement2 *screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->isProjectBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/projectlist/abc").isEmpty(); }));
     Navigator::setRoot(nullptr);
     delete nav.data();
+    answer->open();
     // The answer arrives for a closed screen: nothing further is asked or shown.
-    QTest::qWait(600);
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(300); // observing only: a further request would have come by now
     EXPECT_EQ(backend.requestsTo("/staffbio").size(), 0);
 }
 

@@ -245,7 +245,7 @@ TEST_F(DetailTest, AllDepartmentsAskForTheFormsDepartmentAndFetchItsSupervisorsO
     view->chooseFormDepartment("Kho A");
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 2; }));
     view->chooseFormDepartment("Tòa A/B");
-    QTest::qWait(50);
+    QTest::qWait(50); // observing only: a third request would be on its way by now
     const QList<RecordedRequest> sent = backend.requestsTo("/gsbp/.*");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].requestLine, "GET /gsbp/T%C3%B2a%20A%2FB HTTP/1.1");
@@ -258,7 +258,8 @@ TEST_F(DetailTest, OneDepartmentFetchesItsSupervisorsAtOpeningAndIgnoresARefusal
     backend.on("GET", "/gsbp/.*", Reply::text("no", 500));
     ProjectViewScreen *view = openView(Day, "Kho A");
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
-    QTest::qWait(30);
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(30); // the refusal reaches the screen; it must change nothing
     EXPECT_TRUE(view->supervisors().isEmpty());
     InteractionForm *form = openForm(view);
     EXPECT_FALSE(form->departmentBox());
@@ -291,7 +292,7 @@ TEST_F(DetailTest, SavingSendsTheObjectTextAsAJsonStringOnce)
     form->saveButton()->click();
     vx::detach(form->save());
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-    QTest::qWait(200);
+    QTest::qWait(200); // observing only: no second post may come
     const QList<RecordedRequest> sent = backend.requestsTo("/tuongtacmoi");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].body,

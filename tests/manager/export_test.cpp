@@ -55,10 +55,15 @@ protected:
         const QString &department = "Tất cả", bool shown = true)
     {
         ProjectManagement2 *screen = open(false);
-        // Shown (the pies drawn at their size) once its opening sequence is over.
+        // Shown (the pies drawn at their size) once its opening sequence is
+        // over: the database read at once, the download ended.
         if (shown) {
+            QObject watch;
+            bool synced = false;
+            QObject::connect(screen, &ProjectManagement2::statusLineChanged, &watch,
+                [&synced](const QString &line) { synced = line.isEmpty(); });
             window().show();
-            QTest::qWait(400);
+            EXPECT_TRUE(waitUntil([&] { return synced; }));
         }
         screen->pickDepartment(department);
         QSignalSpy changed(screen, &ProjectManagement2::statisticsChanged);

@@ -189,7 +189,7 @@ TEST_F(GridTest, GatedTilesOpenOnlyWithTheirOwnCodeTypedExactly)
     QDialog *dialog = gate(grid, 6);
     EXPECT_TRUE(dialog->findChild<QLineEdit *>("accessCodeField")->text().isEmpty());
     dialog->findChild<QPushButton *>("cancelButton")->click();
-    QTest::qWait(150);
+    QTest::qWait(150); // past the 100 ms opening; observing only
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(nav->dialogCount(), 0);
 }

@@ -247,15 +247,15 @@ TEST_F(HistoryTest, ASlowTimeSheetAnswerTimesOutAndOrdersFollow)
 {
     seedOldRows();
     serveAll();
-    Reply slow = Reply::json(timesheetBody(3));
-    slow.delayMs = 1500;
-    backend.on("GET", "/chamcongqldv/abc", slow);
+    // Held far beyond the 200 ms time-out.
+    auto answer = ReplyGate::late();
+    backend.on("GET", "/chamcongqldv/abc", Reply::json(timesheetBody(3)).heldBy(answer));
     ProjectManagement2 *screen = open(false);
     screen->setTimesheetTimeout(200ms);
     QElapsedTimer timer;
     timer.start();
     await(screen->loadHistory());
-    EXPECT_LT(timer.elapsed(), 1400);
+    EXPECT_FALSE(answer->isOpen()) << "waited " << timer.elapsed() << " ms for the answer";
     EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" });
     EXPECT_EQ(uids("orders", "OrderID"), QStringList { "O1" });
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công");
@@ -324,7 +324,7 @@ TEST_F(HistoryTest, OpeningStartsOneRunWhenDueAndTwoPressesMakeOne)
     delete nav.data();
     backend.clearRequests();
     screen = open(true);
-    QTest::qWait(300);
+    QTest::qWait(300); // past the 100 ms start; observing only
     EXPECT_TRUE(backend.requestsTo("/historybaocao2/.*").isEmpty());
 }
 

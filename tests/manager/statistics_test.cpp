@@ -170,7 +170,7 @@ TEST_F(StatisticsTest, PieLabelsAreSharesOfAllReportsAndColoursCycle)
 
     // The export draws a pie at a scale.
     window().show();
-    QTest::qWait(50);
+    QTest::qWait(50); // laid out at its size; the checks below hold at any size
     resolution = screen->chart(ProjectManagement2::IssueResolutionChartKey);
     const QImage twice = resolution->renderChart(2.0);
     EXPECT_EQ(twice.size(), resolution->chartBoundary()->findChild<QChartView *>()->size() * 2);

@@ -41,7 +41,8 @@ protected:
     }
     template <class D> D *topDialog()
     {
-        waitUntil([&] { return nav->dialogCount() > 0; }, 2000);
+        // The dialog of that kind on top: another may already lie below it.
+        waitUntil([&] { return qobject_cast<D *>(nav->widgetOf(nav->topRoute())) != nullptr; });
         return qobject_cast<D *>(nav->widgetOf(nav->topRoute()));
     }
     std::shared_ptr<FixedClock> clock;

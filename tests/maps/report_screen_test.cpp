@@ -128,12 +128,12 @@ protected:
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return w.isNull();
-            },
-            2000);
+            });
     }
     template <class D> D *topDialog()
     {
-        waitUntil([&] { return nav->dialogCount() > 0; }, 2000);
+        // The dialog of that kind on top: another may already lie below it.
+        waitUntil([&] { return qobject_cast<D *>(nav->widgetOf(nav->topRoute())) != nullptr; });
         return qobject_cast<D *>(nav->widgetOf(nav->topRoute()));
     }
 
@@ -237,11 +237,11 @@ TEST_F(ReportScreenTest, NoTickAfterTheScreenCloses)
     ASSERT_TRUE(screen->isMoving());
     auto &dots = screen->dots()["z1"];
     dots[0].setTarget(dots[0].current() + QPointF(20, 0));
-    ASSERT_TRUE(waitUntil([&] { return dots[0].current() != QPointF(5, 2); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return dots[0].current() != QPointF(5, 2); }));
     QPointer<QWidget> guard(screen);
     nav->pop();
     ASSERT_TRUE(deleted(guard));
-    QTest::qWait(100); // a tick after this would touch a deleted screen
+    QTest::qWait(100); // a tick after this would touch a deleted screen (observing only)
 }
 
 TEST_F(ReportScreenTest, StatisticsCountTodaysReportsAndEveryHour)
@@ -497,7 +497,10 @@ TEST_F(ReportScreenTest, PhotosLoadOverHttpOnly)
     QPointer<QWidget> second(nav->widgetOf(nav->topRoute()));
     nav->pop();
     ASSERT_TRUE(deleted(second));
-    QTest::qWait(500);
+    // The photo arrives for the closed page: nothing may come of it.
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/bucket/slow.png").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(200);
 }
 
 TEST_F(ReportScreenTest, WithoutFloorsOrMapTheViewSaysSo)
@@ -523,11 +526,15 @@ TEST_F(ReportScreenTest, AScreenClosedMidDownloadIsLeftAlone)
     backend.on("GET", "/mapreport", slow);
     showHome(new QWidget);
     QPointer<MapReportScreen> screen(open());
+    const qsizetype downloads = backend.requestsTo("/mapreport").size();
     vx::detach(screen->syncMapReports());
     ASSERT_TRUE(screen->isSyncing());
     nav->pop();
     ASSERT_TRUE(deleted(QPointer<QWidget>(screen.data())));
-    QTest::qWait(600);
+    // The answer arrives for the closed screen: nothing may come of it.
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/mapreport").size() > downloads; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(200);
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "old");
     EXPECT_TRUE(backend.requestsTo("/maplich/.*").isEmpty());
 }

@@ -17,7 +17,7 @@ using vx::platform::MpvEngine;
 
 namespace {
 
-constexpr int Patience = 20000; // decoding starts slowly on a loaded machine
+constexpr int Patience = vx::test::DefaultWaitMs; // decoding starts slowly on a loaded machine
 
 class MpvPlayerTest : public AppTest {
 protected:

@@ -135,6 +135,7 @@ TEST_F(UniformLinesTest, TwentyNewHiresOneAfterAnother)
     backend.on("POST", "/chitietdpmoi", [&](const RecordedRequest &) {
         if (inFlight.fetch_add(1) > 0)
             ++overlap;
+        // Widens the window in which a second post could overlap; decides nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         inFlight.fetch_sub(1);
         return Reply::text("OK");
@@ -142,7 +143,7 @@ TEST_F(UniformLinesTest, TwentyNewHiresOneAfterAnother)
     d->saveButton()->click();
     EXPECT_FALSE(d->saveButton()->isEnabled());
     d->saveButton()->click(); // ignored while the batch runs
-    ASSERT_TRUE(waitUntil([&done] { return done == 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&done] { return done == 1; }));
     const auto posts = backend.requestsTo("/chitietdpmoi");
     ASSERT_EQ(posts.size(), 20);
     EXPECT_EQ(overlap.load(), 0);
@@ -181,7 +182,7 @@ TEST_F(UniformLinesTest, AFailedNewHireSaveRetriesOnlyTheLinesNotStored)
 
     backend.clearRequests();
     d->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&done] { return done == 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&done] { return done == 1; }));
     const auto retry = backend.requestsTo("/chitietdpmoi");
     ASSERT_EQ(retry.size(), 18);
     const QJsonObject last = QJsonDocument::fromJson(retry.last().body).object();
@@ -320,9 +321,10 @@ TEST_F(UniformAdminTest, ARefusedDecisionKeepsTheRowAndASecondDecisionWaits)
     int ended = 0;
     QObject::connect(m, &DongPhucManager::decisionEnded, m, [&ended] { ++ended; });
     vx::detach(m->updateOrderStatus(stored("A"), "Từ chối"));
-    vx::detach(m->updateOrderStatus(stored("A"), "Duyệt")); // while the first is on its way
+    // While the first is on its way.
+    QCoro::Task<> second = m->updateOrderStatus(stored("A"), "Duyệt");
     ASSERT_TRUE(waitUntil([&ended] { return ended == 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&second] { return second.isReady(); }));
     EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 1);
     EXPECT_EQ(nav->lastSnackBarText(), "Error updating order: Exception: Failed to update order");
     EXPECT_EQ(stored("A").trangThai, "Gửi");

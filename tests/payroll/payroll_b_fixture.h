@@ -46,7 +46,7 @@ protected:
         vx::Navigator::setRoot(nav);
         return nav;
     }
-    QWidget *dialogNamed(const QString &name, int ms = 3000)
+    QWidget *dialogNamed(const QString &name, int ms = vx::test::DefaultWaitMs)
     {
         QWidget *found = nullptr;
         vx::test::waitUntil(

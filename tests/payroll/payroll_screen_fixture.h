@@ -62,7 +62,7 @@ protected:
             { QString("S-" + code), code, name }));
     }
     // The visible dialog of that name, once it shows.
-    QWidget *dialogNamed(const QString &name, int ms = 5000)
+    QWidget *dialogNamed(const QString &name, int ms = vx::test::DefaultWaitMs)
     {
         QWidget *found = nullptr;
         waitUntil(

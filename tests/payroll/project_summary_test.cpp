@@ -101,16 +101,15 @@ TEST_F(ProjectSummaryTest, CurrentMonthHeadsAndUnionWithBackend)
 
 TEST_F(ProjectSummaryTest, SlowFirstLoadIsOvertaken)
 {
-    backend.on("GET", "/projectgs/.*", [](const vx::test::RecordedRequest &) {
-        Reply r = Reply::json(R"(["Tòa A"])");
-        r.delayMs = 600;
-        return r;
-    });
+    // The project list is held until the user has picked.
+    auto projects = std::make_shared<vx::test::ReplyGate>();
+    backend.on("GET", "/projectgs/.*", Reply::json(R"(["Tòa A"])").heldBy(projects));
     sheet("a1", "VX01", "Tòa A", "2026-03-03", "X");
     sheet("b1", "VX02", "Tòa A", "2026-02-03", "X");
     ProjectWorkerAuto *screen = openScreen("Tòa A");
     // The user picks February while the first load still waits for the project list.
     screen->pickMonth("2026-02");
+    projects->open();
     ASSERT_TRUE(vx::test::waitUntil([&] { return !screen->isLoading() && !screen->monthList().isEmpty(); }));
     EXPECT_EQ(screen->selectedMonth(), "2026-02");
     ASSERT_EQ(screen->attendanceData().size(), 1);
@@ -143,7 +142,7 @@ TEST_F(ProjectSummaryTest, LeaveConfirmationAndPickerDelay)
     EXPECT_EQ(pick->shownItems(), (QStringList { "Bệnh viện", "Tòa A" }));
     pick->searchField()->setText("tòa");
     EXPECT_EQ(pick->shownItems().size(), 2);
-    ASSERT_TRUE(vx::test::waitUntil([&] { return pick->shownItems().size() == 1; }, 2000));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return pick->shownItems().size() == 1; }));
     EXPECT_EQ(pick->shownItems(), (QStringList { "Tòa A" }));
     pick->reject();
 

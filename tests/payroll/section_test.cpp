@@ -123,9 +123,9 @@ TEST_F(PayrollSectionTest, NavigationButtons)
     auto *navBar = w->findChild<vx::ui::ScrollNavBar *>();
     bar->setValue(100);
     navBar->leftButton()->click();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == 0; }, 2000));
+    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == 0; }));
     navBar->lastButton()->click();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == bar->maximum(); }, 2000));
+    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == bar->maximum(); }));
     navBar->firstButton()->click();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == 0; }, 2000));
+    EXPECT_TRUE(vx::test::waitUntil([&] { return bar->value() == 0; }));
 }

@@ -227,7 +227,7 @@ TEST_F(SummaryScreenTest, OneSilentDownloadPerOpeningAndHour)
     // Within the hour nothing more; after it, once again.
     clock->advance(59 * 60 * 1000 + 59 * 1000);
     localeChange(s);
-    QTest::qWait(100);
+    QTest::qWait(100); // observing only: a download here would also upset the count below
     EXPECT_EQ(downloads(), 2);
     clock->advance(1000);
     localeChange(s);
@@ -255,7 +255,7 @@ TEST_F(SummaryScreenTest, PdfForEveryProjectRestoresTheRows)
     vx::detach(s->exportPdf());
     ASSERT_TRUE(clickIn("pdfAllConfirm", "continueButton"));
     ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return nav->lastSnackBarText() == "Đã xuất PDF cho 2 dự án"; }, 20000));
+        [&] { return nav->lastSnackBarText() == "Đã xuất PDF cho 2 dự án"; }));
     ASSERT_EQ(share->shares.size(), 2);
     EXPECT_NE(share->shares[0].files.value(0), share->shares[1].files.value(0));
     for (const auto &sh : share->shares) {

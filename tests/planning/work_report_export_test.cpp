@@ -394,7 +394,7 @@ TEST_F(WorkReportFlowTest, RangeDialogPickersAndConfirmation)
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn ngày bắt đầu và kết thúc");
     EXPECT_EQ(nav->lastSnackBarColor(), WorkReportTestRed);
     EXPECT_TRUE(dialog->isVisible());
-    QTest::qWait(50);
+    QTest::qWait(50); // only for the picture: the snack bar drawn
     window().grab().save(QDir(root()).filePath("range_missing_day.png"));
     window().grab().save("/tmp/t38_range_missing_day.png");
 
@@ -434,13 +434,13 @@ TEST_F(WorkReportFlowTest, FromTheDialogToTheShareAndBackToUnsetDays)
     vx::ui::DatePickerDialog::setOverride([&](QDate, QDate, QDate) { return answer; });
 
     // "Hủy": nothing written, nothing shared.
-    vx::detach(vx::planning::showWorkReportExport(screen, reports()));
+    QCoro::Task<> cancelled = vx::planning::showWorkReportExport(screen, reports());
     ASSERT_TRUE(waitUntil([&] { return rangeDialog() != nullptr; }));
     answer = QDate(2024, 5, 1);
     QTest::mouseClick(rangeDialog()->startEntry(), Qt::LeftButton);
     QTest::mouseClick(rangeDialog()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return rangeDialog() == nullptr; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return cancelled.isReady(); }));
     EXPECT_TRUE(share->shares.isEmpty());
 
     // A new opening starts unset; May is exported.
@@ -461,8 +461,8 @@ TEST_F(WorkReportFlowTest, FromTheDialogToTheShareAndBackToUnsetDays)
 
 TEST_F(WorkReportFlowTest, AScreenClosedWhileWritingSharesNothing)
 {
-    vx::detach(
-        vx::planning::generateWorkReport(screen, reports(), QDate(2024, 5, 1), QDate(2024, 5, 31)));
+    QCoro::Task<> writing
+        = vx::planning::generateWorkReport(screen, reports(), QDate(2024, 5, 1), QDate(2024, 5, 31));
     delete nav.data();
     screen = nullptr;
     // The workbook is still finished in the export folder; nobody is asked to share it.
@@ -471,6 +471,6 @@ TEST_F(WorkReportFlowTest, AScreenClosedWhileWritingSharesNothing)
         return files.size() == 1
             && QFileInfo(QDir(vx::exports::folder()).filePath(files[0])).size() > 0;
     }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return writing.isReady(); }));
     EXPECT_TRUE(share->shares.isEmpty());
 }

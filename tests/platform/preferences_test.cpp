@@ -61,7 +61,8 @@ TEST(Preferences, AKilledWriterLeavesACompleteFile)
         process.start(writer, {file});
         ASSERT_TRUE(process.waitForStarted());
         // Kill it mid-stream: once it has written, at a different moment each round.
-        ASSERT_TRUE(vx::test::waitUntil([&] { return QFile::exists(file); }, 20000));
+        ASSERT_TRUE(vx::test::waitUntil([&] { return QFile::exists(file); }));
+        // Only spreads the moment of the kill; the check holds at any moment.
         QThread::msleep(50 + 70 * round);
         process.kill(); // SIGKILL: no chance to finish the write
         process.waitForFinished();

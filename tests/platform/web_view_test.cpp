@@ -14,7 +14,7 @@ using vx::test::Reply;
 
 namespace {
 
-constexpr int WebEngineStart = 20000; // Chromium starts slowly offscreen
+constexpr int WebEngineStart = vx::test::DefaultWaitMs; // Chromium starts slowly offscreen
 
 TEST(WebViews, TheLinuxWindowLoadsItsAddress)
 {

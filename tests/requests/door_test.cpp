@@ -219,26 +219,29 @@ TEST_F(DoorTest, AStartByHandWithinTheFirstHalfSecondReplacesTheAutomaticOne)
     openFromLauncher();
     click(door->startButton());
     ASSERT_TRUE(waitForEnd());
+    // Past the automatic start's half second; observing only, a slow machine
+    // can only shorten what it sees.
     QTest::qWait(600);
     EXPECT_EQ(backend.requestsTo("/cleanrole/.*").size(), 1);
 }
 
 TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
 {
-    Reply slow = Reply::json("null");
-    slow.delayMs = 800;
-    backend.on("GET", "/cleancongviec/dichvu4", slow);
+    // The second step's answer is held until the test has looked.
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
     openFromLauncher();
     video.assets->last()->finishOpening(QSize(640, 360));
     video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
     ASSERT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
-    QTest::qWait(50);
+    QTest::qWait(50); // only for the picture below: the panel drawn
     EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Running, StepLook::Waiting }));
     EXPECT_TRUE(door->panel()->isVisible());
     EXPECT_FALSE(door->startButton()->isVisible());
     // The bar over the video is drawn black.
     EXPECT_EQ(vx::ui::pageHeaderOf(door)->grab().toImage().pixelColor(600, 20), QColor(Qt::black));
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door.png"));
+    answer->open();
     ASSERT_TRUE(waitForEnd());
 }
 

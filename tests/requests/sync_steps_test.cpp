@@ -185,11 +185,13 @@ TEST_F(SyncStepsTest, TheUserNameTravelsAsOnePathSegment)
 TEST_F(SyncStepsTest, AChangeOfTheSessionDuringAStepIsUndone)
 {
     prefs().setString(QStringLiteral("current_user"), QStringLiteral(R"({"username":"dichvu4"})"));
-    Reply slow = Reply::json("null");
-    slow.delayMs = 300;
-    backend.on("GET", "/cleancongviec/dichvu4", slow);
-    QTimer::singleShot(
-        50, [this] { prefs().setString(QStringLiteral("current_user"), QStringLiteral("{}")); });
+    // The step's answer comes only after the change.
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
+    QTimer::singleShot(50, [this, answer] {
+        prefs().setString(QStringLiteral("current_user"), QStringLiteral("{}"));
+        answer->open();
+    });
     await(executeSyncStep(1, QStringLiteral("dichvu4")));
     EXPECT_EQ(pref("current_user"), R"({"username":"dichvu4"})");
 }

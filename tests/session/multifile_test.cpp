@@ -154,11 +154,10 @@ TEST_F(CacheTest, PackagedCopiesOfTheApplicationAreFoundByName)
 
 TEST_F(CacheTest, AStalledBucketGivesUpRatherThanHoldingTheStepForEver)
 {
-    // Thirty seconds without a byte become 300 ms; the bucket answers after 3 s.
+    // Thirty seconds without a byte become 300 ms; the bucket answers only
+    // long after that, however slow the machine.
     vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(100));
-    Reply late = Reply::text("late");
-    late.delayMs = 3000;
-    backend.on("GET", "/bucket/.*", late);
+    backend.on("GET", "/bucket/.*", Reply::text("late").heldBy(ReplyGate::late()));
     try {
         await(MultiFileAccessUtility::getFileContent("staff_data"));
         FAIL() << "the late answer was waited for";

@@ -94,7 +94,8 @@ TEST_F(SignInTest, AReplyArrivingAfterTheScreenWentAwayChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/loginweb/.+").size() == 1; }));
     // The screen goes (role "4" replaces it) while the reply is on its way.
     delete m_app.data();
-    QTest::qWait(600);
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QTest::qWait(200); // the answer reaches the client; nothing may come of it
     EXPECT_FALSE(UserState::instance().currentUser().has_value());
     EXPECT_FALSE(prefs().contains("is_authenticated"));
     EXPECT_FALSE(prefs().contains("login_response"));

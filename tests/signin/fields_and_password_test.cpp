@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include "support/held_delay.h"
 #include "shell/password_dialog.h"
 #include "support/raw_http_server.h"
 #include "signin_fixture.h"
@@ -78,7 +79,7 @@ TEST_F(SignInTest, FieldsKeepOnlyTheirCharactersAndFiftyOfThem)
     login->usernameField()->setFocus();
     QApplication::setActiveWindow(login);
     QTest::keyClick(login->usernameField(), Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return login->passwordField()->hasFocus(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return login->passwordField()->hasFocus(); }));
     EXPECT_EQ(backend.count(), 0);
 
     // The same rule in the password dialog's field.
@@ -100,6 +101,7 @@ TEST_F(SignInTest, TheLinkReplacesTheSignInDialogWithThePasswordDialog)
     QTest::mouseClick(s->passwordDialog()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 0; }));
     // Waiting: the background with its indicator, and no sign-in dialog comes back.
+    // (An observation window: a slow machine can only shorten what it sees.)
     QTest::qWait(300);
     EXPECT_EQ(nav().dialogCount(), 0);
     EXPECT_FALSE(s->isAuthenticated());
@@ -173,18 +175,21 @@ TEST_F(SignInTest, PasswordRequestNeedsAUserNameAndWaitsBeforeReportingSuccess)
     QTest::mouseClick(d->resetButton(), Qt::LeftButton);
     EXPECT_EQ(nav().lastSnackBarText(), "Vui lòng nhập tài khoản");
     EXPECT_FALSE(d->isBusy());
-    QTest::qWait(50);
+    QTest::qWait(50); // a request would be on its way by now; a slow machine only hides it
     EXPECT_EQ(backend.count(), 0);
 
-    // The success notice only after the pause that follows the answer.
-    setTimeScale(10); // 10 s → 1 s
+    // The success notice only after the pause that follows the answer: the
+    // pause is held until the test has looked.
+    auto pause = std::make_shared<HeldDelay>(PasswordDialog::SettleTime, 50);
+    Delay::setCurrent(pause);
     backend.on("POST", "/matkhaureset/.+", Reply::text("sent"));
     QTest::keyClicks(d->usernameField(), "quanly2");
     QTest::mouseClick(d->resetButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return pause->parked() == 1; })) << "the answer never arrived";
     EXPECT_TRUE(d->isBusy());
     EXPECT_EQ(nav().lastSnackBarText(), "Vui lòng nhập tài khoản");
+    pause->release();
     ASSERT_TRUE(waitUntil([&] { return !d->isBusy(); }));
     EXPECT_EQ(nav().lastSnackBarText(), "Yêu cầu đặt lại mật khẩu đã được gửi");
 }

@@ -54,7 +54,7 @@ TEST_F(SignInTest, AForcedNewLoginLeavesTheDatabaseToTheNextStart)
     backend.on("GET", "/loginweb/.+", Reply::text("WRONG"));
     MainScreen *s = openApp();
     ASSERT_TRUE(waitUntil(
-        [&] { return nav().dialogCount() == 1 && !prefs().contains("username"); }, 10000));
+        [&] { return nav().dialogCount() == 1 && !prefs().contains("username"); }));
     EXPECT_FALSE(s->isAuthenticated());
 
     QProcessEnvironment env;

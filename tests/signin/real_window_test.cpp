@@ -108,12 +108,12 @@ TEST_F(RealWindowChild, FreshStartShowsTheSignInDialogAtOnce)
 {
     start();
     MainScreen *s = screen();
-    ASSERT_TRUE(waitUntil([&] { return s->hasStarted() && nav().dialogCount() == 1; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return s->hasStarted() && nav().dialogCount() == 1; }))
         << "no sign-in dialog before the loading timer";
     EXPECT_NE(s->loginDialog(), nullptr);
     EXPECT_TRUE(s->loginDialog()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return versionChecks > 0; }, 10000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return versionChecks > 0; }));
+    QTest::qWait(200); // observing only: no second check may come
     EXPECT_EQ(versionChecks, 1);
 }
 
@@ -125,13 +125,13 @@ TEST_F(RealWindowChild, AStoredSessionIsRestoredWithoutADialog)
     prefs().setBool("is_authenticated", true);
     start();
     MainScreen *s = screen();
-    ASSERT_TRUE(waitUntil([&] { return s->hasStarted(); }, 30000)) << "the restore never started";
+    ASSERT_TRUE(waitUntil([&] { return s->hasStarted(); })) << "the restore never started";
     EXPECT_TRUE(s->isAuthenticated());
     EXPECT_FALSE(s->isLoadingTimerActive());
     EXPECT_EQ(nav().dialogCount(), 0);
     ASSERT_NE(s->signedInPage(), nullptr);
     EXPECT_EQ(s->signedInPage()->objectName(), "tabs");
-    EXPECT_TRUE(waitUntil([&] { return versionChecks == 1; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return versionChecks == 1; }));
 }
 
 TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
@@ -139,7 +139,7 @@ TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
     start();
     MainScreen *s = screen();
     ASSERT_TRUE(
-        waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }, 30000));
+        waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
     QPointer<LoginDialog> dialog = s->loginDialog();
     const vx::RouteHandle route = s->loginRoute();
 

@@ -2,8 +2,10 @@
 // exchange with the backend and the handling of its reply.
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
+#include "support/held_delay.h"
 #include "signin_fixture.h"
 #include "user_credentials.h"
 
@@ -178,7 +180,7 @@ TEST_F(SignInTest, TransportFailureShowsTheConnectionMessage)
                             {"signin_key", QString::fromLatin1(TestSigninKey)}});
     MainScreen *s = openApp();
     typeAndSubmit("giamsat1", "matkhau1");
-    ASSERT_TRUE(waitUntil([&] { return s->statusMessage().startsWith("Lỗi"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return s->statusMessage().startsWith("Lỗi"); }));
     EXPECT_TRUE(s->statusMessage().startsWith("Lỗi kết nối. Vui lòng thử lại sau. ("));
     EXPECT_TRUE(s->statusMessage().endsWith(")"));
     EXPECT_FALSE(s->loginDialog()->statusIsError()) << "shown in blue";
@@ -190,7 +192,7 @@ TEST_F(SignInTest, AnEmptyFieldSendsNothing)
     typeAndSubmit("giamsat1", "");
     EXPECT_EQ(s->statusMessage(), "Vui lòng nhập đầy đủ thông tin");
     EXPECT_TRUE(s->loginDialog()->statusBox()->isVisible());
-    QTest::qWait(50);
+    QTest::qWait(50); // a request would be on its way by now; a slow machine only hides it
     EXPECT_EQ(backend.count(), 0);
 }
 
@@ -207,7 +209,8 @@ TEST_F(SignInTest, AStoredSessionShowsTheSignedInPageWithoutAnyRequest)
     EXPECT_TRUE(s->isRefreshTimerActive());
     ASSERT_NE(s->signedInPage(), nullptr);
     EXPECT_EQ(s->signedInPage()->findChild<QLabel *>("signedInName")->text(), "Trần Thị Bích Ngọc");
-    // Well past the loading timeout: still signed in, nothing asked of the backend.
+    // Well past the loading timeout: still signed in, nothing asked of the backend
+    // (an observation window: a slow machine can only shorten what it sees).
     QTest::qWait(300);
     EXPECT_TRUE(s->isAuthenticated());
     EXPECT_EQ(nav().dialogCount(), 0);
@@ -238,7 +241,9 @@ TEST_F(SignInTest, TheSignedInPageComesFromTheFactory)
 
 TEST_F(SignInTest, RememberedButRejectedCredentialsLeadToAFreshEmptyDialog)
 {
-    setTimeScale(5); // 1 s of loading time: the automatic attempt ends well before
+    // The loading time runs out only when the test says so: after the
+    // automatic attempt has ended, however long that took.
+    Delay::setCurrent(std::make_shared<HeldDelay>(MainScreen::LoadingTimeout, 5));
     prefs().setString("username", "giamsat1");
     prefs().setString("instance_id", "abc");
     prefs().setBool("db_reset_v30", true);
@@ -254,7 +259,8 @@ TEST_F(SignInTest, RememberedButRejectedCredentialsLeadToAFreshEmptyDialog)
     EXPECT_TRUE(s->isLoadingTimerActive());
     EXPECT_TRUE(s->findChild<VideoBackground *>()->isVisible());
 
-    ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 1; }, 5000));
+    ASSERT_EQ(HeldDelay::fireParkedTimers(s), 1);
+    ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 1; }));
     LoginDialog *d = s->loginDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->usernameField()->text().isEmpty());
@@ -269,6 +275,9 @@ TEST_F(SignInTest, RememberedButRejectedCredentialsLeadToAFreshEmptyDialog)
     for (const char *entry : {"password", "auth_token", "token_timestamp", "auth_timestamp"})
         EXPECT_FALSE(secure().values.contains(entry)) << entry;
     EXPECT_TRUE(UserCredentials::current()->username().isEmpty());
+    // Nothing more comes: no second attempt, no second dialog (an observation
+    // window; a slow machine can only shorten what it sees).
+    Delay::setCurrent(std::make_shared<ScaledDelay>(5));
     QTest::qWait(2500);
     EXPECT_EQ(nav().dialogCount(), 1);
     EXPECT_EQ(backend.requestsTo("/loginweb/.+").size(), 1);
@@ -305,7 +314,7 @@ TEST_F(SignInTest, AnOpenDialogIsNeverReplacedByTheLoadingTimer)
     EXPECT_FALSE(s->isLoadingTimerActive());
     LoginDialog *d = s->loginDialog();
     QTest::keyClicks(d->usernameField(), "dang.go");
-    QTest::qWait(400); // four loading timeouts
+    QTest::qWait(400); // four loading timeouts; observing only, nothing may happen
     EXPECT_EQ(nav().dialogCount(), 1);
     EXPECT_EQ(s->loginDialog(), d);
     EXPECT_EQ(d->usernameField()->text(), "dang.go");
@@ -318,17 +327,22 @@ TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
 {
     prefs().setString("username", "giamsat1");
     secure().values.insert("password", "cu");
-    backend.on("GET", "/loginweb/.+", [](const RecordedRequest &) {
-        Reply r = Reply::text("WRONG");
-        r.delayMs = 400;
-        return r;
+    // The answer is held until the loading timer has shown the dialog (the
+    // start waits for the answer, so the watch runs beside it).
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/loginweb/.+", Reply::text("WRONG").heldBy(answer));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m_app && m_app->navigator()->dialogCount() == 1)
+            answer->open();
     });
+    watch.start(5);
     MainScreen *s = openApp();
     ASSERT_TRUE(waitUntil([&] { return nav().dialogCount() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return s->statusMessage() == Wrong; }));
     EXPECT_EQ(nav().dialogCount(), 1);
     EXPECT_EQ(s->loginDialog()->statusMessage(), Wrong);
-    QTest::qWait(300);
+    QTest::qWait(300); // observing only: no second dialog may come
     EXPECT_EQ(nav().dialogCount(), 1);
 }
 

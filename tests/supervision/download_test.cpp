@@ -197,7 +197,7 @@ TEST_F(SupervisionTest, ADoublePressStartsOneRun)
     click(button);
     EXPECT_TRUE(screen->isBusy());
     click(button);
-    EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
     EXPECT_EQ(backend.requestsTo("/projectgs/.*").size(), 1);
 }
 

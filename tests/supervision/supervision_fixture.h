@@ -121,7 +121,7 @@ protected:
         });
         bool ready = false;
         QObject::connect(screen, &ProjectManagement::initialised, [&ready] { ready = true; });
-        EXPECT_TRUE(waitUntil([&] { return ready; }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return ready; }));
         return screen;
     }
 

@@ -135,12 +135,12 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
             return !qobject_cast<vx::ui::BarrierDialog *>(nav->widgetOf(nav->topRoute()));
         };
         click(tiles.at(c.tile));
-        waitUntil(noDialogOnTop, 3000);
+        waitUntil(noDialogOnTop);
         QWidget *page = nav->widgetOf(nav->topRoute());
         ASSERT_NE(page, menu) << c.tile;
         EXPECT_EQ(c.argument(page), c.expected) << c.tile;
-        waitUntil([] { return false; }, 50);
-        waitUntil(noDialogOnTop, 3000);
+        waitUntil([] { return false; }, 50); // lets the page settle
+        waitUntil(noDialogOnTop);
         nav->pop();
         QCoreApplication::processEvents();
     }

@@ -34,7 +34,7 @@ struct ChildResult {
 // (fresh singletons, its own platform), with `extra` added to the
 // environment. `display` given: on that X server through the xcb platform.
 ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra = {},
-    const QString &display = {}, int timeoutMs = 120000);
+    const QString &display = {}, int timeoutMs = 100000); // under the test case's 120 s
 
 // Inside runTestInChild's process; the child cases skip everywhere else.
 bool inChildRun();

@@ -1,6 +1,10 @@
 #include "support/fake_backend.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <httplib.h>
+
+#include "support/test_env.h"
 #include <chrono>
 
 namespace vx::test {
@@ -22,6 +26,41 @@ bool RecordedRequest::hasHeader(const QByteArray &name) const
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+void ReplyGate::open()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+bool ReplyGate::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+void ReplyGate::waitOpen()
+{
+    std::unique_lock lock(m_mutex);
+    m_opened.wait(lock, [this] { return m_open; });
+}
+
+std::shared_ptr<ReplyGate> ReplyGate::late()
+{
+    auto gate = std::make_shared<ReplyGate>();
+    QTimer::singleShot(scaledLimit(DefaultWaitMs), qApp, [gate] { gate->open(); });
+    return gate;
+}
+
+Reply Reply::heldBy(std::shared_ptr<ReplyGate> g) const
+{
+    Reply r = *this;
+    r.gate = std::move(g);
+    return r;
 }
 
 Reply Reply::text(QByteArray body, int status)
@@ -63,6 +102,7 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
         {
             std::lock_guard lock(m_mutex);
             m_requests.append(rec);
+            ++m_received;
             for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
                 if (it->method.compare(rec.method, Qt::CaseInsensitive) == 0
                     && it->pattern.match(rec.path).hasMatch()) {
@@ -71,12 +111,23 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
                 }
         }
         Reply reply = handler ? handler(rec) : Reply::text("no route", 404);
+        if (reply.gate) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_gates.push_back(reply.gate);
+                if (m_stopping)
+                    reply.gate->open();
+            }
+            reply.gate->waitOpen();
+        }
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
         for (const auto &h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        std::lock_guard lock(m_mutex);
+        ++m_answered;
     };
     const std::string any = ".*";
     m_server->Get(any, handle);
@@ -93,6 +144,12 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
 
 FakeBackend::~FakeBackend()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (const auto &gate : m_gates)
+            gate->open();
+    }
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -132,6 +189,12 @@ int FakeBackend::count() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_requests.size());
+}
+
+bool FakeBackend::allAnswered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answered == m_received;
 }
 
 void FakeBackend::clearRequests()

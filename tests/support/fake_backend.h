@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,12 +42,37 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray &name) const;
 };
 
+// Holds the replies that carry it until the test opens it, so a test can act
+// while a request is surely on its way, however slow the machine is.
+class ReplyGate final {
+public:
+    void open();
+    bool isOpen() const;
+    // Blocks the server's thread until opened (the backend opens every gate
+    // when it stops).
+    void waitOpen();
+
+    // A gate that opens by itself only after the longest wait of a test: for
+    // an answer that must come after a client's time-out, however slow the
+    // machine. Should the time-out fail, the test fails rather than hangs.
+    static std::shared_ptr<ReplyGate> late();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
 struct Reply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain; charset=utf-8";
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0; // answer late (time-out tests)
+    std::shared_ptr<ReplyGate> gate; // answer only once this is open
+
+    // This reply, held until `gate` opens.
+    Reply heldBy(std::shared_ptr<ReplyGate> g) const;
 
     static Reply text(QByteArray body, int status = 200);
     static Reply json(QByteArray body, int status = 200);
@@ -73,6 +99,10 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QString &pathPattern) const;
     int count() const;
+    // Whether every request received so far has had its reply handed to the
+    // connection (after its delay or gate): a test that checks what a late
+    // reply did NOT do waits for this first. clearRequests does not change it.
+    bool allAnswered() const;
     void clearRequests();
 
 private:
@@ -88,6 +118,10 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Route> m_routes;
     QList<RecordedRequest> m_requests;
+    std::vector<std::shared_ptr<ReplyGate>> m_gates;
+    int m_received = 0;
+    int m_answered = 0;
+    bool m_stopping = false;
 };
 
 } // namespace vx::test

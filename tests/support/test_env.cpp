@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <limits>
 
 #include "core/settings.h"
 #include "platform/channels.h"
@@ -68,9 +69,24 @@ void AppTest::useSettings(const QJsonObject &values)
     Settings::setCurrent(Settings(values, QStringLiteral("test")));
 }
 
+double waitFactor()
+{
+    static const double factor = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("VX_TEST_WAIT_FACTOR").toDouble(&ok);
+        return ok && value > 0 ? value : 1.0;
+    }();
+    return factor;
+}
+
+int scaledLimit(int ms)
+{
+    return int(qMin<double>(double(ms) * waitFactor(), double(std::numeric_limits<int>::max())));
+}
+
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(scaledLimit(ms));
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();

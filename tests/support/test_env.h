@@ -101,7 +101,18 @@ inline void await(QCoro::Task<> &&task)
         std::rethrow_exception(error);
 }
 
-// Spins the event loop until `done` holds or `ms` pass; returns `done()`.
-bool waitUntil(const std::function<bool()> &done, int ms = 5000);
+// How much longer every limit of a wait may be on this machine: the
+// environment's VX_TEST_WAIT_FACTOR (default 1), read once.
+double waitFactor();
+// A nominal limit in milliseconds, scaled by waitFactor().
+int scaledLimit(int ms);
+
+// Generous on purpose: a wait that ends on its condition costs nothing, and a
+// loaded two-core machine can take many seconds for what usually takes one.
+// Kept well under the 120 s a test case may run.
+constexpr int DefaultWaitMs = 30000;
+
+// Spins the event loop until `done` holds or `ms` (scaled) pass; returns `done()`.
+bool waitUntil(const std::function<bool()> &done, int ms = DefaultWaitMs);
 
 } // namespace vx::test

@@ -212,12 +212,14 @@ TEST_F(ScreensTest, StaleRowsResyncHalfASecondAfterOpeningUnlessClosed)
     // Closed before the event loop runs again, so well within 500 ms.
     nav->push(new ProjectWorker(QStringLiteral("Tòa A")));
     nav->pop();
+    // Past the half second; observing only, a slow machine can only shorten
+    // what it sees.
     QTest::qWait(1200);
     EXPECT_TRUE(backend.requestsTo("/chamcongcn/.*").isEmpty());
 
     auto *screen = new ProjectWorker(QStringLiteral("Tòa A"));
     nav->push(screen);
-    EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("/chamcongcn/.*").isEmpty(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("/chamcongcn/.*").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return screen->lastSyncTime().has_value(); }));
 }
 

@@ -317,9 +317,9 @@ TEST_F(WritesTest, BatchTimeOutKeepsTheChangeSet)
     TimesheetState st(Screen::Worker);
     fill(st);
     timesheetWriteLimit() = std::chrono::milliseconds(300);
-    Reply slow = Reply::json(R"({"updated":1,"added":2})");
-    slow.delayMs = 2000;
-    backend.on("POST", "/chamcongbatch", slow);
+    // Answered only long after the 300 ms limit, however slow the machine.
+    backend.on("POST", "/chamcongbatch",
+        Reply::json(R"({"updated":1,"added":2})").heldBy(ReplyGate::late()));
     EXPECT_THROW(await(saveBatch(st)), vx::NetworkError);
     EXPECT_EQ(st.unsavedCount(), 3);
     EXPECT_EQ(stored().size(), 1);
