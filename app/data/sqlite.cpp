@@ -65,52 +65,32 @@ Statement &Statement::operator=(Statement &&other) noexcept
 
 void Statement::fail(int rc) const { throw vx::DbError(message(m_db, rc)); }
 
+QByteArray storedText(const QVariant &v)
+{
+    // Handed over as UTF-8, the database's encoding: Qt's converter is much
+    // faster than SQLite translating UTF-16 itself.
+    if (v.metaType().id() == QMetaType::QString)
+        return static_cast<const QString *>(v.constData())->toUtf8();
+    return data::value::textForm(v).toUtf8();
+}
+
 void Statement::bind(int index, const QVariant &v)
 {
     int rc = SQLITE_OK;
-    // One switch on the kind: this runs once per value of every batch row.
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        rc = sqlite3_bind_null(m_stmt, index);
-        break;
-    case QMetaType::QString: {
-        // Read in place, and handed over as UTF-8, the database's encoding:
-        // Qt's converter is much faster than SQLite translating UTF-16 itself.
-        const QByteArray utf8 = static_cast<const QString *>(v.constData())->toUtf8();
+    switch (storageOf(v)) {
+    case Storage::Null: rc = sqlite3_bind_null(m_stmt, index); break;
+    case Storage::Integer: rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong()); break;
+    case Storage::Real: rc = sqlite3_bind_double(m_stmt, index, v.toDouble()); break;
+    case Storage::Text: {
+        const QByteArray utf8 = storedText(v);
         rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
                                  SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULongLong:
-        rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
-        break;
-    case QMetaType::Bool:
-        rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0);
-        break;
-    case QMetaType::QByteArray: {
+    case Storage::Blob: {
         const QByteArray b = v.toByteArray();
         rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
         break;
-    }
-    default: {
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, index);
-            break;
-        }
-        const QString s = data::value::textForm(v);
-        rc = sqlite3_bind_text16(m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
     }
     }
     if (rc != SQLITE_OK)

@@ -22,6 +22,35 @@ namespace vx::sqlite {
 // "name" with inner quotes doubled: the only way identifiers reach SQL text.
 QString quoteIdentifier(const QString &name);
 
+// How a value is stored: null or invalid -> NULL, bool and whole numbers ->
+// INTEGER (bool as 0/1, through QVariant::toLongLong), decimals -> REAL,
+// QByteArray -> BLOB, anything else -> TEXT (`storedText`). The one rule of
+// Statement::bind and of the batch rows.
+enum class Storage { Null, Integer, Real, Text, Blob };
+inline Storage storageOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: return Storage::Null;
+    case QMetaType::QString: return Storage::Text;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return Storage::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return Storage::Real;
+    case QMetaType::QByteArray: return Storage::Blob;
+    default: return v.isNull() ? Storage::Null : Storage::Text;
+    }
+}
+// The text of a value stored as TEXT, as UTF-8 (a QString read in place).
+QByteArray storedText(const QVariant &v);
+
 class Statement {
 public:
     Statement(sqlite3 *db, const QString &sql);

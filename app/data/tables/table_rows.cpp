@@ -58,41 +58,15 @@ TableRows::TableRows(QString table, QStringList columns)
 
 void TableRows::add(const QVariant &v)
 {
-    // The kinds as Statement::bind binds them.
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        m_data.append(char(Null));
-        break;
-    case QMetaType::QString:
-        putBytes(m_data, Text, static_cast<const QString *>(v.constData())->toUtf8());
-        break;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULongLong:
-        putInteger(m_data, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (sqlite::storageOf(v)) {
+    case sqlite::Storage::Null: m_data.append(char(Null)); break;
+    case sqlite::Storage::Integer: putInteger(m_data, v.toLongLong()); break;
+    case sqlite::Storage::Real:
         m_data.append(char(Real));
         put(m_data, v.toDouble());
         break;
-    case QMetaType::Bool:
-        putInteger(m_data, v.toBool() ? 1 : 0);
-        break;
-    case QMetaType::QByteArray:
-        putBytes(m_data, Blob, v.toByteArray());
-        break;
-    default:
-        if (v.isNull())
-            m_data.append(char(Null));
-        else
-            putBytes(m_data, Text, value::textForm(v).toUtf8());
+    case sqlite::Storage::Text: putBytes(m_data, Text, sqlite::storedText(v)); break;
+    case sqlite::Storage::Blob: putBytes(m_data, Blob, v.toByteArray()); break;
     }
     ++m_inRow;
 }
