@@ -27,7 +27,7 @@ struct Report {
     QVariant hinhAnh = QVariant();
 };
 
-const QVariant Check = ReportFigures::checkMark();
+const QVariant DoneMark = ReportFigures::checkMark();
 
 class StatisticsTest : public ManagerScreenTest {
 protected:
@@ -89,7 +89,7 @@ TEST(ReportFiguresText, SharesRoundHalvesAwayFromZeroToOneDecimal)
 TEST_F(StatisticsTest, OnlyTheFullCheckMarkPassesAndOnlyATrimmedSolutionSolves)
 {
     store({
-        { Check, QVariant() }, // passed
+        { DoneMark, QVariant() }, // passed
         { QString::fromUtf16(u"\u2714"), QString() }, // bare mark: issue, unsolved
         { QStringLiteral("OK"), QStringLiteral("   ") }, // blanks: unsolved
         { QString(), QStringLiteral(" Đã thay ") }, // solved
@@ -116,7 +116,7 @@ TEST_F(StatisticsTest, OnlyTheFullCheckMarkPassesAndOnlyATrimmedSolutionSolves)
 
 TEST_F(StatisticsTest, TopicsCountInFirstSeenOrderWithMissingAsOther)
 {
-    store({ { Check, {}, "A" }, { Check, {}, "B" }, { "❌", {}, "A" }, { "❌", {}, QVariant() },
+    store({ { DoneMark, {}, "A" }, { DoneMark, {}, "B" }, { "❌", {}, "A" }, { "❌", {}, QVariant() },
         { "❌", {}, QString("") } });
     ProjectManagement2 *screen = showRange("2024-05-01", "2024-05-01");
     EXPECT_EQ(figuresOf(screen, &ReportFigures::phanLoaiStats),
@@ -130,7 +130,7 @@ TEST_F(StatisticsTest, PieLabelsAreSharesOfAllReportsAndColoursCycle)
     // Eight reports, three of topic A and five of B.
     QList<Report> eight;
     for (int i = 0; i < 8; ++i)
-        eight << Report { Check, {}, i < 3 ? "A" : "B" };
+        eight << Report { DoneMark, {}, i < 3 ? "A" : "B" };
     store(eight);
     ProjectManagement2 *screen = showRange("2024-05-01", "2024-05-01");
     vx::ui::CategoryPieCard *topics = screen->chart(ProjectManagement2::PhanLoaiChartKey);
@@ -146,7 +146,7 @@ TEST_F(StatisticsTest, PieLabelsAreSharesOfAllReportsAndColoursCycle)
     // Ten reports on another day: four issues, one solved.
     QList<Report> ten;
     for (int i = 0; i < 10; ++i)
-        ten << Report { i < 4 ? QVariant("❌") : Check, i == 0 ? QVariant("Đã xử lý") : QVariant(),
+        ten << Report { i < 4 ? QVariant("❌") : DoneMark, i == 0 ? QVariant("Đã xử lý") : QVariant(),
             QStringLiteral("T%1").arg(i % 7), "Kho A", "2024-05-02" };
     store(ten);
     screen->pickStartDate("2024-05-02");
@@ -182,7 +182,7 @@ TEST_F(StatisticsTest, PieLabelsAreSharesOfAllReportsAndColoursCycle)
 
 TEST_F(StatisticsTest, RangeAndDepartmentNarrowTheRows)
 {
-    store({ { Check, {}, "A", "Kho A", "2024-05-01" }, { "❌", {}, "A", "Kho B", "2024-05-02" },
+    store({ { DoneMark, {}, "A", "Kho A", "2024-05-01" }, { "❌", {}, "A", "Kho B", "2024-05-02" },
         { "❌", {}, "A", "Kho A", "2024-05-03" } });
     const struct {
         const char *start, *end, *department;
@@ -231,7 +231,7 @@ TEST_F(StatisticsTest, RecentIssuesAreTheFirstFiveWithTheirPhotos)
     });
     backend.on("GET", "/missing.png", Reply::text("không có", 404));
     const QString base = backend.baseUrl();
-    QList<Report> reports { { Check, {}, "A" } };
+    QList<Report> reports { { DoneMark, {}, "A" } };
     const QVariant photos[] = { QString(base + "/photo.png"), QString(base + "/missing.png"),
         QStringLiteral("file:///etc/hostname"), {}, {}, {} };
     for (int i = 0; i < 6; ++i)
