@@ -235,9 +235,17 @@ TEST_F(ReportScreenTest, NoTickAfterTheScreenCloses)
     showHome(new QWidget);
     auto *screen = open();
     ASSERT_TRUE(screen->isMoving());
-    auto &dots = screen->dots()["z1"];
-    dots[0].setTarget(dots[0].current() + QPointF(20, 0));
-    ASSERT_TRUE(waitUntil([&] { return dots[0].current() != QPointF(5, 2); }));
+    // The zones may still be read when the screen opens, and reading them
+    // places the dots anew: aim the dot until it is seen moving.
+    ASSERT_TRUE(waitUntil([&] {
+        auto &dots = screen->dots()["z1"];
+        if (dots.size() == 0)
+            return false;
+        if (dots[0].current() != QPointF(5, 2))
+            return true;
+        dots[0].setTarget(QPointF(25, 2));
+        return false;
+    }));
     QPointer<QWidget> guard(screen);
     nav->pop();
     ASSERT_TRUE(deleted(guard));
