@@ -1,10 +1,18 @@
-// Start-up weight of Runner against a minimal Qt Widgets window on one X
-// server (its own Xvfb when there is no display), in alternating runs:
-//  - the time from exec to the first mapped top-level window of the process;
-//  - the resident memory (a) on the sign-in screen with its background video
-//    playing, and (b) signed in, after the Guide tab has opened its web view.
-// Runner talks to the demo backend, started here on a free port, with a
-// settings file and data folders of its own under a temporary folder.
+// Start-up weight of Runner on one X server (its own Xvfb when there is no
+// display), in alternating runs, each figure against the bare program that
+// uses the same libraries for the same thing:
+//  - exec to the first mapped top-level window, against a minimal Qt window;
+//  - the sign-in screen with its clip playing, against bare_player (the same
+//    clip from a local file through the same video library and options);
+//  - the sign-in screen without its clip (the bucket answers 404), against the
+//    minimal window;
+//  - signed in, the Guide tab with its web view open, against bare_webview
+//    (one web view showing the same page).
+// Memory is the resident set and its private part (Private_Clean +
+// Private_Dirty of smaps_rollup). Where an aim is missed, the mappings that
+// make the difference are listed. Runner talks to the demo backend, started
+// here on a free port, with a settings file and data folders of its own under
+// a temporary folder.
 //
 //   startup_bench [--pairs N] [--settle MS] [--no-webview] [--shots DIR] [--keep]
 //                 [--runner PATH] [--backend PATH]
@@ -19,11 +27,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -81,6 +91,8 @@ struct Options {
     QString shots;
     std::string runner = VX_RUNNER_PATH;
     std::string minimal = VX_MINIMAL_PATH;
+    std::string barePlayer = VX_BARE_PLAYER_PATH;
+    std::string bareWebView = VX_BARE_WEBVIEW_PATH;
     std::string backend = VX_BACKEND_PATH;
     std::string demoData = VX_DEMO_DATA;
 };
@@ -168,6 +180,65 @@ double residentMiB(pid_t pid)
     const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
     const auto at = status.find("VmRSS:");
     return at == std::string::npos ? 0.0 : std::atof(status.c_str() + at + 6) / 1024.0;
+}
+
+// Private_Clean + Private_Dirty in MiB: what the process holds that no other shares.
+double privateMiB(pid_t pid)
+{
+    const std::string rollup = readFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    double kib = 0;
+    for (const char *key : { "Private_Clean:", "Private_Dirty:" })
+        if (const auto at = rollup.find(key); at != std::string::npos)
+            kib += std::atof(rollup.c_str() + at + std::strlen(key));
+    return kib / 1024.0;
+}
+
+// Resident and private MiB per mapping (by file, or the kind of anonymous memory).
+struct Mapped {
+    double resident = 0;
+    double privateMiB = 0;
+};
+using Breakdown = std::map<std::string, Mapped>;
+
+Breakdown breakdownOf(pid_t pid)
+{
+    Breakdown out;
+    const std::string smaps = readFile("/proc/" + std::to_string(pid) + "/smaps");
+    std::string current;
+    size_t pos = 0;
+    while (pos < smaps.size()) {
+        size_t end = smaps.find('\n', pos);
+        if (end == std::string::npos)
+            end = smaps.size();
+        const std::string line = smaps.substr(pos, end - pos);
+        pos = end + 1;
+        const auto colon = line.find(':');
+        const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))
+            && line.find('-') < line.find(' ') && (colon == std::string::npos || colon > line.find(' '));
+        if (header) {
+            // address perms offset dev inode [path]
+            int fields = 0;
+            size_t i = 0;
+            while (i < line.size() && fields < 5) {
+                while (i < line.size() && line[i] != ' ')
+                    ++i;
+                while (i < line.size() && line[i] == ' ')
+                    ++i;
+                ++fields;
+            }
+            current = i < line.size() ? line.substr(i) : "[anonymous]";
+            if (const auto slash = current.rfind('/'); slash != std::string::npos && current[0] == '/')
+                current = current.substr(slash + 1);
+            continue;
+        }
+        if (line.rfind("Rss:", 0) == 0)
+            out[current].resident += std::atof(line.c_str() + 4) / 1024.0;
+        else if (line.rfind("Private_Clean:", 0) == 0)
+            out[current].privateMiB += std::atof(line.c_str() + 14) / 1024.0;
+        else if (line.rfind("Private_Dirty:", 0) == 0)
+            out[current].privateMiB += std::atof(line.c_str() + 14) / 1024.0;
+    }
+    return out;
 }
 
 // The resident memory of the rest of the process group (the web engine's
@@ -400,9 +471,29 @@ double median(std::vector<double> v)
 struct Sample {
     double firstMapMs = 0;
     double residentMiB = 0;
+    double privateMiB = 0;
     double helpersMiB = 0;
+    Breakdown mappings;
     bool ok = false;
 };
+
+// The medians of one program's counted runs, with its last run's mappings.
+struct Figures {
+    std::vector<double> firstMap, resident, privateMem, helpers;
+    Breakdown mappings;
+
+    void add(const Sample &s)
+    {
+        firstMap.push_back(s.firstMapMs);
+        resident.push_back(s.residentMiB);
+        privateMem.push_back(s.privateMiB);
+        helpers.push_back(s.helpersMiB);
+        mappings = s.mappings;
+    }
+};
+
+// How one program waits before its memory is read, once its window is mapped.
+enum class Settle { Plain, Video, WebView };
 
 class Bench {
 public:
@@ -421,7 +512,12 @@ private:
     std::vector<std::string> environmentFor(const std::string &profile)
     {
         const std::string base = m_root + "/" + profile;
+        // Chromium refuses to start its sandbox as root (as in a container):
+        // both web views, Runner's and the bare one, then run without it.
+        const std::string chromiumFlags = geteuid() == 0 ? "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox"
+                                                         : "QTWEBENGINE_CHROMIUM_FLAGS";
         return {
+            chromiumFlags,
             "DISPLAY=" + m_x.name(),
             "WAYLAND_DISPLAY",
             "QT_QPA_PLATFORM=xcb",
@@ -433,16 +529,19 @@ private:
         };
     }
 
-    void makeProfile(const std::string &profile, bool signedIn)
+    std::string backendUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    // `bucket` is where the program's stored files are read from.
+    void makeProfile(const std::string &profile, bool signedIn, const std::string &bucket)
     {
         const QString base = QString::fromStdString(m_root + "/" + profile);
         QDir().mkpath(base + QStringLiteral("/config/vxgroup"));
         QDir().mkpath(base + QStringLiteral("/data"));
         QDir().mkpath(base + QStringLiteral("/cache"));
-        const QString url = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+        const QString url = QString::fromStdString(backendUrl());
         QJsonObject settings {
             { QStringLiteral("backend_url"), url },
-            { QStringLiteral("storage_url"), QString(url + QStringLiteral("/bucket")) },
+            { QStringLiteral("storage_url"), QString(url + QString::fromStdString(bucket)) },
             { QStringLiteral("web_host_url"), QString(url + QStringLiteral("/web")) },
             { QStringLiteral("image_upload_url"), QString(url + QStringLiteral("/images")) },
             { QStringLiteral("signin_key"), QString::fromStdString(m_signinKey) },
@@ -465,9 +564,18 @@ private:
         }
     }
 
-    Sample measureMinimal(bool counted);
-    Sample measureSignIn(bool counted);
+    Sample measure(const char *what, const std::vector<std::string> &argv,
+        const std::string &profile, Settle settle, bool counted);
     Sample measureGuide(bool counted);
+    void read(Sample &s, pid_t pid, int extraSettleMs)
+    {
+        sleepMs(m_options.settleMs + extraSettleMs);
+        s.residentMiB = residentMiB(pid);
+        s.privateMiB = privateMiB(pid);
+        s.helpersMiB = groupHelpersMiB(pid);
+        s.mappings = breakdownOf(pid);
+        s.ok = s.residentMiB > 0;
+    }
     void shot(const char *what)
     {
         if (!m_options.shots.isEmpty())
@@ -484,41 +592,26 @@ private:
     std::string m_signinKey, m_clientKey;
 };
 
-Sample Bench::measureMinimal(bool counted)
+Sample Bench::measure(const char *what, const std::vector<std::string> &argv,
+    const std::string &profile, Settle settle, bool counted)
 {
     Sample s;
     m_x.drain();
     const auto t0 = Clock::now();
-    Child c = spawn({ m_options.minimal }, environmentFor("minimal"), m_root + "/minimal.log");
+    Child c = spawn(argv, environmentFor(profile), m_root + "/" + what + ".log");
     if (m_x.waitForMap(c.pid, 20000)) {
         s.firstMapMs = msSince(t0);
-        sleepMs(m_options.settleMs);
-        s.residentMiB = residentMiB(c.pid);
-        s.ok = s.residentMiB > 0;
+        bool ready = true;
+        if (settle == Settle::Video) {
+            // The sign-in clip starts after the first frame; then let it play.
+            ready = waitFor([&] { return mapsContain(c.pid, "libmpv"); }, 15000);
+            if (!ready)
+                std::fprintf(stderr, "startup_bench: %s never opened its video\n", what);
+        }
+        if (ready)
+            read(s, c.pid, settle == Settle::WebView ? 2000 : 0);
         if (counted)
-            shot("minimal");
-    }
-    stop(c);
-    return s;
-}
-
-Sample Bench::measureSignIn(bool counted)
-{
-    Sample s;
-    m_x.drain();
-    const auto t0 = Clock::now();
-    Child c = spawn({ m_options.runner }, environmentFor("signin"), m_root + "/signin.log");
-    if (m_x.waitForMap(c.pid, 20000)) {
-        s.firstMapMs = msSince(t0);
-        // The background video starts after the first frame; then let it play.
-        const bool video = waitFor([&] { return mapsContain(c.pid, "libmpv"); }, 15000);
-        sleepMs(m_options.settleMs);
-        s.residentMiB = residentMiB(c.pid);
-        s.ok = video && s.residentMiB > 0;
-        if (!video)
-            std::fprintf(stderr, "startup_bench: the sign-in screen never opened its video\n");
-        if (counted)
-            shot("signin");
+            shot(what);
     }
     stop(c);
     return s;
@@ -545,12 +638,7 @@ Sample Bench::measureGuide(bool counted)
             opened = waitFor([&] { return mapsContain(c.pid, "libVxWebEngine"); }, 750);
         }
         if (opened) {
-            if (counted)
-                shot("guide-opened");
-            sleepMs(m_options.settleMs + 2000); // Chromium's helpers start and draw the page
-            s.residentMiB = residentMiB(c.pid);
-            s.helpersMiB = groupHelpersMiB(c.pid);
-            s.ok = s.residentMiB > 0;
+            read(s, c.pid, 2000); // Chromium's helpers start and draw the page
             if (counted)
                 shot("guide");
         } else {
@@ -561,11 +649,69 @@ Sample Bench::measureGuide(bool counted)
     return s;
 }
 
+void printBreakdown(const char *left, const Figures &a, const char *right, const Figures &b)
+{
+    struct Row {
+        std::string name;
+        Mapped a, b;
+    };
+    std::vector<Row> rows;
+    for (const auto &[name, m] : a.mappings)
+        rows.push_back({ name, m, b.mappings.count(name) ? b.mappings.at(name) : Mapped {} });
+    for (const auto &[name, m] : b.mappings)
+        if (!a.mappings.count(name))
+            rows.push_back({ name, {}, m });
+    std::sort(rows.begin(), rows.end(), [](const Row &x, const Row &y) {
+        return (x.a.resident - x.b.resident) > (y.a.resident - y.b.resident);
+    });
+    std::printf("    where %s's resident memory differs from %s's (MiB, largest first):\n", left,
+        right);
+    std::printf("    %-40s %9s %9s %9s %9s\n", "mapping", "resident", "private", "bare res",
+        "bare priv");
+    int shown = 0;
+    for (const Row &r : rows) {
+        if (shown++ == 15 || r.a.resident - r.b.resident < 0.5)
+            break;
+        std::printf("    %-40.40s %9.1f %9.1f %9.1f %9.1f\n", r.name.c_str(), r.a.resident,
+            r.a.privateMiB, r.b.resident, r.b.privateMiB);
+    }
+}
+
+// One comparison line per memory figure; the mappings where an aim is missed.
+void compare(const char *figure, const char *left, const Figures &a, const char *right,
+    const Figures &b, double residentAim, double privateAim)
+{
+    const double ra = median(a.resident), rb = median(b.resident);
+    const double pa = median(a.privateMem), pb = median(b.privateMem);
+    const bool residentMet = ra <= residentAim * rb;
+    const bool privateMet = privateAim <= 0 || pa <= privateAim * pb;
+    std::printf("%s\n", figure);
+    std::printf("  resident  %7.1f MiB vs %7.1f MiB  %5.2fx  (aim <= %.2fx: %s)\n", ra, rb, ra / rb,
+        residentAim, residentMet ? "met" : "missed");
+    if (privateAim > 0)
+        std::printf("  private   %7.1f MiB vs %7.1f MiB  %5.2fx  (aim <= %.2fx: %s)\n", pa, pb,
+            pa / pb, privateAim, privateMet ? "met" : "missed");
+    else
+        std::printf("  private   %7.1f MiB vs %7.1f MiB  %5.2fx\n", pa, pb, pa / pb);
+    const double ha = median(a.helpers), hb = median(b.helpers);
+    if (ha > 0 || hb > 0)
+        std::printf("  + helper processes %7.1f MiB vs %7.1f MiB\n", ha, hb);
+    if (!residentMet || !privateMet)
+        printBreakdown(left, a, right, b);
+}
+
 int Bench::run()
 {
-    for (const std::string &exe : { m_options.runner, m_options.minimal, m_options.backend })
+    std::vector<std::string> programs
+        = { m_options.runner, m_options.minimal, m_options.barePlayer, m_options.backend };
+    if (m_options.webView && !m_options.bareWebView.empty())
+        programs.push_back(m_options.bareWebView);
+    for (const std::string &exe : programs)
         if (access(exe.c_str(), X_OK) != 0)
             die("missing program " + exe);
+    const std::string clip = m_options.demoData + "/appdesktop.mp4";
+    if (access(clip.c_str(), R_OK) != 0)
+        die("missing clip " + clip);
     m_x.open(m_root + "/xvfb.log");
     m_port = freePort();
     m_signinKey = randomText("0123456789", 32);
@@ -576,68 +722,96 @@ int Bench::run()
         {}, m_root + "/backend.log");
     if (!waitFor([&] { return accepts(m_port); }, 10000))
         die("the demo backend did not start");
-    makeProfile("minimal", false);
-    makeProfile("signin", false);
-    makeProfile("guide", true);
+    makeProfile("minimal", false, "/bucket");
+    makeProfile("signin", false, "/bucket");
+    makeProfile("signin-noclip", false, "/no-such-bucket");
+    makeProfile("guide", true, "/bucket");
     std::printf(
-        "display %s, demo backend on port %d, %d alternating pairs (+1 warm-up), settle %d ms\n",
+        "display %s, demo backend on port %d, %d alternating rounds (+1 warm-up), settle %d ms\n",
         m_x.name().c_str(), m_port, m_options.pairs, m_options.settleMs);
 
-    std::vector<double> minMap, minMem, runMap, runMem, guideMem, guideHelpers;
-    for (int pair = 0; pair <= m_options.pairs; ++pair) {
-        const bool counted = pair > 0; // the first pair fills caches and makes the database
-        Sample m, r;
-        if (pair % 2 == 0) {
-            m = measureMinimal(counted);
-            r = measureSignIn(counted);
-        } else {
-            r = measureSignIn(counted);
-            m = measureMinimal(counted);
+    struct Program {
+        const char *name;
+        std::vector<std::string> argv;
+        std::string profile;
+        Settle settle;
+        Figures figures;
+    };
+    std::vector<Program> round = {
+        { "minimal", { m_options.minimal }, "minimal", Settle::Plain, {} },
+        { "signin", { m_options.runner }, "signin", Settle::Video, {} },
+        { "bare_player", { m_options.barePlayer, clip }, "minimal", Settle::Video, {} },
+        { "signin-noclip", { m_options.runner }, "signin-noclip", Settle::Plain, {} },
+    };
+    for (int pass = 0; pass <= m_options.pairs; ++pass) {
+        const bool counted = pass > 0; // the first round fills caches and makes the databases
+        std::vector<size_t> order(round.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = pass % 2 == 0 ? i : order.size() - 1 - i;
+        std::printf("  %s", counted ? "     " : "(warm)");
+        for (size_t i : order) {
+            Program &p = round[i];
+            const Sample s = measure(p.name, p.argv, p.profile, p.settle, counted);
+            if (!s.ok)
+                die(std::string("a run of ") + p.name + " failed (logs in " + m_root
+                    + ", keep them with --keep)");
+            if (counted)
+                p.figures.add(s);
+            std::printf(" %s %.0f ms %.1f/%.1f MiB |", p.name, s.firstMapMs, s.residentMiB,
+                s.privateMiB);
         }
-        if (!m.ok || !r.ok)
-            die("a run failed (logs in " + m_root + ", keep them with --keep)");
-        if (counted) {
-            minMap.push_back(m.firstMapMs);
-            minMem.push_back(m.residentMiB);
-            runMap.push_back(r.firstMapMs);
-            runMem.push_back(r.residentMiB);
-        }
-        std::printf("  %s  minimal %6.0f ms %6.1f MiB | Runner %6.0f ms %6.1f MiB\n",
-            counted ? "     " : "(warm)", m.firstMapMs, m.residentMiB, r.firstMapMs, r.residentMiB);
+        std::printf("\n");
         std::fflush(stdout);
     }
-    if (m_options.webView) {
+
+    Figures guide, bareWeb;
+    const bool web = m_options.webView && !m_options.bareWebView.empty();
+    if (web) {
+        const std::string page = backendUrl() + "/web/demo/groupintro";
         const int guideRuns = std::max(1, m_options.pairs / 2);
         for (int i = 0; i <= guideRuns; ++i) {
-            const Sample g = measureGuide(i > 0);
-            if (!g.ok)
-                die("the Guide tab run failed (logs in " + m_root + ", keep them with --keep)");
-            if (i > 0) {
-                guideMem.push_back(g.residentMiB);
-                guideHelpers.push_back(g.helpersMiB);
+            Sample g, b;
+            auto bare = [&] {
+                return measure("bare_webview", { m_options.bareWebView, page }, "minimal",
+                    Settle::WebView, i > 0);
+            };
+            if (i % 2 == 0) {
+                g = measureGuide(i > 0);
+                b = bare();
+            } else {
+                b = bare();
+                g = measureGuide(i > 0);
             }
-            std::printf("  %s  Guide tab with its web view: Runner %6.1f MiB, helpers %6.1f MiB\n",
-                i > 0 ? "     " : "(warm)", g.residentMiB, g.helpersMiB);
+            if (!g.ok || !b.ok)
+                die("a web view run failed (logs in " + m_root + ", keep them with --keep)");
+            if (i > 0) {
+                guide.add(g);
+                bareWeb.add(b);
+            }
+            std::printf("  %s  Guide tab %.1f/%.1f MiB (+%.1f helpers) | bare_webview %.1f/%.1f "
+                        "MiB (+%.1f helpers)\n",
+                i > 0 ? "     " : "(warm)", g.residentMiB, g.privateMiB, g.helpersMiB,
+                b.residentMiB, b.privateMiB, b.helpersMiB);
             std::fflush(stdout);
         }
     }
 
-    const double mMap = median(minMap), rMap = median(runMap);
-    const double mMem = median(minMem), rMem = median(runMem);
-    const double mapTarget = 1.5 * mMap + 100.0;
-    std::printf("\nmedians of %d runs each\n", m_options.pairs);
-    std::printf("%-44s %9s %9s %7s\n", "figure", "Runner", "minimal", "ratio");
-    std::printf("%-44s %6.0f ms %6.0f ms %6.2fx   (target <= %.0f ms: %s)\n",
-        "exec to first mapped window", rMap, mMap, rMap / mMap, mapTarget,
-        rMap <= mapTarget ? "met" : "missed");
-    std::printf("%-44s %5.1f MiB %5.1f MiB %6.2fx   (target <= 2.50x: %s)\n",
-        "resident, sign-in screen, video playing", rMem, mMem, rMem / mMem,
-        rMem <= 2.5 * mMem ? "met" : "missed");
-    if (!guideMem.empty()) {
-        const double gMem = median(guideMem);
-        std::printf("%-44s %5.1f MiB %5.1f MiB %6.2fx   (+ %.0f MiB in web-engine helpers)\n",
-            "resident, Guide tab with its web view", gMem, mMem, gMem / mMem, median(guideHelpers));
-    }
+    const Figures &minimal = round[0].figures, &signIn = round[1].figures,
+                  &player = round[2].figures, &noClip = round[3].figures;
+    const double mMap = median(minimal.firstMap), rMap = median(signIn.firstMap);
+    std::printf("\nmedians of %d runs each (resident / private)\n\n", m_options.pairs);
+    std::printf("exec to first mapped window, sign-in screen vs minimal window\n");
+    std::printf("  %7.0f ms vs %7.0f ms  %5.2fx  (aim <= 1.50x: %s)\n", rMap, mMap, rMap / mMap,
+        rMap <= 1.5 * mMap ? "met" : "missed");
+    compare("1. sign-in screen, clip playing, vs bare_player", "sign-in", signIn, "bare_player",
+        player, 1.25, 1.5);
+    compare("2. sign-in screen, no clip (bucket 404), vs minimal window", "sign-in", noClip,
+        "minimal", minimal, 2.0, 0);
+    if (web)
+        compare("3. Guide tab with its web view vs bare_webview", "Guide tab", guide,
+            "bare_webview", bareWeb, 1.25, 0);
+    else
+        std::printf("3. Guide tab: skipped (no web engine in this build, or --no-webview)\n");
     if (m_options.keep)
         std::printf("logs kept in %s\n", m_root.c_str());
     stop(m_backend);

@@ -20,6 +20,7 @@
 #include "shell/login_dialog.h"
 #include "shell/password_dialog.h"
 #include "shell/sign_in_widgets.h"
+#include "shell/video_background.h"
 #include "ui/first_frame.h"
 #include "user_credentials.h"
 #include "user_state.h"
@@ -323,6 +324,12 @@ void MainScreen::showLoginDialog()
     });
     m_loginDialog = dialog;
     m_loginRoute = nav->showDialog(dialog);
+    // The dialog fills the window: the start-up video under it plays for nobody.
+    if (auto *background = qobject_cast<VideoBackground *>(m_background.data())) {
+        background->setCovered(true);
+        connect(dialog, &QObject::destroyed, background,
+            [background] { background->setCovered(false); });
+    }
 }
 
 void MainScreen::closeLoginDialog()

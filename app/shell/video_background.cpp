@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QTimer>
 
 #include "core/errors.h"
 #include "core/settings.h"
@@ -106,6 +107,55 @@ void VideoBackground::becomeReady()
         m_child->raise();
     update();
     Q_EMIT readyChanged();
+}
+
+void VideoBackground::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_player)
+        releasePlayer();
+}
+
+void VideoBackground::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    resumeIfSeen();
+}
+
+void VideoBackground::setCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    if (covered && m_player)
+        releasePlayer();
+    else if (!covered)
+        resumeIfSeen();
+}
+
+void VideoBackground::resumeIfSeen()
+{
+    if (!m_released || m_covered || !isVisible())
+        return;
+    m_released = false;
+    // On the next turn of the event loop, once the uncovered area is drawn.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_player && !m_covered && isVisible())
+            initializeVideo();
+        else if (!m_player)
+            m_released = true;
+    });
+}
+
+// A player nobody sees would go on decoding and hold its decoder's memory.
+void VideoBackground::releasePlayer()
+{
+    m_controller->setPlayer(nullptr);
+    m_player->disconnect(this);
+    m_player->deleteLater();
+    m_player = nullptr;
+    m_opened = false;
+    m_released = true;
 }
 
 void VideoBackground::paintEvent(QPaintEvent *)

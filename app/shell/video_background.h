@@ -15,7 +15,10 @@ class VideoView;
 // view (the start-up indicator, the sign-in dialog). A blue gradient shows
 // until the video has opened or failed; from then on the video area, black
 // where there is no picture, under a 25 % black layer. Each background has
-// its own player; the video is streamed anew every time, never stored.
+// its own player; the video is streamed anew every time, never stored. A
+// background nobody sees holds no player: it is released when the background
+// hides or is covered (the start-up page under the full-window sign-in
+// dialog) and made again when it shows.
 class VideoBackground final : public QWidget {
     Q_OBJECT
 public:
@@ -36,21 +39,31 @@ public:
 
     static constexpr qreal Dimming = 0.25;
 
+    // Another window lies over the whole background (or no longer does).
+    void setCovered(bool covered);
+
 Q_SIGNALS:
     void readyChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void initializeVideo();
     void onOpened();
     void onFailed(const QString &error);
     void becomeReady();
+    void releasePlayer();
+    void resumeIfSeen();
 
     QPointer<QWidget> m_child;
     vx::platform::MediaPlayer *m_player = nullptr;
     vx::ui::VideoView *m_controller = nullptr;
     bool m_ready = false;
     bool m_opened = false;
+    // Set when a hide released the player: the next show makes a new one.
+    bool m_released = false;
+    bool m_covered = false;
 };

@@ -271,3 +271,53 @@ TEST_F(VideoBackgroundTest, TwoBackgroundsPlayTheirOwnPlayers)
 }
 
 } // namespace
+
+TEST_F(VideoBackgroundTest, AHiddenOrCoveredBackgroundHoldsNoPlayerUntilSeenAgain)
+{
+    auto bg = makeBackground();
+    ASSERT_EQ(m_video.output->players.size(), 1);
+    m_video.output->last()->finishOpening(QSize(640, 360));
+    ASSERT_TRUE(bg->isReady());
+
+    // Covered by a window over all of it: the player goes, the area stays as it was.
+    bg->setCovered(true);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_video.output->players.first().isNull();
+    }));
+    EXPECT_EQ(bg->player(), nullptr);
+    EXPECT_EQ(bg->controller()->player(), nullptr);
+    EXPECT_TRUE(bg->isReady());
+    bg->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_video.output->players.size(), 1); // nothing made while covered
+
+    bg->setCovered(false);
+    ASSERT_TRUE(waitUntil([&] { return m_video.output->players.size() == 2; }));
+    FakeMediaPlayer *second = m_video.output->last();
+    EXPECT_EQ(second->sources,
+        QList<QUrl> {
+            QUrl(QStringLiteral("https://bucket.example.vn/vx/DocumentApp/appdesktop.mp4")) });
+    second->finishOpening(QSize(640, 360));
+    EXPECT_EQ(bg->controller()->player(), second);
+    // A new player repeats the video as the first did.
+    second->reachEnd();
+    EXPECT_EQ(second->seeks, QList<qint64> { 0 });
+
+    // Hidden (a page over it in the same window), then shown again.
+    bg->hide();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_video.output->players.at(1).isNull();
+    }));
+    bg->show();
+    ASSERT_TRUE(waitUntil([&] { return m_video.output->players.size() == 3; }));
+
+    // Shown while still covered: nothing until uncovered.
+    bg->setCovered(true);
+    bg->hide();
+    bg->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_video.output->players.size(), 3);
+}

@@ -237,6 +237,10 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
     opt("demuxer-max-back-bytes", "2MiB");
     opt("ytdl", "no");
     opt("load-scripts", "no");
+    // mpv's built-in scripts each run in a Lua state of their own.
+    opt("load-stats-overlay", "no");
+    opt("load-osd-console", "no");
+    opt("load-auto-profiles", "no");
     opt("osc", "no");
     opt("input-default-bindings", "no");
     opt("input-vo-keyboard", "no");
