@@ -1,12 +1,15 @@
 // The director's history download without the network: 20,000 report
-// objects decoded, converted (the screen's pauses injected as zero) and
-// written in runs of 100 inside one replace, against decoding the same body
-// and writing rows made beforehand with the bare batch form. Prints the best
-// of several runs and the ratio.
+// objects read straight from the reply, converted (the screen's pauses
+// injected as zero) and written in runs of 100 inside one replace, against
+// the anchor (download_anchor.h) and against the way it went before (Qt's
+// JSON tree, maps, then the same conversion and runs). Runs alternate;
+// figures are medians of the runs' pairwise ratios.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -59,23 +62,32 @@ int main(int argc, char **argv)
     auto &db = DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 
-    constexpr int Runs = 5;
+    constexpr int Runs = 7;
     const QDate today = QDate::currentDate();
     const QString table = QStringLiteral("taskhistory");
     const QByteArray body = directorBody(20000);
-    QList<vx::data::TaskHistoryModel> made;
-    for (const QVariant &v : vx::director::decodeDirectorArray(body, table))
-        made.append(vx::director::directorHistoryRecord(v.toMap(), today));
-    const auto prepared = DBHelper::rowsOf(made);
 
-    double ours = 1e18, baseline = 1e18;
-    std::vector<double> vsAnchor;
     int statusTexts = 0;
+    const auto status = [&](const QString &) { ++statusTexts; };
+    const auto noPause = []() -> QCoro::Task<> { co_return; };
+    const auto ourStep = [&]() -> QCoro::Task<> {
+        vx::director::HistoryReading reading = vx::director::readHistory(body, today, table);
+        auto converted = co_await vx::director::convertHistory(std::move(reading), status, noPause);
+        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
+    };
+    // Before: the whole reply as Qt's tree, then a map per object.
+    const auto beforeStep = [&]() -> QCoro::Task<> {
+        const QVariantList elements = QJsonDocument::fromJson(body).array().toVariantList();
+        auto converted = co_await vx::director::convertHistory(elements, today, status, noPause);
+        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
+    };
+
     // The anchor binds what the conversion stores: texts, a missing or null
     // text as "", the day as its local midnight.
     sqlite3 *handle = db.openConnection()->handle();
+    const QStringList names = vx::data::columnNames<vx::data::TaskHistoryModel>();
     std::vector<vx::bench::AnchorColumn> columns;
-    for (const QString &c : vx::data::columnNames<vx::data::TaskHistoryModel>()) {
+    for (const QString &c : names) {
         vx::bench::AnchorColumn col { c.toStdString(), c.toStdString() };
         if (c == "Ngay")
             col.bind = vx::bench::anchorBindDay;
@@ -88,37 +100,41 @@ int main(int argc, char **argv)
             };
         columns.push_back(col);
     }
-    for (int r = 0; r < Runs; ++r) {
-        QElapsedTimer a;
-        a.start();
-        vx::bench::anchorDownload(handle, body, "taskhistory", columns);
-        const double anchorMs = double(a.nsecsElapsed()) / 1e6;
-        QElapsedTimer t;
-        t.start();
-        vx::bench::waitFor([&]() -> QCoro::Task<> {
-            const auto status = [&](const QString &) { ++statusTexts; };
-            auto converted = co_await vx::director::convertHistory(
-                vx::director::decodeDirectorArray(body, table), today, status,
-                []() -> QCoro::Task<> { co_return; });
-            co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
-        }());
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-        ours = std::min(ours, oursMs);
-        vsAnchor.push_back(oursMs / anchorMs);
+    vx::bench::waitFor(ourStep());
+    const std::string ourRows = vx::bench::tableFingerprint(handle, "taskhistory", names);
+    vx::bench::waitFor(beforeStep());
+    const std::string beforeRows = vx::bench::tableFingerprint(handle, "taskhistory", names);
 
-        t.restart();
-        const QVariantList decoded = vx::director::decodeDirectorArray(body, table);
-        vx::bench::waitFor(db.clearTable(table));
-        vx::bench::waitFor(db.transactionalBatchInsert(table, prepared));
-        baseline = std::min(baseline, double(t.nsecsElapsed()) / 1e6);
-        if (decoded.size() != prepared.size())
-            std::fprintf(stderr, "decoded %lld of %lld\n", qlonglong(decoded.size()),
-                qlonglong(prepared.size()));
+    std::vector<double> oursMs, beforeMs, anchorMs, vsAnchor, beforeVsAnchor, vsBefore;
+    for (int r = 0; r < Runs; ++r) {
+        double t3[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + r) % 3;
+            QElapsedTimer t;
+            t.start();
+            if (which == 0)
+                vx::bench::waitFor(ourStep());
+            else if (which == 1)
+                vx::bench::waitFor(beforeStep());
+            else
+                vx::bench::anchorDownload(handle, body, "taskhistory", columns);
+            t3[which] = double(t.nsecsElapsed()) / 1e6;
+        }
+        oursMs.push_back(t3[0]);
+        beforeMs.push_back(t3[1]);
+        anchorMs.push_back(t3[2]);
+        vsAnchor.push_back(t3[0] / t3[2]);
+        beforeVsAnchor.push_back(t3[1] / t3[2]);
+        vsBefore.push_back(t3[1] / t3[0]);
     }
-    std::printf("director history, 20000 reports: %8.1f ms, baseline %8.1f ms, ratio %.2fx"
-                " (%d status texts per run)\n",
-        ours, baseline, ours / baseline, statusTexts / Runs);
-    std::printf("director history against the anchor (median of pairwise ratios): %.2fx\n",
-        vx::bench::median(vsAnchor));
+    std::printf("director history, 20000 reports (%lld bytes), %d status texts per run\n",
+        qlonglong(body.size()), statusTexts / (2 * Runs + 2));
+    std::printf("same rows as before: %s\n", ourRows == beforeRows ? "yes" : "NO");
+    std::printf("download (median):    %8.1f ms\n", vx::bench::median(oursMs));
+    std::printf("anchor (median):      %8.1f ms\n", vx::bench::median(anchorMs));
+    std::printf("before (median):      %8.1f ms\n", vx::bench::median(beforeMs));
+    std::printf("download / anchor:    %8.2fx\n", vx::bench::median(vsAnchor));
+    std::printf("before / anchor:      %8.2fx\n", vx::bench::median(beforeVsAnchor));
+    std::printf("before / download:    %8.2fx faster now\n", vx::bench::median(vsBefore));
     return 0;
 }

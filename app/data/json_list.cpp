@@ -205,9 +205,10 @@ QVariantMap ObjectView::toMap() const
 class ListWalker {
 public:
     ListWalker(const KeyPlan &plan,
-        const std::function<void(qsizetype, const ObjectView &)> &visit)
+        const std::function<void(qsizetype, const ObjectView &)> &visit, const NonObject &nonObject)
         : m_plan(*plan.d)
         , m_visit(visit)
+        , m_nonObject(nonObject)
         , m_values(m_plan.keys.size())
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
@@ -230,10 +231,15 @@ public:
             od::document doc = m_parser.iterate(text);
             for (auto element : doc.get_array()) {
                 od::value v = element.value();
-                if (v.type() != od::json_type::object)
-                    throw vx::FormatError(
-                        QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
-                            .arg(m_index));
+                if (v.type() != od::json_type::object) {
+                    if (!m_nonObject)
+                        throw vx::FormatError(
+                            QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
+                                .arg(m_index));
+                    m_nonObject(m_index, valueOf(v));
+                    ++m_index;
+                    continue;
+                }
                 readObject(v.get_object());
                 ++m_index;
             }
@@ -322,6 +328,7 @@ private:
 
     const KeyPlan::Data &m_plan;
     const std::function<void(qsizetype, const ObjectView &)> &m_visit;
+    const NonObject &m_nonObject;
     std::vector<QVariant> m_values;
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
@@ -332,9 +339,9 @@ private:
     qsizetype m_index = 0;
 };
 
-void readObjects(const QByteArray &body, const KeyPlan &plan,
+qsizetype readObjects(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype, const ObjectView &)> &visit,
-    const std::function<void(qsizetype)> &everyRun)
+    const std::function<void(qsizetype)> &everyRun, const NonObject &nonObject)
 {
     // The top-level array is cut into runs of whole elements at its own
     // commas; strings and nesting are followed so that no inner comma cuts.
@@ -350,7 +357,7 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
     if (p[i] != '[')
         throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON"));
     ++i;
-    ListWalker walker(plan, visit);
+    ListWalker walker(plan, visit, nonObject);
     size_t runStart = i;
     bool anyComma = false;
     int depth = 0;
@@ -404,6 +411,56 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
         if (everyRun)
             everyRun(walker.count());
     }
+    return walker.count();
+}
+
+namespace {
+
+simdjson::padded_string padded(const QByteArray &body)
+{
+    return simdjson::padded_string(body.constData(), size_t(body.size()));
+}
+
+} // namespace
+
+QVariantList readValues(const QByteArray &body)
+{
+    if (!opensList(body))
+        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON"));
+    const simdjson::padded_string text = padded(body);
+    od::parser parser;
+    QVariantList out;
+    try {
+        od::document doc = parser.iterate(text);
+        for (auto element : doc.get_array())
+            out.append(valueOf(element.value()));
+    } catch (const simdjson::simdjson_error &e) {
+        notJson(e.what());
+    }
+    return out;
+}
+
+std::optional<QByteArray> listMember(const QByteArray &body, const QString &key)
+{
+    const simdjson::padded_string text = padded(body);
+    od::parser parser;
+    od::document doc;
+    if (parser.iterate(text).get(doc) != simdjson::SUCCESS)
+        return std::nullopt;
+    od::object object;
+    if (doc.get_object().get(object) != simdjson::SUCCESS)
+        return std::nullopt;
+    const std::string name = key.toStdString();
+    od::value value;
+    if (object.find_field_unordered(name).get(value) != simdjson::SUCCESS)
+        return std::nullopt;
+    od::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS)
+        return std::nullopt;
+    std::string_view raw;
+    if (array.raw_json().get(raw) != simdjson::SUCCESS)
+        return std::nullopt;
+    return QByteArray(raw.data(), qsizetype(raw.size()));
 }
 
 bool opensList(const QByteArray &body)

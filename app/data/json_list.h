@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -75,14 +76,30 @@ private:
     std::span<const QVariant> m_values;
 };
 
+// What a list does with an element that is not an object, when it does not
+// simply fail: hears of it (its index and value) and may throw itself.
+using NonObject = std::function<void(qsizetype, const QVariant &)>;
+
 // Reads `body` as a JSON array of objects, calling `visit(index, object)` for
-// each in order. A body that is not JSON, or not an array, or an element that
-// is not an object, throws vx::FormatError (before later elements are read);
-// what `visit` throws passes through. `everyRun`, when given, is called after
+// each in order, and gives the number of elements the array held. A body that
+// is not JSON, or not an array, or an element that is not an object, throws
+// vx::FormatError (before later elements are read); with `nonObject` given,
+// such an element goes to it instead and the walk goes on. What `visit` or
+// `nonObject` throws passes through. `everyRun`, when given, is called after
 // each run of parsed elements with the number read so far.
-void readObjects(const QByteArray &body, const KeyPlan &plan,
+qsizetype readObjects(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype, const ObjectView &)> &visit,
-    const std::function<void(qsizetype)> &everyRun = {});
+    const std::function<void(qsizetype)> &everyRun = {}, const NonObject &nonObject = {});
+
+// Every element of a JSON array as its value (the kinds above): for the short
+// lists of names that feed no table. Not JSON or not an array throws
+// vx::FormatError.
+QVariantList readValues(const QByteArray &body);
+
+// The text of the array under `key` when `body` is a JSON object holding one
+// there (replies that wrap their list: {"data": [...]}); nullopt otherwise,
+// including a body that is not JSON.
+std::optional<QByteArray> listMember(const QByteArray &body, const QString &key);
 
 // Whether the body opens a JSON array (after blanks): for steps that name a
 // reply that is no list in their own words before reading it.

@@ -286,3 +286,22 @@ TEST_F(SupervisionTest, QuotaAndTimeSheetStepsTellTheirStepsInOrder)
     EXPECT_FALSE(lines.join('\n').contains("Successfully decoded JSON data"));
     EXPECT_TRUE(lines.contains("ERROR: Detailed error in ChamCongCN update:"));
 }
+
+TEST_F(SupervisionTest, DownloadedFiguresReadAsTheirRulesReadThemElsewhere)
+{
+    // A whole-number field sent as 26.0 is a decimal to its rule, whichever
+    // step brings it: empty, as in every other reading of the record.
+    serveAll();
+    backend.on("GET", "/orderdon/giamsat1",
+        Reply::json(R"([{"OrderID":"DH1","TongTien":26.0},{"OrderID":"DH2","TongTien":26},
+                        {"OrderID":"DH3","TongTien":"26"},{"OrderID":"DH4","TongTien":null}])"));
+    open();
+    const auto stored = await(DBHelper::instance().rawQuery(
+        "SELECT OrderID, TongTien FROM orders ORDER BY OrderID"));
+    QStringList seen;
+    for (const QVariantMap &row : stored)
+        seen << row.value("OrderID").toString() + "="
+                + (row.value("TongTien").isNull() ? QStringLiteral("∅")
+                                                  : row.value("TongTien").toString());
+    EXPECT_EQ(seen, (QStringList { "DH1=∅", "DH2=26", "DH3=26", "DH4=∅" }));
+}

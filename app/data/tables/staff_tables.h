@@ -14,9 +14,10 @@ namespace vx::data {
 // projectlist; DBHelper inherits them. Reads run on the connection directly
 // (no console lines) and return raw rows in SQLite's order.
 //
-// A download replaces a whole table with replaceX: convert every downloaded
-// object first (readDownloaded), then replaceX clears and fills the table in
-// one transaction, so a failed download or write leaves the old rows.
+// A download reaches these tables through data/tables/table_download.h
+// (tableRowsFromJson, then replaceTables). replaceX is for records already in
+// hand: it clears and fills the table in one transaction, so a failed write
+// leaves the old rows.
 class StaffTables {
 public:
     QCoro::Task<QList<QVariantMap>> getAllStaffbio();

@@ -87,6 +87,9 @@ struct ListOptions {
     QStringList extraKeys;
     // Called after each run of objects read, with the number read so far.
     std::function<void(qsizetype)> progress;
+    // Elements that are not objects go here instead of failing the list
+    // (json::readObjects); a list that skips them passes one that does nothing.
+    json::NonObject nonObject;
 };
 
 // The keys record M reads, each with its slot: planned once per read.
@@ -124,7 +127,7 @@ void forEachRecord(const QByteArray &body, F &&f, const ListOptions &options = {
     json::readObjects(
         body, plan.keys,
         [&](qsizetype i, const json::ObjectView &object) { f(i, plan.read(object), object); },
-        options.progress);
+        options.progress, options.nonObject);
 }
 
 // Every object of the list read by M (vx::FormatError at the first that does not read).

@@ -7,9 +7,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 #include "data/models/reports_models.h"
 #include "data/models/staff_models.h"
+#include "data/tables/table_rows.h"
 
 // The director dashboards' downloads, apart from the screens: addresses,
 // conversion of the backend's objects and the table writes. Every download
@@ -32,8 +34,10 @@ inline constexpr int ProcessStep = 50;
 // as one path segment ("a/b" cannot reach another path).
 QUrl directorUrl(const char *path, const QString &username);
 
-// A JSON array body as a list; FormatError when it is not one.
-QVariantList decodeDirectorArray(const QByteArray &body, const QString &what);
+// Before a list reply is read: FormatError when it is not a JSON array,
+// "FormatException: …" when it is not JSON at all, "<what> tải về không phải
+// một mảng JSON" when it is JSON of another kind.
+void requireDirectorList(const QByteArray &body, const QString &what);
 
 // One history object as a report row: each of the twelve text keys takes the
 // text of its value (numbers as their decimal text, missing or null as "");
@@ -52,11 +56,38 @@ struct HistoryConversion {
     int elements = 0; // n: everything the answer held
 };
 
+// A history reply read in one pass, before the conversion tells its progress:
+// every element counted, the objects' records made (or their failures kept
+// for the conversion's console lines), null and non-object elements passed over.
+struct HistoryReading {
+    struct Item {
+        int index;
+        std::optional<data::TaskHistoryModel> record;
+        QString error;
+    };
+    QList<Item> objects;
+    int elements = 0;
+};
+
+// Reads the reply straight from its body (data/json_list.h); FormatError when
+// it is not a JSON array (the texts of requireDirectorList).
+HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, const QString &what);
+
+// Downloaded projects and workers as their tables' rows, every object read
+// before anything is written. A project that does not read is named on the
+// console ("Error creating project model: ", "Problematic data: ") and fails
+// the list; so does a worker without a text UID.
+data::TableRows directorProjectRows(const QByteArray &body, const QString &what);
+data::TableRows directorStaffRows(const QByteArray &body, const QString &what);
+
 // The history conversion, yielding every ProcessStep elements: `status`
 // gets "Processing record i of n...", then `pause` is awaited. Null and
 // non-object elements are skipped; an element that fails its conversion is
 // logged ("Error processing record #i: ...") and skipped.
 QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downloadDay,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause);
+// The same over a reply already read.
+QCoro::Task<HistoryConversion> convertHistory(HistoryReading reading,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause);
 
 // Clears taskhistory and writes the records in one transaction, in runs of

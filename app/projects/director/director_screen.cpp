@@ -19,7 +19,6 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "data/tables/downloaded_list.h"
 #include "http_client.h"
 #include "news/floating_draggable_icon.h"
 #include "platform/registry.h"
@@ -438,22 +437,11 @@ QCoro::Task<> DirectorScreen::loadProjects()
             if (projects.status != 200)
                 throw vx::HttpError(projects.status, projects.body,
                     QStringLiteral("Exception: Failed to load projects: %1").arg(projects.status));
-            const QVariantList elements = vx::director::decodeDirectorArray(
+            vx::data::TableRows rows = vx::director::directorProjectRows(
                 projects.body, QStringLiteral("Danh sách dự án"));
-            QList<vx::data::ProjectListModel> records;
-            records.reserve(elements.size());
-            for (const QVariant &element : elements) {
-                try {
-                    records.append(vx::director::directorProjectRecord(element));
-                } catch (const std::exception &) {
-                    qCWarning(lcDirector).noquote() << "Error creating project model: "
-                            + directorErrorText(std::current_exception());
-                    qCWarning(lcDirector).noquote()
-                        << "Problematic data: " + vx::data::value::textForm(element);
-                    throw;
-                }
-            }
-            co_await vx::data::DBHelper::instance().replaceProjectList(records);
+            std::vector<vx::data::TableRows> tables;
+            tables.push_back(std::move(rows));
+            co_await vx::data::replaceTables(std::move(tables));
         } catch (...) {
             projectFailure = std::current_exception();
         }
@@ -471,10 +459,11 @@ QCoro::Task<> DirectorScreen::loadProjects()
         // Another status keeps the old staff list and is not reported: the
         // projects are stored and the download goes on to its green end.
         if (staff.status == 200) {
-            const QVariantList elements = vx::director::decodeDirectorArray(
+            vx::data::TableRows rows = vx::director::directorStaffRows(
                 staff.body, QStringLiteral("Danh sách nhân viên"));
-            const auto workers = vx::data::readDownloaded<vx::data::StaffListModel>(elements);
-            co_await vx::data::DBHelper::instance().replaceStaffList(workers);
+            std::vector<vx::data::TableRows> tables;
+            tables.push_back(std::move(rows));
+            co_await vx::data::replaceTables(std::move(tables));
         }
         if (!self)
             co_return;
@@ -516,9 +505,10 @@ QCoro::Task<> DirectorScreen::loadHistory()
         if (response.status != 200)
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
-        const QVariantList elements
-            = vx::director::decodeDirectorArray(response.body, QStringLiteral("Lịch sử báo cáo"));
-        setSyncStatus(QStringLiteral("Processing %1 records...").arg(elements.size()));
+        const QDate today = vx::Clock::current().now().date();
+        vx::director::HistoryReading reading = vx::director::readHistory(
+            response.body, today, QStringLiteral("Lịch sử báo cáo"));
+        setSyncStatus(QStringLiteral("Processing %1 records...").arg(reading.elements));
 
         const auto status = [self](const QString &text) {
             if (self)
@@ -527,9 +517,8 @@ QCoro::Task<> DirectorScreen::loadHistory()
         const auto pause = []() -> QCoro::Task<> {
             co_await vx::Delay::current().wait(std::chrono::milliseconds(1));
         };
-        const QDate today = vx::Clock::current().now().date();
         vx::director::HistoryConversion converted
-            = co_await vx::director::convertHistory(elements, today, status, pause);
+            = co_await vx::director::convertHistory(std::move(reading), status, pause);
         // Records are written whether or not the screen is still open: the
         // tables stay whole either way.
         const int valid = int(converted.records.size());

@@ -45,11 +45,13 @@ QCoro::Task<qint64> vx::orders::localOrderTotal(QString orderId)
 
 QCoro::Task<> vx::orders::replaceOrderMatHang(QList<OrderMatHangModel> items)
 {
-    QList<vx::data::ColumnMap> rows;
-    rows.reserve(items.size());
+    vx::data::TableRows rows(
+        QStringLiteral("ordermathang"), vx::data::columnNames<OrderMatHangModel>());
     for (const OrderMatHangModel &m : items)
-        rows.append(vx::data::writeRecord(m));
-    co_await vx::data::DBHelper::instance().replaceTable(QStringLiteral("ordermathang"), rows);
+        rows.addRecord(m);
+    std::vector<vx::data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await vx::data::replaceTables(std::move(tables));
 }
 
 QCoro::Task<std::optional<OrderModel>> vx::orders::previousMonthSource(OrderModel order)

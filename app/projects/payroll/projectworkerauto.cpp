@@ -13,8 +13,8 @@
 #include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/errors.h"
-#include "core/json_variant.h"
 #include "core/navigator.h"
+#include "data/json_list.h"
 #include "data/record_rules.h"
 #include "http_client.h"
 #include "projects/payroll/attendance_rows.h"
@@ -239,10 +239,10 @@ QCoro::Task<> ProjectWorkerAuto::initializeData()
         if (!self)
             co_return;
         if (res.status == 200) {
-            const QVariant list = vx::json::decode(res.body);
-            if (list.typeId() != QMetaType::QVariantList)
+            if (!vx::data::json::opensList(res.body))
                 throw vx::FormatError(QStringLiteral("The project list is not a JSON array"));
-            for (const QVariant &v : list.toList())
+            const QVariantList list = vx::data::json::readValues(res.body);
+            for (const QVariant &v : list)
                 remote << vx::data::value::textForm(v);
         }
     } catch (const std::exception &e) {

@@ -21,8 +21,8 @@
 #include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/errors.h"
-#include "core/json_variant.h"
 #include "core/navigator.h"
+#include "data/json_list.h"
 #include "data/record_rules.h"
 #include "http_client.h"
 #include "projects/payroll/payroll_allowance.h"
@@ -468,11 +468,11 @@ QCoro::Task<> ProjectWorkerPC::initializeData()
         if (!self)
             co_return;
         if (res.status == 200) {
-            const QVariant list = vx::json::decode(res.body);
-            if (list.typeId() != QMetaType::QVariantList)
+            if (!vx::data::json::opensList(res.body))
                 throw vx::FormatError(QStringLiteral("The project list is not a JSON array"));
+            const QVariantList list = vx::data::json::readValues(res.body);
             QStringList projects;
-            for (const QVariant &v : list.toList())
+            for (const QVariant &v : list)
                 projects << vx::data::value::textForm(v);
             m_projectList = projects;
             if (!m_projectList.isEmpty())

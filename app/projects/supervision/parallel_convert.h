@@ -28,7 +28,9 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
 {
     ConvertedRows out;
     out.rows = vx::data::TableRows(table, vx::data::columnNames<M>());
-    const vx::data::RecordPlan<M> plan(vx::data::ListOptions { {}, { QStringLiteral("UID") }, {} });
+    vx::data::ListOptions options;
+    options.extraKeys = QStringList { QStringLiteral("UID") };
+    const vx::data::RecordPlan<M> plan(options);
     const int uidSlot = plan.keys.slotOf(QStringLiteral("UID"));
     qsizetype index = 0;
     try {

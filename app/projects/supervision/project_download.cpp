@@ -9,7 +9,8 @@
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
-#include "data/tables/downloaded_list.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 #include "platform/preferences.h"
 #include "projects/supervision/parallel_convert.h"
@@ -55,64 +56,81 @@ QString errorTypeName(const std::exception_ptr &error)
 }
 
 // A downloaded object as a console line may name it: its UID, else its place.
-QString identify(const QVariantList &objects, qsizetype index)
+QString identify(qsizetype index, const QVariant &uid)
 {
-    const QVariantMap m = objects.at(index).toMap();
-    const QVariant uid = m.value(QStringLiteral("UID"));
     return value::isNull(uid)
         ? QStringLiteral("element %1").arg(index)
         : QStringLiteral("element %1, UID %2").arg(index).arg(value::textForm(uid));
 }
 
-// readDownloaded, and on a failure the console lines that name the object.
-template <class M> QList<M> convertAll(const QVariantList &objects, const QString &errorPrefix)
+QString identify(qsizetype index, const json::ObjectView &object)
 {
-    try {
-        return readDownloaded<M>(objects);
-    } catch (const vx::Error &e) {
-        qCInfo(lcSupervision).noquote() << errorPrefix + e.message();
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            try {
-                readDownloaded<M>(QVariantList { objects.at(i) });
-            } catch (const vx::Error &) {
-                qCInfo(lcSupervision).noquote()
-                    << QStringLiteral("Problematic data: ") + identify(objects, i);
-                qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
-                break;
-            }
-        }
-        throw;
-    }
+    return identify(index, object.value(QStringLiteral("UID")));
 }
 
-template <class M> QCoro::Task<> replaceDownloaded(QString table, QVariantList objects)
+QString notAnObject(qsizetype index)
 {
-    const QList<M> records = readDownloaded<M>(objects);
-    co_await DBHelper::instance().replaceTable(table, rowsFor(records));
+    return QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON").arg(index);
 }
 
-QCoro::Task<> storeStaffList(QVariantList objects)
+// The record's keys and the UID the console lines name an object by.
+template <class M> RecordPlan<M> planWithUid()
 {
-    const auto records = readDownloaded<StaffListModel>(objects);
-    co_await DBHelper::instance().replaceStaffList(records);
+    ListOptions options;
+    options.extraKeys = QStringList { QStringLiteral("UID") };
+    return RecordPlan<M>(options);
 }
 
-QCoro::Task<> storePositions(QVariantList objects)
+template <class M> TableRows emptyRows(const QString &table)
 {
-    const auto records = readDownloaded<PositionListModel>(objects);
-    co_await DBHelper::instance().replacePositionList(records);
+    return TableRows(table, columnNames<M>());
+}
+
+// Every object of the reply read by M, as the rows of `table`; nothing is
+// written here, so a reply that does not read leaves the table alone.
+template <class M> TableRows listRows(const QByteArray &body, const QString &table)
+{
+    requireJsonList(body);
+    return tableRowsFromJson<M>(body, table);
+}
+
+QCoro::Task<> replaceWith(TableRows rows)
+{
+    std::vector<TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await replaceTables(std::move(tables));
+}
+
+template <class M> QCoro::Task<> replaceDownloaded(QString table, QByteArray body)
+{
+    TableRows rows = listRows<M>(body, table);
+    co_await replaceWith(std::move(rows));
+}
+
+QCoro::Task<> storeStaffList(QByteArray body)
+{
+    return replaceDownloaded<StaffListModel>(QStringLiteral("stafflist"), std::move(body));
+}
+
+QCoro::Task<> storePositions(QByteArray body)
+{
+    return replaceDownloaded<PositionListModel>(QStringLiteral("positionlist"), std::move(body));
 }
 
 // One transaction; only when it fails, the table is emptied and every row
 // written on its own, so the rows that can be written are.
-QCoro::Task<> storeTaskHistory(QVariantList objects)
+QCoro::Task<> storeTaskHistory(QByteArray body)
 {
-    const auto records = readDownloaded<TaskHistoryModel>(objects);
+    const QString table = QStringLiteral("taskhistory");
+    requireJsonList(body);
+    const QList<TaskHistoryModel> records = recordsFromJson<TaskHistoryModel>(body);
+    TableRows rows = emptyRows<TaskHistoryModel>(table);
+    for (const TaskHistoryModel &record : records)
+        rows.addRecord(record);
     DBHelper &db = DBHelper::instance();
     std::optional<QString> failure;
     try {
-        const QString table = QStringLiteral("taskhistory");
-        co_await db.replaceTable(table, rowsFor(records));
+        co_await replaceWith(std::move(rows));
     } catch (const std::exception &) {
         failure = errorText();
     }
@@ -120,7 +138,6 @@ QCoro::Task<> storeTaskHistory(QVariantList objects)
         co_return;
     qCInfo(lcSupervision).noquote()
         << QStringLiteral("Error in batch insert task history: ") + *failure;
-    const QString table = QStringLiteral("taskhistory");
     co_await db.clearTable(table);
     for (const TaskHistoryModel &record : records) {
         std::optional<QString> rowFailure;
@@ -135,17 +152,17 @@ QCoro::Task<> storeTaskHistory(QVariantList objects)
     }
 }
 
-QCoro::Task<> storeOrderMatHang(QVariantList objects)
+QCoro::Task<> storeOrderMatHang(QByteArray body)
 {
-    return replaceDownloaded<OrderMatHangModel>(QStringLiteral("ordermathang"), std::move(objects));
+    return replaceDownloaded<OrderMatHangModel>(QStringLiteral("ordermathang"), std::move(body));
 }
-QCoro::Task<> storeOrders(QVariantList objects)
+QCoro::Task<> storeOrders(QByteArray body)
 {
-    return replaceDownloaded<OrderModel>(QStringLiteral("orders"), std::move(objects));
+    return replaceDownloaded<OrderModel>(QStringLiteral("orders"), std::move(body));
 }
-QCoro::Task<> storeOrderChiTiet(QVariantList objects)
+QCoro::Task<> storeOrderChiTiet(QByteArray body)
 {
-    return replaceDownloaded<OrderChiTietModel>(QStringLiteral("orderchitiet"), std::move(objects));
+    return replaceDownloaded<OrderChiTietModel>(QStringLiteral("orderchitiet"), std::move(body));
 }
 
 const DownloadStep &step(int number)
@@ -347,9 +364,8 @@ QCoro::Task<bool> ProjectDownload::plainStep(const DownloadStep &s)
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
-        const QByteArray body = co_await fetch(pathOf(s), s.failureText);
-        QVariantList objects = decodeJsonArray(body);
-        co_await s.store(std::move(objects));
+        QByteArray body = co_await fetch(pathOf(s), s.failureText);
+        co_await s.store(std::move(body));
     } catch (const std::exception &) {
         failure = errorText();
     }
@@ -421,24 +437,49 @@ QCoro::Task<> ProjectDownload::staffProfiles()
     std::optional<QString> failure;
     try {
         const QByteArray body = co_await fetch(pathOf(s), s.failureText);
-        QVariant decoded = decodeJson(body);
-        if (decoded.metaType().id() == QMetaType::QVariantMap)
-            decoded = decoded.toMap().value(QStringLiteral("data"));
-        if (decoded.metaType().id() != QMetaType::QVariantList)
-            throw vx::FormatError(
-                QStringLiteral("TypeError: the staff profiles are not a JSON list"));
-        const QVariantList objects = decoded.toList();
-        // Profiles hold personal data: the console names them by UID only.
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            qCInfo(lcSupervision).noquote()
-                << QStringLiteral("Mapping staffbio data: ") + identify(objects, i);
-            qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
+        // The profiles come as a list, or wrapped as the member "data".
+        QByteArray list = body;
+        if (!json::opensList(body)) {
+            std::optional<QByteArray> wrapped = json::listMember(body, QStringLiteral("data"));
+            if (!wrapped) {
+                decodeJson(body); // "FormatException" when it is not JSON at all
+                throw vx::FormatError(
+                    QStringLiteral("TypeError: the staff profiles are not a JSON list"));
+            }
+            list = std::move(*wrapped);
         }
-        const auto records
-            = convertAll<StaffbioModel>(objects, QStringLiteral("Error mapping staffbio data: "));
+        // Profiles hold personal data: the console names them by UID only.
+        const QString errorPrefix = QStringLiteral("Error mapping staffbio data: ");
+        const auto problem = [&](const QString &message, const QString &which, const QString &dump) {
+            qCInfo(lcSupervision).noquote() << errorPrefix + message;
+            qCInfo(lcSupervision).noquote() << QStringLiteral("Problematic data: ") + which;
+            qCDebug(lcSupervisionDump).noquote() << dump;
+        };
+        const RecordPlan<StaffbioModel> plan = planWithUid<StaffbioModel>();
+        TableRows rows = emptyRows<StaffbioModel>(QStringLiteral("staffbio"));
+        json::readObjects(
+            list, plan.keys,
+            [&](qsizetype i, const json::ObjectView &object) {
+                const QString which = identify(i, object);
+                qCInfo(lcSupervision).noquote() << QStringLiteral("Mapping staffbio data: ") + which;
+                qCDebug(lcSupervisionDump).noquote() << value::textForm(object.toMap());
+                try {
+                    rows.addRecord(plan.read(object));
+                } catch (const vx::Error &e) {
+                    problem(e.message(), which, value::textForm(object.toMap()));
+                    throw;
+                }
+            },
+            {},
+            [&](qsizetype i, const QVariant &element) {
+                const QString which = identify(i, QVariant());
+                qCInfo(lcSupervision).noquote() << QStringLiteral("Mapping staffbio data: ") + which;
+                problem(notAnObject(i), which, value::textForm(element));
+                throw vx::FormatError(notAnObject(i));
+            });
         std::optional<QString> insertFailure;
         try {
-            co_await DBHelper::instance().replaceStaffbio(records);
+            co_await replaceWith(std::move(rows));
         } catch (const std::exception &) {
             insertFailure = errorText();
         }
@@ -466,14 +507,14 @@ QCoro::Task<> ProjectDownload::uniforms()
     std::optional<QString> failure;
     try {
         // dongphuc is complete before chitietdp is asked for.
-        const QByteArray orders = co_await fetch(pathOf(s), s.failureText);
+        QByteArray orders = co_await fetch(pathOf(s), s.failureText);
         const QString orderTable = QStringLiteral("dongphuc");
-        co_await replaceDownloaded<DongPhucModel>(orderTable, decodeJsonArray(orders));
+        co_await replaceDownloaded<DongPhucModel>(orderTable, std::move(orders));
         const QByteArray linesPath("/dongphuclist");
         const QString linesFailure = QStringLiteral("Failed to load ChiTietDP data");
-        const QByteArray lines = co_await fetch(linesPath, linesFailure);
+        QByteArray lines = co_await fetch(linesPath, linesFailure);
         const QString lineTable = QStringLiteral("chitietdp");
-        co_await replaceDownloaded<ChiTietDPModel>(lineTable, decodeJsonArray(lines));
+        co_await replaceDownloaded<ChiTietDPModel>(lineTable, std::move(lines));
     } catch (const std::exception &) {
         failure = errorText();
     }
@@ -505,20 +546,55 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
             throw vx::HttpError(
                 response.status, response.body, QStringLiteral("Exception: ") + s.failureText);
         }
-        const QVariantList objects = decodeJsonArray(response.body);
+        requireJsonList(response.body);
+        // The whole list is read first: the console tells how many objects
+        // came before it tells each of them.
+        const bool dumping = lcSupervisionDump().isDebugEnabled();
+        const RecordPlan<OrderDinhMucModel> plan = planWithUid<OrderDinhMucModel>();
+        QStringList names, dumps;
+        QList<OrderDinhMucModel> records;
+        std::optional<std::pair<QString, qsizetype>> firstFailure;
+        const qsizetype n = json::readObjects(
+            response.body, plan.keys,
+            [&](qsizetype i, const json::ObjectView &object) {
+                names << identify(i, object);
+                if (dumping)
+                    dumps << value::textForm(object.toMap());
+                if (firstFailure)
+                    return;
+                try {
+                    records.append(plan.read(object));
+                } catch (const vx::Error &e) {
+                    firstFailure = std::make_pair(e.message(), i);
+                }
+            },
+            {},
+            [&](qsizetype i, const QVariant &element) {
+                names << identify(i, QVariant());
+                if (dumping)
+                    dumps << value::textForm(element);
+                if (!firstFailure)
+                    firstFailure = std::make_pair(notAnObject(i), i);
+            });
         qCInfo(lcSupervision).noquote()
-            << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(objects.size());
-        for (qsizetype i = 0; i < objects.size(); ++i) {
+            << QStringLiteral("Decoded OrderDinhMuc Data: %1 objects").arg(n);
+        for (qsizetype i = 0; i < n; ++i) {
             qCInfo(lcSupervision).noquote()
-                << QStringLiteral("Processing OrderDinhMuc record: ") + identify(objects, i);
-            qCDebug(lcSupervisionDump).noquote() << value::textForm(objects.at(i));
+                << QStringLiteral("Processing OrderDinhMuc record: ") + names.at(i);
+            if (dumping)
+                qCDebug(lcSupervisionDump).noquote() << dumps.at(i);
+            if (dumping && i < records.size())
+                qCDebug(lcSupervisionDump).noquote()
+                    << QStringLiteral("Successfully converted to model: ")
+                        + QString::fromUtf8(records.at(i).toMap().toJsonBytes());
         }
-        const auto records
-            = convertAll<OrderDinhMucModel>(objects, QStringLiteral("Error converting record: "));
-        for (const OrderDinhMucModel &r : records)
-            qCDebug(lcSupervisionDump).noquote()
-                << QStringLiteral("Successfully converted to model: ")
-                    + QString::fromUtf8(r.toMap().toJsonBytes());
+        if (firstFailure) {
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Error converting record: ") + firstFailure->first;
+            qCInfo(lcSupervision).noquote()
+                << QStringLiteral("Problematic data: ") + names.at(firstFailure->second);
+            throw vx::FormatError(firstFailure->first);
+        }
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Total OrderDinhMuc models created: %1").arg(records.size());
         const auto before = co_await db.rawQuery(count);
@@ -527,8 +603,10 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
                    .arg(before.value(0).value(QStringLiteral("n")).toInt());
         std::optional<QString> insertFailure;
         try {
-            const QString table = QStringLiteral("orderdinhmuc");
-            co_await db.replaceTable(table, rowsFor(records));
+            TableRows rows = emptyRows<OrderDinhMucModel>(QStringLiteral("orderdinhmuc"));
+            for (const OrderDinhMucModel &r : records)
+                rows.addRecord(r);
+            co_await replaceWith(std::move(rows));
         } catch (const std::exception &) {
             insertFailure = errorText();
         }

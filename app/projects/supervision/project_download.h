@@ -12,7 +12,8 @@ class ProjectManagement;
 class SyncProgressDialog;
 
 // One step of the supervisor's download: what it asks for and how a failure
-// reads. `store` converts every object, then replaces the step's table.
+// reads. `store` reads every object of the reply, then replaces the step's
+// table.
 struct DownloadStep {
     int number;
     QString title;
@@ -22,7 +23,7 @@ struct DownloadStep {
     QString consolePrefix; // empty: no console line
     QString snackPrefix;
     bool endsRun;
-    QCoro::Task<> (*store)(QVariantList objects);
+    QCoro::Task<> (*store)(QByteArray body);
 };
 
 // The eleven-step download of one screen's data. Requests and table writes

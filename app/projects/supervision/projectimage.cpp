@@ -20,6 +20,7 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
+#include "data/json_list.h"
 #include "data/record_rules.h"
 #include "platform/preferences.h"
 #include "projects/supervision/supervision_photo.h"
@@ -491,13 +492,24 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Exception: Failed to load data from server: %1")
                     .arg(response.status));
-        const QVariant decoded = vx::supervision::decodeJson(response.body);
-        if (decoded.metaType().id() == QMetaType::QVariantList) {
-            const QVariantList items = decoded.toList();
+        // Anything but a list is read whole (for its decoding error) and stores nothing.
+        if (!vx::data::json::opensList(response.body)) {
+            vx::supervision::decodeJson(response.body);
+        } else {
+            vx::data::json::KeyPlan plan;
+            for (const char *key : { "UID", "Ngay", "Gio", "BoPhan", "GiamSat", "NguoiDung",
+                     "HinhAnh", "KhuVuc", "QuanTrong" })
+                plan.add(QString::fromLatin1(key));
             QList<HinhAnhZaloModel> records;
-            for (const QVariant &item : items)
-                if (const auto r = vx::supervision::photoFromServer(item.toMap()))
+            const auto add = [&](const QVariantMap &object) {
+                if (const auto r = vx::supervision::photoFromServer(object))
                     records << *r;
+            };
+            // An element that is no object reads as an empty one.
+            const qsizetype count = vx::data::json::readObjects(
+                response.body, plan,
+                [&](qsizetype, const vx::data::json::ObjectView &object) { add(object.toMap()); },
+                {}, [&](qsizetype, const QVariant &) { add(QVariantMap()); });
             co_await DBHelper::instance().batchInsertHinhAnhZalo(records);
             vx::prefs::setBool(phd::SyncedKey, true);
             if (self) {
@@ -505,7 +517,7 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
                 if (self)
                     if (vx::Navigator *nav = vx::Navigator::of(this))
                         nav->showSnackBar(
-                            QStringLiteral("Đồng bộ thành công %1 ảnh").arg(items.size()));
+                            QStringLiteral("Đồng bộ thành công %1 ảnh").arg(count));
             }
         }
     } catch (const std::exception &) {

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/settings.h"
+#include "data/json_list.h"
 #include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcSupervision, "vx.supervision")
@@ -50,12 +51,13 @@ QVariant decodeJson(const QByteArray &body)
     return {};
 }
 
-QVariantList decodeJsonArray(const QByteArray &body)
+void requireJsonList(const QByteArray &body)
 {
-    const QVariant value = decodeJson(body);
-    if (value.metaType().id() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("TypeError: the reply is not a JSON list"));
-    return value.toList();
+    if (vx::data::json::opensList(body))
+        return;
+    // Not a list: an error reply or a stray object, read whole for its text.
+    decodeJson(body);
+    throw vx::FormatError(QStringLiteral("TypeError: the reply is not a JSON list"));
 }
 
 std::optional<qint64> microsecondsOf(const QString &isoLocal)
@@ -80,7 +82,8 @@ bool projectDataIsStale(const std::optional<QString> &lastSync, qint64 nowMicros
 
 QStringList projectNames(const QByteArray &body)
 {
-    const QVariantList items = decodeJsonArray(body);
+    requireJsonList(body);
+    const QVariantList items = vx::data::json::readValues(body);
     QStringList names;
     for (const QVariant &item : items) {
         const QString name = vx::data::value::textForm(item);

@@ -53,10 +53,12 @@ QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::order
 // "Exception: Server returned <status>" as an HttpError.
 [[noreturn]] void throwServerReturned(const vx::http::Response &response);
 
-// The reply as JSON; throws FormatError when it is not JSON.
+// A single reply as JSON; throws FormatError when it is not JSON.
 QVariant decodeJson(const QByteArray &body);
-// As decodeJson, but the value must be an array.
-QVariantList decodeJsonArray(const QByteArray &body);
+// Lists are read by the streaming reader (data/json_list.h); a reply that is
+// no list fails first with this module's texts: "FormatException" when it is
+// not JSON, "TypeError" when it is JSON of another kind.
+void requireJsonList(const QByteArray &body);
 
 // Rows to write for downloaded records, from their field list.
 template <class M> QList<vx::data::ColumnMap> rowsFor(const QList<M> &records)

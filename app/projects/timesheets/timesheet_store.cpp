@@ -9,7 +9,8 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
-#include "data/tables/downloaded_list.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 
 Q_LOGGING_CATEGORY(lcTimesheetStore, "vx.timesheets.store")
@@ -29,12 +30,14 @@ QString timesheetPlaceholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-QVariantList timesheetJsonList(const QByteArray &body)
+// A reply that is no list fails with this screen's texts before it is read:
+// the decoder's when it is not JSON, "Expected a JSON array" otherwise.
+void requireTimesheetList(const QByteArray &body)
 {
-    const QVariant decoded = vx::json::decode(body);
-    if (decoded.metaType().id() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("Exception: Expected a JSON array"));
-    return decoded.toList();
+    if (vx::data::json::opensList(body))
+        return;
+    vx::json::decode(body); // an error reply or a stray object: small
+    throw vx::FormatError(QStringLiteral("Exception: Expected a JSON array"));
 }
 
 } // namespace
@@ -63,7 +66,8 @@ QCoro::Task<QStringList> fetchProjectList(QString account)
     QStringList projects;
     if (response.status != 200)
         co_return projects;
-    for (const QVariant &element : timesheetJsonList(response.body))
+    requireTimesheetList(response.body);
+    for (const QVariant &element : vx::data::json::readValues(response.body))
         projects << element.toString();
     co_return projects;
 }
@@ -75,18 +79,36 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body,
             QStringLiteral("Exception: Failed to load data from server"));
-    const QVariantList objects = timesheetJsonList(response.body);
-    QList<data::ChamCongCNModel> records;
-    try {
-        records = data::readDownloaded<data::ChamCongCNModel>(objects);
-    } catch (const std::exception &) {
-        qCInfo(lcTimesheetStore).noquote() << QStringLiteral("Error converting record: ")
-                + vx::describeError(std::current_exception());
-        throw;
-    }
-    co_await DBHelper::instance().replaceTable(
-        QStringLiteral("chamcongcn"), DBHelper::rowsOf(records));
-    co_return int(records.size());
+    requireTimesheetList(response.body);
+    const auto converting = [](const QString &error) {
+        qCInfo(lcTimesheetStore).noquote() << QStringLiteral("Error converting record: ") + error;
+    };
+    const QString table = QStringLiteral("chamcongcn");
+    data::TableRows rows(table, data::columnNames<data::ChamCongCNModel>());
+    data::ListOptions options;
+    options.nonObject = [&](qsizetype i, const QVariant &) {
+        const QString error
+            = QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON").arg(i);
+        converting(error);
+        throw vx::FormatError(error);
+    };
+    const data::RecordPlan<data::ChamCongCNModel> plan(options);
+    data::json::readObjects(
+        response.body, plan.keys,
+        [&](qsizetype, const data::json::ObjectView &object) {
+            try {
+                rows.addRecord(plan.read(object));
+            } catch (const std::exception &) {
+                converting(vx::describeError(std::current_exception()));
+                throw;
+            }
+        },
+        {}, options.nonObject);
+    const int count = int(rows.rowCount());
+    std::vector<data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await data::replaceTables(std::move(tables));
+    co_return count;
 }
 
 QCoro::Task<QStringList> localProjects()
