@@ -633,7 +633,10 @@ QWidget *CostItemDialog::buildList()
     scroll->setObjectName(QStringLiteral("costList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("costListContent"));
+    content->setStyleSheet(QStringLiteral("QWidget#costListContent { background: transparent; }"));
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(4);

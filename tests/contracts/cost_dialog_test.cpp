@@ -466,8 +466,9 @@ TEST_F(CostDialogTest, TheOpenersShowEachKindOverTheEditorAndAClickOutsideCloses
         QWidget *barrier = dialog->barrier();
         ASSERT_NE(barrier, nullptr);
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
         EXPECT_EQ(nav->dialogCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
     }
 }
 

@@ -1,8 +1,12 @@
 // The nine-step contract download against the fake backend, into a real
 // database.
+#include <QProcess>
+
+#include "contracts/hd_chiphi.h"
 #include "contracts/hd_page.h"
 #include "contracts_fixture.h"
 #include "data/models/contract_costs_models.h"
+#include "support/demo_backend_process.h"
 
 namespace vx::test {
 namespace {
@@ -254,6 +258,36 @@ TEST_F(ContractSessionTest, AFailedStepLeavesTheChangedSession)
     EXPECT_EQ(runChangingSession(2, Reply::text("down", 500)),
         "Failed to load LinkVatTu data: 500, Body: down");
     EXPECT_EQ(pref("current_user"), R"({"username":"other"})");
+}
+
+// The demo backend's contract data reads through every step, and a line
+// written through the generic write comes back with the next download.
+TEST_F(ContractSyncTest, TheDemoBackendsContractsDownloadWhole)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, {});
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject { { "backend_url", base } });
+    for (int index = 0; index < HDPageSync::StepCount; ++index)
+        run(sync._executeSyncStep(index, QStringLiteral("quanly2")));
+    EXPECT_EQ(sync.role(), "Manager");
+    EXPECT_EQ(sync.recordCounts().size(), 8);
+    EXPECT_EQ(count(QStringLiteral("LinkHopDong")), 2);
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 2);
+    EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-1"), QStringLiteral("MayMoc"))), 240);
+
+    LinkLuongModel wage { .uid = QStringLiteral("lg-new"), .hopDongID = QStringLiteral("hd-demo-2"),
+        .hangMuc = QStringLiteral("Lương ca đêm"), .thanhTien = 5 };
+    const auto payload = vx::contracts::costWritePayload(
+        QStringLiteral("LinkLuong"), QStringLiteral("insert"), wage.toMap().toJson());
+    EXPECT_TRUE(run(HDChiPhi::_sendDataToServer(payload)));
+    run(sync._executeSyncStep(8, QStringLiteral("quanly2")));
+    EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-2"), QStringLiteral("Luong"))), 5);
+
+    EXPECT_THROW(run(sync._executeSyncStep(0, QStringLiteral("giamsat1"))), vx::Error);
+    EXPECT_TRUE(sync.userError());
+    demo.kill();
+    demo.waitForFinished();
 }
 
 } // namespace
