@@ -1,8 +1,9 @@
 #include "core/money_text.h"
 
 #include <QLocale>
+#include <cmath>
 
-QString vx::moneyText(qint64 amount)
+QString vx::groupedNumber(qint64 amount)
 {
     const bool negative = amount < 0;
     // Digits of the magnitude without overflowing on the smallest value.
@@ -17,7 +18,12 @@ QString vx::moneyText(qint64 amount)
             grouped += QLatin1Char('.');
         grouped += digits.at(i);
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + QChar(0x00A0) + QStringLiteral("đ");
+    return (negative ? QStringLiteral("-") : QString()) + grouped;
+}
+
+QString vx::moneyText(qint64 amount)
+{
+    return groupedNumber(amount) + QChar(0x00A0) + QStringLiteral("đ");
 }
 
 QString vx::decimalText(double value)
@@ -26,4 +32,18 @@ QString vx::decimalText(double value)
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan")))
         text += QStringLiteral(".0");
     return text;
+}
+
+QString vx::shortestDecimalText(double value)
+{
+    const double magnitude = std::abs(value);
+    if (!std::isfinite(value) || (magnitude >= 1e-6 && magnitude < 1e21))
+        return decimalText(value);
+    if (value == 0)
+        return QStringLiteral("0.0");
+    const QString text = QLocale::c().toString(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    const int exponent = text.mid(e + 1).toInt();
+    return text.left(e) + QLatin1Char('e') + (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        + QString::number(std::abs(exponent));
 }

@@ -8,8 +8,17 @@ namespace vx {
 // no-break space and "đ" (1500000 -> "1.500.000 đ", -2000 -> "-2.000 đ").
 QString moneyText(qint64 amount);
 
+// Whole digits grouped in threes with "." and no currency, the vi_VN form of
+// the "#,##0" pattern (1500000 -> "1.500.000", -2000 -> "-2.000").
+QString groupedNumber(qint64 amount);
+
 // A real number in its shortest decimal form with at least one fraction
 // digit: 5 -> "5.0", 2.5 -> "2.5", 0.575 -> "0.575".
 QString decimalText(double value);
+
+// As decimalText while the magnitude is at least 0.000001 and below 1e21 (and
+// for 0: "0.0"); outside that range the shortest exponent form with a signed,
+// unpadded exponent: 1e-7 -> "1e-7", 1.5e21 -> "1.5e+21".
+QString shortestDecimalText(double value);
 
 } // namespace vx

@@ -326,7 +326,7 @@ json timeSheets()
     return out;
 }
 
-std::string hmacBase64(const std::string &key, const std::string &data)
+std::string supervisionHmacBase64(const std::string &key, const std::string &data)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
@@ -343,7 +343,7 @@ bool validClient(const demo::Context &context, const httplib::Request &req)
     const std::string prefix = "Bearer ";
     if (context.clientKey.empty() || auth.compare(0, prefix.size(), prefix) != 0)
         return false;
-    const std::string expected = hmacBase64(context.clientKey, req.get_header_value("X-Timestamp"));
+    const std::string expected = supervisionHmacBase64(context.clientKey, req.get_header_value("X-Timestamp"));
     const std::string given = auth.substr(prefix.size());
     return given.size() == expected.size()
         && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;

@@ -1,0 +1,3 @@
+#include "contracts/contracts_log.h"
+
+Q_LOGGING_CATEGORY(lcContracts, "vx.contracts", QtInfoMsg)

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <exception>
+#include <memory>
+
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/navigator.h"
+#include "support/db_test_support.h"
+#include "support/fake_backend.h"
+
+namespace vx::test {
+
+// A task started without waiting for it: done once it ends, with its failure.
+struct ContractsRunning {
+    bool done = false;
+    QString failure;
+};
+
+inline QCoro::Task<> contractsRunTracked(QCoro::Task<> task, std::shared_ptr<ContractsRunning> state)
+{
+    try {
+        co_await std::move(task);
+    } catch (const vx::Error &e) {
+        state->failure = e.message();
+    } catch (...) {
+        state->failure = QStringLiteral("<other failure>");
+    }
+    state->done = true;
+}
+
+inline std::shared_ptr<ContractsRunning> contractsStart(QCoro::Task<> task)
+{
+    auto state = std::make_shared<ContractsRunning>();
+    QCoro::connect(contractsRunTracked(std::move(task), state), qApp, [] {});
+    return state;
+}
+
+// The contracts module against the fake backend, on a real database file in
+// the test's own folder, with a window holding a root navigator.
+class ContractsTest : public OpenDbTest {
+protected:
+    void SetUp() override
+    {
+        OpenDbTest::SetUp();
+        useSettings(QJsonObject { { "backend_url", backend.baseUrl() } });
+    }
+    void TearDown() override
+    {
+        if (nav)
+            Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        http::resetConnections();
+        OpenDbTest::TearDown();
+    }
+
+    Navigator *showHome(QSize size = QSize(1280, 800))
+    {
+        home = new QWidget;
+        nav = new Navigator(home);
+        window().setCentralWidget(nav);
+        window().resize(size);
+        window().show();
+        Navigator::setRoot(nav);
+        return nav;
+    }
+
+    static void click(QAbstractButton *button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // The snack bar's text and whether it is red.
+    QString noticeText() const { return nav ? nav->lastSnackBarText() : QString(); }
+    bool noticeIsRed() const
+    {
+        auto *bar = nav ? nav->findChild<QLabel *>(QStringLiteral("snackBar"),
+                              Qt::FindDirectChildrenOnly)
+                        : nullptr;
+        return bar && bar->styleSheet().contains(QStringLiteral("#D32F2F"));
+    }
+
+    QString pref(const char *key)
+    {
+        return prefs().getString(QString::fromLatin1(key)).value_or(QStringLiteral("<none>"));
+    }
+
+    FakeBackend backend;
+    QPointer<Navigator> nav;
+    QPointer<QWidget> home;
+};
+
+} // namespace vx::test

@@ -1,0 +1,476 @@
+// The cost-item dialogs offscreen, on a real database file and the fake
+// backend's generic write.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <QRegularExpression>
+
+#include "contracts/hd_chiphi.h"
+#include "core/json_variant.h"
+#include "core/money_text.h"
+#include "contracts_fixture.h"
+#include "data/models/contract_costs_models.h"
+
+namespace vx::test {
+namespace {
+
+using namespace vx::contracts;
+
+struct CostCall {
+    QString key;
+    qint64 total;
+};
+
+class CostDialogTest : public ContractsTest {
+protected:
+    void SetUp() override
+    {
+        ContractsTest::SetUp();
+        showHome();
+        backend.on("POST", "/universal", Reply::json(R"({"status":"ok"})"));
+    }
+
+    HDChiPhiContext context(std::optional<QString> hopDongID = QStringLiteral("hd-1"))
+    {
+        HDChiPhiContext ctx;
+        ctx.costType = QStringLiteral("VatLieu");
+        ctx.nguoiTao = QStringLiteral("quanly2");
+        ctx.hopDongID = std::move(hopDongID);
+        ctx.thang = QStringLiteral("2026-06-01");
+        ctx.tenHopDong = QStringLiteral("Tòa nhà Sông Hồng");
+        ctx.maKinhDoanh = QStringLiteral("KD101");
+        ctx.onCostUpdated = [calls = calls](const QString &key, qint64 total) {
+            calls->append({ key, total });
+        };
+        return ctx;
+    }
+
+    CostItemDialog *open(const CostDescriptor &d, const HDChiPhiContext &ctx)
+    {
+        auto *dialog = new CostItemDialog(d, ctx);
+        dialog->resize(int(window().width() * 0.9), int(window().height() * 0.9));
+        nav->showDialog(dialog);
+        return dialog;
+    }
+    CostItemDialog *openLoaded(const CostDescriptor &d)
+    {
+        CostItemDialog *dialog = open(d, context());
+        EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+        return dialog;
+    }
+
+    static void type(CostItemDialog *dialog, const char *column, const QString &text)
+    {
+        QLineEdit *edit = dialog->field(QString::fromLatin1(column));
+        ASSERT_NE(edit, nullptr) << column;
+        edit->setText(text);
+    }
+    static QPushButton *button(CostItemDialog *dialog, const char *name)
+    {
+        return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    static QList<QWidget *> rows(CostItemDialog *dialog)
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("costRow")))
+            out << w;
+        return out;
+    }
+    static QString labelText(QWidget *in, const char *name)
+    {
+        auto *l = in->findChild<QLabel *>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    QList<QVariantMap> universalBodies()
+    {
+        QList<QVariantMap> out;
+        for (const RecordedRequest &r : backend.requestsTo(QStringLiteral("/universal")))
+            out << vx::json::decode(r.body).toMap();
+        return out;
+    }
+    void shoot(QWidget *w, const char *name)
+    {
+        QCoreApplication::processEvents();
+        w->grab().save(QStringLiteral(VX_BINARY_DIR "/") + QLatin1String(name));
+    }
+
+    std::shared_ptr<QList<CostCall>> calls = std::make_shared<QList<CostCall>>();
+};
+
+TEST_F(CostDialogTest, EachKindComputesItsAmountsFromThePresentInputs)
+{
+    using Inputs = std::vector<std::pair<const char *, const char *>>;
+    const struct {
+        const char *name;
+        const CostDescriptor &d;
+        Inputs inputs;
+        std::vector<qint64> amounts;
+    } cases[] = {
+        { "periodic: monthly price", dinhKyDescriptor(),
+            { { "tongTienTrenLanThucHien", "100000" }, { "tanSuatThucHienTrenThang", "2.5" } },
+            { 250000, 0 } },
+        { "periodic: then the quantity", dinhKyDescriptor(),
+            { { "tongTienTrenLanThucHien", "100000" }, { "tanSuatThucHienTrenThang", "2.5" },
+                { "soLuong", "2" } },
+            { 250000, 500000 } },
+        { "materials: a half rounds up", vatLieuDescriptor(),
+            { { "donGiaCapKhachHang", "3" }, { "soLuong", "0.5" } }, { 2 } },
+        { "materials: a decimal comma is no value", vatLieuDescriptor(),
+            { { "donGiaCapKhachHang", "3" }, { "soLuong", "1,5" } }, { 0 } },
+        { "materials: inf", vatLieuDescriptor(),
+            { { "donGiaCapKhachHang", "3" }, { "soLuong", "inf" } }, { 0 } },
+        { "materials: nan", vatLieuDescriptor(),
+            { { "donGiaCapKhachHang", "3" }, { "soLuong", "nan" } }, { 0 } },
+        { "materials: 1e400", vatLieuDescriptor(),
+            { { "donGiaCapKhachHang", "3" }, { "soLuong", "1e400" } }, { 0 } },
+        { "allowance: empty allocation divides by 1", phuCapDescriptor(),
+            { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "thoiGianCungCapDVT", "3" } },
+            { 600 } },
+        { "allowance: allocation 0 gives 0", phuCapDescriptor(),
+            { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "thoiGianCungCapDVT", "3" },
+                { "phanBoTrenThang", "0" } },
+            { 0 } },
+        { "allowance: no time gives 0", phuCapDescriptor(),
+            { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "phanBoTrenThang", "4" } },
+            { 0 } },
+        { "allowance: allocated", phuCapDescriptor(),
+            { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "thoiGianCungCapDVT", "3" },
+                { "phanBoTrenThang", "4" } },
+            { 150 } },
+        { "relations: the same with its quantity", ngoaiGiaoDescriptor(),
+            { { "donGia", "600000" }, { "soLuong", "6" }, { "thoiGianCungCapDVT", "1" },
+                { "phanBoTrenThang", "12" } },
+            { 300000 } },
+        { "relations: empty allocation", ngoaiGiaoDescriptor(),
+            { { "donGia", "10" }, { "soLuong", "3" }, { "thoiGianCungCapDVT", "2" } }, { 60 } },
+        { "holiday: time and allocation do not count", leTetTCDescriptor(),
+            { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "thoiGianCungCapDVT", "3" },
+                { "phanBoTrenThang", "4" } },
+            { 200 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CostItemDialog *dialog = open(c.d, context());
+        for (const auto &[column, text] : c.inputs)
+            type(dialog, column, QString::fromUtf8(text));
+        for (size_t i = 0; i < c.amounts.size(); ++i) {
+            EXPECT_EQ(dialog->amount(int(i)), c.amounts[i]) << i;
+            EXPECT_EQ(labelText(dialog, qPrintable(QStringLiteral("amount_") + c.d.amounts[i].column)),
+                c.d.amounts[i].label + groupedNumber(c.amounts[i]));
+        }
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+
+    // In the holiday kind the allocation does not even trigger a recomputation.
+    CostItemDialog *holiday = open(leTetTCDescriptor(), context());
+    type(holiday, "donGia", QStringLiteral("1234567"));
+    type(holiday, "soLuongNhanVien", QStringLiteral("1"));
+    EXPECT_EQ(labelText(holiday, "amount_thanhTienTrenThang"), "Thành tiền/tháng: 1.234.567");
+}
+
+TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
+{
+    LinkMayMocModel first { .uid = QStringLiteral("m1"), .hopDongID = QStringLiteral("hd-1"),
+        .loaiMay = QStringLiteral("Máy chà sàn"), .tenMay = QStringLiteral("CS-50"),
+        .hangSanXuat = QStringLiteral("Clean Pro"), .tinhTrangThietBi = 0.8,
+        .soLuongCap = 2, .thanhTienThang = 240 };
+    LinkMayMocModel second { .uid = QStringLiteral("m2"), .hopDongID = QStringLiteral("hd-1"),
+        .loaiMay = QStringLiteral("Máy hút bụi"), .thanhTienThang = 1234567 };
+    LinkMayMocModel other { .uid = QStringLiteral("m3"), .hopDongID = QStringLiteral("hd-2"),
+        .loaiMay = QStringLiteral("Khác"), .thanhTienThang = 5 };
+    for (const auto &m : { first, second, other })
+        run(db().insertLinkMayMoc(m));
+
+    CostItemDialog *dialog = openLoaded(mayMocDescriptor());
+    EXPECT_EQ(labelText(dialog, "costTitle"), "Chi phí Máy móc - Tòa nhà Sông Hồng");
+    EXPECT_EQ(labelText(dialog, "listHeading"), "Danh sách máy móc (2 mục)");
+    QList<QWidget *> shown = rows(dialog);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(labelText(shown[0], "rowTitle"), "Máy chà sàn - CS-50");
+    EXPECT_EQ(labelText(shown[0], "rowSubtitle"), "Hãng: Clean Pro | Tình trạng: 80% | Số lượng: 2");
+    EXPECT_EQ(labelText(shown[0], "rowAmount"), "240 VND");
+    EXPECT_EQ(labelText(shown[1], "rowTitle"), "Máy hút bụi - ");
+    EXPECT_EQ(labelText(shown[1], "rowSubtitle"), "Hãng:  | Tình trạng: 0% | Số lượng: 0");
+    EXPECT_EQ(labelText(shown[1], "rowAmount"), "1.234.567 VND");
+    type(dialog, "tinhTrangThietBi", QStringLiteral("0.8"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "80%");
+    shoot(dialog, "cost_dialog_maymoc.png");
+
+    // Editing a line fills the form; its amounts and save come with the wage kind.
+    click(shown[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    EXPECT_TRUE(dialog->isEditing());
+    EXPECT_EQ(dialog->field(QStringLiteral("tinhTrangThietBi"))->text(), "0.8");
+    EXPECT_EQ(dialog->field(QStringLiteral("donGiaMay"))->text(), "0");
+    EXPECT_FALSE(button(dialog, "saveButton")->isEnabled());
+
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("deleteButton")));
+    ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
+    EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 2);
+    EXPECT_EQ(select(QStringLiteral("SELECT uid FROM LinkMayMoc WHERE uid = 'm1'")).size(), 0);
+    ASSERT_EQ(universalBodies().size(), 1);
+    EXPECT_EQ(QString::fromUtf8(backend.requestsTo("/universal").first().body),
+        R"({"table":"LinkMayMoc","action":"delete","uid":"m1"})");
+    ASSERT_EQ(calls->size(), 1);
+    EXPECT_EQ(calls->first().key, "MayMoc");
+    EXPECT_EQ(calls->first().total, 1234567);
+    EXPECT_TRUE(dialog->isEditing()); // deleting leaves the edit mode alone
+    EXPECT_EQ(noticeText(), "");
+}
+
+TEST_F(CostDialogTest, ASavedLineIsWrittenSentSummedAndTheFormEmptied)
+{
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+    EXPECT_EQ(labelText(dialog, "emptyText"), "Chưa có vật tư nào");
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("  Nước lau sàn  "));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("1500000"));
+    type(dialog, "soLuong", QStringLiteral("1,5")); // no value: saved as absent
+    type(dialog, "soLuong", QStringLiteral("2"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
+
+    const QList<QVariantMap> stored = select(QStringLiteral("SELECT * FROM LinkVatTu"));
+    ASSERT_EQ(stored.size(), 1);
+    const QVariantMap row = stored.first();
+    EXPECT_EQ(row.value("hopDongID").toString(), "hd-1");
+    EXPECT_EQ(row.value("thang").toString(), "2026-06-01");
+    EXPECT_EQ(row.value("nguoiTao").toString(), "quanly2");
+    EXPECT_EQ(row.value("maKinhDoanh").toString(), "KD101");
+    EXPECT_EQ(row.value("danhMucVatTuTieuHao").toString(), "Nước lau sàn");
+    EXPECT_EQ(row.value("nhanHieu").toString(), ""); // an empty optional text is a text
+    EXPECT_FALSE(row.value("nhanHieu").isNull());
+    EXPECT_EQ(row.value("thanhTien").toLongLong(), 3000000);
+    const QString uid = row.value("uid").toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}$")).match(uid).hasMatch());
+
+    const QByteArray sent = backend.requestsTo("/universal").first().body;
+    const QByteArray head = R"({"table":"LinkVatTu","action":"insert","data":{"UID":")" + uid.toUtf8() + "\"";
+    EXPECT_TRUE(sent.startsWith(head))
+        << sent.toStdString();
+    EXPECT_TRUE(sent.contains(R"("SoLuong":2.0,"ThanhTien":3000000})"));
+
+    EXPECT_EQ(calls->first().key, "VatLieu");
+    EXPECT_EQ(calls->first().total, 3000000);
+    EXPECT_EQ(noticeText(),
+        "Đã lưu thành công! Vui lòng lưu hợp đồng và tải lại để cập nhật.");
+    EXPECT_FALSE(noticeIsRed());
+    EXPECT_EQ(dialog->field(QStringLiteral("soLuong"))->text(), "");
+    EXPECT_EQ(dialog->amount(0), 0);
+    EXPECT_EQ(labelText(rows(dialog)[0], "rowSubtitle"),
+        "Nhãn hiệu:  | Số lượng: 2.0 | Đơn giá: 1.500.000");
+    EXPECT_EQ(labelText(rows(dialog)[0], "rowAmount"), "3.000.000 VND");
+}
+
+TEST_F(CostDialogTest, ADecimalThatDoesNotReadIsSavedAbsentAndKeptOnUpdate)
+{
+    LinkVatTuModel old { .uid = QStringLiteral("v1"), .hopDongID = QStringLiteral("hd-1"),
+        .danhMucVatTuTieuHao = QStringLiteral("Găng tay"), .donGiaCapKhachHang = 1000,
+        .soLuong = 2.0, .thanhTien = 2000 };
+    run(db().insertLinkVatTu(old));
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Khẩu trang"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("500"));
+    type(dialog, "soLuong", QStringLiteral("1,5"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }));
+    const QVariantMap added
+        = select(QStringLiteral("SELECT * FROM LinkVatTu WHERE danhMucVatTuTieuHao = 'Khẩu trang'")).first();
+    EXPECT_TRUE(added.value("soLuong").isNull());
+    EXPECT_EQ(added.value("thanhTien").toLongLong(), 0);
+    EXPECT_TRUE(backend.requestsTo("/universal").last().body.contains(R"("SoLuong":null)"));
+    ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 2; }));
+
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa vật tư");
+    EXPECT_EQ(button(dialog, "saveButton")->text(), "Cập nhật");
+    EXPECT_EQ(dialog->field(QStringLiteral("soLuong"))->text(), "2.0");
+    EXPECT_EQ(dialog->amount(0), 2000);
+    EXPECT_TRUE(rows(dialog)[0]->property("edited").toBool());
+    shoot(dialog, "cost_dialog_vatlieu_edit.png");
+    type(dialog, "soLuong", QStringLiteral("1,5"));
+    type(dialog, "nhanHieu", QStringLiteral("An Toàn"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 2; }));
+
+    const QVariantMap updated = select(QStringLiteral("SELECT * FROM LinkVatTu WHERE uid = 'v1'")).first();
+    EXPECT_EQ(updated.value("soLuong").toDouble(), 2.0);
+    EXPECT_EQ(updated.value("nhanHieu").toString(), "An Toàn");
+    EXPECT_EQ(updated.value("thanhTien").toLongLong(), 0);
+    const QVariantMap body = universalBodies().last();
+    EXPECT_EQ(body.value("action").toString(), "update");
+    EXPECT_EQ(body.value("data").toMap().value("SoLuong").toDouble(), 2.0);
+    EXPECT_EQ(noticeText(),
+        "Đã cập nhật thành công! Vui lòng lưu hợp đồng và tải lại để cập nhật.");
+    EXPECT_FALSE(dialog->isEditing());
+    EXPECT_EQ(dialog->field(QStringLiteral("danhMucVatTuTieuHao"))->text(), "");
+}
+
+TEST_F(CostDialogTest, ARefusedInsertKeepsTheLineShowsRedAndCountsInTheTotal)
+{
+    LinkPhuCapModel old { .uid = QStringLiteral("p1"), .hopDongID = QStringLiteral("hd-1") };
+    old.danhMucCongViec = QStringLiteral("Độc hại");
+    old.thanhTienTrenThang = 100;
+    run(db().insertLinkPhuCap(old));
+    backend.on("POST", "/universal", Reply::json(R"({"error":"x"})", 500));
+    CostItemDialog *dialog = openLoaded(phuCapDescriptor());
+    type(dialog, "danhMucCongViec", QStringLiteral("Ăn trưa"));
+    type(dialog, "donGia", QStringLiteral("30000"));
+    type(dialog, "soLuongNhanVien", QStringLiteral("2"));
+    type(dialog, "thoiGianCungCapDVT", QStringLiteral("1"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }));
+
+    EXPECT_EQ(noticeText(), "Lỗi khi lưu dữ liệu");
+    EXPECT_TRUE(noticeIsRed());
+    EXPECT_EQ(count(QStringLiteral("LinkPhuCap")), 2);
+    EXPECT_EQ(calls->first().key, "PhuCap");
+    EXPECT_EQ(calls->first().total, 60100);
+    // The form keeps its inputs and the list is not reloaded.
+    EXPECT_EQ(dialog->field(QStringLiteral("danhMucCongViec"))->text(), "Ăn trưa");
+    EXPECT_EQ(dialog->amount(0), 60000);
+    EXPECT_EQ(rows(dialog).size(), 1);
+}
+
+TEST_F(CostDialogTest, WithoutASavedContractNothingCanBeSaved)
+{
+    CostItemDialog *dialog = open(ngoaiGiaoDescriptor(), context(std::nullopt));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button(dialog, "saveButton")->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("needsContract"))->isVisible());
+    EXPECT_TRUE(dialog->findChild<QWidget *>(QStringLiteral("listProgress"))->isVisible());
+    EXPECT_TRUE(dialog->isLoading());
+    type(dialog, "danhMuc", QStringLiteral("Quà"));
+    type(dialog, "donGia", QStringLiteral("10"));
+    type(dialog, "soLuong", QStringLiteral("1"));
+    run(dialog->_saveRecord());
+    EXPECT_EQ(count(QStringLiteral("LinkNgoaiGiao")), 0);
+    EXPECT_EQ(backend.count(), 0);
+    shoot(dialog, "cost_dialog_ngoaigiao_no_contract.png");
+}
+
+TEST_F(CostDialogTest, ChecksStopTheSaveBeforeAnyWrite)
+{
+    CostItemDialog *dialog = openLoaded(dinhKyDescriptor());
+    type(dialog, "danhMucCongViec", QStringLiteral("   "));
+    type(dialog, "tongTienTrenLanThucHien", QStringLiteral("99999999999999999999"));
+    type(dialog, "tanSuatThucHienTrenThang", QStringLiteral("2"));
+    click(button(dialog, "saveButton"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(labelText(dialog, "danhMucCongViec_message"), "Bắt buộc");
+    EXPECT_EQ(labelText(dialog, "tongTienTrenLanThucHien_message"), "Số quá lớn");
+    EXPECT_EQ(labelText(dialog, "soLuong_message"), "Bắt buộc");
+    EXPECT_EQ(labelText(dialog, "tanSuatThucHienTrenThang_message"), "");
+    EXPECT_EQ(count(QStringLiteral("LinkDinhKy")), 0);
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_TRUE(calls->isEmpty());
+    shoot(dialog, "cost_dialog_dinhky_checks.png");
+}
+
+TEST_F(CostDialogTest, ASecondPressWhileASaveRunsIsIgnored)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Chổi"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("20000"));
+    type(dialog, "soLuong", QStringLiteral("3"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    click(button(dialog, "saveButton"));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 1);
+    EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
+}
+
+TEST_F(CostDialogTest, ASaveFinishesItsStepsWhenTheDialogClosesMeanwhile)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
+    QPointer<CostItemDialog> dialog = openLoaded(leTetTCDescriptor());
+    type(dialog, "danhMucCongViec", QStringLiteral("Trực Tết"));
+    type(dialog, "donGia", QStringLiteral("300000"));
+    type(dialog, "soLuongNhanVien", QStringLiteral("2"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }));
+    EXPECT_EQ(calls->first().key, "LeTetTCa");
+    EXPECT_EQ(calls->first().total, 600000);
+    EXPECT_EQ(count(QStringLiteral("LinkLeTetTC")), 1);
+    EXPECT_EQ(noticeText(), ""); // nothing is shown for a closed dialog
+}
+
+TEST_F(CostDialogTest, TheOpenersShowEachKindOverTheEditorAndAClickOutsideClosesIt)
+{
+    LinkVatTuModel vt { .uid = QStringLiteral("v1"), .hopDongID = QStringLiteral("hd-1"),
+        .danhMucVatTuTieuHao = QStringLiteral("Nước lau sàn"), .nhanHieu = QStringLiteral("Sạch Bóng"),
+        .donGiaCapKhachHang = 150000, .soLuong = 10.0, .thanhTien = 1500000 };
+    run(db().insertLinkVatTu(vt));
+    LinkDinhKyModel dk { .uid = QStringLiteral("d1"), .hopDongID = QStringLiteral("hd-1"),
+        .danhMucCongViec = QStringLiteral("Giặt thảm"), .chiTietCongViec = QStringLiteral("Sảnh"),
+        .tanSuatThucHienTrenThang = 2.5, .soLuong = 2.0, .thanhTien = 500000 };
+    run(db().insertLinkDinhKy(dk));
+    LinkLeTetTCModel lt { .uid = QStringLiteral("l1"), .hopDongID = QStringLiteral("hd-1") };
+    lt.danhMucCongViec = QStringLiteral("Trực Tết");
+    lt.soLuongNhanVien = 2.0;
+    lt.donGia = 300000;
+    lt.thanhTienTrenThang = 600000;
+    run(db().insertLinkLeTetTC(lt));
+    LinkNgoaiGiaoModel ng { .uid = QStringLiteral("n1"), .hopDongID = QStringLiteral("hd-1"),
+        .danhMuc = QStringLiteral("Quà Trung thu"), .noiDungChiTiet = QStringLiteral("Ban quản lý"),
+        .donGia = 600000, .soLuong = 1e-7, .thanhTienTrenThang = 0 };
+    run(db().insertLinkNgoaiGiao(ng));
+
+    using Opener = HDChiPhi::Dialog *(*)(QWidget *, const HDChiPhiContext &);
+    const struct {
+        Opener open;
+        const char *title;
+        const char *subtitle;
+        const char *png;
+    } cases[] = {
+        { &HDChiPhi::_showVatLieuDialog, "Chi phí Vật tư - Tòa nhà Sông Hồng",
+            "Nhãn hiệu: Sạch Bóng | Số lượng: 10.0 | Đơn giá: 150.000", "cost_dialog_vatlieu.png" },
+        { &HDChiPhi::_showDinhKyDialog, "Chi phí CV Định kỳ - Tòa nhà Sông Hồng",
+            "Chi tiết: Sảnh | Số lượng: 2.0 | Tần suất: 2.5", "cost_dialog_dinhky.png" },
+        { &HDChiPhi::_showLeTetTCDialog, "Chi phí Lễ tết Tăng ca - Tòa nhà Sông Hồng",
+            "Chi tiết:  | Số NV: 2.0 | Đơn giá: 300.000", "cost_dialog_letettc.png" },
+        { &HDChiPhi::_showPhuCapDialog, "Chi phí Phụ cấp - Tòa nhà Sông Hồng", nullptr,
+            "cost_dialog_phucap.png" },
+        { &HDChiPhi::_showNgoaiGiaoDialog, "Chi phí Ngoại giao - Tòa nhà Sông Hồng",
+            "Nội dung: Ban quản lý | Số lượng: 1e-7 | Đơn giá: 600.000", "cost_dialog_ngoaigiao.png" },
+        { &HDChiPhi::_showMayMocDialog, "Chi phí Máy móc - Tòa nhà Sông Hồng", nullptr,
+            "cost_dialog_maymoc_empty.png" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QPointer<CostItemDialog> dialog = c.open(home, context());
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+        EXPECT_EQ(nav->dialogCount(), 1);
+        EXPECT_EQ(labelText(dialog, "costTitle"), c.title);
+        EXPECT_NEAR(dialog->width(), window().width() * 0.9, 2);
+        if (c.subtitle) {
+            ASSERT_EQ(rows(dialog).size(), 1);
+            EXPECT_EQ(labelText(rows(dialog)[0], "rowSubtitle"), c.subtitle);
+        } else {
+            EXPECT_TRUE(labelText(dialog, "emptyText").startsWith("Chưa có"));
+            EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("emptyText"))->isVisible());
+        }
+        shoot(dialog, c.png);
+        QWidget *barrier = dialog->barrier();
+        ASSERT_NE(barrier, nullptr);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(nav->dialogCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
+}
+
+} // namespace
+} // namespace vx::test

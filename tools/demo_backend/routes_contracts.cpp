@@ -1,0 +1,296 @@
+// Service contracts: the contract role of the demo manager, two contracts of
+// the current month with cost lines of every kind, and the generic write the
+// cost dialogs post to. The write changes the tables in memory, so the next
+// download brings the demo user's own lines back.
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "demo.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+const char *ContractsDemoUser = "quanly2";
+
+// The first day of this month (0) or the next (1), as the periods name it.
+std::string contractPeriod(int monthsAhead)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    int month = local.tm_mon + monthsAhead;
+    int year = local.tm_year + 1900 + month / 12;
+    month %= 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-01", year, month + 1);
+    return text;
+}
+
+ordered_json contractRow(const char *uid, const char *name, const char *code, double workers,
+    long long revenue, long long commission)
+{
+    ordered_json r;
+    r["uid"] = uid;
+    r["thang"] = contractPeriod(0);
+    r["nguoiTao"] = ContractsDemoUser;
+    r["vungMien"] = "Miền Bắc";
+    r["maKinhDoanh"] = code;
+    r["trangThai"] = "Duy trì";
+    r["tenHopDong"] = name;
+    r["diaChi"] = "12 Trần Hưng Đạo, Hà Nội";
+    r["loaiHinh"] = "Văn phòng";
+    r["congNhanHopDong"] = workers;
+    r["congNhanHDTang"] = 0.0;
+    r["congNhanHDGiam"] = 0.0;
+    r["congNhanDuocCo"] = workers;
+    r["doanhThuCu"] = revenue;
+    r["comCu"] = commission;
+    r["comCu10phantram"] = commission / 10;
+    r["comGiam"] = 0;
+    r["comTangKhongThue"] = 0;
+    r["comTangTinhThue"] = 0;
+    r["doanhThuTangCNGia"] = 0;
+    r["doanhThuDangThucHien"] = revenue;
+    r["doanhThuXuatHoaDon"] = revenue;
+    r["chiPhiGiamSat"] = 5000000;
+    r["chiPhiVatLieu"] = 1500000;
+    r["chiPhiCVDinhKy"] = 500000;
+    r["chiPhiLeTetTCa"] = 600000;
+    r["chiPhiPhuCap"] = 450000;
+    r["chiPhiNgoaiGiao"] = 300000;
+    r["chiPhiMayMoc"] = 240;
+    r["chiPhiLuong"] = 300000;
+    r["giaNetCN"] = 8000000;
+    r["thoiHanBatDau"] = contractPeriod(0);
+    r["thoiHanKetthuc"] = contractPeriod(12);
+    r["soHopDong"] = std::string("HD/") + code;
+    return r;
+}
+
+ordered_json costBase(const char *uid, const char *contract)
+{
+    ordered_json r;
+    r["uid"] = uid;
+    r["hopDongID"] = contract;
+    r["thang"] = contractPeriod(0);
+    r["nguoiTao"] = ContractsDemoUser;
+    r["maKinhDoanh"] = std::string(contract) == "hd-demo-1" ? "KD101" : "KD102";
+    return r;
+}
+
+// The demo tables by name, each a list of rows keyed by column.
+std::map<std::string, ordered_json> contractDemoTables()
+{
+    std::map<std::string, ordered_json> t;
+    t["LinkHopDong"] = ordered_json::array(
+        { contractRow("hd-demo-1", "Tòa nhà Sông Hồng", "KD101", 10.0, 100000000, 5000000),
+            contractRow("hd-demo-2", "Khách sạn Hoa Sen", "KD102", 6.0, 60000000, 3000000) });
+
+    ordered_json vt = ordered_json::array();
+    for (const char *contract : { "hd-demo-1", "hd-demo-2" }) {
+        ordered_json r = costBase(std::string(contract) == "hd-demo-1" ? "vt-demo-1" : "vt-demo-2", contract);
+        r["danhMucVatTuTieuHao"] = "Nước lau sàn";
+        r["nhanHieu"] = "Sạch Bóng";
+        r["quyCach"] = "Can 5 lít";
+        r["donViTinh"] = "Can";
+        r["donGiaCapKhachHang"] = 150000;
+        r["soLuong"] = 10.0;
+        r["thanhTien"] = 1500000;
+        vt.push_back(r);
+    }
+    t["LinkVatTu"] = vt;
+
+    ordered_json dk = costBase("dk-demo-1", "hd-demo-1");
+    dk["danhMucCongViec"] = "Giặt thảm";
+    dk["chiTietCongViec"] = "Thảm sảnh chính";
+    dk["tongTienTrenLanThucHien"] = 100000;
+    dk["tanSuatThucHienTrenThang"] = 2.5;
+    dk["donGiaTrenThang"] = 250000;
+    dk["soLuong"] = 2.0;
+    dk["thanhTien"] = 500000;
+    dk["ghiChu"] = "";
+    t["LinkDinhKy"] = ordered_json::array({ dk });
+
+    ordered_json lt = costBase("lt-demo-1", "hd-demo-1");
+    lt["danhMucCongViec"] = "Trực Tết";
+    lt["chiTietCongViec"] = "Mùng 1 đến mùng 3";
+    lt["tanSuatTrenLan"] = "1 lần";
+    lt["donViTinh"] = "Người";
+    lt["donGia"] = 300000;
+    lt["soLuongNhanVien"] = 2.0;
+    lt["thoiGianCungCapDVT"] = 3.0;
+    lt["phanBoTrenThang"] = 12.0;
+    lt["thanhTienTrenThang"] = 600000;
+    lt["ghiChu"] = "";
+    t["LinkLeTetTC"] = ordered_json::array({ lt });
+
+    ordered_json pc = costBase("pc-demo-1", "hd-demo-1");
+    pc["danhMucCongViec"] = "Phụ cấp độc hại";
+    pc["chiTietCongViec"] = "Khu kho lạnh";
+    pc["tanSuatTrenLan"] = "Hằng tháng";
+    pc["donViTinh"] = "Người";
+    pc["donGia"] = 150000;
+    pc["soLuongNhanVien"] = 3.0;
+    pc["thoiGianCungCapDVT"] = 1.0;
+    pc["phanBoTrenThang"] = 1.0;
+    pc["thanhTienTrenThang"] = 450000;
+    pc["ghiChu"] = "";
+    t["LinkPhuCap"] = ordered_json::array({ pc });
+
+    ordered_json ng = costBase("ng-demo-1", "hd-demo-1");
+    ng["danhMuc"] = "Quà Trung thu";
+    ng["noiDungChiTiet"] = "Ban quản lý tòa nhà";
+    ng["tanSuat"] = "Năm";
+    ng["donViTinh"] = "Hộp";
+    ng["donGia"] = 600000;
+    ng["soLuong"] = 6.0;
+    ng["thoiGianCungCapDVT"] = 1.0;
+    ng["phanBoTrenThang"] = 12.0;
+    ng["thanhTienTrenThang"] = 300000;
+    ng["ghiChu"] = "";
+    t["LinkNgoaiGiao"] = ordered_json::array({ ng });
+
+    ordered_json mm = costBase("mm-demo-1", "hd-demo-1");
+    mm["loaiMay"] = "Máy chà sàn";
+    mm["tenMay"] = "CS-50";
+    mm["hangSanXuat"] = "Clean Pro";
+    mm["tanSuat"] = "Hằng ngày";
+    mm["donGiaMay"] = 900;
+    mm["tinhTrangThietBi"] = 0.8;
+    mm["khauHao"] = 6;
+    mm["thanhTienMay"] = 120;
+    mm["soLuongCap"] = 2;
+    mm["thanhTienThang"] = 240;
+    mm["ghiChu"] = "";
+    t["LinkMayMoc"] = ordered_json::array({ mm });
+
+    ordered_json lg = costBase("lg-demo-1", "hd-demo-1");
+    lg["hangMuc"] = "Lương tổ trưởng";
+    lg["moTa"] = "Ca hành chính";
+    lg["donGia"] = 150000;
+    lg["soLuong"] = 2.0;
+    lg["thanhTien"] = 300000;
+    t["LinkLuong"] = ordered_json::array({ lg });
+    return t;
+}
+
+struct ContractsDemoState {
+    std::mutex mutex;
+    std::map<std::string, ordered_json> tables = contractDemoTables();
+};
+
+ContractsDemoState &contractsState()
+{
+    static ContractsDemoState state;
+    return state;
+}
+
+// "UID" -> "uid", "HopDongID" -> "hopDongID": the written keys of a line
+// back to the column names the download carries.
+std::string contractColumnOf(const std::string &key)
+{
+    if (key == "UID")
+        return "uid";
+    std::string out = key;
+    if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+        out[0] = char(out[0] - 'A' + 'a');
+    return out;
+}
+
+const std::map<std::string, std::string> ContractTablePaths = {
+    { "hdhopdong", "LinkHopDong" },
+    { "hdvattu", "LinkVatTu" },
+    { "hddinhky", "LinkDinhKy" },
+    { "hdletettc", "LinkLeTetTC" },
+    { "hdphucap", "LinkPhuCap" },
+    { "hdngoaigiao", "LinkNgoaiGiao" },
+    { "hdmaymoc", "LinkMayMoc" },
+    { "hdluong", "LinkLuong" },
+};
+
+void contractsJson(httplib::Response &res, const ordered_json &body, int status = 200)
+{
+    res.status = status;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+} // namespace
+
+static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, demo::Context &) {
+    server.Get(R"(/hdrole/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
+        if (req.matches[1] != ContractsDemoUser) {
+            res.status = 404;
+            res.set_content("User not found", "text/plain; charset=utf-8");
+            return;
+        }
+        ordered_json role;
+        role["role"] = "Manager";
+        role["currentPeriod"] = contractPeriod(0);
+        role["nextPeriod"] = contractPeriod(1);
+        contractsJson(res, role);
+    });
+
+    for (const auto &[word, table] : ContractTablePaths) {
+        const std::string name = table;
+        server.Get("/" + word + R"(/([^/]+))",
+            [name](const httplib::Request &req, httplib::Response &res) {
+                if (req.matches[1] != ContractsDemoUser) {
+                    contractsJson(res, ordered_json::array());
+                    return;
+                }
+                ContractsDemoState &state = contractsState();
+                std::lock_guard lock(state.mutex);
+                contractsJson(res, state.tables[name]);
+            });
+    }
+
+    server.Post("/universal", [](const httplib::Request &req, httplib::Response &res) {
+        const ordered_json body = ordered_json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("table") || !body.contains("action")
+            || !body["table"].is_string() || !body["action"].is_string()) {
+            contractsJson(res, { { "error", "table and action are required" } }, 400);
+            return;
+        }
+        const std::string table = body["table"];
+        const std::string action = body["action"];
+        ContractsDemoState &state = contractsState();
+        std::lock_guard lock(state.mutex);
+        auto found = state.tables.find(table);
+        if (found == state.tables.end()) {
+            contractsJson(res, { { "error", "unknown table" } }, 400);
+            return;
+        }
+        ordered_json &rows = found->second;
+        auto sameUid = [](const ordered_json &row, const ordered_json &uid) {
+            return row.contains("uid") && row["uid"] == uid;
+        };
+        if (action == "delete") {
+            const ordered_json uid = body.value("uid", ordered_json());
+            ordered_json kept = ordered_json::array();
+            for (const ordered_json &row : rows)
+                if (!sameUid(row, uid))
+                    kept.push_back(row);
+            rows = kept;
+        } else if ((action == "insert" || action == "update") && body.contains("data")
+            && body["data"].is_object()) {
+            ordered_json line;
+            for (const auto &[key, value] : body["data"].items())
+                line[contractColumnOf(key)] = value;
+            if (action == "insert") {
+                rows.push_back(line);
+            } else {
+                for (ordered_json &row : rows)
+                    if (sameUid(row, line.value("uid", ordered_json())))
+                        row = line;
+            }
+        } else {
+            contractsJson(res, { { "error", "unknown action" } }, 400);
+            return;
+        }
+        contractsJson(res, { { "status", "ok" } });
+    });
+});
