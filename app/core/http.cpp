@@ -129,8 +129,30 @@ bool Response::hasHeader(const QByteArray &name) const
     return false;
 }
 
+namespace {
+int g_inFlight = 0;
+quint64 g_sent = 0;
+struct InFlight {
+    InFlight() { ++g_inFlight, ++g_sent; }
+    ~InFlight() { --g_inFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int requestsInFlight()
+{
+    return g_inFlight;
+}
+
+quint64 requestsSent()
+{
+    return g_sent;
+}
+
 QCoro::Task<Response> send(Request request)
 {
+    const InFlight counted;
     QNetworkRequest req(request.url);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);

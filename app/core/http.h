@@ -58,6 +58,11 @@ QCoro::Task<Response> post(QUrl url, std::optional<QByteArray> body, Headers hea
 // As send, but a status outside 200–299 throws HttpError with status and body.
 QCoro::Task<Response> sendExpectingSuccess(Request request);
 
+// How many requests were sent and are not answered yet, and how many were
+// ever sent: a whole-program check waits for the program to settle.
+int requestsInFlight();
+quint64 requestsSent();
+
 // Drops the shared network manager with its idle connections; the next
 // request gets a new one (tests, before their fake servers stop).
 void resetConnections();

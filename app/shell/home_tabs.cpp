@@ -193,6 +193,8 @@ HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
     m_buttonLayout = new QHBoxLayout(m_buttonRow);
     m_buttonLayout->setContentsMargins(0, 0, 0, 0);
     m_buttonLayout->setSpacing(0);
+    // The row is placed by hand: it follows its own size hint whenever that changes.
+    m_buttonRow->installEventFilter(this);
 
     m_ribbon = new CornerRibbon(this);
     redraw();
@@ -297,6 +299,10 @@ void HomeTabs::redraw()
         connect(button, &QToolButton::clicked, this, [this, key] { openRoleButton(key); });
         holderLayout->addWidget(button);
         m_buttonLayout->addWidget(holder);
+        // A child made in a visible row is hidden until shown: the layout
+        // would leave it out of the row's size, and the row would shrink to
+        // nothing on every redraw after the first.
+        holder->show();
     }
     m_buttonRow->setVisible(!m_shownButtons.isEmpty());
     placeOverlays();
@@ -349,6 +355,20 @@ void HomeTabs::openRoleButton(const QString &key)
         return;
     }
     nav->push(page);
+}
+
+bool HomeTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_buttonRow && event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeTabs::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from a pushed page: the page may have been rebuilt meanwhile.
+    placeOverlays();
 }
 
 void HomeTabs::resizeEvent(QResizeEvent *event)

@@ -301,3 +301,62 @@ TEST_F(HomeTabsTest, EachTabHasAnIconOfItsOwn)
         icons << off;
     }
 }
+
+namespace {
+
+// What a tap at the centre of each shown role button reaches.
+QStringList roleButtonsHit(HomeTabs &tabs)
+{
+    QStringList failures;
+    for (const QString &key : tabs.shownRoleButtons()) {
+        QAbstractButton *button = tabs.roleButton(key);
+        if (!button || !button->isVisible()) {
+            failures << key + ": not shown";
+            continue;
+        }
+        const QPoint centre
+            = button->mapTo(tabs.window(), QPoint(button->width() / 2, button->height() / 2));
+        QWidget *hit = tabs.window()->childAt(centre);
+        if (hit != button)
+            failures << key + ": covered by "
+                    + (hit ? QString::fromLatin1(hit->metaObject()->className()) + " "
+                              + hit->objectName()
+                           : QStringLiteral("nothing"));
+    }
+    return failures;
+}
+
+} // namespace
+
+TEST_F(HomeTabsTest, TheManagersButtonsStayOnTopOnEveryTabAndAfterAPushedPage)
+{
+    signIn(user("2", "quanly2"));
+    auto *tabs = new HomeTabs;
+    showHome(tabs);
+    ASSERT_TRUE(waitUntil([&] { return roleButtonsHit(*tabs).isEmpty(); }))
+        << roleButtonsHit(*tabs).join(", ").toStdString();
+
+    // Every change of tab builds a new page; the buttons stay over each one.
+    for (int position : { 0, 1, 2, 3, 1, 0, 3 }) {
+        SCOPED_TRACE(position);
+        click(tabs->barButtons()[position]);
+        ASSERT_TRUE(waitUntil([&] { return tabs->highlightedPosition() == position; }));
+        EXPECT_TRUE(waitUntil([&] { return roleButtonsHit(*tabs).isEmpty(); }))
+            << roleButtonsHit(*tabs).join(", ").toStdString();
+    }
+
+    // A page pushed over the main screen and popped again.
+    for (const char *key : { "saban", "admin" }) {
+        SCOPED_TRACE(key);
+        click(tabs->roleButton(key));
+        ASSERT_EQ(nav->depth(), 2);
+        nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && tabs->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return roleButtonsHit(*tabs).isEmpty(); }))
+            << roleButtonsHit(*tabs).join(", ").toStdString();
+        click(tabs->barButtons()[1]);
+        EXPECT_TRUE(waitUntil([&] { return roleButtonsHit(*tabs).isEmpty(); }))
+            << roleButtonsHit(*tabs).join(", ").toStdString();
+    }
+    screenshot("home_role2_after_tab_changes");
+}

@@ -279,6 +279,9 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
             { "W0" }, "Failed to load staff bio: 500" },
         { "staff bio not an object", "/staffbio", Reply::json(R"([{"UID":"S1"},"S2"])"),
             newProjects, { "S0" }, { "W0" }, "" },
+        // The supervisor's download also takes an object holding "data"; this one takes the array only.
+        { "staff bio in an object", "/staffbio", Reply::json(R"({"data":[{"UID":"S1"}]})"),
+            newProjects, { "S0" }, { "W0" }, "" },
         { "worker without UID", "/dscn/abc", Reply::json(R"([{"UID":"W1"},{"MaNV":"NV2"}])"),
             newProjects, { "S1" }, { "W0" }, "" },
         { "workers refused", "/dscn/abc", Reply::text("", 404), newProjects, { "S1" }, { "W0" },

@@ -41,7 +41,7 @@ TEST_F(DemoSupervisionTest, SupervisorDownloadsBothSitesAndWritesAreAccepted)
     EXPECT_EQ(screen->projects(), QStringList({ "Bệnh viện Đa khoa An Bình", "Tòa nhà VX Tower" }));
     EXPECT_EQ(rows("stafflist"), 16);
     EXPECT_EQ(rows("positionlist"), 4);
-    EXPECT_EQ(rows("staffbio"), 14);
+    EXPECT_EQ(rows("staffbio"), 31); // the whole personnel file: every demo worker
     EXPECT_GE(rows("chamcongcn"), 16);
     for (const QString &table : DownloadTables)
         EXPECT_GT(rows(table), 0) << table.toStdString();
@@ -50,6 +50,6 @@ TEST_F(DemoSupervisionTest, SupervisorDownloadsBothSitesAndWritesAreAccepted)
     await(screen->quickStatusChange(screen->workers().first(), "Nghỉ"));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật trạng thái thành công");
     const auto update = await(vx::supervision::postJson(
-        "/updatebio", nlohmann::ordered_json { { "UID", "HS-001" }, { "ChieuCao", 160.0 } }));
+        "/updatebio", nlohmann::ordered_json { { "UID", "HS-VX101" }, { "ChieuCao", 160.0 } }));
     EXPECT_EQ(update.status, 200);
 }

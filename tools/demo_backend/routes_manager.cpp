@@ -8,6 +8,7 @@
 #include <openssl/hmac.h>
 
 #include "demo.h"
+#include "demo_people.h"
 
 namespace {
 
@@ -61,29 +62,6 @@ const std::map<std::string, Manager> &managers()
     return list;
 }
 
-struct Worker {
-    const char *uid, *maNV, *name, *position, *project, *title, *phone, *joined;
-};
-
-const std::vector<Worker> &workers()
-{
-    static const std::vector<Worker> list = {
-        { "CN001", "VX1001", "Phạm Thị Lan", "Sảnh chính", "Tòa nhà Sông Hồng", "Công nhân",
-            "0901000001", "2021-03-15" },
-        { "CN002", "VX1002", "Nguyễn Văn Hùng", "Tầng 5", "Tòa nhà Sông Hồng", "Công nhân",
-            "0901000002", "2022-07-01" },
-        { "CN003", "VX1003", "Đỗ Thị Mai", "Buồng phòng", "Khách sạn Hoa Sen", "Tổ trưởng",
-            "0901000003", "2019-11-20" },
-        { "CN004", "VX1004", "Trần Quốc Bảo", "Kho lạnh", "Kho A", "Công nhân", "0901000004",
-            "2023-02-06" },
-        { "CN005", "VX1005", "Lê Thị Hồng", "Khu lớp học", "Trường Ánh Dương", "Công nhân",
-            "0901000005", "2020-09-01" },
-        { "CN006", "VX1006", "Vũ Minh Tâm", "Lễ tân", "Văn phòng VX", "Giám sát", "0901000006",
-            "2018-05-14" },
-    };
-    return list;
-}
-
 std::string lastSegment(const httplib::Request &req, const std::string &prefix)
 {
     return req.path.size() > prefix.size() ? req.path.substr(prefix.size()) : std::string();
@@ -131,9 +109,9 @@ static demo::Routes managerRoutes("manager", [](httplib::Server &server, demo::C
                 return reply(res, 401, "", json);
             ordered_json out = ordered_json::array();
             if (managers().count(lastSegment(req, "/dscn/")))
-                for (const Worker &w : workers())
+                for (const demo::Person &w : demo::peopleOf("quanly2"))
                     out.push_back(
-                        { { "UID", w.uid }, { "MaNV", w.maNV }, { "NguoiDung", "quanly2" },
+                        { { "UID", "DS-" + w.code }, { "MaNV", w.code }, { "NguoiDung", "quanly2" },
                             { "VT", w.position }, { "BoPhan", w.project } });
             reply(res, 200, out.dump(), json);
         });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_people.h"
 #include "machine_reports.h"
 #include "slideshow_reports.h"
 
@@ -43,6 +44,13 @@ std::string historyDay(int back)
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+// A worker of the project, chosen by `n`.
+std::string historyWorkerAt(const std::string &project, int n)
+{
+    const std::vector<demo::Person> workers = demo::peopleAt(project);
+    return workers.empty() ? std::string() : workers[size_t(n) % workers.size()].code;
 }
 
 std::string historyUser(const httplib::Request &req, const std::string &prefix)
@@ -133,7 +141,7 @@ ordered_json historyStaffing()
                 ++n;
                 out.push_back({ { "UID", "VT" + std::to_string(n) }, { "Ngay", historyDay(back) },
                     { "Gio", "07:00" }, { "NguoiDung", HistoryDemoUser }, { "BoPhan", p.name },
-                    { "ViTri", position }, { "NhanVien", "VX10" + std::to_string(10 + n % 40) },
+                    { "ViTri", position }, { "NhanVien", historyWorkerAt(p.name, n) },
                     { "TrangThai", states[n % 6] },
                     { "HoTro", n % 6 == 4 ? "Nguyễn Văn Hùng" : "" },
                     { "PhuongAn", n % 6 == 5 ? "Điều người từ Kho A" : "" } });
@@ -156,14 +164,17 @@ ordered_json historyUniformOrders()
 ordered_json historyUniformLines()
 {
     ordered_json out = ordered_json::array();
-    for (int n = 1; n <= 10; ++n)
+    const std::vector<demo::Person> workers = demo::peopleOf(HistoryDemoUser);
+    for (int n = 1; n <= 10; ++n) {
+        const demo::Person &w = workers[size_t(n - 1) % workers.size()];
         out.push_back({ { "UID", "CTDP" + std::to_string(n) },
             { "OrderUID", "DP" + std::to_string(1 + n % 5) },
-            { "MaCN", "VX10" + std::to_string(n) }, { "Ten", "Công nhân " + std::to_string(n) },
-            { "GioiTinh", n % 2 ? "Nữ" : "Nam" }, { "ThoiGianGanNhat", historyDay(30) },
+            { "MaCN", w.code }, { "Ten", w.name },
+            { "GioiTinh", w.woman ? "Nữ" : "Nam" }, { "ThoiGianGanNhat", historyDay(30) },
             { "LoaiAo", "Áo đồng phục" }, { "SizeAo", n % 2 ? "M" : "L" },
             { "LoaiQuan", "Quần tây" }, { "SizeQuan", "M" }, { "LoaiGiay", "Giày bảo hộ" },
             { "SizeGiay", "40" }, { "LoaiKhac", "" }, { "SizeKhac", "" }, { "GhiChu", "" } });
+    }
     return out;
 }
 
@@ -184,23 +195,31 @@ ordered_json historyInteractions()
     return out;
 }
 
+// Last month whole and this month up to today, for the workers of each project.
 ordered_json historyTimesheets()
 {
     ordered_json out = ordered_json::array();
     int n = 0;
-    for (int back = 6; back >= 0; --back)
-        for (const HistoryProject &p : historyProjects())
-            for (int worker = 1; worker <= 3; ++worker) {
-                ++n;
-                out.push_back({ { "UID", "CC" + std::to_string(n) }, { "Ngay", historyDay(back) },
-                    { "Gio", "07:30" }, { "NguoiDung", HistoryDemoUser }, { "BoPhan", p.name },
-                    { "MaBP", p.code }, { "PhanLoai", "Công nhân" },
-                    { "MaNV", "VX10" + std::to_string(worker) },
-                    { "CongThuongChu", n % 7 ? "X" : "P" }, { "NgoaiGioThuong", n % 4 ? 0.0 : 1.5 },
-                    { "NgoaiGioKhac", 0.0 }, { "NgoaiGiox15", 0.0 }, { "NgoaiGiox2", 0.0 },
-                    { "HoTro", 0 }, { "PartTime", 0 }, { "PartTimeSang", 0 },
-                    { "PartTimeChieu", 0 }, { "CongLe", 0.0 } });
-            }
+    for (int back = 1; back >= 0; --back) {
+        const std::string month = demo::monthStart(back);
+        const int last = back ? demo::daysInMonth(back) : demo::dayOfMonth();
+        for (int day = 1; day <= last; ++day) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%s%02d", month.substr(0, 8).c_str(), day);
+            for (const HistoryProject &p : historyProjects())
+                for (const demo::Person &w : demo::peopleAt(p.name)) {
+                    ++n;
+                    out.push_back({ { "UID", "CC" + std::to_string(n) }, { "Ngay", date },
+                        { "Gio", "07:30" }, { "NguoiDung", HistoryDemoUser }, { "BoPhan", p.name },
+                        { "MaBP", p.code }, { "PhanLoai", "Công nhân" }, { "MaNV", w.code },
+                        { "CongThuongChu", n % 7 ? "X" : "P" },
+                        { "NgoaiGioThuong", n % 4 ? 0.0 : 1.5 }, { "NgoaiGioKhac", 0.0 },
+                        { "NgoaiGiox15", 0.0 }, { "NgoaiGiox2", 0.0 }, { "HoTro", 0 },
+                        { "PartTime", 0 }, { "PartTimeSang", 0 }, { "PartTimeChieu", 0 },
+                        { "CongLe", 0.0 } });
+                }
+        }
+    }
     return out;
 }
 

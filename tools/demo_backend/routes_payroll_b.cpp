@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo.h"
+#include "demo_people.h"
 #include "payroll_store.h"
 
 namespace {
@@ -56,12 +57,9 @@ payroll_b_json payrollBLastMonthRows()
     const std::string giaiDoan = payrollBLastMonth();
     const std::string changed = giaiDoan.substr(0, 8) + "28T17:30:00.000";
     payroll_b_json rows = payroll_b_json::array();
-    const std::pair<const char *, int> sites[] = { { "Tòa nhà VX Tower", 1 },
-        { "Bệnh viện Đa khoa An Bình", 9 } };
-    for (const auto &[site, first] : sites)
+    for (const std::string &site : demo::siteNames())
         for (int i = 0; i < 3; ++i) {
-            char code[16];
-            std::snprintf(code, sizeof code, "CN%03d", first + i);
+            const std::string code = demo::peopleAt(site).at(size_t(i)).code;
             const double tuan12 = 12.0 + i * 0.5;
             const double tuan34 = 11.0;
             rows.push_back(payroll_b_json {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_people.h"
 #include "timesheet_writes_store.h"
 
 namespace {
@@ -34,29 +35,6 @@ const std::vector<Site> &sites()
     static const std::vector<Site> list = {
         { "Tòa nhà VX Tower", "VXT", { "Sảnh chính", "Nhà vệ sinh tầng 1" } },
         { "Bệnh viện Đa khoa An Bình", "BVAB", { "Hành lang khoa Nội", "Phòng chờ tầng 2" } },
-    };
-    return list;
-}
-
-const std::vector<std::string> &names()
-{
-    static const std::vector<std::string> list = {
-        "Phạm Thị Hoa",
-        "Trần Văn Bình",
-        "Lê Thị Mai",
-        "Nguyễn Văn Tâm",
-        "Đỗ Thị Lan",
-        "Hoàng Văn Đức",
-        "Vũ Thị Thu",
-        "Bùi Văn Hùng",
-        "Ngô Thị Hạnh",
-        "Đặng Văn Phúc",
-        "Phan Thị Ngọc",
-        "Trịnh Văn Lộc",
-        "Lý Thị Kim",
-        "Mai Văn Sơn",
-        "Cao Thị Yến",
-        "Tạ Văn Quang",
     };
     return list;
 }
@@ -100,48 +78,11 @@ State &state()
 {
     static State s;
     static const bool filled = [] {
-        int n = 0;
-        for (const Site &site : sites())
-            for (int i = 0; i < 8; ++i, ++n) {
-                const std::string code = "CN" + pad(n + 1, 3);
-                s.staff.push_back(json { { "UID", "SL-" + pad(n + 1, 3) }, { "MaNV", code },
-                    { "NguoiDung", Supervisor }, { "VT", site.positions[size_t(i % 2)] },
-                    { "BoPhan", site.name } });
-                // The last worker of each site has no profile yet.
-                if (i == 7)
-                    continue;
-                const bool woman = n % 2 == 0;
-                s.bios.push_back(json {
-                    { "UID", "HS-" + pad(n + 1, 3) },
-                    { "MaNV", code },
-                    { "Ho_ten", names()[size_t(n)] },
-                    { "VungMien", n < 8 ? "Miền Nam" : "Miền Bắc" },
-                    { "LoaiNV", "Chính thức" },
-                    { "Chuc_vu", "Công nhân vệ sinh" },
-                    { "Ngay_vao", isoDay(2021 + n % 3, 1 + n % 12, 1 + n % 27) },
-                    { "So_thang", 12 + n * 2 },
-                    { "Loai_hinh_lao_dong", "Toàn thời gian" },
-                    { "Gioi_tinh", woman ? "Nữ" : "Nam" },
-                    { "Ngay_sinh", isoDay(1975 + n, 1 + (n * 5) % 12, 1 + (n * 7) % 27) },
-                    { "Tuoi", 49 - n },
-                    { "Can_cuoc_cong_dan", "0791" + pad(n + 1, 8) },
-                    { "Ngay_cap", isoDay(2021, 6, 1 + n) },
-                    { "Noi_cap", "Cục Cảnh sát QLHC về TTXH" },
-                    { "ngay_cap_cu", n % 3 == 0 ? "12/03/2010" : "" },
-                    { "Thuong_tru", "Số " + std::to_string(10 + n) + " đường Số 7, phường An Lạc" },
-                    { "Dia_chi_lien_lac",
-                        "Số " + std::to_string(10 + n) + " đường Số 7, phường An Lạc" },
-                    { "Dan_toc", "Kinh" },
-                    { "SDT", "0909" + pad(100000 + n * 137, 6) },
-                    { "Don_vi", site.code },
-                    { "Giam_sat", Supervisor },
-                    { "Tinh_trang", "Đang làm" },
-                    { "Trinh_do", "12/12" },
-                    { "ChieuCao", n % 4 == 0 ? json(nullptr) : json(150.0 + n * 1.5) },
-                    { "CanNang", n % 4 == 0 ? json(nullptr) : json(45.0 + n) },
-                    { "NgayCapDP", n % 3 == 0 ? json(isoDay(2024, 3, 15)) : json(nullptr) },
-                });
-            }
+        for (const demo::Person &p : demo::peopleOf(Supervisor))
+            s.staff.push_back(json { { "UID", "SL-" + p.code }, { "MaNV", p.code },
+                { "NguoiDung", Supervisor }, { "VT", p.position }, { "BoPhan", p.project } });
+        // The personnel file is the company's: every demo worker's profile.
+        s.bios = demo::profiles();
         return true;
     }();
     (void)filled;
@@ -193,8 +134,8 @@ json uniforms()
 json uniformLines()
 {
     return json::array(
-        { json { { "UID", "CTDP-001" }, { "OrderUID", "DP-001" }, { "MaCN", "CN001" },
-            { "Ten", names()[0] }, { "GioiTinh", "Nữ" }, { "ThoiGianGanNhat", isoDay(2023, 3, 10) },
+        { json { { "UID", "CTDP-001" }, { "OrderUID", "DP-001" }, { "MaCN", demo::people()[0].code },
+            { "Ten", demo::people()[0].name }, { "GioiTinh", "Nữ" }, { "ThoiGianGanNhat", isoDay(2023, 3, 10) },
             { "LoaiAo", "Áo đồng phục" }, { "SizeAo", "M" }, { "LoaiQuan", "Quần tây" },
             { "SizeQuan", "M" }, { "LoaiGiay", "Giày bata" }, { "SizeGiay", "38" },
             { "LoaiKhac", nullptr }, { "SizeKhac", nullptr }, { "GhiChu", "" } } });
@@ -304,49 +245,38 @@ json orderLines()
     });
 }
 
+// Last month whole and this month up to today, for every worker of both sites.
 json timeSheets()
 {
-    const std::tm t = today();
     json out = json::array();
     const std::string codes[] = { "X", "X", "X", "X", "X", "X", "P" };
-    int n = 0;
-    for (const Site &site : sites())
-        for (int i = 0; i < 8; ++i, ++n)
-            for (int day = 1; day <= t.tm_mday; ++day) {
+    for (int back = 1; back >= 0; --back) {
+        const std::string month = demo::monthStart(back);
+        const int last = back ? demo::daysInMonth(back) : demo::dayOfMonth();
+        int n = 0;
+        for (const demo::Person &p : demo::peopleOf(Supervisor)) {
+            ++n;
+            std::string siteCode;
+            for (const Site &site : sites())
+                if (site.name == p.project)
+                    siteCode = site.code;
+            for (int day = 1; day <= last; ++day) {
                 const std::string code = codes[size_t((day + n) % 7)];
-                out.push_back(json { { "UID", "CC-" + pad(n + 1, 3) + "-" + pad(day) },
-                    { "Ngay", isoDay(t.tm_year + 1900, t.tm_mon + 1, day) }, { "Gio", "17:00:00" },
-                    { "NguoiDung", Supervisor }, { "BoPhan", site.name }, { "MaBP", site.code },
-                    { "PhanLoai", code == "P" ? "0" : "1" }, { "MaNV", "CN" + pad(n + 1, 3) },
-                    { "CongThuongChu", code }, { "NgoaiGioThuong", day % 5 == 0 ? 2.0 : 0.0 },
-                    { "NgoaiGioKhac", 0 }, { "NgoaiGiox15", 0 }, { "NgoaiGiox2", 0 },
-                    { "HoTro", 0 }, { "PartTime", 0 }, { "PartTimeSang", 0 },
-                    { "PartTimeChieu", 0 }, { "CongLe", 0 } });
+                out.push_back(json {
+                    { "UID", "CC-" + p.code + "-" + month.substr(0, 7) + "-" + pad(day) },
+                    { "Ngay", month.substr(0, 8) + pad(day) + "T00:00:00.000" },
+                    { "Gio", "17:00:00" }, { "NguoiDung", Supervisor }, { "BoPhan", p.project },
+                    { "MaBP", siteCode }, { "PhanLoai", code == "P" ? "0" : "1" },
+                    { "MaNV", p.code }, { "CongThuongChu", code },
+                    { "NgoaiGioThuong", day % 5 == 0 ? 2.0 : 0.0 }, { "NgoaiGioKhac", 0 },
+                    { "NgoaiGiox15", 0 }, { "NgoaiGiox2", 0 },
+                    // One worker helps out elsewhere: the automatic leave passes over him.
+                    { "HoTro", n == 2 && day == 3 ? 4 : 0 }, { "PartTime", 0 },
+                    { "PartTimeSang", 0 }, { "PartTimeChieu", 0 }, { "CongLe", 0 } });
             }
+        }
+    }
     return out;
-}
-
-std::string supervisionHmacBase64(const std::string &key, const std::string &data)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), int(key.size()),
-        reinterpret_cast<const unsigned char *>(data.data()), data.size(), digest, &len);
-    std::string out(4 * ((len + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()), digest, int(len));
-    return out;
-}
-
-bool validClient(const demo::Context &context, const httplib::Request &req)
-{
-    const std::string auth = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (context.clientKey.empty() || auth.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    const std::string expected = supervisionHmacBase64(context.clientKey, req.get_header_value("X-Timestamp"));
-    const std::string given = auth.substr(prefix.size());
-    return given.size() == expected.size()
-        && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
 }
 
 void reply(httplib::Response &res, int status, const std::string &body,
@@ -402,7 +332,7 @@ static demo::Routes supervisionRoutes(
         for (const auto &[prefix, make] : perUser) {
             server.Get(prefix + "([^/]+)",
                 [&context, make = make](const httplib::Request &req, httplib::Response &res) {
-                    if (!validClient(context, req))
+                    if (!demo::signedByClient(context, req))
                         return reply(res, 401, "");
                     const std::string user = req.matches[1];
                     reply(res, 200, user == Supervisor ? make(user) : "[]");
@@ -413,14 +343,14 @@ static demo::Routes supervisionRoutes(
             { "/staffbio",
                 [] {
                     std::lock_guard lock(state().mutex);
-                    return json { { "data", state().bios } }.dump();
+                    return state().bios.dump();
                 } },
             { "/ordermathang", [] { return items().dump(); } },
         };
         for (const auto &[path, make] : shared) {
             server.Get(
                 path, [&context, make = make](const httplib::Request &req, httplib::Response &res) {
-                    if (!validClient(context, req))
+                    if (!demo::signedByClient(context, req))
                         return reply(res, 401, "");
                     reply(res, 200, make());
                 });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo.h"
+#include "demo_people.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ UniformState &uniformState()
             "2024-05-01T00:00:00.000", "Chưa xử lý"));
         s.orders.push_back(order("DP-103", "Thay thế", "2024-04-18T00:00:00.000", "Từ chối",
             "2024-04-01T00:00:00.000", "Thiếu size giày"));
-        s.lines.push_back(uniformLine("CTDP-101", "DP-101", "CN002", "Trần Văn Bình", "Nam",
+        s.lines.push_back(uniformLine("CTDP-101", "DP-101", demo::people()[1].code, demo::people()[1].name, "Nam",
             nullptr, "Áo xanh nam thêu logo", "Số 3", "Quần Nam", "Size 3"));
-        s.lines.push_back(uniformLine("CTDP-102", "DP-102", "CN001", "Phạm Thị Hoa", "Nữ",
+        s.lines.push_back(uniformLine("CTDP-102", "DP-102", demo::people()[0].code, demo::people()[0].name, "Nữ",
             "2024-03-15T00:00:00.000", "Áo nữ xanh thêu logo", "Số 2", "Quần nữ", "Size 2"));
         s.lines.push_back(uniformLine("CTDP-103", "DP-102", "HDM-NU-1716000000000-0",
             "Hợp đồng mới Nữ", "Nữ", nullptr, "Áo phông cam nữ", "M", nullptr, nullptr));
