@@ -44,8 +44,8 @@ TEST_F(AssistantTest, FirstOpeningGreetsOnceAndATypedQuestionIsAnswered)
     w.setRandom([] { return 0.5; }); // no follow-up
     await(w.send());
 
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 1; }));
     const auto logs = backend.requestsTo("/aichat");
-    ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0].body, R"({"text":"Robot nào lau kính tốt?","username":"abc"})");
     EXPECT_EQ(logs[0].header("Content-Type"), "application/json");
     const auto asks = serviceRequests("generate");
@@ -144,7 +144,7 @@ TEST_F(AssistantTest, APictureGoesAsMultipartAndItsFailuresHaveTheirOwnText)
         EXPECT_EQ(sent[0].parts[1].name, "prompt");
         EXPECT_EQ(sent[0].parts[1].content, ""); // an empty input goes as an empty prompt
         // Logged even without text.
-        ASSERT_EQ(backend.requestsTo("/aichat").size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 1; }));
         EXPECT_EQ(chatJsonBody(backend.requestsTo("/aichat")[0])["text"].toString(), "");
 
         const auto added = chat.window->conversation().mid(before);

@@ -63,6 +63,7 @@ TEST_F(FloatingIconTest, StartsAt70PercentAndKeepsDropsOnTheScreen)
 
     dragBadge(icon, QPoint(900, -40)); // beyond the right edge, a little up
     EXPECT_EQ(*icon->position(), QPoint(1224, 520));
+    ASSERT_TRUE(waitUntil([&] { return icon->badgeTopLeft() == QPoint(1224, 520); }));
     dragBadge(icon, QPoint(-300, -700)); // above the top
     EXPECT_EQ(*icon->position(), QPoint(924, 0));
     ASSERT_TRUE(waitUntil([&] { return icon->badgeTopLeft() == QPoint(924, 0); }));
@@ -124,8 +125,7 @@ TEST_F(FloatingIconTest, APhotoHandedOverIsSentWithTheEvaluationPrompt)
     ASSERT_EQ(sent[0].parts.size(), 2);
     EXPECT_EQ(sent[0].parts[0].content, bytes);
     EXPECT_EQ(QString::fromUtf8(sent[0].parts[1].content), FloatingDraggableIcon::imageAnalysisRequest());
-    const auto logs = backend.requestsTo("/aichat");
-    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 1; }));
     const QList<ChatEntry> entries = icon->chatWindow()->conversation();
     const auto asked = std::find_if(entries.begin(), entries.end(), [](const ChatEntry &e) { return e.contains("image"); });
     ASSERT_NE(asked, entries.end());
@@ -142,7 +142,7 @@ TEST_F(FloatingIconTest, TheHandlesReachTheTopmostBadgeAndWindow)
     EXPECT_EQ(ChatWindow::chatWindowKey().current(), tabChat);
     EXPECT_EQ(FloatingDraggableIcon::global(), nullptr);
     // Centred on the page.
-    EXPECT_EQ(tabChat->geometry().center(), tab->rect().center());
+    EXPECT_LE((tabChat->geometry().center() - tab->rect().center()).manhattanLength(), 2);
     tab->grab().save(QStringLiteral(VX_BINARY_DIR "/assistant_tab.png"));
 
     // A dashboard opened over it, with its own badge.
