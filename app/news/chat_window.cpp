@@ -317,6 +317,8 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(m_scroll);
     m_list->setObjectName(QStringLiteral("chatList"));
+    m_list->setAttribute(Qt::WA_StyledBackground);
+    m_list->setStyleSheet(QStringLiteral("#chatList { background: #FFFFFF; }"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 4, 0, 4);
     m_listLayout->setSpacing(10);
@@ -465,7 +467,6 @@ void ChatWindow::appendBubble(const ChatEntry &entry)
     auto *rowLayout = new QVBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(2);
-    const Qt::Alignment side = user ? Qt::AlignRight : Qt::AlignLeft;
 
     auto *bubble = new QWidget(row);
     bubble->setObjectName(QStringLiteral("bubble"));
@@ -503,7 +504,16 @@ void ChatWindow::appendBubble(const ChatEntry &entry)
         inner->addWidget(text);
     }
     bubble->setMaximumWidth(560);
-    rowLayout->addWidget(bubble, 0, side);
+    // Beside a stretch rather than aligned: only then does the layout give a
+    // wrapped text the height its width needs.
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    if (user)
+        line->addStretch(1);
+    line->addWidget(bubble);
+    if (!user)
+        line->addStretch(1);
+    rowLayout->addLayout(line);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(4);

@@ -227,6 +227,8 @@ FloatingDraggableIcon::FloatingDraggableIcon(QWidget *host) : QWidget(host)
     globalKey().add(this);
     host->installEventFilter(this);
     placeInParent();
+    // Also when the host is already on the screen.
+    show();
     raise();
 
     // 3. The daily clearing of the stored conversation.

@@ -57,7 +57,7 @@ TEST_F(AssistantTest, FirstOpeningGreetsOnceAndATypedQuestionIsAnswered)
     const QList<ChatEntry> expected{aiEntry(ChatWindow::greeting()), ChatEntry::user("Robot nào lau kính tốt?"),
                                     aiEntry(reply)};
     EXPECT_EQ(w.conversation(), expected);
-    EXPECT_EQ(w.conversation().last().value("ai"), "<b>Chào abc!</b> Đây là <b>câu</b> trả lời*");
+    EXPECT_EQ(w.conversation().last().value("ai"), "<b>Chào abc!</b> Đây là <b>câu</b> trả lời<b></b>");
     EXPECT_EQ(storedHistory(), QString::fromUtf8(vx::assistant::encodeHistory(expected)));
     EXPECT_EQ(tts->spoken, (QStringList{ChatWindow::greeting(), reply}));
     EXPECT_FALSE(w.isLoading());

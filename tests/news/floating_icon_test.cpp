@@ -157,6 +157,7 @@ TEST_F(FloatingIconTest, TheHandlesReachTheTopmostBadgeAndWindow)
     delete second;
     EXPECT_EQ(FloatingDraggableIcon::global(), first);
     nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return FloatingDraggableIcon::global() == nullptr; }));
     EXPECT_EQ(ChatWindow::chatWindowKey().current(), tabChat);
 
