@@ -2,53 +2,103 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <optional>
 
-// The floating assistant icon. The one mounted (the last one made that still
-// exists) is reachable through global(), so other screens can hand it work.
-// The chat window itself arrives with the assistant; until then opening the
-// chat marks it open and announces what was asked.
+#include "news/chat_window.h"
+#include "news/shown_handle.h"
+
+class QVariantAnimation;
+
+namespace vx::assistant {
+class AssistantBadge;
+class PulsePanels;
+} // namespace vx::assistant
+
+// The draggable "VX AI" badge laid over a screen's whole content. A click
+// opens the chat window over that screen in its place; closing the window
+// brings the badge back. Only the badge (or the open window) takes clicks:
+// the rest of the screen stays usable underneath.
 class FloatingDraggableIcon final : public QWidget {
     Q_OBJECT
 public:
-    // The request sent with a photo to evaluate.
+    // What a photo handed over for evaluation is sent with.
     static QString imageAnalysisRequest();
 
-    explicit FloatingDraggableIcon(QWidget *parent = nullptr);
+    // Lays itself over `host`'s whole content and follows its size.
+    explicit FloatingDraggableIcon(QWidget *host);
     ~FloatingDraggableIcon() override;
 
-    static FloatingDraggableIcon *global();
+    // The badge shown on top, if any.
+    static vx::assistant::ShownHandle<FloatingDraggableIcon> &globalKey();
+    static FloatingDraggableIcon *global() { return globalKey().current(); }
 
-    // Opens the chat over the screen. Never fails.
+    // The badge's extent when it is kept on screen.
+    static constexpr QSize BadgeExtent{56, 80};
+    // The drop point moved into [0, W − 56] × [0, H − 80] of the screen.
+    static QPoint getPositionWithinBounds(QPoint drop, QSize screen);
+
+    // Opens the chat window and scrolls it to its end after the next frame.
     void openChat();
-    // Opens the chat and asks the assistant to evaluate the photo at `path`
-    // (a file already on disk). Returns at once.
+    // Opens the chat window; after the next frame, when this badge and a
+    // chat window are still shown, asks it to evaluate the photo at `path`.
     void analyzeImageWithAI(const QString &path);
 
     bool isChatOpen() const { return m_chatOpen; }
+    ChatWindow *chatWindow() const { return m_chat; }
     QString attachedImage() const { return m_attachedImage; }
+    // The badge's top-left corner in the window's coordinates, once drawn.
+    std::optional<QPoint> position() const { return m_position; }
+    // Where the badge is drawn now (it slides to its position), in the window's coordinates.
+    QPoint badgeTopLeft() const;
+    QWidget *badge() const;
+    // Whether the i-th pulse has started (0, 400 and 800 ms after creation).
+    bool pulseRunning(int i) const;
+    double pulseScale(int i) const;
+    QColor labelColor() const;
 
-    // Keeps the icon inside its parent: at its bottom-right corner until the
-    // user drags it elsewhere.
+    // Covers the host again (after the host changed its size).
     void placeInParent();
 
 Q_SIGNALS:
     void chatOpened();
+    // The photo hand-over reached the chat window.
     void imageAnalysisRequested(const QString &path, const QString &message);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    static QPointer<FloatingDraggableIcon> &globalSlot();
+    friend class vx::assistant::AssistantBadge;
+    QSize screenSize() const;
+    QPoint toLocal(QPoint screenPoint) const;
+    void setChatOpen(bool open);
+    void closeChat();
+    void moveBadgeTo(QPoint screenPoint, bool animated);
+    void layoutContent();
+    void updateMask();
+    // From the badge's mouse handling.
+    void beginDrag(QPoint grabOffset);
+    void dragTo(QPoint globalPoint);
+    void endDrag(QPoint globalPoint);
+    void badgeClicked();
 
     bool m_chatOpen = false;
+    std::optional<QPoint> m_position;
+    QPoint m_shownAt; // where the badge is drawn, window coordinates
     QString m_attachedImage;
-    QPoint m_pressOffset;
-    QPoint m_pressAt;
-    bool m_dragging = false;
-    bool m_moved = false; // dragged by the user: no longer follows the corner
+    QPoint m_grabOffset;
+
+    vx::assistant::AssistantBadge *m_badge = nullptr;
+    vx::assistant::AssistantBadge *m_dragCopy = nullptr;
+    vx::assistant::PulsePanels *m_panels = nullptr;
+    QPointer<ChatWindow> m_chat;
+    QVariantAnimation *m_labelColor = nullptr;
+    std::array<QVariantAnimation *, 3> m_waves{};
+    QVariantAnimation *m_slide = nullptr;
 };

@@ -99,10 +99,8 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent)
     loadUserInfo();
 
     // The assistant icon floats over launcher and news alike.
-    m_overlay = new QWidget(this);
-    m_overlay->setObjectName(QStringLiteral("launcherOverlay"));
-    m_icon = new FloatingDraggableIcon(m_overlay);
-    m_icon->installEventFilter(this);
+    m_icon = new FloatingDraggableIcon(this);
+    m_overlay = m_icon;
 
     connect(&UserState::instance(), &UserState::changed, this, &WebViewScreen::rebuild);
     rebuild();
@@ -480,22 +478,13 @@ QStringList WebViewScreen::listedNames(int tab) const
 
 void WebViewScreen::placeOverlay()
 {
-    m_overlay->setGeometry(rect());
-    m_overlay->raise();
-    if (!m_icon->property("placed").toBool() && isVisible()) {
-        const QSize w = window() ? window()->size() : size();
-        const QPoint at = mapFrom(window(), QPoint(w.width() * 70 / 100, w.height() * 70 / 100));
-        m_icon->move(at);
-        m_icon->setProperty("placed", true);
-    }
-    // Only the icon takes clicks; the rest of the overlay lets them through.
-    m_overlay->setMask(QRegion(m_icon->geometry()));
+    // The icon covers the tab and lets clicks beside its badge through.
+    m_icon->placeInParent();
+    m_icon->raise();
 }
 
 bool WebViewScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_icon && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        m_overlay->setMask(QRegion(m_icon->geometry()));
     return QWidget::eventFilter(watched, event);
 }
 

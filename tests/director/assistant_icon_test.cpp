@@ -40,7 +40,9 @@ TEST_F(DirectorTest, TheMountedIconTakesChatAndPhotoRequests)
     host.resize(400, 300);
     auto *icon = new FloatingDraggableIcon(&host);
     icon->placeInParent();
-    EXPECT_EQ(icon->geometry().bottomRight(), QPoint(400 - 16 - 1, 300 - 16 - 1));
+    // Laid over the whole host, its badge at 70 % / 70 %.
+    EXPECT_EQ(icon->geometry(), host.rect());
+    EXPECT_EQ(icon->badgeTopLeft(), QPoint(280, 210));
     ASSERT_EQ(FloatingDraggableIcon::global(), icon);
     FakeAssistantChat chat(icon);
 

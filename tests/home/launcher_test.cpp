@@ -240,9 +240,9 @@ TEST_F(LauncherTest, NewsBesideAndTheAssistantIconOverTheWholeTab)
     QCoreApplication::processEvents();
     EXPECT_NEAR(double(screen->news()->width()) / screen->width(), 0.3, 0.02);
     EXPECT_EQ(screen->overlay()->geometry(), screen->rect());
-    EXPECT_EQ(screen->overlay()->children().last(), screen->floatingIcon());
+    EXPECT_EQ(screen->overlay(), screen->floatingIcon());
     EXPECT_EQ(FloatingDraggableIcon::global(), screen->floatingIcon());
-    const QPoint at = screen->floatingIcon()->mapTo(screen->window(), QPoint(0, 0));
+    const QPoint at = screen->floatingIcon()->badge()->mapTo(screen->window(), QPoint(0, 0));
     EXPECT_EQ(at, QPoint(window().width() * 70 / 100, window().height() * 70 / 100));
     // Clicks beside the icon reach the launcher.
     auto *button = screen->findChild<QPushButton *>("customersButton");

@@ -20,6 +20,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_window_manager.h"
 #include "platform/linux/mpv_video.h"
+#include "platform/linux/qt_text_to_speech.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
 
@@ -126,7 +127,8 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::DeviceInfo, notYet("thông tin thiết bị chưa có trên bản này"));
     r.add(c::FilePicker, std::make_shared<DialogFilePicker>(window));
     r.addOnFirstUse(c::WebView, [webViews] { return webViews->facilities().first; });
-    r.add(c::TextToSpeech, notYet("đọc văn bản chưa có trên bản này"));
+    // Connecting to speech-dispatcher waits for the daemon: done when first spoken.
+    r.addOnFirstUse(c::TextToSpeech, [] { return QtTextToSpeech::make(); });
     r.add(c::Geolocation, notYet("định vị không có trên máy tính để bàn"));
     r.add(c::MediaLibraries, std::make_shared<MpvMediaLibraries>(video));
     r.add(c::VideoOutput, std::make_shared<MpvVideoOutput>(video));

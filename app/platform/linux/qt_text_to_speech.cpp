@@ -1,0 +1,70 @@
+#include "platform/linux/qt_text_to_speech.h"
+
+#include <QLocale>
+#include <optional>
+
+#ifdef VX_HAVE_TEXTTOSPEECH
+#include <QTextToSpeech>
+#else
+class QTextToSpeech {};
+#endif
+
+namespace vx::platform {
+
+QtTextToSpeech::QtTextToSpeech(std::unique_ptr<QTextToSpeech> engine)
+    : m_engine(std::move(engine))
+{
+}
+
+QtTextToSpeech::~QtTextToSpeech() = default;
+
+void QtTextToSpeech::speak(const QString &text)
+{
+#ifdef VX_HAVE_TEXTTOSPEECH
+    m_engine->say(text);
+#else
+    Q_UNUSED(text);
+#endif
+}
+
+void QtTextToSpeech::stop()
+{
+#ifdef VX_HAVE_TEXTTOSPEECH
+    m_engine->stop();
+#endif
+}
+
+std::shared_ptr<Facility> QtTextToSpeech::make()
+{
+#ifdef VX_HAVE_TEXTTOSPEECH
+    const QString engineName = QStringLiteral("speechd");
+    if (!QTextToSpeech::availableEngines().contains(engineName))
+        return std::make_shared<UnavailableFacility>(
+            QStringLiteral("không có bộ đọc văn bản speech-dispatcher trên máy này"));
+    auto engine = std::make_unique<QTextToSpeech>(engineName);
+    if (engine->state() == QTextToSpeech::Error)
+        return std::make_shared<UnavailableFacility>(
+            QStringLiteral("không kết nối được speech-dispatcher: ") + engine->errorString());
+    // espeak-ng names its voice "vi"; the daemon may list it with or without a country.
+    std::optional<QLocale> vietnamese;
+    for (const QLocale &locale : engine->availableLocales())
+        if (locale.language() == QLocale::Vietnamese) {
+            vietnamese = locale;
+            if (locale.territory() == QLocale::Vietnam)
+                break;
+        }
+    if (!vietnamese)
+        return std::make_shared<UnavailableFacility>(
+            QStringLiteral("không có giọng đọc tiếng Việt trên máy này"));
+    engine->setLocale(*vietnamese);
+    if (engine->availableVoices().isEmpty())
+        return std::make_shared<UnavailableFacility>(
+            QStringLiteral("không có giọng đọc tiếng Việt trên máy này"));
+    return std::make_shared<QtTextToSpeech>(std::move(engine));
+#else
+    return std::make_shared<UnavailableFacility>(
+        QStringLiteral("bản này được dựng không có Qt TextToSpeech"));
+#endif
+}
+
+} // namespace vx::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/channels.h"
+#include "platform/facility.h"
+
+namespace vx::platform {
+
+// Reads texts aloud. Where the machine has no voice for the program's
+// language the facility is registered as unavailable and callers stay silent.
+class TextToSpeech : public Facility {
+public:
+    static constexpr auto Channel = channel::TextToSpeech;
+
+    // Starts reading the text; a reading still under way may be cut off.
+    virtual void speak(const QString &text) = 0;
+    // Stops any reading under way.
+    virtual void stop() = 0;
+};
+
+} // namespace vx::platform

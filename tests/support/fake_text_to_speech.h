@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/text_to_speech.h"
+
+namespace vx::test {
+
+// Records what would have been read aloud.
+class FakeTextToSpeech final : public platform::TextToSpeech {
+public:
+    void speak(const QString &text) override { spoken.append(text); }
+    void stop() override { ++stops; }
+
+    QStringList spoken;
+    int stops = 0;
+};
+
+} // namespace vx::test
