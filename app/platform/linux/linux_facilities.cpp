@@ -22,6 +22,7 @@
 #include "platform/linux/mpv_video.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
+#include "platform/vibration.h"
 
 #ifdef VX_HAVE_WEBENGINE
 // Qt's own setter of the global shared context (exported by QtGui, declared
@@ -150,4 +151,5 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
 
     r.add(c::SecureStore, std::make_shared<KeychainSecureStore>());
     r.add(c::Clipboard, std::make_shared<QtClipboard>());
+    r.add(c::Vibration, std::make_shared<NoVibration>());
 }
