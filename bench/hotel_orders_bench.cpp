@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bench_wait.h"
+#include "core/errors.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/models/hotel_orders_models.h"
@@ -123,10 +124,10 @@ int main(int argc, char **argv)
 
     httplib::Server server;
     server.Get(R"(/hoteldonhang/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(orders, "application/json");
+        res.set_content(orders, "application/vnd.vx-list");
     });
     server.Get(R"(/hotelchitietdon/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(lines, "application/json");
+        res.set_content(lines, "application/vnd.vx-list");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
@@ -151,10 +152,19 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        vx::bench::waitFor([]() -> QCoro::Task<> {
-            co_await vx::hotel::syncDonHang(QStringLiteral("kho1"));
-            co_await vx::hotel::syncChiTietDon(QStringLiteral("kho1"));
-        }());
+        bool failed = false;
+        vx::bench::waitFor([](bool &failed) -> QCoro::Task<> {
+            try {
+                co_await vx::hotel::syncDonHang(QStringLiteral("kho1"));
+                co_await vx::hotel::syncChiTietDon(QStringLiteral("kho1"));
+            } catch (...) {
+                std::fprintf(stderr, "download failed: %s\n",
+                    qPrintable(vx::describeError(std::current_exception())));
+                failed = true;
+            }
+        }(failed));
+        if (failed)
+            return 1;
         ours = std::min(ours, msSince(t));
 
         std::vector<vx::data::TableRows> tables = convertedTables();
