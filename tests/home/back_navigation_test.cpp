@@ -9,6 +9,7 @@
 #include "shell/home_tabs.h"
 #include "support/fake_webview.h"
 #include "ui/page_header.h"
+#include "platform/linux/json_preferences.h"
 #include "ui/title_page.h"
 
 using namespace vx::test;
@@ -67,7 +68,7 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         Back back;
     } cases[] = {
         { 1, From::LauncherRow, "RI Zaro", "Chấm công", Back::Arrow },
-        { 1, From::LauncherRow, "RO Vediz", "RO Vediz", Back::AltLeft },
+        { 1, From::LauncherRow, "RO Vediz", "Hotel Supply Dashboard", Back::AltLeft },
         { 1, From::LauncherRow, "VX Brisko", "", Back::MouseButton },
         { 1, From::LauncherRow, "Hợp đồng của tôi", "Hợp đồng của tôi", Back::Arrow },
         { 1, From::LauncherButton, "attendanceButton", "Chấm công", Back::AltLeft },
@@ -76,6 +77,8 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         { 0, From::RoleButton, "saban", "Bản đồ dự án", Back::AltLeft },
         { 2, From::RoleButton, "airport", "QUẢN TRỊ HỆ THỐNG - ", Back::MouseButton },
     };
+    // The hotel-supply hub's daily download has run today: it opens no progress dialog.
+    prefs().setString("last_sync_date", QDate::currentDate().toString("yyyy-MM-dd"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         tabs->setSelectedIndex(c.tab);

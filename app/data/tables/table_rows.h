@@ -53,6 +53,9 @@ public:
     void clearOnly(QString where, QVariantList args = {});
     // Not cleared at all: the rows are added (INSERT OR REPLACE).
     void clearNothing() { m_clear = Clear::Nothing; }
+    // A plain INSERT instead of INSERT OR REPLACE: a row that clashes with a
+    // key fails the whole store (and its transaction) instead of replacing.
+    void insertPlain() { m_plainInsert = true; }
 
     // Clears and inserts on `db`, inside the caller's transaction; gives the
     // number of rows inserted. A column the table lacks throws vx::DbError
@@ -68,6 +71,7 @@ private:
     qsizetype m_rows = 0;
     int m_inRow = 0;
     Clear m_clear = Clear::All;
+    bool m_plainInsert = false;
     QString m_where;
     QVariantList m_whereArgs;
 };

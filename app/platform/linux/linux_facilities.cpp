@@ -23,6 +23,7 @@
 #include "platform/linux/qt_text_to_speech.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
+#include "platform/vibration.h"
 
 #ifdef VX_HAVE_WEBENGINE
 // Qt's own setter of the global shared context (exported by QtGui, declared
@@ -152,4 +153,5 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
 
     r.add(c::SecureStore, std::make_shared<KeychainSecureStore>());
     r.add(c::Clipboard, std::make_shared<QtClipboard>());
+    r.add(c::Vibration, std::make_shared<NoVibration>());
 }

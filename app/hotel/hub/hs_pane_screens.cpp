@@ -1,0 +1,109 @@
+#include "hotel/hub/hs_pane_screens.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "platform/preferences.h"
+#include "platform/registry.h"
+#include "user_credentials.h"
+
+namespace vx::hotel {
+
+namespace {
+QString storedUsername()
+{
+    const auto stored = vx::platform::Registry::get<vx::platform::Preferences>().getString(
+        QStringLiteral("username"));
+    return stored.value_or(QString());
+}
+} // namespace
+
+QString credentialsUser()
+{
+    if (UserCredentials *credentials = UserCredentials::current())
+        return credentials->username();
+    return storedUsername().toLower();
+}
+
+void fillPaneScreen(QWidget *screen, const QString &title, const QString &user)
+{
+    auto *layout = new QVBoxLayout(screen);
+    layout->addStretch();
+    auto *label = new QLabel(title, screen);
+    label->setObjectName(QStringLiteral("placeholderTitle"));
+    QFont font = label->font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    if (!user.isEmpty()) {
+        auto *who = new QLabel(user, screen);
+        who->setObjectName(QStringLiteral("placeholderUser"));
+        who->setAlignment(Qt::AlignCenter);
+        who->setStyleSheet(QStringLiteral("color: #607D8B;"));
+        layout->addWidget(who);
+    }
+    layout->addStretch();
+}
+
+} // namespace vx::hotel
+
+namespace {
+QString actingOrSession(const QString &username)
+{
+    return username.isEmpty() ? vx::hotel::credentialsUser() : username.toLower();
+}
+} // namespace
+
+HSDonHangScreen::HSDonHangScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSDonHangScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("Đơn hàng của tôi"));
+}
+
+HSDonHangDailyScreen::HSDonHangDailyScreen(const QString &username, QWidget *parent)
+    : QWidget(parent), m_username(actingOrSession(username))
+{
+    setObjectName(QStringLiteral("HSDonHangDailyScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("Tổng hợp đơn hàng"), m_username);
+}
+
+HSDonHangXNKDailyScreen::HSDonHangXNKDailyScreen(const QString &username, QWidget *parent)
+    : QWidget(parent), m_username(actingOrSession(username))
+{
+    setObjectName(QStringLiteral("HSDonHangXNKDailyScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("XNK đặt hàng"), m_username);
+}
+
+HSDSHangScreen::HSDSHangScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSDSHangScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("DS hàng & tồn kho"));
+}
+
+HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
+    : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::storedUsername() : username)
+{
+    setObjectName(QStringLiteral("HSKhoScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("Xuất, nhập kho"), m_username);
+}
+
+HSKho2Screen::HSKho2Screen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSKho2Screen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("Tra cứu kho"));
+}
+
+HSScanScreen::HSScanScreen(const QString &username, QWidget *parent)
+    : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::credentialsUser() : username)
+{
+    setObjectName(QStringLiteral("HSScanScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("Tra cứu đơn"), m_username);
+}
+
+HSStatScreen::HSStatScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSStatScreen"));
+    vx::hotel::fillPaneScreen(this, QStringLiteral("★ Chỉ số KD ★"));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The screens the hub shows in its right-hand pane that other parts of the
+// hotel-supply module fill later: each has its real constructor and, for now,
+// shows its title (and the user it acts for).
+
+#include <QString>
+#include <QWidget>
+
+namespace vx::hotel {
+
+// The signed-in user name as the session keeps it (empty when none).
+QString credentialsUser();
+
+// The title in the middle of a pane screen, and the acting user below it.
+void fillPaneScreen(QWidget *screen, const QString &title, const QString &user = {});
+
+} // namespace vx::hotel
+
+// The user's order list.
+class HSDonHangScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSDonHangScreen(QWidget *parent = nullptr);
+};
+
+// The daily order summary, for the acting user (lower-cased; the session's
+// user when empty).
+class HSDonHangDailyScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSDonHangDailyScreen(const QString &username, QWidget *parent = nullptr);
+    QString username() const { return m_username; }
+
+private:
+    QString m_username;
+};
+
+// The import-order summary, for the acting user as the daily summary takes it.
+class HSDonHangXNKDailyScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSDonHangXNKDailyScreen(const QString &username, QWidget *parent = nullptr);
+    QString username() const { return m_username; }
+
+private:
+    QString m_username;
+};
+
+// Goods and stock levels.
+class HSDSHangScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSDSHangScreen(QWidget *parent = nullptr);
+};
+
+// Warehouse receipt and issue, for the acting user (the stored user name when empty).
+class HSKhoScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSKhoScreen(const QString &username, QWidget *parent = nullptr);
+    QString username() const { return m_username; }
+
+private:
+    QString m_username;
+};
+
+// Warehouse layout and look-up.
+class HSKho2Screen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSKho2Screen(QWidget *parent = nullptr);
+};
+
+// Order look-up by code and delivery confirmation, for the acting user (the
+// session's user when empty).
+class HSScanScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSScanScreen(const QString &username, QWidget *parent = nullptr);
+    QString username() const { return m_username; }
+
+private:
+    QString m_username;
+};
+
+// The business figures.
+class HSStatScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSStatScreen(QWidget *parent = nullptr);
+};

@@ -1,0 +1,429 @@
+#include "hotel/hub/hs_sync.h"
+#include "hotel/hub/hs_table_lock.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <nlohmann/json.hpp>
+
+#include "core/backend_url.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/settings.h"
+#include "data/db_helper.h"
+#include "data/json_list.h"
+#include "data/models/catalogue_models.h"
+#include "data/models/hotel_orders_models.h"
+#include "data/models/warehouse_models.h"
+#include "data/tables/table_download.h"
+#include "data/tables/table_rows.h"
+#include "platform/package_info.h"
+#include "platform/preferences.h"
+#include "platform/registry.h"
+
+Q_LOGGING_CATEGORY(lcHotelSync, "vx.hotel.sync")
+
+namespace vx::hotel {
+
+using vx::data::DBHelper;
+
+namespace {
+
+// The two ids of a warehouse area as their text forms (a number id reads as its digits).
+struct KhuVucKhoRow {
+    std::optional<QString> khuVucKhoID;
+    std::optional<QString> khoHangID;
+
+    static const vx::data::Fields<KhuVucKhoRow> &fields()
+    {
+        using namespace vx::data::rules;
+        static const vx::data::Fields<KhuVucKhoRow> f = {
+            {"khuVucKhoID", &KhuVucKhoRow::khuVucKhoID, convertedText},
+            {"khoHangID", &KhuVucKhoRow::khoHangID, convertedText},
+        };
+        return f;
+    }
+};
+
+// A storage location: ten text forms and the capacity as a whole number.
+struct KhuVucKhoChiTietRow {
+    std::optional<QString> chiTietID, khuVucKhoID, tang, tangSize, phong, ke, tangKe, gio, noiDung,
+        viTri;
+    std::optional<qint64> dungTich;
+
+    static const vx::data::Fields<KhuVucKhoChiTietRow> &fields()
+    {
+        using namespace vx::data::rules;
+        using M = KhuVucKhoChiTietRow;
+        static const vx::data::Fields<M> f = {
+            {"chiTietID", &M::chiTietID, convertedText},
+            {"khuVucKhoID", &M::khuVucKhoID, convertedText},
+            {"tang", &M::tang, convertedText},
+            {"tangSize", &M::tangSize, convertedText},
+            {"phong", &M::phong, convertedText},
+            {"ke", &M::ke, convertedText},
+            {"tangKe", &M::tangKe, convertedText},
+            {"gio", &M::gio, convertedText},
+            {"noiDung", &M::noiDung, convertedText},
+            {"viTri", &M::viTri, convertedText},
+            {"dungTich", &M::dungTich, wholeFromText},
+        };
+        return f;
+    }
+};
+
+void log(const QString &line) { qCInfo(lcHotelSync).noquote() << line; }
+
+// The reply's body; a status other than 200 fails with the download's own text.
+QCoro::Task<QByteArray> fetchBody(QUrl url, QString name)
+{
+    QByteArray body;
+    int failedStatus = 0;
+    QByteArray failedBody;
+    try {
+        body = co_await vx::data::fetchListBody(std::move(url));
+    } catch (const vx::HttpError &e) {
+        failedStatus = e.status();
+        failedBody = e.body();
+    }
+    if (failedStatus != 0)
+        throw vx::HttpError(failedStatus, failedBody,
+            QStringLiteral("Exception: Failed to sync %1 data. Status code: %2").arg(name).arg(failedStatus));
+    co_return body;
+}
+
+// False for a valid JSON reply that is no array; a body that is not JSON at all throws.
+bool isList(const QByteArray &body)
+{
+    if (vx::data::json::opensList(body))
+        return true;
+    if (!nlohmann::json::accept(body.constBegin(), body.constEnd()))
+        throw vx::FormatError(QStringLiteral("FormatException: the reply is not JSON"));
+    return false;
+}
+
+void logFailure(const QString &name, const std::exception_ptr &error)
+{
+    qCWarning(lcHotelSync).noquote()
+        << QStringLiteral("Error syncing %1 data: ").arg(name) + vx::describeError(error);
+}
+
+template <class M>
+QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
+{
+    try {
+        TableLock lock = co_await lockTable(table);
+        const QByteArray body = co_await fetchBody(std::move(url), name);
+        if (!isList(body)) {
+            log(QStringLiteral("Received non-list data for %1, sync aborted for this table.").arg(name));
+            co_return;
+        }
+        // Every element is read before the table is touched.
+        vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
+        rows.insertPlain();
+        const qsizetype count = rows.rowCount();
+        std::vector<vx::data::TableRows> tables;
+        tables.push_back(std::move(rows));
+        co_await vx::data::replaceTables(std::move(tables));
+        log(QStringLiteral("Local %1 table cleared.").arg(name));
+        if (count == 0)
+            log(QStringLiteral("No %1 records received from server to insert after clearing.").arg(name));
+        else
+            log(QStringLiteral("Inserted %1 new %2 records.").arg(count).arg(name));
+    } catch (...) {
+        logFailure(name, std::current_exception());
+        throw;
+    }
+}
+
+// The elements that read, and the failure of the first that did not (elements
+// before it are still written, one by one).
+template <class M> std::pair<QList<M>, std::exception_ptr> readUntilFailure(const QByteArray &body)
+{
+    QList<M> records;
+    std::exception_ptr failure;
+    try {
+        vx::data::forEachRecord<M>(
+            body, [&](qsizetype, M &&r, const vx::data::json::ObjectView &) { records.append(std::move(r)); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    return {std::move(records), failure};
+}
+
+template <class M, class Key, class Write>
+QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write)
+{
+    try {
+        TableLock lock = co_await lockTable(table);
+        const QByteArray body = co_await fetchBody(std::move(url), name);
+        if (!isList(body))
+            co_return;
+        std::pair<QList<M>, std::exception_ptr> read = readUntilFailure<M>(body);
+        const QList<M> records = std::move(read.first);
+        const std::exception_ptr failure = read.second;
+        for (const M &record : records) {
+            const std::optional<QString> id = key(record);
+            if (!id)
+                throw vx::FormatError(QStringLiteral("%1 element without its key").arg(name));
+            QCoro::Task<> written = write(record, *id);
+            co_await std::move(written);
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        log(QStringLiteral("Synced %1 %2 records.").arg(records.size()).arg(name));
+    } catch (...) {
+        logFailure(name, std::current_exception());
+        throw;
+    }
+}
+
+// Areas and locations: replaced only by a non-empty list; elements without
+// both ids (or with an empty one) are skipped.
+template <class M, class Valid>
+QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Valid valid)
+{
+    try {
+        TableLock lock = co_await lockTable(table);
+        const QByteArray body = co_await fetchBody(std::move(url), name);
+        if (!isList(body)) {
+            log(QStringLiteral("No %1 data received from server or empty list").arg(name));
+            co_return false;
+        }
+        vx::data::TableRows rows(table, vx::data::columnNames<M>());
+        rows.insertPlain();
+        qsizetype received = 0;
+        vx::data::forEachRecord<M>(body, [&](qsizetype, M &&r, const vx::data::json::ObjectView &object) {
+            ++received;
+            if (valid(r))
+                rows.addRecord(r);
+            else
+                log(QStringLiteral("Skipping invalid %1 record: ").arg(name)
+                    + vx::data::value::textForm(QVariant(object.toMap())));
+        });
+        log(QStringLiteral("Received %1 %2 records from API").arg(received).arg(name));
+        if (received == 0) {
+            log(QStringLiteral("No %1 data received from server or empty list").arg(name));
+            co_return false;
+        }
+        std::vector<vx::data::TableRows> tables;
+        tables.push_back(std::move(rows));
+        const qint64 stored = co_await vx::data::replaceTables(std::move(tables));
+        log(QStringLiteral("After sync: %1 %2 records in database").arg(stored).arg(name));
+        co_return true;
+    } catch (...) {
+        logFailure(name, std::current_exception());
+        throw;
+    }
+}
+
+bool filled(const std::optional<QString> &s) { return s && !s->isEmpty(); }
+
+} // namespace
+
+TableLocks &TableLocks::instance()
+{
+    static TableLocks locks;
+    return locks;
+}
+
+void TableLocks::release(const QString &table)
+{
+    m_busy.remove(table);
+    Q_EMIT released();
+}
+
+TableLock::~TableLock()
+{
+    if (!m_table.isEmpty())
+        TableLocks::instance().release(m_table);
+}
+
+QCoro::Task<TableLock> lockTable(QString table)
+{
+    TableLocks &locks = TableLocks::instance();
+    while (locks.isBusy(table)) {
+        co_await qCoro(&locks, &TableLocks::released);
+    }
+    locks.take(table);
+    co_return TableLock(table);
+}
+
+QString readStamp(const char *key)
+{
+    const auto stored
+        = vx::platform::Registry::get<vx::platform::Preferences>().getString(QString::fromLatin1(key));
+    return stored ? *stored : QString::fromLatin1(stamp::Default);
+}
+
+QString stampText(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QUrl downloadUrl(
+    const char *path, const std::optional<QString> &user, const std::optional<QString> &stampValue)
+{
+    QByteArray pathAndQuery(path);
+    if (user)
+        pathAndQuery += vx::http::encodeComponent(*user);
+    if (stampValue)
+        pathAndQuery += "?last_sync=" + stampValue->toUtf8().replace(" ", "%20");
+    return vx::backendUrl(pathAndQuery);
+}
+
+QCoro::Task<> syncDonHang(QString user)
+{
+    const QUrl url = downloadUrl("/hoteldonhang/", user, readStamp(stamp::DonHang));
+    co_await replaceAll<vx::data::DonHangModel>(
+        QStringLiteral("DonHang"), QStringLiteral("donhang"), url);
+}
+
+QCoro::Task<> syncChiTietDon(QString user)
+{
+    const QUrl url = downloadUrl("/hotelchitietdon/", user, readStamp(stamp::ChiTietDon));
+    co_await replaceAll<vx::data::ChiTietDonModel>(
+        QStringLiteral("ChiTietDon"), QStringLiteral("chitietdon"), url);
+}
+
+QCoro::Task<> syncDSHang()
+{
+    const QUrl url = downloadUrl("/hoteldshang/", std::nullopt, readStamp(stamp::DSHang));
+    co_await replaceAll<vx::data::DSHangModel>(QStringLiteral("DSHang"), QStringLiteral("dshang"), url);
+}
+
+QCoro::Task<> syncLoHang()
+{
+    const QUrl url = downloadUrl("/hotellohang/", std::nullopt, readStamp(stamp::LoHang));
+    co_await replaceAll<vx::data::LoHangModel>(QStringLiteral("LoHang"), QStringLiteral("lohang"), url);
+}
+
+QCoro::Task<> syncGiaoDichKho()
+{
+    using M = vx::data::GiaoDichKhoModel;
+    const QUrl url = downloadUrl("/hotelgiaodichkho/", std::nullopt, readStamp(stamp::GiaoDichKho));
+    co_await upsert<M>(
+        QStringLiteral("GiaoDichKho"), QStringLiteral("giaodikhkho"), url,
+        [](const M &r) { return r.giaoDichID; },
+        [](M r, QString id) -> QCoro::Task<> {
+            DBHelper &db = DBHelper::instance();
+            const auto found = co_await db.getGiaoDichKhoById(id);
+            if (found) {
+                co_await db.updateGiaoDichKho(std::move(r));
+            } else {
+                co_await db.insertGiaoDichKho(std::move(r));
+            }
+        });
+}
+
+QCoro::Task<> syncGiaoHang()
+{
+    using M = vx::data::GiaoHangModel;
+    const QUrl url = downloadUrl("/hotelgiaohang/", std::nullopt, readStamp(stamp::GiaoHang));
+    co_await upsert<M>(
+        QStringLiteral("GiaoHang"), QStringLiteral("giaohang"), url, [](const M &r) { return r.uid; },
+        [](M r, QString id) -> QCoro::Task<> {
+            DBHelper &db = DBHelper::instance();
+            const auto found = co_await db.getGiaoHangByUID(id);
+            if (found) {
+                co_await db.updateGiaoHang(std::move(r));
+            } else {
+                vx::data::ColumnMap values = r.toMap();
+                co_await db.insertGiaoHang(std::move(values));
+            }
+        });
+}
+
+QCoro::Task<> syncKho()
+{
+    using M = vx::data::KhoModel;
+    const QUrl url = downloadUrl("/hotelkho/", std::nullopt, readStamp(stamp::Kho));
+    co_await upsert<M>(
+        QStringLiteral("Kho"), QStringLiteral("kho"), url, [](const M &r) { return r.khoHangID; },
+        [](M r, QString id) -> QCoro::Task<> {
+            DBHelper &db = DBHelper::instance();
+            const auto found = co_await db.getKhoById(id);
+            if (found) {
+                co_await db.updateKho(std::move(r));
+            } else {
+                co_await db.insertKho(std::move(r));
+            }
+        });
+}
+
+QCoro::Task<> syncTonKho()
+{
+    using M = vx::data::TonKhoModel;
+    const QUrl url = downloadUrl("/hoteltonkho/", std::nullopt, readStamp(stamp::TonKho));
+    co_await upsert<M>(
+        QStringLiteral("TonKho"), QStringLiteral("tonkho"), url, [](const M &r) { return r.tonKhoID; },
+        [](M r, QString id) -> QCoro::Task<> {
+            DBHelper &db = DBHelper::instance();
+            const auto found = co_await db.getTonKhoById(id);
+            if (found) {
+                co_await db.updateTonKho(std::move(r));
+            } else {
+                co_await db.insertTonKho(std::move(r));
+            }
+        });
+}
+
+QCoro::Task<> syncKhuVucKho()
+{
+    log(QStringLiteral("Syncing KhuVucKho data. Last sync: ") + readStamp(stamp::KhuVucKho));
+    const QUrl url = downloadUrl("/hotelkhuvuckho", std::nullopt, std::nullopt);
+    co_await replaceWhenNotEmpty<KhuVucKhoRow>(QStringLiteral("KhuVucKho"), QStringLiteral("khuvuckho"),
+        url, [](const KhuVucKhoRow &r) { return filled(r.khuVucKhoID) && filled(r.khoHangID); });
+}
+
+QCoro::Task<bool> syncKhuVucKhoChiTiet()
+{
+    log(QStringLiteral("Syncing KhuVucKhoChiTiet data"));
+    const QUrl url = downloadUrl("/hotelkhuvuckhochitiet", std::nullopt, std::nullopt);
+    const bool stored = co_await replaceWhenNotEmpty<KhuVucKhoChiTietRow>(
+        QStringLiteral("KhuVucKhoChiTiet"), QStringLiteral("khuvuckhochitiet"), url,
+        [](const KhuVucKhoChiTietRow &r) { return filled(r.chiTietID) && filled(r.khuVucKhoID); });
+    co_return stored;
+}
+
+// ---------------------------------------------------------------- version
+
+AppVersion AppVersion::fromString(const QString &text)
+{
+    const qsizetype plus = text.indexOf(QLatin1Char('+'));
+    if (plus < 0)
+        throw vx::FormatError(QStringLiteral("FormatException: no build number in \"%1\"").arg(text));
+    const auto build = vx::data::value::parseWholeNumber(QStringView(text).mid(plus + 1));
+    if (!build)
+        throw vx::FormatError(
+            QStringLiteral("FormatException: the build number of \"%1\" is not a whole number").arg(text));
+    return AppVersion {text.left(plus), *build};
+}
+
+QString AppVersion::toString() const { return version + QLatin1Char('+') + QString::number(build); }
+
+AppVersion installedVersion()
+{
+    const auto &package = vx::platform::Registry::get<vx::platform::PackageInfo>();
+    const QString build = package.buildNumber();
+    const auto number = vx::data::value::parseWholeNumber(build);
+    if (!number)
+        throw vx::FormatError(QStringLiteral("FormatException: invalid build number \"%1\"").arg(build));
+    return AppVersion {package.version(), *number};
+}
+
+QCoro::Task<std::optional<AppVersion>> fetchPublishedVersion()
+{
+    vx::http::Request request;
+    request.url = vx::http::join(
+        vx::Settings::current().requireText(QString::fromLatin1(vx::setting::WebHostUrl)), VersionFilePath);
+    request.headers = {{"Cache-Control", "no-cache"}};
+    // Five seconds in all, not five without a byte.
+    request.timeout = vx::Delay::current().scaled(std::chrono::milliseconds(5000));
+    request.deadline = request.timeout;
+    const vx::http::Response response = co_await vx::http::send(std::move(request));
+    if (response.status != 200)
+        co_return std::nullopt;
+    co_return AppVersion::fromString(QString::fromUtf8(response.body).trimmed());
+}
+
+} // namespace vx::hotel
+

@@ -1,0 +1,195 @@
+// The hotel-supply hub's orders download from a local server: 20,000 orders
+// and 60,000 order lines fetched, read straight into rows and replacing their
+// tables, against replacing the two tables with the same rows converted
+// beforehand. Prints the best of several runs of each and the ratio.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <httplib.h>
+#include <thread>
+
+#include "bench_wait.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "data/db_helper.h"
+#include "data/models/hotel_orders_models.h"
+#include "data/tables/table_rows.h"
+#include "hotel/hub/hs_sync.h"
+#include "platform/channels.h"
+#include "platform/linux/json_preferences.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/registry.h"
+#include "platform/secure_store.h"
+
+namespace {
+
+class HotelBenchStore final : public vx::platform::SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString &key) override
+    {
+        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<> write(const QString &key, const QString &value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(const QString &key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+    QCoro::Task<> removeAll() override
+    {
+        m_values.clear();
+        co_return;
+    }
+    bool memoryOnly() const override { return true; }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+std::string ordersBody(int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(
+            R"({"soPhieu":"DH%1","nguoiTao":"kho1","ngay":"2024-05-%2","tenKhachHang":"Khách sạn Hoa Sen",)"
+            R"("sdtKhachHang":"0900000000","diaChi":"Số %3 Đường Lê Lợi","thoiGianDatHang":"2024-05-%2T08:30:00",)"
+            R"("thoiGianCapNhatTrangThai":"2024-05-%2T09:00:00","phuongThucThanhToan":"Chuyển khoản",)"
+            R"("thanhToanSauNhanHangXNgay":"30","giaNet":%4,"tongTien":%4,"vat10":%5,"tongCong":%6,)"
+            R"("ghiChu":"Giao giờ hành chính","trangThai":"Duyệt","tenKhachHang2":null})")
+                   .arg(i)
+                   .arg(1 + i % 28, 2, 10, QChar('0'))
+                   .arg(i % 300)
+                   .arg(100000 + i)
+                   .arg((100000 + i) / 10)
+                   .arg(110000 + i)
+                   .toStdString();
+    }
+    return out + "]";
+}
+
+std::string linesBody(int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(
+            R"({"uid":"CT%1","soPhieu":"DH%2","trangThai":"Duyệt","tenHang":"Khăn tắm 70x140","maHang":"KT-01",)"
+            R"("donViTinh":"Cái","soLuongYeuCau":%3,"donGia":98000,"thanhTien":%4,"soLuongThucGiao":%3,)"
+            R"("chiNhanh":"Khách sạn Hoa Sen","idHang":"HS00%5","phanTramVAT":10,"vat":%6,)"
+            R"("tenKhachHang":"Khách sạn Hoa Sen","updateTime":"2024-05-10T09:00:00"})")
+                   .arg(i)
+                   .arg(i / 3)
+                   .arg(1 + i % 20)
+                   .arg(98000 * (1 + i % 20))
+                   .arg(i % 8)
+                   .arg(9800 * (1 + i % 20))
+                   .toStdString();
+    }
+    return out + "]";
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The download's console lines are not what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
+    QTemporaryDir dir;
+    using namespace vx::platform;
+    auto paths = std::make_shared<LinuxPaths>(dir.path());
+    Registry::instance().add(channel::Paths, paths);
+    Registry::instance().add(channel::Preferences,
+        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+    Registry::instance().add(channel::SecureStore, std::make_shared<HotelBenchStore>());
+    auto &db = vx::data::DBHelper::instance();
+    vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
+
+    constexpr int Orders = 20000, Lines = 60000, Runs = 5;
+    const std::string orders = ordersBody(Orders);
+    const std::string lines = linesBody(Lines);
+
+    httplib::Server server;
+    server.Get(R"(/hoteldonhang/.*)", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(orders, "application/vnd.vx-list");
+    });
+    server.Get(R"(/hotelchitietdon/.*)", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(lines, "application/vnd.vx-list");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    vx::Settings::setCurrent(vx::Settings(
+        QJsonObject {{"backend_url", QStringLiteral("http://127.0.0.1:%1").arg(port)},
+            {"client_signing_key", "khoa_do_hieu_nang"}},
+        "bench"));
+
+    // The same rows, converted once beforehand.
+    const auto convertedTables = [&] {
+        std::vector<vx::data::TableRows> tables;
+        tables.push_back(vx::data::tableRowsFromJson<vx::data::DonHangModel>(
+            QByteArray::fromStdString(orders), QStringLiteral("donhang")));
+        tables.push_back(vx::data::tableRowsFromJson<vx::data::ChiTietDonModel>(
+            QByteArray::fromStdString(lines), QStringLiteral("chitietdon")));
+        for (auto &t : tables)
+            t.insertPlain();
+        return tables;
+    };
+
+    double ours = 1e18, bare = 1e18;
+    for (int r = 0; r < Runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        bool failed = false;
+        vx::bench::waitFor([](bool &failed) -> QCoro::Task<> {
+            try {
+                co_await vx::hotel::syncDonHang(QStringLiteral("kho1"));
+                co_await vx::hotel::syncChiTietDon(QStringLiteral("kho1"));
+            } catch (...) {
+                std::fprintf(stderr, "download failed: %s\n",
+                    qPrintable(vx::describeError(std::current_exception())));
+                failed = true;
+            }
+        }(failed));
+        if (failed)
+            return 1;
+        ours = std::min(ours, msSince(t));
+
+        std::vector<vx::data::TableRows> tables = convertedTables();
+        t.restart();
+        vx::bench::waitFor([](std::vector<vx::data::TableRows> rows) -> QCoro::Task<> {
+            co_await vx::data::replaceTables(std::move(rows));
+        }(std::move(tables)));
+        bare = std::min(bare, msSince(t));
+    }
+    const qint64 stored = [&] {
+        qint64 n = 0;
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            const auto rows = co_await db.rawQuery(
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM donhang) + (SELECT COUNT(*) FROM chitietdon) AS n"));
+            n = rows.first().value("n").toLongLong();
+        }());
+        return n;
+    }();
+    server.stop();
+    serving.join();
+
+    std::printf("hotel orders download, %d orders + %d lines (%lld rows stored), best of %d\n", Orders, Lines,
+        qlonglong(stored), Runs);
+    std::printf("  download (fetch, read, replace): %9.1f ms\n", ours);
+    std::printf("  replace of converted rows:       %9.1f ms\n", bare);
+    std::printf("  ratio:                           %9.2f x (aim <= 2)\n", ours / bare);
+    return 0;
+}

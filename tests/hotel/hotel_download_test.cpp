@@ -1,0 +1,222 @@
+// The hub's table downloads against the fake backend: the requests as sent,
+// and what each rule leaves in its table for each kind of reply.
+#include "core/detach.h"
+#include "core/errors.h"
+#include "hotel_fixture.h"
+
+using namespace vx::test;
+namespace hs = vx::hotel;
+
+namespace {
+
+class HotelDownload : public HubTest {
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        run(db().database());
+    }
+    // The error a task throws, as its text; empty when it succeeds.
+    template <class T> QString failureOf(QCoro::Task<T> &&task)
+    {
+        try {
+            run(std::move(task));
+        } catch (...) {
+            return vx::describeError(std::current_exception());
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(HotelDownload, RequestsCarryTheEncodedUserAndTheStampWithItsSpaceAsPercent20)
+{
+    backend.on("GET", ".*", Reply::json("[]"));
+    prefs().setString("last_dshang_sync", "2024-05-09 08:00:00");
+    run(hs::syncDonHang("a b"));
+    run(hs::syncChiTietDon("kho/1+x"));
+    run(hs::syncDSHang());
+    run(hs::syncKhuVucKho());
+    run(hs::syncKhuVucKhoChiTiet());
+    run(hs::syncTonKho());
+
+    QStringList lines;
+    for (const RecordedRequest &r : backend.requests())
+        lines << r.requestLine;
+    EXPECT_EQ(lines,
+        (QStringList {"GET /hoteldonhang/a%20b?last_sync=2023-01-01%2000:00:00 HTTP/1.1",
+            "GET /hotelchitietdon/kho%2F1%2Bx?last_sync=2023-01-01%2000:00:00 HTTP/1.1",
+            "GET /hoteldshang/?last_sync=2024-05-09%2008:00:00 HTTP/1.1", "GET /hotelkhuvuckho HTTP/1.1",
+            "GET /hotelkhuvuckhochitiet HTTP/1.1",
+            "GET /hoteltonkho/?last_sync=2023-01-01%2000:00:00 HTTP/1.1"}));
+    EXPECT_TRUE(backend.requests().first().header("Authorization").startsWith("Bearer "));
+}
+
+TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
+{
+    const auto seed = [this] {
+        run(db().rawQuery("DELETE FROM donhang"));
+        run(db().rawQuery("DELETE FROM kho"));
+        run(db().rawQuery("DELETE FROM khuvuckho"));
+        run(db().rawQuery("INSERT INTO donhang (soPhieu, trangThai) VALUES ('OLD1', 'Gửi'), ('OLD2', 'Duyệt')"));
+        run(db().rawQuery("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho cũ')"));
+        run(db().rawQuery("INSERT INTO khuvuckho (khuVucKhoID, khoHangID) VALUES ('A0', 'K0')"));
+    };
+    enum Table { Orders, Warehouses, Areas };
+    const struct {
+        const char *name;
+        Table table;
+        QByteArray reply;
+        QStringList after;
+        bool fails;
+    } cases[] = {
+        {"orders []", Orders, "[]", {}, false},
+        {"orders {}", Orders, "{}", {"OLD1", "OLD2"}, false},
+        {"orders replaced", Orders, R"([{"soPhieu":"N1","tongCong":"1200"},{"soPhieu":"N2"}])", {"N1", "N2"}, false},
+        {"orders bad element", Orders, R"([{"soPhieu":"N1"},{"soPhieu":7}])", {"OLD1", "OLD2"}, true},
+        {"orders not an object", Orders, R"([{"soPhieu":"N1"},3])", {"OLD1", "OLD2"}, true},
+        {"orders repeated soPhieu", Orders, R"([{"soPhieu":"N1"},{"soPhieu":"N1"}])", {"OLD1", "OLD2"}, true},
+        {"warehouses []", Warehouses, "[]", {"K1 Kho cũ"}, false},
+        {"warehouses {}", Warehouses, "{}", {"K1 Kho cũ"}, false},
+        {"warehouses upserted", Warehouses, R"([{"khoHangID":"K1","tenKho":"Kho mới"},{"khoHangID":"K2","tenKho":"Kho 2"}])",
+            {"K1 Kho mới", "K2 Kho 2"}, false},
+        // The element before the one without its key stays written.
+        {"warehouse without key", Warehouses, R"([{"khoHangID":"K2","tenKho":"Kho 2"},{"tenKho":"?"},{"khoHangID":"K3"}])",
+            {"K1 Kho cũ", "K2 Kho 2"}, true},
+        {"warehouse bad element", Warehouses, R"([{"khoHangID":"K2","tenKho":"Kho 2"},{"khoHangID":"K3","tenKho":5}])",
+            {"K1 Kho cũ", "K2 Kho 2"}, true},
+        {"areas []", Areas, "[]", {"A0 K0"}, false},
+        {"areas {}", Areas, "{}", {"A0 K0"}, false},
+        {"areas with an empty id", Areas, R"([{"khuVucKhoID":"A1","khoHangID":""},{"khuVucKhoID":7,"khoHangID":"K1"},{"khuVucKhoID":"A3"}])",
+            {"7 K1"}, false},
+        {"areas not an object", Areas, R"([{"khuVucKhoID":"A1","khoHangID":"K1"},"x"])", {"A0 K0"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        QString failure;
+        QStringList after;
+        switch (c.table) {
+        case Orders:
+            backend.on("GET", "/hoteldonhang/.*", Reply::json(c.reply));
+            failure = failureOf(hs::syncDonHang("u"));
+            after = column("SELECT soPhieu FROM donhang ORDER BY soPhieu");
+            break;
+        case Warehouses:
+            backend.on("GET", "/hotelkho/", Reply::json(c.reply));
+            failure = failureOf(hs::syncKho());
+            after = column("SELECT khoHangID || ' ' || coalesce(tenKho, '') FROM kho ORDER BY khoHangID");
+            break;
+        case Areas:
+            backend.on("GET", "/hotelkhuvuckho", Reply::json(c.reply));
+            failure = failureOf(hs::syncKhuVucKho());
+            after = column("SELECT khuVucKhoID || ' ' || khoHangID FROM khuvuckho ORDER BY khuVucKhoID");
+            break;
+        }
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(!failure.isEmpty(), c.fails) << failure.toStdString();
+    }
+}
+
+TEST_F(HotelDownload, ColumnsAndFlagsAreStoredAsTheRecordsReadThem)
+{
+    backend.on("GET", "/hoteldshang/",
+        Reply::json(R"([{"uid":"H1","tenSanPham":"Khăn","hangTieuHao":true,"coThoiHan":false,"counter":"12"},)"
+                    R"({"UID":"H2","hangTieuHao":"1"}])"));
+    backend.on("GET", "/hotelkhuvuckhochitiet",
+        Reply::json(R"([{"chiTietID":"C1","khuVucKhoID":"A1","tang":2,"viTri":"Kệ 1","dungTich":"150"},)"
+                    R"({"chiTietID":"C2","khuVucKhoID":"A1","dungTich":"nhiều"}])"));
+    run(hs::syncDSHang());
+    EXPECT_TRUE(run(hs::syncKhuVucKhoChiTiet()));
+
+    const auto goods = select("SELECT uid, tenSanPham AS name, counter AS n, hangTieuHao AS used, coThoiHan AS expires "
+                              "FROM dshang ORDER BY uid");
+    ASSERT_EQ(goods.size(), 2);
+    EXPECT_EQ(goods[0].value("name").toString(), "Khăn");
+    EXPECT_EQ(goods[0].value("n").toLongLong(), 12);
+    EXPECT_EQ(goods[0].value("used"), QVariant(qint64(1)));
+    EXPECT_EQ(goods[0].value("expires"), QVariant(qint64(0)));
+    EXPECT_EQ(goods[1].value("used"), QVariant(qint64(1)));
+    EXPECT_EQ(goods[1].value("expires"), QVariant(qint64(0)));
+
+    const auto places = select("SELECT chiTietID, tang AS tang, viTri, dungTich AS volume FROM khuvuckhochitiet "
+                               "ORDER BY chiTietID");
+    ASSERT_EQ(places.size(), 2);
+    EXPECT_EQ(places[0].value("tang").toString(), "2");
+    EXPECT_EQ(places[0].value("volume"), QVariant(qint64(150)));
+    EXPECT_TRUE(places[1].value("volume").isNull());
+
+    // An empty reply leaves the locations as they were and says so.
+    backend.on("GET", "/hotelkhuvuckhochitiet", Reply::json("[]"));
+    EXPECT_FALSE(run(hs::syncKhuVucKhoChiTiet()));
+    EXPECT_EQ(count("khuvuckhochitiet"), 2);
+}
+
+TEST_F(HotelDownload, AFailedStatusNamesTheTableAndNotJsonFails)
+{
+    backend.on("GET", "/hotelkho/", Reply::json("[]", 404));
+    EXPECT_EQ(failureOf(hs::syncKho()), "Exception: Failed to sync Kho data. Status code: 404");
+    backend.on("GET", "/hotellohang/", Reply::json("[]", 500));
+    EXPECT_EQ(failureOf(hs::syncLoHang()), "Exception: Failed to sync LoHang data. Status code: 500");
+    run(db().rawQuery("INSERT INTO lohang (loHangID) VALUES ('L0')"));
+    backend.on("GET", "/hotellohang/", Reply::json("<html>"));
+    EXPECT_FALSE(failureOf(hs::syncLoHang()).isEmpty());
+    EXPECT_EQ(count("lohang"), 1);
+}
+
+TEST_F(HotelDownload, TwoDownloadsOfOneTableRunOneAfterTheOther)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    QList<bool> gateOpenOnArrival;
+    int calls = 0;
+    backend.on("GET", "/hoteldonhang/.*", [&, gate](const RecordedRequest &) {
+        const int n = ++calls;
+        gateOpenOnArrival << gate->isOpen();
+        if (n == 1)
+            return Reply::json(R"([{"soPhieu":"A1"},{"soPhieu":"A2"}])").heldBy(gate);
+        return Reply::json(R"([{"soPhieu":"A1"},{"soPhieu":"B2"}])");
+    });
+    bool firstDone = false, secondDone = false;
+    QString firstError, secondError;
+    auto first = [&]() -> QCoro::Task<> {
+        try {
+            co_await hs::syncDonHang("u");
+        } catch (...) {
+            firstError = vx::describeError(std::current_exception());
+        }
+        firstDone = true;
+    };
+    auto second = [&]() -> QCoro::Task<> {
+        try {
+            co_await hs::syncDonHang("u");
+        } catch (...) {
+            secondError = vx::describeError(std::current_exception());
+        }
+        secondDone = true;
+    };
+    vx::detach(first());
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    vx::detach(second());
+    // The second waits for the first: its request has not gone out yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.count(), 1);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }));
+    EXPECT_EQ(firstError, "");
+    EXPECT_EQ(secondError, "");
+    EXPECT_EQ(gateOpenOnArrival, (QList<bool> {false, true}));
+    EXPECT_EQ(column("SELECT soPhieu FROM donhang ORDER BY soPhieu"), (QStringList {"A1", "B2"}));
+}
+
+TEST(HotelAppVersion, ReadsTheBuildAfterThePlus)
+{
+    const auto v = hs::AppVersion::fromString("2.0.1+45");
+    EXPECT_EQ(v.version, "2.0.1");
+    EXPECT_EQ(v.build, 45);
+    EXPECT_EQ(v.toString(), "2.0.1+45");
+    for (const char *bad : {"2.0.1", "2.0.1+", "2.0.1+4x", "2.0.1+4.5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(hs::AppVersion::fromString(bad), vx::FormatError);
+    }
+}
