@@ -205,13 +205,15 @@ QVariantMap ObjectView::toMap() const
 class ListWalker {
 public:
     ListWalker(const KeyPlan &plan,
-        const std::function<void(qsizetype, const ObjectView &)> &visit)
+        const std::function<void(qsizetype, const ObjectView &)> &visit,
+        const std::function<void(qsizetype)> *skipped = nullptr)
         : m_plan(*plan.d)
         , m_visit(visit)
         , m_values(m_plan.keys.size())
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
+        , m_skipped(skipped)
     {
     }
 
@@ -230,6 +232,12 @@ public:
             od::document doc = m_parser.iterate(text);
             for (auto element : doc.get_array()) {
                 od::value v = element.value();
+                if (v.type() != od::json_type::object && m_skipped) {
+                    // Still read through, so that a broken value fails the list.
+                    (void)valueOf(v);
+                    (*m_skipped)(m_index++);
+                    continue;
+                }
                 if (v.type() != od::json_type::object)
                     throw vx::FormatError(
                         QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
@@ -326,15 +334,18 @@ private:
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;
+    const std::function<void(qsizetype)> *m_skipped = nullptr;
     std::vector<const TargetMap::value_type *> m_lastAt;
     std::vector<char> m_buffer;
     od::parser m_parser;
     qsizetype m_index = 0;
 };
 
-void readObjects(const QByteArray &body, const KeyPlan &plan,
+namespace {
+
+void walkList(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype, const ObjectView &)> &visit,
-    const std::function<void(qsizetype)> &everyRun)
+    const std::function<void(qsizetype)> *skipped, const std::function<void(qsizetype)> &everyRun)
 {
     // The top-level array is cut into runs of whole elements at its own
     // commas; strings and nesting are followed so that no inner comma cuts.
@@ -350,7 +361,7 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
     if (p[i] != '[')
         throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON"));
     ++i;
-    ListWalker walker(plan, visit);
+    ListWalker walker(plan, visit, skipped);
     size_t runStart = i;
     bool anyComma = false;
     int depth = 0;
@@ -404,6 +415,22 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
         if (everyRun)
             everyRun(walker.count());
     }
+}
+
+} // namespace
+
+void readObjects(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &everyRun)
+{
+    walkList(body, plan, visit, nullptr, everyRun);
+}
+
+void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &skipped, const std::function<void(qsizetype)> &everyRun)
+{
+    walkList(body, plan, visit, &skipped, everyRun);
 }
 
 bool opensList(const QByteArray &body)

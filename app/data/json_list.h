@@ -84,6 +84,14 @@ void readObjects(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype, const ObjectView &)> &visit,
     const std::function<void(qsizetype)> &everyRun = {});
 
+// As readObjects, but an element that is not an object is left out: it is
+// told to `skipped(index)` and the list goes on (for steps that log and skip
+// a bad element). Indexes count every element of the array.
+void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &skipped,
+    const std::function<void(qsizetype)> &everyRun = {});
+
 // Whether the body opens a JSON array (after blanks): for steps that name a
 // reply that is no list in their own words before reading it.
 bool opensList(const QByteArray &body);

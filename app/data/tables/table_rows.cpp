@@ -115,7 +115,9 @@ qint64 TableRows::store(
     }
     if (m_rows == 0)
         return 0;
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + sqlite::quoteIdentifier(m_table)
+    const QString sql = (m_plainInsert ? QStringLiteral("INSERT INTO ")
+                                       : QStringLiteral("INSERT OR REPLACE INTO "))
+        + sqlite::quoteIdentifier(m_table)
         + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     const std::shared_ptr<sqlite::Statement> statement = db.cached(sql);
     sqlite3_stmt *st = statement->handle();

@@ -53,6 +53,9 @@ public:
     void clearOnly(QString where, QVariantList args = {});
     // Not cleared at all: the rows are added (INSERT OR REPLACE).
     void clearNothing() { m_clear = Clear::Nothing; }
+    // A plain INSERT: a repeated key fails the store (and so the whole
+    // replace) instead of replacing the earlier row.
+    void insertPlainly() { m_plainInsert = true; }
 
     // Clears and inserts on `db`, inside the caller's transaction; gives the
     // number of rows inserted. A column the table lacks throws vx::DbError
@@ -68,6 +71,7 @@ private:
     qsizetype m_rows = 0;
     int m_inRow = 0;
     Clear m_clear = Clear::All;
+    bool m_plainInsert = false;
     QString m_where;
     QVariantList m_whereArgs;
 };
