@@ -1,7 +1,7 @@
 // The manager's history download without the network: step 1 over 20,000
-// report objects and step 6 over 50,000 time-sheet objects (decode, convert,
-// replace the table), against decoding the same bodies and writing rows made
-// beforehand with the batch form. Prints the best of several runs and the ratio.
+// report objects and step 6 over 50,000 time-sheet objects (read, convert,
+// replace the table), against the anchor (download_anchor.h) and against the
+// path before the one download path (value tree, maps, ColumnMap inserts).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +20,6 @@
 #include "platform/registry.h"
 #include "projects/manager/manager_history.h"
 
-using vx::data::ColumnMap;
 using vx::data::DBHelper;
 
 namespace {
@@ -65,9 +64,8 @@ QByteArray timesheetBody(int n)
 }
 
 struct Timing {
-    double ours = 1e18;
-    double baseline = 1e18;
-    std::vector<double> vsAnchor;
+    std::vector<double> ours, today, anchor, vsAnchor, vsToday, todayVsAnchor;
+    bool sameAsAnchor = false, sameAsToday = false;
 };
 
 std::vector<vx::bench::AnchorColumn> managerAnchorColumns(const QStringList &names)
@@ -82,34 +80,64 @@ std::vector<vx::bench::AnchorColumn> managerAnchorColumns(const QStringList &nam
     return out;
 }
 
-template <class Ours, class Rows>
-Timing measure(const QByteArray &body, const QString &table, Ours ours, const Rows &prepared,
-    int runs, const std::vector<vx::bench::AnchorColumn> &anchor)
+// Runs the step (the one download path), today's path (the value tree, the
+// maps, the ColumnMap inserts) and the anchor in turn, alternating their order.
+template <class Ours, class Today>
+Timing measure(const QByteArray &body, const QString &table, const QStringList &columns,
+    Ours ours, Today today, int runs, const std::vector<vx::bench::AnchorColumn> &anchor)
 {
-    Timing best;
-    auto &db = DBHelper::instance();
-    sqlite3 *handle = db.openConnection()->handle();
+    Timing out;
+    sqlite3 *handle = DBHelper::instance().openConnection()->handle();
+    const std::string name = table.toStdString();
+    vx::bench::anchorDownload(handle, body, name, anchor);
+    const std::string anchorRows = vx::bench::tableFingerprint(handle, name, columns);
+    vx::bench::waitFor(ours(body));
+    const std::string ourRows = vx::bench::tableFingerprint(handle, name, columns);
+    vx::bench::waitFor(today(body));
+    const std::string todayRows = vx::bench::tableFingerprint(handle, name, columns);
+    out.sameAsAnchor = anchorRows == ourRows;
+    out.sameAsToday = todayRows == ourRows;
     for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        vx::bench::anchorDownload(handle, body, table.toStdString(), anchor);
-        const double anchorMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        vx::bench::waitFor(ours(body));
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-        best.ours = std::min(best.ours, oursMs);
-        best.vsAnchor.push_back(oursMs / anchorMs);
-
-        t.restart();
-        const QVariantList decoded = vx::manager::decodeHistoryArray(body, table);
-        vx::bench::waitFor(db.clearTable(table));
-        vx::bench::waitFor(db.transactionalBatchInsert(table, prepared));
-        best.baseline = std::min(best.baseline, double(t.nsecsElapsed()) / 1e6);
-        if (decoded.size() != prepared.size())
-            std::fprintf(stderr, "decoded %lld of %lld\n", qlonglong(decoded.size()),
-                qlonglong(prepared.size()));
+        double t3[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + r) % 3;
+            QElapsedTimer t;
+            t.start();
+            if (which == 0)
+                vx::bench::waitFor(ours(body));
+            else if (which == 1)
+                vx::bench::waitFor(today(body));
+            else
+                vx::bench::anchorDownload(handle, body, name, anchor);
+            t3[which] = double(t.nsecsElapsed()) / 1e6;
+        }
+        out.ours.push_back(t3[0]);
+        out.today.push_back(t3[1]);
+        out.anchor.push_back(t3[2]);
+        out.vsAnchor.push_back(t3[0] / t3[2]);
+        out.vsToday.push_back(t3[1] / t3[0]);
+        out.todayVsAnchor.push_back(t3[1] / t3[2]);
     }
-    return best;
+    return out;
+}
+
+void report(const char *what, const Timing &t)
+{
+    using vx::bench::median;
+    std::printf("%s\n", what);
+    std::printf("  same rows as the anchor: %s; as before: %s\n", t.sameAsAnchor ? "yes" : "NO",
+        t.sameAsToday ? "yes" : "NO");
+    std::printf("  step %8.1f ms, anchor %8.1f ms, before %8.1f ms (medians)\n", median(t.ours),
+        median(t.anchor), median(t.today));
+    std::printf("  step / anchor %.2fx, before / anchor %.2fx, before / step %.2fx faster now\n",
+        median(t.vsAnchor), median(t.todayVsAnchor), median(t.vsToday));
+}
+
+QCoro::Task<> replaceWith(vx::data::TableRows rows)
+{
+    std::vector<vx::data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await vx::data::replaceTables(std::move(tables));
 }
 
 } // namespace
@@ -128,41 +156,37 @@ int main(int argc, char **argv)
     auto &db = DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 
-    constexpr int Runs = 5;
+    constexpr int Runs = 7;
     const QDateTime now = QDateTime::currentDateTime();
 
     const QByteArray reports = reportsBody(20000);
-    const auto reportRows = DBHelper::rowsOf(
-        vx::manager::taskHistoryRows(vx::manager::decodeHistoryArray(reports, "taskhistory"), now));
+    const QStringList reportColumns = vx::data::columnNames<vx::data::TaskHistoryModel>();
     const Timing step1 = measure(
-        reports, QStringLiteral("taskhistory"),
+        reports, QStringLiteral("taskhistory"), reportColumns,
+        [&](const QByteArray &body) { return replaceWith(vx::manager::taskHistoryTableRows(body, now)); },
         [&](const QByteArray &body) -> QCoro::Task<> {
             const auto rows = vx::manager::taskHistoryRows(
                 vx::manager::decodeHistoryArray(body, "taskhistory"), now);
             co_await DBHelper::instance().replaceTable(
                 QStringLiteral("taskhistory"), DBHelper::rowsOf(rows));
         },
-        reportRows, Runs,
-        managerAnchorColumns(vx::data::columnNames<vx::data::TaskHistoryModel>()));
+        Runs, managerAnchorColumns(reportColumns));
 
     const QByteArray sheets = timesheetBody(50000);
-    const auto sheetRows = DBHelper::rowsOf(
-        vx::manager::timesheetRows(vx::manager::decodeHistoryArray(sheets, "chamcongcn")).rows);
+    const QStringList sheetColumns = vx::data::columnNames<vx::data::ChamCongCNModel>();
     const Timing step6 = measure(
-        sheets, QStringLiteral("chamcongcn"),
+        sheets, QStringLiteral("chamcongcn"), sheetColumns,
+        [&](const QByteArray &body) { return replaceWith(vx::manager::timesheetTableRows(body).rows); },
         [&](const QByteArray &body) -> QCoro::Task<> {
             const auto converted
                 = vx::manager::timesheetRows(vx::manager::decodeHistoryArray(body, "chamcongcn"));
             co_await DBHelper::instance().replaceTable(
                 QStringLiteral("chamcongcn"), DBHelper::rowsOf(converted.rows));
         },
-        sheetRows, Runs, managerAnchorColumns(vx::data::columnNames<vx::data::ChamCongCNModel>()));
+        Runs, managerAnchorColumns(sheetColumns));
 
-    std::printf("step 1, 20000 reports:     %8.1f ms, baseline %8.1f ms, ratio %.2fx\n", step1.ours,
-        step1.baseline, step1.ours / step1.baseline);
-    std::printf("step 6, 50000 time sheets: %8.1f ms, baseline %8.1f ms, ratio %.2fx\n", step6.ours,
-        step6.baseline, step6.ours / step6.baseline);
-    std::printf("against the anchor (median of pairwise ratios): step 1 %.2fx, step 6 %.2fx\n",
-        vx::bench::median(step1.vsAnchor), vx::bench::median(step6.vsAnchor));
+    std::printf("(%d runs each, alternating; medians of pairwise ratios)\n", Runs);
+    report("step 1, 20000 reports:", step1);
+    report("step 6, 50000 time sheets:", step6);
     return 0;
 }

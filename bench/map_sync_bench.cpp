@@ -1,16 +1,17 @@
-// The zone and position steps of the map download (conversion of the
-// decoded answer, clearing and plain inserts in one transaction) for 2,000
-// zones and 20,000 positions, against a bare sqlite3 insert loop of the same
-// rows; prints both times and their ratio (best of several runs).
+// The zone and position steps of the map download without the network (read
+// the reply, convert, clear and insert in one transaction) for 2,000 zones
+// and 20,000 positions, against the anchor (download_anchor.h) and against
+// the path before the one download path (value tree, maps, ColumnMap
+// inserts). Runs alternate; figures are medians of the pairwise ratios.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <optional>
-#include <sqlite3.h>
 
+#include "bench_wait.h"
+#include "download_anchor.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "maps/map_sync.h"
@@ -21,69 +22,84 @@
 
 namespace {
 
-void wait(QCoro::Task<> &&task)
+constexpr int ZoneStep = 3;
+constexpr int PositionStep = 5;
+
+QByteArray zonesBody(int n)
 {
-    bool done = false;
-    auto runner = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto t = runner(std::move(task));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QByteArray out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(
+            R"({"zoneUID":"zone_%1","floorUID":"f%2","tenKhuVuc":"Khu vực %1",)"
+            R"("cacDiemMoc":"[{\"x\":1.0,\"y\":2.0},{\"x\":3.0,\"y\":2.0},{\"x\":3.0,\"y\":5.0}]",)"
+            R"("mauSac":"#2196f3"})")
+                   .arg(i)
+                   .arg(i % 20)
+                   .toUtf8();
+    }
+    return out + "]";
 }
 
-QVariantList zones(int n)
+QByteArray positionsBody(int n)
 {
-    QVariantList out;
-    for (int i = 0; i < n; ++i)
-        out.append(QVariantMap { { "zoneUID", QString("zone_%1").arg(i) },
-            { "floorUID", QString("f%1").arg(i % 20) },
-            { "tenKhuVuc", QString("Khu vực %1").arg(i) },
-            { "cacDiemMoc", QString(R"([{"x":1.0,"y":2.0},{"x":3.0,"y":2.0},{"x":3.0,"y":5.0}])") },
-            { "mauSac", QString("#2196f3") } });
-    return out;
+    QByteArray out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(R"({"UID":"p%1","MapList":"Tòa A","MapFloor":"Tầng %2",)"
+                              R"("MapZone":"Khu vực %3","ViTri":"VT %1"})")
+                   .arg(i)
+                   .arg(i % 20)
+                   .arg(i % 2000)
+                   .toUtf8();
+    }
+    return out + "]";
 }
 
-QVariantList positions(int n)
+QCoro::Task<> ourSteps(const QByteArray &zones, const QByteArray &positions)
 {
-    QVariantList out;
-    for (int i = 0; i < n; ++i)
-        out.append(QVariantMap { { "UID", QString("p%1").arg(i) }, { "MapList", QString("Tòa A") },
-            { "MapFloor", QString("Tầng %1").arg(i % 20) },
-            { "MapZone", QString("Khu vực %1").arg(i % 2000) },
-            { "ViTri", QString("VT %1").arg(i) } });
-    return out;
+    co_await vx::maps::writeMapRows(vx::maps::mapStepRows(ZoneStep, zones));
+    co_await vx::maps::writeMapRows(vx::maps::mapStepRows(PositionStep, positions));
 }
 
-// The same rows through a prepared statement per table, in one transaction each.
-void bareLoop(sqlite3 *db, const QVariantList &z, const QVariantList &p)
+QCoro::Task<> todaySteps(const QByteArray &zones, const QByteArray &positions)
 {
-    const auto run = [db](const char *clear, const char *sql, const QVariantList &list,
-                         const QStringList &keys) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, clear, nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        for (const QVariant &v : list) {
-            const QVariantMap m = v.toMap();
-            for (int k = 0; k < keys.size(); ++k) {
-                const QByteArray text = m.value(keys[k]).toString().toUtf8();
-                sqlite3_bind_text(st, k + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    };
-    run("DELETE FROM Map_Zone",
-        "INSERT INTO Map_Zone (zoneUID, floorUID, tenKhuVuc, cacDiemMoc, mauSac) VALUES (?, ?, ?, "
-        "?, ?)",
-        z, { "zoneUID", "floorUID", "tenKhuVuc", "cacDiemMoc", "mauSac" });
-    run("DELETE FROM Map_Position",
-        "INSERT INTO Map_Position (uid, mapList, mapFloor, mapZone, viTri) VALUES (?, ?, ?, ?, ?)",
-        p, { "UID", "MapList", "MapFloor", "MapZone", "ViTri" });
+    const QVariantList z = QJsonDocument::fromJson(zones).toVariant().toList();
+    co_await vx::maps::writeMapStep(ZoneStep, vx::maps::convertMapElements(ZoneStep, z));
+    const QVariantList p = QJsonDocument::fromJson(positions).toVariant().toList();
+    co_await vx::maps::writeMapStep(PositionStep, vx::maps::convertMapElements(PositionStep, p));
+}
+
+const std::vector<vx::bench::AnchorColumn> &zoneColumns()
+{
+    static const std::vector<vx::bench::AnchorColumn> c { { "zoneUID", "zoneUID" },
+        { "floorUID", "floorUID" }, { "tenKhuVuc", "tenKhuVuc" }, { "cacDiemMoc", "cacDiemMoc" },
+        { "mauSac", "mauSac" } };
+    return c;
+}
+
+const std::vector<vx::bench::AnchorColumn> &positionColumns()
+{
+    static const std::vector<vx::bench::AnchorColumn> c { { "UID", "uid" },
+        { "MapList", "mapList" }, { "MapFloor", "mapFloor" }, { "MapZone", "mapZone" },
+        { "ViTri", "viTri" } };
+    return c;
+}
+
+void anchorSteps(sqlite3 *db, const QByteArray &zones, const QByteArray &positions)
+{
+    vx::bench::anchorDownload(db, zones, "Map_Zone", zoneColumns());
+    vx::bench::anchorDownload(db, positions, "Map_Position", positionColumns());
+}
+
+std::string fingerprint(sqlite3 *db)
+{
+    return vx::bench::tableFingerprint(
+               db, "Map_Zone", { "zoneUID", "floorUID", "tenKhuVuc", "cacDiemMoc", "mauSac" })
+        + vx::bench::tableFingerprint(
+            db, "Map_Position", { "uid", "mapList", "mapFloor", "mapZone", "viTri" });
 }
 
 } // namespace
@@ -98,26 +114,47 @@ int main(int argc, char **argv)
     r.add(vx::platform::channel::Preferences,
         std::make_shared<vx::platform::JsonPreferences>(QDir(dir.path()).filePath("prefs.json")));
     auto &helper = vx::data::DBHelper::instance();
-    wait([&]() -> QCoro::Task<> { co_await helper.database(); }());
+    vx::bench::waitFor([&]() -> QCoro::Task<> { co_await helper.database(); }());
+    sqlite3 *handle = helper.openConnection()->handle();
 
-    const QVariantList z = zones(2000), p = positions(20000);
-    const int runs = 5;
-    qint64 best = -1, bestBare = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        wait([&]() -> QCoro::Task<> {
-            co_await vx::maps::writeMapStep(3, vx::maps::convertMapElements(3, z));
-            co_await vx::maps::writeMapStep(5, vx::maps::convertMapElements(5, p));
-        }());
-        const qint64 ours = t.nsecsElapsed();
-        t.restart();
-        bareLoop(helper.openConnection()->handle(), z, p);
-        const qint64 bare = t.nsecsElapsed();
-        best = best < 0 ? ours : std::min(best, ours);
-        bestBare = bestBare < 0 ? bare : std::min(bestBare, bare);
+    const QByteArray zones = zonesBody(2000), positions = positionsBody(20000);
+    anchorSteps(handle, zones, positions);
+    const std::string anchorRows = fingerprint(handle);
+    vx::bench::waitFor(ourSteps(zones, positions));
+    const std::string ourRows = fingerprint(handle);
+    vx::bench::waitFor(todaySteps(zones, positions));
+    const std::string todayRows = fingerprint(handle);
+
+    constexpr int Runs = 7;
+    std::vector<double> oursMs, todayMs, anchorMs, vsAnchor, vsToday, todayVsAnchor;
+    for (int run = 0; run < Runs; ++run) {
+        double t3[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + run) % 3;
+            QElapsedTimer t;
+            t.start();
+            if (which == 0)
+                vx::bench::waitFor(ourSteps(zones, positions));
+            else if (which == 1)
+                vx::bench::waitFor(todaySteps(zones, positions));
+            else
+                anchorSteps(handle, zones, positions);
+            t3[which] = double(t.nsecsElapsed()) / 1e6;
+        }
+        oursMs.push_back(t3[0]);
+        todayMs.push_back(t3[1]);
+        anchorMs.push_back(t3[2]);
+        vsAnchor.push_back(t3[0] / t3[2]);
+        vsToday.push_back(t3[1] / t3[0]);
+        todayVsAnchor.push_back(t3[1] / t3[2]);
     }
-    std::printf("map zone+position steps: %.1f ms, bare sqlite3 loop: %.1f ms, ratio %.2f\n",
-        best / 1e6, bestBare / 1e6, double(best) / double(bestBare));
+    using vx::bench::median;
+    std::printf("map zone+position steps, 2000 zones + 20000 positions (%d runs, alternating)\n", Runs);
+    std::printf("  same rows as the anchor: %s; as before: %s\n", anchorRows == ourRows ? "yes" : "NO",
+        todayRows == ourRows ? "yes" : "NO");
+    std::printf("  step %8.1f ms, anchor %8.1f ms, before %8.1f ms (medians)\n", median(oursMs),
+        median(anchorMs), median(todayMs));
+    std::printf("  step / anchor %.2fx, before / anchor %.2fx, before / step %.2fx faster now\n",
+        median(vsAnchor), median(todayVsAnchor), median(vsToday));
     return 0;
 }

@@ -213,6 +213,7 @@ public:
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
+        , m_skipped(skipped)
     {
     }
 
@@ -333,6 +334,7 @@ private:
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;
+    const std::function<void(qsizetype)> *m_skipped = nullptr;
     std::vector<const TargetMap::value_type *> m_lastAt;
     std::vector<char> m_buffer;
     od::parser m_parser;
@@ -461,6 +463,15 @@ std::optional<QByteArray> listMember(const QByteArray &body, const QString &key)
     if (array.raw_json().get(raw) != simdjson::SUCCESS)
         return std::nullopt;
     return QByteArray(raw.data(), qsizetype(raw.size()));
+}
+
+void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &skipped, const std::function<void(qsizetype)> &everyRun)
+{
+    readObjects(body, plan, visit, everyRun, [&skipped](qsizetype index, const QVariant &) {
+        skipped(index);
+    });
 }
 
 bool opensList(const QByteArray &body)

@@ -101,6 +101,14 @@ QVariantList readValues(const QByteArray &body);
 // including a body that is not JSON.
 std::optional<QByteArray> listMember(const QByteArray &body, const QString &key);
 
+// As readObjects, but an element that is not an object is left out: it is
+// told to `skipped(index)` and the list goes on (for steps that log and skip
+// a bad element). Indexes count every element of the array.
+void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
+    const std::function<void(qsizetype, const ObjectView &)> &visit,
+    const std::function<void(qsizetype)> &skipped,
+    const std::function<void(qsizetype)> &everyRun = {});
+
 // Whether the body opens a JSON array (after blanks): for steps that name a
 // reply that is no list in their own words before reading it.
 bool opensList(const QByteArray &body);

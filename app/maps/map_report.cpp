@@ -629,20 +629,20 @@ QCoro::Task<> MapReportScreen::syncMapReports()
     bool ok = false;
     try {
         status(QStringLiteral("Đang lấy báo cáo bản đồ từ server..."));
-        const QVariantList elements = co_await fetchMapReports();
+        const QByteArray body = co_await fetchMapReportsBody();
         // A screen closed meanwhile leaves the tables as they are.
         if (!self)
             co_return;
-        qCInfo(lcMaps).noquote() << QStringLiteral("Received %1 map reports").arg(elements.size());
-        status(QStringLiteral("Đang lưu %1 báo cáo vào cơ sở dữ liệu...").arg(elements.size()));
-        QList<vx::data::ColumnMap> rows = convertMapReports(elements, vx::Clock::current().now());
-        const int total = int(rows.size());
+        vx::data::TableRows rows = mapReportRows(body, vx::Clock::current().now());
+        const int total = int(rows.rowCount());
+        qCInfo(lcMaps).noquote() << QStringLiteral("Received %1 map reports").arg(total);
+        status(QStringLiteral("Đang lưu %1 báo cáo vào cơ sở dữ liệu...").arg(total));
         // The old reports go only together with the new ones being written.
         status(QStringLiteral("Đang xóa dữ liệu cũ..."));
         const BatchProgress progress = [status](int written, int all) {
             status(QStringLiteral("Đã lưu %1/%2 báo cáo...").arg(written).arg(all));
         };
-        co_await writeMapReports(std::move(rows), progress);
+        co_await writeMapReportRows(std::move(rows), progress);
         if (!self)
             co_return;
         status(QStringLiteral("Đang đồng bộ lịch công việc (checklist)..."));
@@ -690,16 +690,16 @@ QCoro::Task<> MapReportScreen::syncChecklist()
     QPointer<MapReportScreen> self(this);
     try {
         const QString name = m_tenBanDo;
-        const QVariantList elements = co_await fetchSchedule(name);
+        const QByteArray body = co_await fetchScheduleBody(name);
+        vx::data::TableRows rows = scheduleRows(body);
         qCInfo(lcMaps).noquote()
-            << QStringLiteral("Received %1 checklist rows").arg(elements.size());
-        QList<vx::data::ColumnMap> rows = convertScheduleRows(elements);
+            << QStringLiteral("Received %1 checklist rows").arg(rows.rowCount());
         const BatchProgress progress = [self](int written, int all) {
             if (self)
                 self->setStatus(
                     QStringLiteral("Đã lưu %1/%2 lịch công việc...").arg(written).arg(all));
         };
-        co_await writeSchedule(std::move(rows), progress);
+        co_await writeScheduleRows(std::move(rows), progress);
     } catch (const std::exception &e) {
         qCInfo(lcMaps).noquote() << QStringLiteral("Error syncing checklist: ")
                 + reportErrorText(e);

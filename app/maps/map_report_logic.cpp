@@ -16,6 +16,7 @@
 #include "core/prefs.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/json_list.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
 #include "http_client.h"
@@ -445,76 +446,171 @@ QDateTime saveLastSyncTime(const QDateTime &now)
 
 // ---------------------------------------------------------------- downloads
 
+namespace {
+
+const QStringList &mapReportColumns()
+{
+    static const QStringList columns { QStringLiteral("UID"), QStringLiteral("NguoiDung"),
+        QStringLiteral("TaskID"), QStringLiteral("KetQua"), QStringLiteral("Ngay"),
+        QStringLiteral("Gio"), QStringLiteral("ChiTiet"), QStringLiteral("ChiTiet2"),
+        QStringLiteral("ViTri"), QStringLiteral("BoPhan"), QStringLiteral("PhanLoai"),
+        QStringLiteral("HinhAnh"), QStringLiteral("GiaiPhap") };
+    return columns;
+}
+
+// Reads the map reports one element at a time, whatever holds them: first
+// UID wins, an element without a UID is left out, one that does not read is
+// logged and left out.
+class MapReportReader {
+public:
+    explicit MapReportReader(const QDateTime &now)
+        : m_now(now)
+        , m_today(now.date().toString(QStringLiteral("yyyy-MM-dd")))
+    {
+    }
+
+    // `value(key)` gives the element's value (invalid when missing);
+    // `append(value)` takes the row's values in mapReportColumns() order.
+    template <class Value, class Append>
+    bool read(const Value &value, const Append &append)
+    {
+        static const QString plainKeys[]
+            = { QStringLiteral("NguoiDung"), QStringLiteral("TaskID"), QStringLiteral("KetQua") };
+        static const QString laterKeys[] = { QStringLiteral("ChiTiet"), QStringLiteral("ChiTiet2"),
+            QStringLiteral("ViTri"), QStringLiteral("BoPhan") };
+        static const QString photoKey = QStringLiteral("HinhAnh");
+        static const QString solutionKey = QStringLiteral("GiaiPhap");
+        const auto valueOr = [&value](const QString &key) {
+            const QVariant v = value(key);
+            return data::value::isNull(v) ? QVariant(QString("")) : v;
+        };
+        const QVariant uidValue = value(QStringLiteral("UID"));
+        const QString uid
+            = data::value::isNull(uidValue) ? QString() : data::value::textForm(uidValue);
+        if (uid.isEmpty() || m_taken.contains(uid))
+            return false;
+        m_taken.insert(uid);
+        const QVariant ngayValue = value(QStringLiteral("Ngay"));
+        QString ngay = m_today;
+        if (!data::value::isNull(ngayValue)) {
+            if (!data::value::isText(ngayValue))
+                throw FormatError(QStringLiteral("Ngay không phải chuỗi"));
+            ngay = ngayValue.toString();
+        }
+        const QVariant gioValue = value(QStringLiteral("Gio"));
+        // Check every value before the first is handed over.
+        QVariant row[13];
+        int n = 0;
+        row[n++] = uid;
+        for (const QString &key : plainKeys)
+            row[n++] = valueOr(key);
+        auto stored = m_normalised.constFind(ngay);
+        if (stored == m_normalised.constEnd())
+            stored = m_normalised.insert(ngay, normalizeDateString(ngay, m_now));
+        row[n++] = *stored;
+        row[n++] = data::value::isNull(gioValue)
+            ? QVariant(m_now.time().toString(QStringLiteral("HH:mm:ss")))
+            : gioValue;
+        for (const QString &key : laterKeys)
+            row[n++] = valueOr(key);
+        row[n++] = MapReportKind;
+        row[n++] = valueOr(photoKey);
+        row[n++] = valueOr(solutionKey);
+        for (const QVariant &v : row)
+            append(v);
+        return true;
+    }
+
+private:
+    QDateTime m_now;
+    QString m_today;
+    QSet<QString> m_taken;
+    // Replies repeat a few dates many times: each is read once.
+    QHash<QString, QString> m_normalised;
+};
+
+void logMapReportProblem(const QString &error, const QString &data)
+{
+    qCInfo(lcMaps).noquote() << QStringLiteral("Error processing map report: ") + error;
+    qCInfo(lcMaps).noquote() << QStringLiteral("Problematic data: ") + data;
+}
+
+const char *const ScheduleKeys[]
+    = { "DUAN", "VITRI", "WEEKDAY", "START", "END", "TASK", "TUAN", "THANG", "NGAYBC" };
+
+template <class Value, class Append> void readScheduleRow(const Value &value, const Append &append)
+{
+    const QVariant taskId = value(QStringLiteral("TASKID"));
+    append(QStringLiteral("TASKID"), data::value::isNull(taskId) ? QVariant(newUuid()) : taskId);
+    for (const char *key : ScheduleKeys) {
+        const QString name = QString::fromLatin1(key);
+        const QVariant v = value(name);
+        append(name, data::value::isNull(v) ? QVariant(QString("")) : v);
+    }
+}
+
+void requireReportList(const QByteArray &body, const QString &what)
+{
+    if (!data::json::opensList(body))
+        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(what));
+}
+
+} // namespace
+
 QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDateTime &now)
 {
-    static const QString plainKeys[]
-        = { QStringLiteral("NguoiDung"), QStringLiteral("TaskID"), QStringLiteral("KetQua") };
-    static const QString laterKeys[] = { QStringLiteral("ChiTiet"), QStringLiteral("ChiTiet2"),
-        QStringLiteral("ViTri"), QStringLiteral("BoPhan") };
-    static const QString photoKey = QStringLiteral("HinhAnh");
-    static const QString solutionKey = QStringLiteral("GiaiPhap");
     QList<data::ColumnMap> rows;
     rows.reserve(elements.size());
-    QSet<QString> taken;
-    // Replies repeat a few dates many times: each is read once.
-    QHash<QString, QString> normalised;
-    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    const auto valueOr = [](const QVariantMap &object, const QString &key) {
-        const QVariant v = object.value(key);
-        return data::value::isNull(v) ? QVariant(QString("")) : v;
-    };
+    MapReportReader reader(now);
+    const QStringList &columns = mapReportColumns();
     for (const QVariant &element : elements) {
         try {
             if (element.metaType().id() != QMetaType::QVariantMap)
                 throw FormatError(QStringLiteral("phần tử không phải đối tượng JSON"));
             const QVariantMap object = element.toMap();
-            const QVariant uidValue = object.value(QStringLiteral("UID"));
-            const QString uid
-                = data::value::isNull(uidValue) ? QString() : data::value::textForm(uidValue);
-            if (uid.isEmpty() || taken.contains(uid))
-                continue;
-            taken.insert(uid);
-            const QVariant ngayValue = object.value(QStringLiteral("Ngay"));
-            QString ngay = today;
-            if (!data::value::isNull(ngayValue)) {
-                if (!data::value::isText(ngayValue))
-                    throw FormatError(QStringLiteral("Ngay không phải chuỗi"));
-                ngay = ngayValue.toString();
-            }
-            const QVariant gioValue = object.value(QStringLiteral("Gio"));
             data::ColumnMap row;
-            row.reserve(13);
-            row.append(QStringLiteral("UID"), uid);
-            for (const QString &key : plainKeys)
-                row.append(key, valueOr(object, key));
-            auto stored = normalised.constFind(ngay);
-            if (stored == normalised.constEnd())
-                stored = normalised.insert(ngay, normalizeDateString(ngay, now));
-            row.append(QStringLiteral("Ngay"), *stored);
-            row.append(QStringLiteral("Gio"),
-                data::value::isNull(gioValue)
-                    ? QVariant(now.time().toString(QStringLiteral("HH:mm:ss")))
-                    : gioValue);
-            for (const QString &key : laterKeys)
-                row.append(key, valueOr(object, key));
-            row.append(QStringLiteral("PhanLoai"), MapReportKind);
-            row.append(photoKey, valueOr(object, photoKey));
-            row.append(solutionKey, valueOr(object, solutionKey));
-            rows.append(std::move(row));
+            row.reserve(size_t(columns.size()));
+            int column = 0;
+            if (reader.read([&object](const QString &key) { return object.value(key); },
+                    [&](const QVariant &v) { row.append(columns[column++], v); }))
+                rows.append(std::move(row));
         } catch (const Error &e) {
-            qCInfo(lcMaps).noquote()
-                << QStringLiteral("Error processing map report: ") + e.message();
-            qCInfo(lcMaps).noquote()
-                << QStringLiteral("Problematic data: ") + reportJsonText(element);
+            logMapReportProblem(e.message(), reportJsonText(element));
         }
     }
     return rows;
 }
 
+data::TableRows mapReportRows(const QByteArray &body, const QDateTime &now)
+{
+    requireReportList(body, QStringLiteral("báo cáo bản đồ"));
+    data::TableRows rows(QStringLiteral("taskhistory"), mapReportColumns());
+    data::json::KeyPlan plan;
+    QHash<QString, int> slots;
+    for (const QString &key : mapReportColumns())
+        if (key != QLatin1String("PhanLoai"))
+            slots.insert(key, plan.add(key));
+    MapReportReader reader(now);
+    data::json::readObjectsSkipping(
+        body, plan,
+        [&](qsizetype, const data::json::ObjectView &object) {
+            try {
+                const auto value = [&](const QString &key) { return object.value(slots.value(key)); };
+                if (reader.read(value, [&rows](const QVariant &v) { rows.add(v); }))
+                    rows.endRow();
+            } catch (const Error &e) {
+                logMapReportProblem(e.message(), reportJsonText(object.toMap()));
+            }
+        },
+        [](qsizetype i) {
+            logMapReportProblem(QStringLiteral("phần tử không phải đối tượng JSON"),
+                QStringLiteral("(phần tử %1)").arg(i));
+        });
+    return rows;
+}
+
 QList<data::ColumnMap> convertScheduleRows(const QVariantList &elements)
 {
-    static const char *const keys[]
-        = { "DUAN", "VITRI", "WEEKDAY", "START", "END", "TASK", "TUAN", "THANG", "NGAYBC" };
     QList<data::ColumnMap> rows;
     rows.reserve(elements.size());
     for (const QVariant &element : elements) {
@@ -523,16 +619,29 @@ QList<data::ColumnMap> convertScheduleRows(const QVariantList &elements)
         const QVariantMap object = element.toMap();
         data::ColumnMap row;
         row.reserve(10);
-        const QVariant taskId = object.value(QStringLiteral("TASKID"));
-        row.append(
-            QStringLiteral("TASKID"), data::value::isNull(taskId) ? QVariant(newUuid()) : taskId);
-        for (const char *key : keys) {
-            const QVariant v = object.value(QLatin1String(key));
-            row.append(
-                QString::fromLatin1(key), data::value::isNull(v) ? QVariant(QString("")) : v);
-        }
+        readScheduleRow([&object](const QString &key) { return object.value(key); },
+            [&row](const QString &key, const QVariant &v) { row.append(key, v); });
         rows.append(std::move(row));
     }
+    return rows;
+}
+
+data::TableRows scheduleRows(const QByteArray &body)
+{
+    requireReportList(body, QStringLiteral("lịch công việc"));
+    QStringList columns { QStringLiteral("TASKID") };
+    data::json::KeyPlan plan;
+    plan.add(columns.first());
+    for (const char *key : ScheduleKeys) {
+        columns << QString::fromLatin1(key);
+        plan.add(columns.last());
+    }
+    data::TableRows rows(QStringLiteral("checklist"), columns);
+    data::json::readObjects(body, plan, [&](qsizetype, const data::json::ObjectView &object) {
+        readScheduleRow([&object](const QString &key) { return object.value(key); },
+            [&rows](const QString &, const QVariant &v) { rows.add(v); });
+        rows.endRow();
+    });
     return rows;
 }
 
@@ -555,6 +664,72 @@ QCoro::Task<> writeSchedule(QList<data::ColumnMap> rows, BatchProgress progress)
     connection->execute(QStringLiteral("DELETE FROM checklist"));
     writeReportRows(*connection, QStringLiteral("checklist"), rows, progress);
     tx.commit();
+}
+
+namespace {
+
+// Stores the rows inside the caller's transaction, telling every batch
+// written and the last, partial one.
+void storeReportRows(
+    sqlite::Database &connection, const data::TableRows &rows, const BatchProgress &progress)
+{
+    const int total = int(rows.rowCount());
+    std::function<void(qsizetype)> written;
+    if (progress)
+        written = [&progress, total](qsizetype n) { progress(int(n), total); };
+    rows.store(connection, written, ReportBatchSize);
+    if (progress && total % ReportBatchSize != 0)
+        progress(total, total);
+}
+
+} // namespace
+
+QCoro::Task<> writeMapReportRows(data::TableRows rows, BatchProgress progress)
+{
+    sqlite::Database *connection = co_await data::DBHelper::instance().database();
+    sqlite::Transaction tx(*connection);
+    const QVariantList kind { MapReportKind };
+    const qint64 deleted
+        = connection->execute(QStringLiteral("DELETE FROM taskhistory WHERE PhanLoai = ?"), kind);
+    qCInfo(lcMaps).noquote() << QStringLiteral("Deleted %1 old map reports").arg(deleted);
+    rows.clearNothing();
+    storeReportRows(*connection, rows, progress);
+    tx.commit();
+}
+
+QCoro::Task<> writeScheduleRows(data::TableRows rows, BatchProgress progress)
+{
+    sqlite::Database *connection = co_await data::DBHelper::instance().database();
+    sqlite::Transaction tx(*connection);
+    connection->execute(QStringLiteral("DELETE FROM checklist"));
+    rows.clearNothing();
+    storeReportRows(*connection, rows, progress);
+    tx.commit();
+}
+
+QCoro::Task<QByteArray> fetchMapReportsBody()
+{
+    const QString path = QStringLiteral("/mapreport");
+    const QUrl url = backendUrl(path);
+    const http::Headers noHeaders;
+    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
+    if (response.status != 200)
+        throw Error(QStringLiteral("Exception: Failed to load map reports: ")
+            + QString::number(response.status));
+    co_return response.body;
+}
+
+QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo)
+{
+    const QString prefix = QStringLiteral("/maplich/");
+    const QString what = QStringLiteral("tên bản đồ");
+    const QUrl url = backendUrl(prefix, tenBanDo, what);
+    const http::Headers noHeaders;
+    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
+    if (response.status != 200)
+        throw Error(QStringLiteral("Exception: Failed to load checklist: ")
+            + QString::number(response.status));
+    co_return response.body;
 }
 
 QCoro::Task<QVariantList> fetchMapReports()

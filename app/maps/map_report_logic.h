@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "data/column_map.h"
+#include "data/tables/table_rows.h"
 
 namespace vx::maps {
 
@@ -131,7 +132,16 @@ QList<data::ColumnMap> convertMapReports(const QVariantList &elements, const QDa
 // Throws FormatError for an element that is not an object.
 QList<data::ColumnMap> convertScheduleRows(const QVariantList &elements);
 
+// The same, read straight from the reply into the rows of taskhistory and
+// checklist; FormatError when the body is not a JSON list (and, for the
+// schedule, an element that is not an object).
+data::TableRows mapReportRows(const QByteArray &body, const QDateTime &now);
+data::TableRows scheduleRows(const QByteArray &body);
+
 using BatchProgress = std::function<void(int written, int total)>;
+// As writeMapReports and writeSchedule, for rows read straight from the reply.
+QCoro::Task<> writeMapReportRows(data::TableRows rows, BatchProgress progress);
+QCoro::Task<> writeScheduleRows(data::TableRows rows, BatchProgress progress);
 // Deletes every map report and writes the rows in batches of 50, all in one
 // transaction: a failure keeps the old reports.
 QCoro::Task<> writeMapReports(QList<data::ColumnMap> rows, BatchProgress progress);
@@ -140,6 +150,9 @@ QCoro::Task<> writeSchedule(QList<data::ColumnMap> rows, BatchProgress progress)
 
 // GET /mapreport (authenticated): the decoded array.
 QCoro::Task<QVariantList> fetchMapReports();
+// The list bodies, refused statuses thrown in the same words.
+QCoro::Task<QByteArray> fetchMapReportsBody();
+QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo);
 // GET /maplich/<name> (authenticated): the decoded array.
 QCoro::Task<QVariantList> fetchSchedule(QString tenBanDo);
 

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "data/db_helper.h"
+#include "data/json_list.h"
 #include "data/models/staff_models.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
@@ -93,6 +94,39 @@ const QList<MapSyncStep> &mapSyncSteps()
     return steps;
 }
 
+namespace {
+
+// A column's value of one element: a text (null or missing: ""), or a size.
+template <class ValueAt, class Append>
+void convertMapValues(int stepIndex, const ValueAt &valueAt, const Append &append)
+{
+    const QList<Column> &columns = stepColumns().at(stepIndex);
+    for (int i = 0; i < columns.size(); ++i) {
+        const Column &c = columns[i];
+        const QVariant v = valueAt(i);
+        if (c.kind == Kind::Size) {
+            append(c.column, sizeValue(v));
+        } else if (data::value::isNull(v)) {
+            append(c.column, QVariant(QString("")));
+        } else if (data::value::isText(v)) {
+            append(c.column, QVariant(v.toString()));
+        } else {
+            throw FormatError(QStringLiteral("Trường %1 không phải chuỗi: %2")
+                                  .arg(c.key, data::value::textForm(v)));
+        }
+    }
+}
+
+void logMapProblem(int stepIndex, const Error &e, const QVariantMap &element)
+{
+    qCInfo(lcMaps).noquote() << QStringLiteral("Error converting ")
+            + mapSyncSteps().at(stepIndex).table + QStringLiteral(" record: ") + e.message();
+    qCInfo(lcMaps).noquote() << QStringLiteral("Problematic record: ")
+            + QString::fromUtf8(QJsonDocument::fromVariant(element).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 data::ColumnMap convertMapElement(int stepIndex, const QVariant &element)
 {
     if (element.metaType().id() != QMetaType::QVariantMap)
@@ -101,20 +135,49 @@ data::ColumnMap convertMapElement(int stepIndex, const QVariant &element)
     const QList<Column> &columns = stepColumns().at(stepIndex);
     data::ColumnMap row;
     row.reserve(size_t(columns.size()));
-    for (const Column &c : columns) {
-        const QVariant v = object.value(c.key);
-        if (c.kind == Kind::Size) {
-            row.append(c.column, sizeValue(v));
-        } else if (data::value::isNull(v)) {
-            row.append(c.column, QString(""));
-        } else if (data::value::isText(v)) {
-            row.append(c.column, v.toString());
-        } else {
-            throw FormatError(QStringLiteral("Trường %1 không phải chuỗi: %2")
-                                  .arg(c.key, data::value::textForm(v)));
-        }
-    }
+    convertMapValues(
+        stepIndex, [&](int i) { return object.value(columns[i].key); },
+        [&](const QString &column, const QVariant &v) { row.append(column, v); });
     return row;
+}
+
+data::TableRows mapStepRows(int stepIndex, const QByteArray &body)
+{
+    const MapSyncStep &step = mapSyncSteps().at(stepIndex);
+    if (!data::json::opensList(body))
+        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(step.table));
+    const QList<Column> &columns = stepColumns().at(stepIndex);
+    QStringList names;
+    data::json::KeyPlan plan;
+    std::vector<int> slots;
+    for (const Column &c : columns) {
+        names << c.column;
+        slots.push_back(plan.add(c.key));
+    }
+    data::TableRows rows(step.table, names);
+    // The map tables take a repeated key as a failure of the step; the
+    // project list replaces.
+    if (stepIndex != 0)
+        rows.insertPlainly();
+    data::json::readObjects(body, plan, [&](qsizetype, const data::json::ObjectView &object) {
+        try {
+            convertMapValues(
+                stepIndex, [&](int i) { return object.value(slots[size_t(i)]); },
+                [&](const QString &, const QVariant &v) { rows.add(v); });
+            rows.endRow();
+        } catch (const Error &e) {
+            logMapProblem(stepIndex, e, object.toMap());
+            throw;
+        }
+    });
+    return rows;
+}
+
+QCoro::Task<> writeMapRows(data::TableRows rows)
+{
+    std::vector<data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await data::replaceTables(std::move(tables));
 }
 
 QList<data::ColumnMap> convertMapElements(int stepIndex, const QVariantList &elements)
@@ -125,12 +188,7 @@ QList<data::ColumnMap> convertMapElements(int stepIndex, const QVariantList &ele
         try {
             rows.append(convertMapElement(stepIndex, element));
         } catch (const Error &e) {
-            qCInfo(lcMaps).noquote() << QStringLiteral("Error converting ")
-                    + mapSyncSteps().at(stepIndex).table + QStringLiteral(" record: ")
-                    + e.message();
-            qCInfo(lcMaps).noquote() << QStringLiteral("Problematic record: ")
-                    + QString::fromUtf8(
-                        QJsonDocument::fromVariant(element).toJson(QJsonDocument::Compact));
+            logMapProblem(stepIndex, e, element.toMap());
             throw;
         }
     }
@@ -193,12 +251,9 @@ QCoro::Task<> runMapStep(int stepIndex, QString username)
     if (response.status != 200)
         throw Error(
             QStringLiteral("Exception: ") + step.refusal + QString::number(response.status));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(step.table));
-    QList<data::ColumnMap> rows = convertMapElements(stepIndex, doc.toVariant().toList());
-    co_await writeMapStep(stepIndex, std::move(rows));
+    // Every element read before the table is touched.
+    data::TableRows rows = mapStepRows(stepIndex, response.body);
+    co_await writeMapRows(std::move(rows));
 }
 
 QCoro::Task<bool> runMapDownload(QString username, std::function<bool(const QString &)> status)

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "data/column_map.h"
+#include "data/tables/table_rows.h"
 
 namespace vx::maps {
 
@@ -33,6 +34,14 @@ const QList<MapSyncStep> &mapSyncSteps();
 data::ColumnMap convertMapElement(int stepIndex, const QVariant &element);
 // Every element, or the first failure (two console lines: error, element).
 QList<data::ColumnMap> convertMapElements(int stepIndex, const QVariantList &elements);
+
+// A step's answer read straight into its table's rows, the same conversion;
+// FormatError when the body is not a JSON list of objects or an element does
+// not convert (the two console lines as above).
+data::TableRows mapStepRows(int stepIndex, const QByteArray &body);
+// Replaces the step's table by the rows in one transaction (the map tables
+// by plain INSERT: a repeated key fails and the old rows stay).
+QCoro::Task<> writeMapRows(data::TableRows rows);
 
 // Writes the converted rows of a step: step 0 through the project list's
 // replace, the others cleared and plainly inserted in one transaction.

@@ -9,7 +9,8 @@
 #include "core/errors.h"
 #include "core/http_deadline.h"
 #include "data/db_helper.h"
-#include "data/tables/downloaded_list.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 #include "projects/manager/manager_sync.h"
 
@@ -42,24 +43,104 @@ bool historyIsDay(const QString &text)
 
 // A text of the element: a missing or null value gives "", anything but a
 // text throws.
-QString historyFilledText(const QVariantMap &element, const QString &key)
+QString historyFilledText(const QVariant &found, const QString &key)
 {
-    const auto found = element.constFind(key);
-    if (found == element.cend() || found->isNull())
+    if (!found.isValid() || found.isNull())
         return QString();
-    if (found->metaType().id() != QMetaType::QString)
+    if (found.metaType().id() != QMetaType::QString)
         throw FormatError(QStringLiteral("Trường %1 không phải văn bản").arg(key));
-    return found->toString();
+    return found.toString();
 }
 
-std::optional<QString> historyOptionalText(const QVariantMap &element, const QString &key)
+std::optional<QString> historyOptionalText(const QVariant &found, const QString &key)
 {
-    const auto found = element.constFind(key);
-    if (found == element.cend() || found->isNull())
+    if (!found.isValid() || found.isNull())
         return std::nullopt;
-    if (found->metaType().id() != QMetaType::QString)
+    if (found.metaType().id() != QMetaType::QString)
         throw FormatError(QStringLiteral("Trường %1 không phải văn bản").arg(key));
-    return found->toString();
+    return found.toString();
+}
+
+const QStringList &taskHistoryKeys()
+{
+    static const QStringList keys { QStringLiteral("Ngay"), QStringLiteral("UID"),
+        QStringLiteral("TaskID"), QStringLiteral("Gio"), QStringLiteral("NguoiDung"),
+        QStringLiteral("KetQua"), QStringLiteral("ChiTiet"), QStringLiteral("ChiTiet2"),
+        QStringLiteral("ViTri"), QStringLiteral("BoPhan"), QStringLiteral("PhanLoai"),
+        QStringLiteral("HinhAnh"), QStringLiteral("GiaiPhap") };
+    return keys;
+}
+
+// One report of step 1, `value(i)` giving the value of taskHistoryKeys()[i]
+// (an invalid value for a missing key); none for an element that is left out
+// without a word.
+template <class Value>
+std::optional<data::TaskHistoryModel> taskHistoryRow(const Value &value, const QDateTime &now)
+{
+    const QStringList &k = taskHistoryKeys();
+    const QVariant ngay = value(0);
+    data::TaskHistoryModel row;
+    if (!ngay.isValid()) {
+        row.ngay = data::DateTime { now, 0 };
+    } else {
+        if (ngay.metaType().id() == QMetaType::QString) {
+            const QString text = ngay.toString();
+            if (!text.isEmpty() && !historyIsDay(text))
+                return std::nullopt; // not a plain day
+        }
+        const QString text = historyFilledText(ngay, k[0]);
+        const auto parsed = data::value::parseIso(text);
+        if (!parsed)
+            throw FormatError(QStringLiteral("Ngày không đọc được: \"%1\"").arg(text));
+        row.ngay = *parsed;
+    }
+    row.uid = historyFilledText(value(1), k[1]);
+    row.taskId = historyFilledText(value(2), k[2]);
+    row.gio = historyFilledText(value(3), k[3]);
+    row.nguoiDung = historyFilledText(value(4), k[4]);
+    row.ketQua = historyFilledText(value(5), k[5]);
+    row.chiTiet = historyFilledText(value(6), k[6]);
+    row.chiTiet2 = historyFilledText(value(7), k[7]);
+    row.viTri = historyFilledText(value(8), k[8]);
+    row.boPhan = historyFilledText(value(9), k[9]);
+    row.phanLoai = historyFilledText(value(10), k[10]);
+    row.hinhAnh = historyOptionalText(value(11), k[11]);
+    row.giaiPhap = historyOptionalText(value(12), k[12]);
+    return row;
+}
+
+void logTaskHistorySkip(const QString &error, const QString &data)
+{
+    qCWarning(lcManagerHistory).noquote() << "Error processing task history item: " + error;
+    qCWarning(lcManagerHistory).noquote() << "Problematic data: " + data;
+}
+
+// The failed conversions of the time sheets so far; true when the limit is passed.
+bool timesheetFailed(int &failed, qsizetype index, const QString &error, const QString &data)
+{
+    ++failed;
+    qCWarning(lcManagerHistory).noquote()
+        << QStringLiteral("❌ Error converting attendance record %1: %2").arg(index).arg(error);
+    qCWarning(lcManagerHistory).noquote() << "Problematic attendance data: " + data;
+    if (failed > TimesheetErrorLimit) {
+        qCWarning(lcManagerHistory) << "❌ Too many conversion errors, stopping...";
+        return true;
+    }
+    return false;
+}
+
+// A list step's body: FormatError, in the step's words, when it is no list.
+void requireHistoryList(const QByteArray &body, const QString &what)
+{
+    if (!data::json::opensList(body))
+        throw FormatError(QStringLiteral("%1 tải về không phải một mảng JSON").arg(what));
+}
+
+QCoro::Task<> historyReplace(data::TableRows rows)
+{
+    std::vector<data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await data::replaceTables(std::move(tables));
 }
 
 QCoro::Task<http::Response> historyGet(const HistoryOptions &options, const char *path)
@@ -92,22 +173,20 @@ QCoro::Task<> historyTaskReports(const HistoryOptions &options)
         throw HttpError(response.status, response.body,
             QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
     qCDebug(lcManagerHistory).noquote() << "Task history response: " + response.text();
-    const QVariantList elements
-        = decodeHistoryArray(response.body, QStringLiteral("Lịch sử báo cáo"));
-    const QList<data::TaskHistoryModel> rows = taskHistoryRows(elements, Clock::current().now());
-    const QString table = QStringLiteral("taskhistory");
-    co_await DBHelper::instance().replaceTable(table, DBHelper::rowsOf(rows));
-    if (rows.isEmpty())
+    data::TableRows rows = taskHistoryTableRows(response.body, Clock::current().now());
+    const qsizetype count = rows.rowCount();
+    co_await historyReplace(std::move(rows));
+    if (count == 0)
         qCInfo(lcManagerHistory) << "No valid task history records to insert";
     else
         qCInfo(lcManagerHistory).noquote()
-            << QStringLiteral("Successfully inserted %1 task history records").arg(rows.size());
+            << QStringLiteral("Successfully inserted %1 task history records").arg(count);
 }
 
 // Steps 2 and 5: a refused request skips the step silently.
 template <class M>
 QCoro::Task<> historySimpleStep(const HistoryOptions &options, QString statusLine, const char *path,
-    QString table, M (*read)(const QVariantMap &), const char *failureLine)
+    QString table, const char *failureLine)
 {
     std::exception_ptr failure;
     try {
@@ -115,9 +194,8 @@ QCoro::Task<> historySimpleStep(const HistoryOptions &options, QString statusLin
         const http::Response response = co_await historyGet(options, path);
         if (response.status != 200)
             co_return;
-        const QVariantList elements = decodeHistoryArray(response.body, table);
-        const QList<M> records = data::readDownloaded<M>(elements, read);
-        co_await DBHelper::instance().replaceTable(table, DBHelper::rowsOf(records));
+        requireHistoryList(response.body, table);
+        co_await historyReplace(data::tableRowsFromJson<M>(response.body, table));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -136,19 +214,17 @@ QCoro::Task<> historyUniforms(const HistoryOptions &options)
         const http::Response orders = co_await historyGet(options, UniformOrdersPath);
         if (orders.status != 200)
             co_return;
-        const auto orderRows = data::readDownloaded<::DongPhucModel>(
-            decodeHistoryArray(orders.body, QStringLiteral("dongphuc")));
         const QString ordersTable = QStringLiteral("dongphuc");
-        co_await DBHelper::instance().replaceTable(ordersTable, DBHelper::rowsOf(orderRows));
+        requireHistoryList(orders.body, ordersTable);
+        co_await historyReplace(data::tableRowsFromJson<::DongPhucModel>(orders.body, ordersTable));
 
         historyStatus(options, QStringLiteral("Đang lấy danh sách đồng phục..."));
         const http::Response lines = co_await historyGet(options, UniformLinesPath);
         if (lines.status != 200)
             co_return;
-        const auto lineRows = data::readDownloaded<::ChiTietDPModel>(
-            decodeHistoryArray(lines.body, QStringLiteral("chitietdp")));
         const QString linesTable = QStringLiteral("chitietdp");
-        co_await DBHelper::instance().replaceTable(linesTable, DBHelper::rowsOf(lineRows));
+        requireHistoryList(lines.body, linesTable);
+        co_await historyReplace(data::tableRowsFromJson<::ChiTietDPModel>(lines.body, linesTable));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -195,9 +271,11 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
         qCWarning(lcManagerHistory) << "⚠️ WARNING: Response body is empty";
         co_return;
     }
-    QVariantList elements;
+    // One pass reads and converts: an answer that is no JSON list fails
+    // before any record is told.
+    TimesheetTable converted;
     try {
-        elements = decodeHistoryArray(response.body, QStringLiteral("chamcongcn"));
+        converted = timesheetTableRows(response.body);
     } catch (const std::exception &e) {
         qCWarning(lcManagerHistory).noquote()
             << "❌ JSON parsing failed: " + QString::fromUtf8(e.what());
@@ -206,35 +284,28 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
     }
     qCInfo(lcManagerHistory) << "✓ JSON parsing successful";
     qCInfo(lcManagerHistory).noquote()
-        << QStringLiteral("Parsed attendance records count: %1").arg(elements.size());
-    if (elements.isEmpty()) {
+        << QStringLiteral("Parsed attendance records count: %1").arg(converted.total);
+    if (converted.total == 0) {
         qCWarning(lcManagerHistory) << "⚠️ WARNING: No attendance records returned from API";
         co_return;
     }
-    qCInfo(lcManagerHistory) << "Sample attendance records:";
-    for (qsizetype i = 0; i < qMin<qsizetype>(3, elements.size()); ++i)
-        qCInfo(lcManagerHistory).noquote()
-            << QStringLiteral("Record %1: %2").arg(i).arg(historyCompact(elements.at(i)));
-
-    qCInfo(lcManagerHistory) << "Converting attendance data to models...";
-    const TimesheetRows converted = timesheetRows(elements);
+    const qsizetype convertedCount = converted.rows.rowCount();
     qCInfo(lcManagerHistory) << "Conversion summary:";
     qCInfo(lcManagerHistory).noquote()
-        << QStringLiteral("- Successfully converted: %1 records").arg(converted.rows.size());
+        << QStringLiteral("- Successfully converted: %1 records").arg(convertedCount);
     qCInfo(lcManagerHistory).noquote()
         << QStringLiteral("- Failed to convert: %1 records").arg(converted.failed);
     qCInfo(lcManagerHistory).noquote()
-        << QStringLiteral("- Total models to insert: %1").arg(converted.rows.size());
-    if (converted.rows.isEmpty()) {
+        << QStringLiteral("- Total models to insert: %1").arg(convertedCount);
+    if (convertedCount == 0) {
         // Nothing readable came: the stored sheets are worth more than none.
         qCWarning(lcManagerHistory) << "⚠️ WARNING: No valid attendance models to insert";
         co_return;
     }
     qCInfo(lcManagerHistory).noquote()
-        << QStringLiteral("Inserting %1 attendance records...").arg(converted.rows.size());
+        << QStringLiteral("Inserting %1 attendance records...").arg(convertedCount);
     try {
-        const QString table = QStringLiteral("chamcongcn");
-        co_await DBHelper::instance().replaceTable(table, DBHelper::rowsOf(converted.rows));
+        co_await historyReplace(std::move(converted.rows));
     } catch (const std::exception &e) {
         qCWarning(lcManagerHistory).noquote()
             << "❌ Error inserting attendance records: " + QString::fromUtf8(e.what());
@@ -249,10 +320,10 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
         = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("count")).toLongLong();
     qCInfo(lcManagerHistory).noquote()
         << QStringLiteral("✓ Verification: %1 records found in database").arg(found);
-    if (found != converted.rows.size())
+    if (found != convertedCount)
         qCWarning(lcManagerHistory).noquote()
             << QStringLiteral("⚠️ WARNING: Expected %1 but found %2 in database")
-                   .arg(converted.rows.size())
+                   .arg(convertedCount)
                    .arg(found);
     qCInfo(lcManagerHistory) << "✓ Attendance history sync completed successfully";
 }
@@ -294,23 +365,22 @@ QCoro::Task<> historyOrderStep(const HistoryOptions &options, QString statusLine
             qCWarning(lcManagerHistory).noquote() << QLatin1String(refusedLine) + response.text();
             co_return;
         }
-        const QVariantList elements = decodeHistoryArray(response.body, table);
-        QList<M> records;
-        records.reserve(elements.size());
-        for (const QVariant &element : elements) {
-            try {
-                if (element.metaType().id() != QMetaType::QVariantMap)
-                    throw FormatError(QStringLiteral("Phần tử không phải đối tượng JSON"));
-                records.append(M::fromMap(element.toMap()));
-            } catch (const std::exception &e) {
-                qCWarning(lcManagerHistory).noquote()
-                    << QLatin1String(convertLine) + QString::fromUtf8(e.what());
-                qCWarning(lcManagerHistory).noquote()
-                    << QLatin1String(dataLine) + historyCompact(element);
-                throw;
-            }
-        }
-        co_await DBHelper::instance().replaceTable(table, DBHelper::rowsOf(records));
+        requireHistoryList(response.body, table);
+        data::TableRows rows(table, data::columnNames<M>());
+        const data::RecordPlan<M> plan;
+        data::json::readObjects(
+            response.body, plan.keys, [&](qsizetype, const data::json::ObjectView &object) {
+                try {
+                    rows.addRecord(plan.read(object));
+                } catch (const std::exception &e) {
+                    qCWarning(lcManagerHistory).noquote()
+                        << QLatin1String(convertLine) + QString::fromUtf8(e.what());
+                    qCWarning(lcManagerHistory).noquote()
+                        << QLatin1String(dataLine) + historyCompact(object.toMap());
+                    throw;
+                }
+            });
+        co_await historyReplace(std::move(rows));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -331,7 +401,6 @@ QVariantList decodeHistoryArray(const QByteArray &body, const QString &what)
 
 QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, const QDateTime &now)
 {
-    static const QString ngayKey = QStringLiteral("Ngay");
     QList<data::TaskHistoryModel> rows;
     rows.reserve(elements.size());
     for (const QVariant &item : elements) {
@@ -339,41 +408,41 @@ QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, cons
             if (item.metaType().id() != QMetaType::QVariantMap)
                 throw FormatError(QStringLiteral("Phần tử không phải đối tượng JSON"));
             const QVariantMap element = item.toMap();
-            const auto ngay = element.constFind(ngayKey);
-            data::TaskHistoryModel row;
-            if (ngay == element.cend()) {
-                row.ngay = data::DateTime { now, 0 };
-            } else {
-                if (ngay->metaType().id() == QMetaType::QString) {
-                    const QString text = ngay->toString();
-                    if (!text.isEmpty() && !historyIsDay(text))
-                        continue; // not a plain day: left out without a word
-                }
-                const QString text = historyFilledText(element, ngayKey);
-                const auto parsed = data::value::parseIso(text);
-                if (!parsed)
-                    throw FormatError(QStringLiteral("Ngày không đọc được: \"%1\"").arg(text));
-                row.ngay = *parsed;
-            }
-            row.uid = historyFilledText(element, QStringLiteral("UID"));
-            row.taskId = historyFilledText(element, QStringLiteral("TaskID"));
-            row.gio = historyFilledText(element, QStringLiteral("Gio"));
-            row.nguoiDung = historyFilledText(element, QStringLiteral("NguoiDung"));
-            row.ketQua = historyFilledText(element, QStringLiteral("KetQua"));
-            row.chiTiet = historyFilledText(element, QStringLiteral("ChiTiet"));
-            row.chiTiet2 = historyFilledText(element, QStringLiteral("ChiTiet2"));
-            row.viTri = historyFilledText(element, QStringLiteral("ViTri"));
-            row.boPhan = historyFilledText(element, QStringLiteral("BoPhan"));
-            row.phanLoai = historyFilledText(element, QStringLiteral("PhanLoai"));
-            row.hinhAnh = historyOptionalText(element, QStringLiteral("HinhAnh"));
-            row.giaiPhap = historyOptionalText(element, QStringLiteral("GiaiPhap"));
-            rows.append(std::move(row));
+            const QStringList &keys = taskHistoryKeys();
+            const auto value = [&](int i) { return element.value(keys[i]); };
+            if (auto row = taskHistoryRow(value, now))
+                rows.append(std::move(*row));
         } catch (const std::exception &e) {
-            qCWarning(lcManagerHistory).noquote()
-                << "Error processing task history item: " + QString::fromUtf8(e.what());
-            qCWarning(lcManagerHistory).noquote() << "Problematic data: " + historyCompact(item);
+            logTaskHistorySkip(QString::fromUtf8(e.what()), historyCompact(item));
         }
     }
+    return rows;
+}
+
+data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now)
+{
+    requireHistoryList(body, QStringLiteral("Lịch sử báo cáo"));
+    data::TableRows rows(
+        QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+    data::json::KeyPlan plan;
+    for (const QString &key : taskHistoryKeys())
+        plan.add(key);
+    data::json::readObjectsSkipping(
+        body, plan,
+        [&](qsizetype, const data::json::ObjectView &object) {
+            try {
+                // Planned in taskHistoryKeys() order: slot i is key i.
+                const auto value = [&object](int i) { return object.value(i); };
+                if (auto row = taskHistoryRow(value, now))
+                    rows.addRecord(*row);
+            } catch (const std::exception &e) {
+                logTaskHistorySkip(QString::fromUtf8(e.what()), historyCompact(object.toMap()));
+            }
+        },
+        [](qsizetype i) {
+            logTaskHistorySkip(QStringLiteral("Phần tử không phải đối tượng JSON"),
+                QStringLiteral("(phần tử %1)").arg(i));
+        });
     return rows;
 }
 
@@ -389,15 +458,7 @@ TimesheetRows timesheetRows(const QVariantList &elements)
                 throw FormatError(QStringLiteral("Phần tử không phải đối tượng JSON"));
             out.rows.append(data::ChamCongCNModel::fromMap(item.toMap()));
         } catch (const std::exception &e) {
-            ++out.failed;
-            qCWarning(lcManagerHistory).noquote()
-                << QStringLiteral("❌ Error converting attendance record %1: %2")
-                       .arg(i)
-                       .arg(QString::fromUtf8(e.what()));
-            qCWarning(lcManagerHistory).noquote()
-                << "Problematic attendance data: " + historyCompact(item);
-            if (out.failed > TimesheetErrorLimit) {
-                qCWarning(lcManagerHistory) << "❌ Too many conversion errors, stopping...";
+            if (timesheetFailed(out.failed, i, QString::fromUtf8(e.what()), historyCompact(item))) {
                 out.stopped = true;
                 break;
             }
@@ -409,6 +470,50 @@ TimesheetRows timesheetRows(const QVariantList &elements)
     return out;
 }
 
+TimesheetTable timesheetTableRows(const QByteArray &body)
+{
+    // Ends the walk at the failure past the limit; the rows read so far stay.
+    struct Stop { };
+    requireHistoryList(body, QStringLiteral("chamcongcn"));
+    TimesheetTable out;
+    out.rows = data::TableRows(
+        QStringLiteral("chamcongcn"), data::columnNames<data::ChamCongCNModel>());
+    const data::RecordPlan<data::ChamCongCNModel> plan;
+    const auto counted = [&out](qsizetype i) {
+        out.total = i + 1;
+        if ((i + 1) % 100 == 0)
+            qCInfo(lcManagerHistory).noquote()
+                << QStringLiteral("Processed %1 records...").arg(i + 1);
+    };
+    try {
+        data::json::readObjectsSkipping(
+            body, plan.keys,
+            [&](qsizetype i, const data::json::ObjectView &object) {
+                if (i < 3)
+                    qCInfo(lcManagerHistory).noquote()
+                        << QStringLiteral("Record %1: %2").arg(i).arg(historyCompact(object.toMap()));
+                try {
+                    out.rows.addRecord(plan.read(object));
+                } catch (const std::exception &e) {
+                    if (timesheetFailed(out.failed, i, QString::fromUtf8(e.what()),
+                            historyCompact(object.toMap())))
+                        throw Stop {};
+                }
+                counted(i);
+            },
+            [&](qsizetype i) {
+                if (timesheetFailed(out.failed, i,
+                        QStringLiteral("Phần tử không phải đối tượng JSON"),
+                        QStringLiteral("(phần tử %1)").arg(i)))
+                    throw Stop {};
+                counted(i);
+            });
+    } catch (const Stop &) {
+        out.stopped = true;
+    }
+    return out;
+}
+
 QCoro::Task<> downloadHistory(HistoryOptions options)
 {
     co_await historyTaskReports(options);
@@ -416,7 +521,7 @@ QCoro::Task<> downloadHistory(HistoryOptions options)
     const QString staffingLine = QStringLiteral("Đang lấy lịch sử vị trí...");
     const QString staffingTable = QStringLiteral("vthistory");
     co_await historySimpleStep<data::VTHistoryModel>(options, staffingLine, PositionHistoryPath,
-        staffingTable, &data::VTHistoryModel::fromMap,
+        staffingTable,
         "Error fetching position history, skipping: ");
 
     co_await historyUniforms(options);
@@ -424,7 +529,7 @@ QCoro::Task<> downloadHistory(HistoryOptions options)
     const QString interactionLine = QStringLiteral("Đang lấy lịch sử tương tác...");
     const QString interactionTable = QStringLiteral("interaction");
     co_await historySimpleStep<data::InteractionModel>(options, interactionLine,
-        InteractionHistoryPath, interactionTable, &data::InteractionModel::fromBackend,
+        InteractionHistoryPath, interactionTable,
         "Error fetching interaction history, skipping: ");
 
     co_await historyTimesheets(options);

@@ -10,6 +10,7 @@
 
 #include "data/models/reports_models.h"
 #include "data/models/timesheet_models.h"
+#include "data/tables/table_rows.h"
 
 // The manager's history download: eight tables refreshed from the backend
 // one after the other. Every step converts everything it received before it
@@ -38,6 +39,9 @@ QVariantList decodeHistoryArray(const QByteArray &body, const QString &what);
 // text is skipped; a missing Ngay becomes `now`; missing texts become "".
 // A bad element is logged and skipped.
 QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, const QDateTime &now);
+// The same, read straight from the reply into the rows of table taskhistory;
+// FormatError when the body is not a JSON list.
+data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now);
 
 struct TimesheetRows {
     QList<data::ChamCongCNModel> rows;
@@ -45,6 +49,15 @@ struct TimesheetRows {
     bool stopped = false; // ended at the failure after TimesheetErrorLimit
 };
 TimesheetRows timesheetRows(const QVariantList &elements);
+// The same, read straight from the reply into the rows of table chamcongcn;
+// FormatError when the body is not a JSON list.
+struct TimesheetTable {
+    data::TableRows rows;
+    qsizetype total = 0; // elements read, bad ones included
+    int failed = 0;
+    bool stopped = false;
+};
+TimesheetTable timesheetTableRows(const QByteArray &body);
 
 struct HistoryOptions {
     QString baseUrl;

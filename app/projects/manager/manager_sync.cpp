@@ -8,7 +8,8 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
-#include "data/tables/downloaded_list.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 
 Q_LOGGING_CATEGORY(lcManagerSync, "vx.manager.sync")
@@ -23,13 +24,18 @@ namespace {
         QStringLiteral("Exception: %1%2").arg(QLatin1String(what)).arg(response.status));
 }
 
-QJsonArray jsonArray(const QByteArray &body, const QString &what)
+// A list step's body: FormatError, in the step's words, when it is no list.
+void requireList(const QByteArray &body, const QString &what)
 {
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    if (!data::json::opensList(body))
         throw FormatError(QStringLiteral("%1 tải về không phải một mảng JSON").arg(what));
-    return document.array();
+}
+
+QCoro::Task<> replaceRows(data::TableRows rows)
+{
+    std::vector<data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await data::replaceTables(std::move(tables));
 }
 
 QString compact(const QJsonValue &value)
@@ -55,34 +61,37 @@ QCoro::Task<int> projectListSteps(QString baseUrl, QString username)
         qCWarning(lcManagerSync).noquote() << "Project list response body: " + response.text();
         refused(response, "Failed to load projects: ");
     }
-    const QJsonArray elements = jsonArray(response.body, QStringLiteral("Danh sách dự án"));
+    requireList(response.body, QStringLiteral("Danh sách dự án"));
+    // Every project read before the table is touched; the first that does
+    // not read fails the step.
+    data::TableRows rows(QStringLiteral("projectlist"),
+        QStringList { QStringLiteral("BoPhan"), QStringLiteral("MaBP") });
+    const data::RecordPlan<data::ProjectListModel> plan;
+    data::json::readObjects(
+        response.body, plan.keys, [&](qsizetype i, const data::json::ObjectView &object) {
+            const QString shown = compact(QJsonObject::fromVariantMap(object.toMap()));
+            qCInfo(lcManagerSync).noquote()
+                << QStringLiteral("Processing project %1: %2").arg(i).arg(shown);
+            try {
+                const data::ProjectListModel project = plan.read(object);
+                rows.add(project.boPhan);
+                rows.add(project.maBP);
+                rows.endRow();
+            } catch (const std::exception &) {
+                const QString text = describeError(std::current_exception());
+                qCWarning(lcManagerSync).noquote()
+                    << QStringLiteral("Error creating project model for item %1: %2").arg(i).arg(text);
+                qCWarning(lcManagerSync).noquote() << "Problematic data: " + shown;
+                throw;
+            }
+        });
     qCInfo(lcManagerSync).noquote()
-        << QStringLiteral("Project list JSON parse successful, count: %1").arg(elements.size());
-
-    QList<data::ProjectListModel> projects;
-    projects.reserve(elements.size());
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        const QJsonValue element = elements.at(i);
-        qCInfo(lcManagerSync).noquote()
-            << QStringLiteral("Processing project %1: %2").arg(i).arg(compact(element));
-        try {
-            if (!element.isObject())
-                throw FormatError(
-                    QStringLiteral("Phần tử %1 của danh sách dự án không phải đối tượng JSON")
-                        .arg(i));
-            projects.append(data::ProjectListModel::fromBackend(element.toObject().toVariantMap()));
-        } catch (const std::exception &) {
-            const QString text = describeError(std::current_exception());
-            qCWarning(lcManagerSync).noquote()
-                << QStringLiteral("Error creating project model for item %1: %2").arg(i).arg(text);
-            qCWarning(lcManagerSync).noquote() << "Problematic data: " + compact(element);
-            throw;
-        }
-    }
-    co_await data::DBHelper::instance().replaceProjectList(projects);
+        << QStringLiteral("Project list JSON parse successful, count: %1").arg(rows.rowCount());
+    const int count = int(rows.rowCount());
+    co_await replaceRows(std::move(rows));
     qCInfo(lcManagerSync) << "Project list table cleared";
     qCInfo(lcManagerSync) << "Projects inserted successfully";
-    co_return int(projects.size());
+    co_return count;
 }
 
 } // namespace
@@ -149,11 +158,12 @@ QCoro::Task<int> downloadStaffbio(QString baseUrl)
         = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffbioPath));
     if (response.status != 200)
         refused(response, "Failed to load staff bio: ");
-    const QVariantList elements
-        = jsonArray(response.body, QStringLiteral("Hồ sơ nhân viên")).toVariantList();
-    auto profiles = data::readDownloaded<data::StaffbioModel>(elements);
-    co_await data::DBHelper::instance().replaceStaffbio(profiles);
-    co_return int(profiles.size());
+    requireList(response.body, QStringLiteral("Hồ sơ nhân viên"));
+    data::TableRows rows
+        = data::tableRowsFromJson<data::StaffbioModel>(response.body, QStringLiteral("staffbio"));
+    const int count = int(rows.rowCount());
+    co_await replaceRows(std::move(rows));
+    co_return count;
 }
 
 QCoro::Task<int> downloadStaffList(QString baseUrl, QString username)
@@ -162,11 +172,12 @@ QCoro::Task<int> downloadStaffList(QString baseUrl, QString username)
         = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffListPath, username));
     if (response.status != 200)
         refused(response, "Failed to load staff list: ");
-    const QVariantList elements
-        = jsonArray(response.body, QStringLiteral("Danh sách công nhân")).toVariantList();
-    auto workers = data::readDownloaded<data::StaffListModel>(elements);
-    co_await data::DBHelper::instance().replaceStaffList(workers);
-    co_return int(workers.size());
+    requireList(response.body, QStringLiteral("Danh sách công nhân"));
+    data::TableRows rows
+        = data::tableRowsFromJson<data::StaffListModel>(response.body, QStringLiteral("stafflist"));
+    const int count = int(rows.rowCount());
+    co_await replaceRows(std::move(rows));
+    co_return count;
 }
 
 QCoro::Task<QStringList> loadReportDays()

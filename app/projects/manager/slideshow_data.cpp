@@ -9,6 +9,8 @@
 #include "core/http.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/manager/manager_history.h"
 #include "projects/manager/project_name_filter.h"
@@ -62,21 +64,18 @@ QCoro::Task<int> downloadSlideshowHistory(QString username)
     if (response.status != 200)
         throw HttpError(response.status, response.body,
             QStringLiteral("Exception: Failed to sync data: %1").arg(response.status));
-    const QVariantList elements
-        = decodeHistoryArray(response.body, QStringLiteral("Lịch sử báo cáo"));
-    QList<data::TaskHistoryModel> records;
-    records.reserve(elements.size());
-    for (const QVariant &element : elements) {
-        if (element.metaType().id() != QMetaType::QVariantMap)
-            throw FormatError(QStringLiteral("Phần tử lịch sử báo cáo không phải đối tượng JSON"));
-        records << data::TaskHistoryModel::fromMap(element.toMap());
-    }
-    const QString table = QStringLiteral("taskhistory");
-    co_await data::DBHelper::instance().replaceTable(table, data::DBHelper::rowsOf(records));
+    if (!data::json::opensList(response.body))
+        throw FormatError(QStringLiteral("Lịch sử báo cáo tải về không phải một mảng JSON"));
+    // Every object read before the table is touched.
+    std::vector<data::TableRows> tables;
+    tables.push_back(data::tableRowsFromJson<data::TaskHistoryModel>(
+        response.body, QStringLiteral("taskhistory")));
+    const int count = int(tables.front().rowCount());
+    co_await data::replaceTables(std::move(tables));
     const qint64 now = Clock::current().now().toMSecsSinceEpoch();
     if (!prefs::store().setInt(QLatin1String(LastImageSyncKey), now))
         throw Error(QStringLiteral("Không lưu được thời điểm đồng bộ hình ảnh"));
-    co_return int(records.size());
+    co_return count;
 }
 
 QCoro::Task<SlideshowReports> loadSlideshowReports()

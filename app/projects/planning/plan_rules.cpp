@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "data/tables/table_rows.h"
 
 namespace vx::planning {
 
@@ -72,17 +73,27 @@ QStringList planDefaultRecipients(const std::optional<QString> &departmentCode)
 
 QList<Plan> planReadAnswer(const QByteArray &body)
 {
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw vx::FormatError(error.error != QJsonParseError::NoError
-                ? QStringLiteral("FormatException: %1").arg(error.errorString())
-                : QStringLiteral("the answer is not a list"));
+    if (!vx::data::json::opensList(body))
+        throw vx::FormatError(QStringLiteral("the answer is not a list"));
     QList<Plan> plans;
-    for (const QJsonValue &element : doc.array()) {
-        Plan plan = Plan::fromMap(element.toObject().toVariantMap());
-        if (plan.nhom == PlanGroupName)
-            plans.append(std::move(plan));
+    // An element that is no object reads as an empty one: no plan of the group.
+    const vx::data::RecordPlan<Plan> plan;
+    bool reading = false; // a record's own rule failed, not the JSON
+    try {
+        vx::data::json::readObjectsSkipping(
+            body, plan.keys,
+            [&](qsizetype, const vx::data::json::ObjectView &object) {
+                reading = true;
+                Plan read = plan.read(object);
+                reading = false;
+                if (read.nhom == PlanGroupName)
+                    plans.append(std::move(read));
+            },
+            [](qsizetype) {});
+    } catch (const vx::FormatError &e) {
+        if (reading)
+            throw;
+        throw vx::FormatError(QStringLiteral("FormatException: %1").arg(e.message()));
     }
     return plans;
 }

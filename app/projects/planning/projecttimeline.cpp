@@ -28,7 +28,8 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "data/tables/downloaded_list.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/planning/timeline_canvas.h"
 #include "projects/planning/timeline_painters.h"
@@ -449,13 +450,11 @@ QCoro::Task<> ProjectTimeline::syncData()
         if (response.status != 200)
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Exception: Failed to sync data: %1").arg(response.status));
-        QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray())
+        if (!vx::data::json::opensList(response.body))
             throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải một danh sách JSON"));
         // Every element converts before the table is touched.
         const QList<TaskHistoryModel> records
-            = vx::data::readDownloaded<TaskHistoryModel>(document.array().toVariantList());
+            = vx::data::recordsFromJson<TaskHistoryModel>(response.body);
         const QString table = QStringLiteral("taskhistory");
         // A row the table cannot take is skipped; the others are stored.
         const int skipped = co_await vx::data::DBHelper::instance().replaceTableSkippingBadRows(

@@ -11,7 +11,8 @@
 #include "core/json_variant.h"
 #include "data/db_helper.h"
 #include "data/record.h"
-#include "data/tables/download_rows.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "http_client.h"
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_rules.h"
@@ -142,14 +143,15 @@ QCoro::Task<int> workReportDownloadReports(QString user)
     if (response.status != 200)
         throw vx::HttpError(
             response.status, response.body, QStringLiteral("Exception: Failed to load reports"));
-    const QVariant decoded = vx::json::decode(response.body);
-    if (decoded.metaType().id() != QMetaType::QVariantList)
+    if (!vx::data::json::opensList(response.body))
         throw vx::FormatError(QStringLiteral("the report list is not a list"));
     // Every element is read before the table is touched.
-    const QList<vx::data::ColumnMap> rows
-        = vx::data::downloadedRows<vx::data::BaocaoModel>(decoded.toList());
-    co_await vx::data::DBHelper::instance().replaceTable(QStringLiteral("baocao"), rows);
-    co_return int(rows.size());
+    std::vector<vx::data::TableRows> tables;
+    tables.push_back(vx::data::tableRowsFromJson<vx::data::BaocaoModel>(
+        response.body, QStringLiteral("baocao")));
+    const int count = int(tables.front().rowCount());
+    co_await vx::data::replaceTables(std::move(tables));
+    co_return count;
 }
 
 QCoro::Task<vx::data::BaocaoModel> workReportSubmit(

@@ -9,6 +9,8 @@
 #include "core/prefs.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "data/json_list.h"
+#include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/requests/requests_log.h"
 #include "user_state.h"
@@ -73,9 +75,8 @@ bool isObject(const QVariant &v)
 }
 
 // A date that does not read is left out of the record; the console names it.
-void logUnreadDate(const QVariantMap &object, const char *key, bool read, const char *line)
+void logUnreadDate(const QVariant &v, bool read, const char *line)
 {
-    const QVariant v = object.value(QString::fromLatin1(key));
     if (read || data::value::isNull(v))
         return;
     const QString text = data::value::textForm(v);
@@ -83,52 +84,70 @@ void logUnreadDate(const QVariantMap &object, const char *key, bool read, const 
         qCWarning(lcRequests).noquote() << QString::fromLatin1(line) + text;
 }
 
-void logUnreadDates(const QVariantMap &object, const BriskoCongViecModel &job)
+template <class Value> void logUnreadDates(const Value &value, const BriskoCongViecModel &job)
 {
-    logUnreadDate(object, "Ngay", job.ngay.has_value(), "Error parsing date ");
+    logUnreadDate(value(QStringLiteral("Ngay")), job.ngay.has_value(), "Error parsing date ");
 }
 
-void logUnreadDates(const QVariantMap &object, const BriskoYeuCauModel &request)
+template <class Value> void logUnreadDates(const Value &value, const BriskoYeuCauModel &request)
 {
-    logUnreadDate(object, "NgayBatDau", request.ngayBatDau.has_value(), "Error parsing start date ");
-    logUnreadDate(object, "NgayKetThuc", request.ngayKetThuc.has_value(), "Error parsing end date ");
+    logUnreadDate(value(QStringLiteral("NgayBatDau")), request.ngayBatDau.has_value(),
+        "Error parsing start date ");
+    logUnreadDate(value(QStringLiteral("NgayKetThuc")), request.ngayKetThuc.has_value(),
+        "Error parsing end date ");
 }
 
-template <class M> M readLogged(const QVariantMap &object)
+void logUnreadElement(const char *what, qsizetype index, const QString &error)
 {
-    M record = M::fromMap(object);
-    logUnreadDates(object, record);
-    return record;
+    qCWarning(lcRequests).noquote() << QStringLiteral("Error processing %1 record %2: %3")
+                                           .arg(QString::fromLatin1(what))
+                                           .arg(index)
+                                           .arg(error);
+}
+
+// The reply as a list of objects: a list as it is, one object as a list of
+// one. Anything else (null, a bare value) gives none, with the value
+// decoded in `other`; a body that is not JSON throws FormatError.
+std::optional<QByteArray> elementsBody(const QByteArray &body, QVariant &other)
+{
+    qsizetype i = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\n' || body[i] == '\r' || body[i] == '\t'))
+        ++i;
+    if (i < body.size() && body[i] == '[')
+        return body;
+    if (i < body.size() && body[i] == '{')
+        return QByteArray("[") + body.mid(i) + QByteArray("]");
+    other = json::decode(body);
+    return std::nullopt;
 }
 
 // Jobs and requests: every element read on its own; one that fails is
 // logged and left out.
-template <class M> QList<data::ColumnMap> readLeniently(const QVariant &decoded, const char *what)
+template <class M>
+data::TableRows readLeniently(const QByteArray &body, const QString &table, const char *what)
 {
-    QList<data::ColumnMap> rows;
-    auto readOne = [&](const QVariant &element, int index) {
-        try {
-            if (!isObject(element))
-                throw FormatError(QStringLiteral("not a JSON object: %1")
-                                      .arg(data::value::textForm(element).left(60)));
-            rows.append(readLogged<M>(element.toMap()).toMap());
-        } catch (...) {
-            qCWarning(lcRequests).noquote() << QStringLiteral("Error processing %1 record %2: %3")
-                                                   .arg(QString::fromLatin1(what))
-                                                   .arg(index)
-                                                   .arg(describeError(std::current_exception()));
-        }
-    };
-    if (data::value::isNull(decoded))
+    data::TableRows rows(table, data::columnNames<M>());
+    QVariant other;
+    const std::optional<QByteArray> list = elementsBody(body, other);
+    if (!list) {
+        if (!data::value::isNull(other))
+            logUnreadElement(what, 0,
+                QStringLiteral("not a JSON object: %1").arg(data::value::textForm(other).left(60)));
         return rows;
-    if (decoded.metaType().id() == QMetaType::QVariantList) {
-        const QVariantList list = decoded.toList();
-        rows.reserve(list.size());
-        for (int i = 0; i < list.size(); ++i)
-            readOne(list[i], i);
-    } else {
-        readOne(decoded, 0);
     }
+    const data::RecordPlan<M> plan;
+    data::json::readObjectsSkipping(
+        *list, plan.keys,
+        [&](qsizetype i, const data::json::ObjectView &object) {
+            try {
+                const M record = plan.read(object);
+                logUnreadDates([&object](const QString &key) { return object.value(key); }, record);
+                rows.addRecord(record);
+            } catch (...) {
+                logUnreadElement(what, i, describeError(std::current_exception()));
+            }
+        },
+        [what](qsizetype i) { logUnreadElement(what, i, QStringLiteral("not a JSON object")); });
     return rows;
 }
 
@@ -138,24 +157,25 @@ QCoro::Task<int> syncTable(const char *path, const char *what, QString table, QS
     const http::Response reply = co_await fetch(path, username);
     if (reply.status != 200)
         failStatus(what, reply);
-    // Decoded and converted in full before the table is touched: a body that
+    // Read and converted in full before the table is touched: a body that
     // is not JSON leaves the old rows.
-    const QVariant decoded = json::decode(reply.body);
-    const QList<data::ColumnMap> rows = readLeniently<M>(decoded, what);
+    std::vector<data::TableRows> tables;
+    tables.push_back(readLeniently<M>(reply.body, table, what));
+    const qsizetype rows = tables.front().rowCount();
     auto &db = data::DBHelper::instance();
-    co_await db.replaceTable(table, rows);
+    co_await data::replaceTables(std::move(tables));
     qCInfo(lcRequests).noquote()
-        << QStringLiteral("Replaced %1 table with %2 rows").arg(table).arg(rows.size());
+        << QStringLiteral("Replaced %1 table with %2 rows").arg(table).arg(rows);
     const QList<QVariantMap> counted
         = co_await db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM ") + table);
     const qint64 count
         = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("count")).toLongLong();
-    if (count != rows.size())
+    if (count != rows)
         qCWarning(lcRequests).noquote() << QStringLiteral("%1 holds %2 rows after inserting %3")
                                                .arg(table)
                                                .arg(count)
-                                               .arg(rows.size());
-    co_return int(rows.size());
+                                               .arg(rows);
+    co_return int(rows);
 }
 
 } // namespace
@@ -173,6 +193,30 @@ DashboardKind dashboardForRole(const QString &role)
     return DashboardKind::None;
 }
 
+namespace {
+
+// One account from its values in AccountKeys order; FormatError for a value
+// that is neither text nor null.
+template <class Value> BriskoTaiKhoanModel readAccount(qsizetype index, const Value &value)
+{
+    BriskoTaiKhoanModel account;
+    for (size_t k = 0; k < std::size(AccountKeys); ++k) {
+        const AccountKey &key = AccountKeys[k];
+        const QVariant v = value(k);
+        if (data::value::isNull(v))
+            account.*key.member = QString();
+        else if (data::value::isText(v))
+            account.*key.member = v.toString();
+        else
+            throw FormatError(QStringLiteral("Account %1: \"%2\" is not text (%3)")
+                                  .arg(index)
+                                  .arg(QString::fromLatin1(key.replyKey), data::value::textForm(v)));
+    }
+    return account;
+}
+
+} // namespace
+
 QList<BriskoTaiKhoanModel> readAccounts(const QVariantList &elements)
 {
     QList<BriskoTaiKhoanModel> accounts;
@@ -181,20 +225,9 @@ QList<BriskoTaiKhoanModel> readAccounts(const QVariantList &elements)
         if (!isObject(elements[i]))
             throw FormatError(QStringLiteral("Account %1 is not a JSON object").arg(i));
         const QVariantMap object = elements[i].toMap();
-        BriskoTaiKhoanModel account;
-        for (const AccountKey &key : AccountKeys) {
-            const QVariant v = object.value(QString::fromLatin1(key.replyKey));
-            if (data::value::isNull(v))
-                account.*key.member = QString();
-            else if (data::value::isText(v))
-                account.*key.member = v.toString();
-            else
-                throw FormatError(
-                    QStringLiteral("Account %1: \"%2\" is not text (%3)")
-                        .arg(i)
-                        .arg(QString::fromLatin1(key.replyKey), data::value::textForm(v)));
-        }
-        accounts.append(account);
+        accounts.append(readAccount(i, [&object](size_t k) {
+            return object.value(QString::fromLatin1(AccountKeys[k].replyKey));
+        }));
     }
     return accounts;
 }
@@ -204,43 +237,65 @@ QCoro::Task<QString> syncAccounts(QString username)
     const http::Response reply = co_await fetch(AccountsPath, username);
     if (reply.status != 200)
         failStatus("user", reply);
-    const QVariant decoded = json::decode(reply.body);
-    if (data::value::isNull(decoded))
+    QVariant other;
+    const std::optional<QByteArray> list = elementsBody(reply.body, other);
+    if (!list && data::value::isNull(other))
         throw Error(QStringLiteral("Invalid user. No data returned from server."));
+    const bool single = !list || !data::json::opensList(reply.body);
+    if (!list)
+        throw FormatError(QStringLiteral("Account 0 is not a JSON object"));
 
-    QVariantList elements;
-    QVariantMap own;
-    if (decoded.metaType().id() == QMetaType::QVariantList) {
-        elements = decoded.toList();
-        bool found = false;
-        for (const QVariant &element : std::as_const(elements)) {
-            const QVariant name = element.toMap().value(QStringLiteral("Username"));
-            if (isObject(element) && data::value::isText(name) && name.toString() == username) {
-                own = element.toMap();
+    // Everything is read before the table or the role is written; the
+    // faults are told in the order the checks make them: the own account,
+    // its role, then the others.
+    data::TableRows rows(TaiKhoanTable, data::columnNames<BriskoTaiKhoanModel>());
+    data::json::KeyPlan plan;
+    for (const AccountKey &key : AccountKeys)
+        plan.add(QString::fromLatin1(key.replyKey));
+    const int nameSlot = plan.slotOf(QStringLiteral("Username"));
+    const int roleSlot = plan.slotOf(QStringLiteral("PhanLoai"));
+    bool found = single;
+    QVariant roleValue;
+    std::optional<FormatError> firstFault;
+    data::json::readObjectsSkipping(
+        *list, plan,
+        [&](qsizetype i, const data::json::ObjectView &object) {
+            const QVariant name = object.value(nameSlot);
+            if (!found && data::value::isText(name) && name.toString() == username) {
                 found = true;
-                break;
+                roleValue = object.value(roleSlot);
+            } else if (single) {
+                roleValue = object.value(roleSlot);
             }
-        }
-        if (!found)
-            throw Error(QStringLiteral("User not found in the returned list"));
-    } else {
-        elements = { decoded };
-        own = decoded.toMap();
-    }
+            if (firstFault)
+                return;
+            try {
+                rows.addRecord(readAccount(i, [&object](size_t k) { return object.value(int(k)); }));
+            } catch (const FormatError &e) {
+                firstFault = e;
+            }
+        },
+        [&](qsizetype i) {
+            if (!firstFault)
+                firstFault = FormatError(QStringLiteral("Account %1 is not a JSON object").arg(i));
+        });
+    if (!found)
+        throw Error(QStringLiteral("User not found in the returned list"));
 
-    const QVariant roleValue = own.value(QStringLiteral("PhanLoai"));
     QString role = QStringLiteral("Unknown");
     if (data::value::isText(roleValue))
         role = roleValue.toString();
     else if (!data::value::isNull(roleValue))
         throw FormatError(
             QStringLiteral("\"PhanLoai\" is not text (%1)").arg(data::value::textForm(roleValue)));
+    if (firstFault)
+        throw *firstFault;
 
-    // Everything is converted before the table or the role is written.
-    const QList<BriskoTaiKhoanModel> accounts = readAccounts(elements);
-    auto &db = data::DBHelper::instance();
-    co_await db.replaceTable(TaiKhoanTable, data::DBHelper::rowsOf(accounts));
+    std::vector<data::TableRows> tables;
+    tables.push_back(std::move(rows));
+    co_await data::replaceTables(std::move(tables));
     prefs::setString(QString::fromLatin1(UserRoleKey), role);
+    auto &db = data::DBHelper::instance();
     const qint64 count = co_await db.getBriskoTaiKhoanCount();
     qCInfo(lcRequests).noquote()
         << QStringLiteral("Saved %1 accounts, role %2").arg(count).arg(role);
