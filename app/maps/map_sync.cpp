@@ -158,7 +158,7 @@ data::TableRows mapStepRows(int stepIndex, const QByteArray &body)
     // The map tables take a repeated key as a failure of the step; the
     // project list replaces.
     if (stepIndex != 0)
-        rows.insertPlainly();
+        rows.insertPlain();
     data::json::readObjects(body, plan, [&](qsizetype, const data::json::ObjectView &object) {
         try {
             convertMapValues(

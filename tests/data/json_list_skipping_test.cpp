@@ -68,7 +68,7 @@ TEST_F(PlainInsertTest, ARepeatedKeyFailsThePlainInsertAndKeepsTheOldRows)
     const auto rowsOf = [](const QStringList &uids, bool plain) {
         TableRows rows(QStringLiteral("Map_List"), { QStringLiteral("mapUID"), QStringLiteral("tenBanDo") });
         if (plain)
-            rows.insertPlainly();
+            rows.insertPlain();
         for (const QString &u : uids) {
             rows.add(u);
             rows.add(QStringLiteral("Tầng %1").arg(u));
