@@ -213,7 +213,6 @@ public:
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
-        , m_skipped(skipped)
     {
     }
 
@@ -334,7 +333,6 @@ private:
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;
-    const std::function<void(qsizetype)> *m_skipped = nullptr;
     std::vector<const TargetMap::value_type *> m_lastAt;
     std::vector<char> m_buffer;
     od::parser m_parser;
