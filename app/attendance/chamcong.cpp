@@ -149,8 +149,10 @@ ChamCongScreen::~ChamCongScreen()
 
 void ChamCongScreen::buildLayout()
 {
-    setStyleSheet(QStringLiteral("ChamCongScreen { background: #F3F6FA; }"));
-    setAttribute(Qt::WA_StyledBackground);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, QColor(0xF3, 0xF6, 0xFA));
+    setPalette(page);
+    setAutoFillBackground(true);
 
     m_video = new vx::ui::VideoView(this);
     auto *opacity = new QGraphicsOpacityEffect(m_video);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <cmath>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +41,8 @@ public:
             return out;
         }
         const double d = draws.isEmpty() ? rest : draws.takeFirst();
-        const quint32 n = quint32(d * 4294967296.0);
+        // Rounded up, so that 0.40 reads as 0.40 and not just below it.
+        const quint32 n = quint32(std::min(4294967295.0, std::ceil(d * 4294967296.0)));
         QByteArray out(4, '\0');
         for (int i = 0; i < 4; ++i)
             out[i] = char((n >> (8 * (3 - i))) & 0xFF);

@@ -204,7 +204,8 @@ TEST_F(ScreenTest, ThePhotoDrawDecidesAndACancelledPhotoSendsNothing)
     EXPECT_EQ(asked.quality, 70);
     const auto sent = backend.requestsTo("/chamcongmoi");
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[1].parts.last().name, "photo");
+    EXPECT_TRUE(std::any_of(sent[1].parts.begin(), sent[1].parts.end(),
+        [](const RecordedRequest::Part &p) { return p.name == "photo" && p.filename == "selfie.jpg"; }));
     // A photo address that is no web address is never read.
     EXPECT_EQ(screen->startPhotoUrl(), "file:///etc/hostname");
     auto *photo = screen->findChild<vx::ui::NetworkImage *>("startPhoto");

@@ -31,11 +31,24 @@ protected:
     }
 };
 
+// The field names in the order they stand in a raw body.
+QStringList submissionFieldOrder(const QByteArray &body)
+{
+    QStringList out;
+    const QRegularExpression name(QStringLiteral("Content-Disposition: form-data; name=\"([^\"]+)\""));
+    auto it = name.globalMatch(QString::fromUtf8(body));
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+// The server hands the parts over by name, not in their order.
 QStringList submissionPartNames(const RecordedRequest &r)
 {
     QStringList out;
     for (const auto &p : r.parts)
         out << p.name;
+    out.sort();
     return out;
 }
 
@@ -117,18 +130,28 @@ TEST_F(SubmissionTest, WithAPhotoEveryKeyIsATextFieldAndThePhotoFollows)
     const auto sent = backend.requestsTo("/chamcongupdate/d1");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].header("Content-Type").startsWith("multipart/form-data; boundary="));
-    EXPECT_EQ(submissionPartNames(sent[0]),
-        QStringList({ "UID", "NguoiDung", "Ngay", "BatDau", "PhanLoaiBatDau", "DiemChamBatDau",
+    QStringList expected({ "UID", "NguoiDung", "Ngay", "BatDau", "PhanLoaiBatDau", "DiemChamBatDau",
             "DinhViBatDau", "KhoangCachBatDau", "HopLeBatDau", "TrangThaiBatDau", "NguoiDuyetBatDau",
             "GioLamBatDau", "DiMuonBatDau", "DiMuonKetThuc", "TongDiMuonNgay", "TongCongNgay",
-            "NguoiDuyetKetThuc", "Ngay2", "HinhAnhBatDau", "HinhAnhKetThuc", "photo" }));
+            "NguoiDuyetKetThuc", "Ngay2", "HinhAnhBatDau", "HinhAnhKetThuc", "photo" });
+    QStringList sorted = expected;
+    sorted.sort();
+    EXPECT_EQ(submissionPartNames(sent[0]), sorted);
+    // On the wire the fields keep the record's order, the photo last.
+    nlohmann::ordered_json object;
+    for (const QString &key : expected.mid(0, expected.size() - 1))
+        object[key.toStdString()] = submissionPart(sent[0], key).toStdString();
+    EXPECT_EQ(submissionFieldOrder(dayRecordForm("b", object, "x", "selfie.jpg")), expected);
     EXPECT_EQ(submissionPart(sent[0], "KhoangCachBatDau"), "445");
     EXPECT_EQ(submissionPart(sent[0], "DiMuonBatDau"), "0");
     EXPECT_EQ(submissionPart(sent[0], "TongDiMuonNgay"), "0");
     EXPECT_EQ(submissionPart(sent[0], "TongCongNgay"), "1.0");
     EXPECT_EQ(submissionPart(sent[0], "NguoiDuyetKetThuc"), "duyet.ks");
     EXPECT_EQ(submissionPart(sent[0], "HinhAnhBatDau"), "");
-    const auto &photo = sent[0].parts.last();
+    const auto photoPart = std::find_if(sent[0].parts.begin(), sent[0].parts.end(),
+        [](const RecordedRequest::Part &p) { return p.name == "photo"; });
+    ASSERT_NE(photoPart, sent[0].parts.end());
+    const auto &photo = *photoPart;
     EXPECT_EQ(photo.filename, "selfie.jpg");
     EXPECT_EQ(photo.contentType, "image/jpeg");
     QFile file(jpeg());
