@@ -70,7 +70,9 @@ void PageHeader::applyColors()
     setStyleSheet(QString());
     setStyleSheet(QStringLiteral("#pageHeader { background: %1; } #pageTitle { color: %2; }"
                                  " QToolButton { color: %2; border: none; }")
-                      .arg(m_background.name(), m_foreground.name()));
+                      .arg(m_background.alpha() < 255 ? m_background.name(QColor::HexArgb)
+                                                      : m_background.name(),
+                          m_foreground.name()));
     // The arrow is drawn in the foreground colour so it shows on any background.
     QPixmap arrow(24, 24);
     arrow.fill(Qt::transparent);

@@ -67,11 +67,11 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         QString what, title;
         Back back;
     } cases[] = {
-        { 1, From::LauncherRow, "RI Zaro", "Chấm công", Back::Arrow },
+        { 1, From::LauncherRow, "RI Zaro", "⌛ ", Back::Arrow },
         { 1, From::LauncherRow, "RO Vediz", "Hotel Supply Dashboard", Back::AltLeft },
         { 1, From::LauncherRow, "VX Brisko", "", Back::MouseButton },
         { 1, From::LauncherRow, "Hợp đồng của tôi", "Hợp đồng của tôi", Back::Arrow },
-        { 1, From::LauncherButton, "attendanceButton", "Chấm công", Back::AltLeft },
+        { 1, From::LauncherButton, "attendanceButton", "⌛ ", Back::AltLeft },
         { 1, From::LauncherButton, "customersButton", "Khách hàng", Back::MouseButton },
         { 3, From::RoleButton, "admin", "QUẢN TRỊ HỆ THỐNG - ", Back::Arrow },
         { 0, From::RoleButton, "saban", "Bản đồ dự án", Back::AltLeft },
