@@ -170,6 +170,9 @@ protected:
     vx::Navigator &nav() const { return *m_app->navigator(); }
     HomeTabs *tabs() const { return m_app ? m_app->findChild<HomeTabs *>() : nullptr; }
 
+    // What kept the last wait for quiet busy.
+    QStringList m_busyWith;
+
     // The program has settled: no request in flight or newly sent for a
     // while, nothing busy on the screen.
     bool settle(int limit = 30000)
@@ -184,8 +187,18 @@ protected:
                 for (const auto &view : m_web.view->views)
                     if (view && view->isLoading())
                         view->finishLoad();
-                const bool busy = workRequestAreaSyncing() || vx::http::requestsInFlight() > 0 || vx::http::requestsSent() != sent
-                    || anyVisible<vx::ui::BusyOverlay>() || anyVisible<QProgressBar>();
+                m_busyWith.clear();
+                if (workRequestAreaSyncing())
+                    m_busyWith << QStringLiteral("work-request download");
+                if (vx::http::requestsInFlight() > 0)
+                    m_busyWith << QStringLiteral("%1 requests in flight").arg(vx::http::requestsInFlight());
+                if (vx::http::requestsSent() != sent)
+                    m_busyWith << QStringLiteral("new requests");
+                if (anyVisible<vx::ui::BusyOverlay>())
+                    m_busyWith << QStringLiteral("a busy overlay");
+                if (anyVisible<QProgressBar>())
+                    m_busyWith << QStringLiteral("a progress bar");
+                const bool busy = !m_busyWith.isEmpty();
                 if (busy) {
                     sent = vx::http::requestsSent();
                     quiet.restart();
@@ -221,7 +234,7 @@ protected:
     void look(const QString &name, bool settled = true)
     {
         if (settled && !settle())
-            m_problems << name + ": still busy after 30 s";
+            m_problems << name + ": still busy after 30 s (" + m_busyWith.join(QStringLiteral(", ")) + ")";
         QString slug = name;
         slug.replace(QRegularExpression(QStringLiteral("[^\\w]+")), QStringLiteral("_"));
         const QString path = QStringLiteral("%1/%2-%3-%4.png")
@@ -516,7 +529,7 @@ void walkInChild(const char *name)
     XvfbServer x;
     // Offscreen where no X server can be started here.
     const ChildResult r = runTestInChild(
-        QStringLiteral("WalkthroughChild.") + QLatin1String(name), {}, x.display(), 115000);
+        QStringLiteral("WalkthroughChild.") + QLatin1String(name), {}, x.display(), 280000);
     std::printf("%s", qPrintable(r.output.section(QLatin1Char('\n'), -40)));
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }

@@ -549,7 +549,9 @@ vx::RouteHandle HSPage::openProgress(const Self &self)
     if (!self)
         return {};
     vx::Navigator *nav = vx::Navigator::of(self);
-    if (!nav)
+    // A hub already closed (its deletion still pending) goes on with its
+    // downloads but shows nothing more.
+    if (!nav || nav->routeOf(self).isNull())
         return {};
     auto *dialog = new vx::ui::BarrierDialog(self);
     dialog->setObjectName(QStringLiteral("syncProgressDialog"));
