@@ -73,18 +73,6 @@ QString reportJsonText(const QVariant &element)
                                  .toJson(QJsonDocument::Compact));
 }
 
-QVariantList decodeReportArray(const QByteArray &body, const QString &what)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw FormatError(
-            QStringLiteral("Dữ liệu %1 không đọc được: %2").arg(what, error.errorString()));
-    if (!doc.isArray())
-        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(what));
-    return doc.toVariant().toList();
-}
-
 // One prepared INSERT OR REPLACE for rows of one column list, in batches.
 void writeReportRows(sqlite::Database &connection, const QString &table,
     const QList<data::ColumnMap> &rows, const BatchProgress &progress)
@@ -730,31 +718,6 @@ QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo)
         throw Error(QStringLiteral("Exception: Failed to load checklist: ")
             + QString::number(response.status));
     co_return response.body;
-}
-
-QCoro::Task<QVariantList> fetchMapReports()
-{
-    const QString path = QStringLiteral("/mapreport");
-    const QUrl url = backendUrl(path);
-    const http::Headers noHeaders;
-    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
-    if (response.status != 200)
-        throw Error(QStringLiteral("Exception: Failed to load map reports: ")
-            + QString::number(response.status));
-    co_return decodeReportArray(response.body, QStringLiteral("báo cáo bản đồ"));
-}
-
-QCoro::Task<QVariantList> fetchSchedule(QString tenBanDo)
-{
-    const QString prefix = QStringLiteral("/maplich/");
-    const QString what = QStringLiteral("tên bản đồ");
-    const QUrl url = backendUrl(prefix, tenBanDo, what);
-    const http::Headers noHeaders;
-    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
-    if (response.status != 200)
-        throw Error(QStringLiteral("Exception: Failed to load checklist: ")
-            + QString::number(response.status));
-    co_return decodeReportArray(response.body, QStringLiteral("lịch công việc"));
 }
 
 // ---------------------------------------------------------------- statistics

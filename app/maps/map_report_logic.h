@@ -148,13 +148,10 @@ QCoro::Task<> writeMapReports(QList<data::ColumnMap> rows, BatchProgress progres
 // Empties table checklist and writes the rows, in one transaction.
 QCoro::Task<> writeSchedule(QList<data::ColumnMap> rows, BatchProgress progress);
 
-// GET /mapreport (authenticated): the decoded array.
-QCoro::Task<QVariantList> fetchMapReports();
-// The list bodies, refused statuses thrown in the same words.
+// GET /mapreport and /maplich/<name> (authenticated): the list bodies,
+// refused statuses thrown in the same words.
 QCoro::Task<QByteArray> fetchMapReportsBody();
 QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo);
-// GET /maplich/<name> (authenticated): the decoded array.
-QCoro::Task<QVariantList> fetchSchedule(QString tenBanDo);
 
 // ---------------------------------------------------------------- statistics
 
