@@ -23,36 +23,9 @@
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
-#include "platform/secure_store.h"
+#include "memory_secure_store.h"
 
 namespace {
-
-class HotelBenchStore final : public vx::platform::SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<> write(const QString &key, const QString &value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-    QCoro::Task<> removeAll() override
-    {
-        m_values.clear();
-        co_return;
-    }
-    bool memoryOnly() const override { return true; }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 std::string ordersBody(int n)
 {
@@ -114,7 +87,7 @@ int main(int argc, char **argv)
     Registry::instance().add(channel::Paths, paths);
     Registry::instance().add(channel::Preferences,
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
-    Registry::instance().add(channel::SecureStore, std::make_shared<HotelBenchStore>());
+    Registry::instance().add(channel::SecureStore, std::make_shared<BenchSecureStore>());
     auto &db = vx::data::DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 

@@ -34,42 +34,13 @@
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
-#include "platform/secure_store.h"
+#include "memory_secure_store.h"
 #include "projects/payroll/export_helper.h"
 #include "projects/payroll/payroll_generator.h"
 
 using namespace vx::payroll;
 
 namespace {
-
-// The client token is kept in the secure store; here in memory.
-class PayrollBenchStore final : public vx::platform::SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        auto it = m_values.constFind(key);
-        co_return it == m_values.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    }
-    QCoro::Task<> write(const QString &key, const QString &value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-    QCoro::Task<> removeAll() override
-    {
-        m_values.clear();
-        co_return;
-    }
-    bool memoryOnly() const override { return true; }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 template <class F> double payrollBenchBest(int runs, F &&f)
 {
@@ -271,7 +242,7 @@ int main(int argc, char **argv)
     Registry::instance().add(channel::Paths, paths);
     Registry::instance().add(channel::Preferences,
         std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
-    Registry::instance().add(channel::SecureStore, std::make_shared<PayrollBenchStore>());
+    Registry::instance().add(channel::SecureStore, std::make_shared<BenchSecureStore>());
 
     // One part alone when named: summaries, xlsx, pdf or generation (for profiling).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
