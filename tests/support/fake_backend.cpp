@@ -82,6 +82,12 @@ Reply Reply::json(QByteArray body, int status)
 
 FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
 {
+    // The destructor waits for every worker, and a worker holding an idle
+    // connection waits out the keep-alive timeout (five seconds by default).
+    // So: one request per connection, and a connection the client opened but
+    // never used is closed after a second (the client reconnects if it needs it).
+    m_server->set_keep_alive_max_count(1);
+    m_server->set_keep_alive_timeout(1);
     auto handle = [this](const httplib::Request &req, httplib::Response &res) {
         RecordedRequest rec;
         rec.method = qs(req.method);
