@@ -184,6 +184,25 @@ TEST_F(DoorTest, AFailedStepStopsTheDownloadKeepingTheRowsOfTheStepsBeforeIt)
     EXPECT_EQ(pref(requests::LastSyncTimeKey), "2024-05-15T10:00:00.000");
 }
 
+TEST_F(DoorTest, ClosedWhileDownloadingItFinishesTheStepsAndRoutesNowhere)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/cleanyeucau/dichvu4",
+        Reply::json(R"([{"GiaoViecID":"YC1","NgayBatDau":"2024-05-13"}])").heldBy(gate));
+    openFromLauncher();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/cleanyeucau/.*").size() == 1; }));
+    // Back while the last step is on its way: the page is off the stack but
+    // not yet deleted when the answer comes.
+    click(vx::ui::pageHeaderOf(door)->backButton());
+    ASSERT_EQ(nav->depth(), 1);
+    gate->open();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YC1");
+    EXPECT_EQ(nav->lastSnackBarText(), "");
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(qobject_cast<QLabel *>(top())->text(), "launcher");
+}
+
 TEST_F(DoorTest, AnUnknownUserShowsTheUnregisteredStripAndItsHint)
 {
     backend.on(

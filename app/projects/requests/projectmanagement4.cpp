@@ -311,6 +311,14 @@ QCoro::Task<bool> ProjectManagement4::performSync(QString username)
 void ProjectManagement4::routeByRole(const QString &role, bool automatic)
 {
     using vx::requests::DashboardKind;
+    // Closed while its download ran: the page is off the stack, only not yet
+    // deleted. The download has finished its steps; there is nothing to route
+    // and nobody to tell.
+    const vx::Navigator *root = vx::Navigator::root();
+    if (!root || root->routeOf(this).isNull()) {
+        m_runner->setSyncing(false);
+        return;
+    }
     const DashboardKind kind = vx::requests::dashboardForRole(role);
     if (kind == DashboardKind::None) {
         qCWarning(lcRequests).noquote() << "Unknown user role: " + role;
