@@ -44,11 +44,12 @@ QString fixedDecimalText(double value, int decimals)
     const double scaled = std::ldexp(value, decimals + 1);
     if (std::isfinite(scaled) && scaled == std::trunc(scaled)
         && std::fmod(std::abs(scaled), 2.0) == 1.0)
-        value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
-                                                : -std::numeric_limits<double>::infinity());
+        value = std::nextafter(value,
+            value > 0 ? std::numeric_limits<double>::infinity()
+                      : -std::numeric_limits<double>::infinity());
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 

@@ -14,15 +14,15 @@ namespace vx::test::trends {
 namespace tr = vx::hotel::trends;
 
 inline void expectSeries(const QList<double> &actual, const QList<double> &expected,
-                         const char *what, double tolerance = 1e-9)
+    const char *what, double tolerance = 1e-9)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " [" << i << "]";
 }
 
-inline void expectForecast(const tr::ForecastResult &actual, const tr::ForecastResult &expected,
-                           double tolerance = 1e-9)
+inline void expectForecast(
+    const tr::ForecastResult &actual, const tr::ForecastResult &expected, double tolerance = 1e-9)
 {
     EXPECT_NEAR(actual.nextValue, expected.nextValue, tolerance) << "nextValue";
     expectSeries(actual.forecast, expected.forecast, "forecast", tolerance);

@@ -9,8 +9,7 @@ namespace vx::hotel::trends {
 // A map that keeps its keys in the order they were first set: the analyses
 // list months, years and categories in the order the order lines meet them,
 // not sorted.
-template<class K, class V>
-class OrderedMap {
+template <class K, class V> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
 

@@ -103,8 +103,8 @@ YearOverYearData TrendEngine::_yearOverYearAnalysis(const QList<QVariantMap> &li
     return out;
 }
 
-CategoryData TrendEngine::_categoryAnalysis(const QList<QVariantMap> &lines,
-                                            const QList<QVariantMap> &products)
+CategoryData TrendEngine::_categoryAnalysis(
+    const QList<QVariantMap> &lines, const QList<QVariantMap> &products)
 {
     const QString categoryKey = QStringLiteral("PhanLoai1");
     const QString uidKey = QStringLiteral("uid");
@@ -139,7 +139,8 @@ CategoryData TrendEngine::_categoryAnalysis(const QList<QVariantMap> &lines,
             if (const auto day = analysisDay(line))
                 summary.monthlySales[QStringLiteral("%1-%2")
                                          .arg(day->year())
-                                         .arg(day->month(), 2, 10, QLatin1Char('0'))] += quantity;
+                                         .arg(day->month(), 2, 10, QLatin1Char('0'))]
+                    += quantity;
         }
 
         // Neighbours in the order the months were met, which is not by date.
@@ -153,9 +154,9 @@ CategoryData TrendEngine::_categoryAnalysis(const QList<QVariantMap> &lines,
             }
         }
         summary.avgMonthlyGrowth = pairs > 0 ? ratios / pairs * 100.0 : 0.0;
-        summary.trend = summary.avgMonthlyGrowth > 1    ? QStringLiteral("Tăng")
-            : summary.avgMonthlyGrowth < -1 ? QStringLiteral("Giảm")
-                                            : QStringLiteral("Ổn định");
+        summary.trend = summary.avgMonthlyGrowth > 1 ? QStringLiteral("Tăng")
+            : summary.avgMonthlyGrowth < -1          ? QStringLiteral("Giảm")
+                                                     : QStringLiteral("Ổn định");
 
         for (const auto &[id, quantity] : perProduct) {
             QString name = QStringLiteral("Sản phẩm không xác định");
@@ -164,12 +165,12 @@ CategoryData TrendEngine::_categoryAnalysis(const QList<QVariantMap> &lines,
                 if (!vx::data::value::isNull(rawName))
                     name = analysisText(rawName);
             }
-            summary.topProducts.append({id, name, quantity});
+            summary.topProducts.append({ id, name, quantity });
         }
         std::stable_sort(summary.topProducts.begin(), summary.topProducts.end(),
-                         [](const TopProduct &a, const TopProduct &b) {
-                             return analysisLargerFirst(a.quantity, b.quantity);
-                         });
+            [](const TopProduct &a, const TopProduct &b) {
+                return analysisLargerFirst(a.quantity, b.quantity);
+            });
         if (summary.topProducts.size() > 5)
             summary.topProducts.resize(5);
         out[category] = std::move(summary);

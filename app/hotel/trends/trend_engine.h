@@ -55,9 +55,9 @@ struct CategorySummary {
     qint64 totalSales = 0; // a count of lines, not money
     double totalQuantity = 0.0;
     OrderedMap<QString, double> monthlySales; // "YYYY-MM", in first-met order
-    double avgMonthlyGrowth = 0.0;            // percent
-    QString trend;                            // "Tăng", "Giảm" or "Ổn định"
-    QList<TopProduct> topProducts;            // at most 5, largest first
+    double avgMonthlyGrowth = 0.0; // percent
+    QString trend; // "Tăng", "Giảm" or "Ổn định"
+    QList<TopProduct> topProducts; // at most 5, largest first
 
     bool operator==(const CategorySummary &) const = default;
     // The keys in the order the views and exports expect: "totalSales",
@@ -91,7 +91,7 @@ class TrendRandom {
 public:
     virtual ~TrendRandom() = default;
     virtual double uniform() = 0; // in [0, 1)
-    virtual bool coin() = 0;      // true for heads
+    virtual bool coin() = 0; // true for heads
 
     // Unseeded: results differ from run to run.
     static std::shared_ptr<TrendRandom> system();
@@ -111,12 +111,12 @@ public:
     // --- forecasting (history oldest first; horizon = number of points)
     static const QStringList &forecastMethods();
     // One of the five names exactly; any other text forecasts with ARIMA.
-    static ForecastResult _applyForecastMethod(const QList<double> &history, const QString &method,
-                                               int horizon);
+    static ForecastResult _applyForecastMethod(
+        const QList<double> &history, const QString &method, int horizon);
     static ForecastResult _simpleForecasting(const QList<double> &history, int horizon);
     static ForecastResult _movingAverageForecasting(const QList<double> &history, int horizon);
-    static ForecastResult _exponentialSmoothingForecasting(const QList<double> &history,
-                                                           int horizon);
+    static ForecastResult _exponentialSmoothingForecasting(
+        const QList<double> &history, int horizon);
     static ForecastResult _arimaForecasting(const QList<double> &history, int horizon);
     static ForecastResult _neuralNetworkForecasting(const QList<double> &history, int horizon);
     // The smoothing factors tried, 0.1 stepped by repeated addition of 0.1.
@@ -127,8 +127,8 @@ public:
     static double _calculateVolatility(const QList<double> &values);
     // 0 ... 100. Throws vx::Error when the back-test gives no finite error
     // (a history holding a value that is not a number).
-    static int _calculateForecastAccuracy(const QList<double> &history, const QString &method,
-                                          int horizon);
+    static int _calculateForecastAccuracy(
+        const QList<double> &history, const QString &method, int horizon);
     // Missing 0; a number its value; anything else its text read as a real, 0 when it is none.
     static double _getDoubleValue(const QVariant &value);
     // An order line's updateTime: ISO date or date-time, "T" or a blank
@@ -139,20 +139,20 @@ public:
     // --- scores, factors and recommendations
     double _calculateTrendScore(const QList<double> &history, const QList<double> &forecast) const;
     double _calculateExternalFactorInfluence() const;
-    QList<InfluenceFactor> _generateInfluenceFactors(const QVariantMap &product,
-                                                     const QList<double> &history) const;
+    QList<InfluenceFactor> _generateInfluenceFactors(
+        const QVariantMap &product, const QList<double> &history) const;
     // name, A = mean of the history, F = next value, S = stock, d = trend score.
-    static QString _generateRecommendation(const QString &name, double mean, double next,
-                                           double stock, double score);
-    QStringList _generateDetailedRecommendations(const QList<double> &history, double mean,
-                                                 double next, double stock, double score) const;
+    static QString _generateRecommendation(
+        const QString &name, double mean, double next, double stock, double score);
+    QStringList _generateDetailedRecommendations(
+        const QList<double> &history, double mean, double next, double stock, double score) const;
 
     // --- analyses over the completed order lines (idHang, soLuongYeuCau,
     // updateTime) and the catalogue rows (uid, PhanLoai1, TenSanPham)
     static SeasonalData _analyzeSeasonalTrends(const QList<QVariantMap> &lines);
     static YearOverYearData _yearOverYearAnalysis(const QList<QVariantMap> &lines);
-    static CategoryData _categoryAnalysis(const QList<QVariantMap> &lines,
-                                          const QList<QVariantMap> &products);
+    static CategoryData _categoryAnalysis(
+        const QList<QVariantMap> &lines, const QList<QVariantMap> &products);
 
 private:
     std::shared_ptr<TrendRandom> m_random;

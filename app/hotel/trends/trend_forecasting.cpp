@@ -38,7 +38,7 @@ std::optional<ForecastResult> forecastCommonStart(const QList<double> &history)
         return ForecastResult {};
     if (history.size() == 1) {
         const double x = history.first();
-        return ForecastResult {x, {x}, {1.2 * x}, {0.8 * x}};
+        return ForecastResult { x, { x }, { 1.2 * x }, { 0.8 * x } };
     }
     return std::nullopt;
 }
@@ -84,14 +84,14 @@ nlohmann::ordered_json ForecastResult::toJson() const
 
 const QStringList &TrendEngine::forecastMethods()
 {
-    static const QStringList methods {QStringLiteral("Simple"), QStringLiteral("Moving Average"),
-                                      QStringLiteral("Exponential Smoothing"),
-                                      QStringLiteral("ARIMA"), QStringLiteral("Neural Network")};
+    static const QStringList methods { QStringLiteral("Simple"), QStringLiteral("Moving Average"),
+        QStringLiteral("Exponential Smoothing"), QStringLiteral("ARIMA"),
+        QStringLiteral("Neural Network") };
     return methods;
 }
 
-ForecastResult TrendEngine::_applyForecastMethod(const QList<double> &history,
-                                                 const QString &method, int horizon)
+ForecastResult TrendEngine::_applyForecastMethod(
+    const QList<double> &history, const QString &method, int horizon)
 {
     if (history.isEmpty())
         return {};
@@ -134,7 +134,7 @@ ForecastResult TrendEngine::_simpleForecasting(const QList<double> &history, int
         const double f = b * double(n + j) + a;
         const double band = spread * (1.0 + (j + 1) / 10.0);
         forecastAddPoint(out, forecastFloorAtZero(f), forecastFloorAtZero(f + band),
-                         forecastFloorAtZero(f - band));
+            forecastFloorAtZero(f - band));
     }
     out.nextValue = out.forecast.isEmpty() ? a + b * double(n) : out.forecast.first();
     return out;
@@ -166,8 +166,8 @@ QList<double> TrendEngine::_smoothingAlphas()
     return alphas;
 }
 
-ForecastResult TrendEngine::_exponentialSmoothingForecasting(const QList<double> &history,
-                                                             int horizon)
+ForecastResult TrendEngine::_exponentialSmoothingForecasting(
+    const QList<double> &history, int horizon)
 {
     if (auto start = forecastCommonStart(history))
         return *start;
@@ -311,7 +311,7 @@ int TrendEngine::_detectSeasonLength(const QList<double> &values)
         return 1;
     double bestScore = 0.0;
     int bestLag = 1;
-    for (int lag : {4, 7, 12}) {
+    for (int lag : { 4, 7, 12 }) {
         if (n < 2 * lag)
             continue;
         double sum = 0;
@@ -339,8 +339,8 @@ double TrendEngine::_calculateVolatility(const QList<double> &values)
     return mu > 0 ? sigma / mu : sigma;
 }
 
-int TrendEngine::_calculateForecastAccuracy(const QList<double> &history, const QString &method,
-                                            int horizon)
+int TrendEngine::_calculateForecastAccuracy(
+    const QList<double> &history, const QString &method, int horizon)
 {
     const qsizetype n = history.size();
     if (n < 6)

@@ -93,8 +93,8 @@ TrendEngine::TrendEngine(std::shared_ptr<TrendRandom> random)
 {
 }
 
-double TrendEngine::_calculateTrendScore(const QList<double> &history,
-                                         const QList<double> &forecast) const
+double TrendEngine::_calculateTrendScore(
+    const QList<double> &history, const QList<double> &forecast) const
 {
     if (history.isEmpty() || forecast.isEmpty())
         return 0.0;
@@ -113,47 +113,48 @@ double TrendEngine::_calculateExternalFactorInfluence() const
     return m_random->uniform() * 0.3 - 0.15;
 }
 
-QList<InfluenceFactor> TrendEngine::_generateInfluenceFactors(const QVariantMap &product,
-                                                              const QList<double> &history) const
+QList<InfluenceFactor> TrendEngine::_generateInfluenceFactors(
+    const QVariantMap &product, const QList<double> &history) const
 {
     namespace v = vx::data::value;
     QList<InfluenceFactor> out;
-    out.append({QStringLiteral("price"), QStringLiteral("Độ co giãn theo giá"), -5.8});
+    out.append({ QStringLiteral("price"), QStringLiteral("Độ co giãn theo giá"), -5.8 });
     if (_detectSeasonLength(history) > 1)
-        out.append({QStringLiteral("seasonal"), QStringLiteral("Yếu tố mùa vụ"), 7.2});
+        out.append({ QStringLiteral("seasonal"), QStringLiteral("Yếu tố mùa vụ"), 7.2 });
 
     const QVariant rawCategory = product.value(QStringLiteral("PhanLoai1"));
-    const QString category =
-        v::isNull(rawCategory) ? QStringLiteral("Không phân loại") : v::textForm(rawCategory);
+    const QString category
+        = v::isNull(rawCategory) ? QStringLiteral("Không phân loại") : v::textForm(rawCategory);
     if (const CategorySummary *summary = m_categoryData.find(category))
-        out.append({QStringLiteral("category"), QStringLiteral("Tăng trưởng danh mục ") + category,
-                    summary->avgMonthlyGrowth});
+        out.append({ QStringLiteral("category"), QStringLiteral("Tăng trưởng danh mục ") + category,
+            summary->avgMonthlyGrowth });
 
     if (m_includeExternalFactors) {
         if (m_random->coin())
-            out.append({QStringLiteral("weather"), QStringLiteral("Ảnh hưởng thời tiết"), 3.4});
+            out.append({ QStringLiteral("weather"), QStringLiteral("Ảnh hưởng thời tiết"), 3.4 });
         if (m_random->coin())
-            out.append({QStringLiteral("holiday"), QStringLiteral("Sự kiện/Lễ hội sắp tới"), 8.5});
+            out.append(
+                { QStringLiteral("holiday"), QStringLiteral("Sự kiện/Lễ hội sắp tới"), 8.5 });
         if (m_random->coin())
-            out.append({QStringLiteral("market"), QStringLiteral("Biến động thị trường"), -2.7});
+            out.append({ QStringLiteral("market"), QStringLiteral("Biến động thị trường"), -2.7 });
     }
 
     const double c = _calculateVolatility(history);
     const double impact = c > 0.3 ? -4.2 : c < 0.1 ? 2.8 : 0.0;
-    out.append({QStringLiteral("volatility"), QStringLiteral("Độ biến động nhu cầu"), impact});
+    out.append({ QStringLiteral("volatility"), QStringLiteral("Độ biến động nhu cầu"), impact });
     return out;
 }
 
-QString TrendEngine::_generateRecommendation(const QString &name, double mean, double next,
-                                             double stock, double score)
+QString TrendEngine::_generateRecommendation(
+    const QString &name, double mean, double next, double stock, double score)
 {
     const double adjusted = next * (1 + score / 100);
     const double cover = mean > 0 ? stock / mean : 0.0;
     const QString about = QStringLiteral("Nhu cầu về ") + scoreQuoted(name);
     switch (trendBand(score)) {
     case TrendBand::StrongRise: {
-        const QString head = QStringLiteral("Tăng mạnh: ") + about + QStringLiteral(" dự kiến tăng ")
-            + scoreOneDecimal(score) + QStringLiteral("%. ");
+        const QString head = QStringLiteral("Tăng mạnh: ") + about
+            + QStringLiteral(" dự kiến tăng ") + scoreOneDecimal(score) + QStringLiteral("%. ");
         if (stock < 1.5 * adjusted)
             return head + QStringLiteral("Cần tăng đặt hàng ")
                 + scoreOneDecimal(1.5 * adjusted - stock) + QStringLiteral(" đơn vị.");
@@ -161,14 +162,16 @@ QString TrendEngine::_generateRecommendation(const QString &name, double mean, d
             + QStringLiteral(" ngày.");
     }
     case TrendBand::SlightRise: {
-        const QString head = QStringLiteral("Tăng nhẹ: ") + about + QStringLiteral(" có xu hướng tăng. ");
+        const QString head
+            = QStringLiteral("Tăng nhẹ: ") + about + QStringLiteral(" có xu hướng tăng. ");
         if (stock < 1.2 * adjusted)
             return head + QStringLiteral("Khuyến nghị tăng đặt hàng thêm ")
                 + scoreOneDecimal(1.2 * adjusted - stock) + QStringLiteral(" đơn vị.");
         return head + QStringLiteral("Tồn kho hiện tại phù hợp.");
     }
     case TrendBand::Stable: {
-        const QString head = QStringLiteral("Ổn định: ") + about + QStringLiteral(" duy trì ổn định. ");
+        const QString head
+            = QStringLiteral("Ổn định: ") + about + QStringLiteral(" duy trì ổn định. ");
         if (stock < adjusted)
             return head + QStringLiteral("Tồn kho hiện tại thấp, khuyến nghị bổ sung thêm ")
                 + scoreOneDecimal(adjusted - stock) + QStringLiteral(" đơn vị.");
@@ -177,7 +180,8 @@ QString TrendEngine::_generateRecommendation(const QString &name, double mean, d
         return head + QStringLiteral("Tồn kho hiện tại phù hợp với nhu cầu dự kiến.");
     }
     case TrendBand::SlightFall: {
-        const QString head = QStringLiteral("Giảm nhẹ: ") + about + QStringLiteral(" có xu hướng giảm. ");
+        const QString head
+            = QStringLiteral("Giảm nhẹ: ") + about + QStringLiteral(" có xu hướng giảm. ");
         if (stock > 1.5 * adjusted)
             return head
                 + QStringLiteral("Khuyến nghị giảm đặt hàng hoặc áp dụng chương trình khuyến mãi.");
@@ -193,26 +197,25 @@ QString TrendEngine::_generateRecommendation(const QString &name, double mean, d
     return head + QStringLiteral("Tránh đặt hàng thêm.");
 }
 
-QStringList TrendEngine::_generateDetailedRecommendations(const QList<double> &history,
-                                                          double mean, double next, double stock,
-                                                          double score) const
+QStringList TrendEngine::_generateDetailedRecommendations(
+    const QList<double> &history, double mean, double next, double stock, double score) const
 {
     const double adjusted = next * (1 + score / 100);
     const double cover = mean > 0 ? stock / mean : 0.0;
     QStringList out;
     if (stock < adjusted)
         out.append(QStringLiteral("Tồn kho hiện tại thấp hơn nhu cầu dự báo. Cần đặt thêm ít nhất ")
-                   + scoreOneDecimal(adjusted - stock) + QStringLiteral(" đơn vị."));
+            + scoreOneDecimal(adjusted - stock) + QStringLiteral(" đơn vị."));
     else if (stock > 3 * adjusted)
         out.append(QStringLiteral("Tồn kho hiện tại cao (") + scoreWhole(cover)
-                   + QStringLiteral(" ngày), cân nhắc giảm đặt hàng hoặc tạo chương trình khuyến mãi."));
+            + QStringLiteral(" ngày), cân nhắc giảm đặt hàng hoặc tạo chương trình khuyến mãi."));
 
     if (score > 15)
         out.append(QStringLiteral("Xu hướng tăng mạnh (") + scoreOneDecimal(score)
-                   + QStringLiteral("%). Cân nhắc tăng giá hoặc đảm bảo nguồn cung ứng."));
+            + QStringLiteral("%). Cân nhắc tăng giá hoặc đảm bảo nguồn cung ứng."));
     else if (score < -15)
         out.append(QStringLiteral("Xu hướng giảm mạnh (") + scoreOneDecimal(-score)
-                   + QStringLiteral("%). Xem xét điều chỉnh chiến lược giá hoặc khuyến mãi."));
+            + QStringLiteral("%). Xem xét điều chỉnh chiến lược giá hoặc khuyến mãi."));
 
     if (_calculateVolatility(history) > 0.3)
         out.append(QStringLiteral(
@@ -222,7 +225,7 @@ QStringList TrendEngine::_generateDetailedRecommendations(const QList<double> &h
         const int season = _detectSeasonLength(history);
         if (season > 1)
             out.append(QStringLiteral("Phát hiện chu kỳ mùa vụ ") + QString::number(season)
-                       + QStringLiteral(" tháng. Điều chỉnh kế hoạch đặt hàng theo chu kỳ này."));
+                + QStringLiteral(" tháng. Điều chỉnh kế hoạch đặt hàng theo chu kỳ này."));
     }
 
     if (m_includeExternalFactors)
