@@ -1,7 +1,10 @@
 #include "core/number_text.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vx::numtext {
 
@@ -26,6 +29,28 @@ QString oneDecimalText(double value)
         .arg(n < 0 ? QStringLiteral("-") : QString())
         .arg(whole)
         .arg(tenth);
+}
+
+QString fixedDecimalText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    decimals = std::clamp(decimals, 0, 20);
+    // An exact half at this many decimals is an odd multiple of 2^-(decimals+1);
+    // moving it one step outwards makes the correctly rounded text go away
+    // from zero instead of to the even digit.
+    const double scaled = std::ldexp(value, decimals + 1);
+    if (std::isfinite(scaled) && scaled == std::trunc(scaled)
+        && std::fmod(std::abs(scaled), 2.0) == 1.0)
+        value = std::nextafter(value,
+            value > 0 ? std::numeric_limits<double>::infinity()
+                      : -std::numeric_limits<double>::infinity());
+    char buffer[400];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 std::optional<double> parseDecimal(const QString &text)

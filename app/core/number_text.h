@@ -15,6 +15,12 @@ qint64 roundHalfAwayFromZero(double value);
 // 1.75 -> "1.8", 1.25 -> "1.3", 2 -> "2.0".
 QString oneDecimalText(double value);
 
+// Exactly `decimals` digits after the point, rounded from the value's exact
+// binary form with an exact half going away from zero: 2.25 -> "2.3" (printf
+// gives "2.2"), but 1.15, really 1.1499..., -> "1.1"; 4.5 with none -> "5";
+// -0.04 -> "-0.0". NaN and the infinities give "NaN", "Infinity", "-Infinity".
+QString fixedDecimalText(double value, int decimals);
+
 // A decimal number as the user or the backend wrote it ("8", "07.50",
 // "-1.5", "1e2"); leading and trailing blanks are allowed. Nothing for an
 // empty text, any other character, or a value that is not finite.
