@@ -56,6 +56,18 @@ public:
 
     void setRandom(Random random) { *m_random = std::move(random); }
 
+    // The picture actions: the attach sheet's two entries, the evaluation of
+    // the selected photo, the before/after comparison, and the export.
+    QCoro::Task<> pickImage();
+    void getImageFromClipboard();
+    QCoro::Task<> analyseImage();
+    QCoro::Task<> pickSecondImage();
+    QCoro::Task<> createAndSharePDF();
+    void showImageSourceOptions();
+
+    static QString evaluationPrompt();
+    static QString comparisonPrompt();
+
     QList<vx::assistant::ChatEntry> conversation() const { return m_entries; }
     QString username() const { return m_username; }
     QString messageText() const;
@@ -96,6 +108,10 @@ private:
     void rebuildBubbles();
     void copyEntry(const vx::assistant::ChatEntry &entry);
     void setLoading(bool loading);
+    void notice(const QString &text);
+    // One picture request as the picture actions send it; the reply's text,
+    // the trouble text or the picture failure, and whether it was a 200.
+    static QCoro::Task<std::pair<QString, bool>> askAboutPicture(QString picture, QString prompt);
 
     // Delivers a reply whose window may have gone meanwhile: to this window,
     // else to the one shown now, else straight into the stored conversation.
