@@ -113,6 +113,6 @@ int main(int argc, char **argv)
     std::printf("news download of %d posts (read, savepoint each, insert): %.1f ms\n", NewsBenchPosts, download);
     std::printf("bare insert of the same rows in one transaction:          %.1f ms\n", bare);
     std::printf("ratio: %.2f (aim <= 3)\n", download / bare);
-    std::printf("the same reply again (every post an update, no index):    %.1f ms\n", redownload);
+    std::printf("the same reply again (every post an update):              %.1f ms\n", redownload);
     return 0;
 }

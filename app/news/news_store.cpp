@@ -59,12 +59,27 @@ QString insertSql(const QString &table, const QStringList &columns)
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+// By row: the rows of a post are known from the download's first read, so
+// an update needs no scan of the table (it has no index).
 QString newsUpdateSql()
 {
     QStringList sets;
     for (const QString &c : newsColumns())
         sets << c + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE News SET %1 WHERE NewsID = ?").arg(sets.join(QStringLiteral(", ")));
+    return QStringLiteral("UPDATE News SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", ")));
+}
+
+// The rows of every stored post, by NewsID.
+QHash<QString, QList<qint64>> storedNewsRows(sqlite::Database &db)
+{
+    QHash<QString, QList<qint64>> rows;
+    const auto statement = db.cached(QStringLiteral("SELECT rowid, NewsID FROM News"));
+    statement->reset();
+    while (statement->step())
+        if (!statement->column(1).isNull())
+            rows[statement->column(1).toString()].append(statement->column(0).toLongLong());
+    statement->reset();
+    return rows;
 }
 
 template <class M> QVariantList valuesOf(const M &record)
@@ -153,7 +168,7 @@ std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &body
     const QString failure = QStringLiteral("Error processing news item: ");
     NewsCounts counts;
     sqlite::Transaction tx(db);
-    QSet<QString> stored = storedKeys(db, QStringLiteral("SELECT NewsID FROM News"));
+    QHash<QString, QList<qint64>> stored = storedNewsRows(db);
     qsizetype received = 0;
     try {
         received = data::json::readObjects(
@@ -169,13 +184,18 @@ std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &body
                             return;
                         }
                         QVariantList values = valuesOf(post);
-                        if (stored.contains(*post.newsID)) {
-                            values << *post.newsID;
-                            runBound(db, update, values);
+                        const auto known = stored.constFind(*post.newsID);
+                        if (known != stored.cend()) {
+                            // Every row with that id takes the post's values.
+                            for (const qint64 row : *known) {
+                                QVariantList bound = values;
+                                bound << row;
+                                runBound(db, update, bound);
+                            }
                             ++counts.updated;
                         } else {
                             runBound(db, insert, values);
-                            stored.insert(*post.newsID);
+                            stored[*post.newsID].append(db.lastInsertRowId());
                             ++counts.added;
                         }
                     },

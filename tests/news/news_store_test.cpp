@@ -37,13 +37,17 @@ TEST_F(NewsTest, DownloadStartsAtTheDefaultDateThenAtTheLatestAndUpsertsByNewsId
     EXPECT_TRUE(log.has("Skipping news item without newsID"));
     EXPECT_TRUE(log.has("Received 6 news items from server"));
 
+    // A post stored twice (the table has no key): both rows take the update.
+    raw().execute("INSERT INTO News (NewsID, Ngay, LikeCount) VALUES ('a', '2024-05-01', 1)");
     const auto second = run(news::downloadNews());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->added, 1);
     EXPECT_EQ(second->updated, 1);
     EXPECT_EQ(storedPost("a").value("LikeCount"), 9);
     EXPECT_TRUE(storedPost("a").value("CommentCount").isNull()); // overwritten by the reply, absent there
-    EXPECT_EQ(count("News"), 4);
+    EXPECT_EQ(select("SELECT LikeCount FROM News WHERE NewsID = 'a'"),
+              (QList<QVariantMap>{{{"LikeCount", 9}}, {{"LikeCount", 9}}}));
+    EXPECT_EQ(count("News"), 5);
 
     // A stored date that needs encoding still reaches the backend intact.
     raw().execute("INSERT INTO News (NewsID, Ngay) VALUES ('z', '2024-05-03T08:00:00+07:00')");
