@@ -37,6 +37,7 @@
 #include "platform/registry.h"
 #include "platform/text_to_speech.h"
 #include "platform/file_picker.h"
+#include "platform/speech_to_text.h"
 #include "platform/share_sheet.h"
 #include "news/chat_pictures.h"
 #include "ui/bottom_sheet.h"
@@ -314,6 +315,26 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
         "QPushButton { background: #EDEAFB; color: #3D2FA8; font-size: 14px; font-weight: bold;"
         " border-radius: 18px; padding: 8px; }"));
     buttons->addWidget(talk, 3);
+    m_talk = talk;
+    // Held, not clicked: a short click does nothing.
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(400);
+    connect(m_holdTimer, &QTimer::timeout, this, [this] {
+        m_holding = true;
+        vx::detach(startListening());
+    });
+    connect(talk, &QPushButton::pressed, m_holdTimer, qOverload<>(&QTimer::start));
+    connect(talk, &QPushButton::released, this, [this] {
+        if (m_holdTimer->isActive()) {
+            m_holdTimer->stop();
+            return;
+        }
+        if (m_holding) {
+            m_holding = false;
+            vx::detach(stopListening());
+        }
+    });
     column->addLayout(buttons);
 
     // The conversation fills the rest.
@@ -374,6 +395,73 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     loadChatHistory();
     loadUsername();
     m_pulse->start();
+    initTts();
+    vx::detach(initSpeech());
+}
+
+void ChatWindow::initTts()
+{
+    if (auto tts = Registry::find<vx::platform::TextToSpeech>())
+        tts->setVoice({QStringLiteral("vi-VN"), SpeechRate, SpeechVolume, SpeechPitch});
+}
+
+QCoro::Task<> ChatWindow::initSpeech()
+{
+    const auto speech = Registry::find<vx::platform::SpeechToText>();
+    if (!speech)
+        co_return;
+    QPointer<ChatWindow> self(this);
+    const bool ready = co_await speech->initialize();
+    qCInfo(lcAssistant).noquote() << QStringLiteral("Speech status: ") + (ready ? "available" : "unavailable");
+    if (self) {
+        self->m_speechLocale = speech->systemLocale();
+        self->redraw();
+    }
+}
+
+QCoro::Task<> ChatWindow::startListening()
+{
+    if (m_listening)
+        co_return;
+    QPointer<ChatWindow> self(this);
+    const auto speech = Registry::find<vx::platform::SpeechToText>();
+    bool ready = false;
+    if (speech)
+        ready = co_await speech->initialize();
+    if (!self)
+        co_return;
+    if (!ready) {
+        qCWarning(lcAssistant).noquote() << "The user has denied the use of speech recognition.";
+        co_return;
+    }
+    m_listening = true;
+    m_talk->setText(QStringLiteral("Đang ghi âm..."));
+    redraw();
+    speech->listen(m_speechLocale, [self](const QString &words) {
+        if (self && self->m_listening)
+            self->m_input->setPlainText(words);
+    });
+}
+
+QCoro::Task<> ChatWindow::stopListening()
+{
+    if (const auto speech = Registry::find<vx::platform::SpeechToText>())
+        speech->stop();
+    m_listening = false;
+    m_talk->setText(QStringLiteral("Nói chuyện với AI"));
+    redraw();
+    if (m_username.isEmpty()) {
+        m_input->clear();
+        addAIMessage(notSignedIn());
+        co_return;
+    }
+    QPointer<ChatWindow> self(this);
+    co_await vx::Delay::current().wait(std::chrono::seconds(1));
+    if (!self)
+        co_return;
+    // A spoken question is logged here and once more by the send.
+    vx::detach(vx::assistant::logQuery(self->m_input->toPlainText(), self->m_username));
+    co_await self->send();
 }
 
 ChatWindow::~ChatWindow()

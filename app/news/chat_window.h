@@ -65,6 +65,17 @@ public:
     QCoro::Task<> createAndSharePDF();
     void showImageSourceOptions();
 
+    // Dictation: the talk button held starts listening, released stops it
+    // and (signed in) sends the recognised text a second later.
+    QCoro::Task<> startListening();
+    QCoro::Task<> stopListening();
+    bool isListening() const { return m_listening; }
+    QString speechLocale() const { return m_speechLocale; }
+    // The voice replies are read in.
+    static constexpr double SpeechRate = 0.6;
+    static constexpr double SpeechVolume = 1.1;
+    static constexpr double SpeechPitch = 1.0;
+
     static QString evaluationPrompt();
     static QString comparisonPrompt();
 
@@ -109,6 +120,8 @@ private:
     void copyEntry(const vx::assistant::ChatEntry &entry);
     void setLoading(bool loading);
     void notice(const QString &text);
+    void initTts();
+    QCoro::Task<> initSpeech();
     // One picture request as the picture actions send it; the reply's text,
     // the trouble text or the picture failure, and whether it was a 200.
     static QCoro::Task<std::pair<QString, bool>> askAboutPicture(QString picture, QString prompt);
@@ -124,6 +137,12 @@ private:
     bool m_loading = false;
     int m_dotCount = 0;
     std::shared_ptr<Random> m_random;
+
+    bool m_listening = false;
+    bool m_holding = false;
+    QString m_speechLocale;
+    QPushButton *m_talk = nullptr;
+    QTimer *m_holdTimer = nullptr;
 
     QLabel *m_userLabel = nullptr;
     QPlainTextEdit *m_input = nullptr;

@@ -9,6 +9,8 @@
 #include "news/chat_pictures.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_share_sheet.h"
+#include "platform/linux/qt_text_to_speech.h"
+#include "platform/speech_to_text.h"
 
 using namespace vx::test;
 
@@ -109,6 +111,18 @@ TEST_F(AssistantTest, TheClipboardGivesAPictureOnlyForAnExistingLowerCasePath)
         EXPECT_EQ(chat->selectedImage().value_or(QString()), c.taken ? c.text : QString());
         EXPECT_TRUE(pictureNoticeShown(nav, c.taken ? "Đã tìm thấy ảnh trong clipboard" : "Không tìm thấy ảnh trong clipboard"));
     }
+    // The attach sheet's clipboard entry closes the sheet and reads the clipboard.
+    clipboard().setText(png);
+    chat->setImage(QString());
+    chat->showImageSourceOptions();
+    QDialog *sheet = assistantDialog("chatImageSource");
+    ASSERT_NE(sheet, nullptr);
+    QCoreApplication::processEvents();
+    sheet->grab().save(QStringLiteral(VX_BINARY_DIR "/assistant_attach_sheet.png"));
+    sheet->findChild<QPushButton *>("chatPickClipboard")->click();
+    EXPECT_TRUE(waitUntil([&] { return !assistantDialog("chatImageSource"); }));
+    EXPECT_EQ(chat->selectedImage(), png);
+
     vx::platform::Registry::instance().add(vx::platform::channel::Clipboard,
                                            std::make_shared<vx::platform::UnavailableFacility>("none"));
     chat->getImageFromClipboard();
@@ -198,4 +212,95 @@ TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
     EXPECT_GE(pages.captured(1).toInt(), 2);
     const QString fonts = assistantPoppler("pdffonts", {path});
     EXPECT_TRUE(fonts.contains("RobotoCondensed")) << fonts.toStdString();
+}
+
+namespace {
+
+// A recogniser driven by the test: it hears what `say` gives it.
+class ScriptedRecogniser final : public vx::platform::SpeechToText {
+public:
+    QCoro::Task<bool> initialize() override { co_return available; }
+    QString systemLocale() const override { return QStringLiteral("vi_VN"); }
+    void listen(const QString &locale, std::function<void(const QString &)> onResult) override
+    {
+        locales << locale;
+        m_onResult = std::move(onResult);
+    }
+    void stop() override { ++stops; }
+    void say(const QString &words)
+    {
+        if (m_onResult)
+            m_onResult(words);
+    }
+
+    bool available = true;
+    QStringList locales;
+    int stops = 0;
+
+private:
+    std::function<void(const QString &)> m_onResult;
+};
+
+} // namespace
+
+TEST_F(AssistantTest, RepliesAreReadInTheSetVoiceAndDictationSendsAfterRelease)
+{
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(20));
+    serve("generate", Reply::json(R"({"response":"Dùng robot"})"));
+    auto recogniser = std::make_shared<ScriptedRecogniser>();
+    vx::platform::Registry::instance().add(vx::platform::channel::SpeechToText, recogniser);
+    auto *chat = new ChatWindow([] {});
+    chat->setRandom([] { return 0.9; });
+    showHome(chat);
+    ASSERT_FALSE(tts->voices.isEmpty());
+    EXPECT_EQ(tts->voices.last().language, "vi-VN");
+    EXPECT_DOUBLE_EQ(tts->voices.last().rate, 0.6);
+    EXPECT_DOUBLE_EQ(tts->voices.last().volume, 1.1);
+    EXPECT_DOUBLE_EQ(tts->voices.last().pitch, 1.0);
+    const auto qt = vx::platform::QtTextToSpeech::qtValues(tts->voices.last());
+    EXPECT_DOUBLE_EQ(qt.rate, -0.4);
+    EXPECT_DOUBLE_EQ(qt.volume, 1.0);
+    EXPECT_DOUBLE_EQ(qt.pitch, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return chat->speechLocale() == "vi_VN"; }));
+
+    await(chat->startListening());
+    EXPECT_TRUE(chat->isListening());
+    EXPECT_EQ(recogniser->locales, QStringList{"vi_VN"});
+    recogniser->say("robot");
+    recogniser->say("robot nào tốt");
+    EXPECT_EQ(chat->messageText(), "robot nào tốt");
+    await(chat->stopListening());
+    EXPECT_FALSE(chat->isListening());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 2; }));
+    EXPECT_EQ(backend.requestsTo("/aichat")[0].body, R"({"text":"robot nào tốt","username":"abc"})");
+    EXPECT_EQ(serviceRequests("generate").size(), 1);
+    EXPECT_EQ(tts->spoken.last(), "Dùng robot");
+
+    // Nothing heard into an empty input: one log, nothing sent.
+    await(chat->startListening());
+    await(chat->stopListening());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 3; }));
+    EXPECT_EQ(backend.requestsTo("/aichat")[2].body, R"({"text":"","username":"abc"})");
+    EXPECT_EQ(serviceRequests("generate").size(), 1);
+
+    // Unavailable: nothing shown, nothing listened to.
+    recogniser->available = false;
+    await(chat->startListening());
+    EXPECT_FALSE(chat->isListening());
+    EXPECT_EQ(recogniser->locales.size(), 2);
+}
+
+TEST_F(AssistantTest, ADictationWithoutASignedInUserIsRefused)
+{
+    prefs().remove("username");
+    auto recogniser = std::make_shared<ScriptedRecogniser>();
+    vx::platform::Registry::instance().add(vx::platform::channel::SpeechToText, recogniser);
+    auto *chat = new ChatWindow([] {});
+    showHome(chat);
+    await(chat->startListening());
+    recogniser->say("xin chào");
+    await(chat->stopListening());
+    EXPECT_TRUE(chat->messageText().isEmpty());
+    EXPECT_EQ(chat->conversation().last().value("raw_text"), ChatWindow::notSignedIn());
+    EXPECT_TRUE(backend.requestsTo("/aichat").isEmpty());
 }
