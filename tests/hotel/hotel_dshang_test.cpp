@@ -395,7 +395,7 @@ TEST_F(GoodsScreen, TheDetailSheetListsTheFilledRows)
     ASSERT_TRUE(waitUntil([&] { return picture->state() == vx::ui::NetworkImage::State::Failed; }));
     EXPECT_EQ(backend.count(), 0);
     QCoreApplication::processEvents();
-    shot("hotel_goods_sheet", &window());
+    shot("hotel_goods_sheet", sheet);
 }
 
 TEST(HotelPictures, OnlyWebAddressesUnderTheSizeCapLoad)
@@ -575,10 +575,10 @@ TEST_F(StockTab, TheDetailSheetShowsTheBatchesAndTheirTransactions)
     EXPECT_EQ(moves, QStringList({"↑Xuất kho Thực tế: 90.0", "⇅Chuyển kho", "↓Nhập kho"}));
     EXPECT_EQ(s->lastTransactions().size(), 3);
     QCoreApplication::processEvents();
-    shot("hotel_stock_sheet_batches", &window());
+    shot("hotel_stock_sheet_batches", sheet);
     sheet->findChild<QTabWidget *>("stockSheetTabs")->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    shot("hotel_stock_sheet_history", &window());
+    shot("hotel_stock_sheet_history", sheet);
 }
 
 TEST_F(StockTab, AProductWithoutBatchesSaysSo)

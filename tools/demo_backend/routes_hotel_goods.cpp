@@ -23,7 +23,7 @@ void installHotelGoods(httplib::Server &server, demo::Context &)
 {
     server.Post(R"(/hoteldshangupdate/(.+))", [](const httplib::Request &req, httplib::Response &res) {
         const auto body = nlohmann::ordered_json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("UID")) {
+        if (!body.is_object() || !body.contains("UID") || !body["UID"].is_string()) {
             res.status = 400;
             res.set_content("Dữ liệu hàng không hợp lệ", "text/plain; charset=utf-8");
             return;

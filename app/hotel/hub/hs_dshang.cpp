@@ -135,7 +135,7 @@ HSDSHangScreen::HSDSHangScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("HSDSHangScreen"));
     QBoxLayout *body = nullptr;
     vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Hàng & Tồn kho"), &body);
-    m_addButton = new QPushButton(QStringLiteral("＋ Thêm hàng"));
+    m_addButton = new QPushButton(QStringLiteral("+ Thêm hàng"));
     m_addButton->setObjectName(QStringLiteral("addGoodsButton"));
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid "
