@@ -285,6 +285,12 @@ TEST_F(CustomerList, TheSortDialogFlipsTheCurrentKeyAndTheChipsFilter)
     EXPECT_EQ(s->query().filter, hs::customers::All);
     EXPECT_TRUE(s->query().search.isEmpty());
     EXPECT_EQ(s->shown().size(), 2);
+    QStringList checked;
+    for (auto *chip : s->findChildren<QPushButton *>("filterChip"))
+        if (chip->isChecked())
+            checked << chip->text();
+    EXPECT_EQ(checked, QStringList({"Tất cả"}));
+    QCoreApplication::processEvents();
     QDir().mkpath(VX_BINARY_DIR "/screenshots");
     window().grab().save(VX_BINARY_DIR "/screenshots/hotel_customers.png");
 }

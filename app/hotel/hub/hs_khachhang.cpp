@@ -423,14 +423,20 @@ void HSKhachHangScreen::applyFiltersAndSort()
 
 void HSKhachHangScreen::rebuildChips()
 {
+    // A chip may be the sender of the change that rebuilds them.
     while (QLayoutItem *item = m_chips->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     for (const QString &value : hs::filterChips(m_all)) {
         auto *chip = new QPushButton(value, m_chipStrip);
         chip->setObjectName(QStringLiteral("filterChip"));
         chip->setCheckable(true);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chip->setChecked(value == m_query.filter);
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; "
                                            "padding: 4px 12px; background: white; }"
@@ -444,12 +450,15 @@ void HSKhachHangScreen::rebuildChips()
             updateFilter(value);
         });
         m_chips->addWidget(chip);
+        chip->show();
     }
     m_chips->addStretch();
 }
 
 void HSKhachHangScreen::showList()
 {
+    for (QPushButton *chip : m_chipStrip->findChildren<QPushButton *>(QStringLiteral("filterChip")))
+        chip->setChecked(chip->text() == m_query.filter);
     m_addButton->setVisible(m_canAdd);
     m_clearFilters->setVisible(!m_query.search.isEmpty() || m_query.filter != hs::customers::All);
     m_area->setCurrentIndex(m_loading ? 0 : m_shown.isEmpty() ? 2 : 1);
@@ -666,31 +675,33 @@ QCoro::Task<> HSKhachHangScreen::showCustomerDetails(KhachHangModel customer)
     QLabel *title = customerLabel(customer.tenDuAn.value_or(QStringLiteral("Chi tiết khách hàng")), 18, true);
     title->setObjectName(QStringLiteral("customerDetailTitle"));
     top->addWidget(title, 1);
-    const auto action = [dialog, top](const QString &name, const QString &tip, QStyle::StandardPixmap icon) {
+    const auto action = [dialog, top](const QString &name, const QString &tip, const QString &glyph) {
         auto *b = new QToolButton(dialog);
         b->setObjectName(name);
         b->setToolTip(tip);
-        b->setIcon(dialog->style()->standardIcon(icon));
-        b->setIconSize(QSize(22, 22));
+        b->setText(glyph);
+        b->setFixedSize(40, 40);
+        b->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; border: none; color: #1565C0; }"
+                                        "QToolButton:hover { background: #E3F2FD; border-radius: 20px; }"));
         top->addWidget(b);
         return b;
     };
     const QString phone = customer.soDienThoai.value_or(QString());
     if (hs::canEditCustomer(self->m_user, customer)) {
-        QToolButton *edit = action(QStringLiteral("editCustomer"), QStringLiteral("Sửa"), QStyle::SP_FileDialogDetailedView);
+        QToolButton *edit = action(QStringLiteral("editCustomer"), QStringLiteral("Sửa"), QStringLiteral("✎"));
         connect(edit, &QToolButton::clicked, self, [s = self.data(), dialog, customer] {
             dialog->done(QDialog::Accepted);
             s->editCustomer(customer);
         });
     }
     if (!phone.isEmpty()) {
-        QToolButton *call = action(QStringLiteral("callCustomer"), QStringLiteral("Gọi"), QStyle::SP_DialogYesButton);
+        QToolButton *call = action(QStringLiteral("callCustomer"), QStringLiteral("Gọi"), QStringLiteral("☎"));
         connect(call, &QToolButton::clicked, self, [s = self.data(), phone] { vx::detach(s->callCustomer(phone)); });
     }
-    QToolButton *maps = action(QStringLiteral("openMaps"), QStringLiteral("Chỉ đường"), QStyle::SP_ArrowRight);
+    QToolButton *maps = action(QStringLiteral("openMaps"), QStringLiteral("Chỉ đường"), QStringLiteral("➤"));
     const QString address = customer.diaChi.value_or(QString());
     connect(maps, &QToolButton::clicked, self, [s = self.data(), address] { vx::detach(s->openMaps(address)); });
-    QToolButton *close = action(QStringLiteral("closeCustomer"), QStringLiteral("Đóng"), QStyle::SP_DialogCloseButton);
+    QToolButton *close = action(QStringLiteral("closeCustomer"), QStringLiteral("Đóng"), QStringLiteral("✕"));
     connect(close, &QToolButton::clicked, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     outer->addLayout(top);
 
