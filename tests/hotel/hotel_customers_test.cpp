@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "hotel/hub/hs_customers.h"
 #include "hotel/hub/hs_khachhang.h"
@@ -366,4 +367,38 @@ TEST_F(CustomerList, TheDetailDialogShowsFilledRowsContactsAndTheOwnersEdit)
     EXPECT_NE(o->findChild<QToolButton *>("openMaps"), nullptr);
     EXPECT_EQ(o->findChild<QTabWidget *>("customerTabs")->tabText(1), "Người liên hệ (0)");
     EXPECT_NE(o->findChild<QLabel *>("noContacts"), nullptr);
+}
+
+TEST_F(CustomerList, TheFilterDialogOffersEachFieldsValuesAndAPullAtTheTopRefreshes)
+{
+    KhachHangModel a = listCustomer("1", "A", "u", "Nam", "Khách sạn");
+    a.loaiHinh = "Dịch vụ";
+    seed({a, listCustomer("2", "B", "u", "Bắc", "Resort")});
+    backend.on("GET", "/hotelkhachhang/.*", Reply::json("[]"));
+    backend.on("GET", "/hotelkhachhangcontact/.*", Reply::json("[]"));
+    HSKhachHangScreen *s = open();
+    vx::ui::BarrierDialog *d = s->showFilterDialog();
+    ASSERT_NE(d, nullptr);
+    QStringList options;
+    for (auto *b : d->findChildren<QPushButton *>("filterOption"))
+        options << b->property("value").toString();
+    EXPECT_EQ(options, QStringList({"Tất cả", "Khách sạn", "Resort", "Bắc", "Nam", "Dịch vụ"}));
+    for (auto *b : d->findChildren<QPushButton *>("filterOption"))
+        if (b->property("value") == "Dịch vụ")
+            QTest::mouseClick(b, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->query().filter, "Dịch vụ");
+    EXPECT_EQ(listNames(s->shown()), QStringList({"A"}));
+    EXPECT_NE(nav->widgetOf(nav->topRoute()), d);
+
+    // The wheel pulling past the top of the list runs the refresh.
+    auto *list = s->findChild<QListView *>("customerList");
+    const QPoint at = list->viewport()->rect().center();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase,
+            false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+    }
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 2 && !s->loading(); }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Dữ liệu đã được cập nhật");
 }
