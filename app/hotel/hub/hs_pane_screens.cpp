@@ -76,12 +76,6 @@ HSDonHangXNKDailyScreen::HSDonHangXNKDailyScreen(const QString &username, QWidge
     vx::hotel::fillPaneScreen(this, QStringLiteral("XNK đặt hàng"), m_username);
 }
 
-HSDSHangScreen::HSDSHangScreen(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HSDSHangScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("DS hàng & tồn kho"));
-}
-
 HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
     : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::storedUsername() : username)
 {

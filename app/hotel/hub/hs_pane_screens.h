@@ -47,13 +47,6 @@ private:
     QString m_username;
 };
 
-// Goods and stock levels.
-class HSDSHangScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSDSHangScreen(QWidget *parent = nullptr);
-};
-
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
 class HSKhoScreen final : public QWidget {
     Q_OBJECT
