@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -197,7 +198,8 @@ HDDashboard::HDDashboard(
     qCInfo(lcContracts).noquote() << "HDDashboard: current period" << m_currentPeriod << "next period"
                                   << m_nextPeriod << "user" << m_username << "role" << m_role;
     showBody();
-    vx::detach(_loadAllData());
+    // Loaded once the page is on its way to the screen, not while it is made.
+    QTimer::singleShot(0, this, [this] { vx::detach(_loadAllData()); });
 }
 
 QWidget *HDDashboard::currentBody() const

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -73,7 +74,7 @@ std::vector<int> filterContracts(const QList<LinkHopDongModel> &contracts, const
             return asc ? x < y : y < x;
         });
     };
-    if (filter.sortKey == QLatin1String("Ngày kết thúc")) {
+    if (filter.sortKey == QStringLiteral("Ngày kết thúc")) {
         byText(&LinkHopDongModel::thoiHanKetthuc);
     } else if (filter.sortKey == QStringLiteral("Doanh thu hiện tại")) {
         std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
@@ -650,7 +651,8 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
                                   << "role" << m_userRole;
     refreshSummary();
     showBody();
-    vx::detach(_loadContractsForPeriod());
+    // Loaded once the page is on its way to the screen, not while it is made.
+    QTimer::singleShot(0, this, [this] { vx::detach(_loadContractsForPeriod()); });
 }
 
 HDThangScreen::~HDThangScreen()
