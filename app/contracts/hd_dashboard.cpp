@@ -111,7 +111,9 @@ QLabel *hdBadge(const QString &text, const QColor &colour, QWidget *parent)
 QVBoxLayout *hdRefill(QScrollArea *area)
 {
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: #F5F7FA;"));
+    content->setObjectName(QStringLiteral("hdPageContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#hdPageContent { background: #F5F7FA; }"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);

@@ -202,7 +202,9 @@ HDContractDetailDialog::HDContractDetailDialog(LinkHopDongModel contract, bool e
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
-    content->setStyleSheet(QStringLiteral("background: #F5F7FA;"));
+    content->setObjectName(QStringLiteral("hdDetailContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#hdDetailContent { background: #F5F7FA; }"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

@@ -499,7 +499,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_body->addWidget(m_errorView);
 
     m_content = new QWidget(m_body);
-    m_content->setStyleSheet(QStringLiteral("background: #F5F7FA;"));
+    m_content->setObjectName(QStringLiteral("thangContent"));
+    m_content->setAttribute(Qt::WA_StyledBackground, true);
+    m_content->setStyleSheet(QStringLiteral("#thangContent { background: #F5F7FA; }"));
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -595,6 +597,7 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *cards = new ContractRowDelegate(ContractRowDelegate::Kind::ListCard, m_list);
     m_list->setItemDelegate(cards);
     m_views->addWidget(m_list);

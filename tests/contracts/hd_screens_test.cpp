@@ -168,7 +168,7 @@ TEST_F(HDScreensTest, AFailedReadShowsTheErrorAndTryAgainLoadsAnew)
     month->findChild<QPushButton *>(QStringLiteral("thangRetry"))->click();
     ASSERT_TRUE(waitUntil([&] { return loads == 2; }));
     EXPECT_EQ(month->periodCount(), 1);
-    EXPECT_EQ(month->currentBody()->objectName(), QString());
+    EXPECT_EQ(month->currentBody()->objectName(), "thangContent");
     nav->pop();
     d->findChild<QPushButton *>(QStringLiteral("hdRetryLoad"))->click();
     ASSERT_TRUE(waitUntil([&] { return !d->isLoading() && d->errorText().isEmpty(); }));
