@@ -284,7 +284,7 @@ TEST_F(ContractSyncTest, TheDemoBackendsContractsDownloadWhole)
     run(sync._executeSyncStep(8, QStringLiteral("quanly2")));
     EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-2"), QStringLiteral("Luong"))), 5);
 
-    EXPECT_THROW(run(sync._executeSyncStep(0, QStringLiteral("giamsat1"))), vx::Error);
+    EXPECT_THROW(run(sync._executeSyncStep(0, QStringLiteral("khach9"))), vx::Error);
     EXPECT_TRUE(sync.userError());
     demo.kill();
     demo.waitForFinished();

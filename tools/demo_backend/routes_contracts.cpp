@@ -4,7 +4,8 @@
 // download brings the demo user's own lines back. The administrator of the
 // contracts (the services demo user) sees those and four more contracts of
 // other creators over the previous, the current and the next month, one of
-// them ending within the month. /current-user names the demo manager.
+// them ending within the month; the supervisor has the sales role and no
+// contracts. /current-user names the demo manager.
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -278,9 +279,14 @@ static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, dem
     });
 
     server.Get(R"(/hdrole/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
-        if (req.matches[1] == ContractsDemoAdmin) {
+        // The supervisor is a sales user without contracts of its own.
+        const std::string user = req.matches[1];
+        const char *other = user == ContractsDemoAdmin ? "Admin"
+            : user == "giamsat1"                       ? "KinhDoanh"
+                                                       : nullptr;
+        if (other) {
             ordered_json role;
-            role["role"] = "Admin";
+            role["role"] = other;
             role["currentPeriod"] = contractPeriod(0);
             role["nextPeriod"] = contractPeriod(1);
             contractsJson(res, role);
