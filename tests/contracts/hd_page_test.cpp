@@ -255,9 +255,12 @@ TEST_F(HDPageTest, ContinueInTheFinalPauseOpensOneDashboard)
     EXPECT_TRUE(page->retryButton()->isVisible());
     click(page->continueButton());
     ASSERT_NE(dashboard(), nullptr);
-    // "Đồng bộ lại" of the finishing run's panel starts nothing more.
-    if (page)
+    // Until the page is gone its buttons can still be pressed: a second
+    // hand-over and "Đồng bộ lại" do nothing.
+    if (page) {
+        page->continueButton()->click();
         page->startSync();
+    }
     prefs().remove(QStringLiteral("last_sync_time"));
     delay->release();
     // The finishing run still stamps its complete download.
@@ -267,6 +270,7 @@ TEST_F(HDPageTest, ContinueInTheFinalPauseOpensOneDashboard)
     EXPECT_EQ(nav->depth(), 2);
     EXPECT_EQ(nav->findChildren<HDDashboard *>().size(), 1);
     EXPECT_EQ(backend.count(), 9);
+    EXPECT_TRUE(snacks->texts.isEmpty()) << snacks->texts.join(' ').toStdString();
 }
 
 TEST_F(HDPageTest, APageClosedDuringAStepLetsItFinishAndStartsNoOther)
@@ -306,6 +310,39 @@ TEST_F(HDPageTest, WithoutAPlayingVideoTheStillPictureCoversThePage)
     EXPECT_EQ(playing.pixelColor(page->width() / 2, page->height() / 2), QColor(Qt::red));
     player->pause();
     EXPECT_TRUE(player->isPlaying());
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// A session that another part of the program changes during the final
+// pause is put back; one that was absent is removed again, never left empty.
+TEST_F(HDPageTest, TheRunPutsBackTheSessionItBeganWith)
+{
+    const std::optional<QString> starts[] = { QStringLiteral(R"({"username":"quanly2"})"), std::nullopt };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.value_or("<absent>").toStdString());
+        if (nav)
+            nav->popToHome();
+        auto delay = std::make_shared<HeldDelay>(std::chrono::milliseconds(1000), 100);
+        Delay::setCurrent(delay);
+        if (start) {
+            prefs().setString(QStringLiteral("current_user"), *start);
+        } else {
+            prefs().remove(QStringLiteral("current_user"));
+            backend.on("GET", "/current-user", Reply::json(R"({"username":"quanly2"})"));
+        }
+        finishedRuns = 0;
+        openPage();
+        ASSERT_TRUE(waitUntil([&] { return delay->parked() == 1; }));
+        prefs().setString(QStringLiteral("current_user"), QStringLiteral(R"({"username":"khac"})"));
+        delay->release();
+        ASSERT_TRUE(waitUntil([&] { return dashboard() != nullptr; }));
+        EXPECT_EQ(pref("current_user"), start.value_or(QStringLiteral("<none>")));
+    }
 }
 
 } // namespace
