@@ -498,24 +498,32 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     errors->addStretch(1);
     m_body->addWidget(m_errorView);
 
-    m_content = new QWidget(m_body);
-    m_content->setObjectName(QStringLiteral("thangContent"));
-    m_content->setAttribute(Qt::WA_StyledBackground, true);
-    m_content->setStyleSheet(QStringLiteral("#thangContent { background: #F5F7FA; }"));
-    auto *column = new QVBoxLayout(m_content);
+    // One scrolling column; the contracts card takes what height is left,
+    // and on a small window the column scrolls instead of squeezing it.
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("thangContent"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("thangColumn"));
+    inner->setAttribute(Qt::WA_StyledBackground, true);
+    inner->setStyleSheet(QStringLiteral("#thangColumn { background: #F5F7FA; }"));
+    scroll->setWidget(inner);
+    m_content = scroll;
+    auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     m_body->addWidget(m_content);
 
     // Summary.
     QVBoxLayout *card = nullptr;
-    column->addWidget(thangCard(m_content, &card));
-    card->addWidget(thangHeading(QStringLiteral("Tổng quan tháng ") + shownPeriod, m_content));
+    column->addWidget(thangCard(inner, &card));
+    card->addWidget(thangHeading(QStringLiteral("Tổng quan tháng ") + shownPeriod, inner));
     auto *tiles = new QGridLayout;
-    m_countTile = thangTile(tiles, 0, QStringLiteral("📄"), QStringLiteral("Số hợp đồng"), ContractFormat::Blue, m_content);
-    m_revenueTile = thangTile(tiles, 1, QStringLiteral("💰"), QStringLiteral("Tổng doanh thu"), ContractFormat::Green, m_content);
-    m_costsTile = thangTile(tiles, 2, QStringLiteral("🧾"), QStringLiteral("Tổng chi phí"), ContractFormat::Orange, m_content);
-    m_profitTile = thangTile(tiles, 3, QStringLiteral("📈"), QStringLiteral("Lợi nhuận ròng"), ContractFormat::Green, m_content);
+    m_countTile = thangTile(tiles, 0, QStringLiteral("📄"), QStringLiteral("Số hợp đồng"), ContractFormat::Blue, inner);
+    m_revenueTile = thangTile(tiles, 1, QStringLiteral("💰"), QStringLiteral("Tổng doanh thu"), ContractFormat::Green, inner);
+    m_costsTile = thangTile(tiles, 2, QStringLiteral("🧾"), QStringLiteral("Tổng chi phí"), ContractFormat::Orange, inner);
+    m_profitTile = thangTile(tiles, 3, QStringLiteral("📈"), QStringLiteral("Lợi nhuận ròng"), ContractFormat::Green, inner);
     m_countTile->setObjectName(QStringLiteral("thangCountTile"));
     m_revenueTile->setObjectName(QStringLiteral("thangRevenueTile"));
     m_costsTile->setObjectName(QStringLiteral("thangCostsTile"));
@@ -523,17 +531,17 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     card->addLayout(tiles);
 
     // Search and filters.
-    column->addWidget(thangCard(m_content, &card));
+    column->addWidget(thangCard(inner, &card));
     auto *top = new QHBoxLayout;
-    top->addWidget(thangHeading(QStringLiteral("Tìm kiếm và lọc"), m_content), 1);
-    auto *add = new QPushButton(QStringLiteral("Thêm mới"), m_content);
+    top->addWidget(thangHeading(QStringLiteral("Tìm kiếm và lọc"), inner), 1);
+    auto *add = new QPushButton(QStringLiteral("Thêm mới"), inner);
     add->setObjectName(QStringLiteral("thangAdd"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: #024965; color: white; border: none;"
                                       " border-radius: 6px; padding: 6px 14px; font-weight: bold; }"));
     connect(add, &QPushButton::clicked, this, &HDThangScreen::_navigateToNewContract);
     top->addWidget(add);
     card->addLayout(top);
-    m_search = new QLineEdit(m_content);
+    m_search = new QLineEdit(inner);
     m_search->setObjectName(QStringLiteral("thangSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm theo tên hợp đồng..."));
     m_search->setClearButtonEnabled(true);
@@ -541,11 +549,15 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; padding: 6px; border: 1px solid #BDBDBD;"
                                            " border-radius: 6px; }"));
     card->addWidget(m_search);
-    auto *filterArea = new QScrollArea(m_content);
+    auto *filterArea = new QScrollArea(inner);
     filterArea->setFrameShape(QFrame::NoFrame);
     filterArea->setWidgetResizable(true);
     filterArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filterArea->setObjectName(QStringLiteral("thangFilters"));
+    filterArea->viewport()->setAutoFillBackground(false);
     auto *filterRowHost = new QWidget(filterArea);
+    filterRowHost->setObjectName(QStringLiteral("thangFiltersRow"));
+    filterArea->setStyleSheet(QStringLiteral("#thangFilters, #thangFiltersRow { background: transparent; }"));
     auto *filters = new QHBoxLayout(filterRowHost);
     filters->setContentsMargins(0, 0, 0, 0);
     m_typeBox = thangFilterBox(filters, QStringLiteral("Loại hình"), filterRowHost);
@@ -562,17 +574,17 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     card->addWidget(filterArea);
 
     // The contracts.
-    auto *listCard = thangCard(m_content, &card);
+    auto *listCard = thangCard(inner, &card);
     column->addWidget(listCard, 1);
     auto *heading = new QHBoxLayout;
-    m_listHeading = thangHeading(QString(), m_content);
+    m_listHeading = thangHeading(QString(), inner);
     m_listHeading->setObjectName(QStringLiteral("thangListHeading"));
     heading->addWidget(m_listHeading, 1);
-    m_listButton = new QToolButton(m_content);
+    m_listButton = new QToolButton(inner);
     m_listButton->setObjectName(QStringLiteral("thangListMode"));
     m_listButton->setText(QStringLiteral("☰"));
     m_listButton->setToolTip(QStringLiteral("Chế độ danh sách"));
-    m_tableButton = new QToolButton(m_content);
+    m_tableButton = new QToolButton(inner);
     m_tableButton->setObjectName(QStringLiteral("thangTableMode"));
     m_tableButton->setText(QStringLiteral("▦"));
     m_tableButton->setToolTip(QStringLiteral("Chế độ bảng"));
@@ -585,7 +597,7 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_model = new ContractListModel(this);
     m_model->setRows(&m_periodContracts, {});
     m_model->setEditable([this](const LinkHopDongModel &c) { return _canEditContract(c); });
-    m_views = new QStackedWidget(m_content);
+    m_views = new QStackedWidget(inner);
     m_empty = new QLabel(m_views);
     m_empty->setObjectName(QStringLiteral("thangEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
