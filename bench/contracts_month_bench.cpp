@@ -52,7 +52,8 @@ int main(int argc, char **argv)
         LinkHopDongModel c;
         c.uid = QStringLiteral("hd-%1").arg(i);
         c.thang = QStringLiteral("2024-05-01");
-        c.tenHopDong = QStringLiteral("Tòa nhà số %1 khu %2").arg((i * 7919) % Contracts).arg(i % 23);
+        c.tenHopDong
+            = QStringLiteral("Tòa nhà số %1 khu %2").arg((i * 7919) % Contracts).arg(i % 23);
         c.maKinhDoanh = QStringLiteral("KD%1").arg(i);
         c.diaChi = QStringLiteral("%1 Trần Hưng Đạo").arg(i);
         c.loaiHinh = QStringLiteral("Loại %1").arg(i % 6);
@@ -70,8 +71,8 @@ int main(int argc, char **argv)
         co_return true;
     }(db, rows));
 
-    HDThangScreen screen(QStringLiteral("2024-05"), QStringLiteral("kinhdoanh1"), QStringLiteral("Manager"),
-        QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01"));
+    HDThangScreen screen(QStringLiteral("2024-05"), QStringLiteral("kinhdoanh1"),
+        QStringLiteral("Manager"), QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01"));
     screen.resize(1280, 800);
     screen.show();
     bool loaded = false;

@@ -48,9 +48,11 @@ QString ContractFormat::_extractPeriodFromThang(const std::optional<QString> &th
             const QStringList parts = text.split(sep);
             if (parts.size() == 2) {
                 if (parts[1].size() == 4)
-                    return parts[1] + QLatin1Char('-') + parts[0].rightJustified(2, QLatin1Char('0'));
+                    return parts[1] + QLatin1Char('-')
+                        + parts[0].rightJustified(2, QLatin1Char('0'));
                 if (parts[0].size() == 4)
-                    return parts[0] + QLatin1Char('-') + parts[1].rightJustified(2, QLatin1Char('0'));
+                    return parts[0] + QLatin1Char('-')
+                        + parts[1].rightJustified(2, QLatin1Char('0'));
             }
         }
     }
@@ -110,7 +112,8 @@ double ContractFormat::_safeToDouble(const QVariant &value)
 QColor ContractFormat::_getStatusColor(const std::optional<QString> &status)
 {
     const QString s = status.value_or(QString()).toLower();
-    if (s == QLatin1String("active") || s == QStringLiteral("hoạt động") || s == QStringLiteral("duy trì"))
+    if (s == QLatin1String("active") || s == QStringLiteral("hoạt động")
+        || s == QStringLiteral("duy trì"))
         return Green;
     if (s == QLatin1String("pending") || s == QStringLiteral("chờ duyệt"))
         return Orange;
@@ -140,8 +143,9 @@ QString ContractFormat::_formatCurrency(const std::optional<qint64> &amount)
 double ContractFormat::_calculateTotalCosts(const LinkHopDongModel &c)
 {
     double sum = 0;
-    for (const auto *cost : { &c.chiPhiGiamSat, &c.chiPhiVatLieu, &c.chiPhiCVDinhKy, &c.chiPhiLeTetTCa,
-             &c.chiPhiPhuCap, &c.chiPhiNgoaiGiao, &c.chiPhiMayMoc, &c.chiPhiLuong })
+    for (const auto *cost :
+        { &c.chiPhiGiamSat, &c.chiPhiVatLieu, &c.chiPhiCVDinhKy, &c.chiPhiLeTetTCa, &c.chiPhiPhuCap,
+            &c.chiPhiNgoaiGiao, &c.chiPhiMayMoc, &c.chiPhiLuong })
         sum += double(cost->value_or(0));
     return sum;
 }

@@ -9,8 +9,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -40,8 +40,8 @@ QList<PeriodFigures> periodFiguresOf(const QList<LinkHopDongModel> &contracts)
                 << "No period in the contract month" << c.thang.value_or(QStringLiteral("null"));
             continue;
         }
-        auto found = std::find_if(out.begin(), out.end(),
-            [&](const PeriodFigures &f) { return f.period == period; });
+        auto found = std::find_if(
+            out.begin(), out.end(), [&](const PeriodFigures &f) { return f.period == period; });
         if (found == out.end()) {
             out.append(PeriodFigures { .period = period });
             found = out.end() - 1;
@@ -152,9 +152,10 @@ HDDashboard::HDDashboard(
     for (const QString &t :
         { QStringLiteral("Tổng quan"), QStringLiteral("Hợp đồng"), QStringLiteral("Cảnh báo") })
         m_tabs->addTab(t);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar { background: #024965; }"
-                                         " QTabBar::tab { color: #B0C4CC; padding: 10px; font-size: 14px; }"
-                                         " QTabBar::tab:selected { color: white; border-bottom: 3px solid white; }"));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar { background: #024965; }"
+                       " QTabBar::tab { color: #B0C4CC; padding: 10px; font-size: 14px; }"
+                       " QTabBar::tab:selected { color: white; border-bottom: 3px solid white; }"));
     body->addWidget(m_tabs);
 
     m_body = new QStackedWidget(this);
@@ -173,7 +174,8 @@ HDDashboard::HDDashboard(
     auto *icon = new QLabel(QStringLiteral("⚠"), m_errorView);
     icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #D32F2F;"));
     errors->addWidget(icon, 0, Qt::AlignCenter);
-    m_errorLabel = hdText(QString(), m_errorView, QStringLiteral("font-size: 14px; color: #D32F2F;"));
+    m_errorLabel
+        = hdText(QString(), m_errorView, QStringLiteral("font-size: 14px; color: #D32F2F;"));
     m_errorLabel->setObjectName(QStringLiteral("hdErrorText"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     errors->addWidget(m_errorLabel);
@@ -197,8 +199,9 @@ HDDashboard::HDDashboard(
     buildOverview();
     buildRecent();
     buildExpiring();
-    qCInfo(lcContracts).noquote() << "HDDashboard: current period" << m_currentPeriod << "next period"
-                                  << m_nextPeriod << "user" << m_username << "role" << m_role;
+    qCInfo(lcContracts).noquote() << "HDDashboard: current period" << m_currentPeriod
+                                  << "next period" << m_nextPeriod << "user" << m_username << "role"
+                                  << m_role;
     showBody();
     // Loaded once the page is on its way to the screen, not while it is made.
     QTimer::singleShot(0, this, [this] { vx::detach(_loadAllData()); });
@@ -258,7 +261,8 @@ QCoro::Task<> HDDashboard::_loadAllData()
 QCoro::Task<> HDDashboard::_loadContractStats()
 {
     QPointer<HDDashboard> self(this);
-    const QList<LinkHopDongModel> all = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
+    const QList<LinkHopDongModel> all
+        = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
     if (!self)
         co_return;
     m_periods = vx::contracts::periodFiguresOf(all);
@@ -278,7 +282,8 @@ QCoro::Task<> HDDashboard::_loadTableCounts()
 QCoro::Task<> HDDashboard::_loadRecentContracts()
 {
     QPointer<HDDashboard> self(this);
-    const QList<LinkHopDongModel> all = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
+    const QList<LinkHopDongModel> all
+        = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
     if (!self)
         co_return;
     m_recent = vx::contracts::recentContractsOf(all);
@@ -320,7 +325,8 @@ void HDDashboard::buildOverview()
     };
     int r = 0;
     for (const auto &[label, value] : rows) {
-        info->addWidget(hdText(label + QLatin1Char(':'), content, QStringLiteral("color: #555;")), r, 0);
+        info->addWidget(
+            hdText(label + QLatin1Char(':'), content, QStringLiteral("color: #555;")), r, 0);
         auto *v = hdText(value, content, QStringLiteral("font-weight: bold;"));
         v->setObjectName(QStringLiteral("hdUserValue"));
         info->addWidget(v, r++, 1);
@@ -330,7 +336,8 @@ void HDDashboard::buildOverview()
 
     column->addWidget(hdCard(QStringLiteral("Thống kê theo kỳ"), content, &card));
     if (m_periods.isEmpty()) {
-        card->addWidget(hdText(QStringLiteral("Không có dữ liệu"), content, QStringLiteral("color: #757575;")));
+        card->addWidget(
+            hdText(QStringLiteral("Không có dữ liệu"), content, QStringLiteral("color: #757575;")));
     } else {
         auto *table = new QTableWidget(int(m_periods.size()), 6, content);
         table->setObjectName(QStringLiteral("hdPeriodTable"));
@@ -350,8 +357,10 @@ void HDDashboard::buildOverview()
             connect(view, &QPushButton::clicked, this, [this, period] { openPeriod(period); });
             table->setCellWidget(i, 1, view);
             table->setItem(i, 2, new QTableWidgetItem(QString::number(f.contractCount)));
-            table->setItem(i, 3, new QTableWidgetItem(ContractFormat::_formatCurrency(f.totalRevenue)));
-            table->setItem(i, 4, new QTableWidgetItem(ContractFormat::_formatCurrency(f.totalCosts)));
+            table->setItem(
+                i, 3, new QTableWidgetItem(ContractFormat::_formatCurrency(f.totalRevenue)));
+            table->setItem(
+                i, 4, new QTableWidgetItem(ContractFormat::_formatCurrency(f.totalCosts)));
             auto *profit = new QTableWidgetItem(ContractFormat::_formatCurrency(f.netProfit));
             QFont bold = profit->font();
             bold.setBold(true);
@@ -386,7 +395,8 @@ void HDDashboard::buildOverview()
                 n = count;
         auto *tile = new QFrame(content);
         tile->setObjectName(QStringLiteral("hdCountTile"));
-        tile->setStyleSheet(QStringLiteral("QFrame#hdCountTile { background: #E8F1F4; border-radius: 8px; }"));
+        tile->setStyleSheet(
+            QStringLiteral("QFrame#hdCountTile { background: #E8F1F4; border-radius: 8px; }"));
         auto *t = new QVBoxLayout(tile);
         t->addWidget(hdText(label, tile, QStringLiteral("color: #555;")));
         auto *value = hdText(QString::number(n), tile,
@@ -407,7 +417,8 @@ void HDDashboard::buildRecent()
     QVBoxLayout *card = nullptr;
     column->addWidget(hdCard(QStringLiteral("Hợp đồng gần đây"), content, &card));
     if (m_recent.isEmpty())
-        card->addWidget(hdText(QStringLiteral("Không có hợp đồng nào"), content, QStringLiteral("color: #757575;")));
+        card->addWidget(hdText(
+            QStringLiteral("Không có hợp đồng nào"), content, QStringLiteral("color: #757575;")));
     for (int i = 0; i < m_recent.size(); ++i) {
         const LinkHopDongModel &c = m_recent[i];
         if (i > 0) {
@@ -420,13 +431,15 @@ void HDDashboard::buildRecent()
         entry->setObjectName(QStringLiteral("hdRecentEntry"));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(hdBadge(QString::number(i + 1), ContractFormat::Accent, entry), 0, Qt::AlignTop);
+        row->addWidget(
+            hdBadge(QString::number(i + 1), ContractFormat::Accent, entry), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->addWidget(hdText(c.tenHopDong.value_or(QStringLiteral("Không có tên")), entry,
             QStringLiteral("font-weight: bold; font-size: 14px;")));
-        lines->addWidget(hdText(QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), entry));
-        lines->addWidget(hdText(QStringLiteral("Doanh thu: ")
-                + ContractFormat::_formatCurrency(c.doanhThuDangThucHien),
+        lines->addWidget(
+            hdText(QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), entry));
+        lines->addWidget(hdText(
+            QStringLiteral("Doanh thu: ") + ContractFormat::_formatCurrency(c.doanhThuDangThucHien),
             entry));
         lines->addWidget(hdText(QStringLiteral("Kỳ: ")
                 + ContractFormat::_formatPeriod(ContractFormat::_extractPeriodFromThang(c.thang)),
@@ -448,7 +461,8 @@ void HDDashboard::buildExpiring()
     column->addWidget(hdCard(QStringLiteral("Hợp đồng sắp hết hạn"), content, &card));
     if (m_expiring.isEmpty()) {
         auto *none = new QHBoxLayout;
-        none->addWidget(hdText(QStringLiteral("✔"), content, QStringLiteral("color: #2E7D32; font-size: 22px;")));
+        none->addWidget(hdText(
+            QStringLiteral("✔"), content, QStringLiteral("color: #2E7D32; font-size: 22px;")));
         none->addWidget(hdText(QStringLiteral("Không có hợp đồng nào sắp hết hạn"), content), 1);
         card->addLayout(none);
     }
@@ -471,8 +485,10 @@ void HDDashboard::buildExpiring()
         auto *lines = new QVBoxLayout;
         lines->addWidget(hdText(c.tenHopDong.value_or(QStringLiteral("Không có tên")), entry,
             QStringLiteral("font-weight: bold; font-size: 14px;")));
-        lines->addWidget(hdText(QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), entry));
-        lines->addWidget(hdText(QStringLiteral("Hết hạn: ") + ContractFormat::_formatDate(c.thoiHanKetthuc), entry));
+        lines->addWidget(
+            hdText(QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), entry));
+        lines->addWidget(hdText(
+            QStringLiteral("Hết hạn: ") + ContractFormat::_formatDate(c.thoiHanKetthuc), entry));
         auto *left = hdText(QStringLiteral("Còn %1 ngày").arg(days), entry,
             QStringLiteral("font-weight: bold; color: %1;").arg(colour.name()));
         left->setObjectName(QStringLiteral("hdDaysLeft"));

@@ -156,7 +156,8 @@ QList<ContractDetailSection> contractDetailSections(const LinkHopDongModel &cont
 
 } // namespace vx::contracts
 
-HDContractDetailDialog::HDContractDetailDialog(LinkHopDongModel contract, bool editable, QWidget *parent)
+HDContractDetailDialog::HDContractDetailDialog(
+    LinkHopDongModel contract, bool editable, QWidget *parent)
     : vx::ui::BarrierDialog(parent)
     , m_contract(std::move(contract))
 {
@@ -170,10 +171,12 @@ HDContractDetailDialog::HDContractDetailDialog(LinkHopDongModel contract, bool e
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("hdDetailBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#hdDetailBar { background: %1; }").arg(ContractFormat::Accent.name()));
+    bar->setStyleSheet(
+        QStringLiteral("#hdDetailBar { background: %1; }").arg(ContractFormat::Accent.name()));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    const QString buttonStyle = QStringLiteral("QToolButton { color: white; border: none; font-size: 20px; padding: 4px; }");
+    const QString buttonStyle = QStringLiteral(
+        "QToolButton { color: white; border: none; font-size: 20px; padding: 4px; }");
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("hdDetailClose"));
     close->setText(QStringLiteral("✕"));
@@ -209,15 +212,17 @@ HDContractDetailDialog::HDContractDetailDialog(LinkHopDongModel contract, bool e
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     const QString accent = ContractFormat::Accent.name();
-    for (const vx::contracts::ContractDetailSection &section : vx::contracts::contractDetailSections(m_contract)) {
+    for (const vx::contracts::ContractDetailSection &section :
+        vx::contracts::contractDetailSections(m_contract)) {
         auto *card = new QFrame(content);
         card->setObjectName(QStringLiteral("hdDetailSection"));
-        card->setStyleSheet(QStringLiteral(
-            "QFrame#hdDetailSection { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        card->setStyleSheet(QStringLiteral("QFrame#hdDetailSection { background: white; border: "
+                                           "1px solid #E0E0E0; border-radius: 8px; }"));
         auto *box = new QVBoxLayout(card);
         auto *heading = new QLabel(section.title, card);
         heading->setObjectName(QStringLiteral("hdDetailSectionTitle"));
-        heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(accent));
+        heading->setStyleSheet(
+            QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(accent));
         box->addWidget(heading);
         auto *grid = new QGridLayout;
         grid->setColumnMinimumWidth(0, 150);

@@ -7,8 +7,8 @@ HDMoiScreen::HDMoiScreen(QVariantMap arguments, QWidget *parent)
     , m_arguments(std::move(arguments))
 {
     setObjectName(QStringLiteral("HDMoiScreen"));
-    vx::ui::fillWithTitle(this,
-        isEdit() ? QStringLiteral("Chỉnh sửa hợp đồng") : QStringLiteral("Tạo hợp đồng mới"));
+    vx::ui::fillWithTitle(
+        this, isEdit() ? QStringLiteral("Chỉnh sửa hợp đồng") : QStringLiteral("Tạo hợp đồng mới"));
 }
 
 bool HDMoiScreen::isEdit() const

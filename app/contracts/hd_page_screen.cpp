@@ -75,8 +75,8 @@ void hdWriteLastSyncTime()
 }
 
 // One step on its own: the page may be gone meanwhile, the step's work is not.
-QCoro::Task<> hdRunStep(QPointer<HDPageSync> sync, int index, QString username,
-    std::shared_ptr<int> completed)
+QCoro::Task<> hdRunStep(
+    QPointer<HDPageSync> sync, int index, QString username, std::shared_ptr<int> completed)
 {
     if (!sync)
         throw vx::Error(QStringLiteral("the contracts page has closed"));
@@ -151,15 +151,17 @@ HDPage::HDPage(QWidget *parent)
     auto *strip = new QHBoxLayout(m_warning);
     strip->setContentsMargins(12, 6, 12, 6);
     auto *warningText = new QLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
-    warningText->setStyleSheet(QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
+    warningText->setStyleSheet(
+        QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
     strip->addWidget(warningText, 1);
     auto *register_ = new QPushButton(QStringLiteral("Đăng ký"), m_warning);
     register_->setObjectName(QStringLiteral("hdRegister"));
     register_->setStyleSheet(QStringLiteral("QPushButton { background: #FB8C00; color: white;"
                                             " border: none; border-radius: 6px; font-size: 12px;"
                                             " padding: 4px 10px; }"));
-    connect(register_, &QPushButton::clicked, this,
-        [this] { showMessage(QStringLiteral("Tính năng đang phát triển"), QColor(0x32, 0x32, 0x32)); });
+    connect(register_, &QPushButton::clicked, this, [this] {
+        showMessage(QStringLiteral("Tính năng đang phát triển"), QColor(0x32, 0x32, 0x32));
+    });
     strip->addWidget(register_);
     panel->addWidget(m_warning);
 
@@ -195,7 +197,8 @@ HDPage::HDPage(QWidget *parent)
         [this](int index, const QString &error) {
             qCWarning(lcContracts).noquote()
                 << QStringLiteral("Sync failed at step %1: %2").arg(index + 1).arg(error);
-            showMessage(QStringLiteral("Lỗi trong quá trình đồng bộ bước %1").arg(index + 1), PageRed);
+            showMessage(
+                QStringLiteral("Lỗi trong quá trình đồng bộ bước %1").arg(index + 1), PageRed);
         });
 
     refresh();
@@ -295,12 +298,13 @@ void HDPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage frame = m_player && m_player->isInitialized() ? m_player->currentFrame() : QImage();
+    const QImage frame
+        = m_player && m_player->isInitialized() ? m_player->currentFrame() : QImage();
     if (!frame.isNull()) {
         p.fillRect(rect(), Qt::black);
         const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-        p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                        fitted),
+        p.drawImage(
+            QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
             frame);
         return;
     }
@@ -309,8 +313,8 @@ void HDPage::paintEvent(QPaintEvent *)
         return;
     }
     const QSize covered = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    p.drawPixmap(QRect(QPoint((width() - covered.width()) / 2, (height() - covered.height()) / 2),
-                     covered),
+    p.drawPixmap(
+        QRect(QPoint((width() - covered.width()) / 2, (height() - covered.height()) / 2), covered),
         m_picture);
 }
 
@@ -326,17 +330,18 @@ void HDPage::refresh()
     m_status->setVisible(running);
     m_status->setText(QStringLiteral("Đang đồng bộ: ") + labels.value(s.current));
     m_bar->setValue(done);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none;"
-                                        " border-radius: 4px; }"
-                                        " QProgressBar::chunk { background: %1; border-radius: 4px; }")
-                             .arg((failed ? PageRed : PageBlue).name()));
+    m_bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E0E0E0; border: none;"
+                       " border-radius: 4px; }"
+                       " QProgressBar::chunk { background: %1; border-radius: 4px; }")
+            .arg((failed ? PageRed : PageBlue).name()));
     m_bar->setProperty("failed", failed);
     m_doneText->setText(QStringLiteral("%1/9 bước hoàn thành").arg(done));
     m_skip->setVisible(running && s.isDone(1));
 
     const auto &counts = m_sync->recordCounts();
-    const auto lines
-        = m_counts->findChildren<QWidget *>(QStringLiteral("hdCountLine"), Qt::FindDirectChildrenOnly);
+    const auto lines = m_counts->findChildren<QWidget *>(
+        QStringLiteral("hdCountLine"), Qt::FindDirectChildrenOnly);
     for (QWidget *line : lines)
         delete line;
     for (const auto &[table, count] : counts) {
@@ -419,8 +424,8 @@ QCoro::Task<> HDPage::_startSyncProcess()
             qCWarning(lcContracts) << "The contract download did not complete all steps.";
             m_runner->setSyncing(false);
             m_runner->setError(true);
-            showMessage(QStringLiteral("Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại."),
-                PageOrange);
+            showMessage(
+                QStringLiteral("Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại."), PageOrange);
         }
     } catch (...) {
         critical = vx::describeError(std::current_exception());
@@ -442,9 +447,8 @@ QCoro::Task<bool> HDPage::_performSync(QString username)
     const std::optional<QString> kept = hdStoredSession();
     auto completed = std::make_shared<int>(0);
     QPointer<HDPageSync> sync(m_sync);
-    auto step = [sync, username, completed](int index) {
-        return hdRunStep(sync, index, username, completed);
-    };
+    auto step = [sync, username, completed](
+                    int index) { return hdRunStep(sync, index, username, completed); };
     co_await m_runner->run(step);
     const bool all = *completed == HDPageSync::StepCount;
     if (all)
@@ -504,7 +508,8 @@ void HDPage::showCriticalError(const QString &error)
     auto *heading = new QLabel(QStringLiteral("Lỗi đồng bộ"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     layout->addWidget(heading);
-    auto *text = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
+    auto *text
+        = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
     text->setObjectName(QStringLiteral("hdSyncErrorText"));
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -49,7 +49,8 @@ QStringList contractSortKeys()
         QStringLiteral("Doanh thu hiện tại") };
 }
 
-std::vector<int> filterContracts(const QList<LinkHopDongModel> &contracts, const ContractFilter &filter)
+std::vector<int> filterContracts(
+    const QList<LinkHopDongModel> &contracts, const ContractFilter &filter)
 {
     const QString search = filter.search.toLower();
     std::vector<int> out;
@@ -130,26 +131,41 @@ QVariant ContractListModel::data(const QModelIndex &index, int role) const
         return m_editable && m_editable(c);
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case Name: return c.tenHopDong.value_or(na);
-        case Code: return c.maKinhDoanh.value_or(na);
-        case Workers: return c.congNhanDuocCo ? vx::decimalText(*c.congNhanDuocCo) : QString();
-        case Type: return c.loaiHinh.value_or(na);
-        case Status: return c.trangThai.value_or(na);
-        case Revenue: return ContractFormat::_formatCurrency(revenue);
-        case Costs: return ContractFormat::_formatCurrency(costs);
-        case Profit: return ContractFormat::_formatCurrency(revenue - costs);
-        case Creator: return c.nguoiTao.value_or(na);
-        case EndDate: return ContractFormat::_formatDate(c.thoiHanKetthuc);
-        default: return {};
+        case Name:
+            return c.tenHopDong.value_or(na);
+        case Code:
+            return c.maKinhDoanh.value_or(na);
+        case Workers:
+            return c.congNhanDuocCo ? vx::decimalText(*c.congNhanDuocCo) : QString();
+        case Type:
+            return c.loaiHinh.value_or(na);
+        case Status:
+            return c.trangThai.value_or(na);
+        case Revenue:
+            return ContractFormat::_formatCurrency(revenue);
+        case Costs:
+            return ContractFormat::_formatCurrency(costs);
+        case Profit:
+            return ContractFormat::_formatCurrency(revenue - costs);
+        case Creator:
+            return c.nguoiTao.value_or(na);
+        case EndDate:
+            return ContractFormat::_formatDate(c.thoiHanKetthuc);
+        default:
+            return {};
         }
     }
     if (role == Qt::ForegroundRole) {
         switch (index.column()) {
         case Workers:
-        case Revenue: return ContractFormat::Green;
-        case Costs: return ContractFormat::Orange;
-        case Profit: return ContractFormat::profitColor(revenue - costs);
-        default: return {};
+        case Revenue:
+            return ContractFormat::Green;
+        case Costs:
+            return ContractFormat::Orange;
+        case Profit:
+            return ContractFormat::profitColor(revenue - costs);
+        default:
+            return {};
         }
     }
     if (role == Qt::FontRole) {
@@ -178,7 +194,8 @@ QVariant ContractListModel::headerData(int section, Qt::Orientation orientation,
         return {};
     static const char *const headings[] = { "Tên hợp đồng", "Mã KD", "CN Được có", "Loại hình",
         "Trạng thái", "Doanh thu", "Chi phí", "Lợi nhuận", "Người tạo", "Ngày KT", "Thao tác" };
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(headings[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(headings[section])
+                                                 : QVariant();
 }
 
 // --------------------------------------------------------------- delegate
@@ -218,7 +235,8 @@ void paintChip(QPainter *p, const QRect &box, const QString &text, const QColor 
     p->setBrush(vx::ui::tintOf(colour));
     p->drawRoundedRect(chip, 11, 11);
     p->setPen(colour);
-    p->drawText(chip, Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, chip.width() - 8));
+    p->drawText(
+        chip, Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, chip.width() - 8));
 }
 
 void paintIconButton(QPainter *p, const QRect &box, const QString &glyph, const QColor &colour)
@@ -250,16 +268,19 @@ void ContractRowDelegate::paint(
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect box = option.rect.adjusted(4, (option.rect.height() - 22) / 2, -4, 0);
         paintChip(painter, QRect(box.left(), box.top(), std::min(box.width(), 140), 22),
-            c.trangThai.value_or(QStringLiteral("N/A")), ContractFormat::_getStatusColor(c.trangThai));
+            c.trangThai.value_or(QStringLiteral("N/A")),
+            ContractFormat::_getStatusColor(c.trangThai));
         painter->restore();
         return;
     }
     if (index.column() == ContractListModel::Actions) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        paintIconButton(painter, viewButtonRect(option.rect), QStringLiteral("👁"), ContractFormat::Accent);
+        paintIconButton(
+            painter, viewButtonRect(option.rect), QStringLiteral("👁"), ContractFormat::Accent);
         if (index.data(ContractListModel::EditableRole).toBool())
-            paintIconButton(painter, editButtonRect(option.rect), QStringLiteral("✎"), ContractFormat::Accent);
+            paintIconButton(
+                painter, editButtonRect(option.rect), QStringLiteral("✎"), ContractFormat::Accent);
         painter->restore();
         return;
     }
@@ -316,14 +337,19 @@ void ContractRowDelegate::paintCard(
         bool bold;
     };
     std::vector<Line> lines {
-        { QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), QColor(0x61, 0x61, 0x61), false },
-        { QStringLiteral("Doanh thu: ") + ContractFormat::_formatCurrency(revenue), QColor(0x61, 0x61, 0x61), false },
-        { QStringLiteral("Lợi nhuận: ") + ContractFormat::_formatCurrency(profit), ContractFormat::profitColor(profit), true },
+        { QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")),
+            QColor(0x61, 0x61, 0x61), false },
+        { QStringLiteral("Doanh thu: ") + ContractFormat::_formatCurrency(revenue),
+            QColor(0x61, 0x61, 0x61), false },
+        { QStringLiteral("Lợi nhuận: ") + ContractFormat::_formatCurrency(profit),
+            ContractFormat::profitColor(profit), true },
     };
     if (c.loaiHinh)
-        lines.push_back({ QStringLiteral("Loại: ") + *c.loaiHinh, QColor(0x61, 0x61, 0x61), false });
+        lines.push_back(
+            { QStringLiteral("Loại: ") + *c.loaiHinh, QColor(0x61, 0x61, 0x61), false });
     if (c.nguoiTao)
-        lines.push_back({ QStringLiteral("Người tạo: ") + *c.nguoiTao, QColor(0x61, 0x61, 0x61), false });
+        lines.push_back(
+            { QStringLiteral("Người tạo: ") + *c.nguoiTao, QColor(0x61, 0x61, 0x61), false });
     f.setPixelSize(13);
     for (const Line &line : lines) {
         f.setBold(line.bold);
@@ -334,22 +360,23 @@ void ContractRowDelegate::paintCard(
         y += 20;
     }
 
-    paintChip(p, QRect(r.right() - 150, r.top() + 12, 138, 22), c.trangThai.value_or(QStringLiteral("N/A")),
-        ContractFormat::_getStatusColor(c.trangThai));
+    paintChip(p, QRect(r.right() - 150, r.top() + 12, 138, 22),
+        c.trangThai.value_or(QStringLiteral("N/A")), ContractFormat::_getStatusColor(c.trangThai));
     if (c.thoiHanKetthuc) {
         f.setPixelSize(11);
         f.setBold(false);
         p->setFont(f);
         p->setPen(QColor(0x75, 0x75, 0x75));
-        p->drawText(QRect(r.right() - 150, r.top() + 38, 138, 16), Qt::AlignRight | Qt::AlignVCenter,
-            ContractFormat::_formatDate(c.thoiHanKetthuc));
+        p->drawText(QRect(r.right() - 150, r.top() + 38, 138, 16),
+            Qt::AlignRight | Qt::AlignVCenter, ContractFormat::_formatDate(c.thoiHanKetthuc));
     }
     if (index.data(ContractListModel::EditableRole).toBool())
         paintIconButton(p, cardEditRect(r), QStringLiteral("✎"), ContractFormat::Accent);
     p->restore();
 }
 
-QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize ContractRowDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (m_kind == Kind::ListCard)
         return QSize(option.rect.width(), CardHeight);
@@ -362,8 +389,8 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return s;
 }
 
-bool ContractRowDelegate::editorEvent(
-    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ContractRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() != QEvent::MouseButtonRelease)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -421,10 +448,11 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
 {
     auto *tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("thangTile"));
-    tile->setStyleSheet(QStringLiteral("QFrame#thangTile { background: rgba(%1, %2, %3, 30); border-radius: 8px; }")
-                            .arg(colour.red())
-                            .arg(colour.green())
-                            .arg(colour.blue()));
+    tile->setStyleSheet(
+        QStringLiteral("QFrame#thangTile { background: rgba(%1, %2, %3, 30); border-radius: 8px; }")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue()));
     auto *t = new QVBoxLayout(tile);
     auto *glyph = new QLabel(icon, tile);
     glyph->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(colour.name()));
@@ -433,7 +461,8 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
     name->setStyleSheet(QStringLiteral("color: #555; font-size: 12px;"));
     t->addWidget(name);
     auto *value = new QLabel(tile);
-    value->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(colour.name()));
+    value->setStyleSheet(
+        QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(colour.name()));
     t->addWidget(value);
     grid->addWidget(tile, 0, column);
     return value;
@@ -466,7 +495,8 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     setObjectName(QStringLiteral("HDThangScreen"));
     const QString shownPeriod = ContractFormat::_formatPeriod(m_period);
     QBoxLayout *body = nullptr;
-    auto *header = vx::ui::addPageHeader(this, QStringLiteral("Hợp đồng tháng ") + shownPeriod, &body);
+    auto *header
+        = vx::ui::addPageHeader(this, QStringLiteral("Hợp đồng tháng ") + shownPeriod, &body);
     header->ensurePolished();
     header->setColors(ContractFormat::Accent, Qt::white);
 
@@ -520,10 +550,14 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     column->addWidget(thangCard(inner, &card));
     card->addWidget(thangHeading(QStringLiteral("Tổng quan tháng ") + shownPeriod, inner));
     auto *tiles = new QGridLayout;
-    m_countTile = thangTile(tiles, 0, QStringLiteral("📄"), QStringLiteral("Số hợp đồng"), ContractFormat::Blue, inner);
-    m_revenueTile = thangTile(tiles, 1, QStringLiteral("💰"), QStringLiteral("Tổng doanh thu"), ContractFormat::Green, inner);
-    m_costsTile = thangTile(tiles, 2, QStringLiteral("🧾"), QStringLiteral("Tổng chi phí"), ContractFormat::Orange, inner);
-    m_profitTile = thangTile(tiles, 3, QStringLiteral("📈"), QStringLiteral("Lợi nhuận ròng"), ContractFormat::Green, inner);
+    m_countTile = thangTile(
+        tiles, 0, QStringLiteral("📄"), QStringLiteral("Số hợp đồng"), ContractFormat::Blue, inner);
+    m_revenueTile = thangTile(tiles, 1, QStringLiteral("💰"), QStringLiteral("Tổng doanh thu"),
+        ContractFormat::Green, inner);
+    m_costsTile = thangTile(tiles, 2, QStringLiteral("🧾"), QStringLiteral("Tổng chi phí"),
+        ContractFormat::Orange, inner);
+    m_profitTile = thangTile(tiles, 3, QStringLiteral("📈"), QStringLiteral("Lợi nhuận ròng"),
+        ContractFormat::Green, inner);
     m_countTile->setObjectName(QStringLiteral("thangCountTile"));
     m_revenueTile->setObjectName(QStringLiteral("thangRevenueTile"));
     m_costsTile->setObjectName(QStringLiteral("thangCostsTile"));
@@ -536,8 +570,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     top->addWidget(thangHeading(QStringLiteral("Tìm kiếm và lọc"), inner), 1);
     auto *add = new QPushButton(QStringLiteral("Thêm mới"), inner);
     add->setObjectName(QStringLiteral("thangAdd"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #024965; color: white; border: none;"
-                                      " border-radius: 6px; padding: 6px 14px; font-weight: bold; }"));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { background: #024965; color: white; border: none;"
+                       " border-radius: 6px; padding: 6px 14px; font-weight: bold; }"));
     connect(add, &QPushButton::clicked, this, &HDThangScreen::_navigateToNewContract);
     top->addWidget(add);
     card->addLayout(top);
@@ -546,8 +581,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm theo tên hợp đồng..."));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; padding: 6px; border: 1px solid #BDBDBD;"
-                                           " border-radius: 6px; }"));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; padding: 6px; border: 1px solid #BDBDBD;"
+                       " border-radius: 6px; }"));
     card->addWidget(m_search);
     auto *filterArea = new QScrollArea(inner);
     filterArea->setFrameShape(QFrame::NoFrame);
@@ -557,7 +593,8 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     filterArea->viewport()->setAutoFillBackground(false);
     auto *filterRowHost = new QWidget(filterArea);
     filterRowHost->setObjectName(QStringLiteral("thangFiltersRow"));
-    filterArea->setStyleSheet(QStringLiteral("#thangFilters, #thangFiltersRow { background: transparent; }"));
+    filterArea->setStyleSheet(
+        QStringLiteral("#thangFilters, #thangFiltersRow { background: transparent; }"));
     auto *filters = new QHBoxLayout(filterRowHost);
     filters->setContentsMargins(0, 0, 0, 0);
     m_typeBox = thangFilterBox(filters, QStringLiteral("Loại hình"), filterRowHost);
@@ -704,8 +741,10 @@ void HDThangScreen::showBody()
 void HDThangScreen::setTableView(bool on)
 {
     m_tableView = on;
-    const QString active = QStringLiteral("QToolButton { color: #024965; font-size: 20px; border: none; }");
-    const QString idle = QStringLiteral("QToolButton { color: #9E9E9E; font-size: 20px; border: none; }");
+    const QString active
+        = QStringLiteral("QToolButton { color: #024965; font-size: 20px; border: none; }");
+    const QString idle
+        = QStringLiteral("QToolButton { color: #9E9E9E; font-size: 20px; border: none; }");
     m_listButton->setStyleSheet(on ? idle : active);
     m_tableButton->setStyleSheet(on ? active : idle);
     refreshSummary();
@@ -731,7 +770,8 @@ void HDThangScreen::refreshSummary()
                                     .arg(ContractFormat::profitColor(netProfit()).name()));
     m_listHeading->setText(QStringLiteral("Danh sách hợp đồng (%1 hợp đồng)").arg(m_shown.size()));
     m_direction->setText(m_filter.ascending ? QStringLiteral("↑") : QStringLiteral("↓"));
-    m_direction->setToolTip(m_filter.ascending ? QStringLiteral("Tăng dần") : QStringLiteral("Giảm dần"));
+    m_direction->setToolTip(
+        m_filter.ascending ? QStringLiteral("Tăng dần") : QStringLiteral("Giảm dần"));
     if (m_shown.empty()) {
         m_empty->setText(m_periodContracts.isEmpty()
                 ? QStringLiteral("Không có hợp đồng nào trong tháng này")
@@ -749,7 +789,8 @@ QCoro::Task<> HDThangScreen::_loadContractsForPeriod()
     m_error.clear();
     showBody();
     try {
-        const QList<LinkHopDongModel> all = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
+        const QList<LinkHopDongModel> all
+            = co_await vx::data::DBHelper::instance().getAllLinkHopDongs();
         if (!self)
             co_return;
         QList<LinkHopDongModel> kept;
@@ -809,7 +850,8 @@ void HDThangScreen::_applyFilters()
 
 bool HDThangScreen::_canEditContract(const LinkHopDongModel &contract) const
 {
-    return ContractFormat::_canEditContract(contract, m_username, m_userRole, m_currentPeriod, m_nextPeriod);
+    return ContractFormat::_canEditContract(
+        contract, m_username, m_userRole, m_currentPeriod, m_nextPeriod);
 }
 
 QVariantMap HDThangScreen::editorArguments(const LinkHopDongModel *contract) const
@@ -858,7 +900,6 @@ void HDThangScreen::_showContractDetails(const LinkHopDongModel &contract)
     if (!nav)
         return;
     auto *dialog = new HDContractDetailDialog(contract, _canEditContract(contract), window());
-    QPointer<HDThangScreen> self(this);
     connect(dialog, &HDContractDetailDialog::editRequested, this,
         [this](const LinkHopDongModel &c) { _navigateToEditContract(c); });
     nav->showDialog(dialog);

@@ -38,7 +38,8 @@ struct ContractFilter {
 QStringList contractSortKeys();
 
 // The positions in `contracts` that pass the filter, in the chosen order.
-std::vector<int> filterContracts(const QList<LinkHopDongModel> &contracts, const ContractFilter &filter);
+std::vector<int> filterContracts(
+    const QList<LinkHopDongModel> &contracts, const ContractFilter &filter);
 
 // The shown contracts of the monthly list, one row each, in eleven columns.
 // The list view draws column 0 as a whole card.
@@ -46,7 +47,17 @@ class ContractListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column {
-        Name, Code, Workers, Type, Status, Revenue, Costs, Profit, Creator, EndDate, Actions,
+        Name,
+        Code,
+        Workers,
+        Type,
+        Status,
+        Revenue,
+        Costs,
+        Profit,
+        Creator,
+        EndDate,
+        Actions,
         ColumnCount
     };
     enum Role { EditableRole = Qt::UserRole + 1 };
@@ -82,7 +93,8 @@ public:
     static QRect viewButtonRect(const QRect &cell);
     static QRect editButtonRect(const QRect &cell);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
@@ -92,7 +104,8 @@ Q_SIGNALS:
     void editRequested(int row);
 
 private:
-    void paintCard(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintCard(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     Kind m_kind;
 };
 

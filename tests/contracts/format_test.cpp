@@ -61,7 +61,8 @@ TEST(ContractFormatTest, PeriodAndDateTexts)
         { std::nullopt, "N/A" },
     };
     for (const auto &[date, shown] : dates)
-        EXPECT_EQ(ContractFormat::_formatDate(date), shown) << date.value_or("<absent>").toStdString();
+        EXPECT_EQ(ContractFormat::_formatDate(date), shown)
+            << date.value_or("<absent>").toStdString();
 }
 
 TEST(ContractFormatTest, DaysLeftCountWholeDaysFromNowTruncatedTowardZero)
@@ -108,7 +109,8 @@ TEST(ContractFormatTest, MoneyStatusColoursAndLenientNumbers)
         { std::nullopt, ContractFormat::Grey },
     };
     for (const auto &[status, colour] : statuses)
-        EXPECT_EQ(ContractFormat::_getStatusColor(status), colour) << status.value_or("<absent>").toStdString();
+        EXPECT_EQ(ContractFormat::_getStatusColor(status), colour)
+            << status.value_or("<absent>").toStdString();
 
     const std::pair<QVariant, double> numbers[] = {
         { QVariant(), 0 },
@@ -135,16 +137,21 @@ TEST(ContractFormatTest, WhoMayEditAContract)
         QString currentPeriod;
         bool editable;
     } cases[] = {
-        { "an administrator, spaces around", " Admin ", QStringLiteral("khac"), "2023-01-01", current, true },
-        { "an administrator without a creator", "admin", std::nullopt, "2023-01-01", current, true },
-        { "creator in another case and with spaces", "Manager", QStringLiteral(" QuanLy2 "), "2024-05-01", current, true },
+        { "an administrator, spaces around", " Admin ", QStringLiteral("khac"), "2023-01-01",
+            current, true },
+        { "an administrator without a creator", "admin", std::nullopt, "2023-01-01", current,
+            true },
+        { "creator in another case and with spaces", "Manager", QStringLiteral(" QuanLy2 "),
+            "2024-05-01", current, true },
         { "the next period", "KinhDoanh", QStringLiteral("quanly2"), "2024-06-15", current, true },
         { "a closed period", "Manager", QStringLiteral("quanly2"), "2024-04-01", current, false },
         { "another creator", "Manager", QStringLiteral("khac"), "2024-05-01", current, false },
         { "an empty creator", "Manager", QStringLiteral(""), "2024-05-01", current, false },
         { "no creator", "Manager", std::nullopt, "2024-05-01", current, false },
-        { "a month without a period", "Manager", QStringLiteral("quanly2"), "tháng 5", current, false },
-        { "an unreadable current period", "Manager", QStringLiteral("quanly2"), "2024-05-01", "", false },
+        { "a month without a period", "Manager", QStringLiteral("quanly2"), "tháng 5", current,
+            false },
+        { "an unreadable current period", "Manager", QStringLiteral("quanly2"), "2024-05-01", "",
+            false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

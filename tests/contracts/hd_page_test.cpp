@@ -26,7 +26,8 @@ protected:
         prefs().setString(QStringLiteral("current_user"),
             QStringLiteral(R"({"username":"quanly2","name":"Quản lý 2"})"));
         backend.on("GET", "/hdrole/quanly2",
-            Reply::json(R"({"role":"Manager","currentPeriod":"2024-05-01","nextPeriod":"2024-06-01"})"));
+            Reply::json(
+                R"({"role":"Manager","currentPeriod":"2024-05-01","nextPeriod":"2024-06-01"})"));
         for (const char *word : PageStepWords)
             backend.on("GET", QStringLiteral("/%1/quanly2").arg(QLatin1String(word)),
                 Reply::json(R"([{"uid":"a"},{"uid":"b"}])"));
@@ -73,7 +74,8 @@ TEST(HDPageUserName, TheStoredSessionNamesTheUser)
         { std::nullopt, std::nullopt },
     };
     for (const auto &[stored, name] : cases)
-        EXPECT_EQ(usernameOfStoredSession(stored), name) << stored.value_or("<absent>").toStdString();
+        EXPECT_EQ(usernameOfStoredSession(stored), name)
+            << stored.value_or("<absent>").toStdString();
 }
 
 TEST_F(HDPageTest, WithoutASessionTheBackendNamesTheUserOrNobody)
@@ -119,7 +121,8 @@ TEST_F(HDPageTest, ACompleteRunHandsThisRunsRoleAndPeriodsToTheDashboard)
 {
     prefs().setString(QStringLiteral("hd_current_period"), QStringLiteral("2023-01-01"));
     openPage();
-    EXPECT_EQ(video.assets->last()->sources, QList<QUrl>({ QUrl("qrc:/assets/appvideohopdong.mp4") }));
+    EXPECT_EQ(
+        video.assets->last()->sources, QList<QUrl>({ QUrl("qrc:/assets/appvideohopdong.mp4") }));
     ASSERT_TRUE(waitUntil([&] { return dashboard() != nullptr; }));
     QStringList expected { "/hdrole/quanly2" };
     for (const char *word : PageStepWords)
@@ -149,7 +152,8 @@ TEST_F(HDPageTest, AnUnknownUserStopsAtStepOneWithTheWarningAndNoCounts)
     EXPECT_EQ(snacks->texts,
         QStringList({ "Lỗi trong quá trình đồng bộ bước 1",
             "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại." }));
-    EXPECT_EQ(snacks->colours, QList<QColor>({ QColor(0xD3, 0x2F, 0x2F), QColor(0xF5, 0x7C, 0x00) }));
+    EXPECT_EQ(
+        snacks->colours, QList<QColor>({ QColor(0xD3, 0x2F, 0x2F), QColor(0xF5, 0x7C, 0x00) }));
     EXPECT_TRUE(page->warningLine()->isVisible());
     EXPECT_EQ(page->doneLabel()->text(), "0/9 bước hoàn thành");
     EXPECT_EQ(page->progressBar()->value(), 0);
@@ -169,7 +173,8 @@ TEST_F(HDPageTest, AnUnknownUserStopsAtStepOneWithTheWarningAndNoCounts)
 
 TEST_F(HDPageTest, AFailureAtStepFiveKeepsTheLaterTablesAndStillStampsTheRun)
 {
-    const char *later[] = { "LinkLeTetTC", "LinkPhuCap", "LinkNgoaiGiao", "LinkMayMoc", "LinkLuong" };
+    const char *later[]
+        = { "LinkLeTetTC", "LinkPhuCap", "LinkNgoaiGiao", "LinkMayMoc", "LinkLuong" };
     for (const char *table : later)
         run(db().replaceTable(QString::fromLatin1(table),
             { vx::data::ColumnMap { { QStringLiteral("uid"), QStringLiteral("old") } } }));
@@ -200,7 +205,8 @@ TEST_F(HDPageTest, TheSkipShowsOnlyOnceStepTwoIsDoneInThisRunAndHandsOver)
     auto stepTwoGate = std::make_shared<ReplyGate>();
     auto stepThreeGate = std::make_shared<ReplyGate>();
     backend.on("GET", "/hdrole/quanly2",
-        Reply::json(R"({"role":"KinhDoanh","currentPeriod":"2024-05-01","nextPeriod":"2024-06-01"})")
+        Reply::json(
+            R"({"role":"KinhDoanh","currentPeriod":"2024-05-01","nextPeriod":"2024-06-01"})")
             .heldBy(roleGate));
     backend.on("GET", "/hdhopdong/quanly2", Reply::json("[]").heldBy(stepTwoGate));
     backend.on("GET", "/hdvattu/quanly2", Reply::text("down", 500));
@@ -322,7 +328,8 @@ namespace {
 // pause is put back; one that was absent is removed again, never left empty.
 TEST_F(HDPageTest, TheRunPutsBackTheSessionItBeganWith)
 {
-    const std::optional<QString> starts[] = { QStringLiteral(R"({"username":"quanly2"})"), std::nullopt };
+    const std::optional<QString> starts[]
+        = { QStringLiteral(R"({"username":"quanly2"})"), std::nullopt };
     for (const auto &start : starts) {
         SCOPED_TRACE(start.value_or("<absent>").toStdString());
         if (nav)

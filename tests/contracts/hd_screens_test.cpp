@@ -23,8 +23,9 @@ namespace {
 using vx::contracts::ContractFormat;
 using vx::contracts::PeriodFigures;
 
-LinkHopDongModel screenContract(const char *uid, std::optional<QString> thang, std::optional<QString> name,
-    std::optional<qint64> revenue = std::nullopt, std::optional<qint64> costs = std::nullopt)
+LinkHopDongModel screenContract(const char *uid, std::optional<QString> thang,
+    std::optional<QString> name, std::optional<qint64> revenue = std::nullopt,
+    std::optional<qint64> costs = std::nullopt)
 {
     LinkHopDongModel c;
     c.uid = QString::fromLatin1(uid);
@@ -65,15 +66,16 @@ protected:
     }
     HDThangScreen *openMonth(const QString &role = QStringLiteral("Manager"))
     {
-        return openOnTop(new HDThangScreen(QStringLiteral("2024-05"), QStringLiteral("quanly2"), role,
-            QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01")));
+        return openOnTop(new HDThangScreen(QStringLiteral("2024-05"), QStringLiteral("quanly2"),
+            role, QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01")));
     }
     int loads = 0;
 };
 
 TEST_F(HDScreensTest, TheDashboardSumsEachPeriodNewestFirstAndOpensItsMonth)
 {
-    LinkHopDongModel a = screenContract("a", QStringLiteral("2024-05-01"), QStringLiteral("A"), 100, 30);
+    LinkHopDongModel a
+        = screenContract("a", QStringLiteral("2024-05-01"), QStringLiteral("A"), 100, 30);
     a.chiPhiLuong = 20;
     const QList<LinkHopDongModel> rows {
         a,
@@ -91,7 +93,8 @@ TEST_F(HDScreensTest, TheDashboardSumsEachPeriodNewestFirstAndOpensItsMonth)
             { "2024-04", 1, 1, 0, 1 } }));
     // The five greatest month texts; the contract without a month is left out.
     EXPECT_EQ(screenNames(d->recentContracts()), QStringList({ "E", "C", "A", "B", "<none>" }));
-    EXPECT_EQ(labelTexts(d, "hdUserValue"), QStringList({ "quanly2", "Manager", "05/2024", "06/2024" }));
+    EXPECT_EQ(
+        labelTexts(d, "hdUserValue"), QStringList({ "quanly2", "Manager", "05/2024", "06/2024" }));
     EXPECT_EQ(d->currentBody()->objectName(), QString());
 
     auto *table = d->findChild<QTableWidget *>(QStringLiteral("hdPeriodTable"));
@@ -102,7 +105,8 @@ TEST_F(HDScreensTest, TheDashboardSumsEachPeriodNewestFirstAndOpensItsMonth)
     EXPECT_EQ(table->item(0, 5)->foreground().color(), ContractFormat::Red);
     EXPECT_EQ(table->item(1, 3)->text(), "150 VND");
     EXPECT_EQ(table->item(1, 5)->foreground().color(), ContractFormat::Green);
-    EXPECT_EQ(labelTexts(d, "hdCountValue"), QStringList({ "6", "0", "0", "0", "0", "0", "0", "0" }));
+    EXPECT_EQ(
+        labelTexts(d, "hdCountValue"), QStringList({ "6", "0", "0", "0", "0", "0", "0", "0" }));
     savePicture(nav, QStringLiteral("contracts_dashboard_overview"));
 
     qobject_cast<QPushButton *>(table->cellWidget(1, 1))->click();
@@ -128,10 +132,11 @@ TEST_F(HDScreensTest, TheAlertsCountDaysLeftAndTheEmptyTablesSayNothingIsThere)
 
     QList<LinkHopDongModel> rows;
     const std::pair<const char *, const char *> ends[]
-        = { { "x9", "2024-05-24" }, { "x8", "2024-05-23" }, { "x1", "2024-05-16" }, { "x0", "2024-05-15" },
-              { "late", "2024-07-01" } };
+        = { { "x9", "2024-05-24" }, { "x8", "2024-05-23" }, { "x1", "2024-05-16" },
+              { "x0", "2024-05-15" }, { "late", "2024-07-01" } };
     for (const auto &[uid, end] : ends) {
-        LinkHopDongModel c = screenContract(uid, QStringLiteral("2024-05-01"), QString::fromLatin1(uid));
+        LinkHopDongModel c
+            = screenContract(uid, QStringLiteral("2024-05-01"), QString::fromLatin1(uid));
         c.thoiHanKetthuc = QString::fromLatin1(end);
         rows << c;
     }
@@ -180,22 +185,24 @@ protected:
     void SetUp() override
     {
         HDScreensTest::SetUp();
-        auto make = [](const char *uid, const char *thang, std::optional<QString> name, const char *type,
-                        const char *creator, std::optional<QString> end, std::optional<qint64> revenue) {
-            LinkHopDongModel c = screenContract(uid, QString::fromUtf8(thang), std::move(name), revenue, 10);
-            if (type)
-                c.loaiHinh = QString::fromUtf8(type);
-            if (creator)
-                c.nguoiTao = QString::fromUtf8(creator);
-            c.thoiHanKetthuc = std::move(end);
-            c.trangThai = QStringLiteral("Duy trì");
-            return c;
-        };
+        auto make
+            = [](const char *uid, const char *thang, std::optional<QString> name, const char *type,
+                  const char *creator, std::optional<QString> end, std::optional<qint64> revenue) {
+                  LinkHopDongModel c
+                      = screenContract(uid, QString::fromUtf8(thang), std::move(name), revenue, 10);
+                  if (type)
+                      c.loaiHinh = QString::fromUtf8(type);
+                  if (creator)
+                      c.nguoiTao = QString::fromUtf8(creator);
+                  c.thoiHanKetthuc = std::move(end);
+                  c.trangThai = QStringLiteral("Duy trì");
+                  return c;
+              };
         insertContracts({
             make("m1", "2024-05-01", QStringLiteral("Tòa nhà Sông Hồng"), "Văn phòng", "quanly2",
                 QStringLiteral("2025-01-31"), 300),
-            make("m2", "2024-05-15T08:00:00", QStringLiteral("  Khách sạn Hoa Sen"), "Khách sạn", "khac",
-                std::nullopt, std::nullopt),
+            make("m2", "2024-05-15T08:00:00", QStringLiteral("  Khách sạn Hoa Sen"), "Khách sạn",
+                "khac", std::nullopt, std::nullopt),
             make("m3", "5/2024", QStringLiteral("bệnh viện"), "Bệnh viện", "quanly2",
                 QStringLiteral("2024-12-31"), 100),
             make("m4", "2024/5", std::nullopt, nullptr, nullptr, QStringLiteral("2024-06-30"), 200),
@@ -218,7 +225,9 @@ TEST_F(HDMonthTest, ThePeriodsContractsTheirTotalsAndTheOptions)
     EXPECT_EQ(s->creatorOptions(), QStringList({ "Tất cả", "khac", "quanly2" }));
     EXPECT_EQ(s->statusOptions(), QStringList({ "Tất cả", "Duy trì" }));
     // By name, absent first, in code-unit order (upper case before lower).
-    EXPECT_EQ(shown(s), QStringList({ "<none>", "  Khách sạn Hoa Sen", "Kho A", "Tòa nhà Sông Hồng", "bệnh viện" }));
+    EXPECT_EQ(shown(s),
+        QStringList(
+            { "<none>", "  Khách sạn Hoa Sen", "Kho A", "Tòa nhà Sông Hồng", "bệnh viện" }));
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("thangCountTile"))->text(), "5/5");
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("thangProfitTile"))->text(), "600 VND");
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("thangListHeading"))->text(),
@@ -226,9 +235,12 @@ TEST_F(HDMonthTest, ThePeriodsContractsTheirTotalsAndTheOptions)
     savePicture(nav, QStringLiteral("contracts_month_list"));
     s->findChild<QToolButton *>(QStringLiteral("thangTableMode"))->click();
     EXPECT_TRUE(s->isTableView());
-    EXPECT_EQ(s->model()->index(0, vx::contracts::ContractListModel::Name).data().toString(), "N/A");
-    EXPECT_EQ(s->model()->index(3, vx::contracts::ContractListModel::EndDate).data().toString(), "31/01/2025");
-    EXPECT_EQ(s->model()->index(3, vx::contracts::ContractListModel::Profit).data().toString(), "290 VND");
+    EXPECT_EQ(
+        s->model()->index(0, vx::contracts::ContractListModel::Name).data().toString(), "N/A");
+    EXPECT_EQ(s->model()->index(3, vx::contracts::ContractListModel::EndDate).data().toString(),
+        "31/01/2025");
+    EXPECT_EQ(s->model()->index(3, vx::contracts::ContractListModel::Profit).data().toString(),
+        "290 VND");
     savePicture(nav, QStringLiteral("contracts_month_table"));
 }
 
@@ -244,7 +256,8 @@ TEST_F(HDMonthTest, SearchFiltersAndSortsApplyAtOnceWithAbsentValuesAsEmptyOrZer
         QStringList names;
     } cases[] = {
         { "any case matches", "SÔNG", "Tất cả", "Tên hợp đồng", true, { "Tòa nhà Sông Hồng" } },
-        { "leading spaces are kept", "  kh", "Tất cả", "Tên hợp đồng", true, { "  Khách sạn Hoa Sen" } },
+        { "leading spaces are kept", "  kh", "Tất cả", "Tên hợp đồng", true,
+            { "  Khách sạn Hoa Sen" } },
         { "no match", "xyz", "Tất cả", "Tên hợp đồng", true, {} },
         { "a type", "", "Văn phòng", "Tên hợp đồng", false, { "Tòa nhà Sông Hồng", "Kho A" } },
         { "end date up, absent first", "", "Tất cả", "Ngày kết thúc", true,
@@ -279,8 +292,9 @@ TEST_F(HDMonthTest, APeriodWithoutContractsShowsNothingToList)
         QStringLiteral("Manager"), QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01")));
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("thangCountTile"))->text(), "0/0");
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("thangProfitTile"))->text(), "0 VND");
-    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("thangProfitTile"))->styleSheet().contains(
-        ContractFormat::Green.name()));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("thangProfitTile"))
+                    ->styleSheet()
+                    .contains(ContractFormat::Green.name()));
     EXPECT_EQ(s->typeBox()->count(), 1);
     EXPECT_EQ(s->emptyNote()->text(), "Không có hợp đồng nào trong tháng này");
 }
@@ -297,7 +311,10 @@ TEST_F(HDMonthTest, TheEditorOpensWithItsArgumentsAndOnlyASavedReturnReloads)
     EXPECT_EQ(editor->arguments().value("currentPeriod").toString(), "2024-05-01");
     int done = 0;
     bool saved = false;
-    QObject::connect(s, &HDThangScreen::editorDone, [&](bool ok) { ++done; saved = ok; });
+    QObject::connect(s, &HDThangScreen::editorDone, [&](bool ok) {
+        ++done;
+        saved = ok;
+    });
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_FALSE(saved);
@@ -398,7 +415,12 @@ TEST_F(HDMonthTest, TheDetailDialogShowsEverySectionAndOffersEditingWhereAllowed
     edit->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<HDMoiScreen *>(top()) != nullptr; }));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
-    EXPECT_EQ(qobject_cast<HDMoiScreen *>(top())->arguments().value("contract").value<LinkHopDongModel>().uid, "m1");
+    EXPECT_EQ(qobject_cast<HDMoiScreen *>(top())
+                  ->arguments()
+                  .value("contract")
+                  .value<LinkHopDongModel>()
+                  .uid,
+        "m1");
 }
 
 } // namespace
