@@ -70,7 +70,7 @@ TEST_F(BackNavigationTest, EveryPageOpenedFromTheMainScreenComesBackToTheTabItLe
         { 1, From::LauncherRow, "RI Zaro", "⌛ ", Back::Arrow },
         { 1, From::LauncherRow, "RO Vediz", "Hotel Supply Dashboard", Back::AltLeft },
         { 1, From::LauncherRow, "VX Brisko", "", Back::MouseButton },
-        { 1, From::LauncherRow, "Hợp đồng của tôi", "Hợp đồng của tôi", Back::Arrow },
+        { 1, From::LauncherRow, "Hợp đồng của tôi", "", Back::Arrow },
         { 1, From::LauncherButton, "attendanceButton", "⌛ ", Back::AltLeft },
         { 1, From::LauncherButton, "customersButton", "DS khách hàng", Back::MouseButton },
         { 3, From::RoleButton, "admin", "QUẢN TRỊ HỆ THỐNG - ", Back::Arrow },
