@@ -230,8 +230,12 @@ void ChamCongDuyetScreen::redraw()
     m_errorLabel->setText(m_error);
     m_empty->setVisible(!busy && m_error.isEmpty() && m_shown.isEmpty());
     while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Gone from look-ups at once; deleted later, as a tapped button may sit on it.
+            w->setObjectName(QString());
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const bool showCards = !busy && m_error.isEmpty();

@@ -335,7 +335,7 @@ void ChamCongRequestScreen::buildLayout()
 {
     QBoxLayout *body = nullptr;
     vx::ui::PageHeader *header = vx::ui::addPageHeader(this, screenTitle(), &body);
-    auto *add = new QPushButton(QStringLiteral("＋ Mới"), header);
+    auto *add = new QPushButton(QStringLiteral("+ Mới"), header);
     add->setObjectName(QStringLiteral("newButton"));
     add->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"));

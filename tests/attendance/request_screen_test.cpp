@@ -154,7 +154,7 @@ TEST_F(RequestScreenTest, TheAddDialogPullsTheEndAlongAndSavesTheKindsDayValue)
 
     dialog->chooseCase(QStringLiteral("Nghỉ ốm"));
     dialog->findChild<QPlainTextEdit *>("noteField")->setPlainText("Sốt");
-    savePng(&window(), "attendance_request_add.png");
+    savePng(dialog, "attendance_request_add.png");
     dialog->save();
     EXPECT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
     waitWrites(screen, 1);
@@ -194,7 +194,7 @@ TEST_F(RequestScreenTest, TheEditDialogClampsItsPickerAndMovesTheSliderWithTheCa
     dialog->findChild<QSlider *>("dayValueSlider")->setValue(0);
     EXPECT_EQ(dialog->dayValue(), 0.0);
     EXPECT_EQ(dialog->findChild<QLabel *>("dayValueText")->text(), "0 ngày");
-    savePng(&window(), "attendance_request_edit.png");
+    savePng(dialog, "attendance_request_edit.png");
 
     backend.on("PUT", "/chamconglsphep/.*", Reply::json("{}", 500));
     dialog->save();
@@ -367,7 +367,7 @@ TEST_F(RequestScreenTest, DecisionsAndDeletes)
 
     vx::detach(screen->_handleDelete(m1));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
-    savePng(&window(), "attendance_request_delete.png");
+    savePng(nav->widgetOf(nav->topRoute()), "attendance_request_delete.png");
     nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("answerYes")->click();
     waitWrites(screen, 3);
     const QList<RecordedRequest> deletes = backend.requestsTo("/chamconglsphep/m1");
