@@ -391,3 +391,21 @@ TEST_F(RequestScreenTest, TheRoleIsFetchedOnlyWhenNoneWasHandedDown)
     EXPECT_EQ(backend.requestsTo("/myrole/nv.an").size(), 1);
     EXPECT_EQ(fetched->_determineApprover(fetched->effectiveUserRole()), "duyet.rd");
 }
+
+TEST_F(RequestScreenTest, AWriteUnderWayFinishesWhenItsScreenCloses)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/chamconglsphep", Reply::json("{}").heldBy(gate));
+    ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
+    const QDate day(2024, 5, 6);
+    const QString truongHop = QStringLiteral("Nghỉ bù");
+    const QString note;
+    vx::detach(screen->_saveNewEntry(day, day, truongHop, note));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamconglsphep").size() == 1; }));
+    QPointer<ChamCongRequestScreen> watch(screen);
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(watch.isNull());
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return count("ChamCongVangNghiTca") == 1; }));
+}
