@@ -79,7 +79,8 @@ MonthFigures monthFigures(const QByteArray &body, const QString &username, const
             if (const auto v = vx::data::value::parseDecimal(text))
                 out.totalCong += *v;
             else
-                qCInfo(lcAttendance).noquote() << "Error parsing TongCongNgay: not a number: " + text;
+                qCInfo(lcAttendance).noquote()
+                    << "Error parsing TongCongNgay: not a number: " + text;
         }
         if (!vx::data::value::isNull(o.value(late))) {
             const QString text = vx::data::value::textForm(o.value(late));
@@ -126,7 +127,8 @@ QCoro::Task<HubRefresh> refreshHub(QString username)
             const auto waiting = [&](const ChamCongVangNghiTcaModel &r) {
                 return r.trangThai == request::Waiting && r.phanLoai == kinds[k];
             };
-            counts[size_t(VangToApprove + k)] = std::count_if(toApprove.begin(), toApprove.end(), waiting);
+            counts[size_t(VangToApprove + k)]
+                = std::count_if(toApprove.begin(), toApprove.end(), waiting);
             counts[size_t(OwnVang + k)] = std::count_if(own.begin(), own.end(), waiting);
         }
     } catch (...) {
@@ -136,8 +138,8 @@ QCoro::Task<HubRefresh> refreshHub(QString username)
     try {
         counts[OwnUnapprovedCheckIns] = co_await db.getUnapprovedChamCongLSCount(username);
     } catch (...) {
-        qCInfo(lcAttendance).noquote()
-            << "Error loading unapproved ChamCongLS: " + vx::describeError(std::current_exception());
+        qCInfo(lcAttendance).noquote() << "Error loading unapproved ChamCongLS: "
+                + vx::describeError(std::current_exception());
     }
     out.counts = counts;
 
@@ -211,7 +213,8 @@ QCoro::Task<> ChamCong2Screen::_checkAndLoadData()
 void ChamCong2Screen::_loadCachedStats()
 {
     const auto &store = vx::prefs::store();
-    m_figures.totalCong = store.getDouble(QString::fromLatin1(HubTotalCong) + m_username).value_or(0.0);
+    m_figures.totalCong
+        = store.getDouble(QString::fromLatin1(HubTotalCong) + m_username).value_or(0.0);
     m_figures.workDays = store.getInt(QString::fromLatin1(HubWorkDays) + m_username).value_or(0);
     m_figures.lateMinutes
         = store.getInt(QString::fromLatin1(HubLateMinutes) + m_username).value_or(0);
@@ -254,8 +257,8 @@ void ChamCong2Screen::buildLayout()
 {
     QBoxLayout *body = nullptr;
     m_header = vx::ui::addPageHeader(this, m_username, &body);
-    QToolButton *refresh
-        = m_header->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Làm mới"));
+    QToolButton *refresh = m_header->addAction(
+        style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Làm mới"));
     refresh->setObjectName(QStringLiteral("hubRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { vx::detach(_loadUserStats()); });
 
@@ -318,8 +321,10 @@ void ChamCong2Screen::buildLayout()
         c->addWidget(look::label(caption, m_figuresBody, 12), 0, Qt::AlignHCenter);
         stats->addLayout(c, 1);
     };
-    statItem(QStringLiteral("📊"), m_totalCong, "hubTotalCong", QStringLiteral("Tổng công"), look::Blue);
-    statItem(QStringLiteral("📅"), m_workDays, "hubWorkDays", QStringLiteral("Ngày làm"), look::Green);
+    statItem(
+        QStringLiteral("📊"), m_totalCong, "hubTotalCong", QStringLiteral("Tổng công"), look::Blue);
+    statItem(
+        QStringLiteral("📅"), m_workDays, "hubWorkDays", QStringLiteral("Ngày làm"), look::Green);
     statItem(QStringLiteral("⏰"), m_lateMinutes, "hubLateMinutes", QStringLiteral("Phút muộn"),
         look::Orange);
     fb->addLayout(stats);
@@ -418,13 +423,14 @@ void ChamCong2Screen::addFunctionButton(const QString &icon, const QString &labe
     button->setFont(f);
     QColor soft = colour;
     soft.setAlpha(28);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,%5);"
-                                         " border: 1px solid %1; border-radius: 10px; padding: 6px; }")
-                              .arg(look::css(colour))
-                              .arg(soft.red())
-                              .arg(soft.green())
-                              .arg(soft.blue())
-                              .arg(soft.alpha()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,%5);"
+                       " border: 1px solid %1; border-radius: 10px; padding: 6px; }")
+            .arg(look::css(colour))
+            .arg(soft.red())
+            .arg(soft.green())
+            .arg(soft.blue())
+            .arg(soft.alpha()));
     connect(button, &QToolButton::clicked, this, [this, make] { open(make()); });
     m_grid->addWidget(button, index / 4, index % 4);
 }
@@ -466,8 +472,9 @@ void ChamCong2Screen::redraw()
 
     m_statusLabel->setVisible(!m_status.isEmpty());
     m_statusLabel->setText(m_status);
-    m_statusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(
-        look::css(m_status.contains(QStringLiteral("Lỗi")) ? look::Red : look::Green)));
+    m_statusLabel->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(look::css(m_status.contains(QStringLiteral("Lỗi")) ? look::Red : look::Green)));
     Q_EMIT stateChanged();
 }
 

@@ -46,9 +46,9 @@ using HubCounts = std::array<qint64, HubCountSize>;
 // What one full refresh brought. The refresh finishes its steps (the
 // requests download, the stored figures) whether or not the hub still exists.
 struct HubRefresh {
-    int status = 0;            // of /chamcongls/; 0 when no answer came
-    QString error;             // set when the refresh failed before any figure
-    MonthFigures figures;      // on 200
+    int status = 0; // of /chamcongls/; 0 when no answer came
+    QString error; // set when the refresh failed before any figure
+    MonthFigures figures; // on 200
     std::optional<std::array<std::optional<qint64>, HubCountSize>> counts; // on 200
     QDateTime finishedAt;
 };
@@ -64,8 +64,8 @@ QCoro::Task<HubRefresh> refreshHub(QString username);
 class ChamCong2Screen final : public QWidget {
     Q_OBJECT
 public:
-    ChamCong2Screen(QString username, QString userRole, QString approverUsername,
-        QWidget *parent = nullptr);
+    ChamCong2Screen(
+        QString username, QString userRole, QString approverUsername, QWidget *parent = nullptr);
 
     QString username() const { return m_username; }
     QString userRole() const { return m_userRole; }

@@ -51,11 +51,12 @@ QString screenTypeText(ChamCongScreenType type)
 const RequestKind &requestKind(ChamCongScreenType type)
 {
     static const RequestKind absence { QStringLiteral("Báo vắng"), QStringLiteral("Vắng"),
-        { QStringLiteral("Vắng sáng"), QStringLiteral("Vắng chiều"), QStringLiteral("Vắng cả ngày") } };
+        { QStringLiteral("Vắng sáng"), QStringLiteral("Vắng chiều"),
+            QStringLiteral("Vắng cả ngày") } };
     static const RequestKind leave { QStringLiteral("Báo nghỉ"), QStringLiteral("Nghỉ"),
-        { QStringLiteral("Nghỉ phép"), QStringLiteral("Nghỉ phép 1/2 ngày"), QStringLiteral("Nghỉ ốm"),
-            QStringLiteral("Nghỉ không lương"), QStringLiteral("Nghỉ bù"),
-            QStringLiteral("Nghỉ chế độ") } };
+        { QStringLiteral("Nghỉ phép"), QStringLiteral("Nghỉ phép 1/2 ngày"),
+            QStringLiteral("Nghỉ ốm"), QStringLiteral("Nghỉ không lương"),
+            QStringLiteral("Nghỉ bù"), QStringLiteral("Nghỉ chế độ") } };
     static const RequestKind overtime { QStringLiteral("Báo tăng ca"), QStringLiteral("Tăng ca"),
         { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
             QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
@@ -107,7 +108,8 @@ RequestLists splitRequests(const QList<ChamCongVangNghiTcaModel> &all, const QSt
             out.users << *r.nguoiDung;
         if (r.phanLoai != phanLoai)
             continue;
-        if (month && (!r.ngayBatDau || r.ngayBatDau->at.toString(QStringLiteral("yyyy-MM")) != *month))
+        if (month
+            && (!r.ngayBatDau || r.ngayBatDau->at.toString(QStringLiteral("yyyy-MM")) != *month))
             continue;
         if (user && r.nguoiDung != *user)
             continue;
@@ -242,8 +244,8 @@ QCoro::Task<bool> syncWithServer(
         req.url = backendUrl(path.constData(), segments);
         if (verb != u"DELETE") {
             req.headers = { { "Content-Type", "application/json" } };
-            req.body = QByteArray::fromStdString(
-                data.value_or(nlohmann::ordered_json::object()).dump());
+            req.body
+                = QByteArray::fromStdString(data.value_or(nlohmann::ordered_json::object()).dump());
         }
         const vx::http::Response response = co_await vx::http::send(std::move(req));
         if (response.isSuccess()) {
@@ -323,9 +325,9 @@ QCoro::Task<> downloadRequests(QString username)
         tables.push_back(std::move(rows));
         co_await vx::data::replaceTables(std::move(tables));
         if (read > 0)
-            qCInfo(lcAttendance).noquote()
-                << QStringLiteral("Successfully loaded and saved %1 items from /chamconglsphep endpoint")
-                       .arg(read);
+            qCInfo(lcAttendance).noquote() << QStringLiteral(
+                "Successfully loaded and saved %1 items from /chamconglsphep endpoint")
+                                                  .arg(read);
         else
             qCInfo(lcAttendance) << "No valid items found to save from /chamconglsphep endpoint";
     } catch (...) {

@@ -34,7 +34,7 @@ inline const QString FallbackRole = QStringLiteral("VX-RD");
 } // namespace request
 
 struct RequestKind {
-    QString title;    // "Báo vắng"
+    QString title; // "Báo vắng"
     QString phanLoai; // "Vắng"
     QStringList cases;
     QString word() const { return title.toLower(); } // "báo vắng"
@@ -51,7 +51,7 @@ std::optional<double> caseDayValue(const QString &truongHop);
 QStringList requestMonthOptions(const QDate &today);
 
 struct RequestLists {
-    QList<ChamCongVangNghiTcaModel> mine;      // author is the user
+    QList<ChamCongVangNghiTcaModel> mine; // author is the user
     QList<ChamCongVangNghiTcaModel> toApprove; // approver is the user
     QStringList users; // authors of every row, sorted, no empty names
 };
@@ -96,8 +96,8 @@ vx::data::ColumnMap editColumns(const QDate &first, const QDate &last, const QSt
 // JSON, DELETE without body; plain, without the sign-in headers. True for a
 // status 200–299; every failure is logged and gives false. An empty id is
 // refused before anything is sent.
-QCoro::Task<bool> syncWithServer(
-    QString method, std::optional<nlohmann::ordered_json> data = std::nullopt,
+QCoro::Task<bool> syncWithServer(QString method,
+    std::optional<nlohmann::ordered_json> data = std::nullopt,
     std::optional<QString> id = std::nullopt);
 
 // The user's role from GET /myrole/<user> (the trimmed reply); "VX-RD" on any

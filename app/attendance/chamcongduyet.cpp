@@ -37,13 +37,15 @@ bool approvalSame(const std::optional<QString> &a, const QString &b)
 
 } // namespace
 
-QList<ChamCongLSModel> selectForApproval(const QList<ChamCongLSModel> &records, const QString &username)
+QList<ChamCongLSModel> selectForApproval(
+    const QList<ChamCongLSModel> &records, const QString &username)
 {
     QList<ChamCongLSModel> out;
     for (const ChamCongLSModel &r : records) {
         const bool mine = approvalSame(r.nguoiDuyetBatDau, username)
             || approvalSame(r.nguoiDuyetKetThuc, username);
-        const bool abnormal = r.phanLoaiBatDau == kind::Abnormal || r.phanLoaiKetThuc == kind::Abnormal;
+        const bool abnormal
+            = r.phanLoaiBatDau == kind::Abnormal || r.phanLoaiKetThuc == kind::Abnormal;
         if (mine && abnormal)
             out << r;
     }
@@ -95,8 +97,8 @@ Decision decide(const ChamCongLSModel &r, const QString &username, bool accept)
     d.body["UID"] = r.uid.value_or(QString()).toStdString();
     d.body["NguoiDung"] = r.nguoiDung ? nlohmann::ordered_json(r.nguoiDung->toStdString())
                                       : nlohmann::ordered_json();
-    d.body["Ngay"] = r.ngay ? nlohmann::ordered_json(r.ngay->toIso().toStdString())
-                            : nlohmann::ordered_json();
+    d.body["Ngay"]
+        = r.ngay ? nlohmann::ordered_json(r.ngay->toIso().toStdString()) : nlohmann::ordered_json();
     if (start) {
         d.body["TrangThaiBatDau"] = state.toStdString();
         d.local.append(QStringLiteral("TrangThaiBatDau"), state);
@@ -216,7 +218,8 @@ void ChamCongDuyetScreen::redraw()
         m_userBox->clear();
         m_userBox->addItem(QStringLiteral("Tất cả người dùng"));
         m_userBox->addItems(m_users);
-        m_userBox->setCurrentIndex(m_selectedUser ? std::max(0, m_userBox->findText(*m_selectedUser)) : 0);
+        m_userBox->setCurrentIndex(
+            m_selectedUser ? std::max(0, m_userBox->findText(*m_selectedUser)) : 0);
         m_monthBox->clear();
         m_monthBox->addItem(QStringLiteral("Tất cả các tháng"));
         m_monthBox->addItems(m_months);
@@ -255,7 +258,8 @@ QWidget *ChamCongDuyetScreen::recordCard(const ChamCongLSModel &r, QWidget *pare
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(4);
     auto *head = new QHBoxLayout;
-    QLabel *day = look::label(r.ngay ? r.ngay->at.toString(QStringLiteral("dd/MM/yyyy")) : QString(), card, 15, true);
+    QLabel *day = look::label(
+        r.ngay ? r.ngay->at.toString(QStringLiteral("dd/MM/yyyy")) : QString(), card, 15, true);
     day->setObjectName(QStringLiteral("cardDay"));
     head->addWidget(day);
     head->addStretch(1);
@@ -268,10 +272,12 @@ QWidget *ChamCongDuyetScreen::recordCard(const ChamCongLSModel &r, QWidget *pare
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     col->addWidget(line);
 
-    const auto na = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("N/A")); };
-    const auto half = [&](const char *name, const QString &timeTitle, const std::optional<QString> &time,
-                          const std::optional<QString> &point, const std::optional<QString> &kind,
-                          const std::optional<QString> &valid, const std::optional<QString> &state) {
+    const auto na
+        = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("N/A")); };
+    const auto half = [&](const char *name, const QString &timeTitle,
+                          const std::optional<QString> &time, const std::optional<QString> &point,
+                          const std::optional<QString> &kind, const std::optional<QString> &valid,
+                          const std::optional<QString> &state) {
         auto *box = new QWidget(card);
         box->setObjectName(QString::fromLatin1(name));
         auto *row = new QHBoxLayout(box);
@@ -292,8 +298,9 @@ QWidget *ChamCongDuyetScreen::recordCard(const ChamCongLSModel &r, QWidget *pare
             badge = look::Orange;
         QLabel *b = look::label(na(state), box, 12, true);
         b->setObjectName(QStringLiteral("badge"));
-        b->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 8px;")
-                             .arg(look::css(badge)));
+        b->setStyleSheet(
+            QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 8px;")
+                .arg(look::css(badge)));
         row->addWidget(b, 0, Qt::AlignTop);
         col->addWidget(box);
     };
@@ -309,26 +316,32 @@ QWidget *ChamCongDuyetScreen::recordCard(const ChamCongLSModel &r, QWidget *pare
         auto *l2 = new QFrame(card);
         l2->setFrameShape(QFrame::HLine);
         col->addWidget(l2);
-        QLabel *value = look::label(
-            QStringLiteral("Công: ") + vx::numtext::oneDecimalText(*r.tongCongNgay), card, 13, true);
+        QLabel *value
+            = look::label(QStringLiteral("Công: ") + vx::numtext::oneDecimalText(*r.tongCongNgay),
+                card, 13, true);
         value->setObjectName(QStringLiteral("cardValue"));
         col->addWidget(value);
     }
-    const bool waiting = (start && r.trangThaiBatDau == u"Chưa xem") || (end && r.trangThaiKetThuc == u"Chưa xem");
+    const bool waiting
+        = (start && r.trangThaiBatDau == u"Chưa xem") || (end && r.trangThaiKetThuc == u"Chưa xem");
     if (waiting) {
         auto *buttons = new QHBoxLayout;
         auto *accept = new QPushButton(QStringLiteral("✔ Đồng ý"), card);
         accept->setObjectName(QStringLiteral("approveButton"));
-        accept->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 6px; padding: 6px 14px; }")
-                                  .arg(look::css(look::Green)));
+        accept->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                           " border-radius: 6px; padding: 6px 14px; }")
+                .arg(look::css(look::Green)));
         auto *reject = new QPushButton(QStringLiteral("✖ Từ chối"), card);
         reject->setObjectName(QStringLiteral("rejectButton"));
-        reject->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 6px; padding: 6px 14px; }")
-                                  .arg(look::css(look::Red)));
-        connect(accept, &QPushButton::clicked, this, [this, r] { vx::detach(_updateApprovalStatus(r, true)); });
-        connect(reject, &QPushButton::clicked, this, [this, r] { vx::detach(_updateApprovalStatus(r, false)); });
+        reject->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                           " border-radius: 6px; padding: 6px 14px; }")
+                .arg(look::css(look::Red)));
+        connect(accept, &QPushButton::clicked, this,
+            [this, r] { vx::detach(_updateApprovalStatus(r, true)); });
+        connect(reject, &QPushButton::clicked, this,
+            [this, r] { vx::detach(_updateApprovalStatus(r, false)); });
         buttons->addWidget(accept, 1);
         buttons->addWidget(reject, 1);
         col->addLayout(buttons);
@@ -380,9 +393,11 @@ QCoro::Task<> ChamCongDuyetScreen::_loadPendingRecords(bool download)
                 throw vx::HttpError(response.status, response.body,
                     QStringLiteral("Failed to load data from API: %1").arg(response.status));
             std::vector<vx::data::TableRows> tables;
-            tables.push_back(vx::data::tableRowsFromJson<ChamCongLSModel>(response.body, QStringLiteral("ChamCongLS")));
+            tables.push_back(vx::data::tableRowsFromJson<ChamCongLSModel>(
+                response.body, QStringLiteral("ChamCongLS")));
             const qint64 stored = co_await vx::data::replaceTables(std::move(tables));
-            qCInfo(lcAttendance).noquote() << QStringLiteral("Fetched and saved %1 records from API").arg(stored);
+            qCInfo(lcAttendance).noquote()
+                << QStringLiteral("Fetched and saved %1 records from API").arg(stored);
             local = co_await db.getAllChamCongLS();
         }
         rows = std::move(local);
@@ -434,7 +449,8 @@ QCoro::Task<> ChamCongDuyetScreen::_updateApprovalStatus(ChamCongLSModel record,
             message = accept ? QStringLiteral("Đã phê duyệt") : QStringLiteral("Đã từ chối");
             tone = accept ? vx::ui::SnackTone::Success : vx::ui::SnackTone::Failure;
             auto &db = vx::data::DBHelper::instance();
-            const std::optional<ChamCongLSModel> local = co_await db.getChamCongLSByUID(*record.uid);
+            const std::optional<ChamCongLSModel> local
+                = co_await db.getChamCongLSByUID(*record.uid);
             if (local)
                 co_await db.updateChamCongLS(*record.uid, decision.local);
             stored = true;

@@ -30,7 +30,7 @@ QStringList approvalUsers(const QList<vx::data::ChamCongLSModel> &records);
 
 struct Decision {
     nlohmann::ordered_json body; // posted to /chamcongupdate/<UID>
-    vx::data::ColumnMap local;   // written into ChamCongLS after a 200
+    vx::data::ColumnMap local; // written into ChamCongLS after a 200
 };
 // The decision on a day for the halves whose approver is exactly `username`.
 // A rejection lowers the day value: 0.0 when both halves are the user's,

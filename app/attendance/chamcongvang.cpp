@@ -77,17 +77,18 @@ protected:
     }
 };
 
-QPushButton *requestButton(const QString &text, const char *name, const QColor &colour, bool filled,
-    QWidget *parent)
+QPushButton *requestButton(
+    const QString &text, const char *name, const QColor &colour, bool filled, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 6px; padding: 6px 14px; }")
-                                  .arg(look::css(colour))
-                            : QStringLiteral("QPushButton { color: %1; background: transparent;"
-                                             " border: none; padding: 6px 14px; }")
-                                  .arg(look::css(colour)));
+    b->setStyleSheet(filled
+            ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                             " border-radius: 6px; padding: 6px 14px; }")
+                  .arg(look::css(colour))
+            : QStringLiteral("QPushButton { color: %1; background: transparent;"
+                             " border: none; padding: 6px 14px; }")
+                  .arg(look::css(colour)));
     return b;
 }
 
@@ -118,17 +119,18 @@ ChamCongRequestDialog::ChamCongRequestDialog(ChamCongRequestScreen *screen,
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 18, 20, 14);
     col->setSpacing(6);
-    col->addWidget(look::label(
-        m_record ? QString(QStringLiteral("Chỉnh sửa ") + kind.word())
-                 : QString(QStringLiteral("Tạo ") + kind.word() + QStringLiteral(" mới")),
+    col->addWidget(look::label(m_record
+            ? QString(QStringLiteral("Chỉnh sửa ") + kind.word())
+            : QString(QStringLiteral("Tạo ") + kind.word() + QStringLiteral(" mới")),
         this, 18, true));
 
     auto dayLine = [&](const QString &title, QPushButton *&line, const char *name) {
         col->addWidget(look::label(title, this, 13, true));
         line = new QPushButton(this);
         line->setObjectName(QString::fromLatin1(name));
-        line->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px"
-                                           " solid #BDBDBD; border-radius: 6px; background: white; }"));
+        line->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px"
+                           " solid #BDBDBD; border-radius: 6px; background: white; }"));
         col->addWidget(line);
     };
     dayLine(QStringLiteral("Ngày bắt đầu"), m_startLine, "startLine");
@@ -217,12 +219,13 @@ void ChamCongRequestDialog::redraw()
 QCoro::Task<> ChamCongRequestDialog::pickStart()
 {
     QPointer<ChamCongRequestDialog> self(this);
-    const QDate opening = m_record ? m_start.value_or(m_range.first)
-                                   : vx::Clock::current().now().date();
+    const QDate opening
+        = m_record ? m_start.value_or(m_range.first) : vx::Clock::current().now().date();
     const QDate initial = requestClamp(opening, m_range.first, m_range.second);
     const QDate first = m_range.first;
     const QDate last = m_range.second;
-    const std::optional<QDate> picked = co_await vx::ui::DatePickerDialog::pick(this, first, last, initial);
+    const std::optional<QDate> picked
+        = co_await vx::ui::DatePickerDialog::pick(this, first, last, initial);
     if (!self || !picked)
         co_return;
     m_start = *picked;
@@ -242,7 +245,8 @@ QCoro::Task<> ChamCongRequestDialog::pickEnd()
     const QDate first = *m_start;
     const QDate last = m_range.second;
     const QDate initial = requestClamp(m_end.value_or(*m_start), first, last);
-    const std::optional<QDate> picked = co_await vx::ui::DatePickerDialog::pick(this, first, last, initial);
+    const std::optional<QDate> picked
+        = co_await vx::ui::DatePickerDialog::pick(this, first, last, initial);
     if (!self || !picked)
         co_return;
     m_end = *picked;
@@ -302,7 +306,8 @@ ChamCongRequestScreen::ChamCongRequestScreen(QString username, QString userRole,
     , m_approverUsername(std::move(approverUsername))
     , m_type(screenType)
 {
-    static const char *names[] = { "ChamCongVangScreen", "ChamCongNghiScreen", "ChamCongTcaScreen" };
+    static const char *names[]
+        = { "ChamCongVangScreen", "ChamCongNghiScreen", "ChamCongTcaScreen" };
     setObjectName(QString::fromLatin1(names[int(m_type)]));
     m_months = requestMonthOptions(vx::Clock::current().now().date());
     m_selectedMonth = m_months.value(0);
@@ -380,7 +385,8 @@ void ChamCongRequestScreen::buildLayout()
         selectUser(index <= 0 ? std::nullopt : std::optional<QString>(m_userBox->itemText(index)));
     });
     connect(m_monthBox, &QComboBox::activated, this, [this](int index) {
-        selectMonth(index <= 0 ? std::nullopt : std::optional<QString>(m_monthBox->itemText(index)));
+        selectMonth(
+            index <= 0 ? std::nullopt : std::optional<QString>(m_monthBox->itemText(index)));
     });
 
     m_stack = new QStackedWidget(this);
@@ -427,10 +433,12 @@ QWidget *ChamCongRequestScreen::buildRecordsList(const QList<Model> &records, bo
     const QString word = requestKind(m_type).word();
     if (records.isEmpty()) {
         auto *empty = new QWidget;
-        empty->setObjectName(isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
+        empty->setObjectName(
+            isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
         auto *c = new QVBoxLayout(empty);
         c->addStretch(1);
-        c->addWidget(look::colouredLabel(QStringLiteral("📥"), empty, look::Grey, 56), 0, Qt::AlignHCenter);
+        c->addWidget(
+            look::colouredLabel(QStringLiteral("📥"), empty, look::Grey, 56), 0, Qt::AlignHCenter);
         QLabel *text = look::colouredLabel(isApprovalList
                 ? QStringLiteral("Không có ") + word + QStringLiteral(" nào cần xét duyệt")
                 : QStringLiteral("Bạn chưa có ") + word + QStringLiteral(" nào"),
@@ -441,7 +449,8 @@ QWidget *ChamCongRequestScreen::buildRecordsList(const QList<Model> &records, bo
         return empty;
     }
     auto *scroll = new QScrollArea;
-    scroll->setObjectName(isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
+    scroll->setObjectName(
+        isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
@@ -471,7 +480,8 @@ QWidget *ChamCongRequestScreen::recordCard(const Model &r, bool isApprovalList, 
     days->setObjectName(QStringLiteral("cardDays"));
     head->addWidget(days, 1);
     col->addLayout(head);
-    QLabel *caseLine = look::label(QStringLiteral("Trường hợp: ") + r.truongHop.value_or(QString()), card, 13);
+    QLabel *caseLine
+        = look::label(QStringLiteral("Trường hợp: ") + r.truongHop.value_or(QString()), card, 13);
     caseLine->setObjectName(QStringLiteral("cardCase"));
     col->addWidget(caseLine);
     auto *totalRow = new QHBoxLayout;
@@ -487,8 +497,10 @@ QWidget *ChamCongRequestScreen::recordCard(const Model &r, bool isApprovalList, 
     details->setObjectName(QStringLiteral("cardDetails"));
     auto *dc = new QVBoxLayout(details);
     dc->setContentsMargins(0, 6, 0, 0);
-    dc->addWidget(look::label(QStringLiteral("Người tạo: ") + r.nguoiDung.value_or(QString()), details, 13));
-    dc->addWidget(look::label(QStringLiteral("Người duyệt: ") + r.nguoiDuyet.value_or(QString()), details, 13));
+    dc->addWidget(
+        look::label(QStringLiteral("Người tạo: ") + r.nguoiDung.value_or(QString()), details, 13));
+    dc->addWidget(look::label(
+        QStringLiteral("Người duyệt: ") + r.nguoiDuyet.value_or(QString()), details, 13));
     dc->addWidget(look::label(QStringLiteral("Ghi chú:"), details, 13, true));
     QLabel *note = look::label(r.ghiChu.value_or(QString()), details, 13);
     note->setObjectName(QStringLiteral("cardNote"));
@@ -500,15 +512,20 @@ QWidget *ChamCongRequestScreen::recordCard(const Model &r, bool isApprovalList, 
         buttons->addStretch(1);
         const QString uid = *r.uid;
         if (!isApprovalList) {
-            auto *del = requestButton(QStringLiteral("Xóa"), "deleteButton", look::Red, false, details);
-            auto *edit = requestButton(QStringLiteral("Sửa"), "editButton", look::Blue, true, details);
-            connect(del, &QPushButton::clicked, this, [this, uid] { vx::detach(_handleDelete(uid)); });
+            auto *del
+                = requestButton(QStringLiteral("Xóa"), "deleteButton", look::Red, false, details);
+            auto *edit
+                = requestButton(QStringLiteral("Sửa"), "editButton", look::Blue, true, details);
+            connect(
+                del, &QPushButton::clicked, this, [this, uid] { vx::detach(_handleDelete(uid)); });
             connect(edit, &QPushButton::clicked, this, [this, r] { vx::detach(_handleEdit(r)); });
             buttons->addWidget(del);
             buttons->addWidget(edit);
         } else {
-            auto *reject = requestButton(QStringLiteral("Từ chối"), "rejectButton", look::Red, false, details);
-            auto *accept = requestButton(QStringLiteral("Đồng ý"), "approveButton", look::Green, true, details);
+            auto *reject = requestButton(
+                QStringLiteral("Từ chối"), "rejectButton", look::Red, false, details);
+            auto *accept = requestButton(
+                QStringLiteral("Đồng ý"), "approveButton", look::Green, true, details);
             connect(reject, &QPushButton::clicked, this,
                 [this, uid] { vx::detach(_handleApproval(uid, false)); });
             connect(accept, &QPushButton::clicked, this,
@@ -556,12 +573,14 @@ QCoro::Task<> ChamCongRequestScreen::_loadData()
     try {
         rows = co_await vx::data::DBHelper::instance().getAllChamCongVangNghiTca();
     } catch (...) {
-        qCInfo(lcAttendance).noquote() << "Error loading data: " + vx::describeError(std::current_exception());
+        qCInfo(lcAttendance).noquote()
+            << "Error loading data: " + vx::describeError(std::current_exception());
     }
     if (!self)
         co_return;
     if (rows) {
-        RequestLists lists = splitRequests(*rows, phanLoaiValue(), m_username, m_selectedMonth, m_selectedUser);
+        RequestLists lists
+            = splitRequests(*rows, phanLoaiValue(), m_username, m_selectedMonth, m_selectedUser);
         m_mine = std::move(lists.mine);
         m_toApprove = std::move(lists.toApprove);
         m_users = std::move(lists.users);
@@ -627,8 +646,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
 {
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
-    const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()), first,
-        last, truongHop, note, vx::Clock::current().now());
+    const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()),
+        first, last, truongHop, note, vx::Clock::current().now());
     const QString method = QStringLiteral("POST");
     const nlohmann::ordered_json body = record.toMap().toJson();
     const std::optional<QString> noId;
@@ -649,7 +668,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     }
     finishWrite(true);
     if (synced)
-        notify(QStringLiteral("Đã tạo ") + word + QStringLiteral(" mới thành công"), RequestToneSuccess);
+        notify(QStringLiteral("Đã tạo ") + word + QStringLiteral(" mới thành công"),
+            RequestToneSuccess);
     else
         notify(QStringLiteral("Đã lưu cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
 }
@@ -679,9 +699,11 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     }
     finishWrite(true);
     if (synced)
-        notify(QStringLiteral("Đã cập nhật ") + word + QStringLiteral(" thành công"), RequestToneSuccess);
+        notify(QStringLiteral("Đã cập nhật ") + word + QStringLiteral(" thành công"),
+            RequestToneSuccess);
     else
-        notify(QStringLiteral("Đã cập nhật cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
+        notify(QStringLiteral("Đã cập nhật cục bộ, không thể đồng bộ với máy chủ"),
+            RequestToneWarning);
 }
 
 QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
@@ -694,8 +716,10 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     };
     const QString name = QStringLiteral("deleteConfirm");
     const QString title = QStringLiteral("Xác nhận");
-    const QString question = QStringLiteral("Bạn có chắc chắn muốn xóa ") + word + QStringLiteral(" này?");
-    vx::ui::BarrierDialog *dialog = vx::ui::makeQuestionDialog(window(), name, title, question, buttons);
+    const QString question
+        = QStringLiteral("Bạn có chắc chắn muốn xóa ") + word + QStringLiteral(" này?");
+    vx::ui::BarrierDialog *dialog
+        = vx::ui::makeQuestionDialog(window(), name, title, question, buttons);
     const int answer = co_await vx::ui::runQuestionDialog(this, dialog);
     if (!self || answer != 2)
         co_return;
@@ -718,7 +742,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     }
     finishWrite(true);
     if (synced)
-        notify(QStringLiteral("Đã xóa ") + word + QStringLiteral(" và đồng bộ với máy chủ"), RequestToneSuccess);
+        notify(QStringLiteral("Đã xóa ") + word + QStringLiteral(" và đồng bộ với máy chủ"),
+            RequestToneSuccess);
     else
         notify(QStringLiteral("Đã xóa cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
 }
@@ -748,11 +773,15 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
     }
     finishWrite(true);
     if (approved && synced)
-        notify(QStringLiteral("Đã duyệt ") + word + QStringLiteral(" và đồng bộ với máy chủ"), RequestToneSuccess);
+        notify(QStringLiteral("Đã duyệt ") + word + QStringLiteral(" và đồng bộ với máy chủ"),
+            RequestToneSuccess);
     else if (approved)
-        notify(QStringLiteral("Đã duyệt cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
+        notify(
+            QStringLiteral("Đã duyệt cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
     else if (synced)
-        notify(QStringLiteral("Đã từ chối ") + word + QStringLiteral(" và đồng bộ với máy chủ"), RequestToneFailure);
+        notify(QStringLiteral("Đã từ chối ") + word + QStringLiteral(" và đồng bộ với máy chủ"),
+            RequestToneFailure);
     else
-        notify(QStringLiteral("Đã từ chối cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
+        notify(
+            QStringLiteral("Đã từ chối cục bộ, không thể đồng bộ với máy chủ"), RequestToneWarning);
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "attendance/chamcongduyet.h"
-#include "core/detach.h"
 #include "attendance_fixture.h"
+#include "core/detach.h"
 
 using namespace vx::attendance;
 using namespace vx::test;
@@ -88,7 +88,8 @@ TEST_F(ApprovalTest, DownloadsIntoAnEmptyTableAndListsTheApproversDays)
     EXPECT_EQ(count("ChamCongLS"), 7);
     EXPECT_EQ(uidsOf(screen->shownRecords()), QStringList({ "k7", "k6", "k1", "k2", "k5", "k3" }));
     EXPECT_EQ(screen->availableUsers(), QStringList({ "nv.binh", "nv.cuong", "nv.dung" }));
-    EXPECT_EQ(screen->availableMonths(), QStringList({ "12/2023", "05/2024", "04/2024", "01/2024" }));
+    EXPECT_EQ(
+        screen->availableMonths(), QStringList({ "12/2023", "05/2024", "04/2024", "01/2024" }));
 
     // Halves by exact approver: both, the end only, none (case differs).
     QWidget *k1 = cardOf(screen, "k1");
@@ -169,7 +170,8 @@ TEST_F(ApprovalTest, DecisionsSendTheUsersHalvesAndLowerARejectedDay)
             EXPECT_TRUE(r.value("TongCongNgay").isNull()) << c.uid;
         EXPECT_EQ(nav->lastSnackBarText(), QString::fromUtf8(c.message));
         // Reloaded from the local table: the decided halves lose their buttons.
-        EXPECT_EQ(listed(screen, uid).trangThaiBatDau.value_or(QString()), QString::fromUtf8(c.startState));
+        EXPECT_EQ(listed(screen, uid).trangThaiBatDau.value_or(QString()),
+            QString::fromUtf8(c.startState));
     }
     EXPECT_EQ(backend.requestsTo(R"(/chamcongls/.*)").size(), 0);
 }
@@ -187,7 +189,8 @@ TEST_F(ApprovalTest, ARefusedDecisionStoresNothing)
 
     // No UID, or an empty one: refused before anything is sent.
     backend.clearRequests();
-    for (const std::optional<QString> &uid : { std::optional<QString>(), std::optional<QString>(QString()) }) {
+    for (const std::optional<QString> &uid :
+        { std::optional<QString>(), std::optional<QString>(QString()) }) {
         vx::data::ChamCongLSModel r = listed(screen, "k1");
         r.uid = uid;
         vx::detach(screen->_updateApprovalStatus(r, true));
@@ -201,7 +204,8 @@ TEST_F(ApprovalTest, AFailedDownloadShowsRedTextAndRefreshReplacesTheTable)
 {
     backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(R"({"error":"none"})", 404));
     ChamCongDuyetScreen *screen = openApproval();
-    EXPECT_TRUE(screen->errorText().startsWith("Lỗi tải dữ liệu: ")) << screen->errorText().toStdString();
+    EXPECT_TRUE(screen->errorText().startsWith("Lỗi tải dữ liệu: "))
+        << screen->errorText().toStdString();
     EXPECT_TRUE(screen->errorText().contains("404"));
     EXPECT_TRUE(screen->findChild<QWidget *>("approvalError")->isVisible());
     EXPECT_EQ(count("ChamCongLS"), 0);
@@ -216,7 +220,8 @@ TEST_F(ApprovalTest, AFailedDownloadShowsRedTextAndRefreshReplacesTheTable)
     // A new day on the backend: "Làm mới" replaces the table (no doubles).
     QByteArray more = ApprovalDays;
     more.chop(more.size() - more.lastIndexOf(']'));
-    more += R"(,{"UID":"k8","NguoiDung":"nv.binh","Ngay":"2024-05-14","PhanLoaiBatDau":"Chấm bất thường",
+    more
+        += R"(,{"UID":"k8","NguoiDung":"nv.binh","Ngay":"2024-05-14","PhanLoaiBatDau":"Chấm bất thường",
       "NguoiDuyetBatDau":"nv.an","TrangThaiBatDau":"Chưa xem"}])";
     backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(more));
     screen->findChild<QPushButton *>("reloadButton")->click();

@@ -53,7 +53,10 @@ protected:
         return hub;
     }
     vx::platform::Preferences &store() { return vx::prefs::store(); }
-    QLabel *label(QWidget *w, const char *name) { return w->findChild<QLabel *>(QString::fromLatin1(name)); }
+    QLabel *label(QWidget *w, const char *name)
+    {
+        return w->findChild<QLabel *>(QString::fromLatin1(name));
+    }
 };
 
 } // namespace
@@ -65,11 +68,9 @@ TEST_F(HubTest, DownloadsOnceACalendarDay)
         bool downloads;
     };
     const Case cases[] = {
-        { nullptr, true },
-        { "2024-05-14T23:59:00.000", true },  // yesterday
-        { "2024-04-15T08:20:00.000", true },  // same day of another month
-        { "not a time", true },
-        { "2024-05-15T00:01:00.000", false }, // today
+        { nullptr, true }, { "2024-05-14T23:59:00.000", true }, // yesterday
+        { "2024-04-15T08:20:00.000", true }, // same day of another month
+        { "not a time", true }, { "2024-05-15T00:01:00.000", false }, // today
     };
     for (const Case &c : cases) {
         backend.clearRequests();

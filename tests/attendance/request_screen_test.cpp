@@ -28,8 +28,8 @@ struct PickerCall {
 };
 
 ChamCongVangNghiTcaModel screenRequest(const char *uid, const char *user, const char *approver,
-    const char *state, QDate from, QDate to, std::optional<double> value,
-    const char *kind = "Nghỉ", const char *truongHop = "Nghỉ phép")
+    const char *state, QDate from, QDate to, std::optional<double> value, const char *kind = "Nghỉ",
+    const char *truongHop = "Nghỉ phép")
 {
     ChamCongVangNghiTcaModel r;
     if (uid)
@@ -64,13 +64,16 @@ protected:
         DatePickerDialog::setOverride({});
         AttendanceTest::TearDown();
     }
-    ChamCongRequestScreen *openRequests(ChamCongScreenType type, const QString &role = QStringLiteral("VX-RD"))
+    ChamCongRequestScreen *openRequests(
+        ChamCongScreenType type, const QString &role = QStringLiteral("VX-RD"))
     {
         if (!nav)
             openWindow();
-        auto *screen = new ChamCongRequestScreen(AttendanceUser, role, QStringLiteral("ql.tay"), type);
+        auto *screen
+            = new ChamCongRequestScreen(AttendanceUser, role, QStringLiteral("ql.tay"), type);
         nav->push(screen);
-        EXPECT_TRUE(waitUntil([&] { return screen->loadsFinished() >= 1 && !screen->isLoading(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return screen->loadsFinished() >= 1 && !screen->isLoading(); }));
         return screen;
     }
     template <class D = ChamCongRequestDialog> D *topDialog()
@@ -83,7 +86,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
         return topDialog();
     }
-    ChamCongRequestDialog *openEdit(ChamCongRequestScreen *screen, const ChamCongVangNghiTcaModel &r)
+    ChamCongRequestDialog *openEdit(
+        ChamCongRequestScreen *screen, const ChamCongVangNghiTcaModel &r)
     {
         vx::detach(screen->_handleEdit(r));
         EXPECT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
@@ -91,7 +95,8 @@ protected:
     }
     void waitWrites(ChamCongRequestScreen *screen, int n)
     {
-        EXPECT_TRUE(waitUntil([&] { return screen->writesFinished() == n && !screen->isLoading(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return screen->writesFinished() == n && !screen->isLoading(); }));
     }
     QStringList buttonsOf(QWidget *card)
     {
@@ -130,11 +135,16 @@ TEST_F(RequestScreenTest, TheAddDialogPullsTheEndAlongAndSavesTheKindsDayValue)
     };
     const QDate d1(2024, 5, 1), d31(2024, 5, 31);
     const Step steps[] = {
-        { true, QDate(2024, 5, 10), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 10), QDate(2024, 5, 10) },
-        { false, QDate(2024, 5, 12), { QDate(2024, 5, 10), d31, QDate(2024, 5, 10) }, QDate(2024, 5, 10), QDate(2024, 5, 12) },
-        { true, QDate(2024, 5, 11), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 11), QDate(2024, 5, 12) },
-        { true, QDate(2024, 5, 14), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 14), QDate(2024, 5, 14) },
-        { false, std::nullopt, { QDate(2024, 5, 14), d31, QDate(2024, 5, 14) }, QDate(2024, 5, 14), QDate(2024, 5, 14) },
+        { true, QDate(2024, 5, 10), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 10),
+            QDate(2024, 5, 10) },
+        { false, QDate(2024, 5, 12), { QDate(2024, 5, 10), d31, QDate(2024, 5, 10) },
+            QDate(2024, 5, 10), QDate(2024, 5, 12) },
+        { true, QDate(2024, 5, 11), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 11),
+            QDate(2024, 5, 12) },
+        { true, QDate(2024, 5, 14), { d1, d31, QDate(2024, 5, 15) }, QDate(2024, 5, 14),
+            QDate(2024, 5, 14) },
+        { false, std::nullopt, { QDate(2024, 5, 14), d31, QDate(2024, 5, 14) }, QDate(2024, 5, 14),
+            QDate(2024, 5, 14) },
     };
     for (const Step &s : steps) {
         calls.clear();
@@ -173,8 +183,8 @@ TEST_F(RequestScreenTest, TheAddDialogPullsTheEndAlongAndSavesTheKindsDayValue)
 
 TEST_F(RequestScreenTest, TheEditDialogClampsItsPickerAndMovesTheSliderWithTheCase)
 {
-    const ChamCongVangNghiTcaModel april = screenRequest(
-        "u1", "nv.an", "duyet.rd", "Chưa xem", QDate(2024, 4, 20), QDate(2024, 4, 21), std::nullopt);
+    const ChamCongVangNghiTcaModel april = screenRequest("u1", "nv.an", "duyet.rd", "Chưa xem",
+        QDate(2024, 4, 20), QDate(2024, 4, 21), std::nullopt);
     run(db().insertChamCongVangNghiTca(april));
     ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::vang);
     ChamCongRequestDialog *dialog = openEdit(screen, april);
@@ -238,7 +248,8 @@ TEST_F(RequestScreenTest, OvertimeHoursReadWithADotOnly)
     waitWrites(screen, 1);
     const QList<RecordedRequest> sent = backend.requestsTo("/chamconglsphep/t1");
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].body.endsWith(R"("TruongHop":"12","GhiChu":"Ghi chú t1","GiaTriNgay":7.5})"));
+    EXPECT_TRUE(
+        sent[0].body.endsWith(R"("TruongHop":"12","GhiChu":"Ghi chú t1","GiaTriNgay":7.5})"));
     EXPECT_EQ(screen->myRecords()[0].giaTriNgay, 7.5);
     EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật báo tăng ca thành công");
 }
@@ -253,7 +264,8 @@ TEST_F(RequestScreenTest, CardsAndTheirButtonsByStatusUidAndTab)
         screenRequest("a1", "nv.binh", "nv.an", "Chưa xem", d, d, std::nullopt),
         screenRequest("a2", "nv.binh", "nv.an", "", d, d, 1.0),
         screenRequest("s1", "nv.an", "nv.an", "Chưa xem", d, d, 1.0),
-        screenRequest("o1", "nv.an", "duyet.rd", "Chưa xem", QDate(2024, 4, 2), QDate(2024, 4, 2), 1.0),
+        screenRequest(
+            "o1", "nv.an", "duyet.rd", "Chưa xem", QDate(2024, 4, 2), QDate(2024, 4, 2), 1.0),
         screenRequest("v1", "nv.an", "duyet.rd", "Chưa xem", d, d, 1.0, "Vắng", "Vắng sáng"),
     };
     for (const auto &r : rows)
@@ -310,7 +322,8 @@ TEST_F(RequestScreenTest, WritesReportTheBackendsAnswerAndAlwaysWriteLocally)
     int writes = 0;
     for (const Case &c : cases) {
         if (c.status == 0) {
-            QJsonObject values { { "backend_url", "http://127.0.0.1:9" }, { "client_signing_key", "k" },
+            QJsonObject values { { "backend_url", "http://127.0.0.1:9" },
+                { "client_signing_key", "k" },
                 { "attendance_approvers", QJsonObject { { "VX-RD", "duyet.rd" } } } };
             useSettings(values);
         } else {
@@ -323,15 +336,22 @@ TEST_F(RequestScreenTest, WritesReportTheBackendsAnswerAndAlwaysWriteLocally)
         EXPECT_EQ(count("ChamCongVangNghiTca"), writes);
     }
     EXPECT_EQ(screen->myRecords().size(), 3);
-    EXPECT_EQ(select("SELECT GiaTriNgay FROM ChamCongVangNghiTca").value(0).value("GiaTriNgay").toDouble(), 1.0);
+    EXPECT_EQ(select("SELECT GiaTriNgay FROM ChamCongVangNghiTca")
+                  .value(0)
+                  .value("GiaTriNgay")
+                  .toDouble(),
+        1.0);
 }
 
 TEST_F(RequestScreenTest, DecisionsAndDeletes)
 {
     const QDate d(2024, 5, 2);
-    run(db().insertChamCongVangNghiTca(screenRequest("a1", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0)));
-    run(db().insertChamCongVangNghiTca(screenRequest("a2", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0)));
-    run(db().insertChamCongVangNghiTca(screenRequest("m1", "nv.an", "duyet.rd", "Chưa xem", d, d, 1.0)));
+    run(db().insertChamCongVangNghiTca(
+        screenRequest("a1", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0)));
+    run(db().insertChamCongVangNghiTca(
+        screenRequest("a2", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0)));
+    run(db().insertChamCongVangNghiTca(
+        screenRequest("m1", "nv.an", "duyet.rd", "Chưa xem", d, d, 1.0)));
     ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
 
     run(screen->_handleApproval("a1", true));
@@ -345,7 +365,9 @@ TEST_F(RequestScreenTest, DecisionsAndDeletes)
     ASSERT_EQ(puts.size(), 2);
     EXPECT_EQ(puts[0].body, R"({"TrangThai":"Đồng ý"})");
     EXPECT_EQ(puts[1].body, R"({"TrangThai":"Từ chối"})");
-    EXPECT_EQ(select("SELECT TrangThai FROM ChamCongVangNghiTca WHERE UID = 'a2'").value(0).value("TrangThai"),
+    EXPECT_EQ(select("SELECT TrangThai FROM ChamCongVangNghiTca WHERE UID = 'a2'")
+                  .value(0)
+                  .value("TrangThai"),
         "Từ chối");
 
     // The delete asks first: dismissed, then cancelled, nothing is sent.

@@ -62,13 +62,13 @@ TEST_F(RequestsTest, TheApproverOfANewRequest)
         const char *role, *user, *handedDown, *approver;
     };
     const Case cases[] = {
-        { "vx-rd", "nv.an", "", "duyet.rd" },        // upper-cased
+        { "vx-rd", "nv.an", "", "duyet.rd" }, // upper-cased
         { "  VX-KS ", "nv.an", "ql.tay", "duyet.ks" }, // trimmed; the table wins
-        { "ADMIN", "nv.an", "ql.tay", "cap2.chung" },  // the user, then the general level
-        { "VX-RD", "duyet.rd", "", "cap2.nhom1" },     // own approver, first group
-        { "VX-NS", "duyet.ns", "", "cap2.chung" },     // own approver, any other code
-        { "VX-XYZ", "nv.an", "ql.tay", "ql.tay" },     // handed down
-        { "VX-XYZ", "nv.an", "", "du.phong" },         // fallback
+        { "ADMIN", "nv.an", "ql.tay", "cap2.chung" }, // the user, then the general level
+        { "VX-RD", "duyet.rd", "", "cap2.nhom1" }, // own approver, first group
+        { "VX-NS", "duyet.ns", "", "cap2.chung" }, // own approver, any other code
+        { "VX-XYZ", "nv.an", "ql.tay", "ql.tay" }, // handed down
+        { "VX-XYZ", "nv.an", "", "du.phong" }, // fallback
         { "", "nv.an", "", "du.phong" },
         { "DV-Lan", "nv.an", "to.lan", "to.lan" }, // a team code never matches upper-cased
         { "DV-Lan", "nv.an", "", "du.phong" },
@@ -175,12 +175,14 @@ TEST_F(RequestsTest, TheListsOfAScreen)
             out << r.uid.value_or(QString());
         return out;
     };
-    RequestLists all = splitRequests(rows, "Nghỉ", "nv.an", QStringLiteral("2024-05"), std::nullopt);
+    RequestLists all
+        = splitRequests(rows, "Nghỉ", "nv.an", QStringLiteral("2024-05"), std::nullopt);
     EXPECT_EQ(uids(all.mine), QStringList({ "1", "3" }));
     EXPECT_EQ(uids(all.toApprove), QStringList({ "2", "3", "4" }));
     EXPECT_EQ(all.users, QStringList({ "nv.an", "nv.binh", "nv.cuong" }));
 
-    RequestLists other = splitRequests(rows, "Nghỉ", "nv.an", QStringLiteral("2024-05"), QStringLiteral("nv.binh"));
+    RequestLists other = splitRequests(
+        rows, "Nghỉ", "nv.an", QStringLiteral("2024-05"), QStringLiteral("nv.binh"));
     EXPECT_TRUE(other.mine.isEmpty());
     EXPECT_EQ(uids(other.toApprove), QStringList({ "2" }));
 
@@ -194,8 +196,9 @@ TEST_F(RequestsTest, TheBackendWriteAndWhatItSends)
     backend.on("PUT", "/chamconglsphep/.*", Reply::json("{}", 500));
     backend.on("DELETE", "/chamconglsphep/.*", Reply::json("{}"));
 
-    const ChamCongVangNghiTcaModel r = newRequest(ChamCongScreenType::nghi, "nv.an", "duyet.rd",
-        QDate(2024, 5, 2), QDate(2024, 5, 3), "Nghỉ phép", "Về quê", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    const ChamCongVangNghiTcaModel r
+        = newRequest(ChamCongScreenType::nghi, "nv.an", "duyet.rd", QDate(2024, 5, 2),
+            QDate(2024, 5, 3), "Nghỉ phép", "Về quê", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
     EXPECT_TRUE(run(syncWithServer("post", r.toMap().toJson())));
     const auto edit = editColumns(QDate(2024, 5, 6), QDate(2024, 5, 6), "Nghỉ bù", "", 1.0);
     EXPECT_FALSE(run(syncWithServer("PUT", edit.toJson(), QStringLiteral("17 14/5"))));
@@ -254,7 +257,8 @@ TEST_F(RequestsTest, TheDownloadReplacesOwnAndBroughtRowsOnly)
           {"UID":"b1","NguoiDung":"nv.binh","PhanLoai":"Nghỉ","NguoiDuyet":"nv.an","TrangThai":"Đồng ý"},
           {"UID":"bad","NgayBatDau":"not a date"},
           7
-        ])", answer);
+        ])",
+            answer);
     });
     run(downloadRequests("nv.an"));
     run(downloadRequests("nv.an"));

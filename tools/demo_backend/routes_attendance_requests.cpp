@@ -49,7 +49,8 @@ RequestsStore &requestsStore()
                 "Đi khám bệnh"),
             row("1700000000003", "quanly2", "Tăng ca", 1, 1, "3", "giamsat1", "Chưa xem", 3.0,
                 "Kiểm kê kho"),
-            row("1700000000004", "quanly2", "Nghỉ", 1, 1, "Nghỉ bù", "giamsat1", "Chưa xem", 1.0, ""),
+            row("1700000000004", "quanly2", "Nghỉ", 1, 1, "Nghỉ bù", "giamsat1", "Chưa xem", 1.0,
+                ""),
         };
     });
     return store;
@@ -90,31 +91,34 @@ static demo::Routes attendanceRequestRoutes(
             requestsReply(res, 201, R"({"success":true})");
         });
 
-        server.Put(R"(/chamconglsphep/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
-            const ordered_json body = ordered_json::parse(req.body, nullptr, false);
-            if (!body.is_object())
-                return requestsReply(res, 400, R"({"error":"not an object"})");
-            RequestsStore &store = requestsStore();
-            std::lock_guard lock(store.mutex);
-            bool found = false;
-            for (ordered_json &r : store.rows)
-                if (r.value("UID", "") == req.matches[1].str()) {
-                    for (const auto &[key, value] : body.items())
-                        r[key] = value;
-                    found = true;
-                }
-            requestsReply(res, found ? 200 : 404,
-                found ? R"({"success":true})" : R"({"error":"no such request"})");
-        });
+        server.Put(
+            R"(/chamconglsphep/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
+                const ordered_json body = ordered_json::parse(req.body, nullptr, false);
+                if (!body.is_object())
+                    return requestsReply(res, 400, R"({"error":"not an object"})");
+                RequestsStore &store = requestsStore();
+                std::lock_guard lock(store.mutex);
+                bool found = false;
+                for (ordered_json &r : store.rows)
+                    if (r.value("UID", "") == req.matches[1].str()) {
+                        for (const auto &[key, value] : body.items())
+                            r[key] = value;
+                        found = true;
+                    }
+                requestsReply(res, found ? 200 : 404,
+                    found ? R"({"success":true})" : R"({"error":"no such request"})");
+            });
 
-        server.Delete(R"(/chamconglsphep/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
-            RequestsStore &store = requestsStore();
-            std::lock_guard lock(store.mutex);
-            const auto before = store.rows.size();
-            std::erase_if(store.rows,
-                [&](const ordered_json &r) { return r.value("UID", "") == req.matches[1].str(); });
-            const bool found = store.rows.size() != before;
-            requestsReply(res, found ? 200 : 404,
-                found ? R"({"success":true})" : R"({"error":"no such request"})");
-        });
+        server.Delete(
+            R"(/chamconglsphep/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
+                RequestsStore &store = requestsStore();
+                std::lock_guard lock(store.mutex);
+                const auto before = store.rows.size();
+                std::erase_if(store.rows, [&](const ordered_json &r) {
+                    return r.value("UID", "") == req.matches[1].str();
+                });
+                const bool found = store.rows.size() != before;
+                requestsReply(res, found ? 200 : 404,
+                    found ? R"({"success":true})" : R"({"error":"no such request"})");
+            });
     });
