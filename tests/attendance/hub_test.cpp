@@ -183,3 +183,20 @@ TEST_F(HubTest, ButtonsByTheSettingsLists)
     EXPECT_EQ(screen->userRole(), "VX-KS");
     EXPECT_EQ(screen->approverUsername(), "duyet.ks");
 }
+
+TEST_F(HubTest, ARefreshUnderWayFinishesWhenTheHubCloses)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(HubHistory).heldBy(gate));
+    openWindow();
+    QPointer<ChamCong2Screen> hub = new ChamCong2Screen(AttendanceUser, QString(), QString());
+    nav->push(hub);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(R"(/chamcongls/nv\.an)").size() == 1; }));
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(hub.isNull());
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return store().contains("lastRefresh_nv.an"); }));
+    EXPECT_EQ(store().getInt("totalWorkDays_nv.an"), 4);
+    EXPECT_EQ(count("ChamCongVangNghiTca"), 4);
+}
