@@ -629,3 +629,8 @@ QCoro::Task<> HSDSHangScreen::readStockDetails(Self self, TonKhoModel row)
     self->m_stockSheet = sheet;
     nav->showDialog(sheet);
 }
+
+vx::ui::BottomSheet *HSDSHangScreen::stockSheet() const
+{
+    return m_stockSheet;
+}

@@ -60,7 +60,7 @@ public:
     vx::hotel::GoodsEditorDialog *showEditor(std::optional<int> shownRow);
     QCoro::Task<> showStockDetails(int shownRow);
     // The sheet the last stock details opened.
-    vx::ui::BottomSheet *stockSheet() const { return m_stockSheet; }
+    vx::ui::BottomSheet *stockSheet() const;
 
 private:
     using Self = QPointer<HSDSHangScreen>;
