@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
-#include "ui/busy_ring.h"
+#include "contracts/hd_state_views.h"
 #include "ui/detail_section.h"
 #include "ui/page_header.h"
 
@@ -160,31 +160,13 @@ HDDashboard::HDDashboard(
 
     m_body = new QStackedWidget(this);
     body->addWidget(m_body, 1);
-    m_busy = new QWidget(m_body);
-    auto *busy = new QVBoxLayout(m_busy);
-    busy->addStretch(1);
-    busy->addWidget(new vx::ui::BusyRing(32, m_busy), 0, Qt::AlignCenter);
-    busy->addStretch(1);
-    m_body->addWidget(m_busy);
-
-    m_errorView = new QWidget(m_body);
-    m_errorView->setObjectName(QStringLiteral("hdErrorView"));
-    auto *errors = new QVBoxLayout(m_errorView);
-    errors->addStretch(1);
-    auto *icon = new QLabel(QStringLiteral("⚠"), m_errorView);
-    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #D32F2F;"));
-    errors->addWidget(icon, 0, Qt::AlignCenter);
-    m_errorLabel
-        = hdText(QString(), m_errorView, QStringLiteral("font-size: 14px; color: #D32F2F;"));
-    m_errorLabel->setObjectName(QStringLiteral("hdErrorText"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    errors->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("Thử lại"), m_errorView);
-    retry->setObjectName(QStringLiteral("hdRetryLoad"));
-    connect(retry, &QPushButton::clicked, this, [this] { vx::detach(_loadAllData()); });
-    errors->addWidget(retry, 0, Qt::AlignCenter);
-    errors->addStretch(1);
-    m_body->addWidget(m_errorView);
+    const vx::contracts::StateViews views = vx::contracts::addStateViews(m_body,
+        { QStringLiteral("hdErrorView"), QStringLiteral("hdErrorText"),
+            QStringLiteral("hdRetryLoad"), QStringLiteral("font-size: 14px; color: #D32F2F;") });
+    m_busy = views.busy;
+    m_errorView = views.error;
+    m_errorLabel = views.errorText;
+    connect(views.retry, &QPushButton::clicked, this, [this] { vx::detach(_loadAllData()); });
 
     m_pages = new QStackedWidget(m_body);
     m_overview = hdScrollPage(m_pages);

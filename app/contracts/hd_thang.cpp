@@ -27,12 +27,12 @@
 #include "contracts/contracts_log.h"
 #include "contracts/hd_detail_dialog.h"
 #include "contracts/hd_moi_screen.h"
+#include "contracts/hd_state_views.h"
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
-#include "ui/busy_ring.h"
 #include "ui/detail_section.h"
 #include "ui/page_header.h"
 
@@ -502,31 +502,14 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
 
     m_body = new QStackedWidget(this);
     body->addWidget(m_body, 1);
-    m_busy = new QWidget(m_body);
-    auto *busy = new QVBoxLayout(m_busy);
-    busy->addStretch(1);
-    busy->addWidget(new vx::ui::BusyRing(32, m_busy), 0, Qt::AlignCenter);
-    busy->addStretch(1);
-    m_body->addWidget(m_busy);
-
-    m_errorView = new QWidget(m_body);
-    m_errorView->setObjectName(QStringLiteral("thangErrorView"));
-    auto *errors = new QVBoxLayout(m_errorView);
-    errors->addStretch(1);
-    auto *icon = new QLabel(QStringLiteral("⚠"), m_errorView);
-    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #D32F2F;"));
-    errors->addWidget(icon, 0, Qt::AlignCenter);
-    m_errorLabel = new QLabel(m_errorView);
-    m_errorLabel->setObjectName(QStringLiteral("thangErrorText"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    errors->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("Thử lại"), m_errorView);
-    retry->setObjectName(QStringLiteral("thangRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { vx::detach(_loadContractsForPeriod()); });
-    errors->addWidget(retry, 0, Qt::AlignCenter);
-    errors->addStretch(1);
-    m_body->addWidget(m_errorView);
+    const vx::contracts::StateViews views = vx::contracts::addStateViews(m_body,
+        { QStringLiteral("thangErrorView"), QStringLiteral("thangErrorText"),
+            QStringLiteral("thangRetry"), QString() });
+    m_busy = views.busy;
+    m_errorView = views.error;
+    m_errorLabel = views.errorText;
+    connect(views.retry, &QPushButton::clicked, this,
+        [this] { vx::detach(_loadContractsForPeriod()); });
 
     // One scrolling column; the contracts card takes what height is left,
     // and on a small window the column scrolls instead of squeezing it.
