@@ -279,3 +279,24 @@ TEST_F(OrdersHsTest, SilentOrUnreachableServerLeadsIntoTheErrorPath)
     EXPECT_TRUE(moved.message.startsWith(QStringLiteral("Không thể chuyển trạng thái đơn hàng. Lỗi: ")));
     EXPECT_FALSE(daily->processingOrders().contains("K-1"));
 }
+
+TEST_F(OrdersHsTest, AnApprovalStillStoresItsStatusWhenTheListClosesMeanwhile)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", AppBuilderPath, Reply::text("{}").heldBy(gate));
+    backend.on("GET", "/hoteldonhanggui/.*", Reply::text("ok").heldBy(gate));
+    addOrders({{"DH-1", "an", "Gửi", "HN"}, {"VX-2", "an", "Xuất Nội bộ", "HN"}});
+    auto mine = loaded(OrderListKind::Mine, "duyet1");
+    std::optional<bool> approved;
+    std::optional<OrderActionOutcome> sent;
+    QCoro::connect(mine->approveOrder("DH-1"), qApp, [&](bool ok) { approved = ok; });
+    QCoro::connect(mine->sendGroupOrder("VX-2"), qApp, [&](OrderActionOutcome o) { sent = std::move(o); });
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 2; }));
+    mine.reset();
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return approved.has_value() && sent.has_value(); }));
+    EXPECT_TRUE(*approved);
+    EXPECT_TRUE(sent->ok);
+    EXPECT_EQ(storedStatus("DH-1"), QStringLiteral("Duyệt"));
+    EXPECT_EQ(storedStatus("VX-2"), QStringLiteral("Gửi Xuất Nội bộ"));
+}
