@@ -167,12 +167,14 @@ void ChamCongScreen::buildLayout()
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(16, vx::ui::PageHeader::kHeight + 90, 16, 24);
     col->setSpacing(12);
     m_scroll->setWidget(content);
+    // The page and the video show through the content: setWidget turns the
+    // content's fill on, so it is turned off after it. (A translucent
+    // attribute on a child clears what lies under it, black on an opaque window.)
+    content->setAutoFillBackground(false);
 
     // 1. The user.
     auto *user = checkInCard(content);

@@ -13,16 +13,30 @@
 #include "data/models/contracts_models.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
-#include "ui/title_page.h"
 #include "user_state.h"
 
-HDPage::HDPage(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HDPage"));
-    vx::ui::fillWithTitle(this, QStringLiteral("Hợp đồng của tôi"));
-}
-
 namespace vx::contracts {
+
+std::optional<QString> usernameOfStoredSession(const std::optional<QString> &stored)
+{
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    QVariant decoded;
+    try {
+        decoded = vx::json::decode(stored->toUtf8());
+    } catch (...) {
+        return *stored; // a plain name stored by another module
+    }
+    if (decoded.metaType().id() != QMetaType::QVariantMap)
+        return *stored;
+    const QVariantMap object = decoded.toMap();
+    if (!object.contains(QStringLiteral("username")))
+        return QString();
+    const QVariant name = object.value(QStringLiteral("username"));
+    if (!vx::data::value::isText(name))
+        return *stored;
+    return name.toString();
+}
 
 QStringList syncStepLabels()
 {

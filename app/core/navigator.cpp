@@ -1,7 +1,6 @@
 #include "core/navigator.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <coroutine>
 
 namespace vx {
 namespace {
@@ -322,15 +322,46 @@ int Navigator::dialogCount() const
     return n;
 }
 
+namespace {
+
+// Waits for one route to close and wakes its coroutine once, on the next turn
+// of the event loop (the navigator announces a close from inside it). A
+// signal awaiter that queues a wake-up per emission would wake the coroutine
+// twice when two routes close in one turn: the second time after it ended.
+class RouteClosing {
+public:
+    RouteClosing(Navigator *navigator, quint64 id) : m_navigator(navigator), m_id(id) { }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_navigator, &Navigator::routeClosed, m_navigator,
+            [this, waiting](quint64 id, const QVariant &value) {
+                if (id != m_id)
+                    return;
+                QObject::disconnect(m_connection);
+                m_value = value;
+                QMetaObject::invokeMethod(
+                    qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+            });
+    }
+    QVariant await_resume() { return m_value; }
+
+private:
+    Navigator *m_navigator;
+    quint64 m_id;
+    QMetaObject::Connection m_connection;
+    QVariant m_value;
+};
+
+} // namespace
+
 QCoro::Task<QVariant> Navigator::result(RouteHandle route)
 {
-    QPointer<Navigator> self(this);
-    while (self && isOpen(route)) {
-        const auto [id, value] = co_await qCoro(this, &Navigator::routeClosed);
-        if (id == route.id)
-            co_return value;
-    }
-    co_return QVariant{};
+    if (!isOpen(route))
+        co_return QVariant{};
+    const QVariant value = co_await RouteClosing(this, route.id);
+    co_return value;
 }
 
 void Navigator::showSnackBar(const QString &text, int milliseconds)

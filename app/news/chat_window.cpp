@@ -36,6 +36,11 @@
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/text_to_speech.h"
+#include "platform/file_picker.h"
+#include "platform/speech_to_text.h"
+#include "platform/share_sheet.h"
+#include "news/chat_pictures.h"
+#include "ui/bottom_sheet.h"
 
 using vx::assistant::ChatEntry;
 using vx::platform::Registry;
@@ -249,6 +254,7 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     attach->setText(QStringLiteral("📎"));
     attach->setAutoRaise(true);
     attach->setToolTip(QStringLiteral("Đính kèm ảnh"));
+    connect(attach, &QToolButton::clicked, this, &ChatWindow::showImageSourceOptions);
     fieldRow->addWidget(attach, 0, Qt::AlignTop);
     auto *clear = new QToolButton(field);
     clear->setObjectName(QStringLiteral("chatClear"));
@@ -283,6 +289,8 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     analyse->setObjectName(QStringLiteral("chatAnalyse"));
     auto *compare = new QPushButton(QStringLiteral("So sánh trước sau"), m_preview);
     compare->setObjectName(QStringLiteral("chatCompare"));
+    connect(analyse, &QPushButton::clicked, this, [this] { vx::detach(analyseImage()); });
+    connect(compare, &QPushButton::clicked, this, [this] { vx::detach(pickSecondImage()); });
     pictureActions->addWidget(analyse);
     pictureActions->addWidget(compare);
     previewRow->addLayout(pictureActions);
@@ -307,6 +315,26 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
         "QPushButton { background: #EDEAFB; color: #3D2FA8; font-size: 14px; font-weight: bold;"
         " border-radius: 18px; padding: 8px; }"));
     buttons->addWidget(talk, 3);
+    m_talk = talk;
+    // Held, not clicked: a short click does nothing.
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(400);
+    connect(m_holdTimer, &QTimer::timeout, this, [this] {
+        m_holding = true;
+        vx::detach(startListening());
+    });
+    connect(talk, &QPushButton::pressed, m_holdTimer, qOverload<>(&QTimer::start));
+    connect(talk, &QPushButton::released, this, [this] {
+        if (m_holdTimer->isActive()) {
+            m_holdTimer->stop();
+            return;
+        }
+        if (m_holding) {
+            m_holding = false;
+            vx::detach(stopListening());
+        }
+    });
     column->addLayout(buttons);
 
     // The conversation fills the rest.
@@ -367,6 +395,73 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     loadChatHistory();
     loadUsername();
     m_pulse->start();
+    initTts();
+    vx::detach(initSpeech());
+}
+
+void ChatWindow::initTts()
+{
+    if (auto tts = Registry::find<vx::platform::TextToSpeech>())
+        tts->setVoice({QStringLiteral("vi-VN"), SpeechRate, SpeechVolume, SpeechPitch});
+}
+
+QCoro::Task<> ChatWindow::initSpeech()
+{
+    const auto speech = Registry::find<vx::platform::SpeechToText>();
+    if (!speech)
+        co_return;
+    QPointer<ChatWindow> self(this);
+    const bool ready = co_await speech->initialize();
+    qCInfo(lcAssistant).noquote() << QStringLiteral("Speech status: ") + (ready ? "available" : "unavailable");
+    if (self) {
+        self->m_speechLocale = speech->systemLocale();
+        self->redraw();
+    }
+}
+
+QCoro::Task<> ChatWindow::startListening()
+{
+    if (m_listening)
+        co_return;
+    QPointer<ChatWindow> self(this);
+    const auto speech = Registry::find<vx::platform::SpeechToText>();
+    bool ready = false;
+    if (speech)
+        ready = co_await speech->initialize();
+    if (!self)
+        co_return;
+    if (!ready) {
+        qCWarning(lcAssistant).noquote() << "The user has denied the use of speech recognition.";
+        co_return;
+    }
+    m_listening = true;
+    m_talk->setText(QStringLiteral("Đang ghi âm..."));
+    redraw();
+    speech->listen(m_speechLocale, [self](const QString &words) {
+        if (self && self->m_listening)
+            self->m_input->setPlainText(words);
+    });
+}
+
+QCoro::Task<> ChatWindow::stopListening()
+{
+    if (const auto speech = Registry::find<vx::platform::SpeechToText>())
+        speech->stop();
+    m_listening = false;
+    m_talk->setText(QStringLiteral("Nói chuyện với AI"));
+    redraw();
+    if (m_username.isEmpty()) {
+        m_input->clear();
+        addAIMessage(notSignedIn());
+        co_return;
+    }
+    QPointer<ChatWindow> self(this);
+    co_await vx::Delay::current().wait(std::chrono::seconds(1));
+    if (!self)
+        co_return;
+    // A spoken question is logged here and once more by the send.
+    vx::detach(vx::assistant::logQuery(self->m_input->toPlainText(), self->m_username));
+    co_await self->send();
 }
 
 ChatWindow::~ChatWindow()
@@ -525,6 +620,7 @@ void ChatWindow::appendBubble(const ChatEntry &entry)
     actions->addWidget(copy);
     auto *save = cwp::smallTextButton(QStringLiteral("Lưu"), row);
     save->setObjectName(QStringLiteral("entrySave"));
+    connect(save, &QPushButton::clicked, this, [this] { vx::detach(createAndSharePDF()); });
     actions->addWidget(save);
     if (!user)
         actions->addStretch(1);
@@ -746,5 +842,237 @@ QCoro::Task<> ChatWindow::send()
             self->addFollowUpQuestion();
         else
             deliverReply(self, cwp::pickFollowUp(*random));
+    }
+}
+
+QString ChatWindow::evaluationPrompt()
+{
+    return QStringLiteral(
+        "Trả lời ngắn gọn: đánh giá việc chụp hình, chất lượng vệ sinh trong ảnh, tập trung vào đối tượng chính "
+        "nhất (nếu chưa tốt thì mô tả vị trí nào trong ảnh). Đánh giá tổng quan trên hệ 10 điểm, nếu dưới 7 điểm thì "
+        "gợi ý loại hoá chất trong danh sách đang có, hoặc máy móc chuyên sâu để xử lý. và gợi ý ngắn gọn về việc làm "
+        "tiếp theo nếu tôi là người quản lý dịch vụ vệ sinh (không phải quản lý toà nhà hay nhân viên kỹ thuật) ở đây "
+        "hoặc nếu hình ảnh không rõ ràng được là chụp gì thì mô tả cách chụp tốt hơn.");
+}
+
+QString ChatWindow::comparisonPrompt()
+{
+    return QStringLiteral("So sánh chất lượng vệ sinh trước và sau trong ảnh này trên thang điểm 10, nếu dưới 7 điểm "
+                          "thì gợi ý hoá chất/ máy móc từ danh sách để xử lý. Bên trái là trước, bên phải là sau.");
+}
+
+void ChatWindow::notice(const QString &text)
+{
+    if (vx::Navigator *nav = vx::Navigator::of(this))
+        nav->showSnackBar(text);
+}
+
+void ChatWindow::showImageSourceOptions()
+{
+    auto *sheet = new vx::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("chatImageSource"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setHeightRange(0.25, 0.2, 0.4);
+    auto *library = new QPushButton(QStringLiteral("Chọn từ thư viện"), sheet);
+    library->setObjectName(QStringLiteral("chatPickLibrary"));
+    auto *line = new QFrame(sheet);
+    line->setFrameShape(QFrame::HLine);
+    auto *clipboard = new QPushButton(QStringLiteral("Dán từ clipboard"), sheet);
+    clipboard->setObjectName(QStringLiteral("chatPickClipboard"));
+    for (QPushButton *b : {library, clipboard})
+        b->setFlat(true);
+    sheet->body()->addWidget(library);
+    sheet->body()->addWidget(line);
+    sheet->body()->addWidget(clipboard);
+    sheet->body()->addStretch();
+    QPointer<ChatWindow> self(this);
+    connect(library, &QPushButton::clicked, sheet, [sheet, self] {
+        sheet->close();
+        if (self)
+            vx::detach(self->pickImage());
+    });
+    connect(clipboard, &QPushButton::clicked, sheet, [sheet, self] {
+        sheet->close();
+        if (self)
+            self->getImageFromClipboard();
+    });
+    if (vx::Navigator *nav = vx::Navigator::of(this))
+        nav->showDialog(sheet);
+    else
+        sheet->show();
+}
+
+QCoro::Task<> ChatWindow::pickImage()
+{
+    QPointer<ChatWindow> self(this);
+    try {
+        auto &picker = Registry::get<vx::platform::FilePicker>();
+        vx::platform::FilePicker::ImageRequest request;
+        const std::optional<QString> picked = co_await picker.pickImage(request);
+        if (self && picked)
+            self->setImage(*picked);
+    } catch (...) {
+        qCWarning(lcAssistant).noquote() << "Error picking image: " + vx::describeError(std::current_exception());
+    }
+}
+
+void ChatWindow::getImageFromClipboard()
+{
+    notice(QStringLiteral("Kiểm tra clipboard..."));
+    const auto clipboard = Registry::find<vx::platform::Clipboard>();
+    if (!clipboard) {
+        qCWarning(lcAssistant).noquote() << "Error getting image from clipboard: no clipboard";
+        notice(QStringLiteral("Không thể truy cập clipboard"));
+        return;
+    }
+    if (const std::optional<QString> picture = vx::assistant::clipboardPicture(clipboard->text())) {
+        setImage(*picture);
+        notice(QStringLiteral("Đã tìm thấy ảnh trong clipboard"));
+    } else {
+        notice(QStringLiteral("Không tìm thấy ảnh trong clipboard"));
+    }
+}
+
+QCoro::Task<std::pair<QString, bool>> ChatWindow::askAboutPicture(QString picture, QString prompt)
+{
+    const QString service = vx::assistant::chooseService();
+    QFile file(picture);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("cannot read the picture: ") + file.errorString());
+    const QByteArray jpeg = file.readAll();
+    file.close();
+    qCInfo(lcAssistant).noquote() << QStringLiteral("Sending image to %1/generate_with_image (%2 bytes)")
+                                         .arg(service)
+                                         .arg(jpeg.size());
+    std::optional<vx::http::Response> response;
+    try {
+        response = co_await vx::assistant::generateWithImage(service, prompt, jpeg);
+    } catch (const vx::NetworkError &error) {
+        qCWarning(lcAssistant).noquote() << "Error sending image: " + error.message();
+    }
+    if (!response)
+        co_return std::pair{pictureFailed(), false};
+    qCInfo(lcAssistant).noquote() << QStringLiteral("Image reply %1: ").arg(response->status)
+            + QString::fromUtf8(response->body.left(2000));
+    if (response->status != 200)
+        co_return std::pair{technicalTrouble(), false};
+    const std::optional<QString> reply = vx::assistant::responseText(response->body);
+    if (!reply)
+        co_return std::pair{pictureFailed(), false};
+    co_return std::pair{*reply, true};
+}
+
+QCoro::Task<> ChatWindow::analyseImage()
+{
+    if (!m_selectedImage)
+        co_return;
+    const QString picture = *m_selectedImage;
+    addUserMessage(evaluationPrompt(), picture, QStringLiteral("Đánh giá hình ảnh"));
+    m_input->clear();
+    m_selectedImage.reset();
+    setLoading(true);
+    animateLoadingDots();
+    QPointer<ChatWindow> self(this);
+    const std::shared_ptr<Random> random = m_random;
+    QString answer;
+    bool granted = false;
+    try {
+        const QString prompt = evaluationPrompt();
+        const std::pair<QString, bool> reply = co_await askAboutPicture(picture, prompt);
+        answer = reply.first;
+        granted = reply.second;
+    } catch (...) {
+        qCWarning(lcAssistant).noquote()
+            << "Error in _processImageMessage: " + vx::describeError(std::current_exception());
+        answer = connectionFailed();
+    }
+    if (self)
+        self->setLoading(false);
+    deliverReply(self, answer);
+    if (granted && (*random)() < 0.2) {
+        if (self)
+            self->addFollowUpQuestion();
+        else
+            deliverReply(self, cwp::pickFollowUp(*random));
+    }
+}
+
+QCoro::Task<> ChatWindow::pickSecondImage()
+{
+    if (!m_selectedImage) {
+        notice(QStringLiteral("Vui lòng chọn ảnh đầu tiên trước khi so sánh"));
+        co_return;
+    }
+    const QString first = *m_selectedImage;
+    QPointer<ChatWindow> self(this);
+    QPointer<vx::ui::BarrierDialog> progress;
+    QString combined;
+    try {
+        auto &picker = Registry::get<vx::platform::FilePicker>();
+        vx::platform::FilePicker::ImageRequest request;
+        const std::optional<QString> second = co_await picker.pickImage(request);
+        if (!self || !second)
+            co_return;
+        progress = new vx::ui::BarrierDialog(self->window());
+        progress->setObjectName(QStringLiteral("chatCombining"));
+        progress->setDismissible(false);
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(progress);
+        auto *title = new QLabel(QStringLiteral("⏳ Đang xử lý"), progress);
+        QFont font = title->font();
+        font.setPixelSize(16);
+        font.setBold(true);
+        title->setFont(font);
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(QStringLiteral("Đang kết hợp hai hình ảnh..."), progress));
+        if (vx::Navigator *nav = vx::Navigator::of(self))
+            nav->showDialog(progress);
+        else
+            progress->show();
+        QCoreApplication::processEvents();
+        const QString folder = Registry::get<vx::platform::Paths>().temporaryDir();
+        combined = vx::assistant::combineImages(first, *second, folder);
+        if (progress)
+            progress->accept();
+        if (!self)
+            co_return;
+        self->addUserMessage(comparisonPrompt(), combined, QStringLiteral("Đánh giá trước sau"));
+        self->setLoading(true);
+        self->m_selectedImage.reset();
+        self->redraw();
+    } catch (...) {
+        const QString error = vx::describeError(std::current_exception());
+        if (progress)
+            progress->accept();
+        if (self)
+            self->notice(QStringLiteral("Có lỗi xảy ra: ") + error);
+        co_return;
+    }
+    QString answer;
+    try {
+        const QString prompt = comparisonPrompt();
+        const std::pair<QString, bool> reply = co_await askAboutPicture(combined, prompt);
+        answer = reply.first;
+    } catch (...) {
+        qCWarning(lcAssistant).noquote() << "Error comparing images: " + vx::describeError(std::current_exception());
+        answer = pictureFailed();
+    }
+    if (self)
+        self->setLoading(false);
+    deliverReply(self, answer);
+}
+
+QCoro::Task<> ChatWindow::createAndSharePDF()
+{
+    try {
+        const QString folder = Registry::get<vx::platform::Paths>().temporaryDir();
+        const QString path = vx::assistant::writeChatPdf(m_entries, folder);
+        auto &share = Registry::get<vx::platform::ShareSheet>();
+        const QStringList files{path};
+        const QString text = QStringLiteral("VX AI Chat History");
+        const QString subject = QStringLiteral("Chat with VX AI");
+        co_await share.share(files, text, subject);
+    } catch (...) {
+        qCWarning(lcAssistant).noquote() << "Error creating PDF: " + vx::describeError(std::current_exception());
     }
 }

@@ -56,6 +56,29 @@ public:
 
     void setRandom(Random random) { *m_random = std::move(random); }
 
+    // The picture actions: the attach sheet's two entries, the evaluation of
+    // the selected photo, the before/after comparison, and the export.
+    QCoro::Task<> pickImage();
+    void getImageFromClipboard();
+    QCoro::Task<> analyseImage();
+    QCoro::Task<> pickSecondImage();
+    QCoro::Task<> createAndSharePDF();
+    void showImageSourceOptions();
+
+    // Dictation: the talk button held starts listening, released stops it
+    // and (signed in) sends the recognised text a second later.
+    QCoro::Task<> startListening();
+    QCoro::Task<> stopListening();
+    bool isListening() const { return m_listening; }
+    QString speechLocale() const { return m_speechLocale; }
+    // The voice replies are read in.
+    static constexpr double SpeechRate = 0.6;
+    static constexpr double SpeechVolume = 1.1;
+    static constexpr double SpeechPitch = 1.0;
+
+    static QString evaluationPrompt();
+    static QString comparisonPrompt();
+
     QList<vx::assistant::ChatEntry> conversation() const { return m_entries; }
     QString username() const { return m_username; }
     QString messageText() const;
@@ -96,6 +119,12 @@ private:
     void rebuildBubbles();
     void copyEntry(const vx::assistant::ChatEntry &entry);
     void setLoading(bool loading);
+    void notice(const QString &text);
+    void initTts();
+    QCoro::Task<> initSpeech();
+    // One picture request as the picture actions send it; the reply's text,
+    // the trouble text or the picture failure, and whether it was a 200.
+    static QCoro::Task<std::pair<QString, bool>> askAboutPicture(QString picture, QString prompt);
 
     // Delivers a reply whose window may have gone meanwhile: to this window,
     // else to the one shown now, else straight into the stored conversation.
@@ -108,6 +137,12 @@ private:
     bool m_loading = false;
     int m_dotCount = 0;
     std::shared_ptr<Random> m_random;
+
+    bool m_listening = false;
+    bool m_holding = false;
+    QString m_speechLocale;
+    QPushButton *m_talk = nullptr;
+    QTimer *m_holdTimer = nullptr;
 
     QLabel *m_userLabel = nullptr;
     QPlainTextEdit *m_input = nullptr;

@@ -103,6 +103,9 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent)
     m_overlay = m_icon;
 
     connect(&UserState::instance(), &UserState::changed, this, &WebViewScreen::rebuild);
+    // A new session or another tab is a fresh look at the Work tab: the news
+    // panel decides again whether to download (a resize is not).
+    connect(&UserState::instance(), &UserState::changed, m_news, &NewsSection::workTabActivated);
     rebuild();
 }
 
@@ -393,6 +396,7 @@ void WebViewScreen::rebuild()
     m_lists->addWidget(buildList(0));
     m_lists->addWidget(buildList(1));
     connect(m_tabs, &QTabBar::currentChanged, m_lists, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, m_news, &NewsSection::workTabActivated);
     m_tabs->setCurrentIndex(m_tabIndex);
     m_lists->setCurrentIndex(m_tabIndex);
 

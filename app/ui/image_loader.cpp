@@ -20,6 +20,12 @@
 namespace vx::ui {
 namespace {
 
+qint64 &imageLoaderMaxBytes()
+{
+    static qint64 value = 20 * 1024 * 1024;
+    return value;
+}
+
 std::chrono::milliseconds &imageLoaderTimeout()
 {
     static std::chrono::milliseconds value { 30000 };
@@ -51,6 +57,16 @@ bool ImageLoader::isLoadable(const QString &address)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void ImageLoader::setMaxBytes(qint64 bytes)
+{
+    imageLoaderMaxBytes() = bytes;
+}
+
+qint64 ImageLoader::maxBytes()
+{
+    return imageLoaderMaxBytes();
 }
 
 void ImageLoader::setTimeout(std::chrono::milliseconds timeout)
@@ -97,6 +113,17 @@ QCoro::Task<QImage> ImageLoader::load(
     if (progress)
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
             [progress](qint64 received, qint64 total) { progress(received, total); });
+    // A picture address comes from outside data: a huge or endless reply is
+    // cut off instead of filling the memory.
+    const qint64 cap = imageLoaderMaxBytes();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [r = reply.get(), cap, tooLarge](qint64 received, qint64 total) {
+            if (received > cap || total > cap) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
     // The transfer time-out only measures silence; this bounds the whole request.
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -105,6 +132,8 @@ QCoro::Task<QImage> ImageLoader::load(
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
     deadline.stop();
+    if (*tooLarge)
+        throw NetworkError(QStringLiteral("Ảnh quá lớn để tải"));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status <= 0)

@@ -33,6 +33,9 @@ public:
     // fills the cache.
     static QCoro::Task<QImage> load(
         QString address, Progress progress, Headers headers, bool cached);
+    // The largest reply accepted (default 20 MB); a larger one fails.
+    static void setMaxBytes(qint64 bytes);
+    static qint64 maxBytes();
     // The whole request's limit (default 30 s); tests shorten it.
     static void setTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds timeout();

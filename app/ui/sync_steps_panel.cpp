@@ -73,6 +73,12 @@ void SyncStepRunner::setError(bool error)
     Q_EMIT changed();
 }
 
+void SyncStepRunner::markAllDone()
+{
+    m_state.done.fill(true);
+    Q_EMIT changed();
+}
+
 QCoro::Task<bool> SyncStepRunner::run(Step step)
 {
     QPointer<SyncStepRunner> self(this);

@@ -60,6 +60,8 @@ public:
     void begin();
     void setSyncing(bool syncing);
     void setError(bool error);
+    // Marks every step done (a page that skips the rest of its download).
+    void markAllDone();
 
     // Runs every step: sets the current step, runs it, marks it done, pauses.
     // A step that throws sets the error flag, is reported by `stepFailed` with

@@ -91,6 +91,9 @@ protected:
                 QJsonObject { { "VX-RD", "duyet.rd" }, { "VX-KS", "duyet.ks" },
                     { "DV-Lan", "to.lan" } } },
             { "attendance_default_approver", "duyet.rd" },
+            { "attendance_fallback_approver", "du.phong" },
+            { "attendance_second_level_approver_first_group", "cap2.nhom1" },
+            { "attendance_second_level_approver", "cap2.chung" },
         });
         prefs().setString("username", AttendanceUser);
         clock = std::make_shared<FixedClock>(QDateTime(AttendanceToday, QTime(8, 20)));

@@ -76,6 +76,9 @@ TEST_F(ScreenTest, OpeningLoadsTheRoleAndThePointsOnceAndStoresThemOnce)
     EXPECT_TRUE(screen->videoReady());
     EXPECT_EQ(video.assets->last()->volumes.value(0), 0.0);
     savePng(&window(), "attendance_checkin_out_of_range.png");
+    // Below the cards the page's own background shows, not an unpainted black.
+    const QImage shot = window().grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 20), QColor(0xF3, 0xF6, 0xFA));
 
     // A second opening reads the stored points and the cached role.
     nav->pop();

@@ -101,3 +101,70 @@ protected:
 };
 
 } // namespace vx::test
+
+#include "core/clock.h"
+#include "data/models/contracts_models.h"
+#include "support/fake_video.h"
+
+namespace vx::test {
+
+// The contract screens: a fixed clock at 10:00 on 15 May 2024, timers a
+// hundred times faster and a fake video engine.
+class ContractScreensTest : public ContractsTest {
+protected:
+    void SetUp() override
+    {
+        ContractsTest::SetUp();
+        clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
+        Clock::setCurrent(clock);
+        Delay::setCurrent(std::make_shared<ScaledDelay>(100));
+        video = installFakeVideo();
+    }
+    void TearDown() override
+    {
+        ContractsTest::TearDown();
+        Clock::setCurrent(nullptr);
+        Delay::setCurrent(nullptr);
+    }
+
+    QWidget *top() const { return nav ? nav->widgetOf(nav->topRoute()) : nullptr; }
+    void insertContracts(const QList<LinkHopDongModel> &rows)
+    {
+        run(db().batchInsertLinkHopDongs(rows));
+    }
+    // The widget saved as a PNG in the build folder, to look at by hand.
+    static void savePicture(QWidget *widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        widget->grab().save(QStringLiteral(VX_BINARY_DIR "/") + name + QStringLiteral(".png"));
+    }
+
+    std::shared_ptr<FixedClock> clock;
+    FakeVideo video;
+};
+
+// Every snack bar a navigator shows, in order, with its colour.
+class SnackRecorder final : public QObject {
+public:
+    explicit SnackRecorder(Navigator *navigator) : m_nav(navigator) { navigator->installEventFilter(this); }
+    QStringList texts;
+    QList<QColor> colours;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *label = qobject_cast<QLabel *>(static_cast<QChildEvent *>(event)->child());
+            if (label && label->objectName() == QLatin1String("snackBar")) {
+                texts << label->text();
+                colours << m_nav->lastSnackBarColor();
+            }
+        }
+        return false;
+    }
+
+private:
+    Navigator *m_nav;
+};
+
+} // namespace vx::test

@@ -284,8 +284,33 @@ TEST_F(ContractSyncTest, TheDemoBackendsContractsDownloadWhole)
     run(sync._executeSyncStep(8, QStringLiteral("quanly2")));
     EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-2"), QStringLiteral("Luong"))), 5);
 
-    EXPECT_THROW(run(sync._executeSyncStep(0, QStringLiteral("giamsat1"))), vx::Error);
+    EXPECT_THROW(run(sync._executeSyncStep(0, QStringLiteral("khach9"))), vx::Error);
     EXPECT_TRUE(sync.userError());
+    demo.kill();
+    demo.waitForFinished();
+}
+
+// The demo's contract administrator downloads contracts of three months,
+// and the demo names its manager to a program without a session.
+TEST_F(ContractSyncTest, TheDemoAdministratorSeesThreeMonthsOfContracts)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, {});
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject { { "backend_url", base } });
+    for (int index = 0; index < 2; ++index)
+        run(sync._executeSyncStep(index, QStringLiteral("dichvu4")));
+    EXPECT_EQ(sync.role(), "Admin");
+    QSet<QString> months;
+    for (const QVariantMap &row : select(QStringLiteral("SELECT thang FROM LinkHopDong")))
+        months << row.value(QStringLiteral("thang")).toString();
+    EXPECT_EQ(months.size(), 3);
+    EXPECT_TRUE(months.contains(sync.currentPeriod()));
+    EXPECT_TRUE(months.contains(sync.nextPeriod()));
+    EXPECT_EQ(count(QStringLiteral("LinkHopDong")), 6);
+
+    const vx::http::Response who = run(vx::http::get(QUrl(base + QStringLiteral("/current-user"))));
+    EXPECT_EQ(who.body, R"({"username":"quanly2"})");
     demo.kill();
     demo.waitForFinished();
 }

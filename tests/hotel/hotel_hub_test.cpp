@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/detach.h"
+#include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_page.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel_fixture.h"

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,11 +11,18 @@ using vx::platform::KeychainSecureStore;
 using vx::test::await;
 
 namespace {
-bool treeContains(const QString &root, const QByteArray &needle)
+// Whether a file under `root` written since `since` holds `needle` (the
+// working folder also holds the build's executables, hundreds of megabytes
+// that no store could have written).
+bool treeContains(const QString &root, const QByteArray &needle,
+    const QDateTime &since = QDateTime::fromSecsSinceEpoch(0))
 {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        QFile f(it.next());
+        it.next();
+        if (it.fileInfo().lastModified() < since)
+            continue;
+        QFile f(it.filePath());
         if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
             return true;
     }
@@ -32,6 +40,8 @@ TEST(SecureStore, WithoutACredentialServiceSecretsStayInMemory)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path().toUtf8() + "/no-bus");
 
+    // A second back: file times may be kept to the whole second.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     KeychainSecureStore store(QStringLiteral("vxgroup-test"));
     const QString secret = QStringLiteral("mật-khẩu-7f3a9c");
     await(store.write(QStringLiteral("password"), secret));
@@ -42,7 +52,7 @@ TEST(SecureStore, WithoutACredentialServiceSecretsStayInMemory)
     EXPECT_FALSE(await(store.read(QStringLiteral("auth_token"))).has_value());
 
     EXPECT_FALSE(treeContains(home.path(), secret.toUtf8()));
-    EXPECT_FALSE(treeContains(QDir::currentPath(), secret.toUtf8()));
+    EXPECT_FALSE(treeContains(QDir::currentPath(), secret.toUtf8(), started));
 
     await(store.removeAll());
     EXPECT_FALSE(await(store.read(QStringLiteral("password"))).has_value());

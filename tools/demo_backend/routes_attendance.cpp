@@ -1,5 +1,5 @@
 // Employee attendance: the role of the attendance demo users (plain text),
-// their attendance points (one within range of the desktop's fixed position
+// abnormal days for quanly2 to approve, their attendance points (one within range of the desktop's fixed position
 // 0,0, one far away), their work schedule, their day records with a few past
 // days, and the check-in writes (JSON or multipart with a photo). Reads need
 // the authenticated client's token; the writes are plain, as the program
@@ -70,6 +70,26 @@ AttendanceStore &attendanceStore()
                     { "TongCongNgay", late ? 0.95 : 1.0 } });
             }
         }
+        // Abnormal days waiting for quanly2: a check-in away from any point,
+        // and a whole day checked in abnormally.
+        store.records.push_back({ { "UID", "giamsat1_abnormal4" }, { "NguoiDung", "giamsat1" },
+            { "Ngay", attendanceDay(-4) }, { "BatDau", "08:10:00" },
+            { "PhanLoaiBatDau", "Chấm bất thường" }, { "DiemChamBatDau", "Kho A" },
+            { "HopLeBatDau", "Sai vị trí" }, { "TrangThaiBatDau", "Chưa xem" },
+            { "NguoiDuyetBatDau", "quanly2" }, { "KetThuc", "17:00:00" },
+            { "PhanLoaiKetThuc", "Công thường" }, { "DiemChamKetThuc", "Văn phòng VX" },
+            { "HopLeKetThuc", "Hợp lệ" }, { "TrangThaiKetThuc", "OK" },
+            { "NguoiDuyetKetThuc", "quanly2" }, { "Ngay2", attendanceDay(-4) },
+            { "TongDiMuonNgay", 10 }, { "TongCongNgay", 1.0 } });
+        store.records.push_back({ { "UID", "dichvu4_abnormal5" }, { "NguoiDung", "dichvu4" },
+            { "Ngay", attendanceDay(-5) }, { "BatDau", "07:58:00" },
+            { "PhanLoaiBatDau", "Chấm bất thường" }, { "DiemChamBatDau", "Khách hàng B" },
+            { "HopLeBatDau", "Sai vị trí" }, { "TrangThaiBatDau", "Chưa xem" },
+            { "NguoiDuyetBatDau", "quanly2" }, { "KetThuc", "16:55:00" },
+            { "PhanLoaiKetThuc", "Chấm bất thường" }, { "DiemChamKetThuc", "Khách hàng B" },
+            { "HopLeKetThuc", "Sai vị trí" }, { "TrangThaiKetThuc", "Chưa xem" },
+            { "NguoiDuyetKetThuc", "quanly2" }, { "Ngay2", attendanceDay(-5) },
+            { "TongDiMuonNgay", 0 }, { "TongCongNgay", 0.9 } });
     }
     return store;
 }
@@ -186,7 +206,13 @@ static demo::Routes attendanceRoutes("attendance", [](httplib::Server &server, d
             std::lock_guard lock(store.mutex);
             ordered_json out = ordered_json::array();
             for (const ordered_json &r : store.records)
-                if (r.value("NguoiDung", "") == user && (day.empty() || r.value("Ngay", "") == day))
+                // A user's own days; the list without a day also carries the
+                // days the user approves a half of.
+                if ((r.value("NguoiDung", "") == user
+                        || (day.empty()
+                            && (r.value("NguoiDuyetBatDau", "") == user
+                                || r.value("NguoiDuyetKetThuc", "") == user)))
+                    && (day.empty() || r.value("Ngay", "") == day))
                     out.push_back(r);
             attendanceReply(res, 200, out.dump(), json);
         });

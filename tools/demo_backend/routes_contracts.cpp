@@ -1,7 +1,11 @@
 // Service contracts: the contract role of the demo manager, two contracts of
 // the current month with cost lines of every kind, and the generic write the
 // cost dialogs post to. The write changes the tables in memory, so the next
-// download brings the demo user's own lines back.
+// download brings the demo user's own lines back. The administrator of the
+// contracts (the services demo user) sees those and four more contracts of
+// other creators over the previous, the current and the next month, one of
+// them ending within the month; the supervisor has the sales role and no
+// contracts. /current-user names the demo manager.
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -15,16 +19,19 @@ namespace {
 using nlohmann::ordered_json;
 
 const char *ContractsDemoUser = "quanly2";
+const char *ContractsDemoAdmin = "dichvu4";
 
-// The first day of this month (0) or the next (1), as the periods name it.
+// The first day of this month (0), the next (1) or the one before (-1), as
+// the periods name it.
 std::string contractPeriod(int monthsAhead)
 {
     std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     int month = local.tm_mon + monthsAhead;
-    int year = local.tm_year + 1900 + month / 12;
-    month %= 12;
+    const int yearsAhead = month >= 0 ? month / 12 : -((11 - month) / 12);
+    int year = local.tm_year + 1900 + yearsAhead;
+    month -= yearsAhead * 12;
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-01", year, month + 1);
     return text;
@@ -69,6 +76,52 @@ ordered_json contractRow(const char *uid, const char *name, const char *code, do
     r["thoiHanKetthuc"] = contractPeriod(12);
     r["soHopDong"] = std::string("HD/") + code;
     return r;
+}
+
+// The day `days` from today, yyyy-MM-dd.
+std::string contractDayFromToday(int days)
+{
+    std::time_t at = std::time(nullptr) + std::time_t(days) * 86400;
+    std::tm local {};
+    localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// Contracts of other creators that only the administrator downloads.
+ordered_json contractAdminRows()
+{
+    struct Extra {
+        const char *uid, *name, *code, *creator, *status, *type;
+        int month;
+        long long revenue, costs;
+    };
+    const Extra extras[] = {
+        { "hd-demo-3", "Bệnh viện Đa khoa An Bình", "KD201", "kinhdoanh3", "Hoạt động", "Bệnh viện", -1,
+            80000000, 50000000 },
+        { "hd-demo-4", "Trường Ánh Dương", "KD202", "kinhdoanh3", "Chờ duyệt", "Trường học", -1,
+            30000000, 36000000 },
+        { "hd-demo-5", "Kho A", "KD203", "kinhdoanh5", "Duy trì", "Nhà xưởng", 0, 45000000, 20000000 },
+        { "hd-demo-6", "Văn phòng VX", "KD204", "kinhdoanh5", "Hết hạn", "Văn phòng", 1, 25000000,
+            10000000 },
+    };
+    ordered_json rows = ordered_json::array();
+    for (const Extra &e : extras) {
+        ordered_json r = contractRow(e.uid, e.name, e.code, 4.0, e.revenue, e.revenue / 20);
+        r["thang"] = contractPeriod(e.month);
+        r["nguoiTao"] = e.creator;
+        r["trangThai"] = e.status;
+        r["loaiHinh"] = e.type;
+        r["chiPhiGiamSat"] = e.costs;
+        for (const char *cost : { "chiPhiVatLieu", "chiPhiCVDinhKy", "chiPhiLeTetTCa", "chiPhiPhuCap",
+                 "chiPhiNgoaiGiao", "chiPhiMayMoc", "chiPhiLuong" })
+            r[cost] = 0;
+        r["doanhThuDangThucHien"] = e.revenue;
+        r["thoiHanKetthuc"] = e.month == 0 ? contractDayFromToday(10) : contractPeriod(6);
+        rows.push_back(r);
+    }
+    return rows;
 }
 
 ordered_json costBase(const char *uid, const char *contract)
@@ -221,7 +274,24 @@ void contractsJson(httplib::Response &res, const ordered_json &body, int status 
 } // namespace
 
 static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, demo::Context &) {
+    server.Get("/current-user", [](const httplib::Request &, httplib::Response &res) {
+        contractsJson(res, { { "username", ContractsDemoUser } });
+    });
+
     server.Get(R"(/hdrole/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
+        // The supervisor is a sales user without contracts of its own.
+        const std::string user = req.matches[1];
+        const char *other = user == ContractsDemoAdmin ? "Admin"
+            : user == "giamsat1"                       ? "KinhDoanh"
+                                                       : nullptr;
+        if (other) {
+            ordered_json role;
+            role["role"] = other;
+            role["currentPeriod"] = contractPeriod(0);
+            role["nextPeriod"] = contractPeriod(1);
+            contractsJson(res, role);
+            return;
+        }
         if (req.matches[1] != ContractsDemoUser) {
             res.status = 404;
             res.set_content("User not found", "text/plain; charset=utf-8");
@@ -238,13 +308,18 @@ static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, dem
         const std::string name = table;
         server.Get("/" + word + R"(/([^/]+))",
             [name](const httplib::Request &req, httplib::Response &res) {
-                if (req.matches[1] != ContractsDemoUser) {
+                const bool admin = req.matches[1] == ContractsDemoAdmin;
+                if (req.matches[1] != ContractsDemoUser && !admin) {
                     contractsJson(res, ordered_json::array());
                     return;
                 }
                 ContractsDemoState &state = contractsState();
                 std::lock_guard lock(state.mutex);
-                contractsJson(res, state.tables[name]);
+                ordered_json rows = state.tables[name];
+                if (admin && name == "LinkHopDong")
+                    for (const ordered_json &extra : contractAdminRows())
+                        rows.push_back(extra);
+                contractsJson(res, rows);
             });
     }
 

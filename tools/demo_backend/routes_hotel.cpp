@@ -94,9 +94,15 @@ hotelJson hotelOrderLines()
 
 hotelJson hotelGoodsList()
 {
+    static const char *categories[] = {"Vệ sinh cá nhân", "Vệ sinh cá nhân", "Vệ sinh cá nhân", "Vệ sinh cá nhân",
+        "Đồ vải", "Đồ phòng", "Giấy", "Hóa chất"};
+    static const char *colours[] = {"Trắng", "Xanh dương", "Trắng", "Xanh lá cây", "Trắng", "Nâu", "Trắng", "Cam"};
+    static const char *suppliers[] = {"Công ty Minh Phát", "Công ty Hòa Bình", "Công ty Hòa Bình", "Công ty Minh Phát",
+        "Dệt may Thành Công", "Dệt may Thành Công", "Công ty Minh Phát", "Công ty Hòa Bình"};
     hotelJson out = hotelJson::array();
     int counter = 1;
     for (const HotelGood &g : hotelGoods) {
+        const int at = counter - 1;
         hotelJson d;
         d["uid"] = g.uid;
         d["sku"] = g.sku;
@@ -106,6 +112,10 @@ hotelJson hotelGoodsList()
         d["thuongHieu"] = g.brand;
         d["donVi"] = g.unit;
         d["xuatXu"] = "Việt Nam";
+        d["phanLoai1"] = categories[at];
+        d["mauSac"] = colours[at];
+        d["nhaCungCap"] = suppliers[at];
+        d["chatLieu"] = at == 4 ? "Cotton" : "";
         d["hangTieuHao"] = counter % 2 == 0;
         d["coThoiHan"] = counter % 3 == 0;
         d["thoiHanSuDung"] = counter % 3 == 0 ? "24 tháng" : "";

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "core/settings.h"
+#include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel/hub/hs_sync.h"

@@ -49,12 +49,6 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user)
 
 } // namespace vx::hotel
 
-HSDSHangScreen::HSDSHangScreen(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HSDSHangScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("DS hàng & tồn kho"));
-}
-
 HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
     : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::storedUsername() : username)
 {

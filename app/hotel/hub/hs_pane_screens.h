@@ -19,13 +19,6 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user =
 
 #include "hotel/orders/order_list_screens.h" // the three order lists
 
-// Goods and stock levels.
-class HSDSHangScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSDSHangScreen(QWidget *parent = nullptr);
-};
-
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
 class HSKhoScreen final : public QWidget {
     Q_OBJECT

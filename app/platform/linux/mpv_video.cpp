@@ -235,6 +235,9 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
     opt("vd-lavc-threads", "2");
     opt("demuxer-max-bytes", "8MiB");
     opt("demuxer-max-back-bytes", "2MiB");
+    // Addresses come from outside data (news posts): no helper programs, no
+    // user scripts or configuration files may join in.
+    opt("config", "no");
     opt("ytdl", "no");
     opt("load-scripts", "no");
     // mpv's built-in scripts each run in a Lua state of their own.

@@ -1,6 +1,7 @@
 #include "platform/linux/qt_text_to_speech.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #ifdef VX_HAVE_TEXTTOSPEECH
@@ -31,6 +32,29 @@ void QtTextToSpeech::stop()
 {
 #ifdef VX_HAVE_TEXTTOSPEECH
     m_engine->stop();
+#endif
+}
+
+TextToSpeech::Voice QtTextToSpeech::qtValues(const Voice &voice)
+{
+    Voice qt = voice;
+    qt.rate = std::clamp(voice.rate - 1.0, -1.0, 1.0);
+    qt.volume = std::clamp(voice.volume, 0.0, 1.0);
+    qt.pitch = std::clamp(voice.pitch - 1.0, -1.0, 1.0);
+    return qt;
+}
+
+void QtTextToSpeech::setVoice(const Voice &voice)
+{
+#ifdef VX_HAVE_TEXTTOSPEECH
+    const Voice qt = qtValues(voice);
+    if (!qt.language.isEmpty())
+        m_engine->setLocale(QLocale(QString(qt.language).replace(QLatin1Char('-'), QLatin1Char('_'))));
+    m_engine->setRate(qt.rate);
+    m_engine->setVolume(qt.volume);
+    m_engine->setPitch(qt.pitch);
+#else
+    Q_UNUSED(voice);
 #endif
 }
 

@@ -16,6 +16,10 @@ public:
 
     void speak(const QString &text) override;
     void stop() override;
+    void setVoice(const Voice &voice) override;
+    // Qt's values for a voice: rate and pitch from -1 to 1 with 0 as normal
+    // (rate − 1 and pitch − 1, clamped), volume from 0 to 1 (clamped).
+    static Voice qtValues(const Voice &voice);
 
     // The speech-dispatcher engine set to vi_VN, or an UnavailableFacility
     // saying why not (no engine, no daemon, no Vietnamese voice).

@@ -1,0 +1,117 @@
+// One keystroke on the hotel hub's stock tab: 10,000 stock rows over 5,000
+// goods, filtered by the search text, sorted lowest quantity first and handed
+// to the list model, against reading the same rows from the local table
+// (getAllTonKho). Also prints the one-time preparation done after each read.
+// Best of several runs each.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+#include "data/db_helper.h"
+#include "hotel/hub/hs_goods.h"
+#include "hotel/hub/hs_goods_views.h"
+#include "platform/channels.h"
+#include "platform/linux/json_preferences.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/registry.h"
+
+namespace {
+
+template <class T> T stockWait(QCoro::Task<T> &&task)
+{
+    std::optional<T> out;
+    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
+    auto t = runner();
+    while (!out)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*out);
+}
+
+constexpr int StockRows = 10000;
+constexpr int Goods = 5000;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    using namespace vx::platform;
+    auto paths = std::make_shared<LinuxPaths>(dir.path());
+    Registry::instance().add(channel::Paths, paths);
+    Registry::instance().add(channel::Preferences,
+        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+
+    QList<vx::data::DSHangModel> goods;
+    for (int i = 0; i < Goods; ++i) {
+        vx::data::DSHangModel g;
+        g.uid = QStringLiteral("HS%1").arg(i, 5, 10, QLatin1Char('0'));
+        g.tenSanPham = QStringLiteral("Khăn tắm khách sạn loại %1 cỡ %2").arg(i).arg(i % 13);
+        g.donVi = QStringLiteral("Cái");
+        goods.append(g);
+    }
+    QList<vx::data::ColumnMap> rows;
+    for (int i = 0; i < StockRows; ++i) {
+        vx::data::TonKhoModel t;
+        t.tonKhoID = QStringLiteral("TK%1").arg(i);
+        t.maHangID = QStringLiteral("HS%1").arg((i * 7) % (Goods + 200), 5, 10, QLatin1Char('0'));
+        t.khoHangID = QStringLiteral("KHO%1").arg(i % 4);
+        t.soLuongHienTai = double((i * 37) % 500);
+        t.soLuongDuTru = 20.0;
+        t.soLuongCanXuat = 1.5;
+        rows.append(t.toMap());
+    }
+    auto &db = vx::data::DBHelper::instance();
+    auto replaced = [](vx::data::DBHelper &d, QList<vx::data::ColumnMap> r) -> QCoro::Task<bool> {
+        co_await d.replaceTable(QStringLiteral("tonkho"), r);
+        co_return true;
+    };
+    stockWait(replaced(db, rows));
+
+    const vx::hotel::ProductIndex index(&goods);
+    vx::hotel::StockList stock;
+    vx::hotel::StockListModel model;
+    const QStringList keystrokes {QStringLiteral("k"), QStringLiteral("khăn 1"), QStringLiteral("hs01"),
+        QStringLiteral("cỡ 12")};
+
+    constexpr int Runs = 7;
+    double bestRead = 1e18, bestPrepare = 1e18, bestKey = 1e18;
+    qsizetype shown = 0;
+    for (int r = 0; r < Runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const auto read = stockWait(db.getAllTonKho());
+        bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e6);
+        if (read.size() != StockRows)
+            std::fprintf(stderr, "unexpected row count\n");
+
+        t.restart();
+        stock.reset(read, index);
+        bestPrepare = std::min(bestPrepare, double(t.nsecsElapsed()) / 1e6);
+
+        // One keystroke each; the slowest of the four counts for this run.
+        double worst = 0;
+        for (const QString &text : keystrokes) {
+            t.restart();
+            vx::hotel::StockFilter filter;
+            filter.search = text;
+            QList<int> order = stock.filter(filter);
+            shown += order.size();
+            model.setRows(&stock, std::move(order));
+            worst = std::max(worst, double(t.nsecsElapsed()) / 1e6);
+        }
+        bestKey = std::min(bestKey, worst);
+    }
+    if (shown == 0)
+        std::fprintf(stderr, "nothing shown\n");
+    std::printf("stock rows: %d, goods: %d\n", StockRows, Goods);
+    std::printf("getAllTonKho:               %8.2f ms\n", bestRead);
+    std::printf("prepare after a read:       %8.2f ms\n", bestPrepare);
+    std::printf("one keystroke (worst of 4): %8.2f ms\n", bestKey);
+    std::printf("ratio keystroke / read:     %8.2fx\n", bestKey / bestRead);
+    return 0;
+}

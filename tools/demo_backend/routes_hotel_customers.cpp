@@ -1,0 +1,80 @@
+// Hotel supply: the customer list's two downloads, the same small set of
+// customers in three regions (one marked) and their contact persons for
+// every user; the demo user keeps two of them.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "demo.h"
+
+namespace {
+
+using customerJson = nlohmann::ordered_json;
+
+struct DemoCustomer {
+    const char *uid, *name, *owner, *region, *category, *type, *site, *address, *phone, *mark, *updated;
+};
+
+const DemoCustomer demoCustomers[] = {
+    {"KH001", "Khách sạn Hoa Sen", "quanly2", "Nam", "Khách sạn", "Thương mại", "Khách sạn 4 sao",
+        "12 Lê Lợi, Quận 1, TP.HCM", "0901234567", "1", "2024-05-02T08:00:00"},
+    {"KH002", "Resort Ánh Dương", "quanly2", "Trung", "Resort", "Dịch vụ", "Khu nghỉ dưỡng",
+        "25 Võ Nguyên Giáp, Đà Nẵng", "0912345678", "", "2024-04-20T09:30:00"},
+    {"KH003", "Khách sạn Sông Hồng", "giamsat1", "Bắc", "Khách sạn", "Thương mại", "Khách sạn 3 sao",
+        "8 Tràng Tiền, Hoàn Kiếm, Hà Nội", "0987654321", "", ""},
+    {"KH004", "Tòa nhà VX Tower", "giamsat1", "Nam", "Văn phòng", "Dịch vụ", "Tòa nhà văn phòng",
+        "99 Nguyễn Huệ, Quận 1, TP.HCM", "", "", "2024-03-15T10:00:00"},
+};
+
+void customerReply(httplib::Response &res, const customerJson &body)
+{
+    res.status = 200;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void installHotelCustomers(httplib::Server &server, demo::Context &)
+{
+    server.Get(R"(/hotelkhachhang/(.+))", [](const httplib::Request &, httplib::Response &res) {
+        customerJson out = customerJson::array();
+        for (const DemoCustomer &c : demoCustomers) {
+            customerJson o;
+            o["uid"] = c.uid;
+            o["nguoiDung"] = c.owner;
+            o["danhDau"] = c.mark;
+            o["vungMien"] = c.region;
+            o["phanLoai"] = c.category;
+            o["loaiHinh"] = c.type;
+            o["loaiCongTrinh"] = c.site;
+            o["tenDuAn"] = c.name;
+            o["tenRutGon"] = std::string(c.uid);
+            o["diaChi"] = c.address;
+            o["soDienThoai"] = c.phone;
+            o["email"] = std::string(c.uid) + "@example.vn";
+            o["maSoThue"] = "03012345" + std::string(c.uid + 3);
+            o["ngayCapNhatCuoi"] = *c.updated ? customerJson(c.updated) : customerJson(nullptr);
+            o["ngayKhoiTao"] = "2023-01-10T00:00:00";
+            out.push_back(o);
+        }
+        customerReply(res, out);
+    });
+    server.Get(R"(/hotelkhachhangcontact/(.+))", [](const httplib::Request &, httplib::Response &res) {
+        customerJson out = customerJson::array();
+        int n = 0;
+        for (const DemoCustomer &c : demoCustomers) {
+            for (const char *who : {"Nguyễn Thị Lan", "Trần Văn Minh"}) {
+                ++n;
+                out.push_back({{"uid", "LH" + std::to_string(n)}, {"boPhan", c.uid}, {"nguoiDung", c.owner},
+                    {"hoTen", who}, {"gioiTinh", n % 2 ? "Nữ" : "Nam"},
+                    {"chucDanh", n % 2 ? "Quản lý buồng phòng" : "Kế toán"},
+                    {"soDienThoai", "09090000" + std::to_string(10 + n)}, {"email", ""}, {"nguonGoc", "Giới thiệu"},
+                    {"ngayTao", "2024-01-15T00:00:00"}});
+            }
+        }
+        customerReply(res, out);
+    });
+}
+
+} // namespace
+
+static demo::Routes hotelCustomerRoutes("hotel_customers", installHotelCustomers);
