@@ -8,6 +8,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_order_status.h"
 
 namespace {
 
@@ -58,8 +59,9 @@ hotelJson hotelOrders(const std::string &user)
         o["tongTien"] = total;
         o["vat10"] = total / 10;
         o["tongCong"] = total + total / 10;
-        o["trangThai"] = hotelStatuses[n % 6];
-        out.push_back(o);
+        o["trangThai"] = demo::hotelOrderStatus(o["soPhieu"].get<std::string>(), hotelStatuses[n % 6]);
+        if (!demo::hotelOrderDeleted(o["soPhieu"].get<std::string>()))
+            out.push_back(o);
     }
     return out;
 }

@@ -49,33 +49,6 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user)
 
 } // namespace vx::hotel
 
-namespace {
-QString actingOrSession(const QString &username)
-{
-    return username.isEmpty() ? vx::hotel::credentialsUser() : username.toLower();
-}
-} // namespace
-
-HSDonHangScreen::HSDonHangScreen(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HSDonHangScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("Đơn hàng của tôi"));
-}
-
-HSDonHangDailyScreen::HSDonHangDailyScreen(const QString &username, QWidget *parent)
-    : QWidget(parent), m_username(actingOrSession(username))
-{
-    setObjectName(QStringLiteral("HSDonHangDailyScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("Tổng hợp đơn hàng"), m_username);
-}
-
-HSDonHangXNKDailyScreen::HSDonHangXNKDailyScreen(const QString &username, QWidget *parent)
-    : QWidget(parent), m_username(actingOrSession(username))
-{
-    setObjectName(QStringLiteral("HSDonHangXNKDailyScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("XNK đặt hàng"), m_username);
-}
-
 HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
     : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::storedUsername() : username)
 {

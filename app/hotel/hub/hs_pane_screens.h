@@ -17,35 +17,7 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user =
 
 } // namespace vx::hotel
 
-// The user's order list.
-class HSDonHangScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSDonHangScreen(QWidget *parent = nullptr);
-};
-
-// The daily order summary, for the acting user (lower-cased; the session's
-// user when empty).
-class HSDonHangDailyScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSDonHangDailyScreen(const QString &username, QWidget *parent = nullptr);
-    QString username() const { return m_username; }
-
-private:
-    QString m_username;
-};
-
-// The import-order summary, for the acting user as the daily summary takes it.
-class HSDonHangXNKDailyScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSDonHangXNKDailyScreen(const QString &username, QWidget *parent = nullptr);
-    QString username() const { return m_username; }
-
-private:
-    QString m_username;
-};
+#include "hotel/orders/order_list_screens.h" // the three order lists
 
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
 class HSKhoScreen final : public QWidget {

@@ -1,0 +1,88 @@
+// The hotel-supply order lists over 5,000 stored orders: a whole load (read,
+// visibility, sort, filter) against reading the table alone, and one search
+// keystroke against the same read. Prints the best of several runs and the
+// ratios.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "bench_wait.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "data/db_helper.h"
+#include "hotel/orders/order_list_controller.h"
+#include "memory_secure_store.h"
+#include "platform/channels.h"
+#include "platform/linux/json_preferences.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/registry.h"
+
+namespace {
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
+    QTemporaryDir dir;
+    using namespace vx::platform;
+    auto paths = std::make_shared<LinuxPaths>(dir.path());
+    Registry::instance().add(channel::Paths, paths);
+    Registry::instance().add(channel::Preferences,
+        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
+    Registry::instance().add(channel::SecureStore, std::make_shared<BenchSecureStore>());
+    vx::Settings::setCurrent(vx::Settings(
+        QJsonObject {{"dailySummaryUsers", QJsonArray {"kho1"}},
+            {"dailyBranchUsers", QJsonObject {{"HN", QJsonArray {"kho1"}}, {"SG", QJsonArray {"kho1"}}}}},
+        "bench"));
+    auto &db = vx::data::DBHelper::instance();
+
+    constexpr int Orders = 5000, Runs = 7;
+    const char *statuses[] = {"Duyệt", "Cần xuất", "Đang xử lý", "Xuất Nội bộ xong", "Hoàn thành", "Gửi"};
+    const char *branches[] = {"HN", "SG", "DN", " NT "};
+    QList<vx::data::ColumnMap> rows;
+    const QDate today = vx::Clock::current().now().date();
+    for (int i = 0; i < Orders; ++i)
+        rows.append(vx::data::ColumnMap {{"soPhieu", QStringLiteral("DH%1").arg(i)},
+            {"nguoiTao", QStringLiteral("nv%1").arg(i % 40)},
+            {"ngay", today.addDays(-(i % 45)).toString(Qt::ISODate)},
+            {"tenKhachHang", QStringLiteral("Khách sạn Hoa Sen %1").arg(i % 300)},
+            {"trangThai", QString::fromUtf8(statuses[i % 6])},
+            {"thoiGianDatHang", QString::fromUtf8(branches[i % 4])},
+            {"thoiGianCapNhatMoiNhat", QStringLiteral("2024-05-%1T09:%2:00").arg(1 + i % 28, 2, 10, QChar('0'))
+                                           .arg(i % 60, 2, 10, QChar('0'))}});
+    vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("donhang"), rows));
+
+    double readBest = 1e18, loadBest = 1e18, keyBest = 1e18;
+    qsizetype shown = 0;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        vx::bench::waitFor([&]() -> QCoro::Task<> { auto all = co_await db.getAllDonHang(); Q_UNUSED(all); }());
+        readBest = std::min(readBest, msSince(t));
+
+        vx::hotel::OrderListController list(vx::hotel::OrderListKind::Daily, QStringLiteral("kho1"));
+        const QDateTime now = vx::Clock::current().now();
+        list.setDateRange(now.addDays(-30), now);
+        t.restart();
+        vx::bench::waitFor(list.loadUserAndOrders());
+        loadBest = std::min(loadBest, msSince(t));
+
+        t.restart();
+        list.setSearchText(QStringLiteral("hoa sen 12"));
+        keyBest = std::min(keyBest, msSince(t));
+        shown = list.filteredOrders().size();
+    }
+    std::printf("orders stored: %d, shown after the keystroke: %lld\n", Orders, static_cast<long long>(shown));
+    std::printf("getAllDonHang alone:           %8.2f ms\n", readBest);
+    std::printf("load (read+visibility+sort+filter): %8.2f ms  ratio %.2f (aim <= 1.5)\n", loadBest,
+                loadBest / readBest);
+    std::printf("one search keystroke:          %8.2f ms  ratio %.3f (aim <= 0.2)\n", keyBest, keyBest / readBest);
+    return 0;
+}
