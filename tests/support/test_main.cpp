@@ -16,6 +16,10 @@ void setDefault(const char *name, const char *value)
 int main(int argc, char **argv)
 {
     setDefault("QT_QPA_PLATFORM", "offscreen");
+    // The library names the system's zone in TZ as it loads when none is set
+    // (see app/core/local_zone.cpp): that counts as unset here.
+    if (qgetenv("TZ") == ":/etc/localtime")
+        qunsetenv("TZ");
     setDefault("TZ", "Asia/Ho_Chi_Minh");
     // Chromium's sandbox refuses to run as root (CI machines, containers).
     if (geteuid() == 0)
