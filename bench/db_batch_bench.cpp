@@ -19,6 +19,7 @@
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
+#include "bench_home.h"
 
 using vx::data::ColumnMap;
 
@@ -135,12 +136,8 @@ double bareLoop(sqlite3 *db, const QList<ColumnMap> &rows)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     constexpr int N = 50000;
     int pairs = 9;

@@ -23,6 +23,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "projects/director/director_download.h"
+#include "bench_home.h"
 
 using vx::data::DBHelper;
 
@@ -53,12 +54,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     auto &db = DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 

@@ -24,6 +24,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "memory_secure_store.h"
+#include "bench_home.h"
 
 namespace {
 
@@ -81,13 +82,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The download's console lines are not what is measured.
     QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
-    Registry::instance().add(channel::SecureStore, std::make_shared<BenchSecureStore>());
     auto &db = vx::data::DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> { co_await db.database(); }());
 

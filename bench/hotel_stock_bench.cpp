@@ -18,6 +18,7 @@
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
+#include "bench_home.h"
 
 namespace {
 
@@ -39,12 +40,8 @@ constexpr int Goods = 5000;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     QList<vx::data::DSHangModel> goods;
     for (int i = 0; i < Goods; ++i) {

@@ -21,6 +21,7 @@
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
+#include "bench_home.h"
 
 namespace {
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -30,13 +31,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
-    Registry::instance().add(channel::SecureStore, std::make_shared<BenchSecureStore>());
     vx::Settings::setCurrent(vx::Settings(
         QJsonObject {{"dailySummaryUsers", QJsonArray {"kho1"}},
             {"dailyBranchUsers", QJsonObject {{"HN", QJsonArray {"kho1"}}, {"SG", QJsonArray {"kho1"}}}}},

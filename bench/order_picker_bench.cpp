@@ -16,6 +16,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "projects/orders/order_picker_model.h"
+#include "bench_home.h"
 
 namespace {
 
@@ -36,12 +37,8 @@ constexpr int Items = 3000;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     auto &db = vx::data::DBHelper::instance();
     QList<vx::data::ColumnMap> rows;

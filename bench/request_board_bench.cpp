@@ -16,6 +16,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "projects/requests/request_board.h"
+#include "bench_home.h"
 
 namespace {
 
@@ -81,12 +82,8 @@ void fill(vx::data::DBHelper &db)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
 
     auto &db = vx::data::DBHelper::instance();
     fill(db);

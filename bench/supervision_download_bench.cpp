@@ -26,6 +26,7 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "projects/supervision/parallel_convert.h"
+#include "bench_home.h"
 
 using vx::data::ChamCongCNModel;
 
@@ -92,12 +93,8 @@ QCoro::Task<> ourStep(const QByteArray &body)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     vx::bench::waitFor([]() -> QCoro::Task<> { co_await vx::data::DBHelper::instance().database(); }());
 
     constexpr int N = 20000;

@@ -20,6 +20,7 @@
 #include "projects/timesheets/timesheet_grid.h"
 #include "projects/timesheets/timesheet_screen.h"
 #include "projects/timesheets/timesheet_store.h"
+#include "bench_home.h"
 
 namespace {
 
@@ -69,12 +70,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    vx::bench::BenchHome home;
     using namespace vx::platform;
-    auto paths = std::make_shared<LinuxPaths>(dir.path());
-    Registry::instance().add(channel::Paths, paths);
-    Registry::instance().add(channel::Preferences,
-        std::make_shared<JsonPreferences>(QDir(paths->configDir()).filePath("p.json")));
     vx::Clock::setCurrent(std::make_shared<GridBenchClock>());
 
     QList<vx::data::ColumnMap> rows;
