@@ -633,6 +633,17 @@ QCoro::Task<> ChamCongRequestScreen::_handleEdit(Model record)
     co_await nav->result(route);
 }
 
+// A write whose local step failed, told on the open screen as it failed;
+// true when it did.
+bool ChamCongRequestScreen::localWriteFailed(const QString &error)
+{
+    if (error.isEmpty())
+        return false;
+    ++m_writesFinished;
+    notify(QStringLiteral("Lỗi: ") + error, RequestTonePlain);
+    return true;
+}
+
 void ChamCongRequestScreen::finishWrite(bool alive)
 {
     if (!alive)
@@ -661,11 +672,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        ++m_writesFinished;
-        notify(QStringLiteral("Lỗi: ") + error, RequestTonePlain);
+    if (localWriteFailed(error))
         co_return;
-    }
     finishWrite(true);
     if (synced)
         notify(QStringLiteral("Đã tạo ") + word + QStringLiteral(" mới thành công"),
@@ -692,11 +700,8 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        ++m_writesFinished;
-        notify(QStringLiteral("Lỗi: ") + error, RequestTonePlain);
+    if (localWriteFailed(error))
         co_return;
-    }
     finishWrite(true);
     if (synced)
         notify(QStringLiteral("Đã cập nhật ") + word + QStringLiteral(" thành công"),
@@ -735,11 +740,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        ++m_writesFinished;
-        notify(QStringLiteral("Lỗi: ") + error, RequestTonePlain);
+    if (localWriteFailed(error))
         co_return;
-    }
     finishWrite(true);
     if (synced)
         notify(QStringLiteral("Đã xóa ") + word + QStringLiteral(" và đồng bộ với máy chủ"),
@@ -766,11 +768,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        ++m_writesFinished;
-        notify(QStringLiteral("Lỗi: ") + error, RequestTonePlain);
+    if (localWriteFailed(error))
         co_return;
-    }
     finishWrite(true);
     if (approved && synced)
         notify(QStringLiteral("Đã duyệt ") + word + QStringLiteral(" và đồng bộ với máy chủ"),

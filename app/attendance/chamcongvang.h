@@ -128,6 +128,7 @@ private:
     QWidget *buildRecordsList(const QList<Model> &records, bool isApprovalList);
     QWidget *recordCard(const Model &record, bool isApprovalList, QWidget *parent);
     void finishWrite(bool alive);
+    bool localWriteFailed(const QString &error);
 
     QString m_username, m_userRole, m_approverUsername;
     ChamCongScreenType m_type;
