@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "core/pdf_outline.h"
 #include "news/chat_service.h"
 
 namespace vx::assistant {
@@ -153,6 +154,9 @@ QString writeChatPdf(const QList<ChatEntry> &entries, const QString &folder)
         painter.restore();
     }
     painter.end();
+    // The heading is also the outline's one entry; a file without it is still
+    // a whole export, so a failure here is not one of the export.
+    vx::pdf::addOutlineEntry(path, QStringLiteral("VX AI Chat History"));
     return path;
 }
 

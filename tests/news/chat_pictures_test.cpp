@@ -210,6 +210,8 @@ TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
     const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(assistantPoppler("pdfinfo", {path}));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GE(pages.captured(1).toInt(), 2);
+    const QString outline = assistantPoppler("pdftohtml", {"-xml", "-stdout", "-i", "-q", path});
+    EXPECT_TRUE(outline.contains("<item page=\"1\">VX AI Chat History</item>")) << outline.left(400).toStdString();
     const QString fonts = assistantPoppler("pdffonts", {path});
     EXPECT_TRUE(fonts.contains("RobotoCondensed")) << fonts.toStdString();
 }
