@@ -306,16 +306,14 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     sendButton->setCursor(Qt::PointingHandCursor);
     sendButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: #5B4FCF; color: white; font-size: 14px; font-weight: bold;"
-        " border-radius: 18px; padding: 8px; }"));
+        " border: 2px solid transparent; border-radius: 18px; padding: 8px; }"));
     connect(sendButton, &QPushButton::clicked, this, &ChatWindow::sendMessage);
     buttons->addWidget(sendButton, 2);
     auto *talk = new QPushButton(QStringLiteral("Nói chuyện với AI"), this);
     talk->setObjectName(QStringLiteral("chatTalk"));
-    talk->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EDEAFB; color: #3D2FA8; font-size: 14px; font-weight: bold;"
-        " border-radius: 18px; padding: 8px; }"));
     buttons->addWidget(talk, 3);
     m_talk = talk;
+    styleTalkButton(0.2);
     // Held, not clicked: a short click does nothing.
     m_holdTimer = new QTimer(this);
     m_holdTimer->setSingleShot(true);
@@ -374,10 +372,12 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
                                   : QAbstractAnimation::Forward);
         m_pulse->start();
     });
-    connect(m_pulse, &QVariantAnimation::valueChanged, field, [field](const QVariant &value) {
+    connect(m_pulse, &QVariantAnimation::valueChanged, field, [this, field](const QVariant &value) {
         field->setStyleSheet(QStringLiteral("#chatField { border: 2px solid rgba(91, 79, 207, %1);"
                                             " border-radius: 14px; }")
                                  .arg(value.toDouble(), 0, 'f', 2));
+        if (m_listening)
+            styleTalkButton(value.toDouble());
     });
 
     m_dotsTimer = new QTimer(this);
@@ -436,6 +436,11 @@ QCoro::Task<> ChatWindow::startListening()
     }
     m_listening = true;
     m_talk->setText(QStringLiteral("Đang ghi âm..."));
+    // Held: the pulse runs forwards from its low end and glows on the button.
+    m_pulse->stop();
+    m_pulse->setDirection(QAbstractAnimation::Forward);
+    m_pulse->start();
+    styleTalkButton(m_pulse->currentValue().toDouble());
     redraw();
     speech->listen(m_speechLocale, [self](const QString &words) {
         if (self && self->m_listening)
@@ -449,6 +454,8 @@ QCoro::Task<> ChatWindow::stopListening()
         speech->stop();
     m_listening = false;
     m_talk->setText(QStringLiteral("Nói chuyện với AI"));
+    m_pulse->setDirection(QAbstractAnimation::Backward);
+    styleTalkButton(0.2);
     redraw();
     if (m_username.isEmpty()) {
         m_input->clear();
@@ -462,6 +469,24 @@ QCoro::Task<> ChatWindow::stopListening()
     // A spoken question is logged here and once more by the send.
     vx::detach(vx::assistant::logQuery(self->m_input->toPlainText(), self->m_username));
     co_await self->send();
+}
+
+bool ChatWindow::holdPending() const { return m_holdTimer->isActive(); }
+
+// Idle, the button is a pale lilac; held, it turns red and breathes with the
+// pulse (0.2 to 0.6 gives an opacity of 0.6 to 1).
+void ChatWindow::styleTalkButton(double pulse)
+{
+    if (!m_listening) {
+        m_talk->setStyleSheet(QStringLiteral(
+            "QPushButton { background: #EDEAFB; color: #3D2FA8; font-size: 14px; font-weight: bold;"
+            " border: 2px solid transparent; border-radius: 18px; padding: 8px; }"));
+        return;
+    }
+    m_talk->setStyleSheet(QStringLiteral("QPushButton { background: rgba(229, 57, 53, %1); color: white;"
+                                         " font-size: 14px; font-weight: bold; border: 2px solid transparent;"
+                                         " border-radius: 18px; padding: 8px; }")
+                              .arg(0.4 + pulse, 0, 'f', 2));
 }
 
 ChatWindow::~ChatWindow()

@@ -70,6 +70,8 @@ public:
     QCoro::Task<> startListening();
     QCoro::Task<> stopListening();
     bool isListening() const { return m_listening; }
+    // A press of the talk button that has not yet become a hold.
+    bool holdPending() const;
     QString speechLocale() const { return m_speechLocale; }
     // The voice replies are read in.
     static constexpr double SpeechRate = 0.6;
@@ -115,6 +117,7 @@ private:
     void speak(const QString &reply);
     void animateLoadingDots();
     void redraw();
+    void styleTalkButton(double pulse);
     void appendBubble(const vx::assistant::ChatEntry &entry);
     void rebuildBubbles();
     void copyEntry(const vx::assistant::ChatEntry &entry);

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -290,6 +291,36 @@ TEST_F(AssistantTest, RepliesAreReadInTheSetVoiceAndDictationSendsAfterRelease)
     await(chat->startListening());
     EXPECT_FALSE(chat->isListening());
     EXPECT_EQ(recogniser->locales.size(), 2);
+}
+
+TEST_F(AssistantTest, TheTalkButtonListensOnlyWhileHeld)
+{
+    auto recogniser = std::make_shared<ScriptedRecogniser>();
+    vx::platform::Registry::instance().add(vx::platform::channel::SpeechToText, recogniser);
+    auto *chat = new ChatWindow([] {});
+    showHome(chat);
+    auto *talk = chat->findChild<QPushButton *>("chatTalk");
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return chat->speechLocale() == "vi_VN"; }));
+
+    // A short click: released before it became a hold, nothing is left pending.
+    QTest::mousePress(talk, Qt::LeftButton);
+    QTest::mouseRelease(talk, Qt::LeftButton);
+    EXPECT_FALSE(chat->holdPending());
+    EXPECT_FALSE(chat->isListening());
+    EXPECT_TRUE(recogniser->locales.isEmpty());
+    EXPECT_EQ(talk->text(), "Nói chuyện với AI");
+
+    QTest::mousePress(talk, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return chat->isListening(); }));
+    EXPECT_EQ(talk->text(), "Đang ghi âm...");
+    EXPECT_TRUE(talk->styleSheet().contains("rgba(229, 57, 53")) << talk->styleSheet().toStdString();
+    chat->window()->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("chat_talk_held.png"));
+    QTest::mouseRelease(talk, Qt::LeftButton);
+    EXPECT_FALSE(chat->isListening());
+    EXPECT_EQ(recogniser->stops, 1);
+    EXPECT_EQ(talk->text(), "Nói chuyện với AI");
+    EXPECT_FALSE(talk->styleSheet().contains("rgba(229, 57, 53"));
 }
 
 TEST_F(AssistantTest, ADictationWithoutASignedInUserIsRefused)
