@@ -5,7 +5,7 @@
 // maps, each map read into its record and written back into a column map,
 // stored through one batch). Runs alternate; each figure is the median of the
 // runs' pairwise ratios. `--memory` measures the peak resident memory of one
-// download in a fresh process.
+// download in a fresh process (its VmHWM).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
-#include <sys/resource.h>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -121,11 +120,17 @@ long residentKb()
     return parts.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The high-water mark of this process's own memory. (getrusage's ru_maxrss
+// would not do: it keeps the peak of the parent whose fork became this process
+// before its exec.)
 long peakKb()
 {
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f("/proc/self/status");
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // One download in this fresh process: the reply read from `file` (it is what
@@ -142,8 +147,7 @@ int measureMemory(const QString &file)
         f.open(QIODevice::ReadOnly);
         QByteArray body = f.readAll();
         bodyBytes = long(body.size());
-        vx::data::TableRows rows = vx::payroll::convertPayrollRows(body);
-        co_await vx::payroll::storePayrollRows(std::move(rows));
+        co_await vx::payroll::storePayrollReply(std::move(body));
     }());
     const long peak = peakKb();
     std::printf("%ld %ld %ld %ld\n", before, peakBefore, peak, bodyBytes);
@@ -184,8 +188,8 @@ int main(int argc, char **argv)
             t.start();
             if (which == 0)
                 vx::bench::waitFor([&]() -> QCoro::Task<> {
-                    vx::data::TableRows rows = vx::payroll::convertPayrollRows(body);
-                    co_await vx::payroll::storePayrollRows(std::move(rows));
+                    QByteArray reply = body;
+                    co_await vx::payroll::storePayrollReply(std::move(reply));
                 }());
             else if (which == 1)
                 vx::bench::waitFor(todayDownload(body));

@@ -40,6 +40,10 @@ public:
     // binds it); endRow() closes the row, which must have one value per column.
     void add(const QVariant &value);
     void endRow();
+    // Room for `bytes` of values, taken at once: a buffer that grew by copies
+    // would hold two copies at its peak. Room never written is never touched,
+    // so it costs no resident memory.
+    void reserve(qsizetype bytes) { m_data.reserve(bytes); }
     template <class M> void addRecord(const M &record)
     {
         for (const Field<M> &f : M::fields())
@@ -149,6 +153,8 @@ template <class M>
 TableRows tableRowsFromJson(const QByteArray &body, QString table, const ListOptions &options = {})
 {
     TableRows rows(std::move(table), columnNames<M>());
+    // The rows are smaller than the reply: it has the keys and the syntax.
+    rows.reserve(body.size());
     forEachRecord<M>(
         body, [&](qsizetype, M &&r, const json::ObjectView &) { rows.addRecord(r); }, options);
     return rows;

@@ -82,11 +82,19 @@ QCoro::Task<int> downloadPayrollRows()
 {
     const QUrl url = vx::backendUrl("/chamcongcnthangfull");
     vx::http::Headers headers { { "Content-Type", "application/json" } };
-    const vx::http::Response res = co_await AuthenticatedHttpClient::get(url, headers);
+    vx::http::Response res = co_await AuthenticatedHttpClient::get(url, headers);
     if (res.status != 200)
         throw vx::HttpError(res.status, res.body,
             QStringLiteral("GET /chamcongcnthangfull answered %1").arg(res.status));
-    vx::data::TableRows rows = convertPayrollRows(res.body);
+    QByteArray body = std::move(res.body);
+    const int n = co_await storePayrollReply(std::move(body));
+    co_return n;
+}
+
+QCoro::Task<int> storePayrollReply(QByteArray body)
+{
+    vx::data::TableRows rows = convertPayrollRows(body);
+    body = QByteArray();
     const int n = int(rows.rowCount());
     co_await storePayrollRows(std::move(rows));
     co_return n;

@@ -39,6 +39,11 @@ vx::data::TableRows convertPayrollRows(const QByteArray &body);
 // the table keeps its old rows. Throws what the database throws.
 QCoro::Task<> storePayrollRows(vx::data::TableRows rows);
 
+// The reply's rows stored as above; the reply is let go once its rows are
+// read, so a large list is not held twice while it is written. Gives the
+// number of rows stored.
+QCoro::Task<int> storePayrollReply(QByteArray body);
+
 // GET /chamcongcnthangfull, convert every element, replace ChamCongCNThang in one transaction.
 // Throws on any failure; the table is then unchanged. Gives the number of rows stored.
 QCoro::Task<int> downloadPayrollRows();
