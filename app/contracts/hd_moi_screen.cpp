@@ -248,10 +248,10 @@ void HDMoiScreen::buildPage()
 {
     setStyleSheet(QStringLiteral(
         "QFrame#hdCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"
-        "QLineEdit, QPlainTextEdit, QComboBox { border: 1px solid #9E9E9E; border-radius: 4px;"
+        "QLineEdit, QPlainTextEdit { border: 1px solid #9E9E9E; border-radius: 4px;"
         " padding: 6px 8px; font-size: 14px; background: white; }"
-        "QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { background: #F5F5F5;"
-        " color: #616161; }"
+        "QLineEdit:disabled, QPlainTextEdit:disabled { background: #F5F5F5; color: #616161; }"
+        "QComboBox { font-size: 14px; min-height: 26px; }"
         "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #1976D2; }"
         "QLabel#hdFieldLabel { font-size: 13px; color: #424242; }"
         "QLabel#hdFieldMessage { font-size: 12px; color: #D32F2F; }"));

@@ -345,6 +345,8 @@ TEST_F(HDMoiTest, AnEditedContractIsLoadedAsStoredAndSentWithItsUidLast)
     EXPECT_EQ(label(editor, QStringLiteral("fig_chenhLechTong")), "700.000 VND");
     EXPECT_NE(editor->findChild<QToolButton *>(QStringLiteral("edit_Luong")), nullptr);
     savePicture(editor, QStringLiteral("contracts_editor_edit"));
+    savePicture(editor->findChild<QWidget *>(QStringLiteral("hdFormContent")),
+        QStringLiteral("contracts_editor_edit_whole"));
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.requestsTo("/hdsomoi").size(), 0);
 
