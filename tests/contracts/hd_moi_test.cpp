@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -14,9 +15,11 @@
 #include "contracts/hd_chiphi.h"
 #include "contracts/hd_moi.h"
 #include "contracts/hd_moi_screen.h"
+#include "contracts/hd_page.h"
 #include "contracts_fixture.h"
 #include "data/models/contract_costs_models.h"
 #include "ui/date_picker.h"
+#include "support/demo_backend_process.h"
 #include "ui/page_header.h"
 
 namespace vx::test {
@@ -485,11 +488,22 @@ TEST_F(HDMoiTest, AFailedSaveShowsTheLayeredMessageAndKeepsTheEditorOpen)
     EXPECT_TRUE(snacks.texts.last().startsWith(
         QStringLiteral("Lỗi: Exception: Không thể kết nối đến server: ")));
 
-    // 200 with any JSON object, the empty one too, is a success.
+    // 200 with any JSON object, the empty one too, is a success. While the
+    // save runs the button is a spinner and a second press sends nothing.
     useSettings(QJsonObject { { "backend_url", backend.baseUrl() } });
-    backend.on("POST", "/hdupdate", Reply::json("{}"));
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hdupdate", Reply::json("{}").heldBy(gate));
+    const int before = int(backend.requestsTo("/hdupdate").size());
     save(editor);
+    ASSERT_TRUE(waitUntil([&] { return int(backend.requestsTo("/hdupdate").size()) == before + 1; }));
+    EXPECT_TRUE(editor->isSaving());
+    EXPECT_TRUE(editor->findChild<QWidget *>(QStringLiteral("hdSaving"))->isVisible());
+    EXPECT_FALSE(editor->findChild<QToolButton *>(QStringLiteral("hdSave"))->isVisible());
+    run(editor->_saveContract());
+    gate->open();
     ASSERT_TRUE(waitUntil([&] { return successDialog() != nullptr; }));
+    EXPECT_EQ(int(backend.requestsTo("/hdupdate").size()), before + 1);
+    EXPECT_TRUE(editor->findChild<QToolButton *>(QStringLiteral("hdSave"))->isVisible());
 }
 
 TEST_F(HDMoiTest, ChecksRunOnSaveOnlyAndStopTheRequest)
@@ -719,6 +733,60 @@ TEST_F(HDMoiTest, AWageLineFromTheEditorRaisesItsTotalEvenWhenTheBackendRefusesI
     ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("LinkLuong")) == 2 && backend.allAnswered(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(snacks.texts.size(), 2);
+}
+
+// The demo backend answers the editor's two requests, and the next contracts
+// download brings what was saved.
+class HDMoiDemoTest : public ContractsTest { };
+
+TEST_F(HDMoiDemoTest, TheDemoGivesCodesAndKeepsSavedContractsForTheNextDownload)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, {});
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject { { "backend_url", base } });
+
+    const std::optional<QString> first = run(fetchNextBusinessCode());
+    const std::optional<QString> second = run(fetchNextBusinessCode());
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->isEmpty());
+    EXPECT_NE(*first, *second);
+
+    HDMoiEntries created;
+    created.texts.insert("tenHopDong", QStringLiteral("Trường Quốc tế Mới"));
+    created.texts.insert("maKinhDoanh", *first);
+    created.texts.insert("thang", QStringLiteral("2026-06-01"));
+    created.texts.insert("nguoiTao", QStringLiteral("quanly2"));
+    created.texts.insert("congNhanHopDong", QStringLiteral("6"));
+    run(submitContract(_prepareContractData(created, {}, {})));
+
+    HDPageSync sync;
+    run(sync._executeSyncStep(1, QStringLiteral("quanly2")));
+    const QList<QVariantMap> rows = select(
+        QStringLiteral("SELECT uid, tenHopDong, congNhanHopDong FROM LinkHopDong ORDER BY uid"));
+    ASSERT_EQ(rows.size(), 3);
+    const auto added = std::find_if(rows.begin(), rows.end(), [](const QVariantMap &r) {
+        return r.value("tenHopDong").toString() == QStringLiteral("Trường Quốc tế Mới");
+    });
+    ASSERT_NE(added, rows.end());
+    EXPECT_EQ(added->value("congNhanHopDong").toDouble(), 6.0);
+
+    // An edit replaces the row of its uid.
+    HDMoiEntries edited = created;
+    edited.texts.insert("tenHopDong", QStringLiteral("Trường Quốc tế Mới (sửa)"));
+    edited.uid = added->value("uid").toString();
+    run(submitContract(_prepareContractData(edited, {}, {})));
+    run(sync._executeSyncStep(1, QStringLiteral("quanly2")));
+    EXPECT_EQ(count(QStringLiteral("LinkHopDong")), 3);
+    EXPECT_EQ(select(QStringLiteral("SELECT tenHopDong FROM LinkHopDong WHERE uid = '%1'")
+                         .arg(*edited.uid))
+                  .value(0)
+                  .value("tenHopDong")
+                  .toString(),
+        "Trường Quốc tế Mới (sửa)");
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
 }
 
 } // namespace
