@@ -113,8 +113,8 @@ struct CostDescriptor {
     std::vector<CostAmountField> amounts;
     // The inputs whose every change recomputes the amounts.
     QStringList watched;
-    // The amounts, in the order of `amounts`. A kind without one yet cannot
-    // save (its list, edit and delete still work).
+    // The amounts, in the order of `amounts`. A kind without one cannot save
+    // (its list, edit and delete still work).
     std::function<std::vector<qint64>(const CostFormValues &)> formula;
     std::function<CostRowText(const CostLine &)> rowText;
 };

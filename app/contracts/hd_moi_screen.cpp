@@ -177,12 +177,6 @@ HDMoiScreen::HDMoiScreen(std::optional<QVariantMap> arguments, QWidget *parent)
     , m_figures(new HDMoiFigures(this))
 {
     setObjectName(QStringLiteral("HDMoiScreen"));
-    m_fixedChoices = {
-        { latin("vungMien"), RegionChoices },
-        { latin("trangThai"), StatusChoices },
-        { latin("loaiHinh"), KindChoices },
-        { latin("netVung"), NetRegionChoices },
-    };
     if (arguments)
         readArguments(*arguments);
     buildPage();
@@ -379,9 +373,11 @@ QWidget *HDMoiScreen::textCell(
     return cell;
 }
 
-QWidget *HDMoiScreen::selectionCell(const QString &label, const char *column, const QStringList &)
+QWidget *HDMoiScreen::selectionCell(
+    const QString &label, const char *column, const QStringList &fixed)
 {
     const QString key = latin(column);
+    m_fixedChoices.insert(key, fixed);
     auto *cell = new QWidget;
     auto *v = new QVBoxLayout(cell);
     v->setContentsMargins(0, 0, 0, 0);
