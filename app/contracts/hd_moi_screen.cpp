@@ -140,7 +140,10 @@ QFrame *makeCard(QWidget *parent, const QString &title, QGridLayout **grid)
 // Places cells two to a row; a wide cell takes a row of its own.
 class CardGrid {
 public:
-    explicit CardGrid(QGridLayout *grid) : m_grid(grid) { }
+    explicit CardGrid(QGridLayout *grid)
+        : m_grid(grid)
+    {
+    }
     void add(QWidget *cell, bool wide = false)
     {
         if (wide && m_col != 0)
@@ -211,8 +214,8 @@ void HDMoiScreen::readArguments(const QVariantMap &arguments)
         m_selectedMonth = _formatToFirstDayOfMonth(m_currentPeriod);
         m_selections.insert(latin("trangThai"), QStringLiteral("Tăng mới"));
     }
-    m_canEdit = vx::contracts::_canEditThang(m_isEdit, m_contract ? &*m_contract : nullptr,
-        m_userRole, m_currentPeriod, m_nextPeriod);
+    m_canEdit = vx::contracts::_canEditThang(
+        m_isEdit, m_contract ? &*m_contract : nullptr, m_userRole, m_currentPeriod, m_nextPeriod);
     m_argumentsRead = true;
 }
 
@@ -294,7 +297,8 @@ void HDMoiScreen::buildPage()
         sign->setPixmap(editorPixmap(EditorIcon::Warning, QColor(0xEF, 0x6C, 0x00), 24));
         row->addWidget(sign);
         auto *text = new QLabel(
-            QStringLiteral("Hợp đồng này chỉ có thể chỉnh sửa trong kỳ hiện tại hoặc kỳ tiếp theo."),
+            QStringLiteral(
+                "Hợp đồng này chỉ có thể chỉnh sửa trong kỳ hiện tại hoặc kỳ tiếp theo."),
             notice);
         text->setObjectName(QStringLiteral("hdReadOnlyText"));
         text->setWordWrap(true);
@@ -522,11 +526,11 @@ QWidget *HDMoiScreen::buildBasicInfoCard()
     grid.add(selectionCell(QStringLiteral("Miền *"), "vungMien", RegionChoices));
     grid.add(selectionCell(QStringLiteral("Trạng thái *"), "trangThai", StatusChoices));
     grid.add(selectionCell(QStringLiteral("Loại hình"), "loaiHinh", KindChoices));
-    grid.add(textCell(QStringLiteral("Mã số thuế *"), "fileHopDong", 1, {},
-        QStringLiteral("0123456789-001")));
+    grid.add(textCell(
+        QStringLiteral("Mã số thuế *"), "fileHopDong", 1, {}, QStringLiteral("0123456789-001")));
     grid.add(textCell(QStringLiteral("Ghi chú hợp đồng"), "ghiChuHopDong", 3), true);
-    connect(lineField(latin("fileHopDong")), &QLineEdit::textEdited, this,
-        &HDMoiScreen::filterTaxCode);
+    connect(
+        lineField(latin("fileHopDong")), &QLineEdit::textEdited, this, &HDMoiScreen::filterTaxCode);
     return card;
 }
 
@@ -572,12 +576,13 @@ QWidget *HDMoiScreen::buildRevenueInfoCard()
     grid.add(textCell(QStringLiteral("Tên KH nhận com"), "comTenKhachHang"));
     auto *box = new QFrame(card);
     box->setObjectName(QStringLiteral("hdFiguresBox"));
-    box->setStyleSheet(QStringLiteral(
-        "QFrame#hdFiguresBox { background: #E3F2FD; border-radius: 6px; }"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#hdFiguresBox { background: #E3F2FD; border-radius: 6px; }"));
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(12, 8, 12, 8);
     v->addWidget(figureRow(QStringLiteral("Doanh thu giảm CN & giá"), "doanhThuGiamCNGia", box));
-    v->addWidget(figureRow(QStringLiteral("Doanh thu đang thực hiện"), "doanhThuDangThucHien", box));
+    v->addWidget(
+        figureRow(QStringLiteral("Doanh thu đang thực hiện"), "doanhThuDangThucHien", box));
     v->addWidget(figureRow(QStringLiteral("Doanh thu chênh lệch"), "doanhThuChenhLech", box));
     v->addWidget(figureRow(QStringLiteral("Com mới"), "comMoi", box));
     v->addWidget(figureRow(QStringLiteral("Phần trăm thuế mới"), "phanTramThueMoi", box));
@@ -604,7 +609,8 @@ QWidget *HDMoiScreen::buildCostsCalculationsCard()
     QGridLayout *g = nullptr;
     QFrame *card = makeCard(this, QStringLiteral("Chi phí & Tính toán"), &g);
     CardGrid grid(g);
-    grid.add(textCell(QStringLiteral("Chi phí giám sát"), "chiPhiGiamSat", 1, QStringLiteral("VND")));
+    grid.add(
+        textCell(QStringLiteral("Chi phí giám sát"), "chiPhiGiamSat", 1, QStringLiteral("VND")));
     grid.add(textCell(QStringLiteral("Giá Net CN"), "giaNetCN", 1, QStringLiteral("VND")));
     grid.add(selectionCell(QStringLiteral("Net Vùng"), "netVung", NetRegionChoices));
 
@@ -619,9 +625,9 @@ QWidget *HDMoiScreen::buildCostsCalculationsCard()
     for (const CostRowSpec &spec : CostRows) {
         auto *row = new QFrame(costs);
         row->setObjectName(QStringLiteral("hdCostRow"));
-        row->setStyleSheet(QStringLiteral(
-            "QFrame#hdCostRow { background: #FAFAFA; border: 1px solid #EEEEEE;"
-            " border-radius: 6px; }"));
+        row->setStyleSheet(
+            QStringLiteral("QFrame#hdCostRow { background: #FAFAFA; border: 1px solid #EEEEEE;"
+                           " border-radius: 6px; }"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 6, 6);
         auto *label = new QLabel(QString::fromUtf8(spec.label), row);
@@ -649,8 +655,8 @@ QWidget *HDMoiScreen::buildCostsCalculationsCard()
 
     auto *box = new QFrame(card);
     box->setObjectName(QStringLiteral("hdTotalsBox"));
-    box->setStyleSheet(QStringLiteral(
-        "QFrame#hdTotalsBox { background: #E8F5E9; border-radius: 6px; }"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#hdTotalsBox { background: #E8F5E9; border-radius: 6px; }"));
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(12, 8, 12, 8);
     v->addWidget(figureRow(QStringLiteral("Giá trị còn lại"), "giaTriConLai", box));
@@ -686,7 +692,8 @@ QWidget *HDMoiScreen::buildWorkerShiftsCard()
     grid.add(textCell(QStringLiteral("Công nhân ca 3"), "congNhanCa3"));
     grid.add(textCell(QStringLiteral("Công nhân ca HC"), "congNhanCaHC"));
     grid.add(textCell(QStringLiteral("Công nhân ca khác"), "congNhanCaKhac"));
-    grid.add(textCell(QStringLiteral("Ghi chú công nhân HĐ"), "congNhanGhiChuBoTriNhanSu", 3), true);
+    grid.add(
+        textCell(QStringLiteral("Ghi chú công nhân HĐ"), "congNhanGhiChuBoTriNhanSu", 3), true);
     return card;
 }
 
@@ -962,8 +969,8 @@ QCoro::Task<> HDMoiScreen::_saveContract()
     if (m_saving || !m_canEdit)
         co_return;
     if (!validateForm()) {
-        vx::ui::showScreenSnack(
-            this, QStringLiteral("Vui lòng kiểm tra lại thông tin nhập"), vx::ui::SnackTone::Failure);
+        vx::ui::showScreenSnack(this, QStringLiteral("Vui lòng kiểm tra lại thông tin nhập"),
+            vx::ui::SnackTone::Failure);
         co_return;
     }
     QPointer<HDMoiScreen> self(this);
@@ -983,7 +990,8 @@ QCoro::Task<> HDMoiScreen::_saveContract()
     m_saving = false;
     refreshSaveState();
     if (!saved) {
-        vx::ui::showScreenSnack(this, QStringLiteral("Lỗi: ") + failure, vx::ui::SnackTone::Failure);
+        vx::ui::showScreenSnack(
+            this, QStringLiteral("Lỗi: ") + failure, vx::ui::SnackTone::Failure);
         co_return;
     }
     const QString text = (m_isEdit ? QStringLiteral("Hợp đồng đã được cập nhật thành công!")

@@ -18,8 +18,8 @@
 #include "contracts/hd_page.h"
 #include "contracts_fixture.h"
 #include "data/models/contract_costs_models.h"
-#include "ui/date_picker.h"
 #include "support/demo_backend_process.h"
+#include "ui/date_picker.h"
 #include "ui/page_header.h"
 
 namespace vx::test {
@@ -109,7 +109,8 @@ TEST(HDMoiRules, OnlyTheCurrentOrNextMonthOrAnAdministratorMayEdit)
 
 TEST(HDMoiRules, ASelectionKeepsAStoredValueOutsideItsList)
 {
-    const QStringList regions { QStringLiteral("Bắc"), QStringLiteral("Trung"), QStringLiteral("Nam") };
+    const QStringList regions { QStringLiteral("Bắc"), QStringLiteral("Trung"),
+        QStringLiteral("Nam") };
     EXPECT_EQ(_buildSafeDropdownItems(regions, QStringLiteral("Tây Nguyên")),
         regions + QStringList { QStringLiteral("Tây Nguyên") });
     EXPECT_EQ(_buildSafeDropdownItems(regions, QStringLiteral("Nam")), regions);
@@ -142,9 +143,8 @@ protected:
             { "nextPeriod", QString::fromUtf8(next) },
             { "selectedPeriod", QStringLiteral("2026-06") } };
     }
-    static QVariantMap editArguments(const LinkHopDongModel &contract,
-        const char *role = "Manager", const char *current = "2026-06-01",
-        const char *next = "2026-07-01")
+    static QVariantMap editArguments(const LinkHopDongModel &contract, const char *role = "Manager",
+        const char *current = "2026-06-01", const char *next = "2026-07-01")
     {
         QVariantMap a = newArguments(current, next);
         a.insert("contract", QVariant::fromValue(contract));
@@ -375,7 +375,8 @@ TEST_F(HDMoiTest, AnEditedContractIsLoadedAsStoredAndSentWithItsUidLast)
             R"("congNhanCaKhac":null,"congNhanGhiChuBoTriNhanSu":null,"thang":"2026-06-01",)"
             R"("nguoiTao":"quanly2","uid":"hd-7"})"));
     EXPECT_EQ(label(successDialog(), QStringLiteral("questionText")),
-        "Hợp đồng đã được cập nhật thành công!\n\nVui lòng quay lại menu chính để làm mới dữ liệu.");
+        "Hợp đồng đã được cập nhật thành công!\n\nVui lòng quay lại menu chính để làm mới dữ "
+        "liệu.");
 
     // A contract without a uid is sent without one.
     LinkHopDongModel bare = storedContract();
@@ -469,7 +470,8 @@ TEST_F(HDMoiTest, AFailedSaveShowsTheLayeredMessageAndKeepsTheEditorOpen)
         QString expected = QString::fromUtf8(c.expected);
         if (expected.endsWith(QChar(0x2026))) {
             expected.chop(1);
-            EXPECT_TRUE(snacks.texts.last().startsWith(expected)) << snacks.texts.last().toStdString();
+            EXPECT_TRUE(snacks.texts.last().startsWith(expected))
+                << snacks.texts.last().toStdString();
         } else {
             EXPECT_EQ(snacks.texts.last(), expected);
         }
@@ -495,7 +497,8 @@ TEST_F(HDMoiTest, AFailedSaveShowsTheLayeredMessageAndKeepsTheEditorOpen)
     backend.on("POST", "/hdupdate", Reply::json("{}").heldBy(gate));
     const int before = int(backend.requestsTo("/hdupdate").size());
     save(editor);
-    ASSERT_TRUE(waitUntil([&] { return int(backend.requestsTo("/hdupdate").size()) == before + 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return int(backend.requestsTo("/hdupdate").size()) == before + 1; }));
     EXPECT_TRUE(editor->isSaving());
     EXPECT_TRUE(editor->findChild<QWidget *>(QStringLiteral("hdSaving"))->isVisible());
     EXPECT_FALSE(editor->findChild<QToolButton *>(QStringLiteral("hdSave"))->isVisible());
@@ -560,7 +563,8 @@ TEST_F(HDMoiTest, ChecksRunOnSaveOnlyAndStopTheRequest)
     for (const auto &c : cases) {
         type(editor, c.column, QString::fromUtf8(c.text));
         editor->validateForm();
-        EXPECT_EQ(message(editor, c.column), QString::fromUtf8(c.message)) << c.column << " " << c.text;
+        EXPECT_EQ(message(editor, c.column), QString::fromUtf8(c.message))
+            << c.column << " " << c.text;
     }
     EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
 
@@ -589,6 +593,13 @@ TEST_F(HDMoiTest, OnlyTheThirteenFieldsRecomputeTheFigures)
         EXPECT_EQ(changes - before, hdMoiRecomputingColumns().contains(column) ? 1 : 0);
     }
     EXPECT_EQ(hdMoiRecomputingColumns().size(), 13);
+    EXPECT_EQ(changes, 13); // choosing a month or a region recomputes nothing
+    choose(editor, "thang", QStringLiteral("2026-07-01 (Tiếp theo)"));
+    choose(editor, "netVung", QStringLiteral("Vùng II"));
+    EXPECT_EQ(changes, 13);
+    EXPECT_EQ(editor->selectedMonth(), "2026-07-01");
+    EXPECT_EQ(editor->_prepareContractData()["thang"], "2026-07-01");
+    EXPECT_EQ(editor->_prepareContractData()["netVung"], "Vùng II");
 
     // The shown figures follow: one decimal for the workers, money with a sign.
     for (const QString &column : hdMoiRecomputingColumns())
@@ -611,7 +622,8 @@ TEST_F(HDMoiTest, AContractOutsideTheTwoPeriodsIsReadOnly)
         ++*picks;
         return QDate(2026, 2, 3);
     });
-    HDMoiScreen *editor = openEditor(editArguments(storedContract(), "Manager", "2026-06", "2026-07"));
+    HDMoiScreen *editor
+        = openEditor(editArguments(storedContract(), "Manager", "2026-06", "2026-07"));
     EXPECT_FALSE(editor->_canEditThang());
     EXPECT_EQ(editor->findChild<QToolButton *>(QStringLiteral("hdSave")), nullptr);
     auto *lock = editor->findChild<QLabel *>(QStringLiteral("hdLock"));
@@ -666,7 +678,8 @@ TEST_F(HDMoiTest, AContractOutsideTheTwoPeriodsIsReadOnly)
     run(admin->_selectEndDate());
     EXPECT_EQ(initial, QDate(2024, 5, 15));
     EXPECT_EQ(admin->lineField("thoiHanKetthuc")->text(), "15/01/2027");
-    EXPECT_EQ(QString::fromStdString(admin->_prepareContractData()["thoiHanBatDau"].get<std::string>()),
+    EXPECT_EQ(
+        QString::fromStdString(admin->_prepareContractData()["thoiHanBatDau"].get<std::string>()),
         "2026-02-03");
 }
 
@@ -724,14 +737,20 @@ TEST_F(HDMoiTest, AWageLineFromTheEditorRaisesItsTotalEvenWhenTheBackendRefusesI
     backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
     const int posts = int(backend.requestsTo("/universal").size());
     click(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")));
-    ASSERT_TRUE(waitUntil([&] { return int(backend.requestsTo("/universal").size()) == posts + 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return int(backend.requestsTo("/universal").size()) == posts + 1; }));
     QPointer<HDMoiScreen> guard(editor);
     nav->popToHome();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(guard.isNull());
     gate->open();
-    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("LinkLuong")) == 2 && backend.allAnswered(); }));
+    // The dialog's last steps (the sum for the editor) run as its answer
+    // arrives; the test's database must outlive them.
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.allAnswered() && vx::http::requestsInFlight() == 0;
+    }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("LinkLuong")), 2);
     EXPECT_EQ(snacks.texts.size(), 2);
 }
 
@@ -778,12 +797,11 @@ TEST_F(HDMoiDemoTest, TheDemoGivesCodesAndKeepsSavedContractsForTheNextDownload)
     run(submitContract(_prepareContractData(edited, {}, {})));
     run(sync._executeSyncStep(1, QStringLiteral("quanly2")));
     EXPECT_EQ(count(QStringLiteral("LinkHopDong")), 3);
-    EXPECT_EQ(select(QStringLiteral("SELECT tenHopDong FROM LinkHopDong WHERE uid = '%1'")
-                         .arg(*edited.uid))
-                  .value(0)
-                  .value("tenHopDong")
-                  .toString(),
-        "Trường Quốc tế Mới (sửa)");
+    QString renamed;
+    for (const QVariantMap &r : select(QStringLiteral("SELECT uid, tenHopDong FROM LinkHopDong")))
+        if (r.value("uid").toString() == *edited.uid)
+            renamed = r.value("tenHopDong").toString();
+    EXPECT_EQ(renamed, "Trường Quốc tế Mới (sửa)");
     vx::http::resetConnections();
     demo.kill();
     demo.waitForFinished();

@@ -35,31 +35,33 @@ void editorJson(httplib::Response &res, const ordered_json &body, int status = 2
 
 } // namespace
 
-static demo::Routes contractsEditorRoutes("contracts_editor", [](httplib::Server &server, demo::Context &) {
-    server.Get("/hdsomoi", [](const httplib::Request &, httplib::Response &res) {
-        EditorRequests &state = editorRequests();
-        std::lock_guard lock(state.mutex);
-        ordered_json answer;
-        answer["soMoi"] = "KD-" + std::to_string(2026000 + state.nextCode++);
-        editorJson(res, answer);
-    });
-
-    server.Post("/hdupdate", [](const httplib::Request &req, httplib::Response &res) {
-        ordered_json body = ordered_json::parse(req.body, nullptr, false);
-        if (!body.is_object()) {
-            editorJson(res, { { "success", false }, { "message", "body is not a JSON object" } }, 400);
-            return;
-        }
-        {
+static demo::Routes contractsEditorRoutes(
+    "contracts_editor", [](httplib::Server &server, demo::Context &) {
+        server.Get("/hdsomoi", [](const httplib::Request &, httplib::Response &res) {
             EditorRequests &state = editorRequests();
             std::lock_guard lock(state.mutex);
-            state.savedBodies.push_back(req.body);
-        }
-        std::printf("hdupdate: %s\n", req.body.c_str());
-        std::fflush(stdout);
-        demo::contracts_store::putContract(std::move(body));
-        ordered_json answer;
-        answer["success"] = true;
-        editorJson(res, answer);
+            ordered_json answer;
+            answer["soMoi"] = "KD-" + std::to_string(2026000 + state.nextCode++);
+            editorJson(res, answer);
+        });
+
+        server.Post("/hdupdate", [](const httplib::Request &req, httplib::Response &res) {
+            ordered_json body = ordered_json::parse(req.body, nullptr, false);
+            if (!body.is_object()) {
+                editorJson(
+                    res, { { "success", false }, { "message", "body is not a JSON object" } }, 400);
+                return;
+            }
+            {
+                EditorRequests &state = editorRequests();
+                std::lock_guard lock(state.mutex);
+                state.savedBodies.push_back(req.body);
+            }
+            std::printf("hdupdate: %s\n", req.body.c_str());
+            std::fflush(stdout);
+            demo::contracts_store::putContract(std::move(body));
+            ordered_json answer;
+            answer["success"] = true;
+            editorJson(res, answer);
+        });
     });
-});
