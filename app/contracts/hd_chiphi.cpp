@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "contracts/contracts_log.h"
 #include "contracts/hd_moi.h"
@@ -29,6 +30,7 @@
 #include "data/models/contract_costs_models.h"
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
+#include "ui/question_dialog.h"
 
 namespace vx::contracts {
 namespace {
@@ -398,9 +400,39 @@ const CostDescriptor &ngoaiGiaoDescriptor()
     return d;
 }
 
-// The machine kind's amounts, the range check of its condition and its save
-// are added with the wage kind; until then its dialog lists, edits into the
-// form and deletes.
+namespace {
+
+// g × t ÷ k in this order in floating point; an empty depreciation counts
+// as 1, a depreciation of 0 gives nothing at all.
+std::vector<qint64> machineAmounts(const CostFormValues &v)
+{
+    const qint64 price = v.whole(col("donGiaMay")).value_or(0);
+    const double condition = v.decimal(col("tinhTrangThietBi")).value_or(0.0);
+    const qint64 depreciation = v.whole(col("khauHao")).value_or(1);
+    const qint64 count = v.whole(col("soLuongCap")).value_or(0);
+    if (depreciation == 0)
+        return { 0, 0 };
+    const qint64 perMachine = nearestWhole(double(price) * condition / double(depreciation));
+    const __int128 monthly = __int128(perMachine) * count;
+    const qint64 monthlyClamped = monthly > std::numeric_limits<qint64>::max()
+        ? std::numeric_limits<qint64>::max()
+        : monthly < std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::min()
+                                                       : qint64(monthly);
+    return { perMachine, monthlyClamped };
+}
+
+} // namespace
+
+QString machineConditionCheck(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Bắt buộc");
+    const std::optional<double> v = numtext::parseDecimal(text);
+    if (!v || *v < 0 || *v > 1)
+        return QStringLiteral("Giá trị từ 0 đến 1");
+    return {};
+}
+
 const CostDescriptor &mayMocDescriptor()
 {
     static const CostDescriptor d {
@@ -424,7 +456,8 @@ const CostDescriptor &mayMocDescriptor()
                     return QString::number(
                                percentOf(numtext::parseDecimal(text).value_or(0.0)))
                         + QLatin1Char('%');
-                } },
+                },
+                machineConditionCheck },
             wholeField("Khấu hao *", "khauHao", 2),
             wholeField("Số lượng cấp *", "soLuongCap", 3),
             textField("Ghi chú", "ghiChu", 3),
@@ -433,7 +466,7 @@ const CostDescriptor &mayMocDescriptor()
             amountBox("Thành tiền tháng: ", "thanhTienThang", "soLuongCap") },
         .watched = { col("donGiaMay"), col("tinhTrangThietBi"), col("khauHao"),
             col("soLuongCap") },
-        .formula = {},
+        .formula = machineAmounts,
         .rowText = [](const CostLine &l) -> CostRowText {
             const QVariant t = l.value(col("tinhTrangThietBi"));
             const double condition = vx::data::value::isNull(t) ? 0.0 : t.toDouble();
@@ -443,6 +476,40 @@ const CostDescriptor &mayMocDescriptor()
                     + QStringLiteral("% | Số lượng: ")
                     + QString::number(lineWhole(l, "soLuongCap")),
                 lineWhole(l, "thanhTienThang") };
+        },
+    };
+    return d;
+}
+
+const CostDescriptor &luongDescriptor()
+{
+    static const CostDescriptor d {
+        .key = QStringLiteral("Luong"),
+        .table = QStringLiteral("LinkLuong"),
+        .ops = costOpsFor<LinkLuongModel>(),
+        .title = QStringLiteral("Chi phí Lương - "),
+        .addHeading = QStringLiteral("Thêm lương mới"),
+        .editHeading = QStringLiteral("Chỉnh sửa lương"),
+        .listHeading = QStringLiteral("Danh sách lương ("),
+        .emptyText = QStringLiteral("Chưa có lương nào"),
+        .fields = {
+            textField("Hạng mục *", "hangMuc", 1, true),
+            textField("Mô tả", "moTa", 1),
+            wholeField("Đơn giá *", "donGia", 1),
+            decimalField("Số lượng *", "soLuong", 1),
+        },
+        .amounts = { amountBox("Thành tiền: ", "thanhTien", "soLuong") },
+        .watched = { col("donGia"), col("soLuong") },
+        .formula = [](const CostFormValues &v) -> std::vector<qint64> {
+            return { nearestWhole(double(v.whole(col("donGia")).value_or(0))
+                * v.decimal(col("soLuong")).value_or(0.0)) };
+        },
+        .rowText = [](const CostLine &l) -> CostRowText {
+            return { lineText(l, "hangMuc"),
+                QStringLiteral("Mô tả: ") + lineText(l, "moTa") + QStringLiteral(" | Số lượng: ")
+                    + lineDecimal(l, "soLuong") + QStringLiteral(" | Đơn giá: ")
+                    + groupedNumber(lineWhole(l, "donGia")),
+                lineWhole(l, "thanhTien") };
         },
     };
     return d;
@@ -976,6 +1043,10 @@ QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
         *busy = false;
         co_return;
     }
+    // The line under edit is gone: an update would name a uid no row has.
+    if (self && self->m_isEditing && self->m_editingRecord
+        && lineText(*self->m_editingRecord, "uid") == uid)
+        self->_exitEditMode();
     const nlohmann::ordered_json payload = costDeletePayload(d.table, uid);
     co_await HDChiPhi::_sendDataToServer(payload); // the answer changes nothing here
     try {
@@ -1082,6 +1153,10 @@ HDChiPhi::Dialog *HDChiPhi::_MayMocDialog(const HDChiPhiContext &ctx, QWidget *p
 {
     return new Dialog(vx::contracts::mayMocDescriptor(), ctx, parent);
 }
+HDChiPhi::Dialog *HDChiPhi::_LuongDialog(const HDChiPhiContext &ctx, QWidget *parent)
+{
+    return new Dialog(vx::contracts::luongDescriptor(), ctx, parent);
+}
 
 HDChiPhi::Dialog *HDChiPhi::showOver(QWidget *context, Dialog *dialog)
 {
@@ -1118,4 +1193,41 @@ HDChiPhi::Dialog *HDChiPhi::_showNgoaiGiaoDialog(QWidget *context, const HDChiPh
 HDChiPhi::Dialog *HDChiPhi::_showMayMocDialog(QWidget *context, const HDChiPhiContext &ctx)
 {
     return showOver(context, _MayMocDialog(ctx, vx::Navigator::of(context) ? nullptr : context));
+}
+HDChiPhi::Dialog *HDChiPhi::_showLuongDialog(QWidget *context, const HDChiPhiContext &ctx)
+{
+    return showOver(context, _LuongDialog(ctx, vx::Navigator::of(context) ? nullptr : context));
+}
+
+QDialog *HDChiPhi::editCost(QWidget *context, const HDChiPhiContext &ctx)
+{
+    using Opener = Dialog *(*)(QWidget *, const HDChiPhiContext &);
+    const std::pair<const char *, Opener> openers[] = {
+        { "VatLieu", &_showVatLieuDialog },
+        { "CVDinhKy", &_showDinhKyDialog },
+        { "LeTetTCa", &_showLeTetTCDialog },
+        { "PhuCap", &_showPhuCapDialog },
+        { "NgoaiGiao", &_showNgoaiGiaoDialog },
+        { "MayMoc", &_showMayMocDialog },
+        { "Luong", &_showLuongDialog },
+    };
+    for (const auto &[key, open] : openers)
+        if (ctx.costType == QLatin1String(key))
+            return open(context, ctx);
+    return _showErrorDialog(context);
+}
+
+QDialog *HDChiPhi::_showErrorDialog(QWidget *context)
+{
+    const QList<vx::ui::QuestionButton> buttons {
+        { QStringLiteral("costErrorOk"), QStringLiteral("OK"), 1, QColor(), true },
+    };
+    vx::ui::BarrierDialog *alert = vx::ui::makeQuestionDialog(context,
+        QStringLiteral("costTypeError"), QStringLiteral("Lỗi"),
+        QStringLiteral("Loại chi phí không hợp lệ"), buttons);
+    if (vx::Navigator *nav = context ? vx::Navigator::of(context) : nullptr)
+        nav->showDialog(alert);
+    else
+        alert->show();
+    return alert;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The cost items of a contract month: the total of one kind from the local
-// table, the backend's generic write, and the one cost-item dialog that six
+// table, the backend's generic write, and the one cost-item dialog that seven
 // descriptors (materials, periodic work, holiday and overtime work,
-// allowances, customer relations, machines) turn into six dialogs.
+// allowances, customer relations, machines, wages) turn into seven dialogs.
 
 #include <QCoroTask>
 #include <QList>
@@ -19,6 +19,7 @@
 #include "ui/barrier_dialog.h"
 
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -112,8 +113,8 @@ struct CostDescriptor {
     std::vector<CostAmountField> amounts;
     // The inputs whose every change recomputes the amounts.
     QStringList watched;
-    // The amounts, in the order of `amounts`. A kind without one yet cannot
-    // save (its list, edit and delete still work).
+    // The amounts, in the order of `amounts`. A kind without one cannot save
+    // (its list, edit and delete still work).
     std::function<std::vector<qint64>(const CostFormValues &)> formula;
     std::function<CostRowText(const CostLine &)> rowText;
 };
@@ -124,6 +125,11 @@ const CostDescriptor &leTetTCDescriptor();
 const CostDescriptor &phuCapDescriptor();
 const CostDescriptor &ngoaiGiaoDescriptor();
 const CostDescriptor &mayMocDescriptor();
+const CostDescriptor &luongDescriptor();
+
+// The machine condition's own check: "Bắt buộc" when blank, "Giá trị từ 0
+// đến 1" for what is no number or lies outside 0…1; empty when it passes.
+QString machineConditionCheck(const QString &text);
 
 // The backend's payloads, keys in order.
 nlohmann::ordered_json costWritePayload(
@@ -222,12 +228,20 @@ public:
     static QString _uuid();
 
     using Dialog = vx::contracts::CostItemDialog;
+
+    // Opens the dialog of ctx.costType over `context` (the editor) and returns
+    // at once with it; any other text than the seven keys, compared exactly,
+    // opens the "Lỗi" alert instead and returns that.
+    static QDialog *editCost(QWidget *context, const HDChiPhiContext &ctx);
+    static QDialog *_showErrorDialog(QWidget *context);
+
     static Dialog *_VatLieuDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
     static Dialog *_DinhKyDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
     static Dialog *_LeTetTCDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
     static Dialog *_PhuCapDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
     static Dialog *_NgoaiGiaoDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
     static Dialog *_MayMocDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
+    static Dialog *_LuongDialog(const HDChiPhiContext &ctx, QWidget *parent = nullptr);
 
     // Each shows its dialog over `context` (the editor) through its
     // navigator, 90% of the window each way; a click outside closes it.
@@ -237,6 +251,7 @@ public:
     static Dialog *_showPhuCapDialog(QWidget *context, const HDChiPhiContext &ctx);
     static Dialog *_showNgoaiGiaoDialog(QWidget *context, const HDChiPhiContext &ctx);
     static Dialog *_showMayMocDialog(QWidget *context, const HDChiPhiContext &ctx);
+    static Dialog *_showLuongDialog(QWidget *context, const HDChiPhiContext &ctx);
 
 private:
     static Dialog *showOver(QWidget *context, Dialog *dialog);

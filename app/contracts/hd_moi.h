@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 struct LinkHopDongModel;
@@ -91,5 +96,67 @@ private:
     HDDerivedFigures m_figures;
     CostTotals m_costs {};
 };
+
+// ------------------------------------------------------------ the editor's data
+
+// The month of a period: "2026-06" and "2026-06-15…" become "2026-06-01";
+// any other text (the empty one too) stays as it is. The digits are not read.
+QString _formatToFirstDayOfMonth(const QString &text);
+
+// Whether the editor may change the contract: always for a new one (or an
+// edit without a record) and for an administrator (role lower-cased, not
+// trimmed, "admin"); otherwise only when its month is, as exact text, the
+// current or the next period.
+bool _canEditThang(bool isEdit, const LinkHopDongModel *contract, const QString &userRole,
+    const QString &currentPeriod, const QString &nextPeriod);
+
+// A field's text as the body reads it: trimmed, empty as none; a text that is
+// no number, or whose number is not finite or out of range, is none too.
+std::optional<qint64> _parseInt(const QString &text);
+std::optional<double> _parseDouble(const QString &text);
+
+// What the editor holds when its body is built: the texts of its fields and
+// selections under their columns ("tenHopDong", "vungMien", …, "thang",
+// "nguoiTao"), the held dates and the contract's uid when it is edited.
+struct HDMoiEntries {
+    QHash<QString, QString> texts;
+    std::optional<QDate> startDate;
+    std::optional<QDate> endDate;
+    std::optional<QString> uid;
+
+    QString text(const char *column) const { return texts.value(QString::fromLatin1(column)); }
+    HDMoiInputs inputs() const;
+};
+
+// The columns of the editor's text and number fields, in form order.
+const QStringList &hdMoiFieldColumns();
+// The thirteen fields whose every change recomputes the figures.
+const QStringList &hdMoiRecomputingColumns();
+
+// The entries of an opened contract: texts as stored (absent as empty), the
+// four worker figures in their shortest real form ("5.0"), whole numbers as
+// plain digits, dates parsed from ISO-8601 and shown as "yyyy-MM-dd" (a date
+// that does not parse is shown as stored and not held), the status absent as
+// "Duy trì" and the month as stored (absent: the current period's month).
+HDMoiEntries _loadContractData(const LinkHopDongModel &contract, const QString &currentPeriod);
+
+// The body POSTed to /hdupdate: 57 keys in their fixed order, then "uid" when
+// one is given. Texts are trimmed and an empty one is null; numbers that do
+// not read are null; reals keep their fraction ("5.0").
+nlohmann::ordered_json _prepareContractData(
+    const HDMoiEntries &entries, const HDDerivedFigures &figures, const CostTotals &costs);
+
+// A fixed list of choices with `current` appended when it is set and not among them.
+QStringList _buildSafeDropdownItems(const QStringList &fixed, const QString &current);
+
+// GET /hdsomoi: the next business code as text, or none for any failure
+// (logged, never shown).
+QCoro::Task<std::optional<QString>> fetchNextBusinessCode();
+
+// POST /hdupdate. Throws vx::Error with the text the editor shows after
+// "Lỗi: ": for a refusal, no answer or an answer that is no JSON object
+// "Exception: Không thể kết nối đến server: " and the cause; for an answer
+// whose "success" is false, its message.
+QCoro::Task<> submitContract(nlohmann::ordered_json body);
 
 } // namespace vx::contracts

@@ -148,6 +148,33 @@ TEST_F(CostDialogTest, EachKindComputesItsAmountsFromThePresentInputs)
             { { "donGia", "100" }, { "soLuongNhanVien", "2" }, { "thoiGianCungCapDVT", "3" },
                 { "phanBoTrenThang", "4" } },
             { 200 } },
+        { "wage: 150000 x 2.5", luongDescriptor(),
+            { { "donGia", "150000" }, { "soLuong", "2.5" } }, { 375000 } },
+        { "wage: 3 x 0.5 rounds the half up", luongDescriptor(),
+            { { "donGia", "3" }, { "soLuong", "0.5" } }, { 2 } },
+        { "wage: a decimal comma is no value", luongDescriptor(),
+            { { "donGia", "3" }, { "soLuong", "1,5" } }, { 0 } },
+        { "wage: a negative quantity", luongDescriptor(),
+            { { "donGia", "150000" }, { "soLuong", "-2" } }, { -300000 } },
+        { "wage: nan", luongDescriptor(), { { "donGia", "150000" }, { "soLuong", "nan" } }, { 0 } },
+        { "machine: 900 x 0.8 / 6, two of them", mayMocDescriptor(),
+            { { "donGiaMay", "900" }, { "tinhTrangThietBi", "0.8" }, { "khauHao", "6" },
+                { "soLuongCap", "2" } },
+            { 120, 240 } },
+        { "machine: 16.67 rounds to 17", mayMocDescriptor(),
+            { { "donGiaMay", "100" }, { "tinhTrangThietBi", "0.5" }, { "khauHao", "3" } },
+            { 17, 0 } },
+        { "machine: no depreciation gives nothing", mayMocDescriptor(),
+            { { "donGiaMay", "900" }, { "tinhTrangThietBi", "0.8" }, { "khauHao", "0" },
+                { "soLuongCap", "2" } },
+            { 0, 0 } },
+        { "machine: an empty depreciation counts as 1", mayMocDescriptor(),
+            { { "donGiaMay", "900" }, { "tinhTrangThietBi", "0.5" }, { "soLuongCap", "3" } },
+            { 450, 1350 } },
+        { "machine: an infinite condition is no value", mayMocDescriptor(),
+            { { "donGiaMay", "900" }, { "tinhTrangThietBi", "inf" }, { "khauHao", "1" },
+                { "soLuongCap", "3" } },
+            { 0, 0 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,12 +225,14 @@ TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
     EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "80%");
     shoot(dialog, "cost_dialog_maymoc.png");
 
-    // Editing a line fills the form; its amounts and save come with the wage kind.
+    // Editing a line fills the form and recomputes from it.
     click(shown[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
     EXPECT_TRUE(dialog->isEditing());
     EXPECT_EQ(dialog->field(QStringLiteral("tinhTrangThietBi"))->text(), "0.8");
     EXPECT_EQ(dialog->field(QStringLiteral("donGiaMay"))->text(), "0");
-    EXPECT_FALSE(button(dialog, "saveButton")->isEnabled());
+    EXPECT_EQ(dialog->field(QStringLiteral("soLuongCap"))->text(), "2");
+    EXPECT_EQ(dialog->amount(1), 0);
+    EXPECT_TRUE(button(dialog, "saveButton")->isEnabled());
 
     click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("deleteButton")));
     ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
@@ -215,7 +244,11 @@ TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
     ASSERT_EQ(calls->size(), 1);
     EXPECT_EQ(calls->first().key, "MayMoc");
     EXPECT_EQ(calls->first().total, 1234567);
-    EXPECT_TRUE(dialog->isEditing()); // deleting leaves the edit mode alone
+    // The deleted line was the one under edit: the form leaves it, so no
+    // update can be posted for a uid no row has any more.
+    EXPECT_FALSE(dialog->isEditing());
+    EXPECT_EQ(dialog->field(QStringLiteral("loaiMay"))->text(), "");
+    EXPECT_EQ(labelText(dialog, "formHeading"), "Thêm máy móc mới");
     EXPECT_EQ(noticeText(), "");
 }
 
@@ -470,6 +503,214 @@ TEST_F(CostDialogTest, TheOpenersShowEachKindOverTheEditorAndAClickOutsideCloses
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dialog.isNull());
     }
+}
+
+TEST_F(CostDialogTest, TheMachineConditionMustLieBetweenZeroAndOne)
+{
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        { "", "Bắt buộc" },
+        { "   ", "Bắt buộc" },
+        { "1.2", "Giá trị từ 0 đến 1" },
+        { "-0.1", "Giá trị từ 0 đến 1" },
+        { "abc", "Giá trị từ 0 đến 1" },
+        { "nan", "Giá trị từ 0 đến 1" },
+        { "0,5", "Giá trị từ 0 đến 1" },
+        { "0", "" },
+        { "1", "" },
+        { " 0.85 ", "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(machineConditionCheck(QString::fromUtf8(c.text)), QString::fromUtf8(c.message))
+            << c.text;
+
+    // On the form: an empty depreciation computes as 1 but cannot be saved.
+    CostItemDialog *dialog = openLoaded(mayMocDescriptor());
+    type(dialog, "loaiMay", QStringLiteral("Máy chà sàn"));
+    type(dialog, "donGiaMay", QStringLiteral("900"));
+    type(dialog, "tinhTrangThietBi", QStringLiteral("1.2"));
+    type(dialog, "soLuongCap", QStringLiteral("1"));
+    EXPECT_EQ(dialog->amount(0), 1080);
+    click(button(dialog, "saveButton"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_message"), "Giá trị từ 0 đến 1");
+    EXPECT_EQ(labelText(dialog, "khauHao_message"), "Bắt buộc");
+    EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 0);
+    EXPECT_EQ(backend.count(), 0);
+    shoot(dialog, "cost_dialog_maymoc_checks.png");
+}
+
+TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)
+{
+    CostItemDialog *dialog = openLoaded(luongDescriptor());
+    EXPECT_EQ(labelText(dialog, "costTitle"), "Chi phí Lương - Tòa nhà Sông Hồng");
+    EXPECT_EQ(labelText(dialog, "formHeading"), "Thêm lương mới");
+    EXPECT_EQ(labelText(dialog, "emptyText"), "Chưa có lương nào");
+    EXPECT_EQ(labelText(dialog, "listHeading"), "Danh sách lương (0 mục)");
+    type(dialog, "hangMuc", QStringLiteral(" Tổ trưởng "));
+    type(dialog, "donGia", QStringLiteral("150000"));
+    type(dialog, "soLuong", QStringLiteral("2"));
+    EXPECT_EQ(labelText(dialog, "amount_thanhTien"), "Thành tiền: 300.000");
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1 && rows(dialog).size() == 1; }));
+
+    const QVariantMap row = select(QStringLiteral("SELECT * FROM LinkLuong")).first();
+    const QString uid = row.value("uid").toString();
+    EXPECT_EQ(QString::fromUtf8(backend.requestsTo("/universal").first().body),
+        QStringLiteral(R"({"table":"LinkLuong","action":"insert","data":{"UID":"%1",)"
+                       R"("HopDongID":"hd-1","Thang":"2026-06-01","NguoiTao":"quanly2",)"
+                       R"("MaKinhDoanh":"KD101","HangMuc":"Tổ trưởng","MoTa":"","DonGia":150000,)"
+                       R"("SoLuong":2.0,"ThanhTien":300000}})")
+            .arg(uid));
+    EXPECT_EQ(calls->last().key, "Luong");
+    EXPECT_EQ(calls->last().total, 300000);
+    EXPECT_EQ(labelText(rows(dialog)[0], "rowTitle"), "Tổ trưởng");
+    EXPECT_EQ(labelText(rows(dialog)[0], "rowSubtitle"),
+        "Mô tả:  | Số lượng: 2.0 | Đơn giá: 150.000");
+    EXPECT_EQ(labelText(rows(dialog)[0], "rowAmount"), "300.000 VND");
+    EXPECT_EQ(dialog->field(QStringLiteral("hangMuc"))->text(), "");
+    EXPECT_EQ(dialog->amount(0), 0);
+
+    // Edit: the form takes the line, the update keeps its id and month.
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa lương");
+    EXPECT_EQ(dialog->field(QStringLiteral("donGia"))->text(), "150000");
+    EXPECT_EQ(dialog->field(QStringLiteral("soLuong"))->text(), "2.0");
+    EXPECT_EQ(dialog->amount(0), 300000);
+    EXPECT_EQ(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton"))->toolTip(),
+        "Hủy chỉnh sửa");
+    shoot(dialog, "cost_dialog_luong_edit.png");
+    type(dialog, "soLuong", QStringLiteral("2.5"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 2; }));
+    const QVariantMap update = universalBodies().last();
+    EXPECT_EQ(update.value("action").toString(), "update");
+    EXPECT_EQ(update.value("data").toMap().value("UID").toString(), uid);
+    EXPECT_EQ(update.value("data").toMap().value("ThanhTien").toLongLong(), 375000);
+    EXPECT_EQ(calls->last().total, 375000);
+    EXPECT_FALSE(dialog->isEditing());
+    ASSERT_TRUE(waitUntil([&] {
+        return !rows(dialog).isEmpty() && labelText(rows(dialog)[0], "rowAmount") == "375.000 VND";
+    }));
+
+    // Delete the line under edit: the form leaves it and nothing is updated.
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    ASSERT_TRUE(dialog->isEditing());
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("deleteButton")));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 3; }));
+    EXPECT_FALSE(dialog->isEditing());
+    EXPECT_EQ(calls->last().total, 0);
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QLabel *>(QStringLiteral("emptyText"))->isVisible(); }));
+    type(dialog, "hangMuc", QStringLiteral("x"));
+    type(dialog, "donGia", QStringLiteral("1"));
+    type(dialog, "soLuong", QStringLiteral("1"));
+    EXPECT_EQ(button(dialog, "saveButton")->text(), "Lưu");
+    EXPECT_EQ(universalBodies().last().value("action").toString(), "delete");
+}
+
+TEST_F(CostDialogTest, AMachineLineIsSavedAndUpdatedWithBothAmounts)
+{
+    CostItemDialog *dialog = openLoaded(mayMocDescriptor());
+    type(dialog, "loaiMay", QStringLiteral("Máy chà sàn"));
+    type(dialog, "tenMay", QStringLiteral(" CS-50 "));
+    type(dialog, "donGiaMay", QStringLiteral("900"));
+    type(dialog, "tinhTrangThietBi", QStringLiteral("0.8"));
+    type(dialog, "khauHao", QStringLiteral("6"));
+    type(dialog, "soLuongCap", QStringLiteral("2"));
+    EXPECT_EQ(labelText(dialog, "amount_thanhTienMay"), "Thành tiền máy: 120");
+    EXPECT_EQ(labelText(dialog, "amount_thanhTienThang"), "Thành tiền tháng: 240");
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1 && rows(dialog).size() == 1; }));
+    const QVariantMap row = select(QStringLiteral("SELECT * FROM LinkMayMoc")).first();
+    EXPECT_EQ(row.value("tenMay").toString(), "CS-50");
+    EXPECT_EQ(row.value("thanhTienMay").toLongLong(), 120);
+    EXPECT_EQ(row.value("thanhTienThang").toLongLong(), 240);
+    const QByteArray sent = backend.requestsTo("/universal").first().body;
+    EXPECT_TRUE(sent.contains(R"("DonGiaMay":900,"TinhTrangThietBi":0.8,"KhauHao":6,)"
+                              R"("ThanhTienMay":120,"SoLuongCap":2,"ThanhTienThang":240,"GhiChu":""})"))
+        << sent.toStdString();
+    EXPECT_EQ(calls->last().key, "MayMoc");
+    EXPECT_EQ(calls->last().total, 240);
+
+    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa máy móc");
+    EXPECT_EQ(dialog->field(QStringLiteral("tinhTrangThietBi"))->text(), "0.8");
+    EXPECT_EQ(dialog->field(QStringLiteral("khauHao"))->text(), "6");
+    EXPECT_EQ(dialog->amount(1), 240);
+    type(dialog, "soLuongCap", QStringLiteral("5"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 2; }));
+    EXPECT_EQ(calls->last().total, 600);
+    const QVariantMap data = universalBodies().last().value("data").toMap();
+    EXPECT_EQ(data.value("UID").toString(), row.value("uid").toString());
+    EXPECT_EQ(data.value("SoLuongCap").toLongLong(), 5);
+    EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 1);
+}
+
+TEST_F(CostDialogTest, WithoutASavedContractTheWageAndMachineKindsCannotSaveEither)
+{
+    for (const CostDescriptor *d : { &luongDescriptor(), &mayMocDescriptor() }) {
+        SCOPED_TRACE(d->key.toStdString());
+        CostItemDialog *dialog = open(*d, context(std::nullopt));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(button(dialog, "saveButton")->isEnabled());
+        for (const CostFormField &f : d->fields)
+            type(dialog, qPrintable(f.column), f.kind == CostInput::Text ? QStringLiteral("a")
+                                                                          : QStringLiteral("1"));
+        run(dialog->_saveRecord());
+        EXPECT_EQ(count(d->table), 0);
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_TRUE(calls->isEmpty());
+}
+
+TEST_F(CostDialogTest, EditCostOpensTheDialogOfExactlyItsKeyElseTheErrorAlert)
+{
+    const struct {
+        const char *costType;
+        const char *title; // none: the error alert
+    } cases[] = {
+        { "VatLieu", "Chi phí Vật tư - " },
+        { "CVDinhKy", "Chi phí CV Định kỳ - " },
+        { "LeTetTCa", "Chi phí Lễ tết Tăng ca - " },
+        { "PhuCap", "Chi phí Phụ cấp - " },
+        { "NgoaiGiao", "Chi phí Ngoại giao - " },
+        { "MayMoc", "Chi phí Máy móc - " },
+        { "Luong", "Chi phí Lương - " },
+        { "luong", nullptr },
+        { "LeTetTC", nullptr },
+        { "", nullptr },
+        { "VatLieu ", nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.costType);
+        HDChiPhiContext ctx = context();
+        ctx.costType = QString::fromUtf8(c.costType);
+        QPointer<QDialog> shown = HDChiPhi::editCost(home, ctx);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(nav->dialogCount(), 1);
+        auto *costDialog = qobject_cast<CostItemDialog *>(shown.data());
+        if (c.title) {
+            ASSERT_NE(costDialog, nullptr);
+            EXPECT_EQ(costDialog->descriptor().key, ctx.costType);
+            EXPECT_EQ(labelText(costDialog, "costTitle"),
+                QString::fromUtf8(c.title) + QStringLiteral("Tòa nhà Sông Hồng"));
+            shown->close();
+        } else {
+            EXPECT_EQ(costDialog, nullptr);
+            EXPECT_EQ(labelText(shown, "questionTitle"), "Lỗi");
+            EXPECT_EQ(labelText(shown, "questionText"), "Loại chi phí không hợp lệ");
+            if (qstrlen(c.costType) == 0)
+                shoot(shown, "cost_type_error.png");
+            click(shown->findChild<QPushButton *>(QStringLiteral("costErrorOk")));
+        }
+        EXPECT_EQ(nav->dialogCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(backend.requestsTo("/universal").size(), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "contracts_store.h"
 #include "demo.h"
 
 namespace {
@@ -272,6 +273,26 @@ void contractsJson(httplib::Response &res, const ordered_json &body, int status 
 }
 
 } // namespace
+
+std::string demo::contracts_store::putContract(ordered_json row)
+{
+    ContractsDemoState &state = contractsState();
+    std::lock_guard lock(state.mutex);
+    ordered_json &rows = state.tables["LinkHopDong"];
+    if (!row.contains("uid") || !row["uid"].is_string()) {
+        static int made = 0;
+        row["uid"] = "hd-demo-new-" + std::to_string(++made);
+    }
+    const std::string uid = row["uid"];
+    for (ordered_json &old : rows)
+        if (old.value("uid", std::string()) == uid) {
+            for (const auto &[key, value] : row.items())
+                old[key] = value;
+            return uid;
+        }
+    rows.push_back(row);
+    return uid;
+}
 
 static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, demo::Context &) {
     server.Get("/current-user", [](const httplib::Request &, httplib::Response &res) {
