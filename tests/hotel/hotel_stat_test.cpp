@@ -2,6 +2,7 @@
 // the three figures from the local tables, the whole-history download against
 // the fake backend, and the tiles that open the trend screens.
 #include <QComboBox>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "core/errors.h"
 #include "hotel/hub/hs_stat.h"
 #include "hotel_fixture.h"
+#include "support/demo_backend_process.h"
 
 using namespace vx::test;
 namespace hs = vx::hotel;
@@ -296,4 +298,30 @@ TEST_F(StatTest, EachTileOpensItsScreenAsAPage)
         QCoreApplication::processEvents();
         ASSERT_EQ(nav->depth(), 2);
     }
+}
+
+TEST_F(HubTest, TheDemoServesAWholeHistoryLongerThanTheOrderDownload)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, {"--client-key", "khoa_thu_nghiem"});
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject {{"backend_url", base}, {"client_signing_key", "khoa_thu_nghiem"}});
+    run(db().database());
+
+    run(hs::syncDonHang("quanly2"));
+    const int recent = column("SELECT soPhieu FROM donhang").size();
+    run(hs::syncOrderHistory("quanly2"));
+    EXPECT_GT(column("SELECT soPhieu FROM donhang").size(), recent);
+    EXPECT_FALSE(column("SELECT uid FROM chitietdon").isEmpty());
+    EXPECT_TRUE(column("SELECT uid FROM chitietdon WHERE soPhieu NOT IN (SELECT soPhieu FROM donhang)").isEmpty());
+    // Dated back from the real today: this quarter has completed orders and goods.
+    hs::StatFigures figures;
+    run(hs::calculateStats(hs::statPeriod(hs::period::Quarter, QDateTime::currentDateTime()), figures));
+    EXPECT_GT(figures.orders, 0);
+    EXPECT_GT(figures.revenue, 0.0);
+    EXPECT_GT(figures.goods, 0);
+
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
 }
