@@ -26,6 +26,15 @@ QString vx::moneyText(qint64 amount)
     return groupedNumber(amount) + QChar(0x00A0) + QStringLiteral("đ");
 }
 
+QString vx::dongText(std::optional<double> amount)
+{
+    // Beyond this the rounded value no longer fits a whole number of dong.
+    constexpr double Largest = 9.2e18;
+    if (!amount || !std::isfinite(*amount) || std::abs(*amount) > Largest)
+        return QStringLiteral("0 đ");
+    return moneyText(std::llround(*amount));
+}
+
 QString vx::decimalText(double value)
 {
     QString text = QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include "core/errors.h"
@@ -10,11 +11,37 @@ namespace vx::data {
 
 // ---------------------------------------------------------------- DateTime
 
+namespace {
+
+// Years that four digits hold: formatted by hand, which a downloaded list
+// with a date per row does many thousand times (QDateTime::toString parses
+// its pattern on every call). Other years take toString's own form.
+bool fourDigitYear(const QDate &day) { return day.year() >= 1 && day.year() <= 9999; }
+
+QString dayText(const QDate &day)
+{
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return QString::fromLatin1(buf, n);
+}
+
+} // namespace
+
 QString DateTime::toIso() const
 {
     if (!at.isValid())
         return {};
-    QString out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDate day = at.date();
+    QString out;
+    if (fourDigitYear(day)) {
+        const QTime time = at.time();
+        char buf[40];
+        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", day.year(), day.month(),
+            day.day(), time.hour(), time.minute(), time.second(), time.msec());
+        out = QString::fromLatin1(buf, n);
+    } else {
+        out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
     if (microsecond != 0)
         out += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
     if (isUtc())
@@ -24,6 +51,8 @@ QString DateTime::toIso() const
 
 QString DateTime::toDay() const
 {
+    if (at.isValid() && fourDigitYear(at.date()))
+        return dayText(at.date());
     const QString iso = toIso();
     return iso.left(iso.indexOf(QLatin1Char('T')));
 }
@@ -213,8 +242,96 @@ std::optional<double> parseDecimal(QStringView text)
     return d;
 }
 
+namespace {
+
+bool asciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int digitsAt(QStringView text, qsizetype at, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n = n * 10 + (text[at + i].unicode() - u'0');
+    return n;
+}
+
+bool digitsThere(QStringView text, qsizetype at, int count)
+{
+    if (at + count > text.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!asciiDigit(text[at + i]))
+            return false;
+    return true;
+}
+
+std::optional<DateTime> isoValue(const QDate &day, int hour, int minute, int second, int micros, bool utc)
+{
+    if (!day.isValid())
+        return std::nullopt;
+    const QTime time(hour, minute, second, micros / 1000);
+    if (!time.isValid())
+        return std::nullopt;
+    if (utc)
+        return DateTime::utc(day, time, micros % 1000);
+    return DateTime::local(day, time, micros % 1000);
+}
+
+// The form the backend sends ("2024-05-01", then "T" or a blank and
+// "07:30", ":15", ".123456", "Z" as far as given), read without the
+// expression; false for any other text, which the expression then reads.
+bool readCommonIso(QStringView text, std::optional<DateTime> &out)
+{
+    const qsizetype n = text.size();
+    if (!digitsThere(text, 0, 4) || n < 10 || text[4] != u'-' || !digitsThere(text, 5, 2) || text[7] != u'-'
+        || !digitsThere(text, 8, 2))
+        return false;
+    const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    int hour = 0, minute = 0, second = 0, micros = 0;
+    bool utc = false;
+    qsizetype i = 10;
+    if (i < n) {
+        if ((text[i] != u'T' && text[i] != u' ') || !digitsThere(text, i + 1, 2) || i + 3 >= n || text[i + 3] != u':'
+            || !digitsThere(text, i + 4, 2))
+            return false;
+        hour = digitsAt(text, i + 1, 2);
+        minute = digitsAt(text, i + 4, 2);
+        i += 6;
+        if (i < n && text[i] == u':') {
+            if (!digitsThere(text, i + 1, 2))
+                return false;
+            second = digitsAt(text, i + 1, 2);
+            i += 3;
+            if (i < n && (text[i] == u'.' || text[i] == u',')) {
+                const qsizetype first = ++i;
+                while (i < n && asciiDigit(text[i]))
+                    ++i;
+                if (i == first)
+                    return false;
+                // Six digits at most, padded to six: microseconds.
+                const qsizetype used = std::min<qsizetype>(i - first, 6);
+                micros = digitsAt(text, first, int(used));
+                for (qsizetype k = used; k < 6; ++k)
+                    micros *= 10;
+            }
+        }
+        if (i + 1 == n && (text[i] == u'Z' || text[i] == u'z')) {
+            utc = true;
+            ++i;
+        }
+        if (i != n)
+            return false;
+    }
+    out = isoValue(day, hour, minute, second, micros, utc);
+    return true;
+}
+
+} // namespace
+
 std::optional<DateTime> parseIso(QStringView text)
 {
+    std::optional<DateTime> common;
+    if (readCommonIso(text, common))
+        return common;
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
         R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"

@@ -1,5 +1,7 @@
 // The hub's table downloads against the fake backend: the requests as sent,
 // and what each rule leaves in its table for each kind of reply.
+#include <atomic>
+
 #include "core/detach.h"
 #include "core/errors.h"
 #include "hotel_fixture.h"
@@ -168,11 +170,13 @@ TEST_F(HotelDownload, AFailedStatusNamesTheTableAndNotJsonFails)
 TEST_F(HotelDownload, TwoDownloadsOfOneTableRunOneAfterTheOther)
 {
     auto gate = std::make_shared<ReplyGate>();
-    QList<bool> gateOpenOnArrival;
-    int calls = 0;
+    // Written on the server's thread: -1 until the request has been answered,
+    // then whether the gate was open when it arrived.
+    std::atomic<int> firstSawOpen {-1}, secondSawOpen {-1};
+    std::atomic<int> calls {0};
     backend.on("GET", "/hoteldonhang/.*", [&, gate](const RecordedRequest &) {
         const int n = ++calls;
-        gateOpenOnArrival << gate->isOpen();
+        (n == 1 ? firstSawOpen : secondSawOpen) = gate->isOpen() ? 1 : 0;
         if (n == 1)
             return Reply::json(R"([{"soPhieu":"A1"},{"soPhieu":"A2"}])").heldBy(gate);
         return Reply::json(R"([{"soPhieu":"A1"},{"soPhieu":"B2"}])");
@@ -196,7 +200,7 @@ TEST_F(HotelDownload, TwoDownloadsOfOneTableRunOneAfterTheOther)
         secondDone = true;
     };
     vx::detach(first());
-    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return firstSawOpen != -1; }));
     vx::detach(second());
     // The second waits for the first: its request has not gone out yet.
     QCoreApplication::processEvents();
@@ -205,7 +209,8 @@ TEST_F(HotelDownload, TwoDownloadsOfOneTableRunOneAfterTheOther)
     ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }));
     EXPECT_EQ(firstError, "");
     EXPECT_EQ(secondError, "");
-    EXPECT_EQ(gateOpenOnArrival, (QList<bool> {false, true}));
+    EXPECT_EQ(firstSawOpen, 0);
+    EXPECT_EQ(secondSawOpen, 1);
     EXPECT_EQ(column("SELECT soPhieu FROM donhang ORDER BY soPhieu"), (QStringList {"A1", "B2"}));
 }
 

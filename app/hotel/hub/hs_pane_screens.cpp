@@ -68,9 +68,3 @@ HSScanScreen::HSScanScreen(const QString &username, QWidget *parent)
     setObjectName(QStringLiteral("HSScanScreen"));
     vx::hotel::fillPaneScreen(this, QStringLiteral("Tra cứu đơn"), m_username);
 }
-
-HSStatScreen::HSStatScreen(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HSStatScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("★ Chỉ số KD ★"));
-}

@@ -17,6 +17,7 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user =
 
 } // namespace vx::hotel
 
+#include "hotel/hub/hs_stat.h" // the business figures
 #include "hotel/orders/order_list_screens.h" // the three order lists
 
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
@@ -47,11 +48,4 @@ public:
 
 private:
     QString m_username;
-};
-
-// The business figures.
-class HSStatScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSStatScreen(QWidget *parent = nullptr);
 };

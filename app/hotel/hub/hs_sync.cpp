@@ -75,8 +75,9 @@ struct KhuVucKhoChiTietRow {
 
 void log(const QString &line) { qCInfo(lcHotelSync).noquote() << line; }
 
-// The reply's body; a status other than 200 fails with the download's own text.
-QCoro::Task<QByteArray> fetchBody(QUrl url, QString name)
+// The reply's body; a status other than 200 fails with the download's own
+// text, "<failure> <status>".
+QCoro::Task<QByteArray> fetchBody(QUrl url, QString failure)
 {
     QByteArray body;
     int failedStatus = 0;
@@ -88,8 +89,7 @@ QCoro::Task<QByteArray> fetchBody(QUrl url, QString name)
         failedBody = e.body();
     }
     if (failedStatus != 0)
-        throw vx::HttpError(failedStatus, failedBody,
-            QStringLiteral("Exception: Failed to sync %1 data. Status code: %2").arg(name).arg(failedStatus));
+        throw vx::HttpError(failedStatus, failedBody, failure + QString::number(failedStatus));
     co_return body;
 }
 
@@ -103,6 +103,11 @@ bool isList(const QByteArray &body)
     return false;
 }
 
+QString failureText(const QString &name)
+{
+    return QStringLiteral("Exception: Failed to sync %1 data. Status code: ").arg(name);
+}
+
 void logFailure(const QString &name, const std::exception_ptr &error)
 {
     qCWarning(lcHotelSync).noquote()
@@ -114,7 +119,8 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
 {
     try {
         TableLock lock = co_await lockTable(table);
-        const QByteArray body = co_await fetchBody(std::move(url), name);
+        const QString failedText = failureText(name);
+        const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
             log(QStringLiteral("Received non-list data for %1, sync aborted for this table.").arg(name));
             co_return;
@@ -133,6 +139,33 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
             log(QStringLiteral("Inserted %1 new %2 records.").arg(count).arg(name));
     } catch (...) {
         logFailure(name, std::current_exception());
+        throw;
+    }
+}
+
+// The whole history of an order table: replaced as replaceAll does, with the
+// history download's own texts.
+template <class M>
+QCoro::Task<> replaceHistory(QString name, QString table, QUrl url)
+{
+    try {
+        TableLock lock = co_await lockTable(table);
+        const QString failure = QStringLiteral("Exception: Failed to sync %1 history. Status code: ").arg(name);
+        const QByteArray body = co_await fetchBody(std::move(url), failure);
+        if (!isList(body))
+            co_return;
+        vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
+        rows.insertPlain();
+        const qsizetype count = rows.rowCount();
+        std::vector<vx::data::TableRows> tables;
+        tables.push_back(std::move(rows));
+        co_await vx::data::replaceTables(std::move(tables));
+        log(QStringLiteral("Local %1 table cleared for full history sync.").arg(name));
+        if (count > 0)
+            log(QStringLiteral("Synced %1 %2 records (full history).").arg(count).arg(name));
+    } catch (...) {
+        qCWarning(lcHotelSync).noquote()
+            << QStringLiteral("Error syncing %1 history: ").arg(name) + vx::describeError(std::current_exception());
         throw;
     }
 }
@@ -157,7 +190,8 @@ QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write
 {
     try {
         TableLock lock = co_await lockTable(table);
-        const QByteArray body = co_await fetchBody(std::move(url), name);
+        const QString failedText = failureText(name);
+        const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body))
             co_return;
         std::pair<QList<M>, std::exception_ptr> read = readUntilFailure<M>(body);
@@ -186,7 +220,8 @@ QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Val
 {
     try {
         TableLock lock = co_await lockTable(table);
-        const QByteArray body = co_await fetchBody(std::move(url), name);
+        const QString failedText = failureText(name);
+        const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
             log(QStringLiteral("No %1 data received from server or empty list").arg(name));
             co_return false;
@@ -282,6 +317,20 @@ QCoro::Task<> syncChiTietDon(QString user)
     const QUrl url = downloadUrl("/hotelchitietdon/", user, readStamp(stamp::ChiTietDon));
     co_await replaceAll<vx::data::ChiTietDonModel>(
         QStringLiteral("ChiTietDon"), QStringLiteral("chitietdon"), url);
+}
+
+QCoro::Task<> syncDonHangHistory(QString user)
+{
+    const QUrl url = downloadUrl("/hoteldonhangall/", user, QString::fromLatin1(HistoryStart));
+    const QString name = QStringLiteral("DonHang"), table = QStringLiteral("donhang");
+    co_await replaceHistory<vx::data::DonHangModel>(name, table, url);
+}
+
+QCoro::Task<> syncChiTietDonHistory(QString user)
+{
+    const QUrl url = downloadUrl("/hotelchitietdonall/", user, QString::fromLatin1(HistoryStart));
+    const QString name = QStringLiteral("ChiTietDon"), table = QStringLiteral("chitietdon");
+    co_await replaceHistory<vx::data::ChiTietDonModel>(name, table, url);
 }
 
 QCoro::Task<> syncDSHang()

@@ -69,6 +69,14 @@ QCoro::Task<> syncTonKho();
 // when it was empty or no list (the table is left as it was).
 QCoro::Task<bool> syncKhuVucKhoChiTiet();
 
+// The user's whole order history ("?last_sync=" the fixed start): replaces
+// donhang or chitietdon as syncDonHang does (a reply that is no array leaves
+// the table); a status other than 200 throws HttpError "Exception: Failed to
+// sync <Name> history. Status code: <status>". Stamps are the caller's.
+inline constexpr auto HistoryStart = "2020-01-01 00:00:00";
+QCoro::Task<> syncDonHangHistory(QString user);
+QCoro::Task<> syncChiTietDonHistory(QString user);
+
 // ---------------------------------------------------------------- version
 
 // A published or installed version: "2.0.1+45".

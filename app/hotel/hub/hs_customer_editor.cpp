@@ -1,0 +1,292 @@
+#include "hotel/hub/hs_customer_editor.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/backend_url.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/settings.h"
+
+Q_LOGGING_CATEGORY(lcHotelCustomerEditor, "vx.hotel.customereditor")
+
+namespace vx::hotel {
+
+using data::KhachHangModel;
+using ::LinkHopDongModel;
+
+void CustomerBody::set(const QString &key, const std::optional<QString> &value)
+{
+    if (!m_values.contains(key))
+        m_keys << key;
+    m_values.insert(key, value);
+}
+
+QByteArray CustomerBody::toJson() const
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const QString &key : m_keys) {
+        const std::optional<QString> &v = m_values[key];
+        const std::string name = key.toStdString();
+        if (v)
+            out[name] = v->toStdString();
+        else
+            out[name] = nullptr;
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
+QString twoDigits(int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }
+
+QString formatDateTimeForDb(const QDateTime &time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return QString::number(d.year()) + QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day())
+        + QLatin1Char(' ') + twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':')
+        + twoDigits(t.second());
+}
+
+QString newCustomerUid()
+{
+    const qint64 ms = Clock::current().microsecondsSinceEpoch() / 1000;
+    const QByteArray bytes = RandomSource::current().bytes(4);
+    quint32 r = 0;
+    for (char b : bytes)
+        r = (r << 8) | quint8(b);
+    return QStringLiteral("cus_%1_%2").arg(ms).arg(r % 10000);
+}
+
+QString categoryFor(const QString &user)
+{
+    const QStringList staff = Settings::current().list(QString::fromLatin1(CommercialStaffSetting));
+    return staff.contains(user) ? QStringLiteral("Thương mại") : QStringLiteral("Dịch vụ");
+}
+
+bool isServiceCustomer(const CustomerBody &body) { return body.value(QStringLiteral("phanLoai")) == QStringLiteral("Dịch vụ"); }
+
+CustomerBody newCustomerBody(const QString &user)
+{
+    CustomerBody body;
+    const QString now = formatDateTimeForDb(Clock::current().now());
+    body.set(QStringLiteral("uid"), newCustomerUid());
+    body.set(QStringLiteral("nguoiDung"), user);
+    body.set(QStringLiteral("phanLoai"), categoryFor(user));
+    body.set(QStringLiteral("loaiHinh"), QStringLiteral("Dự án"));
+    body.set(QStringLiteral("ngayCapNhatCuoi"), now);
+    body.set(QStringLiteral("ngayKhoiTao"), now);
+    return body;
+}
+
+CustomerBody existingCustomerBody(const KhachHangModel &c)
+{
+    CustomerBody body;
+    const QDateTime now = Clock::current().now();
+    body.set(QStringLiteral("uid"), c.uid);
+    body.set(QStringLiteral("nguoiDung"), c.nguoiDung);
+    body.set(QStringLiteral("phanLoai"), c.phanLoai);
+    body.set(QStringLiteral("loaiHinh"), c.loaiHinh);
+    const QDateTime made = c.ngayKhoiTao && c.ngayKhoiTao->isValid() ? c.ngayKhoiTao->at : now;
+    body.set(QStringLiteral("ngayKhoiTao"), formatDateTimeForDb(made));
+    body.set(QStringLiteral("ngayCapNhatCuoi"), formatDateTimeForDb(now));
+    return body;
+}
+
+const QStringList &customerFormKeys()
+{
+    static const QStringList keys {QStringLiteral("tenDuAn"), QStringLiteral("ghiChu"), QStringLiteral("diaChi"),
+        QStringLiteral("maSoThue"), QStringLiteral("soDienThoai"), QStringLiteral("fax"), QStringLiteral("website"),
+        QStringLiteral("email"), QStringLiteral("soTaiKhoan"), QStringLiteral("nganHang"), QStringLiteral("tinhThanh"),
+        QStringLiteral("quanHuyen"), QStringLiteral("phuongXa"), QStringLiteral("duKienTrienKhai"),
+        QStringLiteral("tiemNangDVTM"), QStringLiteral("yeuCauNhanSu"), QStringLiteral("cachThucTuyen"),
+        QStringLiteral("mucLuongTuyen"), QStringLiteral("luongBP")};
+    return keys;
+}
+
+namespace {
+
+const std::optional<QString> &customerText(const KhachHangModel &c, const QString &key)
+{
+    static const QHash<QString, std::optional<QString> KhachHangModel::*> members {
+        {QStringLiteral("tenDuAn"), &KhachHangModel::tenDuAn}, {QStringLiteral("ghiChu"), &KhachHangModel::ghiChu},
+        {QStringLiteral("diaChi"), &KhachHangModel::diaChi}, {QStringLiteral("maSoThue"), &KhachHangModel::maSoThue},
+        {QStringLiteral("soDienThoai"), &KhachHangModel::soDienThoai}, {QStringLiteral("fax"), &KhachHangModel::fax},
+        {QStringLiteral("website"), &KhachHangModel::website}, {QStringLiteral("email"), &KhachHangModel::email},
+        {QStringLiteral("soTaiKhoan"), &KhachHangModel::soTaiKhoan},
+        {QStringLiteral("nganHang"), &KhachHangModel::nganHang},
+        {QStringLiteral("tinhThanh"), &KhachHangModel::tinhThanh},
+        {QStringLiteral("quanHuyen"), &KhachHangModel::quanHuyen},
+        {QStringLiteral("phuongXa"), &KhachHangModel::phuongXa},
+        {QStringLiteral("duKienTrienKhai"), &KhachHangModel::duKienTrienKhai},
+        {QStringLiteral("tiemNangDVTM"), &KhachHangModel::tiemNangDVTM},
+        {QStringLiteral("yeuCauNhanSu"), &KhachHangModel::yeuCauNhanSu},
+        {QStringLiteral("cachThucTuyen"), &KhachHangModel::cachThucTuyen},
+        {QStringLiteral("mucLuongTuyen"), &KhachHangModel::mucLuongTuyen},
+        {QStringLiteral("luongBP"), &KhachHangModel::luongBP}};
+    return c.*members.value(key);
+}
+
+bool filledText(const std::optional<QString> &s) { return s && !s->isEmpty(); }
+
+} // namespace
+
+QStringList sharingOf(const std::optional<QString> &chiaSe)
+{
+    QStringList out;
+    if (!filledText(chiaSe))
+        return out;
+    for (const QString &piece : chiaSe->split(QLatin1Char(',')))
+        out << piece.trimmed();
+    return out;
+}
+
+CustomerForm formOf(const KhachHangModel &c)
+{
+    CustomerForm form;
+    for (const QString &key : customerFormKeys())
+        form.texts.insert(key, customerText(c, key).value_or(QString()));
+    form.danhDau = c.danhDau;
+    form.vungMien = c.vungMien;
+    form.loaiCongTrinh = c.loaiCongTrinh;
+    form.trangThaiHopDong = c.trangThaiHopDong;
+    form.loaiMuaHang = c.loaiMuaHang;
+    form.kenhTiepCan = c.kenhTiepCan;
+    if (filledText(c.diaChiVanPhong))
+        form.contract = c.diaChiVanPhong;
+    form.sharing = sharingOf(c.chiaSe);
+    return form;
+}
+
+QStringList shownOptions(const QStringList &given)
+{
+    QStringList out;
+    for (const QString &o : given)
+        if (!o.isEmpty() && !out.contains(o))
+            out << o;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace options {
+const QStringList &regions()
+{
+    static const QStringList o {QStringLiteral("Bắc"), QStringLiteral("Trung"), QStringLiteral("Nam")};
+    return o;
+}
+const QStringList &siteKinds()
+{
+    static const QStringList o {QStringLiteral("Đại lý"), QStringLiteral("Khách hàng lẻ"), QStringLiteral("Khách sạn 5*"),
+        QStringLiteral("Khách sạn 4*"), QStringLiteral("Khách sạn 3*"), QStringLiteral("Nhà hàng"),
+        QStringLiteral("Giặt là"), QStringLiteral("Resort"), QStringLiteral("Nhà máy KCN"), QStringLiteral("Bệnh viện"),
+        QStringLiteral("Tòa nhà"), QStringLiteral("Trường học"), QStringLiteral("Sân bay Bến xe"),
+        QStringLiteral("Khách thương mại"), QStringLiteral("Du thuyền"), QStringLiteral("Cty Dịch vụ"),
+        QStringLiteral("Căn hộ dịch vụ"), QStringLiteral("Khu đô thị"), QStringLiteral("Chung cư"),
+        QStringLiteral("Tòa nhà cao cấp"), QStringLiteral("VP lẻ"), QStringLiteral("Trung tâm thương mại"),
+        QStringLiteral("Homestay"), QStringLiteral("Khách sạn")};
+    return o;
+}
+const QStringList &contractStatuses()
+{
+    static const QStringList o {QStringLiteral("Tiếp cận"), QStringLiteral("Quan tâm"), QStringLiteral("Báo giá"),
+        QStringLiteral("Đã ký"), QStringLiteral("Dừng"), QStringLiteral("Thất bại")};
+    return o;
+}
+const QStringList &purchaseTypes()
+{
+    static const QStringList o {QStringLiteral("C1 Khách hàng mở mới"), QStringLiteral("C1 Khách dự án"),
+        QStringLiteral("C1 Khách chăm sóc lại"), QStringLiteral("C2 Khách truyền thống")};
+    return o;
+}
+const QStringList &channels()
+{
+    static const QStringList o {QStringLiteral("Trực tiếp"), QStringLiteral("Giới thiệu"), QStringLiteral("Facebook"),
+        QStringLiteral("Zalo"), QStringLiteral("Website"), QStringLiteral("Shopee"), QStringLiteral("Tiki"),
+        QStringLiteral("Email"), QStringLiteral("Viber"), QStringLiteral("Telesale"), QStringLiteral("Quảng cáo"),
+        QStringLiteral("Nhắn tin"), QStringLiteral("Khảo sát/ Form")};
+    return o;
+}
+} // namespace options
+
+QStringList formProblems(const CustomerForm &form)
+{
+    // A stored value that is not among the options shows as no choice and fails its rule.
+    const auto chosen = [](const std::optional<QString> &v, const QStringList &offered) {
+        return v && shownOptions(offered).contains(*v);
+    };
+    QStringList problems;
+    if (!chosen(form.vungMien, options::regions()))
+        problems << QStringLiteral("Vui lòng chọn vùng miền");
+    if (!chosen(form.loaiCongTrinh, options::siteKinds()))
+        problems << QStringLiteral("Vui lòng chọn loại công trình");
+    if (!chosen(form.trangThaiHopDong, options::contractStatuses()))
+        problems << QStringLiteral("Vui lòng chọn trạng thái hợp đồng");
+    if (form.texts.value(QStringLiteral("tenDuAn")).isEmpty())
+        problems << QStringLiteral("Vui lòng nhập tên dự án");
+    return problems;
+}
+
+QString saveCustomerForm(CustomerBody &body, const CustomerForm &form)
+{
+    const QStringList problems = formProblems(form);
+    if (!problems.isEmpty())
+        return problems.first();
+    if (isServiceCustomer(body) && !filledText(form.contract))
+        return QStringLiteral("Vui lòng chọn số hợp đồng cho khách hàng dịch vụ");
+    for (const QString &key : customerFormKeys())
+        body.set(key, form.texts.value(key));
+    body.set(QStringLiteral("diaChiVanPhong"), form.contract.value_or(QString()));
+    body.set(QStringLiteral("danhDau"), form.danhDau);
+    body.set(QStringLiteral("vungMien"), form.vungMien);
+    body.set(QStringLiteral("loaiCongTrinh"), form.loaiCongTrinh);
+    body.set(QStringLiteral("trangThaiHopDong"), form.trangThaiHopDong);
+    body.set(QStringLiteral("loaiMuaHang"), form.loaiMuaHang);
+    body.set(QStringLiteral("kenhTiepCan"), form.kenhTiepCan);
+    body.set(QStringLiteral("chiaSe"), form.sharing.join(QLatin1Char(',')));
+    return {};
+}
+
+QStringList contractCodes(const QList<LinkHopDongModel> &rows)
+{
+    QStringList codes;
+    for (const LinkHopDongModel &r : rows) {
+        const QString code = r.maKinhDoanh.value_or(QString()).trimmed();
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::optional<LinkHopDongModel> latestContract(const QList<LinkHopDongModel> &rows, const QString &code)
+{
+    std::optional<LinkHopDongModel> latest;
+    for (const LinkHopDongModel &r : rows) {
+        if (r.maKinhDoanh.value_or(QString()).trimmed() != code)
+            continue;
+        if (!latest || r.thang.value_or(QString()) > latest->thang.value_or(QString()))
+            latest = r;
+    }
+    return latest;
+}
+
+QCoro::Task<QByteArray> submitCustomer(CustomerBody body, bool update)
+{
+    const QByteArray json = body.toJson();
+    const QUrl url = backendUrl(update ? QByteArrayLiteral("/hotelkhachhangupdate") : QByteArrayLiteral("/hotelkhachhangmoi"));
+    qCInfo(lcHotelCustomerEditor).noquote() << "Customer request body: " + QString::fromUtf8(json);
+    http::Headers headers {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    const http::Response response = co_await http::post(url, json, headers);
+    qCInfo(lcHotelCustomerEditor).noquote() << QStringLiteral("Customer response code: %1").arg(response.status);
+    qCInfo(lcHotelCustomerEditor).noquote() << "Customer response body: " + QString::fromUtf8(response.body);
+    if (response.status != 200)
+        throw HttpError(response.status, response.body,
+            QStringLiteral("Exception: Failed to %1 customer data: %2, %3")
+                .arg(update ? QStringLiteral("update") : QStringLiteral("submit"))
+                .arg(response.status)
+                .arg(QString::fromUtf8(response.body)));
+    co_return response.body;
+}
+
+} // namespace vx::hotel

@@ -1,0 +1,96 @@
+#pragma once
+
+// The customer editor's rules without widgets: the ordered customer body and
+// what opening and "Lưu và tiếp tục" write into it, the new customer's id and
+// category, the date-time text, the contract codes, and the customer request
+// with the address it goes to.
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "data/models/contracts_models.h"
+#include "data/models/customers_models.h"
+
+namespace vx::hotel {
+
+// The setting listing the login names of the trading staff: their new
+// customers are "Thương mại", everyone else's "Dịch vụ".
+inline constexpr auto CommercialStaffSetting = "hotel_commercial_staff";
+
+// The customer as its request sends it: keys in the order first written; a
+// key written again keeps its place; a value is a text or none (null).
+class CustomerBody {
+public:
+    void set(const QString &key, const std::optional<QString> &value);
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    std::optional<QString> value(const QString &key) const { return m_values.value(key); }
+    const QStringList &keys() const { return m_keys; }
+    // One JSON object, keys in order, none as null.
+    QByteArray toJson() const;
+
+private:
+    QStringList m_keys;
+    QHash<QString, std::optional<QString>> m_values;
+};
+
+// "0" before a number below 10.
+QString twoDigits(int n);
+// Year (unpadded)-MM-dd HH:mm:ss of the date-time's own fields.
+QString formatDateTimeForDb(const QDateTime &time);
+// "cus_", the clock's milliseconds since the epoch, "_", a number 0..9999.
+QString newCustomerUid();
+// "Thương mại" for a user on the commercial staff list (exact), else "Dịch vụ".
+QString categoryFor(const QString &user);
+bool isServiceCustomer(const CustomerBody &body);
+
+// The six opening keys: a new customer of `user`, or the given one.
+CustomerBody newCustomerBody(const QString &user);
+CustomerBody existingCustomerBody(const data::KhachHangModel &customer);
+
+// The form's 19 texts, in the order they are written.
+const QStringList &customerFormKeys();
+
+// What the form holds when "Lưu và tiếp tục" is pressed.
+struct CustomerForm {
+    QHash<QString, QString> texts; // by customerFormKeys()
+    std::optional<QString> danhDau, vungMien, loaiCongTrinh, trangThaiHopDong, loaiMuaHang, kenhTiepCan;
+    std::optional<QString> contract; // the chosen contract code
+    QStringList sharing;
+};
+CustomerForm formOf(const data::KhachHangModel &customer);
+// `chiaSe` split at "," with each piece trimmed; empty pieces stay.
+QStringList sharingOf(const std::optional<QString> &chiaSe);
+
+// The options a choice offers: no empty texts, no repeats, by code unit.
+QStringList shownOptions(const QStringList &options);
+namespace options {
+const QStringList &regions();
+const QStringList &siteKinds();
+const QStringList &contractStatuses();
+const QStringList &purchaseTypes();
+const QStringList &channels();
+} // namespace options
+
+// The messages of the required fields that fail, in form order.
+QStringList formProblems(const CustomerForm &form);
+// The save step: nothing written and the snack bar text when it stops (a
+// failing rule gives its first message), else the 27 keys written and "".
+QString saveCustomerForm(CustomerBody &body, const CustomerForm &form);
+
+// The contract codes offered: present, trimmed, distinct, by code unit.
+QStringList contractCodes(const QList<::LinkHopDongModel> &rows);
+// The latest month's row of a code (trimmed compare), if any.
+std::optional<::LinkHopDongModel> latestContract(const QList<::LinkHopDongModel> &rows, const QString &code);
+
+// POSTs the body to /hotelkhachhangupdate when `update`, else to
+// /hotelkhachhangmoi, without token; gives the reply's body on 200. Any other
+// status throws HttpError "Exception: Failed to submit|update customer data:
+// <status>, <body>".
+QCoro::Task<QByteArray> submitCustomer(CustomerBody body, bool update);
+
+} // namespace vx::hotel
