@@ -159,8 +159,11 @@ QList<LoHangModel> SearchableBatchList::shown() const
 void SearchableBatchList::rebuild()
 {
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr); // out of the list at once; gone once its events are done
             w->deleteLater();
+        }
         delete item;
     }
     const QList<LoHangModel> passing = shown();

@@ -307,8 +307,11 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
 void ProductSearchScreen::rebuildResults()
 {
     while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr); // out of the list at once; gone once its events are done
             w->deleteLater();
+        }
         delete item;
     }
     m_resultArea->setCurrentIndex(m_results.isEmpty() ? 0 : 1);
