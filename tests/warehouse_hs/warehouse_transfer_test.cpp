@@ -98,7 +98,7 @@ TEST_F(BatchMoves, TheListOffersOtherShelvesNewestFirstAndSearchesCodesAndIds)
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0]->runs(),
         (QList<TextRun> { { "HSx", false }, { "Ab", true }, { "y", false }, { "aB", true } }));
-    screenshot("warehouse_transfer_list");
+    screenshotOf(dialog, "warehouse_transfer_list");
 
     list->searchField()->setText("zz");
     EXPECT_TRUE(list->shown().isEmpty());
@@ -125,7 +125,7 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
     for (QLabel *l : confirm->findChildren<QLabel *>("infoValue"))
         values << l->text();
     EXPECT_EQ(values, (QStringList { "HS003", "LO-far", "0 sản phẩm", "Kệ A - 1" }));
-    screenshot("warehouse_transfer_confirm");
+    screenshotOf(confirm, "warehouse_transfer_confirm");
     confirm->findChild<QPushButton *>("confirmTransfer")->click();
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     EXPECT_TRUE(screen->isLoading());

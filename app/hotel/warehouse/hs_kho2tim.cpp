@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -47,6 +48,37 @@ QString roundedQuantity(const std::optional<double> &q, const QString &unit)
     return number + QLatin1Char(' ') + unit;
 }
 
+// The title bar's diagonal gold, brown and dark gold, under the bar's own
+// (transparent) background.
+class GradientBand final : public QWidget {
+public:
+    explicit GradientBand(QWidget *bar) : QWidget(bar)
+    {
+        setObjectName(QStringLiteral("titleGradient"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(bar->rect());
+        lower();
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0xD4, 0xAF, 0x37));
+        g.setColorAt(0.5, QColor(0x8B, 0x45, 0x13));
+        g.setColorAt(1, QColor(0xB8, 0x86, 0x0B));
+        p.fillRect(rect(), g);
+    }
+};
+
 class ResultCard final : public QFrame {
 public:
     ResultCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {}
@@ -87,11 +119,8 @@ ProductSearchScreen::ProductSearchScreen(vx::data::DBHelper &db, std::optional<Q
     setObjectName(QStringLiteral("ProductSearchScreen"));
     QBoxLayout *content = nullptr;
     vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Bấm Tìm kiếm để bắt đầu:"), &content);
-    header->setStyleSheet(QString());
-    header->setStyleSheet(QStringLiteral(
-        "#pageHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #D4AF37, stop:0.5 #8B4513,"
-        " stop:1 #B8860B); } #pageTitle { color: white; } QToolButton { color: white; border: none; }"));
-    header->setAttribute(Qt::WA_StyledBackground);
+    header->setColors(QColor(0, 0, 0, 0), Qt::white);
+    new GradientBand(header);
 
     m_body = new QStackedWidget(this);
     content->addWidget(m_body, 1);
