@@ -250,3 +250,27 @@ TEST_F(WarehouseMap, ASaveAnsweredAfterTheScreenClosedStillPostsEveryEdit)
     // A screen that is gone changes no record.
     EXPECT_EQ(*spots[0]->dungTich, 40);
 }
+
+TEST_F(WarehouseMap, TheOverviewListsFloorsAndRoomsInDescendingTextAndATapOpensTheSearch)
+{
+    seedHanoi();
+    addWarehouse("HN", { "HN-T10" });
+    addSpot({ "HN-T10-A1", "HN-T10", "P1", "A", {}, "1-1", 90 });
+    addSpot({ "HN-T2-B1", "HN-T2", "P9", "B", {}, "2-1", 60 });
+    auto *screen = openMap({ 1000, 700 });
+    // HN is listed twice in kho now: the second floor list is the one read.
+    ASSERT_TRUE(waitUntil([&] { return screen->floors().size() == 3; }));
+    QWidget *overview = screen->showOverviewDialog();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(vx::ui::pageHeaderOf(overview)->title(), "Tổng thể kho HN");
+    ASSERT_TRUE(waitUntil([&] { return !overview->findChildren<QLabel *>("overviewFloor").isEmpty(); }));
+    EXPECT_EQ(labelTexts(overview, "overviewFloor"), (QStringList { "Tầng HN-T2", "Tầng HN-T10", "Tầng HN-T1" }));
+    // HN-T2's room-less location is left out; its P9 stays.
+    QList<QWidget *> cards = overview->findChildren<QWidget *>("roomCard");
+    ASSERT_EQ(cards.size(), 4); // HN-T2: P9; HN-T10: P1; HN-T1: P2, P1
+    QCoreApplication::processEvents();
+    screenshot("warehouse_overview");
+    QTest::mouseClick(cards.last(), Qt::LeftButton, {}, cards.last()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return top<QWidget>() && top<QWidget>()->objectName() == "ProductSearchScreen"; }));
+    EXPECT_EQ(nav->depth(), 2);
+}

@@ -550,6 +550,8 @@ void FillRing::paintEvent(QPaintEvent *)
     p.drawEllipse(box);
     p.setPen(QPen(colour, pen, Qt::SolidLine, Qt::FlatCap));
     p.drawArc(box, 90 * 16, -int(360 * 16 * std::clamp(fraction, 0.0, 1.0)));
+    if (m_diameter < 32)
+        return; // a small ring beside its figure carries no text of its own
     QFont f = font();
     f.setPixelSize(std::max(9, m_diameter / 4));
     f.setBold(true);
@@ -704,9 +706,9 @@ void FloorGridView::paintCell(QPainter &p, const QRectF &r, const GridGroup &gro
                 p.setFont(small);
                 p.setPen(QColor(0x42, 0x42, 0x42));
                 const QString label = l->tangKe.value_or(QStringLiteral("Tầng ?"));
-                p.drawText(QRectF(inner.left(), y, inner.width() * 0.4, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(small).elidedText(label, Qt::ElideRight, inner.width() * 0.4));
-                paintFillBar(p, QRectF(inner.left() + inner.width() * 0.42, y, inner.width() * 0.58, 18),
+                p.drawText(QRectF(inner.left(), y, inner.width() * 0.45, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(small).elidedText(label, Qt::ElideRight, inner.width() * 0.45));
+                paintFillBar(p, QRectF(inner.left() + inner.width() * 0.47, y, inner.width() * 0.53, 18),
                     double(l->dungTich.value_or(0)), true);
                 y += 20;
             }
