@@ -93,13 +93,14 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     auto *name = new QLabel(label + QLatin1Char(':'), row);
     name->setObjectName(QStringLiteral("infoLabel"));
     name->setFixedWidth(120);
+    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: #616161; font-weight: bold;"));
     auto *text = new QLabel(value, row);
     text->setObjectName(QStringLiteral("infoValue"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     h->addWidget(name, 0, Qt::AlignTop);
-    h->addWidget(text, 1);
+    h->addWidget(text, 1, Qt::AlignTop);
     return row;
 }
 

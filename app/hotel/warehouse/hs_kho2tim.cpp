@@ -433,6 +433,7 @@ QWidget *ProductSearchScreen::showProductDetailsDialog(const BatchInfo &r)
     auto *scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
