@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_khachhang.h"
+#include "hotel/warehouse/hs_kho2.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel/hub/hs_sync.h"
 #include "platform/preferences.h"
@@ -492,7 +493,7 @@ void HSPage::navigateToScreen(const QString &routeKey)
         make = [user] { return new HSKhoScreen(user); };
         kind = QStringLiteral("HSKhoScreen");
     } else if (routeKey == QLatin1String("tracuu")) {
-        make = [] { return new HSKho2Screen; };
+        make = [] { return new vx::warehouse::HSKho2Screen; };
         kind = QStringLiteral("HSKho2Screen");
     } else if (routeKey == QLatin1String("xnk")) {
         make = [user] { return new HSDonHangXNKDailyScreen(user); };

@@ -56,12 +56,6 @@ HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
     vx::hotel::fillPaneScreen(this, QStringLiteral("Xuất, nhập kho"), m_username);
 }
 
-HSKho2Screen::HSKho2Screen(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HSKho2Screen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("Tra cứu kho"));
-}
-
 HSScanScreen::HSScanScreen(const QString &username, QWidget *parent)
     : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::credentialsUser() : username)
 {

@@ -31,13 +31,6 @@ private:
     QString m_username;
 };
 
-// Warehouse layout and look-up.
-class HSKho2Screen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSKho2Screen(QWidget *parent = nullptr);
-};
-
 // Order look-up by code and delivery confirmation, for the acting user (the
 // session's user when empty).
 class HSScanScreen final : public QWidget {
