@@ -88,7 +88,7 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     EXPECT_EQ(s._filteredProducts.size(), 1);
     picker->entries()->buildAll();
     EXPECT_EQ(picker->entries()->rowCount(), 1);
-    screenshot(&window(), "entry_product_picker");
+    screenshot(picker, "entry_product_picker");
     picker->pick(0);
     // Picking starts the next search afresh.
     EXPECT_EQ(s._productSearchQuery, QString());
@@ -109,7 +109,7 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     editor->vatBox()->setCurrentIndex(1);
     EXPECT_EQ(editor->vatLabel()->text(), QStringLiteral("39 VNĐ"));
     editor->vatBox()->setCurrentIndex(2);
-    screenshot(&window(), "entry_line_editor");
+    screenshot(editor, "entry_line_editor");
     ASSERT_TRUE(editor->confirm());
 
     ASSERT_EQ(s._orderItems.size(), 1);
@@ -281,7 +281,7 @@ TEST_F(EntryGoodsTest, BatchRemovalTakesTheTickedLines)
     dialog->setTicked(3, true);
     dialog->setTicked(1, true);
     EXPECT_TRUE(dialog->removeButton()->isEnabled());
-    screenshot(&window(), "entry_batch_removal");
+    screenshot(dialog, "entry_batch_removal");
     dialog->removeButton()->click();
     ASSERT_EQ(s._orderItems.size(), 2);
     EXPECT_EQ(s._orderItems[0].soLuongYeuCau, 1.0);
@@ -374,7 +374,7 @@ TEST_F(EntryXnkGoodsTest, QuoteUserChoiceAndItsCustomEntry)
     editor->quoteBox()->setCurrentIndex(2);
     EXPECT_EQ(editor->customQuoteField()->text(), QString());
     editor->quoteBox()->setCurrentIndex(0);
-    screenshot(&window(), "entry_xnk_line_editor");
+    screenshot(editor, "entry_xnk_line_editor");
     editor->priceField()->setText(QStringLiteral("0"));
     EXPECT_FALSE(editor->confirm());
     EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Đơn giá phải lớn hơn 0"));

@@ -168,6 +168,11 @@ protected:
     }
     void screenshot(QWidget *w, const QString &name)
     {
+        // Let queued shows and layout requests land before the picture.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
         w->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }

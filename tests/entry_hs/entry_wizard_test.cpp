@@ -393,7 +393,7 @@ TEST_F(EntryHsTest, ContactPickersFillAndClearTheirInputs)
     ASSERT_EQ(rows->count(), 2);
     EXPECT_EQ(rows->item(0)->text(), QStringLiteral("Trần Thu\nQuản lý buồng\nĐT: 0903"));
     EXPECT_EQ(rows->item(1)->text(), QStringLiteral("Phạm Minh"));
-    screenshot(&window(), "entry_contact_picker");
+    screenshot(dialog, "entry_contact_picker");
     Q_EMIT rows->itemClicked(rows->item(0));
     EXPECT_EQ(s._tenNguoiGiaoDichController, QStringLiteral("Trần Thu"));
     EXPECT_EQ(s._boPhanGiaoDichController, QStringLiteral("Quản lý buồng"));
@@ -441,7 +441,7 @@ TEST_F(EntryHsTest, CalendarOffersTodayToAYearAhead)
     auto *calendar = dialog->findChild<ui::DayCalendar *>("requestedDateCalendar");
     EXPECT_EQ(calendar->firstDay(), QDate(2024, 3, 5));
     EXPECT_EQ(calendar->lastDay(), QDate(2025, 3, 5));
-    screenshot(&window(), "entry_calendar");
+    screenshot(dialog, "entry_calendar");
     Q_EMIT calendar->daySelected(QDate(2024, 3, 20), QDate(2024, 3, 20));
     dialog->findChild<QPushButton *>("dateCancel")->click();
     EXPECT_EQ(wizard->state()._ngayYeuCauGiao.date(), QDate(2024, 3, 12));

@@ -510,6 +510,9 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     QBoxLayout *body = nullptr;
     m_header = vx::ui::addPageHeader(this, QString(), &body);
     m_header->setColors(_HSDonHangMoiScreenState::gradientTop, Qt::white);
+    // The bar's sheet is replaced whole: dropping it first discards the
+    // rules Qt worked out for the plain colour.
+    m_header->setStyleSheet(QString());
     m_header->setStyleSheet(QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                            "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
                                            " QToolButton { color: white; border: none; }"));
