@@ -12,6 +12,7 @@
 #include "entry_hs/entry_hs_fixture.h"
 #include "hotel/entry/entry_widgets.h"
 #include "ui/bottom_sheet.h"
+#include "ui/image_loader.h"
 #include "ui/page_header.h"
 
 using namespace vx;
@@ -404,4 +405,26 @@ TEST_F(EntryXnkGoodsTest, QuoteUserChoiceAndItsCustomEntry)
     picker->specialButton()->click();
     editor = waitForDialog<OrderLineEditor>();
     EXPECT_FALSE(editor->unitField()->isReadOnly());
+}
+
+TEST_F(EntryGoodsTest, PicturesLoadOnlyFromWebAddresses)
+{
+    HSDonHangMoiScreen *wizard = onGoodsStep();
+    data::ChiTietDonModel line;
+    line.tenHang = QStringLiteral("Khăn");
+    line.idHang = QStringLiteral("KT01 - Khăn tắm");
+    line.hinhAnh = QStringLiteral("file:///etc/hostname");
+    wizard->state()._orderItems = {line};
+    wizard->state()._updateTotals();
+    wizard->view()->lineCards()->buildAll();
+    auto *picture = wizard->view()->lineCards()->widget()->findChild<ui::NetworkImage *>("lineCardPicture");
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(waitUntil([&] { return picture->state() == ui::NetworkImage::State::Failed; }));
+    EXPECT_TRUE(picture->image().isNull());
+    wizard->state()._showEditProductDialog(line, 0);
+    auto *editor = waitForDialog<OrderLineEditor>();
+    auto *formPicture = editor->findChild<ui::NetworkImage *>("linePicture");
+    ASSERT_TRUE(formPicture);
+    ASSERT_TRUE(waitUntil([&] { return formPicture->state() == ui::NetworkImage::State::Failed; }));
+    EXPECT_TRUE(formPicture->image().isNull());
 }
