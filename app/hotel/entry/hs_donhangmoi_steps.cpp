@@ -25,6 +25,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/day_calendar.h"
+#include "ui/elided_label.h"
 #include "ui/image_loader.h"
 
 namespace vx::hotel::entry {
@@ -46,6 +47,7 @@ QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *pa
     f.setBold(true);
     l->setFont(f);
     l->setFixedWidth(110);
+    l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *v = new QLabel(value, row);
     v->setObjectName(QStringLiteral("infoValue"));
@@ -280,9 +282,9 @@ QWidget *WizardView::customerCard(int index)
     texts->addWidget(name);
     const QString address = customer.diaChi.value_or(QString());
     if (!address.isEmpty()) {
-        auto *a = greyText(QString(), c);
+        auto *a = new ui::ElidedLabel(address, 1, c);
         a->setObjectName(QStringLiteral("customerAddress"));
-        a->setText(a->fontMetrics().elidedText(address, Qt::ElideRight, 420));
+        a->setStyleSheet(QStringLiteral("color: #616161;"));
         a->setToolTip(address);
         texts->addWidget(a);
     }
@@ -494,6 +496,10 @@ QWidget *WizardView::buildDetailsStep()
     addInput(form, QStringLiteral("Giá Net (VNĐ)"), QStringLiteral("giaNet"), &S::_giaNetController, 1);
     addInput(form, QStringLiteral("Tên khách hàng 2"), QStringLiteral("tenKhachHang2"), &S::_tenKhachHang2Controller, 1);
 
+    for (const char *phone : {"sdtKhachHang", "sdtNguoiGiaoDich", "sdtNguoiNhanHang", "sdtNguoiNhanHoaHong"})
+        detailInput(QString::fromLatin1(phone))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    detailInput(QStringLiteral("giaNet"))->setInputMethodHints(Qt::ImhDigitsOnly);
+
     auto *buttons = new QHBoxLayout;
     m_back = new QPushButton(QStringLiteral("Quay lại"), content);
     m_back->setObjectName(QStringLiteral("detailsBack"));
@@ -629,6 +635,8 @@ void WizardView::showCalendarDialog()
     calendar->setObjectName(QStringLiteral("requestedDateCalendar"));
     calendar->setRange(today, today.addDays(365));
     calendar->setToday(today);
+    // A month calendar only.
+    calendar->formatButton()->hide();
     auto working = std::make_shared<QDate>(m_state._ngayYeuCauGiao.date());
     calendar->setFocusedDay(*working);
     calendar->setChosen([working](QDate d) { return d == *working; });
