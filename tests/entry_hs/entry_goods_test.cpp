@@ -26,11 +26,11 @@ protected:
     void SetUp() override
     {
         EntryHsTest::SetUp();
-        addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
-        addProducts({product("KT01 - Khăn tắm", "KT-01", "Khăn tắm trắng", "SKU-7781", "Cái",
-                         QStringLiteral("http://127.0.0.1:9/kt01.png")),
+        addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
+        addProducts({ product("KT01 - Khăn tắm", "KT-01", "Khăn tắm trắng", "SKU-7781", "Cái",
+                          QStringLiteral("http://127.0.0.1:9/kt01.png")),
             product("DG02 - Dép", "DG-02", "Dép đi trong phòng", std::nullopt, "Đôi"),
-            product("BC03 - Bàn chải", "BC-03", "Bàn chải đánh răng", "sku-dg", "Cái")});
+            product("BC03 - Bàn chải", "BC-03", "Bàn chải đánh răng", "sku-dg", "Cái") });
     }
     // A wizard on the goods step with the catalogue loaded.
     HSDonHangMoiScreen *onGoodsStep()
@@ -38,7 +38,9 @@ protected:
         HSDonHangMoiScreen *wizard = openWizard();
         chooseCustomer(wizard, 0, "orderNormal");
         wizard->view()->continueButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return !wizard->state()._isLoading && wizard->state()._allProducts.size() == 3; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return !wizard->state()._isLoading && wizard->state()._allProducts.size() == 3;
+        }));
         return wizard;
     }
     ProductPickerDialog *openPicker(OrderGoodsState &state)
@@ -46,7 +48,8 @@ protected:
         state._showProductSelectionDialog();
         return waitForDialog<ProductPickerDialog>();
     }
-    OrderLineEditor *fill(OrderLineEditor *editor, const QString &qty, const QString &price, int vatIndex)
+    OrderLineEditor *fill(
+        OrderLineEditor *editor, const QString &qty, const QString &price, int vatIndex)
     {
         editor->quantityField()->setText(qty);
         editor->priceField()->setText(price);
@@ -54,7 +57,8 @@ protected:
         return editor;
     }
     // Adds a line through the picker for the product at `position`.
-    void addThroughPicker(OrderGoodsState &state, int position, const QString &qty, const QString &price, int vatIndex)
+    void addThroughPicker(OrderGoodsState &state, int position, const QString &qty,
+        const QString &price, int vatIndex)
     {
         ProductPickerDialog *picker = openPicker(state);
         ASSERT_TRUE(picker);
@@ -64,7 +68,10 @@ protected:
         ASSERT_TRUE(fill(editor, qty, price, vatIndex)->confirm());
         ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     }
-    static qint64 totalsSum(const OrderGoodsState &s) { return s._tongTien * 1000000 + s._vat10 * 1000 + s._tongCong; }
+    static qint64 totalsSum(const OrderGoodsState &s)
+    {
+        return s._tongTien * 1000000 + s._vat10 * 1000 + s._tongCong;
+    }
 };
 
 } // namespace
@@ -123,7 +130,8 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     EXPECT_EQ(l.chiNhanh, QStringLiteral("SG"));
     EXPECT_EQ(l.soPhieu, s._currentOrder->soPhieu);
     EXPECT_EQ(l.trangThai, QStringLiteral("Nháp"));
-    EXPECT_TRUE(l.uid->startsWith(QStringLiteral("TEMP-") + QString::number(clock->now().toMSecsSinceEpoch()) + "-"));
+    EXPECT_TRUE(l.uid->startsWith(
+        QStringLiteral("TEMP-") + QString::number(clock->now().toMSecsSinceEpoch()) + "-"));
     EXPECT_TRUE(wizard->reviewAction()->isVisible());
     EXPECT_TRUE(wizard->finalizeAction()->isVisible());
     EXPECT_TRUE(wizard->manageButton()->isVisible());
@@ -131,8 +139,10 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     EXPECT_EQ(wizard->view()->totalsLabel(2)->text(), QStringLiteral("Thành tiền: 548 VNĐ"));
     wizard->view()->lineCards()->buildAll();
     auto *card = wizard->view()->lineCards()->widget();
-    EXPECT_EQ(card->findChild<QLabel *>("lineCardCode")->text(), QStringLiteral("Mã: KT-01 | 1.5 Cái"));
-    EXPECT_EQ(card->findChild<QLabel *>("lineCardAmount")->text(), QStringLiteral("Thành tiền: 499 VNĐ + VAT 10%"));
+    EXPECT_EQ(
+        card->findChild<QLabel *>("lineCardCode")->text(), QStringLiteral("Mã: KT-01 | 1.5 Cái"));
+    EXPECT_EQ(card->findChild<QLabel *>("lineCardAmount")->text(),
+        QStringLiteral("Thành tiền: 499 VNĐ + VAT 10%"));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     screenshot(&window(), "entry_goods_step");
 }
@@ -241,7 +251,8 @@ TEST_F(EntryGoodsTest, LongPressRemovesALineAfterTheQuestion)
     addThroughPicker(s, 0, "1", "100", 2);
     addThroughPicker(s, 1, "1", "200", 0);
     addThroughPicker(s, 2, "1", "300", 2);
-    EXPECT_EQ((QList<qint64> {s._tongTien, s._vat10, s._tongCong}), (QList<qint64> {600, 40, 640}));
+    EXPECT_EQ(
+        (QList<qint64> { s._tongTien, s._vat10, s._tongCong }), (QList<qint64> { 600, 40, 640 }));
     s._showLineActions(1);
     auto *sheet = waitForDialog<ui::BottomSheet>();
     ASSERT_TRUE(sheet);
@@ -260,7 +271,8 @@ TEST_F(EntryGoodsTest, LongPressRemovesALineAfterTheQuestion)
     ASSERT_EQ(question->objectName(), QStringLiteral("removeLineQuestion"));
     question->findChild<QPushButton *>("removeLineConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return s._orderItems.size() == 2; }));
-    EXPECT_EQ((QList<qint64> {s._tongTien, s._vat10, s._tongCong}), (QList<qint64> {400, 40, 440}));
+    EXPECT_EQ(
+        (QList<qint64> { s._tongTien, s._vat10, s._tongCong }), (QList<qint64> { 400, 40, 440 }));
     EXPECT_EQ(wizard->view()->totalsLabel(1)->text(), QStringLiteral("VAT: 40 VNĐ"));
 }
 
@@ -274,7 +286,8 @@ TEST_F(EntryGoodsTest, BatchRemovalTakesTheTickedLines)
     auto *dialog = waitForDialog<BatchRemovalDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->rows()->count(), 4);
-    EXPECT_EQ(dialog->rows()->item(1)->text(), QStringLiteral("Dép đi trong phòng\n2.0 Đôi x 1.000 VNĐ"));
+    EXPECT_EQ(
+        dialog->rows()->item(1)->text(), QStringLiteral("Dép đi trong phòng\n2.0 Đôi x 1.000 VNĐ"));
     EXPECT_FALSE(dialog->removeButton()->isEnabled());
     dialog->setTicked(0, true);
     dialog->setTicked(0, false);
@@ -307,14 +320,16 @@ TEST_F(EntryGoodsTest, OrderKindSetsTheStatusOfNewLines)
         const char *button;
         QString status;
     };
-    for (const Case &c : QList<Case> {{"orderQuote", "Báo giá"}, {"orderForecast", "Dự trù"}}) {
+    for (const Case &c :
+        QList<Case> { { "orderQuote", "Báo giá" }, { "orderForecast", "Dự trù" } }) {
         HSDonHangMoiScreen *wizard = openWizard();
         chooseCustomer(wizard, 0, c.button);
         wizard->view()->continueButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
         addThroughPicker(wizard->state(), 0, "1", "10", 0);
         EXPECT_EQ(wizard->state()._orderItems[0].trangThai, c.status) << c.button;
-        EXPECT_EQ(wizard->state()._orderItems[0].tenKhachHang, wizard->state()._currentOrder->tenKhachHang);
+        EXPECT_EQ(wizard->state()._orderItems[0].tenKhachHang,
+            wizard->state()._currentOrder->tenKhachHang);
         nav->pop();
     }
 }
@@ -392,8 +407,8 @@ TEST_F(EntryXnkGoodsTest, QuoteUserChoiceAndItsCustomEntry)
     EXPECT_EQ(l.soPhieu, QStringLiteral("XNK-050324-01"));
     EXPECT_EQ(l.chiNhanh, QStringLiteral("HN"));
     EXPECT_EQ(l.tenKhachHang, QStringLiteral("Nhập khẩu tháng 3"));
-    EXPECT_EQ((QList<qint64> {state->_tongTien, state->_vat10, state->_tongCong}),
-        (QList<qint64> {300000, 24000, 324000}));
+    EXPECT_EQ((QList<qint64> { state->_tongTien, state->_vat10, state->_tongCong }),
+        (QList<qint64> { 300000, 24000, 324000 }));
     // Nor does the confirmed line reset it.
     EXPECT_EQ(state->_productSearchQuery, QStringLiteral("dg"));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
@@ -414,10 +429,11 @@ TEST_F(EntryGoodsTest, PicturesLoadOnlyFromWebAddresses)
     line.tenHang = QStringLiteral("Khăn");
     line.idHang = QStringLiteral("KT01 - Khăn tắm");
     line.hinhAnh = QStringLiteral("file:///etc/hostname");
-    wizard->state()._orderItems = {line};
+    wizard->state()._orderItems = { line };
     wizard->state()._updateTotals();
     wizard->view()->lineCards()->buildAll();
-    auto *picture = wizard->view()->lineCards()->widget()->findChild<ui::NetworkImage *>("lineCardPicture");
+    auto *picture
+        = wizard->view()->lineCards()->widget()->findChild<ui::NetworkImage *>("lineCardPicture");
     ASSERT_TRUE(picture);
     ASSERT_TRUE(waitUntil([&] { return picture->state() == ui::NetworkImage::State::Failed; }));
     EXPECT_TRUE(picture->image().isNull());

@@ -45,11 +45,13 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        useSettings(QJsonObject {{"backend_url", "http://127.0.0.1:9"},
-            {"hotelOrderBranchByUser", QJsonArray {QJsonArray {"nv.sg", "SG"}, QJsonArray {"sg", "DN"},
-                                           QJsonArray {"kho.hn", "HN"}}},
-            {"hotelOrderPrefixByUser", QJsonArray {QJsonArray {"nv.sg", "SG2"}, QJsonArray {"sg", "SG3"}}},
-            {"hotelQuoteUsers", QJsonArray {"nv.sg", "kho.hn", "Khác"}}});
+        useSettings(QJsonObject { { "backend_url", "http://127.0.0.1:9" },
+            { "hotelOrderBranchByUser",
+                QJsonArray { QJsonArray { "nv.sg", "SG" }, QJsonArray { "sg", "DN" },
+                    QJsonArray { "kho.hn", "HN" } } },
+            { "hotelOrderPrefixByUser",
+                QJsonArray { QJsonArray { "nv.sg", "SG2" }, QJsonArray { "sg", "SG3" } } },
+            { "hotelQuoteUsers", QJsonArray { "nv.sg", "kho.hn", "Khác" } } });
         clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30)));
         Clock::setCurrent(clock);
         random = std::make_shared<EntryScriptedRandom>();
@@ -80,8 +82,8 @@ protected:
 
 public:
     static data::KhachHangModel customer(const QString &uid, std::optional<QString> name,
-        std::optional<QString> address = {}, std::optional<QString> sdtDuAn = {}, std::optional<QString> phone = {},
-        std::optional<QString> taxCode = {})
+        std::optional<QString> address = {}, std::optional<QString> sdtDuAn = {},
+        std::optional<QString> phone = {}, std::optional<QString> taxCode = {})
     {
         data::KhachHangModel c;
         c.uid = uid;
@@ -92,14 +94,15 @@ public:
         c.maSoThue = taxCode;
         return c;
     }
+
 protected:
     void addCustomers(const QList<data::KhachHangModel> &customers)
     {
         for (const auto &c : customers)
             run(db().insertKhachHang(c));
     }
-    void addContact(const QString &customerUid, std::optional<QString> name, std::optional<QString> title = {},
-        std::optional<QString> phone = {})
+    void addContact(const QString &customerUid, std::optional<QString> name,
+        std::optional<QString> title = {}, std::optional<QString> phone = {})
     {
         data::KhachHangContactModel c;
         c.uid = QStringLiteral("LH-") + QString::number(++m_contacts);
@@ -109,9 +112,11 @@ protected:
         c.soDienThoai = phone;
         run(db().insertKhachHangContact(c));
     }
+
 public:
     static data::DSHangModel product(const QString &uid, const QString &code, const QString &name,
-        std::optional<QString> sku = {}, std::optional<QString> unit = {}, std::optional<QString> picture = {})
+        std::optional<QString> sku = {}, std::optional<QString> unit = {},
+        std::optional<QString> picture = {})
     {
         data::DSHangModel p;
         p.uid = uid;
@@ -122,13 +127,17 @@ public:
         p.hinhAnh = picture;
         return p;
     }
+
 protected:
     void addProducts(const QList<data::DSHangModel> &products)
     {
         for (const auto &p : products)
             run(db().insertDSHang(p));
     }
-    void addOrder(const data::ColumnMap &values) { run(db().insert(QStringLiteral("donhang"), values)); }
+    void addOrder(const data::ColumnMap &values)
+    {
+        run(db().insert(QStringLiteral("donhang"), values));
+    }
 
     // The wizard pushed on the navigator, once its customers are loaded.
     HSDonHangMoiScreen *openWizard(bool isEdit = false, std::optional<QString> soPhieu = {})
@@ -151,7 +160,8 @@ protected:
         auto *b = found.first()->findChild<QPushButton *>(button);
         ASSERT_TRUE(b);
         b->click();
-        ASSERT_TRUE(waitUntil([&] { return wizard->state()._currentStep == 1 && !wizard->state()._isLoading; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return wizard->state()._currentStep == 1 && !wizard->state()._isLoading; }));
     }
     QWidget *topDialog() const
     {
@@ -174,7 +184,8 @@ protected:
             QCoreApplication::processEvents();
         }
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-        w->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+        w->grab().save(
+            QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }
 
     std::shared_ptr<FixedClock> clock;

@@ -43,10 +43,12 @@ TEST_F(EntryHsTest, TitlesByStepAndMode)
         int step;
         QString title;
     };
-    const QList<Case> cases {{false, 0, "Chọn khách hàng"}, {false, 1, "Thông tin đơn hàng"}, {false, 2, "Thêm sản phẩm"},
-        {true, 0, "Sửa đơn hàng"}, {true, 1, "Sửa thông tin đơn hàng"}, {true, 2, "Sửa sản phẩm"}};
+    const QList<Case> cases { { false, 0, "Chọn khách hàng" }, { false, 1, "Thông tin đơn hàng" },
+        { false, 2, "Thêm sản phẩm" }, { true, 0, "Sửa đơn hàng" },
+        { true, 1, "Sửa thông tin đơn hàng" }, { true, 2, "Sửa sản phẩm" } };
     for (const Case &c : cases) {
-        HSDonHangMoiScreen wizard(c.edit, c.edit ? std::optional<QString>("SG2-010324-11") : std::nullopt);
+        HSDonHangMoiScreen wizard(
+            c.edit, c.edit ? std::optional<QString>("SG2-010324-11") : std::nullopt);
         wizard.state()._isLoading = false;
         wizard.state().setStep(c.step);
         EXPECT_EQ(wizard.header()->title(), c.title) << c.edit << " " << c.step;
@@ -58,9 +60,9 @@ TEST_F(EntryHsTest, TitlesByStepAndMode)
 
 TEST_F(EntryHsTest, CustomerStepSearchAndEmptyStates)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
-                      QStringLiteral("028 1111"), QStringLiteral("0909 555")),
-        customer("K2", QStringLiteral("Resort Biển Xanh"), QStringLiteral("Nha Trang"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
+                       QStringLiteral("028 1111"), QStringLiteral("0909 555")),
+        customer("K2", QStringLiteral("Resort Biển Xanh"), QStringLiteral("Nha Trang")) });
     HSDonHangMoiScreen *wizard = openWizard();
     WizardView *view = wizard->view();
     EXPECT_EQ(view->customerCards()->rowCount(), 2);
@@ -94,9 +96,10 @@ TEST_F(EntryHsTest, EmptyCustomerTableShowsNoClearButton)
 
 TEST_F(EntryHsTest, ForecastOrderTakesTheUserBasedNameAndTheCustomersAddress)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
-        QStringLiteral("028 1111"), QStringLiteral("0909 555"), QStringLiteral("0301234567"))});
-    addContact("K1", QStringLiteral("Trần Thu"), QStringLiteral("Quản lý buồng"), QStringLiteral("0903"));
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
+        QStringLiteral("028 1111"), QStringLiteral("0909 555"), QStringLiteral("0301234567")) });
+    addContact(
+        "K1", QStringLiteral("Trần Thu"), QStringLiteral("Quản lý buồng"), QStringLiteral("0903"));
     addContact("K2", QStringLiteral("Người khác"));
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderForecast");
@@ -116,14 +119,16 @@ TEST_F(EntryHsTest, ForecastOrderTakesTheUserBasedNameAndTheCustomersAddress)
     // The details step shows what the customer step filled.
     auto *name2 = qobject_cast<QLineEdit *>(wizard->view()->detailInput("tenKhachHang2"));
     EXPECT_EQ(name2->text(), QStringLiteral("Đơn đặt hàng dự trù của nv.sg"));
-    EXPECT_EQ(wizardRow(wizard->view()->shownHeaderRows(), "Trạng thái:"), QStringLiteral("Dự trù"));
+    EXPECT_EQ(
+        wizardRow(wizard->view()->shownHeaderRows(), "Trạng thái:"), QStringLiteral("Dự trù"));
     EXPECT_EQ(wizard->header()->title(), QStringLiteral("Thông tin đơn hàng"));
 }
 
 TEST_F(EntryHsTest, ChoosingAnotherCustomerKeepsTheOtherDetails)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi")),
-        customer("K2", QStringLiteral("Resort Biển Xanh"), QStringLiteral("Nha Trang"), QStringLiteral("0258"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi")),
+        customer("K2", QStringLiteral("Resort Biển Xanh"), QStringLiteral("Nha Trang"),
+            QStringLiteral("0258")) });
     addContact("K2", QStringLiteral("Lê Văn B"));
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
@@ -141,35 +146,39 @@ TEST_F(EntryHsTest, ChoosingAnotherCustomerKeepsTheOtherDetails)
     ASSERT_EQ(s._customerContacts.size(), 1);
     // The number was drawn once, the first time the step showed.
     EXPECT_EQ(wizardRow(wizard->view()->shownHeaderRows(), "Số phiếu:"), number);
-    EXPECT_EQ(qobject_cast<QLineEdit *>(wizard->view()->detailInput("soPO"))->text(), QStringLiteral("PO-77"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(wizard->view()->detailInput("soPO"))->text(),
+        QStringLiteral("PO-77"));
 }
 
 TEST_F(EntryHsTest, FailedContactQueryStillReachesTheDetails)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
     HSDonHangMoiScreen *wizard = openWizard();
     raw().execute("DROP TABLE KhachHangContact");
     chooseCustomer(wizard, 0, "orderNormal");
     EXPECT_TRUE(wizard->state()._customerContacts.isEmpty());
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith(QStringLiteral("Lỗi khi tải dữ liệu liên hệ khách hàng: ")))
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith(
+        QStringLiteral("Lỗi khi tải dữ liệu liên hệ khách hàng: ")))
         << nav->lastSnackBarText().toStdString();
     EXPECT_EQ(wizard->state()._currentStep, 1);
 }
 
 TEST_F(EntryHsTest, OrderNumberIsDrawnOnceAndNeverRepeatsAStoredOne)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
-    addOrder({{"soPhieu", "SG2-050324-10"}, {"trangThai", "Gửi"}});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
+    addOrder({ { "soPhieu", "SG2-050324-10" }, { "trangThai", "Gửi" } });
     // 10 is stored, 47 is free.
     random->suffix(10);
     random->suffix(47);
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
-    EXPECT_EQ(wizardRow(wizard->view()->shownHeaderRows(), "Số phiếu:"), QStringLiteral("SG2-050324-47"));
+    EXPECT_EQ(
+        wizardRow(wizard->view()->shownHeaderRows(), "Số phiếu:"), QStringLiteral("SG2-050324-47"));
     wizard->view()->backButton()->click();
     random->suffix(55);
     chooseCustomer(wizard, 0, "orderQuote");
-    EXPECT_EQ(wizardRow(wizard->view()->shownHeaderRows(), "Số phiếu:"), QStringLiteral("SG2-050324-47"));
+    EXPECT_EQ(
+        wizardRow(wizard->view()->shownHeaderRows(), "Số phiếu:"), QStringLiteral("SG2-050324-47"));
     wizard->view()->continueButton()->click();
     ASSERT_TRUE(wizard->state()._currentOrder);
     EXPECT_EQ(wizard->state()._currentOrder->soPhieu, QStringLiteral("SG2-050324-47"));
@@ -188,21 +197,23 @@ TEST_F(EntryHsTest, OrderNumberIsDrawnOnceAndNeverRepeatsAStoredOne)
 TEST_F(EntryHsTest, HeaderRowsOfANewOrder)
 {
     signIn(QStringLiteral("an.nguyen")); // in neither table
-    addCustomers({customer("K1", QStringLiteral("Kho Nội Bộ Q7"), {}, {}, {}, QStringLiteral("0311"))});
+    addCustomers(
+        { customer("K1", QStringLiteral("Kho Nội Bộ Q7"), {}, {}, {}, QStringLiteral("0311")) });
     random->suffix(33);
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
-    const QList<QPair<QString, QString>> expected {{"Số phiếu:", "9999-050324-33"}, {"Người tạo:", "an.nguyen"},
-        {"Ngày:", "2024-03-05"}, {"Tên khách hàng:", "Kho Nội Bộ Q7"}, {"MST:", "0311"},
-        {"Thời gian đặt hàng:", "HN"}, {"Trạng thái:", "Xuất Nội bộ"}};
+    const QList<QPair<QString, QString>> expected { { "Số phiếu:", "9999-050324-33" },
+        { "Người tạo:", "an.nguyen" }, { "Ngày:", "2024-03-05" },
+        { "Tên khách hàng:", "Kho Nội Bộ Q7" }, { "MST:", "0311" }, { "Thời gian đặt hàng:", "HN" },
+        { "Trạng thái:", "Xuất Nội bộ" } };
     EXPECT_EQ(wizard->view()->shownHeaderRows(), expected);
     screenshot(&window(), "entry_details_step");
 }
 
 TEST_F(EntryHsTest, NewOrderHeaderFromTheDetails)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
-        QStringLiteral("028 1111"), {}, QStringLiteral("0301"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
+        QStringLiteral("028 1111"), {}, QStringLiteral("0301")) });
     random->suffix(21);
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
@@ -250,15 +261,16 @@ TEST_F(EntryHsTest, NewOrderHeaderFromTheDetails)
 
 TEST_F(EntryHsTest, NetPriceReadsOnlyWholeNumbers)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
     struct Case {
         QString text;
         std::optional<qint64> net;
     };
-    for (const Case &c : QList<Case> {{"1.500.000", std::nullopt}, {"1,500,000", std::nullopt}, {"abc", std::nullopt},
-             {"", std::nullopt}, {"1500000", 1500000}, {"-20", -20}}) {
+    for (const Case &c : QList<Case> { { "1.500.000", std::nullopt }, { "1,500,000", std::nullopt },
+             { "abc", std::nullopt }, { "", std::nullopt }, { "1500000", 1500000 },
+             { "-20", -20 } }) {
         wizard->state()._giaNetController = c.text;
         wizard->state()._createOrder();
         EXPECT_EQ(wizard->state()._currentOrder->giaNet, c.net) << c.text.toStdString();
@@ -279,8 +291,9 @@ TEST_F(EntryHsTest, EditedOrderKeepsItsOwnFields)
         QString wantBranch;
         QString wantStatus;
     };
-    const QList<Case> cases {{std::nullopt, std::nullopt, "SG", "Chưa xong"}, {QString("NT"), QString("Gửi"), "NT", "Gửi"},
-        {QString(""), QString("Duyệt"), "", "Duyệt"}};
+    const QList<Case> cases { { std::nullopt, std::nullopt, "SG", "Chưa xong" },
+        { QString("NT"), QString("Gửi"), "NT", "Gửi" },
+        { QString(""), QString("Duyệt"), "", "Duyệt" } };
     for (const Case &c : cases) {
         HSDonHangMoiScreen wizard(true, QStringLiteral("1312-010324-15"));
         auto &s = wizard.state();
@@ -294,14 +307,16 @@ TEST_F(EntryHsTest, EditedOrderKeepsItsOwnFields)
         stored.trangThai = c.status;
         s._existingOrder = stored;
         // The loader's fallback customer: the first stored one.
-        s._selectedKhachHang = customer("K9", QStringLiteral("Khách sạn đầu bảng"), {}, {}, {}, QStringLiteral("0111"));
+        s._selectedKhachHang = customer(
+            "K9", QStringLiteral("Khách sạn đầu bảng"), {}, {}, {}, QStringLiteral("0111"));
         s._isLoading = false;
         s.setStep(1);
         const auto rows = wizard.view()->shownHeaderRows();
         EXPECT_EQ(wizardRow(rows, "Số phiếu:"), QStringLiteral("1312-010324-15"));
         EXPECT_EQ(wizardRow(rows, "Người tạo:"), QStringLiteral("kho.hn"));
         EXPECT_EQ(wizardRow(rows, "Ngày:"), QStringLiteral("2024-03-01"));
-        EXPECT_EQ(wizardRow(rows, "Tên khách hàng:"), QStringLiteral("Đơn đặt hàng dự trù của kho.hn"));
+        EXPECT_EQ(
+            wizardRow(rows, "Tên khách hàng:"), QStringLiteral("Đơn đặt hàng dự trù của kho.hn"));
         EXPECT_EQ(wizardRow(rows, "MST:"), QStringLiteral("0999"));
         EXPECT_EQ(wizardRow(rows, "Thời gian đặt hàng:"), c.wantBranch);
         EXPECT_EQ(wizardRow(rows, "Trạng thái:"), c.wantStatus);
@@ -321,8 +336,9 @@ TEST_F(EntryHsTest, EditedOrderKeepsItsOwnFields)
 
 TEST_F(EntryHsTest, EditedOrderTakesACustomerPickedOnTheFirstStep)
 {
-    addCustomers({customer("K1", QStringLiteral("Resort Biển Xanh"), {}, {}, {}, QStringLiteral("0222"))});
-    addOrder({{"soPhieu", "SG2-010324-15"}, {"tenKhachHang", "Khách cũ"}, {"mst", "0999"}});
+    addCustomers(
+        { customer("K1", QStringLiteral("Resort Biển Xanh"), {}, {}, {}, QStringLiteral("0222")) });
+    addOrder({ { "soPhieu", "SG2-010324-15" }, { "tenKhachHang", "Khách cũ" }, { "mst", "0999" } });
     HSDonHangMoiScreen *wizard = openWizard(true, QStringLiteral("SG2-010324-15"));
     ASSERT_TRUE(waitUntil([&] { return wizard->state()._currentStep == 1; }));
     // Unchanged, the edit keeps the order's own customer, not the fallback.
@@ -339,7 +355,7 @@ TEST_F(EntryHsTest, EditedOrderTakesACustomerPickedOnTheFirstStep)
 
 TEST_F(EntryHsTest, DayCountsFallBackToTheirDefaults)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
     QLineEdit *pay = wizard->view()->paymentDaysField();
@@ -380,8 +396,10 @@ TEST_F(EntryHsTest, DayCountsFallBackToTheirDefaults)
 
 TEST_F(EntryHsTest, ContactPickersFillAndClearTheirInputs)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen")), customer("K2", QStringLiteral("Không liên hệ"))});
-    addContact("K1", QStringLiteral("Trần Thu"), QStringLiteral("Quản lý buồng"), QStringLiteral("0903"));
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")),
+        customer("K2", QStringLiteral("Không liên hệ")) });
+    addContact(
+        "K1", QStringLiteral("Trần Thu"), QStringLiteral("Quản lý buồng"), QStringLiteral("0903"));
     addContact("K1", QStringLiteral("Phạm Minh"));
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
@@ -397,7 +415,8 @@ TEST_F(EntryHsTest, ContactPickersFillAndClearTheirInputs)
     Q_EMIT rows->itemClicked(rows->item(0));
     EXPECT_EQ(s._tenNguoiGiaoDichController, QStringLiteral("Trần Thu"));
     EXPECT_EQ(s._boPhanGiaoDichController, QStringLiteral("Quản lý buồng"));
-    EXPECT_EQ(qobject_cast<QLineEdit *>(wizard->view()->detailInput("sdtNguoiGiaoDich"))->text(), QStringLiteral("0903"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(wizard->view()->detailInput("sdtNguoiGiaoDich"))->text(),
+        QStringLiteral("0903"));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 
     // A contact with only a name empties the other two.
@@ -431,7 +450,7 @@ TEST_F(EntryHsTest, ContactPickersFillAndClearTheirInputs)
 
 TEST_F(EntryHsTest, CalendarOffersTodayToAYearAhead)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
     HSDonHangMoiScreen *wizard = openWizard();
     chooseCustomer(wizard, 0, "orderNormal");
     EXPECT_EQ(wizard->view()->requestedDateButton()->text(), QStringLiteral("12/03/2024"));
@@ -458,17 +477,20 @@ TEST_F(EntryHsTest, CalendarOffersTodayToAYearAhead)
 
 TEST_F(EntryHsTest, EditOpensOnTheDetailsWithTheStoredOrder)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn đầu bảng"), {}, {}, {}, QStringLiteral("0111")),
-        customer("K2", QStringLiteral("Resort Biển Xanh"), {}, {}, {}, QStringLiteral("0222"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn đầu bảng"), {}, {}, {},
+                       QStringLiteral("0111")),
+        customer("K2", QStringLiteral("Resort Biển Xanh"), {}, {}, {}, QStringLiteral("0222")) });
     addContact("K2", QStringLiteral("Lê Văn B"));
-    addOrder({{"soPhieu", "SG2-010324-15"}, {"nguoiTao", "kho.hn"}, {"ngay", "2024-03-01"},
-        {"tenKhachHang", "Resort Biển Xanh"}, {"mst", "0222-cu"}, {"soPO", "PO-1"}, {"giaNet", 1500000},
-        {"thanhToanSauNhanHangXNgay", QVariant()}, {"datCocSauXNgay", 3}, {"ngayYeuCauGiao", "2024-02-20"},
-        {"tapKH", "KH Lẻ"}, {"trangThai", "Gửi"}, {"thoiGianDatHang", "NT"}, {"tenKhachHang2", "Biển Xanh"}});
+    addOrder({ { "soPhieu", "SG2-010324-15" }, { "nguoiTao", "kho.hn" }, { "ngay", "2024-03-01" },
+        { "tenKhachHang", "Resort Biển Xanh" }, { "mst", "0222-cu" }, { "soPO", "PO-1" },
+        { "giaNet", 1500000 }, { "thanhToanSauNhanHangXNgay", QVariant() }, { "datCocSauXNgay", 3 },
+        { "ngayYeuCauGiao", "2024-02-20" }, { "tapKH", "KH Lẻ" }, { "trangThai", "Gửi" },
+        { "thoiGianDatHang", "NT" }, { "tenKhachHang2", "Biển Xanh" } });
     for (int i = 1; i <= 2; ++i)
         run(db().insert(QStringLiteral("chitietdon"),
-            data::ColumnMap {{"uid", QString("CT-%1").arg(i)}, {"soPhieu", "SG2-010324-15"}, {"tenHang", "Khăn"},
-                {"soLuongYeuCau", 2.0}, {"donGia", 100}, {"thanhTien", 200 * i}, {"vat", 10 * i}}));
+            data::ColumnMap { { "uid", QString("CT-%1").arg(i) }, { "soPhieu", "SG2-010324-15" },
+                { "tenHang", "Khăn" }, { "soLuongYeuCau", 2.0 }, { "donGia", 100 },
+                { "thanhTien", 200 * i }, { "vat", 10 * i } }));
     HSDonHangMoiScreen *wizard = openWizard(true, QStringLiteral("SG2-010324-15"));
     const auto &s = wizard->state();
     ASSERT_TRUE(waitUntil([&] { return s._currentStep == 1; }));
@@ -498,11 +520,12 @@ TEST_F(EntryHsTest, EditOpensOnTheDetailsWithTheStoredOrder)
 
 TEST_F(EntryHsTest, EditOfAMissingOrderClosesTheWizard)
 {
-    addCustomers({customer("K1", QStringLiteral("Khách sạn Hoa Sen"))});
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen")) });
     auto *wizard = new HSDonHangMoiScreen(true, QStringLiteral("KHONG-CO"));
     QPointer<HSDonHangMoiScreen> guard(wizard);
     nav->push(wizard);
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Lỗi khi tải đơn hàng: Exception: Không tìm thấy đơn hàng"));
+    EXPECT_EQ(nav->lastSnackBarText(),
+        QStringLiteral("Lỗi khi tải đơn hàng: Exception: Không tìm thấy đơn hàng"));
     EXPECT_EQ(nav->depth(), 1);
 }

@@ -94,9 +94,10 @@ std::string entryPicture(const std::string &uid)
 
 void installHotelEntry(httplib::Server &server, demo::Context &)
 {
-    server.Get(R"(/hotel-goods-pictures/([A-Za-z0-9_-]+)\.png)", [](const httplib::Request &req, httplib::Response &res) {
-        res.set_content(entryPicture(req.matches[1]), "image/png");
-    });
+    server.Get(R"(/hotel-goods-pictures/([A-Za-z0-9_-]+)\.png)",
+        [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(entryPicture(req.matches[1]), "image/png");
+        });
 }
 
 } // namespace

@@ -29,7 +29,7 @@ QPixmap entryPixmap(EntryGlyph glyph, const QColor &colour, int size)
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
     case EntryGlyph::List:
-        for (int y : {6, 12, 18}) {
+        for (int y : { 6, 12, 18 }) {
             p.drawPoint(QPointF(4, y));
             p.drawLine(QPointF(8, y), QPointF(20, y));
         }
@@ -76,7 +76,7 @@ QPixmap entryPixmap(EntryGlyph glyph, const QColor &colour, int size)
     case EntryGlyph::Business:
         p.drawRect(QRectF(4, 6, 9, 14));
         p.drawRect(QRectF(13, 11, 7, 9));
-        for (int y : {9, 13, 17})
+        for (int y : { 9, 13, 17 })
             p.drawLine(QPointF(7, y), QPointF(10, y));
         break;
     case EntryGlyph::Delete:
@@ -95,8 +95,9 @@ QIcon entryIcon(EntryGlyph glyph, const QColor &colour, int size)
 
 QString filledButtonStyle(const QColor &background, int radius)
 {
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
-                          " padding: 6px 12px; font-weight: bold; } QPushButton:disabled { background: #BDBDBD; }")
+    return QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+        " padding: 6px 12px; font-weight: bold; } QPushButton:disabled { background: #BDBDBD; }")
         .arg(background.name())
         .arg(radius);
 }
@@ -111,7 +112,10 @@ QLabel *boldLabel(const QString &text, int pixelSize, QWidget *parent)
     return label;
 }
 
-LazyColumn::LazyColumn(QWidget *parent) : QScrollArea(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content))
+LazyColumn::LazyColumn(QWidget *parent)
+    : QScrollArea(parent)
+    , m_content(new QWidget)
+    , m_layout(new QVBoxLayout(m_content))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -129,8 +133,7 @@ void LazyColumn::setRows(int count, std::function<QWidget *(int)> make)
 {
     while (m_layout->count() > 1) {
         QLayoutItem *item = m_layout->takeAt(0);
-        if (QWidget *w = item->widget())
-        {
+        if (QWidget *w = item->widget()) {
             // Out of the tree at once, so the rows of the list shown are the only ones.
             w->hide();
             w->setParent(nullptr);

@@ -21,7 +21,20 @@ inline const QColor EntryOrange(0xFB, 0x8C, 0x00);
 inline const QColor EntryRed(0xE5, 0x39, 0x35);
 inline const QColor EntryGrey(0x9E, 0x9E, 0x9E);
 
-enum class EntryGlyph { Search, Clear, List, Check, Edit, Add, Calendar, Person, Cart, Goods, Business, Delete };
+enum class EntryGlyph {
+    Search,
+    Clear,
+    List,
+    Check,
+    Edit,
+    Add,
+    Calendar,
+    Person,
+    Cart,
+    Goods,
+    Business,
+    Delete
+};
 QIcon entryIcon(EntryGlyph glyph, const QColor &colour, int size = 24);
 QPixmap entryPixmap(EntryGlyph glyph, const QColor &colour, int size);
 

@@ -55,8 +55,12 @@ std::optional<QString> textOrNone(const QString &text)
 
 // ---- state --------------------------------------------------------------------
 
-_HSDonHangMoiScreenState::_HSDonHangMoiScreenState(bool isEdit, std::optional<QString> soPhieu, QWidget *screen)
-    : OrderGoodsState(LineFormMode::Order, screen), m_isEdit(isEdit), m_soPhieu(std::move(soPhieu)), m_screen(screen)
+_HSDonHangMoiScreenState::_HSDonHangMoiScreenState(
+    bool isEdit, std::optional<QString> soPhieu, QWidget *screen)
+    : OrderGoodsState(LineFormMode::Order, screen)
+    , m_isEdit(isEdit)
+    , m_soPhieu(std::move(soPhieu))
+    , m_screen(screen)
 {
     setDialogContext(screen);
     _ngayYeuCauGiao = vx::Clock::current().now().addDays(7);
@@ -110,8 +114,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadKhachHangData()
             co_return;
         _isLoading = false;
         Q_EMIT changed();
-        vx::ui::showScreenSnack(m_screen, QStringLiteral("Không thể tải dữ liệu khách hàng: ") + error,
-            vx::ui::SnackTone::Plain);
+        vx::ui::showScreenSnack(m_screen,
+            QStringLiteral("Không thể tải dữ liệu khách hàng: ") + error, vx::ui::SnackTone::Plain);
     }
 }
 
@@ -122,7 +126,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadExistingOrder()
     Q_EMIT changed();
     try {
         const QString number = m_soPhieu.value_or(QString());
-        std::optional<DonHangModel> order = co_await DBHelper::instance().getDonHangBySoPhieu(number);
+        std::optional<DonHangModel> order
+            = co_await DBHelper::instance().getDonHangBySoPhieu(number);
         if (!self)
             co_return;
         if (!order)
@@ -155,7 +160,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadExistingOrder()
             co_return;
         _isLoading = false;
         Q_EMIT changed();
-        vx::ui::showScreenSnack(m_screen, QStringLiteral("Lỗi khi tải đơn hàng: ") + error, vx::ui::SnackTone::Failure);
+        vx::ui::showScreenSnack(
+            m_screen, QStringLiteral("Lỗi khi tải đơn hàng: ") + error, vx::ui::SnackTone::Failure);
         if (vx::Navigator *nav = m_screen ? vx::Navigator::of(m_screen) : nullptr) {
             const vx::RouteHandle route = nav->routeOf(m_screen);
             if (!route.isNull())
@@ -178,7 +184,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_populateFormWithExistingData(KhachHangM
     _sdtKhachHangController = text(o.sdtKhachHang);
     _soPOController = text(o.soPO);
     _giayToCanKhiGiaoHangController = text(o.giayToCanKhiGiaoHang);
-    _thoiGianVietHoaDonController = o.thoiGianVietHoaDon.value_or(QStringLiteral("Hoá đơn viết ngay khi giao hàng"));
+    _thoiGianVietHoaDonController
+        = o.thoiGianVietHoaDon.value_or(QStringLiteral("Hoá đơn viết ngay khi giao hàng"));
     _thongTinVietHoaDonController = text(o.thongTinVietHoaDon);
     _diaChiGiaoHangController = text(o.diaChiGiaoHang);
     _hoTenNguoiNhanHoaHongController = text(o.hoTenNguoiNhanHoaHong);
@@ -214,7 +221,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadExistingOrderItems()
     QPointer<_HSDonHangMoiScreenState> self(this);
     try {
         const QString number = m_soPhieu.value_or(QString());
-        QList<vx::data::ChiTietDonModel> lines = co_await DBHelper::instance().getChiTietDonBySoPhieu(number);
+        QList<vx::data::ChiTietDonModel> lines
+            = co_await DBHelper::instance().getChiTietDonBySoPhieu(number);
         if (!self)
             co_return;
         _orderItems = std::move(lines);
@@ -229,7 +237,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadCustomerContacts(QString customerUi
 {
     QPointer<_HSDonHangMoiScreenState> self(this);
     try {
-        QList<KhachHangContactModel> contacts = co_await DBHelper::instance().getContactsByCustomerUid(customerUid);
+        QList<KhachHangContactModel> contacts
+            = co_await DBHelper::instance().getContactsByCustomerUid(customerUid);
         if (!self)
             co_return;
         _customerContacts = std::move(contacts);
@@ -239,7 +248,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadCustomerContacts(QString customerUi
         if (!self)
             co_return;
         _customerContacts.clear();
-        vx::ui::showScreenSnack(m_screen, QStringLiteral("Lỗi khi tải dữ liệu liên hệ khách hàng: ") + error,
+        vx::ui::showScreenSnack(m_screen,
+            QStringLiteral("Lỗi khi tải dữ liệu liên hệ khách hàng: ") + error,
             vx::ui::SnackTone::Plain);
     }
 }
@@ -285,13 +295,14 @@ QCoro::Task<> _HSDonHangMoiScreenState::_selectCustomer(KhachHangModel customer,
 
 QString _HSDonHangMoiScreenState::_getThoiGianDatHang() const
 {
-    return branchForUser(userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUser());
+    return branchForUser(
+        userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUser());
 }
 
 QString _HSDonHangMoiScreenState::_generateSoPhieu() const
 {
-    const QString prefix = prefixForUser(userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)),
-        signedInUser());
+    const QString prefix = prefixForUser(
+        userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)), signedInUser());
     return orderNumber(prefix, vx::Clock::current().now().date(), drawWhole(10, 99));
 }
 
@@ -307,11 +318,12 @@ QCoro::Task<QString> _HSDonHangMoiScreenState::drawUnusedSoPhieu()
             continue;
         bool stored = false;
         try {
-            const std::optional<DonHangModel> existing = co_await DBHelper::instance().getDonHangBySoPhieu(number);
+            const std::optional<DonHangModel> existing
+                = co_await DBHelper::instance().getDonHangBySoPhieu(number);
             stored = existing.has_value();
         } catch (...) {
-            qCWarning(lcOrderEntry).noquote()
-                << "Could not look the drawn order number up: " + vx::describeError(std::current_exception());
+            qCWarning(lcOrderEntry).noquote() << "Could not look the drawn order number up: "
+                    + vx::describeError(std::current_exception());
         }
         if (!stored)
             break;
@@ -337,30 +349,35 @@ QList<QPair<QString, QString>> _HSDonHangMoiScreenState::headerRows() const
     QList<QPair<QString, QString>> rows;
     if (edited) {
         const DonHangModel &o = *_existingOrder;
-        rows.append({QStringLiteral("Số phiếu:"), o.soPhieu.value_or(QString())});
-        rows.append({QStringLiteral("Người tạo:"), o.nguoiTao.value_or(QString())});
-        rows.append({QStringLiteral("Ngày:"), o.ngay.value_or(QString())});
+        rows.append({ QStringLiteral("Số phiếu:"), o.soPhieu.value_or(QString()) });
+        rows.append({ QStringLiteral("Người tạo:"), o.nguoiTao.value_or(QString()) });
+        rows.append({ QStringLiteral("Ngày:"), o.ngay.value_or(QString()) });
     } else {
-        rows.append({QStringLiteral("Số phiếu:"), _drawnSoPhieu.value_or(QString())});
-        rows.append({QStringLiteral("Người tạo:"), user});
-        rows.append({QStringLiteral("Ngày:"), vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd"))});
+        rows.append({ QStringLiteral("Số phiếu:"), _drawnSoPhieu.value_or(QString()) });
+        rows.append({ QStringLiteral("Người tạo:"), user });
+        rows.append({ QStringLiteral("Ngày:"),
+            vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd")) });
     }
     QString name = _selectedKhachHang ? _selectedKhachHang->tenDuAn.value_or(QString()) : QString();
-    QString taxCode = _selectedKhachHang ? _selectedKhachHang->maSoThue.value_or(QString()) : QString();
+    QString taxCode
+        = _selectedKhachHang ? _selectedKhachHang->maSoThue.value_or(QString()) : QString();
     if (edited && !_customerChosen) {
         // What "Tiếp tục" writes for an edited order: its own customer.
         name = _existingOrder->tenKhachHang.value_or(QString());
         taxCode = _existingOrder->mst.value_or(QString());
     }
-    rows.append({QStringLiteral("Tên khách hàng:"), name});
-    rows.append({QStringLiteral("MST:"), taxCode});
+    rows.append({ QStringLiteral("Tên khách hàng:"), name });
+    rows.append({ QStringLiteral("MST:"), taxCode });
     if (edited) {
-        rows.append({QStringLiteral("Thời gian đặt hàng:"), _existingOrder->thoiGianDatHang.value_or(_getThoiGianDatHang())});
-        rows.append({QStringLiteral("Trạng thái:"), _existingOrder->trangThai.value_or(QStringLiteral("Chưa xong"))});
+        rows.append({ QStringLiteral("Thời gian đặt hàng:"),
+            _existingOrder->thoiGianDatHang.value_or(_getThoiGianDatHang()) });
+        rows.append({ QStringLiteral("Trạng thái:"),
+            _existingOrder->trangThai.value_or(QStringLiteral("Chưa xong")) });
     } else {
-        rows.append({QStringLiteral("Thời gian đặt hàng:"), _getThoiGianDatHang()});
-        rows.append({QStringLiteral("Trạng thái:"),
-            newOrderStatus(_orderType, _selectedKhachHang ? _selectedKhachHang->tenDuAn : std::nullopt)});
+        rows.append({ QStringLiteral("Thời gian đặt hàng:"), _getThoiGianDatHang() });
+        rows.append({ QStringLiteral("Trạng thái:"),
+            newOrderStatus(
+                _orderType, _selectedKhachHang ? _selectedKhachHang->tenDuAn : std::nullopt) });
     }
     return rows;
 }
@@ -378,7 +395,8 @@ void _HSDonHangMoiScreenState::_createOrder()
     if (edited) {
         const DonHangModel &e = *_existingOrder;
         o.soPhieu = e.soPhieu;
-        o.thoiGianDatHang = e.thoiGianDatHang ? e.thoiGianDatHang : std::optional(_getThoiGianDatHang());
+        o.thoiGianDatHang
+            = e.thoiGianDatHang ? e.thoiGianDatHang : std::optional(_getThoiGianDatHang());
         o.trangThai = e.trangThai.value_or(QStringLiteral("Chưa xong"));
         o.nguoiTao = e.nguoiTao;
         o.ngay = e.ngay;
@@ -456,8 +474,8 @@ QCoro::Task<> _HSDonHangMoiScreenState::_loadProductData()
             co_return;
         _isLoading = false;
         Q_EMIT changed();
-        vx::ui::showScreenSnack(m_screen, QStringLiteral("Không thể tải dữ liệu sản phẩm: ") + error,
-            vx::ui::SnackTone::Plain);
+        vx::ui::showScreenSnack(m_screen,
+            QStringLiteral("Không thể tải dữ liệu sản phẩm: ") + error, vx::ui::SnackTone::Plain);
     }
 }
 
@@ -504,7 +522,8 @@ void _HSDonHangMoiScreenState::setDepositDays(const QString &text)
 // ---- screen -------------------------------------------------------------------
 
 HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhieu, QWidget *parent)
-    : QWidget(parent), m_state(new _HSDonHangMoiScreenState(isEdit, std::move(soPhieu), this))
+    : QWidget(parent)
+    , m_state(new _HSDonHangMoiScreenState(isEdit, std::move(soPhieu), this))
 {
     setObjectName(QStringLiteral("HSDonHangMoiScreen"));
     QBoxLayout *body = nullptr;
@@ -513,14 +532,18 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     // The bar's sheet is replaced whole: dropping it first discards the
     // rules Qt worked out for the plain colour.
     m_header->setStyleSheet(QString());
-    m_header->setStyleSheet(QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                           "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
-                                           " QToolButton { color: white; border: none; }"));
-    m_review = m_header->addAction(entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
+    m_header->setStyleSheet(
+        QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
+                       " QToolButton { color: white; border: none; }"));
+    m_review = m_header->addAction(
+        entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
     m_review->setObjectName(QStringLiteral("reviewProducts"));
-    m_finalize = m_header->addAction(entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
+    m_finalize = m_header->addAction(
+        entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
     m_finalize->setObjectName(QStringLiteral("finalizeOrder"));
-    connect(m_review, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalProductReviewDialog);
+    connect(
+        m_review, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalizeOrderDialog);
 
     m_view = new WizardView(*m_state, this);
@@ -532,16 +555,20 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     m_manage->setIcon(entryIcon(EntryGlyph::Edit, Qt::white, 20));
     m_manage->setIconSize(QSize(20, 20));
     m_manage->setFixedSize(40, 40);
-    m_manage->setStyleSheet(QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
+    m_manage->setStyleSheet(
+        QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addProduct"));
     m_add->setToolTip(QStringLiteral("Thêm sản phẩm"));
     m_add->setIcon(entryIcon(EntryGlyph::Add, Qt::white, 24));
     m_add->setIconSize(QSize(24, 24));
     m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
-    connect(m_manage, &QToolButton::clicked, m_state, &_HSDonHangMoiScreenState::_showBatchOperationsDialog);
-    connect(m_add, &QToolButton::clicked, m_state, &_HSDonHangMoiScreenState::_showProductSelectionDialog);
+    m_add->setStyleSheet(
+        QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
+    connect(m_manage, &QToolButton::clicked, m_state,
+        &_HSDonHangMoiScreenState::_showBatchOperationsDialog);
+    connect(m_add, &QToolButton::clicked, m_state,
+        &_HSDonHangMoiScreenState::_showProductSelectionDialog);
 
     connect(m_state, &_HSDonHangMoiScreenState::changed, this, &HSDonHangMoiScreen::redraw);
     redraw();
@@ -556,7 +583,8 @@ QString HSDonHangMoiScreen::title() const
     case 0:
         return edit ? QStringLiteral("Sửa đơn hàng") : QStringLiteral("Chọn khách hàng");
     case 1:
-        return edit ? QStringLiteral("Sửa thông tin đơn hàng") : QStringLiteral("Thông tin đơn hàng");
+        return edit ? QStringLiteral("Sửa thông tin đơn hàng")
+                    : QStringLiteral("Thông tin đơn hàng");
     case 2:
         return edit ? QStringLiteral("Sửa sản phẩm") : QStringLiteral("Thêm sản phẩm");
     default:
@@ -611,7 +639,8 @@ void showPendingDialog(QWidget *over, const QString &objectName, const QString &
     vx::Navigator *nav = vx::Navigator::of(over);
     if (!nav)
         return;
-    const QList<vx::ui::QuestionButton> buttons {{QStringLiteral("pendingClose"), QStringLiteral("Đóng"), 1, QColor(), true}};
+    const QList<vx::ui::QuestionButton> buttons { { QStringLiteral("pendingClose"),
+        QStringLiteral("Đóng"), 1, QColor(), true } };
     nav->showDialog(vx::ui::makeQuestionDialog(over, objectName, title, QString(), buttons));
 }
 
@@ -619,10 +648,12 @@ void showPendingDialog(QWidget *over, const QString &objectName, const QString &
 
 void HSDonHangMoiScreen::_showFinalProductReviewDialog()
 {
-    showPendingDialog(this, QStringLiteral("finalReviewDialog"), QStringLiteral("Kiểm tra sản phẩm"));
+    showPendingDialog(
+        this, QStringLiteral("finalReviewDialog"), QStringLiteral("Kiểm tra sản phẩm"));
 }
 
 void HSDonHangMoiScreen::_showFinalizeOrderDialog()
 {
-    showPendingDialog(this, QStringLiteral("finalizeOrderDialog"), QStringLiteral("Hoàn thành đơn hàng"));
+    showPendingDialog(
+        this, QStringLiteral("finalizeOrderDialog"), QStringLiteral("Hoàn thành đơn hàng"));
 }

@@ -31,7 +31,7 @@ class PageHeader;
 namespace vx::hotel::entry {
 class LazyColumn;
 class WizardView;
-}
+} // namespace vx::hotel::entry
 
 class HSDonHangMoiScreen;
 
@@ -147,7 +147,8 @@ private:
 class HSDonHangMoiScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhieu = std::nullopt, QWidget *parent = nullptr);
+    explicit HSDonHangMoiScreen(
+        bool isEdit, std::optional<QString> soPhieu = std::nullopt, QWidget *parent = nullptr);
     ~HSDonHangMoiScreen() override;
 
     bool isEdit() const { return m_state->isEditMode(); }

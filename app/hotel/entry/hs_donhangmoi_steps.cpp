@@ -64,7 +64,9 @@ namespace {
 // right click does the same on a desktop.
 class LongPress final : public QObject {
 public:
-    LongPress(QWidget *target, std::function<void()> action) : QObject(target), m_action(std::move(action))
+    LongPress(QWidget *target, std::function<void()> action)
+        : QObject(target)
+        , m_action(std::move(action))
     {
         m_timer.setSingleShot(true);
         m_timer.setInterval(500);
@@ -98,13 +100,15 @@ private:
     std::function<void()> m_action;
 };
 
-QPushButton *smallButton(const QString &text, const QColor &colour, const QString &name, QWidget *parent)
+QPushButton *smallButton(
+    const QString &text, const QColor &colour, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                                    " padding: 4px 8px; font-size: 12px; font-weight: bold; }")
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+        " padding: 4px 8px; font-size: 12px; font-weight: bold; }")
                          .arg(colour.name()));
     return b;
 }
@@ -120,8 +124,9 @@ QFrame *card(QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QStringLiteral("entryCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
-                                    " border-radius: 8px; }"));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
+                       " border-radius: 8px; }"));
     return f;
 }
 
@@ -150,7 +155,9 @@ void selectChoice(QComboBox *box, const QString &value)
 
 } // namespace
 
-WizardView::WizardView(_HSDonHangMoiScreenState &state, QWidget *parent) : QStackedWidget(parent), m_state(state)
+WizardView::WizardView(_HSDonHangMoiScreenState &state, QWidget *parent)
+    : QStackedWidget(parent)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("wizardBody"));
     auto *loading = new QWidget(this);
@@ -205,7 +212,8 @@ QWidget *WizardView::buildCustomerStep()
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm theo tên, địa chỉ, số điện thoại..."));
     m_search->setMinimumHeight(40);
     m_search->addAction(entryIcon(EntryGlyph::Search, EntryGrey), QLineEdit::LeadingPosition);
-    m_searchClear = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
+    m_searchClear
+        = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
     m_searchClear->setVisible(false);
     layout->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -263,7 +271,8 @@ void WizardView::redrawCustomers()
     m_cards->setVisible(!none);
     if (m_drawnCustomerVersion != m_state.customerListVersion()) {
         m_drawnCustomerVersion = m_state.customerListVersion();
-        m_cards->setRows(int(m_state._filteredKhachHangList.size()), [this](int i) { return customerCard(i); });
+        m_cards->setRows(
+            int(m_state._filteredKhachHangList.size()), [this](int i) { return customerCard(i); });
     }
 }
 
@@ -298,16 +307,17 @@ QWidget *WizardView::customerCard(int index)
         QString type;
         QString name;
     };
-    const QList<Kind> kinds {{QStringLiteral("Đặt hàng"), EntryGreen, OrderTypeForecast, QStringLiteral("orderForecast")},
-        {QStringLiteral("Báo giá"), EntryOrange, OrderTypeQuote, QStringLiteral("orderQuote")},
-        {QStringLiteral("Tạo đơn"), EntryAccent, OrderTypeNormal, QStringLiteral("orderNormal")}};
+    const QList<Kind> kinds { { QStringLiteral("Đặt hàng"), EntryGreen, OrderTypeForecast,
+                                  QStringLiteral("orderForecast") },
+        { QStringLiteral("Báo giá"), EntryOrange, OrderTypeQuote, QStringLiteral("orderQuote") },
+        { QStringLiteral("Tạo đơn"), EntryAccent, OrderTypeNormal,
+            QStringLiteral("orderNormal") } };
     for (const Kind &k : kinds) {
         QPushButton *b = smallButton(k.text, k.colour, k.name, c);
         layout->addWidget(b, 0, Qt::AlignVCenter);
         const QString type = k.type;
-        connect(b, &QPushButton::clicked, this, [this, customer, type] {
-            vx::detach(m_state._selectCustomer(customer, type));
-        });
+        connect(b, &QPushButton::clicked, this,
+            [this, customer, type] { vx::detach(m_state._selectCustomer(customer, type)); });
     }
     return c;
 }
@@ -325,14 +335,14 @@ QWidget *WizardView::addInput(QVBoxLayout *form, const QString &label, const QSt
     if (lines > 1) {
         auto *plain = new QPlainTextEdit(parent);
         plain->setFixedHeight(plain->fontMetrics().lineSpacing() * lines + 14);
-        connect(plain, &QPlainTextEdit::textChanged, this, [this, plain, member] {
-            m_state.*member = plain->toPlainText();
-        });
+        connect(plain, &QPlainTextEdit::textChanged, this,
+            [this, plain, member] { m_state.*member = plain->toPlainText(); });
         input = plain;
     } else {
         auto *line = new QLineEdit(parent);
         line->setMinimumHeight(34);
-        connect(line, &QLineEdit::textChanged, this, [this, member](const QString &text) { m_state.*member = text; });
+        connect(line, &QLineEdit::textChanged, this,
+            [this, member](const QString &text) { m_state.*member = text; });
         input = line;
     }
     input->setObjectName(QStringLiteral("detail_") + field);
@@ -346,7 +356,7 @@ QWidget *WizardView::addInput(QVBoxLayout *form, const QString &label, const QSt
         form->addWidget(input);
     }
     form->addSpacing(4);
-    m_bindings.append({field, input, member});
+    m_bindings.append({ field, input, member });
     return input;
 }
 
@@ -366,9 +376,9 @@ QWidget *WizardView::buildDetailsStep()
     m_headerRows = new QVBoxLayout(headerCard);
     m_headerRows->setContentsMargins(12, 4, 12, 4);
     m_headerRows->setSpacing(0);
-    const QStringList labels {QStringLiteral("Số phiếu:"), QStringLiteral("Người tạo:"), QStringLiteral("Ngày:"),
-        QStringLiteral("Tên khách hàng:"), QStringLiteral("MST:"), QStringLiteral("Thời gian đặt hàng:"),
-        QStringLiteral("Trạng thái:")};
+    const QStringList labels { QStringLiteral("Số phiếu:"), QStringLiteral("Người tạo:"),
+        QStringLiteral("Ngày:"), QStringLiteral("Tên khách hàng:"), QStringLiteral("MST:"),
+        QStringLiteral("Thời gian đặt hàng:"), QStringLiteral("Trạng thái:") };
     for (const QString &l : labels) {
         QWidget *row = _buildInfoField(l, QString(), headerCard);
         m_headerRows->addWidget(row);
@@ -400,26 +410,32 @@ QWidget *WizardView::buildDetailsStep()
         return b;
     };
 
-    addInput(form, QStringLiteral("SĐT khách hàng"), QStringLiteral("sdtKhachHang"), &S::_sdtKhachHangController, 1);
+    addInput(form, QStringLiteral("SĐT khách hàng"), QStringLiteral("sdtKhachHang"),
+        &S::_sdtKhachHangController, 1);
     addInput(form, QStringLiteral("Địa chỉ"), QStringLiteral("diaChi"), &S::_diaChiController, 2);
     m_tapKH = choice(QStringLiteral("Tập KH *"), QStringLiteral("detail_tapKH"),
-        {QStringLiteral("KH Truyền thống"), QStringLiteral("KH Mở mới"), QStringLiteral("KH Lẻ"),
-            QStringLiteral("KH Chăm sóc lại")});
-    connect(m_tapKH, &QComboBox::textActivated, this, [this](const QString &t) { m_state._tapKH = t; });
-    QToolButton *contact = pickerButton(QStringLiteral("Chọn người liên hệ"), QStringLiteral("pickContact"));
+        { QStringLiteral("KH Truyền thống"), QStringLiteral("KH Mở mới"), QStringLiteral("KH Lẻ"),
+            QStringLiteral("KH Chăm sóc lại") });
+    connect(
+        m_tapKH, &QComboBox::textActivated, this, [this](const QString &t) { m_state._tapKH = t; });
+    QToolButton *contact
+        = pickerButton(QStringLiteral("Chọn người liên hệ"), QStringLiteral("pickContact"));
     addInput(form, QStringLiteral("Tên người giao dịch"), QStringLiteral("tenNguoiGiaoDich"),
         &S::_tenNguoiGiaoDichController, 1, contact);
-    addInput(form, QStringLiteral("Bộ phận giao dịch"), QStringLiteral("boPhanGiaoDich"), &S::_boPhanGiaoDichController, 1);
+    addInput(form, QStringLiteral("Bộ phận giao dịch"), QStringLiteral("boPhanGiaoDich"),
+        &S::_boPhanGiaoDichController, 1);
     addInput(form, QStringLiteral("SĐT người giao dịch"), QStringLiteral("sdtNguoiGiaoDich"),
         &S::_sdtNguoiGiaoDichController, 1);
-    QToolButton *recipient = pickerButton(QStringLiteral("Chọn người nhận hàng từ danh sách"), QStringLiteral("pickRecipient"));
-    addInput(form, QStringLiteral("Tên người nhận hàng"), QStringLiteral("nguoiNhanHang"), &S::_nguoiNhanHangController, 1,
-        recipient);
+    QToolButton *recipient = pickerButton(
+        QStringLiteral("Chọn người nhận hàng từ danh sách"), QStringLiteral("pickRecipient"));
+    addInput(form, QStringLiteral("Tên người nhận hàng"), QStringLiteral("nguoiNhanHang"),
+        &S::_nguoiNhanHangController, 1, recipient);
     addInput(form, QStringLiteral("SĐT người nhận hàng"), QStringLiteral("sdtNguoiNhanHang"),
         &S::_sdtNguoiNhanHangController, 1);
     addInput(form, QStringLiteral("Số PO"), QStringLiteral("soPO"), &S::_soPOController, 1);
     connect(contact, &QToolButton::clicked, this, &WizardView::showContactSelectionDialog);
-    connect(recipient, &QToolButton::clicked, this, &WizardView::showRecipientContactSelectionDialog);
+    connect(
+        recipient, &QToolButton::clicked, this, &WizardView::showRecipientContactSelectionDialog);
 
     auto *dateCaption = new QLabel(QStringLiteral("Ngày yêu cầu giao"), content);
     dateCaption->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 13px;"));
@@ -429,15 +445,18 @@ QWidget *WizardView::buildDetailsStep()
     m_date->setIcon(entryIcon(EntryGlyph::Calendar, EntryAccent, 20));
     m_date->setLayoutDirection(Qt::RightToLeft);
     m_date->setMinimumHeight(36);
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: right; border: 1px solid #BDBDBD;"
-                                         " border-radius: 4px; padding: 4px 8px; background: white; }"));
+    m_date->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: right; border: 1px solid #BDBDBD;"
+                       " border-radius: 4px; padding: 4px 8px; background: white; }"));
     form->addWidget(m_date);
     form->addSpacing(4);
     connect(m_date, &QPushButton::clicked, this, &WizardView::showCalendarDialog);
 
-    m_payment = choice(QStringLiteral("Phương thức thanh toán *"), QStringLiteral("detail_phuongThucThanhToan"),
-        {QStringLiteral("Chuyển khoản"), QStringLiteral("Tiền mặt")});
-    connect(m_payment, &QComboBox::textActivated, this, [this](const QString &t) { m_state._phuongThucThanhToan = t; });
+    m_payment = choice(QStringLiteral("Phương thức thanh toán *"),
+        QStringLiteral("detail_phuongThucThanhToan"),
+        { QStringLiteral("Chuyển khoản"), QStringLiteral("Tiền mặt") });
+    connect(m_payment, &QComboBox::textActivated, this,
+        [this](const QString &t) { m_state._phuongThucThanhToan = t; });
 
     const auto dayField = [&](const QString &label, const QString &name) {
         auto *caption = new QLabel(label, content);
@@ -451,8 +470,10 @@ QWidget *WizardView::buildDetailsStep()
         form->addSpacing(4);
         return edit;
     };
-    m_paymentDays = dayField(QStringLiteral("Thanh toán sau nhận hàng X ngày"), QStringLiteral("detail_thanhToanSauNhanHangXNgay"));
-    m_depositDays = dayField(QStringLiteral("Đặt cọc sau X ngày"), QStringLiteral("detail_datCocSauXNgay"));
+    m_paymentDays = dayField(QStringLiteral("Thanh toán sau nhận hàng X ngày"),
+        QStringLiteral("detail_thanhToanSauNhanHangXNgay"));
+    m_depositDays
+        = dayField(QStringLiteral("Đặt cọc sau X ngày"), QStringLiteral("detail_datCocSauXNgay"));
     const auto applyDays = [](QLineEdit *edit, const QString &text, qint64 stored) {
         // A text that is no whole number stores the default, which the field shows.
         if (!vx::numtext::parseWholeNumber(text)) {
@@ -473,19 +494,20 @@ QWidget *WizardView::buildDetailsStep()
         applyDays(m_depositDays, text, m_state._datCocSauXNgay);
     });
 
-    addInput(form, QStringLiteral("Giấy tờ cần khi giao hàng"), QStringLiteral("giayToCanKhiGiaoHang"),
-        &S::_giayToCanKhiGiaoHangController, 2);
+    addInput(form, QStringLiteral("Giấy tờ cần khi giao hàng"),
+        QStringLiteral("giayToCanKhiGiaoHang"), &S::_giayToCanKhiGiaoHangController, 2);
     addInput(form, QStringLiteral("Thời gian viết hóa đơn"), QStringLiteral("thoiGianVietHoaDon"),
         &S::_thoiGianVietHoaDonController, 2);
     addInput(form, QStringLiteral("Thông tin viết hóa đơn"), QStringLiteral("thongTinVietHoaDon"),
         &S::_thongTinVietHoaDonController, 3);
-    addInput(form, QStringLiteral("Địa chỉ giao hàng"), QStringLiteral("diaChiGiaoHang"), &S::_diaChiGiaoHangController, 2);
-    addInput(form, QStringLiteral("Họ tên người nhận hoa hồng"), QStringLiteral("hoTenNguoiNhanHoaHong"),
-        &S::_hoTenNguoiNhanHoaHongController, 1);
+    addInput(form, QStringLiteral("Địa chỉ giao hàng"), QStringLiteral("diaChiGiaoHang"),
+        &S::_diaChiGiaoHangController, 2);
+    addInput(form, QStringLiteral("Họ tên người nhận hoa hồng"),
+        QStringLiteral("hoTenNguoiNhanHoaHong"), &S::_hoTenNguoiNhanHoaHongController, 1);
     addInput(form, QStringLiteral("SĐT người nhận hoa hồng"), QStringLiteral("sdtNguoiNhanHoaHong"),
         &S::_sdtNguoiNhanHoaHongController, 1);
-    addInput(form, QStringLiteral("Hình thức chuyển hoa hồng"), QStringLiteral("hinhThucChuyenHoaHong"),
-        &S::_hinhThucChuyenHoaHongController, 1);
+    addInput(form, QStringLiteral("Hình thức chuyển hoa hồng"),
+        QStringLiteral("hinhThucChuyenHoaHong"), &S::_hinhThucChuyenHoaHongController, 1);
     addInput(form, QStringLiteral("Thông tin nhận hoa hồng"), QStringLiteral("thongTinNhanHoaHong"),
         &S::_thongTinNhanHoaHongController, 2);
     addInput(form, QStringLiteral("Phương tiện giao hàng"), QStringLiteral("phuongTienGiaoHang"),
@@ -493,10 +515,13 @@ QWidget *WizardView::buildDetailsStep()
     addInput(form, QStringLiteral("Họ tên người giao hàng"), QStringLiteral("hoTenNguoiGiaoHang"),
         &S::_hoTenNguoiGiaoHangController, 1);
     addInput(form, QStringLiteral("Ghi chú"), QStringLiteral("ghiChu"), &S::_ghiChuController, 3);
-    addInput(form, QStringLiteral("Giá Net (VNĐ)"), QStringLiteral("giaNet"), &S::_giaNetController, 1);
-    addInput(form, QStringLiteral("Tên khách hàng 2"), QStringLiteral("tenKhachHang2"), &S::_tenKhachHang2Controller, 1);
+    addInput(
+        form, QStringLiteral("Giá Net (VNĐ)"), QStringLiteral("giaNet"), &S::_giaNetController, 1);
+    addInput(form, QStringLiteral("Tên khách hàng 2"), QStringLiteral("tenKhachHang2"),
+        &S::_tenKhachHang2Controller, 1);
 
-    for (const char *phone : {"sdtKhachHang", "sdtNguoiGiaoDich", "sdtNguoiNhanHang", "sdtNguoiNhanHoaHong"})
+    for (const char *phone :
+        { "sdtKhachHang", "sdtNguoiGiaoDich", "sdtNguoiNhanHang", "sdtNguoiNhanHoaHong" })
         detailInput(QString::fromLatin1(phone))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     detailInput(QStringLiteral("giaNet"))->setInputMethodHints(Qt::ImhDigitsOnly);
 
@@ -530,7 +555,7 @@ QList<QPair<QString, QString>> WizardView::shownHeaderRows() const
 {
     QList<QPair<QString, QString>> out;
     for (const auto &[l, v] : m_headerLabels)
-        out.append({l->text(), v->text()});
+        out.append({ l->text(), v->text() });
     return out;
 }
 
@@ -566,14 +591,17 @@ void WizardView::showContactPicker(bool recipient)
     if (!nav)
         return;
     auto *dialog = new ui::BarrierDialog(window());
-    dialog->setObjectName(recipient ? QStringLiteral("recipientPicker") : QStringLiteral("contactPicker"));
+    dialog->setObjectName(
+        recipient ? QStringLiteral("recipientPicker") : QStringLiteral("contactPicker"));
     dialog->resize(420, 440);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(boldLabel(recipient ? QStringLiteral("Chọn người nhận hàng") : QStringLiteral("Chọn người liên hệ"),
+    layout->addWidget(boldLabel(
+        recipient ? QStringLiteral("Chọn người nhận hàng") : QStringLiteral("Chọn người liên hệ"),
         18, dialog));
     const QList<KhachHangContactModel> contacts = m_state._customerContacts;
     if (contacts.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("Không có người liên hệ cho khách hàng này"), dialog);
+        auto *none
+            = new QLabel(QStringLiteral("Không có người liên hệ cho khách hàng này"), dialog);
         none->setObjectName(QStringLiteral("noContacts"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none, 1);
@@ -581,7 +609,7 @@ void WizardView::showContactPicker(bool recipient)
         auto *list = new QListWidget(dialog);
         list->setObjectName(QStringLiteral("contactRows"));
         for (const KhachHangContactModel &c : contacts) {
-            QStringList lines {c.hoTen.value_or(QStringLiteral("Không có tên"))};
+            QStringList lines { c.hoTen.value_or(QStringLiteral("Không có tên")) };
             if (!c.chucDanh.value_or(QString()).isEmpty())
                 lines << *c.chucDanh;
             if (!c.soDienThoai.value_or(QString()).isEmpty())
@@ -589,14 +617,15 @@ void WizardView::showContactPicker(bool recipient)
             list->addItem(lines.join(u'\n'));
         }
         layout->addWidget(list, 1);
-        connect(list, &QListWidget::itemClicked, dialog, [this, dialog, list, contacts, recipient](QListWidgetItem *item) {
-            const int row = list->row(item);
-            dialog->done(QDialog::Accepted);
-            if (recipient)
-                m_state._selectRecipientContact(contacts.at(row));
-            else
-                m_state._selectContact(contacts.at(row));
-        });
+        connect(list, &QListWidget::itemClicked, dialog,
+            [this, dialog, list, contacts, recipient](QListWidgetItem *item) {
+                const int row = list->row(item);
+                dialog->done(QDialog::Accepted);
+                if (recipient)
+                    m_state._selectRecipientContact(contacts.at(row));
+                else
+                    m_state._selectContact(contacts.at(row));
+            });
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -685,7 +714,8 @@ QWidget *WizardView::buildGoodsStep()
     auto *none = new QLabel(QStringLiteral("Chưa có sản phẩm nào"), m_goodsEmpty);
     none->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
     el->addWidget(none, 0, Qt::AlignCenter);
-    auto *add = new QPushButton(entryIcon(EntryGlyph::Cart, Qt::white, 20), QStringLiteral("Thêm sản phẩm"), m_goodsEmpty);
+    auto *add = new QPushButton(
+        entryIcon(EntryGlyph::Cart, Qt::white, 20), QStringLiteral("Thêm sản phẩm"), m_goodsEmpty);
     add->setObjectName(QStringLiteral("emptyAddProduct"));
     add->setStyleSheet(filledButtonStyle(EntryAccent));
     el->addWidget(add, 0, Qt::AlignCenter);
@@ -729,9 +759,9 @@ void WizardView::redrawGoods()
     m_goodsFilled->setVisible(!none);
     const data::DonHangModel order = m_state._currentOrder.value_or(data::DonHangModel {});
     m_orderHeading->setText(QStringLiteral("Đơn hàng: ") + order.soPhieu.value_or(QString()));
-    m_orderLines->setText(QStringLiteral("Khách hàng: ") + order.tenKhachHang.value_or(QString()) + u'\n' +
-        QStringLiteral("Ngày: ") + order.ngay.value_or(QString()) + u'\n' + QStringLiteral("Số PO: ") +
-        order.soPO.value_or(QString()));
+    m_orderLines->setText(QStringLiteral("Khách hàng: ") + order.tenKhachHang.value_or(QString())
+        + u'\n' + QStringLiteral("Ngày: ") + order.ngay.value_or(QString()) + u'\n'
+        + QStringLiteral("Số PO: ") + order.soPO.value_or(QString()));
     m_totals[0]->setText(QStringLiteral("Tổng: ") + moneyVnd(m_state._tongTien));
     m_totals[1]->setText(QStringLiteral("VAT: ") + moneyVnd(m_state._vat10));
     m_totals[2]->setText(QStringLiteral("Thành tiền: ") + moneyVnd(m_state._tongCong));
@@ -771,14 +801,15 @@ QWidget *WizardView::lineCard(int position)
     auto *title = boldLabel(line.tenHang.value_or(QStringLiteral("Không có tên")), 15, c);
     title->setObjectName(QStringLiteral("lineCardTitle"));
     texts->addWidget(title);
-    auto *code = greyText(QStringLiteral("Mã: ") + line.maHang.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ") +
-            quantityText(line.soLuongYeuCau.value_or(0.0)) + u' ' + line.donViTinh.value_or(QString()),
+    auto *code = greyText(QStringLiteral("Mã: ") + line.maHang.value_or(QStringLiteral("N/A"))
+            + QStringLiteral(" | ") + quantityText(line.soLuongYeuCau.value_or(0.0)) + u' '
+            + line.donViTinh.value_or(QString()),
         c);
     code->setObjectName(QStringLiteral("lineCardCode"));
     texts->addWidget(code);
     texts->addWidget(greyText(QStringLiteral("Đơn giá: ") + moneyVnd(line.donGia.value_or(0)), c));
-    auto *amount = greyText(QStringLiteral("Thành tiền: ") + moneyVnd(line.thanhTien.value_or(0)) +
-            QStringLiteral(" + VAT ") + QString::number(line.phanTramVAT.value_or(0)) + u'%',
+    auto *amount = greyText(QStringLiteral("Thành tiền: ") + moneyVnd(line.thanhTien.value_or(0))
+            + QStringLiteral(" + VAT ") + QString::number(line.phanTramVAT.value_or(0)) + u'%',
         c);
     amount->setObjectName(QStringLiteral("lineCardAmount"));
     texts->addWidget(amount);
@@ -788,7 +819,8 @@ QWidget *WizardView::lineCard(int position)
     edit->setIcon(entryIcon(EntryGlyph::Edit, EntryAccent));
     edit->setAutoRaise(true);
     layout->addWidget(edit, 0, Qt::AlignVCenter);
-    connect(edit, &QToolButton::clicked, this, [this, line, position] { m_state._showEditProductDialog(line, position); });
+    connect(edit, &QToolButton::clicked, this,
+        [this, line, position] { m_state._showEditProductDialog(line, position); });
     new LongPress(c, [this, position] { m_state._showLineActions(position); });
     return c;
 }

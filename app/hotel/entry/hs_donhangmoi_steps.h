@@ -107,7 +107,7 @@ private:
     QWidget *m_goodsFilled = nullptr;
     QLabel *m_orderHeading = nullptr;
     QLabel *m_orderLines = nullptr;
-    QLabel *m_totals[3] = {nullptr, nullptr, nullptr};
+    QLabel *m_totals[3] = { nullptr, nullptr, nullptr };
     LazyColumn *m_lines = nullptr;
     QList<data::ChiTietDonModel> m_drawnLines;
     bool m_linesDrawn = false;

@@ -63,7 +63,7 @@ UserTable userTableSetting(const QString &key)
     for (const QJsonValue &entry : entries) {
         const QJsonArray pair = entry.toArray();
         if (pair.size() == 2 && pair[0].isString() && pair[1].isString())
-            out.append({pair[0].toString(), pair[1].toString()});
+            out.append({ pair[0].toString(), pair[1].toString() });
     }
     return out;
 }
@@ -252,8 +252,9 @@ DSHangModel freeTextProduct()
     return p;
 }
 
-ChiTietDonModel newOrderLine(LineFormMode mode, const DSHangModel &product, const LineFormInput &input,
-    const LineContext &context, const QString &uid, const QDateTime &now)
+ChiTietDonModel newOrderLine(LineFormMode mode, const DSHangModel &product,
+    const LineFormInput &input, const LineContext &context, const QString &uid,
+    const QDateTime &now)
 {
     const bool freeText = isFreeTextProduct(product);
     const LineFigures f = lineFigures(input.quantity, input.price, input.vatPercent);
@@ -263,7 +264,7 @@ ChiTietDonModel newOrderLine(LineFormMode mode, const DSHangModel &product, cons
     if (mode == LineFormMode::ImportExport) {
         l.trangThai = QStringLiteral("Nháp");
         l.baoGia = input.quoteUser == CustomQuoteUser ? input.customQuote
-                                                                         : input.quoteUser.value_or(QString());
+                                                      : input.quoteUser.value_or(QString());
     } else {
         l.trangThai = lineStatusFor(context.orderType, std::nullopt);
         l.baoGia = QString();
@@ -289,8 +290,8 @@ ChiTietDonModel newOrderLine(LineFormMode mode, const DSHangModel &product, cons
     return l;
 }
 
-ChiTietDonModel editedOrderLine(const ChiTietDonModel &line, const LineFormInput &input, const QString &orderType,
-    const QDateTime &now)
+ChiTietDonModel editedOrderLine(const ChiTietDonModel &line, const LineFormInput &input,
+    const QString &orderType, const QDateTime &now)
 {
     const LineFigures f = lineFigures(input.quantity, input.price, input.vatPercent);
     ChiTietDonModel l = line;

@@ -41,7 +41,8 @@ inline const QString CustomQuoteUser = QStringLiteral("Khác");
 // The customers whose tenDuAn, else soDienThoai, else diaChi contains the
 // lower-cased query (used whole: not trimmed, not split); all of them, in
 // order, for an empty query.
-QList<data::KhachHangModel> searchCustomers(const QList<data::KhachHangModel> &all, const QString &query);
+QList<data::KhachHangModel> searchCustomers(
+    const QList<data::KhachHangModel> &all, const QString &query);
 
 // The products whose tenSanPham, maNhapKho or sku contains the lower-cased
 // query; all of them for an empty query.
@@ -58,8 +59,8 @@ std::optional<QString> lookUpUser(const UserTable &table, const QString &user);
 UserTable userTableSetting(const QString &key);
 QStringList quoteUsersSetting();
 
-QString branchForUser(const UserTable &branches, const QString &user);   // "HN" when none matches
-QString prefixForUser(const UserTable &prefixes, const QString &user);   // "9999" when none matches
+QString branchForUser(const UserTable &branches, const QString &user); // "HN" when none matches
+QString prefixForUser(const UserTable &prefixes, const QString &user); // "9999" when none matches
 
 // prefix-ddMMyy-suffix
 QString orderNumber(const QString &prefix, QDate day, int suffix);
@@ -83,7 +84,7 @@ QString lineStatusFor(const QString &orderType, const std::optional<QString> &cu
 // and gives 0.
 struct LineFigures {
     std::optional<double> quantity; // as read; none when not a number
-    std::optional<qint64> price;    // as read; none when not a whole number
+    std::optional<qint64> price; // as read; none when not a whole number
     qint64 amount = 0;
     qint64 vat = 0;
     bool overflow = false;
@@ -120,7 +121,7 @@ struct LineFormInput {
     qint64 vatPercent = 0;
     QString note;
     std::optional<QString> quoteUser; // import/export: the chosen entry
-    QString customQuote;              // import/export: the text for "Khác"
+    QString customQuote; // import/export: the text for "Khác"
 };
 
 // The first failing check's message, empty when all pass.
@@ -135,8 +136,9 @@ struct LineContext {
     QString orderType; // order wizard only
 };
 
-data::ChiTietDonModel newOrderLine(LineFormMode mode, const data::DSHangModel &product, const LineFormInput &input,
-    const LineContext &context, const QString &uid, const QDateTime &now);
+data::ChiTietDonModel newOrderLine(LineFormMode mode, const data::DSHangModel &product,
+    const LineFormInput &input, const LineContext &context, const QString &uid,
+    const QDateTime &now);
 data::ChiTietDonModel editedOrderLine(const data::ChiTietDonModel &line, const LineFormInput &input,
     const QString &orderType, const QDateTime &now);
 
@@ -145,9 +147,9 @@ bool isFreeTextLine(const data::ChiTietDonModel &line);
 data::DSHangModel freeTextProduct();
 
 // Texts of amounts and quantities.
-QString moneyVnd(qint64 amount);          // "1.500.000 VNĐ"
-QString currencyFormat(qint64 amount);    // "#,###" of vi_VN: "1.500.000"
-QString quantityText(double quantity);    // 2 -> "2.0"
+QString moneyVnd(qint64 amount); // "1.500.000 VNĐ"
+QString currencyFormat(qint64 amount); // "#,###" of vi_VN: "1.500.000"
+QString quantityText(double quantity); // 2 -> "2.0"
 
 inline const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

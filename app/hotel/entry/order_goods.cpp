@@ -18,7 +18,11 @@ namespace vx::hotel::entry {
 using data::ChiTietDonModel;
 using data::DSHangModel;
 
-OrderGoodsState::OrderGoodsState(LineFormMode mode, QObject *parent) : QObject(parent), m_mode(mode) {}
+OrderGoodsState::OrderGoodsState(LineFormMode mode, QObject *parent)
+    : QObject(parent)
+    , m_mode(mode)
+{
+}
 
 void OrderGoodsState::_updateTotals()
 {
@@ -103,13 +107,15 @@ void OrderGoodsState::_showProductSelectionDialog()
             _resetProductSearch();
         _showAddProductDialog(product);
     });
-    connect(picker, &ProductPickerDialog::specialRequested, this, &OrderGoodsState::_showAddSpecialProductDialog);
+    connect(picker, &ProductPickerDialog::specialRequested, this,
+        &OrderGoodsState::_showAddSpecialProductDialog);
     showOver(picker);
 }
 
 void OrderGoodsState::_showAddProductDialog(const DSHangModel &product)
 {
-    auto *editor = new OrderLineEditor(m_mode, product, _quoteUsers, m_context ? m_context->window() : nullptr);
+    auto *editor = new OrderLineEditor(
+        m_mode, product, _quoteUsers, m_context ? m_context->window() : nullptr);
     connect(editor, &OrderLineEditor::confirmed, this, [this, product](const LineFormInput &input) {
         const QDateTime now = Clock::current().now();
         const QString uid = temporaryLineUid(now.toMSecsSinceEpoch(), drawWhole(0, 9999));
@@ -128,10 +134,13 @@ void OrderGoodsState::_showAddSpecialProductDialog()
 void OrderGoodsState::_showEditProductDialog(const ChiTietDonModel &line, int position)
 {
     auto *editor = new OrderLineEditor(m_mode, line, m_context ? m_context->window() : nullptr);
-    connect(editor, &OrderLineEditor::confirmed, this, [this, line, position](const LineFormInput &input) {
-        replaceLine(position, editedOrderLine(line, input, lineOrderType(), Clock::current().now()));
-    });
-    connect(editor, &OrderLineEditor::removeRequested, this, [this, position] { removeLineAt(position); });
+    connect(editor, &OrderLineEditor::confirmed, this,
+        [this, line, position](const LineFormInput &input) {
+            replaceLine(
+                position, editedOrderLine(line, input, lineOrderType(), Clock::current().now()));
+        });
+    connect(editor, &OrderLineEditor::removeRequested, this,
+        [this, position] { removeLineAt(position); });
     showOver(editor);
 }
 
@@ -149,14 +158,17 @@ void OrderGoodsState::_showLineActions(int position)
     auto *sheet = new ui::BottomSheet(m_context ? m_context->window() : nullptr);
     sheet->setObjectName(QStringLiteral("lineActionsSheet"));
     sheet->setHeightRange(0.25, 0.2, 0.5);
-    auto *edit = new QPushButton(entryIcon(EntryGlyph::Edit, QColor(0x42, 0x42, 0x42)), QStringLiteral("Sửa sản phẩm"), sheet);
+    auto *edit = new QPushButton(entryIcon(EntryGlyph::Edit, QColor(0x42, 0x42, 0x42)),
+        QStringLiteral("Sửa sản phẩm"), sheet);
     edit->setObjectName(QStringLiteral("sheetEditLine"));
     edit->setFlat(true);
     edit->setStyleSheet(QStringLiteral("text-align: left; padding: 12px; font-size: 15px;"));
-    auto *remove = new QPushButton(entryIcon(EntryGlyph::Delete, EntryRed), QStringLiteral("Xóa sản phẩm"), sheet);
+    auto *remove = new QPushButton(
+        entryIcon(EntryGlyph::Delete, EntryRed), QStringLiteral("Xóa sản phẩm"), sheet);
     remove->setObjectName(QStringLiteral("sheetRemoveLine"));
     remove->setFlat(true);
-    remove->setStyleSheet(QStringLiteral("text-align: left; padding: 12px; font-size: 15px; color: #E53935;"));
+    remove->setStyleSheet(
+        QStringLiteral("text-align: left; padding: 12px; font-size: 15px; color: #E53935;"));
     sheet->body()->addWidget(edit);
     sheet->body()->addWidget(remove);
     sheet->body()->addStretch();
@@ -168,11 +180,12 @@ void OrderGoodsState::_showLineActions(int position)
     connect(remove, &QPushButton::clicked, this, [this, sheet, position] {
         sheet->done(QDialog::Accepted);
         QWidget *over = m_context;
-        const QList<ui::QuestionButton> buttons {
-            {QStringLiteral("removeLineCancel"), QStringLiteral("Hủy"), 1, QColor(), true},
-            {QStringLiteral("removeLineConfirm"), QStringLiteral("Xóa"), 2, EntryRed, false}};
-        ui::BarrierDialog *question = ui::makeQuestionDialog(over, QStringLiteral("removeLineQuestion"),
-            QStringLiteral("Xác nhận xóa"), QStringLiteral("Bạn có chắc chắn muốn xóa sản phẩm này?"), buttons);
+        const QList<ui::QuestionButton> buttons { { QStringLiteral("removeLineCancel"),
+                                                      QStringLiteral("Hủy"), 1, QColor(), true },
+            { QStringLiteral("removeLineConfirm"), QStringLiteral("Xóa"), 2, EntryRed, false } };
+        ui::BarrierDialog *question = ui::makeQuestionDialog(over,
+            QStringLiteral("removeLineQuestion"), QStringLiteral("Xác nhận xóa"),
+            QStringLiteral("Bạn có chắc chắn muốn xóa sản phẩm này?"), buttons);
         openDialog = question;
         QPointer<OrderGoodsState> self(this);
         auto ask = [](QPointer<OrderGoodsState> self, QWidget *over, ui::BarrierDialog *question,

@@ -24,8 +24,9 @@ using data::DSHangModel;
 
 QString lineSummary(const ChiTietDonModel &line)
 {
-    return quantityText(line.soLuongYeuCau.value_or(0.0)) + u' ' + line.donViTinh.value_or(QString()) +
-        QStringLiteral(" x ") + moneyVnd(line.donGia.value_or(0));
+    return quantityText(line.soLuongYeuCau.value_or(0.0)) + u' '
+        + line.donViTinh.value_or(QString()) + QStringLiteral(" x ")
+        + moneyVnd(line.donGia.value_or(0));
 }
 
 namespace {
@@ -40,7 +41,8 @@ QLabel *formCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QLineEdit *formText(QVBoxLayout *form, const QString &caption, const QString &value, const QString &name)
+QLineEdit *formText(
+    QVBoxLayout *form, const QString &caption, const QString &value, const QString &name)
 {
     form->addWidget(formCaption(caption, form->parentWidget()));
     auto *edit = new QLineEdit(value, form->parentWidget());
@@ -78,28 +80,35 @@ void showFormSnack(QWidget *from, const QString &text)
 
 // ---- the line form ------------------------------------------------------------
 
-OrderLineEditor::OrderLineEditor(LineFormMode mode, const DSHangModel &product, const QStringList &quoteUsers,
-    QWidget *parent)
-    : ui::BarrierDialog(parent), m_mode(mode), m_adding(true), m_freeText(isFreeTextProduct(product))
+OrderLineEditor::OrderLineEditor(
+    LineFormMode mode, const DSHangModel &product, const QStringList &quoteUsers, QWidget *parent)
+    : ui::BarrierDialog(parent)
+    , m_mode(mode)
+    , m_adding(true)
+    , m_freeText(isFreeTextProduct(product))
 {
     const QString pic = m_freeText ? QString() : product.hinhAnh.value_or(QString());
     build(pic, &product, nullptr, quoteUsers);
 }
 
 OrderLineEditor::OrderLineEditor(LineFormMode mode, const ChiTietDonModel &line, QWidget *parent)
-    : ui::BarrierDialog(parent), m_mode(mode), m_adding(false), m_freeText(isFreeTextLine(line))
+    : ui::BarrierDialog(parent)
+    , m_mode(mode)
+    , m_adding(false)
+    , m_freeText(isFreeTextLine(line))
 {
     build(line.hinhAnh.value_or(QString()), nullptr, &line, {});
 }
 
-void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *product, const ChiTietDonModel *line,
-    const QStringList &quoteUsers)
+void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *product,
+    const ChiTietDonModel *line, const QStringList &quoteUsers)
 {
     setObjectName(QStringLiteral("orderLineEditor"));
     setMinimumWidth(460);
     resize(480, 640);
     auto *outer = new QVBoxLayout(this);
-    auto *title = boldLabel(m_adding ? QStringLiteral("Thêm sản phẩm") : QStringLiteral("Sửa sản phẩm"), 20, this);
+    auto *title = boldLabel(
+        m_adding ? QStringLiteral("Thêm sản phẩm") : QStringLiteral("Sửa sản phẩm"), 20, this);
     title->setObjectName(QStringLiteral("lineEditorTitle"));
     outer->addWidget(title);
 
@@ -116,7 +125,8 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     if (!pictureAddress.isEmpty()) {
         auto *frame = new QFrame(content);
         frame->setObjectName(QStringLiteral("linePictureFrame"));
-        frame->setStyleSheet(QStringLiteral("#linePictureFrame { border: 1px solid #BDBDBD; border-radius: 4px; }"));
+        frame->setStyleSheet(
+            QStringLiteral("#linePictureFrame { border: 1px solid #BDBDBD; border-radius: 4px; }"));
         auto *fl = new QHBoxLayout(frame);
         fl->setContentsMargins(1, 1, 1, 1);
         fl->addWidget(picture(pictureAddress, 120, frame));
@@ -149,14 +159,14 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     const auto productText = [&](const std::optional<QString> &v) {
         return m_freeText ? QString() : v.value_or(QString());
     };
-    m_name = formText(form, QStringLiteral("Tên hàng *"), line ? line->tenHang.value_or(QString())
-                                                               : productText(product->tenSanPham),
+    m_name = formText(form, QStringLiteral("Tên hàng *"),
+        line ? line->tenHang.value_or(QString()) : productText(product->tenSanPham),
         QStringLiteral("lineName"));
-    m_code = formText(form, QStringLiteral("Mã hàng"), line ? line->maHang.value_or(QString())
-                                                            : productText(product->maNhapKho),
+    m_code = formText(form, QStringLiteral("Mã hàng"),
+        line ? line->maHang.value_or(QString()) : productText(product->maNhapKho),
         QStringLiteral("lineCode"));
-    m_unit = formText(form, QStringLiteral("Đơn vị tính"), line ? line->donViTinh.value_or(QString())
-                                                                : productText(product->donVi),
+    m_unit = formText(form, QStringLiteral("Đơn vị tính"),
+        line ? line->donViTinh.value_or(QString()) : productText(product->donVi),
         QStringLiteral("lineUnit"));
     if (!m_freeText) {
         lockField(m_name);
@@ -167,12 +177,14 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     }
     if (m_freeText)
         m_origin = formText(form, QStringLiteral("Xuất xứ hàng khác"),
-            line ? line->xuatXuHangKhac.value_or(QString()) : QString(), QStringLiteral("lineOrigin"));
+            line ? line->xuatXuHangKhac.value_or(QString()) : QString(),
+            QStringLiteral("lineOrigin"));
 
     QString quantity = QStringLiteral("1");
     if (line && line->soLuongYeuCau)
         quantity = quantityText(*line->soLuongYeuCau);
-    m_quantity = formText(form, QStringLiteral("Số lượng yêu cầu *"), quantity, QStringLiteral("lineQuantity"));
+    m_quantity = formText(
+        form, QStringLiteral("Số lượng yêu cầu *"), quantity, QStringLiteral("lineQuantity"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QString price = QStringLiteral("0");
     if (line && line->donGia)
@@ -196,7 +208,7 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     m_vat = new QComboBox(content);
     m_vat->setObjectName(QStringLiteral("lineVatPercent"));
     m_vat->setMinimumHeight(34);
-    for (int p : {0, 8, 10})
+    for (int p : { 0, 8, 10 })
         m_vat->addItem(QString::number(p) + u'%', p);
     const qint64 pct = line ? line->phanTramVAT.value_or(0) : 0;
     int index = m_vat->findData(QVariant::fromValue(int(pct)));
@@ -237,7 +249,8 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
             Q_EMIT removeRequested();
         });
     }
-    m_confirm = new QPushButton(m_adding ? QStringLiteral("Xác nhận") : QStringLiteral("Lưu"), this);
+    m_confirm
+        = new QPushButton(m_adding ? QStringLiteral("Xác nhận") : QStringLiteral("Lưu"), this);
     m_confirm->setObjectName(QStringLiteral("lineConfirm"));
     m_confirm->setStyleSheet(filledButtonStyle(EntryAccent));
     buttons->addWidget(m_confirm);
@@ -311,11 +324,13 @@ bool OrderLineEditor::confirm()
 // ---- the catalogue picker --------------------------------------------------------
 
 ProductPickerDialog::ProductPickerDialog(OrderGoodsState &state, QWidget *parent)
-    : ui::BarrierDialog(parent), m_state(state)
+    : ui::BarrierDialog(parent)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("productPicker"));
     if (parent && parent->window())
-        resize(std::max(480, parent->window()->width() - 48), std::max(480, parent->window()->height() - 96));
+        resize(std::max(480, parent->window()->width() - 48),
+            std::max(480, parent->window()->height() - 96));
     else
         resize(640, 640);
     auto *outer = new QVBoxLayout(this);
@@ -326,11 +341,13 @@ ProductPickerDialog::ProductPickerDialog(OrderGoodsState &state, QWidget *parent
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm sản phẩm"));
     m_search->setMinimumHeight(36);
     m_search->addAction(entryIcon(EntryGlyph::Search, EntryGrey), QLineEdit::LeadingPosition);
-    m_clear = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
+    m_clear
+        = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("productSearchClear"));
     outer->addWidget(m_search);
 
-    m_special = new QPushButton(entryIcon(EntryGlyph::Add, Qt::white, 18), QStringLiteral("Thêm hàng khác"), this);
+    m_special = new QPushButton(
+        entryIcon(EntryGlyph::Add, Qt::white, 18), QStringLiteral("Thêm hàng khác"), this);
     m_special->setObjectName(QStringLiteral("addSpecialProduct"));
     m_special->setStyleSheet(filledButtonStyle(EntryGreen));
     auto *specialRow = new QHBoxLayout;
@@ -393,7 +410,8 @@ void ProductPickerDialog::redraw()
     const bool none = m_state._filteredProducts.isEmpty();
     m_empty->setVisible(none);
     m_entries->setVisible(!none);
-    m_entries->setRows(int(m_state._filteredProducts.size()), [this](int i) { return entryRow(i); });
+    m_entries->setRows(
+        int(m_state._filteredProducts.size()), [this](int i) { return entryRow(i); });
 }
 
 QWidget *ProductPickerDialog::entryRow(int position)
@@ -404,8 +422,9 @@ QWidget *ProductPickerDialog::entryRow(int position)
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(66);
-    row->setStyleSheet(QStringLiteral("QPushButton#productEntry { text-align: left; border-bottom: 1px solid #EEEEEE; }"
-                                      "QPushButton#productEntry:hover { background: #F5F5F5; }"));
+    row->setStyleSheet(QStringLiteral(
+        "QPushButton#productEntry { text-align: left; border-bottom: 1px solid #EEEEEE; }"
+        "QPushButton#productEntry:hover { background: #F5F5F5; }"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 8, 6);
     const QString address = p.hinhAnh.value_or(QString());
@@ -423,7 +442,8 @@ QWidget *ProductPickerDialog::entryRow(int position)
     auto *title = boldLabel(p.tenSanPham.value_or(QStringLiteral("Không có tên")), 14, row);
     title->setObjectName(QStringLiteral("productEntryTitle"));
     texts->addWidget(title);
-    texts->addWidget(new QLabel(QStringLiteral("Mã: ") + p.maNhapKho.value_or(QStringLiteral("N/A")), row));
+    texts->addWidget(
+        new QLabel(QStringLiteral("Mã: ") + p.maNhapKho.value_or(QStringLiteral("N/A")), row));
     if (!p.donVi.value_or(QString()).isEmpty())
         texts->addWidget(new QLabel(QStringLiteral("Đơn vị: ") + *p.donVi, row));
     layout->addLayout(texts, 1);
@@ -455,7 +475,8 @@ BatchRemovalDialog::BatchRemovalDialog(const QList<ChiTietDonModel> &lines, QWid
     m_rows = new QListWidget(this);
     m_rows->setObjectName(QStringLiteral("batchRows"));
     for (const ChiTietDonModel &l : lines) {
-        auto *item = new QListWidgetItem(l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineSummary(l));
+        auto *item = new QListWidgetItem(
+            l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineSummary(l));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         m_rows->addItem(item);

@@ -27,10 +27,11 @@ class OrderLineEditor final : public ui::BarrierDialog {
 public:
     // Adding a line for `product` (the free-text record for goods outside
     // the catalogue).
-    OrderLineEditor(LineFormMode mode, const data::DSHangModel &product, const QStringList &quoteUsers,
-        QWidget *parent = nullptr);
+    OrderLineEditor(LineFormMode mode, const data::DSHangModel &product,
+        const QStringList &quoteUsers, QWidget *parent = nullptr);
     // Editing `line`.
-    OrderLineEditor(LineFormMode mode, const data::ChiTietDonModel &line, QWidget *parent = nullptr);
+    OrderLineEditor(
+        LineFormMode mode, const data::ChiTietDonModel &line, QWidget *parent = nullptr);
 
     bool isAdding() const { return m_adding; }
     bool isFreeText() const { return m_freeText; }
@@ -62,8 +63,8 @@ Q_SIGNALS:
     void removeRequested();
 
 private:
-    void build(const QString &picture, const data::DSHangModel *product, const data::ChiTietDonModel *line,
-        const QStringList &quoteUsers);
+    void build(const QString &picture, const data::DSHangModel *product,
+        const data::ChiTietDonModel *line, const QStringList &quoteUsers);
     void refreshFigures();
     void quoteChosen(int index);
 
