@@ -529,3 +529,18 @@ TEST_F(EntryHsTest, EditOfAMissingOrderClosesTheWizard)
         QStringLiteral("Lỗi khi tải đơn hàng: Exception: Không tìm thấy đơn hàng"));
     EXPECT_EQ(nav->depth(), 1);
 }
+
+TEST_F(EntryHsTest, CustomerWithoutIdTakesTheContactsWithAnEmptyDepartment)
+{
+    data::KhachHangModel noId;
+    noId.tenDuAn = QStringLiteral("Khách lẻ");
+    addCustomers({ noId });
+    addContact(QString(), QStringLiteral("Liên hệ chung"));
+    addContact(QStringLiteral("K1"), QStringLiteral("Của K1"));
+    HSDonHangMoiScreen *wizard = openWizard();
+    chooseCustomer(wizard, 0, "orderQuote");
+    ASSERT_EQ(wizard->state()._customerContacts.size(), 1);
+    EXPECT_EQ(wizard->state()._customerContacts[0].hoTen, QStringLiteral("Liên hệ chung"));
+    EXPECT_EQ(
+        wizardRow(wizard->view()->shownHeaderRows(), "Trạng thái:"), QStringLiteral("Báo giá"));
+}
