@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the order-entry screens share: their drawn icons, a column
+// What the order-entry screens share: their drawn icons, a column
 // that builds its rows in runs as it is scrolled, and a few text styles.
 
 #include <QColor>
