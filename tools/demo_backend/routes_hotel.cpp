@@ -92,7 +92,9 @@ hotelJson hotelOrderLines()
     return out;
 }
 
-hotelJson hotelGoodsList()
+// `pictureBase` is the demo backend's own address: every other product has a
+// picture there (routes_hotel_entry.cpp draws them).
+hotelJson hotelGoodsList(const std::string &pictureBase)
 {
     static const char *categories[] = {"Vệ sinh cá nhân", "Vệ sinh cá nhân", "Vệ sinh cá nhân", "Vệ sinh cá nhân",
         "Đồ vải", "Đồ phòng", "Giấy", "Hóa chất"};
@@ -119,6 +121,8 @@ hotelJson hotelGoodsList()
         d["hangTieuHao"] = counter % 2 == 0;
         d["coThoiHan"] = counter % 3 == 0;
         d["thoiHanSuDung"] = counter % 3 == 0 ? "24 tháng" : "";
+        if (at % 2 == 0)
+            d["hinhAnh"] = pictureBase + "/hotel-goods-pictures/" + g.uid + ".png";
         out.push_back(d);
     }
     return out;
@@ -141,8 +145,8 @@ void installHotel(httplib::Server &server, demo::Context &context)
     server.Get(R"(/hotelchitietdon/(.+))", signedOnly([](const httplib::Request &, httplib::Response &res) {
         hotelReply(res, hotelOrderLines());
     }));
-    server.Get("/hoteldshang/", signedOnly([](const httplib::Request &, httplib::Response &res) {
-        hotelReply(res, hotelGoodsList());
+    server.Get("/hoteldshang/", signedOnly([](const httplib::Request &req, httplib::Response &res) {
+        hotelReply(res, hotelGoodsList("http://" + req.get_header_value("Host")));
     }));
     server.Get("/hotelkho/", signedOnly([](const httplib::Request &, httplib::Response &res) {
         hotelReply(res, hotelJson::array({
