@@ -60,7 +60,7 @@ TEST_F(OrdersHsTest, DeleteAsksFirstAndReportsTheOutcomeInADialog)
     EXPECT_EQ(labelText(ask, "questionTitle"), QStringLiteral("Xác nhận xoá đơn"));
     EXPECT_EQ(labelText(ask, "questionText"),
               QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng DH-7?\n\nHành động này không thể hoàn tác."));
-    saveShot(&window(), "order_delete_confirm");
+    saveShot(ask, "order_delete_confirm");
     press(ask, "answerNo");
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     EXPECT_EQ(backend.count(), 0);
@@ -75,7 +75,7 @@ TEST_F(OrdersHsTest, DeleteAsksFirstAndReportsTheOutcomeInADialog)
               QStringLiteral("Đơn hàng DH-7 đã được xoá thành công.\n\nVui lòng nhấn đồng bộ ở trên để cập nhật danh sách."));
     EXPECT_EQ(result->findChild<QPushButton *>("reloadButton")->text(), QStringLiteral("Đã xong"));
     EXPECT_EQ(queueTexts(screen), QStringList {"Đơn DH-7: Đã duyệt"});
-    saveShot(&window(), "order_delete_done");
+    saveShot(result, "order_delete_done");
     press(result, "reloadButton");
     ASSERT_TRUE(waitUntil([&] { return *spy.count == 1 && !screen->controller()->isLoading(); }));
     // The row stays until the hub downloads again.
@@ -120,7 +120,7 @@ TEST_F(OrdersHsTest, QuickApprovalAndSendShowTheirResultsAndFailures)
     EXPECT_EQ(labelText(failed, "resultDetails"),
               "URL: " + backend.baseUrl() + "/hoteldonhangduyet/VX-2\nMã lỗi: 500\nPhản hồi: máy chủ lỗi");
     EXPECT_FALSE(failed->findChild<QPushButton *>("reloadButton"));
-    saveShot(&window(), "order_quick_approve_failed");
+    saveShot(failed, "order_quick_approve_failed");
     press(failed, "closeButton");
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 

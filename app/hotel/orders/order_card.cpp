@@ -177,7 +177,7 @@ void OrderCard::layoutButtons()
     if (!m_bar.shown)
         return;
     const CardSizes s = cardSizes(m_columns);
-    const QFontMetrics fm(cardFont(font(), s.small));
+    const QFontMetrics fm(cardFont(font(), s.small, true));
     const auto widths = [&](bool labels) {
         QList<int> out;
         for (const CardButton &b : m_bar.buttons)
@@ -277,7 +277,7 @@ void OrderCard::paintEvent(QPaintEvent *)
     const int footH = std::max(dateFm.height(), s.small + 4);
     const QRect foot(upper.left(), upper.bottom() - footH, upper.width(), footH);
     const QFont smallFont = cardFont(font(), s.small);
-    const QString more = QStringLiteral("ⓘ Chi tiết");
+    const QString more = QStringLiteral("ℹ Chi tiết");
     const int moreW = QFontMetrics(smallFont).horizontalAdvance(more);
     p.setFont(smallFont);
     p.setPen(QColor::fromRgba(palette::Blue));

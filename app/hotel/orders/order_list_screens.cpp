@@ -154,7 +154,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
     m_search->setClearButtonEnabled(true);
     m_dateButton = new QPushButton(listGlyphIcon(QStringLiteral("▦"), QColor(0x42, 0x42, 0x42)), QString(), this);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
-    m_statusButton = new QPushButton(listGlyphIcon(QStringLiteral("⛛"), QColor(0x42, 0x42, 0x42)), QString(), this);
+    m_statusButton = new QPushButton(listGlyphIcon(QStringLiteral("▾"), QColor(0x42, 0x42, 0x42)), QString(), this);
     m_statusButton->setObjectName(QStringLiteral("statusButton"));
     m_excel = new QPushButton(listGlyphIcon(QStringLiteral("⤓"), QColor(0x2E, 0x7D, 0x32)), QStringLiteral("Excel"), this);
     m_excel->setObjectName(QStringLiteral("excelButton"));
@@ -302,6 +302,7 @@ void OrderListView::redraw()
     redrawChips();
     const OrderListController &c = *m_controller;
     m_userLabel->setText(QStringLiteral("Người dùng: <b>") + c.username().toHtmlEscaped() + QStringLiteral("</b>"));
+    m_userLabel->setMinimumWidth(m_userLabel->sizeHint().width());
     if (m_viewToggle)
         m_viewToggle->setText(c.isTableView() ? QStringLiteral("Xem bình thường") : QStringLiteral("Xem dạng bảng"));
     m_count->setText(QStringLiteral("Số đơn hàng: ") + QString::number(c.filteredOrders().size()));
@@ -326,10 +327,10 @@ void OrderListView::redrawQueue()
         line->setObjectName(QStringLiteral("queueLine"));
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        QString glyph = QStringLiteral("ⓘ"), text = QStringLiteral("Không xác định");
+        QString glyph = QStringLiteral("ℹ"), text = QStringLiteral("Không xác định");
         QRgb colour = palette::Grey;
         if (value == QLatin1String("processing")) {
-            glyph = QStringLiteral("◷");
+            glyph = QStringLiteral("●");
             text = QStringLiteral("Đang xử lý...");
             colour = palette::Orange;
         } else if (value == QLatin1String("success")) {
@@ -406,6 +407,7 @@ void OrderListView::redrawChips()
     const auto chip = [&](const QString &name, const QString &text, bool selected, auto &&onTap) {
         auto *b = new QPushButton(text, holder);
         b->setObjectName(name);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setCheckable(selected);
         b->setChecked(selected);
         b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px;"

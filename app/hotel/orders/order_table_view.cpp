@@ -49,7 +49,7 @@ QString tableGlyph(TableActionKind kind)
     case TableActionKind::Approve:
         return QStringLiteral("✓");
     case TableActionKind::Details:
-        return QStringLiteral("ⓘ");
+        return QStringLiteral("ℹ");
     }
     return {};
 }
@@ -123,7 +123,7 @@ OrderTableView::OrderTableView(OrderListController &list, Press press, QWidget *
     verticalHeader()->setDefaultSectionSize(RowHeight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
-    const int widths[] {140, 110, 220, 140, 170, 120, 300};
+    const int widths[] {140, 110, 220, 140, 170, 120, 330};
     for (int c = 0; c < 7; ++c)
         setColumnWidth(c, widths[c]);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
