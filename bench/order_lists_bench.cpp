@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     // collapsed as a load leaves them, then the largest section opened.
     vx::bench::waitFor([]() -> QCoro::Task<> {
         vx::UserCredentials *credentials = co_await vx::UserCredentials::instance();
-        co_await credentials->setCredentials(QStringLiteral("kho1"), QStringLiteral("x"));
+        const QString user = QStringLiteral("kho1"), password = QStringLiteral("x");
+        co_await credentials->setCredentials(user, password);
     }());
     double buildBest = 1e18, expandBest = 1e18;
     qsizetype grouped = 0, largestSize = 0, cardsBuilt = 0;

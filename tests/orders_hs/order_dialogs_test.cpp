@@ -80,6 +80,16 @@ TEST_F(OrdersHsTest, DeleteAsksFirstAndReportsTheOutcomeInADialog)
     ASSERT_TRUE(waitUntil([&] { return *spy.count == 1 && !screen->controller()->isLoading(); }));
     // The row stays until the hub downloads again.
     EXPECT_EQ(numbers(screen->controller()->allOrders()), QStringList {"DH-7"});
+
+    // An order without a number: its delete, edit and send do nothing at all.
+    data::DonHangModel unnumbered;
+    unnumbered.nguoiTao = QStringLiteral("an");
+    unnumbered.trangThai = QStringLiteral("Chưa xong");
+    for (CardButtonKind kind : {CardButtonKind::Delete, CardButtonKind::Edit, CardButtonKind::Send})
+        screen->pressCard(kind, unnumbered);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(nav->dialogCount(), 0);
 }
 
 TEST_F(OrdersHsTest, QuickApprovalAndSendShowTheirResultsAndFailures)
@@ -305,8 +315,9 @@ TEST_F(OrdersHsTest, ExcelIsOffWhileALoadRunsAndTheTableViewHasItsColumns)
     EXPECT_TRUE(excel->isEnabled());
     auto released = std::make_shared<bool>(false);
     screen->controller()->setOrderSource([released]() -> QCoro::Task<QList<data::DonHangModel>> {
+        const std::chrono::milliseconds step(5);
         while (!*released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await QCoro::sleepFor(step);
         auto rows = co_await data::DBHelper::instance().getAllDonHang();
         co_return rows;
     });
@@ -339,4 +350,15 @@ TEST_F(OrdersHsTest, ExcelIsOffWhileALoadRunsAndTheTableViewHasItsColumns)
     EXPECT_EQ(tips, (QStringList {"Sửa đơn", "Xoá đơn", "Xuất PXK", "Xuất PYC", "Hiện mã QR", "Xem chi tiết"}));
     EXPECT_EQ(table->cellWidget(2, 4)->findChild<QLabel *>("statusBadge")->text(), QStringLiteral("Chưa xong"));
     saveShot(&window(), "order_list_table");
+    // A row's button runs the same action as the card's.
+    for (QToolButton *b : table->actionsOf(2)->findChildren<QToolButton *>())
+        if (b->toolTip() == QStringLiteral("Xoá đơn"))
+            b->click();
+    ui::BarrierDialog *ask = dialogNamed("deleteDialog");
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(labelText(ask, "questionText"),
+              QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng DH-2?\n\nHành động này không thể hoàn tác."));
+    press(ask, "answerNo");
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(backend.count(), 0);
 }

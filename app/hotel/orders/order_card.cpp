@@ -19,8 +19,6 @@ namespace {
 
 QString cardGlyph(const CardButton &b)
 {
-    if (b.label == QStringLiteral("Đang xử lý..."))
-        return QStringLiteral("⧗");
     switch (b.kind) {
     case CardButtonKind::Delete:
         return QStringLiteral("✕");
@@ -300,7 +298,17 @@ void OrderCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.setFont(iconFont);
         const QRect iconBox(r.left() + 6, r.top(), s.icon, r.height());
-        p.drawText(iconBox, Qt::AlignCenter, cardGlyph(b));
+        if (b.label == QStringLiteral("Đang xử lý...")) {
+            // An hourglass: two triangles meeting at their tips.
+            const QRectF g = QRectF(iconBox).adjusted(2, (r.height() - s.icon) / 2.0 + 2, -2,
+                                                      -(r.height() - s.icon) / 2.0 - 2);
+            const QPointF tip = g.center();
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF({g.topLeft(), g.topRight(), tip}));
+            p.drawPolygon(QPolygonF({g.bottomLeft(), g.bottomRight(), tip}));
+        } else {
+            p.drawText(iconBox, Qt::AlignCenter, cardGlyph(b));
+        }
         if (!m_iconsOnly) {
             p.setFont(labelFont);
             p.drawText(QRect(iconBox.right() + 3, r.top(), r.right() - iconBox.right() - 5, r.height()),

@@ -564,6 +564,11 @@ void OrderListView::pressCard(std::optional<CardButtonKind> button, const DonHan
             loadOrderItems(number);
         return;
     }
+    // Buttons that act on the order number do nothing for an order without one.
+    const bool byNumber = *button == CardButtonKind::Delete || *button == CardButtonKind::Edit
+        || *button == CardButtonKind::Send;
+    if (byNumber && !order.soPhieu)
+        return;
     switch (*button) {
     case CardButtonKind::Delete:
         QCoro::connect(deleteOrder(number), this, [] {});
@@ -595,6 +600,10 @@ void OrderListView::pressCard(std::optional<CardButtonKind> button, const DonHan
 void OrderListView::pressTableAction(TableActionKind action, const DonHangModel &order)
 {
     const QString number = order.soPhieu.value_or(QString());
+    const bool byNumber = action == TableActionKind::Delete || action == TableActionKind::Edit
+        || action == TableActionKind::Send;
+    if (byNumber && !order.soPhieu)
+        return;
     switch (action) {
     case TableActionKind::Edit:
         QCoro::connect(editOrder(number), this, [] {});
@@ -640,9 +649,11 @@ QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
         co_return;
     }
     QPointer<OrderListView> self(this);
-    const bool yes = co_await confirm(QStringLiteral("approveDialog"), QStringLiteral("Xác nhận duyệt đơn"),
-                                      QStringLiteral("Xác nhận duyệt đơn hàng ") + number + QStringLiteral("?"),
-                                      QStringLiteral("Duyệt"), QColor::fromRgba(palette::Green));
+    QString name = QStringLiteral("approveDialog"), title = QStringLiteral("Xác nhận duyệt đơn"),
+            text = QStringLiteral("Xác nhận duyệt đơn hàng ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Duyệt");
+    const QColor colour = QColor::fromRgba(palette::Green);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
     if (!self || !yes || !order.soPhieu)
         co_return;
     OrderListController *list = m_controller;
@@ -660,10 +671,11 @@ QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
 QCoro::Task<> OrderListView::quickApproveVXGroupOrder(QString number)
 {
     QPointer<OrderListView> self(this);
-    const bool yes = co_await confirm(QStringLiteral("quickApproveDialog"), QStringLiteral("Duyệt nhanh"),
-                                      QStringLiteral("Xác nhận duyệt nhanh đơn hàng VXGROUP ") + number
-                                          + QStringLiteral("?"),
-                                      QStringLiteral("Duyệt nhanh"), QColor::fromRgba(palette::Orange));
+    QString name = QStringLiteral("quickApproveDialog"), title = QStringLiteral("Duyệt nhanh"),
+            text = QStringLiteral("Xác nhận duyệt nhanh đơn hàng VXGROUP ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Duyệt nhanh");
+    const QColor colour = QColor::fromRgba(palette::Orange);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
     if (!self || !yes)
         co_return;
     OrderListController *list = m_controller;
@@ -684,10 +696,12 @@ QCoro::Task<> OrderListView::sendVXGroupOrder(QString number)
 QCoro::Task<> OrderListView::deleteOrder(QString number)
 {
     QPointer<OrderListView> self(this);
-    const bool yes = co_await confirm(QStringLiteral("deleteDialog"), QStringLiteral("Xác nhận xoá đơn"),
-                                      QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng ") + number
-                                          + QStringLiteral("?\n\nHành động này không thể hoàn tác."),
-                                      QStringLiteral("Xoá"), QColor::fromRgba(palette::Red));
+    QString name = QStringLiteral("deleteDialog"), title = QStringLiteral("Xác nhận xoá đơn"),
+            text = QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng ") + number
+        + QStringLiteral("?\n\nHành động này không thể hoàn tác."),
+            yesText = QStringLiteral("Xoá");
+    const QColor colour = QColor::fromRgba(palette::Red);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
     if (!self || !yes)
         co_return;
     OrderListController *list = m_controller;
@@ -728,10 +742,11 @@ QCoro::Task<> OrderListView::confirmStatusMove(DonHangModel order)
         co_await quickApproveOrder(number);
         co_return;
     }
-    const bool yes = co_await confirm(QStringLiteral("moveDialog"), QStringLiteral("Xác nhận chuyển trạng thái"),
-                                      QStringLiteral("Xác nhận chuyển trạng thái đơn hàng ") + number
-                                          + QStringLiteral("?"),
-                                      QStringLiteral("Chuyển"), QColor::fromRgba(palette::Blue));
+    QString name = QStringLiteral("moveDialog"), title = QStringLiteral("Xác nhận chuyển trạng thái"),
+            text = QStringLiteral("Xác nhận chuyển trạng thái đơn hàng ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Chuyển");
+    const QColor colour = QColor::fromRgba(palette::Blue);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
     if (!self || !yes || !order.soPhieu)
         co_return;
     OrderListController *list = m_controller;
