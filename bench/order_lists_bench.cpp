@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     // The grouped view of every order (an approver's list), all sections
     // collapsed as a load leaves them, then the largest section opened.
     vx::bench::waitFor([]() -> QCoro::Task<> {
-        vx::UserCredentials *credentials = co_await vx::UserCredentials::instance();
+        UserCredentials *credentials = co_await UserCredentials::instance();
         const QString user = QStringLiteral("kho1"), password = QStringLiteral("x");
         co_await credentials->setCredentials(user, password);
     }());

@@ -180,6 +180,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
     m_chips = new QHBoxLayout(chipHolder);
     m_chips->setContentsMargins(12, 4, 12, 4);
     m_chips->setSpacing(6);
+    m_chips->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_chipArea->setWidget(chipHolder);
     body->addWidget(m_chipArea);
 
