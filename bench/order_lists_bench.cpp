@@ -1,8 +1,9 @@
 // The hotel-supply order lists over 5,000 stored orders: a whole load (read,
 // visibility, sort, filter) against reading the table alone, and one search
-// keystroke against the same read. Prints the best of several runs and the
-// ratios.
-#include <QCoreApplication>
+// keystroke against the same read; then the grouped card view of the same
+// orders built with every section collapsed, and the largest section opened,
+// each against the same read. Prints the best of several runs and the ratios.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -15,7 +16,9 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_list_controller.h"
+#include "user_credentials.h"
 #include "memory_secure_store.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -29,12 +32,14 @@ double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
     vx::bench::BenchHome home;
     using namespace vx::platform;
     vx::Settings::setCurrent(vx::Settings(
-        QJsonObject {{"dailySummaryUsers", QJsonArray {"kho1"}},
+        QJsonObject {{"dailySummaryUsers", QJsonArray {"kho1"}}, {"orderListApprovers", QJsonArray {"kho1"}},
             {"dailyBranchUsers", QJsonObject {{"HN", QJsonArray {"kho1"}}, {"SG", QJsonArray {"kho1"}}}}},
         "bench"));
     auto &db = vx::data::DBHelper::instance();
@@ -75,10 +80,49 @@ int main(int argc, char **argv)
         keyBest = std::min(keyBest, msSince(t));
         shown = list.filteredOrders().size();
     }
+    // The grouped view of every order (an approver's list), all sections
+    // collapsed as a load leaves them, then the largest section opened.
+    vx::bench::waitFor([]() -> QCoro::Task<> {
+        UserCredentials *credentials = co_await UserCredentials::instance();
+        const QString user = QStringLiteral("kho1"), password = QStringLiteral("x");
+        co_await credentials->setCredentials(user, password);
+    }());
+    double buildBest = 1e18, expandBest = 1e18;
+    qsizetype grouped = 0, largestSize = 0, cardsBuilt = 0;
+    for (int run = 0; run < Runs; ++run) {
+        vx::hotel::OrderListController list(vx::hotel::OrderListKind::Mine);
+        vx::bench::waitFor(list.loadUserAndOrders());
+        list.clearFilters();
+        grouped = list.filteredOrders().size();
+        vx::hotel::OrderGroupedView view(list, [](auto, const auto &) {});
+        view.resize(1200, 800);
+        view.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        view.rebuild(3);
+        buildBest = std::min(buildBest, msSince(t));
+        QString largest;
+        for (const QString &key : view.sectionKeys())
+            if (view.section(key)->count() > largestSize || largest.isEmpty()) {
+                largest = key;
+                largestSize = view.section(key)->count();
+            }
+        t.restart();
+        list.setSectionCollapsed(largest, false);
+        view.refresh();
+        expandBest = std::min(expandBest, msSince(t));
+        cardsBuilt = view.builtCards().size();
+        largestSize = 0;
+    }
     std::printf("orders stored: %d, shown after the keystroke: %lld\n", Orders, static_cast<long long>(shown));
     std::printf("getAllDonHang alone:           %8.2f ms\n", readBest);
     std::printf("load (read+visibility+sort+filter): %8.2f ms  ratio %.2f (aim <= 1.5)\n", loadBest,
                 loadBest / readBest);
     std::printf("one search keystroke:          %8.2f ms  ratio %.3f (aim <= 0.2)\n", keyBest, keyBest / readBest);
+    std::printf("grouped view of %lld orders, all collapsed: %8.2f ms  ratio %.2f (aim <= 1)\n",
+                static_cast<long long>(grouped), buildBest, buildBest / readBest);
+    std::printf("largest section opened (%lld cards): %8.2f ms  ratio %.2f (aim <= 1)\n",
+                static_cast<long long>(cardsBuilt), expandBest, expandBest / readBest);
     return 0;
 }

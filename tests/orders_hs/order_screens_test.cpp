@@ -1,63 +1,194 @@
-// The three lists as the hub's pane shows them.
-#include <QDir>
-#include <QLabel>
+// The three lists as screens: layout by width, sections, the in-flight panel,
+// the content states and the table view.
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "hotel/orders/order_list_screens.h"
 #include "orders_hs/orders_hs_fixture.h"
 
 using namespace vx;
 using namespace vx::test;
+using vx::hotel::OrderListKind;
 
 namespace {
-QStringList shownNumbers(QWidget *screen)
+
+QStringList chipNames(hotel::OrderListView *screen)
 {
     QStringList out;
-    auto *list = screen->findChild<QTreeWidget *>("orderList");
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(0);
+    const QWidget *holder = qobject_cast<QScrollArea *>(screen->chipRow())->widget();
+    for (QPushButton *b : holder->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        if (!b->isHidden())
+            out << b->objectName();
     return out;
 }
-void saveScreen(QWidget *screen, const QString &name)
+
+QStringList sectionNames(hotel::OrderListView *screen)
 {
-    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+    QStringList out;
+    for (const QString &key : screen->groupedView()->sectionKeys())
+        out << screen->groupedView()->section(key)->headerText();
+    return out;
 }
+
+QWidget *shownContent(hotel::OrderListView *screen)
+{
+    return screen->findChild<QStackedWidget *>("orderContent")->currentWidget();
+}
+
 } // namespace
 
 TEST_F(OrdersHsTest, OrderListScreenDrawsTheFilteredOrders)
 {
-    addOrders({{"DH-1", "an", "Gửi", "HN", "2024-05-09", "2024-05-09 08:00", "Khách Sạn Sen"},
-               {"DH-2", "an", "Đã giao", "HN", "2024-05-08", QVariant(), "Biển Xanh"},
+    addOrders({{"DH-1", "an", "Gửi", "HN", "2024-05-09", "2024-05-09 08:00", "Khách Sạn Sen", "KS Sen"},
+               {"DH-2", "an", "Đã giao", "HN", "2024-05-08", QVariant(), "Biển Xanh", "Biển Xanh"},
                {"DH-3", "binh", "Gửi", "HN"}});
     signIn("an");
-    HSDonHangScreen screen;
-    screen.resize(900, 500);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return shownNumbers(&screen).size() == 2; }));
-    EXPECT_EQ(shownNumbers(&screen), (QStringList {"DH-1", "DH-2"}));
-    auto *list = screen.findChild<QTreeWidget *>("orderList");
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Chờ duyệt"));
-    saveScreen(&screen, "order_list_mine");
+    auto *screen = showScreen(new HSDonHangScreen, 900);
+    EXPECT_EQ(screen->findChild<vx::ui::PageHeader *>()->title(), QStringLiteral("Đơn hàng của tôi"));
+    EXPECT_EQ(labelText(screen, "orderCount"), QStringLiteral("Số đơn hàng: 2"));
+    EXPECT_EQ(labelText(screen, "userLabel"), QStringLiteral("Người dùng: <b>an</b>"));
+    EXPECT_EQ(sectionNames(screen), (QStringList {"Chờ duyệt", "Đã giao hàng"}));
+    // Every section with a status starts collapsed: only headers, no cards yet.
+    EXPECT_TRUE(screen->groupedView()->builtCards().isEmpty());
+    screen->controller()->setSectionCollapsed("gửi", false);
+    ASSERT_TRUE(cardOf(screen, "DH-1"));
+    saveShot(&window(), "order_list_mine");
 
-    screen.findChild<QLineEdit *>("orderSearch")->setText(QStringLiteral("biển"));
-    EXPECT_EQ(shownNumbers(&screen), QStringList {"DH-2"});
-    screen.findChild<QToolButton *>("pendingChip")->click();
-    EXPECT_TRUE(shownNumbers(&screen).isEmpty());
-    EXPECT_EQ(screen.findChild<QLabel *>("orderListMessage")->text(), QStringLiteral("Không có đơn hàng"));
+    screen->findChild<QLineEdit *>("orderSearch")->setText(QStringLiteral("biển"));
+    EXPECT_EQ(sectionNames(screen), QStringList {"Đã giao hàng"});
+    EXPECT_EQ(labelText(screen, "orderCount"), QStringLiteral("Số đơn hàng: 1"));
+    screen->controller()->togglePendingFilter();
+    EXPECT_EQ(shownContent(screen)->findChild<QLabel *>("emptyText")->text(),
+              QStringLiteral("Không tìm thấy đơn hàng nào"));
+    EXPECT_EQ(labelText(screen, "orderCount"), QStringLiteral("Số đơn hàng: 0"));
+    EXPECT_TRUE(chipNames(screen).contains("pendingChip"));
 }
 
-TEST_F(OrdersHsTest, SummaryScreenShowsTheRefusal)
+TEST_F(OrdersHsTest, SummaryScreenShowsTheRefusalAtEveryRetry)
 {
-    HSDonHangXNKDailyScreen screen(QStringLiteral("Kho_HN"));
-    EXPECT_EQ(screen.username(), QStringLiteral("kho_hn"));
-    screen.resize(900, 300);
-    screen.show();
-    auto *message = screen.findChild<QLabel *>("orderListMessage");
-    ASSERT_TRUE(waitUntil([&] { return message->text() == QStringLiteral("Bạn không có quyền truy cập màn hình này"); }));
-    EXPECT_FALSE(screen.findChild<QTreeWidget *>("orderList")->isVisible());
-    saveScreen(&screen, "order_list_xnk_refused");
+    auto *screen = showScreen(new HSDonHangXNKDailyScreen(QStringLiteral("Kho_HN")), 900);
+    EXPECT_EQ(screen->username(), QStringLiteral("kho_hn"));
+    EXPECT_EQ(screen->findChild<vx::ui::PageHeader *>()->title(), QStringLiteral("Tổng hợp Đơn hàng XNK theo ngày"));
+    EXPECT_EQ(labelText(screen, "errorText"), QStringLiteral("Bạn không có quyền truy cập màn hình này"));
+    EXPECT_FALSE(screen->findChild<QToolButton *>("newXnkOrderButton")->isVisible());
+    press(screen, "retryButton");
+    ASSERT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
+    EXPECT_EQ(labelText(screen, "errorText"), QStringLiteral("Bạn không có quyền truy cập màn hình này"));
+    EXPECT_TRUE(screen->controller()->allOrders().isEmpty());
+    saveShot(&window(), "order_list_xnk_refused");
+}
+
+// 600 is narrow, 601 wide; 1000 gives 2 card columns, 1001 gives 3. A fresh
+// narrow window shows the date chip and "Xoá bộ lọc"; a wide one the date
+// button "dd/MM - dd/MM" and only "Xoá bộ lọc".
+TEST_F(OrdersHsTest, WidthDecidesToolbarChipsAndColumns)
+{
+    QList<HsOrderRow> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append({QStringLiteral("K-%1").arg(i), "x", "Cần xuất", "HN"});
+    addOrders(rows);
+    struct Case {
+        int width;
+        bool wide;
+        int columns;
+        QStringList chips;
+    };
+    const QList<Case> cases {
+        {600, false, 1, {"dateChip", "clearFiltersChip"}},
+        {601, true, 2, {"clearFiltersChip"}},
+        {1000, true, 2, {"clearFiltersChip"}},
+        {1001, true, 3, {"clearFiltersChip"}},
+    };
+    for (const Case &c : cases) {
+        auto *screen = new HSDonHangDailyScreen(QStringLiteral("kho_hn"));
+        showScreen(screen, c.width);
+        ASSERT_EQ(screen->width(), c.width);
+        EXPECT_EQ(screen->isWide(), c.wide) << c.width;
+        EXPECT_EQ(screen->findChild<QPushButton *>("dateButton")->isVisible(), c.wide) << c.width;
+        EXPECT_EQ(screen->findChild<QPushButton *>("statusButton")->isVisible(), c.wide) << c.width;
+        EXPECT_TRUE(screen->findChild<QPushButton *>("excelButton")->isVisible());
+        EXPECT_TRUE(screen->findChild<QPushButton *>("ptButton")->isVisible()) << c.width;
+        EXPECT_EQ(chipNames(screen), c.chips) << c.width;
+        if (c.wide)
+            EXPECT_EQ(screen->findChild<QPushButton *>("dateButton")->text(), QStringLiteral("10/04 - 10/05"));
+        else
+            EXPECT_EQ(screen->findChild<QPushButton *>("dateChip")->text(),
+                      QStringLiteral("10/04/2024 - 10/05/2024"));
+        EXPECT_EQ(screen->groupedView()->columns(), c.columns) << c.width;
+        // The summaries' sections start expanded; the cells are 180 high.
+        const QList<hotel::OrderCard *> cards = screen->groupedView()->builtCards();
+        ASSERT_EQ(cards.size(), 5) << c.width;
+        EXPECT_EQ(cards.first()->height(), 180);
+        EXPECT_EQ(cards.at(c.columns)->y(), 8 + 188) << c.width; // first card of the second row
+        EXPECT_EQ(cards.first()->columns(), c.columns);
+        if (c.width == 1001)
+            saveShot(&window(), "order_list_daily_3_columns");
+        if (c.width == 600)
+            saveShot(&window(), "order_list_daily_narrow");
+        // Clearing the dates takes the chip row away on a wide window.
+        screen->controller()->clearFilters();
+        EXPECT_EQ(screen->chipRow()->isVisible(), !c.wide) << c.width;
+        delete nav.data();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(OrdersHsTest, SectionsGroupByKeyAndKeepTheirFlagsAsEachListSays)
+{
+    addOrders({{"G-1", "an", "Gửi", "HN", "2024-05-09", "2024-05-09 10:00"},
+               {"G-2", "an", "gửi", "HN", "2024-05-09", "2024-05-09 09:00"},
+               {"G-3", "an", "Gửi ", "HN", "2024-05-09", "2024-05-09 12:00"},
+               {"C-1", "an", "Chưa xong", "HN", "2024-05-09", "2024-05-09 11:00"},
+               {"D-1", "an", "Đã giao", "HN"},
+               {"N-1", "an", QVariant(), "HN", "2024-05-09", "2024-05-09 08:00"}});
+    signIn("an");
+    auto *mine = showScreen(new HSDonHangScreen, 900);
+    hotel::OrderGroupedView *view = mine->groupedView();
+    EXPECT_EQ(view->sectionKeys(), (QStringList {"gửi", "đã giao", "gửi ", "chưa xong", "không xác định"}));
+    EXPECT_EQ(sectionNames(mine), (QStringList {"Chờ duyệt", "Đã giao hàng", "gửi ", "chưa xong", "không xác định"}));
+    EXPECT_EQ(view->section("gửi")->count(), 2);
+    for (const QString &key : view->sectionKeys())
+        EXPECT_EQ(view->section(key)->isExpanded(), key == hotel::UnknownStatusKey) << key.toStdString();
+
+    // A tap on the header opens the section; a filter change keeps it open …
+    QTest::mouseClick(view->section("gửi")->header(), Qt::LeftButton);
+    EXPECT_TRUE(view->section("gửi")->isExpanded());
+    mine->findChild<QLineEdit *>("orderSearch")->setText(QStringLiteral("G-"));
+    EXPECT_TRUE(view->section("gửi")->isExpanded());
+    // … and a refresh closes it again on this list (the unknown section stays open).
+    mine->findChild<QLineEdit *>("orderSearch")->clear();
+    mine->refreshFromGesture();
+    ASSERT_TRUE(waitUntil([&] { return !mine->controller()->isLoading(); }));
+    EXPECT_FALSE(view->section("gửi")->isExpanded());
+    EXPECT_TRUE(view->section(hotel::UnknownStatusKey)->isExpanded());
+    delete nav.data();
+
+    addOrders({{"K-1", "x", "Duyệt", "SG"}, {"K-2", "x", "Đang xử lý", "SG"}, {"K-3", "x", "Hoàn thành", "SG"},
+               {"K-4", "x", "Duyệt", "HN"}, {"K-5", "x", "Đang xử lý", "HN"}, {"K-6", "x", "Hoàn thành", "HN"}});
+    struct DailyCase {
+        const char *user;
+        QStringList names;
+    };
+    for (const DailyCase &c : {DailyCase {"kho_sg", {"Đang xử lý", "Duyệt", "Hoàn thành"}},
+                               DailyCase {"kho_hn", {"Duyệt", "Đang xử lý", "Hoàn thành"}}}) {
+        auto *daily = showScreen(new HSDonHangDailyScreen(QString::fromLatin1(c.user)), 900);
+        EXPECT_EQ(sectionNames(daily), c.names) << c.user;
+        QTest::mouseClick(daily->groupedView()->section("duyệt")->header(), Qt::LeftButton);
+        EXPECT_FALSE(daily->groupedView()->section("duyệt")->isExpanded());
+        daily->refreshFromGesture();
+        ASSERT_TRUE(waitUntil([&] { return !daily->controller()->isLoading(); }));
+        EXPECT_FALSE(daily->groupedView()->section("duyệt")->isExpanded());
+        EXPECT_TRUE(daily->groupedView()->section("hoàn thành")->isExpanded());
+        delete nav.data();
+    }
+
+    // The import/export list keeps its fixed section order for a forecast-first user.
+    addOrders({{"X-1", "x", "Dự trù", "HN"}, {"X-2", "x", "XNK Đặt hàng", "HN"}, {"X-3", "x", "Dự trù đã duyệt"}});
+    auto *xnk = showScreen(new HSDonHangXNKDailyScreen(QStringLiteral("xnk2")), 900);
+    EXPECT_EQ(xnk->controller()->allOrders().first().soPhieu, QStringLiteral("X-1"));
+    EXPECT_EQ(xnk->groupedView()->sectionKeys(), (QStringList {"xnk đặt hàng", "dự trù đã duyệt", "dự trù"}));
+    auto *plus = xnk->findChild<QToolButton *>("newXnkOrderButton");
+    EXPECT_TRUE(plus->isVisible());
 }

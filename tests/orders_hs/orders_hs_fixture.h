@@ -5,8 +5,19 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest/QTest>
+
 #include "core/clock.h"
 #include "core/http.h"
+#include "core/navigator.h"
+#include "hotel/orders/order_grouped_view.h"
+#include "hotel/orders/order_list_screens.h"
+#include "ui/barrier_dialog.h"
+#include "ui/page_header.h"
 #include "data/column_map.h"
 #include "hotel/orders/order_list_controller.h"
 #include "support/db_test_support.h"
@@ -41,6 +52,9 @@ protected:
     }
     void TearDown() override
     {
+        if (nav)
+            Navigator::setRoot(nullptr);
+        delete nav.data();
         QCoreApplication::processEvents();
         vx::http::resetConnections();
         DbTest::TearDown();
@@ -109,7 +123,63 @@ protected:
         return rows.isEmpty() ? QString() : rows.first().value("trangThai").toString();
     }
 
+    // `screen` as the home page of a navigator filling a window `width` wide.
+    template <class Screen>
+    Screen *showScreen(Screen *screen, int width, int height = 720)
+    {
+        nav = new Navigator(screen);
+        window().setCentralWidget(nav);
+        window().resize(width, height);
+        window().show();
+        nav->show();
+        Navigator::setRoot(nav);
+        EXPECT_TRUE(waitUntil([&] { return nav->isVisible() && screen->width() == width; }));
+        EXPECT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
+        return screen;
+    }
+    // The dialog on top of the navigator, once one with this name is there.
+    ui::BarrierDialog *dialogNamed(const QString &name)
+    {
+        ui::BarrierDialog *found = nullptr;
+        waitUntil([&] {
+            found = nav ? qobject_cast<ui::BarrierDialog *>(nav->widgetOf(nav->topRoute())) : nullptr;
+            return found && found->objectName() == name;
+        });
+        return found && found->objectName() == name ? found : nullptr;
+    }
+    static QString labelText(QWidget *in, const char *name)
+    {
+        auto *label = in->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    static void press(QWidget *in, const char *name)
+    {
+        auto *button = in->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    }
+    static hotel::OrderCard *cardOf(hotel::OrderListView *screen, const QString &number)
+    {
+        for (hotel::OrderCard *card : screen->groupedView()->builtCards())
+            if (card->order().soPhieu == number)
+                return card;
+        return nullptr;
+    }
+    static void pressCardButton(hotel::OrderCard *card, hotel::CardButtonKind kind)
+    {
+        ASSERT_TRUE(card);
+        const QRect r = card->buttonRect(kind);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(card, Qt::LeftButton, {}, r.center());
+    }
+    void saveShot(QWidget *what, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        what->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+    }
+
     FakeBackend backend;
+    QPointer<Navigator> nav;
 };
 
 } // namespace vx::test

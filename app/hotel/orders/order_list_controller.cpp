@@ -12,6 +12,7 @@
 #include "core/http.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "hotel/orders/order_palette.h"
 #include "user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcHotelOrders, "vx.hotel.orders")
@@ -241,8 +242,6 @@ QString OrderListController::nextStatus(const QString &current, const QString &a
 }
 
 namespace {
-constexpr QRgb Orange = 0xFFFF9800, Green = 0xFF4CAF50, Blue = 0xFF2196F3, Red = 0xFFF44336,
-               Purple = 0xFF9C27B0, Grey = 0xFF9E9E9E;
 
 struct StatusLook {
     const char *key;
@@ -252,18 +251,18 @@ struct StatusLook {
 
 const QList<StatusLook> &looks(OrderListKind kind)
 {
-    static const QList<StatusLook> mine {{"gửi", "Chờ duyệt", Orange},
-        {"gửi xuất nội bộ", "Chờ duyệt (Nội bộ)", Orange}, {"dự trù", "Chờ duyệt (Dự trù)", Orange},
-        {"chờ duyệt", "Đang xử lý", Orange}, {"đã duyệt", "Đã duyệt", Green}, {"đã giao", "Đã giao hàng", Blue},
-        {"đã huỷ", "Đã huỷ", Red}};
-    static const QList<StatusLook> daily {{"gửi", nullptr, Orange}, {"gửi xuất nội bộ", nullptr, Orange},
-        {"chờ duyệt", nullptr, Orange}, {"đã duyệt", nullptr, Green}, {"đã giao", nullptr, Blue},
-        {"đã huỷ", nullptr, Red}, {"duyệt", "Duyệt", Grey}, {"cần xuất", "Cần xuất", Grey},
-        {"đang xử lý", "Đang xử lý", Grey}, {"xuất nội bộ xong", "Xuất nội bộ xong", Grey},
-        {"hoàn thành", "Hoàn thành", Grey}};
-    static const QList<StatusLook> xnk {{"xnk đặt hàng", "XNK Đặt hàng", Orange},
-        {"xnk đặt hàng đã duyệt", "XNK Đặt hàng đã duyệt", Green}, {"dự trù đã duyệt", "Dự trù đã duyệt", Blue},
-        {"dự trù", "Dự trù", Purple}};
+    static const QList<StatusLook> mine {{"gửi", "Chờ duyệt", palette::Orange},
+        {"gửi xuất nội bộ", "Chờ duyệt (Nội bộ)", palette::Orange}, {"dự trù", "Chờ duyệt (Dự trù)", palette::Orange},
+        {"chờ duyệt", "Đang xử lý", palette::Orange}, {"đã duyệt", "Đã duyệt", palette::Green}, {"đã giao", "Đã giao hàng", palette::Blue},
+        {"đã huỷ", "Đã huỷ", palette::Red}};
+    static const QList<StatusLook> daily {{"gửi", nullptr, palette::Orange}, {"gửi xuất nội bộ", nullptr, palette::Orange},
+        {"chờ duyệt", nullptr, palette::Orange}, {"đã duyệt", nullptr, palette::Green}, {"đã giao", nullptr, palette::Blue},
+        {"đã huỷ", nullptr, palette::Red}, {"duyệt", "Duyệt", palette::Grey}, {"cần xuất", "Cần xuất", palette::Grey},
+        {"đang xử lý", "Đang xử lý", palette::Grey}, {"xuất nội bộ xong", "Xuất nội bộ xong", palette::Grey},
+        {"hoàn thành", "Hoàn thành", palette::Grey}};
+    static const QList<StatusLook> xnk {{"xnk đặt hàng", "XNK Đặt hàng", palette::Orange},
+        {"xnk đặt hàng đã duyệt", "XNK Đặt hàng đã duyệt", palette::Green}, {"dự trù đã duyệt", "Dự trù đã duyệt", palette::Blue},
+        {"dự trù", "Dự trù", palette::Purple}};
     switch (kind) {
     case OrderListKind::Mine:
         return mine;
@@ -294,9 +293,9 @@ QString OrderListController::statusDisplayName(const std::optional<QString> &sta
 QRgb OrderListController::statusColor(const std::optional<QString> &status) const
 {
     if (!status)
-        return Grey;
+        return palette::Grey;
     const StatusLook *look = lookOf(m_kind, status->toLower());
-    return look ? look->colour : Grey;
+    return look ? look->colour : palette::Grey;
 }
 
 QStringList OrderListController::pendingStatuses() const
@@ -440,7 +439,13 @@ void OrderListController::applyFilters()
         out.append(order);
     }
     m_filteredOrders = std::move(out);
+    ++m_generation;
     Q_EMIT changed();
+}
+
+bool OrderListController::isOwnOrder(const DonHangModel &order) const
+{
+    return lowerOrEmpty(order.nguoiTao) == m_username.toLower();
 }
 
 void OrderListController::setSearchText(const QString &text)
@@ -798,7 +803,7 @@ QCoro::Task<> OrderListController::updateOrderStatusLocally(QString number, QStr
     const auto replaceFirst = [&](QList<DonHangModel> &list) {
         for (DonHangModel &order : list) {
             if (order.soPhieu == number) {
-                order.trangThai = status;
+                order = order.copyWith(status);
                 return;
             }
         }

@@ -104,6 +104,10 @@ public:
     std::optional<QString> selectedAgent() const { return m_selectedAgent; }
     std::optional<QString> selectedStatus() const { return m_selectedStatus; }
     bool isTableView() const { return m_isTableView; }
+    // Counts the recomputations of the filtered orders, so a view can tell a
+    // new list from a change of the in-flight state.
+    quint64 generation() const { return m_generation; }
+    bool isOwnOrder(const data::DonHangModel &order) const;
     const QHash<QString, bool> &collapsedSections() const { return m_collapsedSections; }
     // Order number → "processing", "success" or "error", in insertion order.
     const QList<QPair<QString, QString>> &orderStatusMap() const { return m_statusMap; }
@@ -128,6 +132,8 @@ public:
     bool isUserAllowedToApproveOrder(const data::DonHangModel &order) const;
     bool isListApprover() const;
     bool isStatusMover() const;
+    // Held by the summary's access setting (the XNK plus button asks it).
+    bool isSummaryUser() const { return holds(m_summaryUsers); }
 
     bool isOrderBeingProcessed(const QString &number) const;
     QString approvalButtonText(const QString &number, bool group) const;
@@ -178,6 +184,7 @@ private:
     QTimer *m_statusTimer = nullptr;
     QSet<QString> m_processing;
     bool m_isTableView = false;
+    quint64 m_generation = 0;
 
     // Settings, read once per screen.
     QStringList m_listApprovers, m_summaryUsers, m_statusMovers, m_firstUsers;

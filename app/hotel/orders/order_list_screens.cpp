@@ -1,108 +1,801 @@
 #include "hotel/orders/order_list_screens.h"
 
-#include <QColor>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "hotel/orders/order_grouped_view.h"
+#include "hotel/orders/order_palette.h"
+#include "ui/barrier_dialog.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+#include "ui/question_dialog.h"
+#include "ui/title_page.h"
 #include "user_credentials.h"
 
 namespace vx::hotel {
 
+using data::DonHangModel;
+
 namespace {
-QString actingUser(const QString &given)
+
+constexpr std::chrono::milliseconds ListReloadAfterApproval{3000};
+// Wheel travel past the top of the list that counts as a pull.
+constexpr int ListPullDistance = 360;
+
+QString listActingUser(const QString &given)
 {
     if (!given.isEmpty())
         return given.toLower();
     UserCredentials *credentials = UserCredentials::current();
     return credentials ? credentials->username().toLower() : QString();
 }
+
+QIcon listGlyphIcon(const QString &glyph, const QColor &colour, int size = 20)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f;
+    f.setPixelSize(size - 2);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QWidget *listPlaceholder(const QString &title, const QString &soPhieu)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("orderWizardPlaceholder"));
+    page->setProperty("soPhieu", soPhieu);
+    ui::fillWithTitle(page, title);
+    return page;
+}
+
+QLabel *listBoldLabel(const QString &text, QWidget *parent, int px = 14)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QString listDayMonth(const std::optional<QDateTime> &at, const char *format)
+{
+    return at ? at->toString(QString::fromLatin1(format)) : QString();
+}
+
 } // namespace
+
+QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu)
+{
+    return listPlaceholder(isEdit ? QStringLiteral("Sửa đơn hàng") : QStringLiteral("Tạo đơn hàng mới"), soPhieu);
+}
+
+QWidget *makeXnkOrderWizardPage() { return listPlaceholder(QStringLiteral("Tạo đơn hàng XNK"), QString()); }
 
 OrderListView::OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent)
     : QWidget(parent), m_controller(new OrderListController(kind, user, this))
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("orderListTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    heading->setFont(font);
-    layout->addWidget(heading);
+    QBoxLayout *body = nullptr;
+    m_header = ui::addPageHeader(this, title, &body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    const QColor ink = m_header->foreground();
+    if (kind == OrderListKind::Mine) {
+        auto *filter = new QToolButton(this);
+        filter->setObjectName(QStringLiteral("filterButton"));
+        filter->setText(QStringLiteral("Lọc"));
+        filter->setIcon(listGlyphIcon(QStringLiteral("☰"), ink));
+        filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        filter->setAutoRaise(true);
+        filter->setStyleSheet(QStringLiteral("color: white;"));
+        auto *create = new QToolButton(this);
+        create->setObjectName(QStringLiteral("newOrderButton"));
+        create->setText(QStringLiteral("Đơn mới"));
+        create->setIcon(listGlyphIcon(QStringLiteral("+"), ink));
+        create->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        create->setAutoRaise(true);
+        create->setStyleSheet(QStringLiteral("color: white;"));
+        m_header->addWidget(filter);
+        m_header->addWidget(create);
+        connect(filter, &QToolButton::clicked, this, &OrderListView::showFilterOptions);
+        connect(create, &QToolButton::clicked, this, &OrderListView::openNewOrder);
+    } else {
+        QToolButton *filter = m_header->addAction(listGlyphIcon(QStringLiteral("☰"), ink), QString());
+        filter->setObjectName(QStringLiteral("filterButton"));
+        connect(filter, &QToolButton::clicked, this, &OrderListView::showFilterOptions);
+        if (kind == OrderListKind::Xnk) {
+            m_plus = m_header->addAction(listGlyphIcon(QStringLiteral("+"), ink), QString());
+            m_plus->setObjectName(QStringLiteral("newXnkOrderButton"));
+            m_plus->hide();
+            connect(m_plus, &QToolButton::clicked, this, &OrderListView::openXnkOrder);
+        }
+    }
 
-    auto *bar = new QHBoxLayout;
+    // In-flight panel.
+    m_queue = new QWidget(this);
+    m_queue->setObjectName(QStringLiteral("processingQueue"));
+    m_queue->setAttribute(Qt::WA_StyledBackground);
+    m_queue->setStyleSheet(QStringLiteral("#processingQueue { background: #EEEEEE; }"));
+    m_queueLines = new QVBoxLayout(m_queue);
+    m_queueLines->setContentsMargins(12, 6, 12, 6);
+    m_queueLines->setSpacing(2);
+    m_queue->hide();
+    body->addWidget(m_queue);
+
+    // Toolbar.
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 8, 12, 4);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("orderSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Tìm theo số phiếu, khách hàng"));
-    m_pending = new QToolButton(this);
-    m_pending->setObjectName(QStringLiteral("pendingChip"));
-    m_pending->setText(QStringLiteral("Chờ duyệt"));
-    m_pending->setCheckable(true);
-    auto *clear = new QPushButton(QStringLiteral("Xoá bộ lọc"), this);
-    clear->setObjectName(QStringLiteral("clearFilters"));
-    bar->addWidget(m_search, 1);
-    bar->addWidget(m_pending);
-    bar->addWidget(clear);
-    layout->addLayout(bar);
-
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("orderListMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    layout->addWidget(m_message);
-
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("orderList"));
-    m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Số phiếu"), QStringLiteral("Khách hàng"), QStringLiteral("Trạng thái"),
-                             QStringLiteral("Ngày"), QStringLiteral("Người tạo")});
-    m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    layout->addWidget(m_list, 1);
-
+    m_search->setPlaceholderText(QStringLiteral("Tìm kiếm đơn hàng"));
+    m_search->addAction(listGlyphIcon(QStringLiteral("⌕"), QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_dateButton = new QPushButton(listGlyphIcon(QStringLiteral("▦"), QColor(0x42, 0x42, 0x42)), QString(), this);
+    m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    m_statusButton = new QPushButton(listGlyphIcon(QStringLiteral("▾"), QColor(0x42, 0x42, 0x42)), QString(), this);
+    m_statusButton->setObjectName(QStringLiteral("statusButton"));
+    m_excel = new QPushButton(listGlyphIcon(QStringLiteral("⤓"), QColor(0x2E, 0x7D, 0x32)), QStringLiteral("Excel"), this);
+    m_excel->setObjectName(QStringLiteral("excelButton"));
+    toolbar->addWidget(m_search, 1);
+    toolbar->addWidget(m_dateButton);
+    toolbar->addWidget(m_statusButton);
+    toolbar->addWidget(m_excel);
+    body->addLayout(toolbar);
     connect(m_search, &QLineEdit::textChanged, m_controller, &OrderListController::setSearchText);
-    connect(m_pending, &QToolButton::clicked, m_controller, &OrderListController::togglePendingFilter);
-    connect(clear, &QPushButton::clicked, m_controller, &OrderListController::clearFilters);
+    connect(m_dateButton, &QPushButton::clicked, this, &OrderListView::showDateRangePicker);
+    connect(m_statusButton, &QPushButton::clicked, this, &OrderListView::showStatusFilterDialog);
+    connect(m_excel, &QPushButton::clicked, this, &OrderListView::exportToExcel);
+
+    // Chip row.
+    m_chipArea = new QScrollArea(this);
+    m_chipArea->setObjectName(QStringLiteral("chipRow"));
+    m_chipArea->setFrameShape(QFrame::NoFrame);
+    m_chipArea->setWidgetResizable(true);
+    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipArea->setFixedHeight(44);
+    auto *chipHolder = new QWidget;
+    m_chips = new QHBoxLayout(chipHolder);
+    m_chips->setContentsMargins(12, 4, 12, 4);
+    m_chips->setSpacing(6);
+    m_chips->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_chipArea->setWidget(chipHolder);
+    body->addWidget(m_chipArea);
+
+    // User bar.
+    auto *userBar = new QHBoxLayout;
+    userBar->setContentsMargins(12, 4, 12, 4);
+    auto *person = new QLabel(QStringLiteral("👤"), this);
+    m_userLabel = new QLabel(this);
+    m_userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userLabel->setTextFormat(Qt::RichText);
+    userBar->addWidget(person);
+    userBar->addWidget(m_userLabel);
+    if (kind == OrderListKind::Daily) {
+        auto *pt = new QPushButton(listGlyphIcon(QStringLiteral("▤"), QColor(0x15, 0x65, 0xC0)),
+                                   QStringLiteral("Tạo phiếu tổng"), this);
+        pt->setObjectName(QStringLiteral("ptButton"));
+        pt->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #1565C0; border-radius: 4px;"
+                                         " padding: 4px 10px; color: #1565C0; background: white; }"));
+        userBar->addWidget(pt);
+        connect(pt, &QPushButton::clicked, this, &OrderListView::generatePT);
+    }
+    userBar->addStretch(1);
+    if (kind == OrderListKind::Mine) {
+        m_viewToggle = new QPushButton(this);
+        m_viewToggle->setObjectName(QStringLiteral("viewToggle"));
+        m_viewToggle->setFlat(true);
+        userBar->addWidget(m_viewToggle);
+        connect(m_viewToggle, &QPushButton::clicked, m_controller, &OrderListController::toggleViewMode);
+    }
+    m_count = listBoldLabel(QString(), this);
+    m_count->setObjectName(QStringLiteral("orderCount"));
+    m_count->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    userBar->addWidget(m_count);
+    body->addLayout(userBar);
+
+    // Content.
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("orderContent"));
+    m_loadingPage = new QWidget;
+    {
+        auto *l = new QVBoxLayout(m_loadingPage);
+        auto *ring = new ui::BusyRing(36, m_loadingPage);
+        l->addStretch(1);
+        l->addWidget(ring, 0, Qt::AlignCenter);
+        l->addStretch(1);
+    }
+    m_errorPage = new QWidget;
+    {
+        auto *l = new QVBoxLayout(m_errorPage);
+        auto *icon = new QLabel(QStringLiteral("⚠"), m_errorPage);
+        icon->setStyleSheet(QStringLiteral("color: #F44336; font-size: 48px;"));
+        icon->setAlignment(Qt::AlignCenter);
+        m_errorText = new QLabel(m_errorPage);
+        m_errorText->setObjectName(QStringLiteral("errorText"));
+        m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setWordWrap(true);
+        auto *retry = new QPushButton(QStringLiteral("Thử lại"), m_errorPage);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        l->addStretch(1);
+        l->addWidget(icon);
+        l->addWidget(m_errorText);
+        l->addWidget(retry, 0, Qt::AlignCenter);
+        l->addStretch(1);
+        connect(retry, &QPushButton::clicked, this, &OrderListView::reload);
+    }
+    m_emptyPage = new QWidget;
+    {
+        auto *l = new QVBoxLayout(m_emptyPage);
+        auto *icon = new QLabel(QStringLiteral("📥"), m_emptyPage);
+        icon->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 64px;"));
+        icon->setAlignment(Qt::AlignCenter);
+        auto *text = new QLabel(QStringLiteral("Không tìm thấy đơn hàng nào"), m_emptyPage);
+        text->setObjectName(QStringLiteral("emptyText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+        l->addStretch(1);
+        l->addWidget(icon);
+        l->addWidget(text);
+        l->addStretch(1);
+    }
+    m_grouped = new OrderGroupedView(
+        *m_controller, [this](std::optional<CardButtonKind> b, const DonHangModel &o) { pressCard(b, o); });
+    m_grouped->viewport()->installEventFilter(this);
+    m_content->addWidget(m_loadingPage);
+    m_content->addWidget(m_errorPage);
+    m_content->addWidget(m_emptyPage);
+    m_content->addWidget(m_grouped);
+    if (kind == OrderListKind::Mine) {
+        m_table = new OrderTableView(
+            *m_controller, [this](TableActionKind a, const DonHangModel &o) { pressTableAction(a, o); });
+        m_table->viewport()->installEventFilter(this);
+        m_content->addWidget(m_table);
+    }
+    body->addWidget(m_content, 1);
+    // The narrow layout drops what does not fit; the toolbar of the wide one
+    // must not hold the window wider than the width it switches at.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, &OrderListView::refreshFromGesture);
+
     connect(m_controller, &OrderListController::changed, this, &OrderListView::redraw);
     m_controller->start();
     redraw();
 }
 
+int OrderListView::gridColumns() const
+{
+    if (width() > 1000)
+        return 3;
+    return isWide() ? 2 : 1;
+}
+
+QWidget *OrderListView::chipRow() const { return m_chipArea; }
+
 void OrderListView::redraw()
 {
+    redrawQueue();
+    redrawToolbar();
+    redrawChips();
     const OrderListController &c = *m_controller;
-    if (m_search->text() != c.searchText())
-        m_search->setText(c.searchText());
-    m_pending->setChecked(c.showPendingOnly());
-    QString message;
-    if (c.isLoading())
-        message = QStringLiteral("Đang tải...");
-    else if (!c.errorMessage().isEmpty())
-        message = c.errorMessage();
-    else if (c.filteredOrders().isEmpty())
-        message = QStringLiteral("Không có đơn hàng");
-    m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
-    const bool showList = !c.isLoading() && c.errorMessage().isEmpty();
-    m_list->setVisible(showList);
-    m_list->clear();
-    if (!showList)
-        return;
-    for (const data::DonHangModel &order : c.filteredOrders()) {
-        auto *item = new QTreeWidgetItem(m_list);
-        item->setText(0, order.soPhieu.value_or(QString()));
-        item->setText(1, order.tenKhachHang.value_or(QString()));
-        item->setText(2, c.statusDisplayName(order.trangThai));
-        item->setForeground(2, QColor::fromRgba(c.statusColor(order.trangThai)));
-        item->setText(3, order.ngay.value_or(QString()));
-        item->setText(4, order.nguoiTao.value_or(QString()));
+    m_userLabel->setText(QStringLiteral("Người dùng: <b>") + c.username().toHtmlEscaped() + QStringLiteral("</b>"));
+    m_userLabel->setMinimumWidth(m_userLabel->sizeHint().width());
+    if (m_viewToggle)
+        m_viewToggle->setText(c.isTableView() ? QStringLiteral("Xem bình thường") : QStringLiteral("Xem dạng bảng"));
+    m_count->setText(QStringLiteral("Số đơn hàng: ") + QString::number(c.filteredOrders().size()));
+    if (m_plus)
+        m_plus->setVisible(c.isSummaryUser());
+    redrawContent();
+}
+
+void OrderListView::redrawQueue()
+{
+    const auto &map = m_controller->orderStatusMap();
+    while (QLayoutItem *item = m_queueLines->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_queue->setVisible(!map.isEmpty());
+    for (const auto &[number, value] : map) {
+        auto *line = new QWidget(m_queue);
+        line->setObjectName(QStringLiteral("queueLine"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        QString glyph = QStringLiteral("ℹ"), text = QStringLiteral("Không xác định");
+        QRgb colour = palette::Grey;
+        if (value == QLatin1String("processing")) {
+            glyph = QStringLiteral("●");
+            text = QStringLiteral("Đang xử lý...");
+            colour = palette::Orange;
+        } else if (value == QLatin1String("success")) {
+            glyph = QStringLiteral("✔");
+            text = QStringLiteral("Đã duyệt");
+            colour = palette::Green;
+        } else if (value == QLatin1String("error")) {
+            glyph = QStringLiteral("⚠");
+            text = QStringLiteral("Lỗi");
+            colour = palette::Red;
+        }
+        const QString ink = QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name());
+        auto *icon = new QLabel(glyph, line);
+        icon->setStyleSheet(ink);
+        auto *label = new QLabel(QStringLiteral("Đơn ") + number + QStringLiteral(": ") + text, line);
+        label->setObjectName(QStringLiteral("queueText"));
+        label->setStyleSheet(ink);
+        row->addWidget(icon);
+        row->addWidget(label, 1);
+        if (value == QLatin1String("processing")) {
+            auto *ring = new ui::BusyRing(14, line);
+            ring->setColor(QColor::fromRgba(palette::Orange));
+            row->addWidget(ring);
+        } else {
+            auto *close = new QToolButton(line);
+            close->setObjectName(QStringLiteral("queueClose"));
+            close->setText(QStringLiteral("✕"));
+            close->setAutoRaise(true);
+            const QString key = number;
+            connect(close, &QToolButton::clicked, m_controller,
+                    [c = m_controller, key] { c->removeOrderStatus(key); });
+            row->addWidget(close);
+        }
+        m_queueLines->addWidget(line);
+        line->show();
     }
 }
+
+void OrderListView::redrawToolbar()
+{
+    const OrderListController &c = *m_controller;
+    const bool wide = isWide();
+    m_dateButton->setVisible(wide);
+    m_statusButton->setVisible(wide);
+    if (c.startDate() && c.endDate())
+        m_dateButton->setText(listDayMonth(c.startDate(), "dd/MM") + QStringLiteral(" - ")
+                              + listDayMonth(c.endDate(), "dd/MM"));
+    else
+        m_dateButton->setText(QStringLiteral("Chọn ngày"));
+    if (c.kind() != OrderListKind::Daily && c.selectedStatus())
+        m_statusButton->setText(c.statusDisplayName(c.selectedStatus()));
+    else
+        m_statusButton->setText(QStringLiteral("Lọc trạng thái"));
+    m_excel->setEnabled(!c.isLoading());
+    if (m_search->text() != c.searchText())
+        m_search->setText(c.searchText());
+}
+
+void OrderListView::redrawChips()
+{
+    const OrderListController &c = *m_controller;
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const bool narrow = !isWide();
+    const bool byStatus = c.kind() != OrderListKind::Daily && c.selectedStatus().has_value();
+    const bool anyFilter = c.startDate() || c.endDate() || c.selectedAgent() || byStatus || c.showPendingOnly();
+    m_chipArea->setVisible(narrow || anyFilter);
+    QWidget *holder = m_chipArea->widget();
+    const auto chip = [&](const QString &name, const QString &text, bool selected, auto &&onTap) {
+        auto *b = new QPushButton(text, holder);
+        b->setObjectName(name);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setCheckable(selected);
+        b->setChecked(selected);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px;"
+                                        " background: white; } QPushButton:checked { background: #BBDEFB;"
+                                        " border-color: #1E88E5; }"));
+        connect(b, &QPushButton::clicked, this, std::forward<decltype(onTap)>(onTap));
+        m_chips->addWidget(b);
+        b->show();
+    };
+    if (narrow && c.startDate() && c.endDate())
+        chip(QStringLiteral("dateChip"),
+             listDayMonth(c.startDate(), "dd/MM/yyyy") + QStringLiteral(" - ") + listDayMonth(c.endDate(), "dd/MM/yyyy"), true,
+             [this] { showDateRangePicker(); });
+    if (c.selectedAgent())
+        chip(QStringLiteral("agentChip"), QStringLiteral("Người tạo: ") + *c.selectedAgent(), false,
+             [this] { showAgentFilterDialog(); });
+    if (narrow && byStatus)
+        chip(QStringLiteral("statusChip"), QStringLiteral("Trạng thái: ") + c.statusDisplayName(c.selectedStatus()),
+             false, [this] { showStatusFilterDialog(); });
+    if (c.showPendingOnly())
+        chip(QStringLiteral("pendingChip"), QStringLiteral("Chờ duyệt"), false,
+             [this] { m_controller->togglePendingFilter(); });
+    if (anyFilter)
+        chip(QStringLiteral("clearFiltersChip"), QStringLiteral("✕ Xoá bộ lọc"), false,
+             [this] { m_controller->clearFilters(); });
+    m_chips->addStretch(1);
+}
+
+void OrderListView::redrawContent()
+{
+    const OrderListController &c = *m_controller;
+    if (c.isLoading()) {
+        m_content->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    if (!c.errorMessage().isEmpty()) {
+        m_errorText->setText(c.errorMessage());
+        m_content->setCurrentWidget(m_errorPage);
+        return;
+    }
+    if (c.filteredOrders().isEmpty()) {
+        m_content->setCurrentWidget(m_emptyPage);
+        return;
+    }
+    const bool table = m_table && c.isTableView();
+    const int columns = gridColumns();
+    const bool fresh = !m_drawnAny || c.generation() != m_drawnGeneration || table != m_drawnTable
+        || (!table && columns != m_drawnColumns);
+    if (table) {
+        if (fresh)
+            m_table->rebuild();
+        else
+            m_table->refresh();
+        m_content->setCurrentWidget(m_table);
+    } else {
+        m_content->setCurrentWidget(m_grouped);
+        if (fresh)
+            m_grouped->rebuild(columns);
+        else
+            m_grouped->refresh();
+    }
+    m_drawnAny = true;
+    m_drawnGeneration = c.generation();
+    m_drawnTable = table;
+    m_drawnColumns = columns;
+}
+
+void OrderListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    redrawToolbar();
+    redrawChips();
+    if (m_drawnAny && !m_drawnTable && gridColumns() != m_drawnColumns)
+        redrawContent();
+}
+
+bool OrderListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = nullptr;
+        if (watched == m_grouped->viewport())
+            bar = m_grouped->verticalScrollBar();
+        else if (m_table && watched == m_table->viewport())
+            bar = m_table->verticalScrollBar();
+        if (bar && bar->value() == bar->minimum() && wheel->angleDelta().y() > 0) {
+            m_pull += wheel->angleDelta().y();
+            if (m_pull >= ListPullDistance) {
+                m_pull = 0;
+                refreshFromGesture();
+            }
+        } else {
+            m_pull = 0;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrderListView::refreshFromGesture() { reload(); }
+
+void OrderListView::reload() { QCoro::connect(m_controller->loadOrders(), this, [] {}); }
+
+void OrderListView::reloadLater()
+{
+    // Skipped when the list has closed by then: the timer dies with it.
+    QTimer::singleShot(Delay::current().scaled(ListReloadAfterApproval), this, &OrderListView::reload);
+}
+
+// ---- dialogs ------------------------------------------------------------
+
+QCoro::Task<bool> OrderListView::confirm(QString objectName, QString title, QString text, QString yes, QColor colour)
+{
+    const QList<ui::QuestionButton> buttons {{QStringLiteral("answerNo"), QStringLiteral("Huỷ"), 1, QColor(), true},
+                                             {QStringLiteral("answerYes"), yes, 2, colour, false}};
+    ui::BarrierDialog *dialog = ui::makeQuestionDialog(this, objectName, title, text, buttons);
+    const int code = co_await ui::runQuestionDialog(this, dialog);
+    co_return code == 2;
+}
+
+void OrderListView::showOutcome(const OrderActionOutcome &outcome, const QString &reloadText)
+{
+    QList<ui::QuestionButton> buttons;
+    if (outcome.ok)
+        buttons = {{QStringLiteral("reloadButton"), reloadText, 2, QColor::fromRgba(palette::Blue), false},
+                   {QStringLiteral("closeButton"), QStringLiteral("Đóng"), 1, QColor(), true}};
+    else
+        buttons = {{QStringLiteral("closeButton"), QStringLiteral("Đóng"), 1, QColor::fromRgba(palette::Red), false}};
+    ui::BarrierDialog *dialog
+        = ui::makeQuestionDialog(this, QStringLiteral("orderResultDialog"), outcome.title, outcome.message, buttons);
+    if (!outcome.details.isEmpty()) {
+        auto *column = qobject_cast<QVBoxLayout *>(dialog->layout());
+        auto *small = new QLabel(outcome.details.join(QLatin1Char('\n')), dialog);
+        small->setObjectName(QStringLiteral("resultDetails"));
+        small->setWordWrap(true);
+        small->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        small->setStyleSheet(QStringLiteral("font-size: 12px; color: #616161;"));
+        if (column)
+            column->insertWidget(column->count() - 1, small);
+    }
+    // Not waited for: the action is over while its dialog is open.
+    QCoro::connect(ui::runQuestionDialog(this, dialog), this, [this](int code) {
+        if (code == 2)
+            reload();
+    });
+}
+
+// ---- presses ------------------------------------------------------------
+
+void OrderListView::pressCard(std::optional<CardButtonKind> button, const DonHangModel &order)
+{
+    const QString number = order.soPhieu.value_or(QString());
+    if (!button) {
+        if (order.soPhieu)
+            loadOrderItems(number);
+        return;
+    }
+    // Buttons that act on the order number do nothing for an order without one.
+    const bool byNumber = *button == CardButtonKind::Delete || *button == CardButtonKind::Edit
+        || *button == CardButtonKind::Send;
+    if (byNumber && !order.soPhieu)
+        return;
+    switch (*button) {
+    case CardButtonKind::Delete:
+        QCoro::connect(deleteOrder(number), this, [] {});
+        break;
+    case CardButtonKind::Edit:
+        QCoro::connect(editOrder(number), this, [] {});
+        break;
+    case CardButtonKind::Send:
+        QCoro::connect(sendVXGroupOrder(number), this, [] {});
+        break;
+    case CardButtonKind::Pxk:
+        generatePXK(order);
+        break;
+    case CardButtonKind::Pyc:
+        generatePYC(order);
+        break;
+    case CardButtonKind::Qr:
+        showQrCode(number, order.tenKhachHang2.value_or(QString()));
+        break;
+    case CardButtonKind::Approve:
+        runApprovalDetached(order);
+        break;
+    case CardButtonKind::Move:
+        QCoro::connect(confirmStatusMove(order), this, [] {});
+        break;
+    }
+}
+
+void OrderListView::pressTableAction(TableActionKind action, const DonHangModel &order)
+{
+    const QString number = order.soPhieu.value_or(QString());
+    const bool byNumber = action == TableActionKind::Delete || action == TableActionKind::Edit
+        || action == TableActionKind::Send;
+    if (byNumber && !order.soPhieu)
+        return;
+    switch (action) {
+    case TableActionKind::Edit:
+        QCoro::connect(editOrder(number), this, [] {});
+        break;
+    case TableActionKind::Delete:
+        QCoro::connect(deleteOrder(number), this, [] {});
+        break;
+    case TableActionKind::Send:
+        QCoro::connect(sendVXGroupOrder(number), this, [] {});
+        break;
+    case TableActionKind::Pxk:
+        generatePXK(order);
+        break;
+    case TableActionKind::Pyc:
+        generatePYC(order);
+        break;
+    case TableActionKind::Qr:
+        showQrCode(number, order.tenKhachHang2.value_or(QString()));
+        break;
+    case TableActionKind::Approve:
+        runApprovalDetached(order);
+        break;
+    case TableActionKind::Details:
+        if (order.soPhieu)
+            loadOrderItems(number);
+        break;
+    }
+}
+
+void OrderListView::runApprovalDetached(DonHangModel order)
+{
+    const bool group = OrderListController::isGroupOrder(order);
+    QCoro::connect(handleApproval(std::move(order), group), this, [] {});
+}
+
+// ---- actions ------------------------------------------------------------
+
+QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
+{
+    const QString number = order.soPhieu.value_or(QString());
+    if (group) {
+        QCoro::connect(quickApproveVXGroupOrder(number), this, [] {});
+        co_return;
+    }
+    QPointer<OrderListView> self(this);
+    QString name = QStringLiteral("approveDialog"), title = QStringLiteral("Xác nhận duyệt đơn"),
+            text = QStringLiteral("Xác nhận duyệt đơn hàng ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Duyệt");
+    const QColor colour = QColor::fromRgba(palette::Green);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
+    if (!self || !yes || !order.soPhieu)
+        co_return;
+    OrderListController *list = m_controller;
+    const bool ok = co_await list->approveOrder(number);
+    if (!self)
+        co_return;
+    if (ok) {
+        ui::showScreenSnack(this, QStringLiteral("Đã duyệt đơn hàng ") + number, ui::SnackTone::Success);
+        reloadLater();
+    } else {
+        ui::showScreenSnack(this, QStringLiteral("Lỗi khi duyệt đơn hàng ") + number, ui::SnackTone::Failure);
+    }
+}
+
+QCoro::Task<> OrderListView::quickApproveVXGroupOrder(QString number)
+{
+    QPointer<OrderListView> self(this);
+    QString name = QStringLiteral("quickApproveDialog"), title = QStringLiteral("Duyệt nhanh"),
+            text = QStringLiteral("Xác nhận duyệt nhanh đơn hàng VXGROUP ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Duyệt nhanh");
+    const QColor colour = QColor::fromRgba(palette::Orange);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
+    if (!self || !yes)
+        co_return;
+    OrderListController *list = m_controller;
+    const OrderActionOutcome outcome = co_await list->quickApproveGroupOrder(number);
+    if (self && outcome.ran)
+        showOutcome(outcome, QStringLiteral("Làm mới từ server"));
+}
+
+QCoro::Task<> OrderListView::sendVXGroupOrder(QString number)
+{
+    QPointer<OrderListView> self(this);
+    OrderListController *list = m_controller;
+    const OrderActionOutcome outcome = co_await list->sendGroupOrder(number);
+    if (self && outcome.ran)
+        showOutcome(outcome, QStringLiteral("Làm mới từ server"));
+}
+
+QCoro::Task<> OrderListView::deleteOrder(QString number)
+{
+    QPointer<OrderListView> self(this);
+    QString name = QStringLiteral("deleteDialog"), title = QStringLiteral("Xác nhận xoá đơn"),
+            text = QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng ") + number
+        + QStringLiteral("?\n\nHành động này không thể hoàn tác."),
+            yesText = QStringLiteral("Xoá");
+    const QColor colour = QColor::fromRgba(palette::Red);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
+    if (!self || !yes)
+        co_return;
+    OrderListController *list = m_controller;
+    const OrderActionOutcome outcome = co_await list->deleteOrder(number);
+    if (self && outcome.ran)
+        showOutcome(outcome, QStringLiteral("Đã xong"));
+}
+
+QCoro::Task<> OrderListView::editOrder(QString number)
+{
+    QPointer<OrderListView> self(this);
+    QVariant result;
+    try {
+        QPointer<Navigator> nav = Navigator::of(this);
+        if (!nav)
+            throw std::runtime_error("no navigator");
+        const RouteHandle route = nav->push(makeOrderWizardPage(true, number));
+        result = co_await nav->result(route);
+    } catch (...) {
+        if (self)
+            ui::showScreenSnack(this, QStringLiteral("Lỗi khi mở form sửa đơn: ") + describeError(std::current_exception()),
+                                ui::SnackTone::Failure);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (result.toMap().value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+        ui::showScreenSnack(this, QStringLiteral("Đơn hàng đã được cập nhật thành công"), ui::SnackTone::Success);
+        reload();
+    }
+}
+
+QCoro::Task<> OrderListView::confirmStatusMove(DonHangModel order)
+{
+    const QString number = order.soPhieu.value_or(QString());
+    QPointer<OrderListView> self(this);
+    if (OrderListController::isGroupOrder(order)) {
+        co_await quickApproveOrder(number);
+        co_return;
+    }
+    QString name = QStringLiteral("moveDialog"), title = QStringLiteral("Xác nhận chuyển trạng thái"),
+            text = QStringLiteral("Xác nhận chuyển trạng thái đơn hàng ") + number + QStringLiteral("?"),
+            yesText = QStringLiteral("Chuyển");
+    const QColor colour = QColor::fromRgba(palette::Blue);
+    const bool yes = co_await confirm(name, title, text, yesText, colour);
+    if (!self || !yes || !order.soPhieu)
+        co_return;
+    OrderListController *list = m_controller;
+    const QString key = OrderListController::statusKey(order);
+    const bool ok = co_await list->approveOrder(number, key);
+    if (!self)
+        co_return;
+    if (ok) {
+        ui::showScreenSnack(this, QStringLiteral("Đã chuyển trạng thái đơn hàng ") + number, ui::SnackTone::Success);
+        reloadLater();
+    } else {
+        ui::showScreenSnack(this, QStringLiteral("Lỗi khi chuyển trạng thái đơn hàng ") + number,
+                            ui::SnackTone::Failure);
+    }
+}
+
+QCoro::Task<> OrderListView::quickApproveOrder(QString number)
+{
+    QPointer<OrderListView> self(this);
+    OrderListController *list = m_controller;
+    const OrderActionOutcome outcome = co_await list->quickApproveOrder(number);
+    if (self && outcome.ran)
+        showOutcome(outcome, QStringLiteral("Làm mới ngay"));
+}
+
+void OrderListView::openNewOrder()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(makeOrderWizardPage(false, QString()));
+}
+
+void OrderListView::openXnkOrder()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(makeXnkOrderWizardPage());
+}
+
+// The screens of these operations come with their own work.
+void OrderListView::loadOrderItems(const QString &) {}
+void OrderListView::showFilterOptions() {}
+void OrderListView::showDateRangePicker() {}
+void OrderListView::showStatusFilterDialog() {}
+void OrderListView::showAgentFilterDialog() {}
+void OrderListView::exportToExcel() {}
+void OrderListView::generatePXK(const DonHangModel &) {}
+void OrderListView::generatePYC(const DonHangModel &) {}
+void OrderListView::showQrCode(const QString &, const QString &) {}
+void OrderListView::generatePT() {}
 
 } // namespace vx::hotel
 
@@ -113,17 +806,17 @@ HSDonHangScreen::HSDonHangScreen(QWidget *parent)
 }
 
 HSDonHangDailyScreen::HSDonHangDailyScreen(const QString &username, QWidget *parent)
-    : OrderListView(vx::hotel::OrderListKind::Daily, QStringLiteral("Tổng hợp đơn hàng"),
-                    vx::hotel::actingUser(username), parent),
-      m_username(vx::hotel::actingUser(username))
+    : OrderListView(vx::hotel::OrderListKind::Daily, QStringLiteral("Tổng hợp Đơn hàng theo ngày"),
+                    vx::hotel::listActingUser(username), parent),
+      m_username(vx::hotel::listActingUser(username))
 {
     setObjectName(QStringLiteral("HSDonHangDailyScreen"));
 }
 
 HSDonHangXNKDailyScreen::HSDonHangXNKDailyScreen(const QString &username, QWidget *parent)
-    : OrderListView(vx::hotel::OrderListKind::Xnk, QStringLiteral("XNK đặt hàng"), vx::hotel::actingUser(username),
-                    parent),
-      m_username(vx::hotel::actingUser(username))
+    : OrderListView(vx::hotel::OrderListKind::Xnk, QStringLiteral("Tổng hợp Đơn hàng XNK theo ngày"),
+                    vx::hotel::listActingUser(username), parent),
+      m_username(vx::hotel::listActingUser(username))
 {
     setObjectName(QStringLiteral("HSDonHangXNKDailyScreen"));
 }

@@ -1,21 +1,42 @@
 #pragma once
 
-// The three order lists the hotel-supply hub opens in its pane. Each draws
-// the state of its OrderListController: the search field, the pending chip,
-// the clear button and the orders that pass the filters.
+// The three order lists of the hotel-supply area. Each draws the state of its
+// OrderListController from top to bottom: title bar, in-flight panel,
+// toolbar, chip row, user bar and the content (spinner, error, grouped cards,
+// table, or the empty text); and runs the order actions with their
+// confirmations, result dialogs and message bars.
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
+#include "hotel/orders/order_card.h"
 #include "hotel/orders/order_list_controller.h"
+#include "hotel/orders/order_table_view.h"
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 class QToolButton;
-class QTreeWidget;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace vx::ui {
+class PageHeader;
+}
 
 namespace vx::hotel {
+
+class OrderGroupedView;
+
+// The order wizard, new or in edit mode with its order number; a page.
+QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu);
+// The import/export order wizard; a page.
+QWidget *makeXnkOrderWizardPage();
 
 class OrderListView : public QWidget {
     Q_OBJECT
@@ -23,27 +44,100 @@ public:
     OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent);
     OrderListController *controller() const { return m_controller; }
 
+    // Wide above 600 pixels; the card grid has 3 columns above 1000.
+    bool isWide() const { return width() > 600; }
+    int gridColumns() const;
+
+    OrderGroupedView *groupedView() const { return m_grouped; }
+    OrderTableView *tableView() const { return m_table; }
+    QWidget *chipRow() const;
+
+    // What a card or a table row asks for.
+    void pressCard(std::optional<CardButtonKind> button, const data::DonHangModel &order);
+    void pressTableAction(TableActionKind action, const data::DonHangModel &order);
+
+    // Order actions with their dialogs (the user's list).
+    QCoro::Task<> handleApproval(data::DonHangModel order, bool group);
+    QCoro::Task<> quickApproveVXGroupOrder(QString number);
+    QCoro::Task<> sendVXGroupOrder(QString number);
+    QCoro::Task<> deleteOrder(QString number);
+    QCoro::Task<> editOrder(QString number);
+    // The summaries' status move: confirmed, or at once for a group order.
+    QCoro::Task<> confirmStatusMove(data::DonHangModel order);
+    QCoro::Task<> quickApproveOrder(QString number);
+    void openNewOrder();
+    void openXnkOrder();
+
+    // Operations whose screens come later; nothing happens yet.
+    void loadOrderItems(const QString &number);
+    void showFilterOptions();
+    void showDateRangePicker();
+    void showStatusFilterDialog();
+    void showAgentFilterDialog();
+    void exportToExcel();
+    void generatePXK(const data::DonHangModel &order);
+    void generatePYC(const data::DonHangModel &order);
+    void showQrCode(const QString &number, const QString &customer);
+    void generatePT();
+
+    // The pull-down gesture's reload.
+    void refreshFromGesture();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void redraw();
+    void redrawQueue();
+    void redrawToolbar();
+    void redrawChips();
+    void redrawContent();
+    void reload();
+    void reloadLater();
+    QCoro::Task<bool> confirm(QString objectName, QString title, QString text, QString yes, QColor colour);
+    void showOutcome(const OrderActionOutcome &outcome, const QString &reloadText);
+    void runApprovalDetached(data::DonHangModel order);
 
     OrderListController *m_controller;
-    QLineEdit *m_search;
-    QToolButton *m_pending;
-    QLabel *m_message;
-    QTreeWidget *m_list;
+    ui::PageHeader *m_header = nullptr;
+    QToolButton *m_plus = nullptr;
+    QWidget *m_queue = nullptr;
+    QVBoxLayout *m_queueLines = nullptr;
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_statusButton = nullptr;
+    QPushButton *m_excel = nullptr;
+    QScrollArea *m_chipArea = nullptr;
+    QHBoxLayout *m_chips = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QPushButton *m_viewToggle = nullptr;
+    QLabel *m_count = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_errorPage = nullptr;
+    QLabel *m_errorText = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    OrderGroupedView *m_grouped = nullptr;
+    OrderTableView *m_table = nullptr;
+    quint64 m_drawnGeneration = 0;
+    int m_drawnColumns = 0;
+    bool m_drawnTable = false;
+    bool m_drawnAny = false;
+    int m_pull = 0;
 };
 
 } // namespace vx::hotel
 
-// The user's order list.
+// "Đơn hàng của tôi": the user's orders (every order for the approvers).
 class HSDonHangScreen final : public vx::hotel::OrderListView {
     Q_OBJECT
 public:
     explicit HSDonHangScreen(QWidget *parent = nullptr);
 };
 
-// The daily order summary, for the acting user (lower-cased; the session's
-// user when empty).
+// "Tổng hợp Đơn hàng theo ngày", for the acting user (lower-cased; the
+// session's user when empty).
 class HSDonHangDailyScreen final : public vx::hotel::OrderListView {
     Q_OBJECT
 public:
@@ -54,7 +148,8 @@ private:
     QString m_username;
 };
 
-// The import-order summary, for the acting user as the daily summary takes it.
+// "Tổng hợp Đơn hàng XNK theo ngày", for the acting user as the daily summary
+// takes it.
 class HSDonHangXNKDailyScreen final : public vx::hotel::OrderListView {
     Q_OBJECT
 public:
