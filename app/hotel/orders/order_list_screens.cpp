@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "hotel/entry/hs_donhangmoi.h"
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_palette.h"
 #include "ui/barrier_dialog.h"
@@ -89,7 +90,7 @@ QString listDayMonth(const std::optional<QDateTime> &at, const char *format)
 
 QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu)
 {
-    return listPlaceholder(isEdit ? QStringLiteral("Sửa đơn hàng") : QStringLiteral("Tạo đơn hàng mới"), soPhieu);
+    return new HSDonHangMoiScreen(isEdit, isEdit ? std::optional<QString>(soPhieu) : std::nullopt);
 }
 
 QWidget *makeXnkOrderWizardPage() { return listPlaceholder(QStringLiteral("Tạo đơn hàng XNK"), QString()); }
