@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "hotel/entry/hs_donhangmoi.h"
 #include "data/db_helper.h"
 #include "orders_hs/orders_hs_fixture.h"
 
@@ -253,8 +254,10 @@ TEST_F(OrdersHsTest, EditOpensTheWizardAndReloadsOnlyAfterASave)
         pressCardButton(cardOf(screen, "DH-5"), CardButtonKind::Edit);
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 2; }));
         QWidget *page = nav->widgetOf(nav->topRoute());
-        EXPECT_EQ(page->objectName(), QStringLiteral("orderWizardPlaceholder"));
-        EXPECT_EQ(page->property("soPhieu").toString(), QStringLiteral("DH-5"));
+        auto *wizard = qobject_cast<HSDonHangMoiScreen *>(page);
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_TRUE(wizard->isEdit());
+        EXPECT_EQ(wizard->state().soPhieu(), std::optional<QString>(QStringLiteral("DH-5")));
         nav->pop(c.result);
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && *spy.count == c.loads; }));
         QCoreApplication::processEvents();
@@ -269,7 +272,9 @@ TEST_F(OrdersHsTest, EditOpensTheWizardAndReloadsOnlyAfterASave)
     // "Đơn mới" opens the wizard for a new order and reloads nothing after it.
     press(screen, "newOrderButton");
     ASSERT_EQ(nav->depth(), 2);
-    EXPECT_EQ(nav->widgetOf(nav->topRoute())->property("soPhieu").toString(), QString());
+    auto *wizard = qobject_cast<HSDonHangMoiScreen *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_FALSE(wizard->isEdit());
     nav->pop();
     EXPECT_EQ(*spy.count, 1);
 }
