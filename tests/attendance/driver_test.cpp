@@ -3,10 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "attendance/chamlaixe.h"
 #include "attendance_fixture.h"
+#include "platform/linux/mpv_sound_effect.h"
+#include "platform/linux/mpv_video.h"
 #include "support/fake_sound_effect.h"
 #include "ui/confetti.h"
 #include "ui/date_picker.h"
@@ -222,4 +225,30 @@ TEST_F(DriverDay, WithoutDriversOrSoundTheScreenStillBehaves)
     EXPECT_FALSE(screen->soundReady());
     EXPECT_EQ(sounds->plays, 0);
     EXPECT_EQ(screen->confetti()->bursts(), 1);
+}
+
+// The real facility: our chime among the resources, through the video
+// library with its null audio output.
+TEST_F(DriverDay, TheChimeLoadsThroughTheVideoLibrary)
+{
+    auto engine = std::make_shared<vx::platform::MpvEngine>(QStringLiteral("null"));
+    vx::platform::MpvSoundEffects effects(engine);
+    auto owner = std::make_unique<QObject>();
+    vx::platform::SoundEffect *chime = effects.create(owner.get());
+    QSignalSpy failed(chime, &vx::platform::SoundEffect::failed);
+    chime->setVolume(0.6);
+    chime->load(QString::fromLatin1(DriverSuccessSound));
+    ASSERT_TRUE(waitUntil([&] { return chime->isLoaded() || !failed.isEmpty(); }));
+    ASSERT_TRUE(failed.isEmpty()) << failed.first().first().toString().toStdString();
+    EXPECT_DOUBLE_EQ(chime->volume(), 0.6);
+    chime->playFromStart();
+    chime->playFromStart();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failed.isEmpty());
+
+    vx::platform::SoundEffect *missing = effects.create(owner.get());
+    QSignalSpy missed(missing, &vx::platform::SoundEffect::failed);
+    missing->load(QStringLiteral(":/assets/alt/none.mp3"));
+    ASSERT_TRUE(waitUntil([&] { return !missed.isEmpty(); }));
+    EXPECT_FALSE(missing->isLoaded());
 }

@@ -213,7 +213,7 @@ TEST_F(MonthlyWorkbook, TheScreenSharesTheFileAndCancelWritesNothing)
     ASSERT_TRUE(monthAnswer("monthExportConfirm", "answerYes"));
     ASSERT_TRUE(waitUntil([&] { return screen->exportsFinished() == 2; }));
     ASSERT_EQ(share->shares.size(), 1);
-    const auto &shared = share->shares[0];
+    const FakeShareSheet::Share shared = share->shares[0];
     ASSERT_EQ(shared.files.size(), 1);
     EXPECT_EQ(QFileInfo(shared.files[0]).fileName(), "attendance_data_2024-02_MIEN_BAC.xlsx");
     EXPECT_EQ(QFileInfo(shared.files[0]).absolutePath(), QFileInfo(vx::exports::folder()).absoluteFilePath());
@@ -221,6 +221,16 @@ TEST_F(MonthlyWorkbook, TheScreenSharesTheFileAndCancelWritesNothing)
         QStringLiteral("Dữ liệu chấm công tháng - 2024-02 - MIEN/BAC - Vui lòng kiểm tra sheet KetQuaCongThang"));
     EXPECT_EQ(mwtSheet(mwtRead(shared.files[0]), "KetQuaCongThang").rowCount(), 23);
     EXPECT_EQ(monthShown<QDialog>("monthExportProgress"), nullptr);
+
+    // A second export of the same choice replaces the file.
+    screen->data()._attendanceData.resize(1);
+    vx::detach(screen->_exportToExcel());
+    ASSERT_TRUE(monthAnswer("monthExportConfirm", "answerYes"));
+    ASSERT_TRUE(waitUntil([&] { return screen->exportsFinished() == 3; }));
+    ASSERT_EQ(share->shares.size(), 2);
+    EXPECT_EQ(share->shares[1].files, shared.files);
+    EXPECT_EQ(exportedFiles(), QStringList { "attendance_data_2024-02_MIEN_BAC.xlsx" });
+    EXPECT_EQ(mwtSheet(mwtRead(shared.files[0]), "LichSuCham").rowCount(), 2);
 }
 
 TEST_F(MonthlyWorkbook, AWriterFailureClosesTheProgressAndSaysWhy)
