@@ -207,6 +207,18 @@ TEST_F(DriverDay, DateOptionsAndThePicker)
     answer = std::nullopt;
     vx::test::await(screen->_selectDate());
     EXPECT_EQ(screen->dateOption(), "custom");
+
+    // A picked day is recorded at its midnight: 2024-05-05 00:00 in Hanoi is
+    // 2024-05-04 17:00 UTC, 19847 days and 61200 s after the epoch.
+    backend.on("GET", "/chamcongls/.*", Reply::json("[]"));
+    backend.on("POST", "/chamcongmoilx", Reply::json("{}"));
+    submit(screen);
+    const auto posted = backend.requestsTo("/chamcongmoilx");
+    ASSERT_EQ(posted.size(), 1);
+    const QVariantMap record = attendanceMap(posted[0].body);
+    EXPECT_EQ(record.value("UID").toString(), "lx.binh_1714842000000");
+    EXPECT_EQ(record.value("Ngay").toString(), "2024-05-05");
+    EXPECT_EQ(backend.requests()[0].path, "/chamcongls/lx.binh/2024-05-05");
 }
 
 TEST_F(DriverDay, WithoutDriversOrSoundTheScreenStillBehaves)

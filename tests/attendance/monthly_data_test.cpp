@@ -378,6 +378,20 @@ TEST_F(MonthlySync, AFullSyncShowsTheTablesUntilTheChoiceChanges)
     EXPECT_NE(monthShown<QLabel>("monthRequestTableEmpty"), nullptr);
     savePng(screen, "monthly_loaded.png");
 
+    // Again with the same choice: a refusal at step 3 keeps the tables, now
+    // showing the first step's new list.
+    backend.on("POST", "/chamcongthangb1/", Reply::json(R"([{"NguoiDung":"nv.an","Ngay":"2024-05-06"}])"));
+    backend.on("POST", "/chamcongthangb3/", Reply::json("[]", 500));
+    screen->syncButton()->click();
+    ASSERT_TRUE(monthAnswer("monthSyncConfirm", "answerYes"));
+    ASSERT_TRUE(waitUntil([&] { return screen->syncsFinished() == 2; }));
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Lỗi khi đồng bộ: Exception: Failed to load user data"));
+    EXPECT_TRUE(screen->data()._isDataLoaded);
+    EXPECT_TRUE(screen->tabs()->isVisible());
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "2024-05-06");
+    EXPECT_EQ(screen->data()._userData.size(), 1u);
+
     screen->selectMonth(QStringLiteral("2024-04"));
     EXPECT_FALSE(screen->data()._isDataLoaded);
     EXPECT_FALSE(screen->downloadButton()->isVisible());
