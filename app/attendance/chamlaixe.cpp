@@ -349,6 +349,7 @@ QCoro::Task<> ChamLaiXeScreen::_submitAttendance()
     if (driver.isEmpty()) {
         m_status = QStringLiteral("Vui lòng chọn lái xe/kỹ thuật");
         redraw();
+        ++m_submissionsFinished;
         co_return;
     }
     m_submitting = true;

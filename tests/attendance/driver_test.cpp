@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "attendance/chamcong_backend.h"
 #include "attendance/chamlaixe.h"
 #include "attendance_fixture.h"
 #include "platform/linux/mpv_sound_effect.h"
@@ -237,6 +238,14 @@ TEST_F(DriverDay, WithoutDriversOrSoundTheScreenStillBehaves)
     EXPECT_FALSE(screen->soundReady());
     EXPECT_EQ(sounds->plays, 0);
     EXPECT_EQ(screen->confetti()->bursts(), 1);
+
+    // An empty name never reaches an address ("/chamcongls//…" would be another request).
+    backend.clearRequests();
+    screen->selectDriver(QString());
+    submit(screen);
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Vui lòng chọn lái xe/kỹ thuật"));
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_THROW(backendUrl(path::History, { QString(), QStringLiteral("2024-05-15") }), vx::Error);
 }
 
 // The real facility: our chime among the resources, through the video
