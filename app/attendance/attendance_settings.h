@@ -28,6 +28,8 @@ inline constexpr auto BranchAccessByUser = "branchAccessByUser";
 inline constexpr auto AllBranchUsers = "allBranchUsers";
 // Text: the user whose monthly calculations write diagnostics to the console.
 inline constexpr auto DiagnosticsUser = "attendance_diagnostics_user";
+// Text: the year from whose March on the backend holds the monthly data.
+inline constexpr auto MonthlyDataFromYear = "attendance_monthly_data_from_year";
 } // namespace setting
 
 // The approver of the entry whose code equals `role` exactly (case and blanks

@@ -14,7 +14,9 @@
 #include "attendance/chamcong_backend.h"
 #include "attendance/chamcong_requests.h"
 #include "attendance/chamcongduyet.h"
+#include "attendance/chamcongthang.h"
 #include "attendance/chamcongvang.h"
+#include "attendance/chamlaixe.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -29,7 +31,6 @@
 #include "platform/preferences.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "ui/title_page.h"
 
 using namespace vx::attendance;
 
@@ -380,23 +381,14 @@ void ChamCong2Screen::buildLayout()
         requestScreen(ChamCongScreenType::tangCa));
     addFunctionButton(QStringLiteral("✅"), QStringLiteral("Duyệt chấm\nBất thường"), look::Purple,
         [u]() -> QWidget * { return new ChamCongDuyetScreen(u); });
-    // The monthly and drivers' screens come later; until then titled pages.
-    const auto titled = [](const char *name, const QString &title) {
-        return [name, title]() -> QWidget * {
-            auto *page = new QWidget;
-            page->setObjectName(QString::fromLatin1(name));
-            vx::ui::fillWithTitle(page, title);
-            return page;
-        };
-    };
     addFunctionButton(QStringLiteral("📜"), QStringLiteral("Lịch sử của tôi\n(NVVP)"), look::Blue,
-        titled("ChamCongThang2Screen", QStringLiteral("Tổng hợp công tháng")));
+        [u]() -> QWidget * { return new ChamCongThang2Screen(u); });
     if (m_drivers)
         addFunctionButton(QStringLiteral("🚗"), QStringLiteral("Lái xe/ Kỹ thuật"), look::Blue,
-            titled("ChamLaiXeScreen", QStringLiteral("Chấm công lái xe/kỹ thuật")));
+            [u]() -> QWidget * { return new ChamLaiXeScreen(u); });
     if (m_monthly)
         addFunctionButton(QStringLiteral("📈"), QStringLiteral("Tổng hợp tháng"), look::Blue,
-            titled("ChamCongThangScreen", QStringLiteral("Tổng hợp công tháng")));
+            [u]() -> QWidget * { return new ChamCongThangScreen(u); });
     col->addWidget(gridHolder);
 
     m_statusLabel = look::label(QString(), content, 14, true);

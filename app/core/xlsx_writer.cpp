@@ -106,6 +106,35 @@ void XlsxWriter::Sheet::writeCell(int row, int column, const QVariant &value)
     m_columns = std::max(m_columns, column + 1);
 }
 
+void XlsxWriter::Sheet::writeNumber(int row, int column, double value)
+{
+    const lxw_error result = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr);
+    if (result != LXW_NO_ERROR)
+        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+}
+
+void XlsxWriter::Sheet::writeBool(int row, int column, bool value)
+{
+    const lxw_error result
+        = worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0, nullptr);
+    if (result != LXW_NO_ERROR)
+        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+}
+
+void XlsxWriter::Sheet::writeUtf8(int row, int column, const char *utf8, bool wrap)
+{
+    const lxw_error result = worksheet_write_string(
+        m_sheet, lxw_row_t(row), lxw_col_t(column), utf8, wrap ? m_wrap : nullptr);
+    if (result != LXW_NO_ERROR)
+        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+}
+
 void XlsxWriter::Sheet::setDataColumnsWidth(double width)
 {
     if (m_columns > 0)

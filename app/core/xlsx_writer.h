@@ -30,6 +30,10 @@ public:
         // Rows go one below the other, from the first row.
         void appendRow(const QVariantList &cells);
         void writeCell(int row, int column, const QVariant &value);
+        // The same without a QVariant, for workbooks of many cells.
+        void writeNumber(int row, int column, double value);
+        void writeBool(int row, int column, bool value);
+        void writeUtf8(int row, int column, const char *utf8, bool wrap = false);
         // Width (in column-width units) of every column that holds a cell.
         void setDataColumnsWidth(double width);
         int rowCount() const { return m_rows; }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,8 @@ void ConfettiWidget::step(int ms)
     if (!m_running)
         return;
     m_emittedMs += ms;
-    if (m_emittedMs < m_options.durationMs && m_random.generateDouble() < m_options.emissionFrequency)
+    if (!m_options.singleBurst && m_emittedMs < m_options.durationMs
+        && m_random.generateDouble() < m_options.emissionFrequency)
         burst();
     const double fall = 10.0; // the speed particles settle at, per step
     const QRectF area = QRectF(rect()).adjusted(-50, -200, 50, 50);
@@ -111,7 +113,19 @@ void ConfettiWidget::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     for (const Particle &p : m_particles) {
         painter.setBrush(p.color);
-        painter.drawEllipse(p.position, p.radius, p.radius);
+        if (!m_options.hearts) {
+            painter.drawEllipse(p.position, p.radius, p.radius);
+            continue;
+        }
+        // Two lobes and a point, about twice the radius across.
+        const double r = p.radius;
+        const QPointF c = p.position;
+        QPainterPath heart(QPointF(c.x(), c.y() + r * 1.2));
+        heart.cubicTo(c.x() - r * 2.2, c.y() - r * 0.2, c.x() - r * 1.0, c.y() - r * 1.8, c.x(),
+            c.y() - r * 0.6);
+        heart.cubicTo(c.x() + r * 1.0, c.y() - r * 1.8, c.x() + r * 2.2, c.y() - r * 0.2, c.x(),
+            c.y() + r * 1.2);
+        painter.drawPath(heart);
     }
 }
 

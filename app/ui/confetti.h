@@ -24,6 +24,10 @@ public:
         int particlesPerBurst = 35;
         double emissionFrequency = 0.05;
         double gravity = 0.1;
+        // Heart-shaped pieces instead of round ones.
+        bool hearts = false;
+        // Only the opening burst: nothing more leaves while the animation runs.
+        bool singleBurst = false;
         QList<QColor> colors { QColor(0x4C, 0xAF, 0x50), QColor(0x21, 0x96, 0xF3),
             QColor(0xE9, 0x1E, 0x63), QColor(0xFF, 0x98, 0x00), QColor(0x9C, 0x27, 0xB0),
             QColor(0xFF, 0xEB, 0x3B) };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "attendance/chamcong2.h"
+#include "attendance/chamcongthang.h"
 #include "attendance/chamcongvang.h"
 #include "attendance_fixture.h"
 #include "core/prefs.h"
@@ -182,6 +183,19 @@ TEST_F(HubTest, ButtonsByTheSettingsLists)
     EXPECT_EQ(screen->screenType(), ChamCongScreenType::nghi);
     EXPECT_EQ(screen->userRole(), "VX-KS");
     EXPECT_EQ(screen->approverUsername(), "duyet.ks");
+
+    // The last three open the monthly and drivers' screens with the hub's user.
+    const std::pair<const char *, const char *> opened[] = { { "hubButton4", "ChamCongThang2Screen" },
+        { "hubButton5", "ChamLaiXeScreen" }, { "hubButton6", "ChamCongThangScreen" } };
+    for (const auto &[button, name] : opened) {
+        nav->pop();
+        QCoreApplication::processEvents();
+        both->findChild<QToolButton *>(button)->click();
+        QWidget *top = nav->widgetOf(nav->topRoute());
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->objectName(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(qobject_cast<ChamCongThangScreen *>(nav->widgetOf(nav->topRoute()))->username(), "nv.an");
 }
 
 TEST_F(HubTest, ARefreshUnderWayFinishesWhenTheHubCloses)

@@ -58,8 +58,8 @@ TEST_F(LoadOnFirstUse, RegisteringLoadsNeitherLibraryTheFirstViewAndPlayerDo)
     EXPECT_FALSE(loaded(WebEngine));
     EXPECT_FALSE(loaded(Mpv));
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr); // no OpenGL driver either
-    // Registration and its order are as before.
-    EXPECT_EQ(Registry::instance().channels().size(), 26);
+    // Registration and its order are as before (the sound effects last).
+    EXPECT_EQ(Registry::instance().channels().size(), 27);
     EXPECT_TRUE(Registry::instance().has(QString::fromLatin1(channel::WebView)));
     EXPECT_FALSE(loaded(WebModule));
 

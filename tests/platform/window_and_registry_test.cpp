@@ -7,6 +7,7 @@
 #include "platform/linux/linux_window_manager.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/sound_effect.h"
 #include "platform/vibration.h"
 #include "platform/url_launcher.h"
 #include "platform/window_manager.h"
@@ -59,9 +60,10 @@ TEST(Registry, TheHostRegistersEveryFacilityInItsOrder)
     QStringList expected;
     for (const char *c : channel::HostOrder)
         expected << QString::fromLatin1(c);
-    expected << channel::SecureStore << channel::Clipboard << channel::Vibration;
+    expected << channel::SecureStore << channel::Clipboard << channel::Vibration
+             << channel::SoundEffect;
     EXPECT_EQ(r.channels(), expected);
-    EXPECT_EQ(r.channels().size(), 26);
+    EXPECT_EQ(r.channels().size(), 27);
 
     for (const char *c :
         { channel::WindowManager, channel::Paths, channel::Preferences, channel::SecureStore,

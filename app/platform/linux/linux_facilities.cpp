@@ -19,6 +19,7 @@
 #include "platform/linux/keychain_secure_store.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_window_manager.h"
+#include "platform/linux/mpv_sound_effect.h"
 #include "platform/linux/mpv_video.h"
 #include "platform/linux/qt_text_to_speech.h"
 #include "platform/linux/zxing_scanner.h"
@@ -154,4 +155,5 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::SecureStore, std::make_shared<KeychainSecureStore>());
     r.add(c::Clipboard, std::make_shared<QtClipboard>());
     r.add(c::Vibration, std::make_shared<NoVibration>());
+    r.add(c::SoundEffect, std::make_shared<MpvSoundEffects>(video));
 }
