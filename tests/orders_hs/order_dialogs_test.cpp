@@ -233,6 +233,11 @@ TEST_F(OrdersHsTest, SummaryMovesConfirmPlainOrdersOnlyAndTellTheOutcome)
 TEST_F(OrdersHsTest, EditOpensTheWizardAndReloadsOnlyAfterASave)
 {
     addOrders({{"DH-5", "an", "Chưa xong", "HN"}});
+    // The wizard's edit load needs a customer to choose.
+    data::KhachHangModel customer;
+    customer.uid = QStringLiteral("KH-1");
+    customer.tenDuAn = QStringLiteral("Khách sạn Sông Hàn");
+    run(db().insertKhachHang(customer));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 900);
     LoadSpy spy;
