@@ -2,6 +2,7 @@
 // transaction indicators, and the screen over the local tables.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -279,10 +280,11 @@ protected:
                            "ngayKhoiTao) VALUES (?, ?, ?, ?, '0901', 'Khách sạn', '2023-01-01')"),
             {uid, owner, name, channel});
     }
+    // The records' cells; the per-staff grids have their header as row 0.
     static QStringList column(QTableWidget *t, int c)
     {
         QStringList out;
-        for (int r = 0; r < t->rowCount(); ++r)
+        for (int r = t->horizontalHeader()->isVisible() ? 0 : 1; r < t->rowCount(); ++r)
             out << (t->item(r, c) ? t->item(r, c)->text() : QString());
         return out;
     }
@@ -345,8 +347,13 @@ TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
     showPage(screen);
     ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
     EXPECT_EQ(screen->state().staffOptions, QStringList {"Tất cả"});
-    for (QTableWidget *t : {screen->customerStaffTable(), screen->customerDetailTable(),
-             screen->transactionStaffTable(), screen->transactionDetailTable()})
+    for (QTableWidget *t : {screen->customerStaffTable(), screen->transactionStaffTable()}) {
+        ASSERT_EQ(t->rowCount(), 1) << "the header row only";
+        EXPECT_EQ(t->item(0, 0)->text(), "Nhân viên");
+    }
+    EXPECT_EQ(screen->transactionStaffTable()->item(0, 3)->text(), "L3\n(Báo giá lần đầu trong kỳ)");
+    EXPECT_EQ(screen->customerStaffTable()->item(0, 7)->text(), "Doanh thu\nhóa đơn");
+    for (QTableWidget *t : {screen->customerDetailTable(), screen->transactionDetailTable()})
         EXPECT_EQ(t->rowCount(), 0) << t->objectName().toStdString();
 }
 

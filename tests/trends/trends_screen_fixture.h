@@ -68,11 +68,12 @@ protected:
         nav->push(page);
         return nav;
     }
-    void screenshot(const QString &name)
+    // The window, or a widget of its own (a dialog is a window apart).
+    void screenshot(const QString &name, QWidget *of = nullptr)
     {
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-        window().grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+        (of ? of : &window())->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }
     void sql(const QString &statement, const QVariantList &args = {})
     {

@@ -251,7 +251,7 @@ TEST_F(TrendScreen, OptionsDialogChangesLiveInMemoryUntilStartSavesThem)
     const QString help = dialog->findChild<QLabel *>("forecastHelp")->text();
     EXPECT_EQ(help.split('\n').size(), 13);
     EXPECT_EQ(help.count(QString::fromUcs4(U"\U0001F48E")), 6);
-    screenshot("trend_options");
+    screenshot("trend_options", dialog);
 
     QPointer<ui::BarrierDialog> first = dialog;
     dialog->findChild<QSlider *>("horizonSlider")->setValue(45);
@@ -302,7 +302,7 @@ TEST_F(TrendScreen, SettingsDialogShowsChangesInPlaceAndSavesWithoutARunBeforeRe
     ASSERT_TRUE(same && same->isVisible()) << "changed in place";
     EXPECT_EQ(screen->state().forecastMethod, "Simple");
     EXPECT_EQ(screen->state().forecastHorizon, 12);
-    screenshot("trend_settings");
+    screenshot("trend_settings", dialog);
     QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(prefs().getString("forecastMethod"), "Simple");
     EXPECT_EQ(prefs().getInt("forecastHorizon"), 12);

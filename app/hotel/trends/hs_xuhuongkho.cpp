@@ -142,10 +142,9 @@ QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring,
         }
     }
     t->resizeColumnsToContents();
-    int h = t->horizontalHeader()->sizeHint().height() + 4;
-    for (int r = 0; r < t->rowCount(); ++r)
-        h += t->rowHeight(r);
-    t->setFixedHeight(h + 20);
+    // All rows shown; the table scrolls only sideways inside its card.
+    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return t;
 }
 
@@ -171,6 +170,7 @@ QChartView *khoDailyChart(const tr::KhoChartModel &m, QWidget *parent)
         outs->append(m.outValues[i]);
     }
     auto *series = new QBarSeries(chart);
+    series->setBarWidth(0.6);
     series->append(ins);
     series->append(outs);
     chart->addSeries(series);

@@ -42,11 +42,17 @@ QLabel *kpiBoldLabel(const QString &text, int px, QWidget *parent)
     return l;
 }
 
-// A bordered grid with fixed column widths and a tinted header row.
-QTableWidget *kpiStaffGrid(const QStringList &headers, const QList<int> &widths, QWidget *parent)
+// A bordered grid with fixed column widths. The per-staff grids carry their
+// header as a first row of tinted cells, which wrap inside the fixed widths;
+// the detail tables keep a plain header and fit their columns.
+QTableWidget *kpiStaffGrid(const QStringList &headers, const QList<int> &widths, QWidget *parent,
+    bool headerRow = false)
 {
     auto *t = new QTableWidget(0, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
+    t->setProperty("headerCells", headers);
+    t->horizontalHeader()->setVisible(!headerRow);
+    t->setWordWrap(true);
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
@@ -64,6 +70,8 @@ QTableWidget *kpiStaffGrid(const QStringList &headers, const QList<int> &widths,
                                     "padding: 4px; }"));
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return t;
 }
 
@@ -75,6 +83,25 @@ QTableWidgetItem *kpiCell(const QString &text)
     f.setPixelSize(12);
     item->setFont(f);
     return item;
+}
+
+// A tinted header cell in bold; its rows follow it.
+void kpiHeaderRow(QTableWidget *t, int records)
+{
+    if (t->horizontalHeader()->isVisible()) {
+        t->setRowCount(records);
+        return;
+    }
+    t->setRowCount(records + 1);
+    const QStringList headers = t->property("headerCells").toStringList();
+    for (int c = 0; c < headers.size(); ++c) {
+        QTableWidgetItem *item = kpiCell(headers[c]);
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+        item->setBackground(QColor(0xE3, 0xF2, 0xFD));
+        t->setItem(0, c, item);
+    }
 }
 
 // A filled check in `colour` when set, else a cross in `off`.
@@ -94,10 +121,7 @@ QTableWidgetItem *kpiMark(bool on, const QColor &colour, const QColor &off)
 void kpiFitHeight(QTableWidget *t)
 {
     t->resizeRowsToContents();
-    int h = t->horizontalHeader()->height() + 2;
-    for (int r = 0; r < t->rowCount(); ++r)
-        h += t->rowHeight(r);
-    t->setFixedHeight(h + (t->horizontalScrollBar()->isVisible() ? t->horizontalScrollBar()->height() : 0) + 16);
+    t->updateGeometry();
 }
 
 QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent)
@@ -107,7 +131,9 @@ QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent
     card->setStyleSheet(QStringLiteral("#kpiCard { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(12, 12, 12, 12);
-    col->addWidget(kpiBoldLabel(title, 18, card));
+    QLabel *heading = kpiBoldLabel(title, 18, card);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    col->addWidget(heading);
     table->setParent(card);
     col->addWidget(table);
     return card;
@@ -135,7 +161,7 @@ QStackedWidget *kpiTabPage(QWidget *first, QWidget *second, QWidget *parent)
     second->setParent(content);
     col->addWidget(first);
     col->addWidget(second);
-    col->addStretch();
+    col->addStretch(1);
     scroll->setWidget(content);
     stack->addWidget(scroll);
     return stack;
@@ -222,7 +248,7 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
                                     QStringLiteral("C2\n(≥3 đơn hoàn thành)"), QStringLiteral("D1\n(Kênh tiếp cận)"),
                                     QStringLiteral("D2\n(Thông tin đầy đủ)"), QStringLiteral("Tổng"),
                                     QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn")},
-        {150, 80, 80, 80, 80, 80, 120, 120}, this);
+        {150, 80, 80, 80, 80, 80, 120, 120}, this, true);
     m_customerStaff->setObjectName(QStringLiteral("customerStaffTable"));
     m_customerDetails = kpiStaffGrid({QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
                                       QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
@@ -238,7 +264,7 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
                                        QStringLiteral("L3\n(Báo giá lần đầu trong kỳ)"),
                                        QStringLiteral("L4\n(Giao >40 ngày)"), QStringLiteral("L5\n(Giao ≤40 ngày)"),
                                        QStringLiteral("Tổng")},
-        {150, 80, 80, 100, 80, 80, 80}, this);
+        {150, 80, 80, 100, 80, 80, 80}, this, true);
     m_transactionStaff->setObjectName(QStringLiteral("transactionStaffTable"));
     m_transactionDetails = kpiStaffGrid({QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
                                          QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
@@ -452,9 +478,9 @@ void HSXuHuongKPIScreen::fillTables()
         red(0xF4, 0x43, 0x36);
 
     QTableWidget *t = m_customerStaff;
-    t->setRowCount(int(m_state.staffCustomerKPIs.size()));
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const tr::StaffCustomerKPI &k = m_state.staffCustomerKPIs[r];
+    kpiHeaderRow(t, int(m_state.staffCustomerKPIs.size()));
+    for (int r = 1; r < t->rowCount(); ++r) {
+        const tr::StaffCustomerKPI &k = m_state.staffCustomerKPIs[r - 1];
         const QStringList cells {k.staffName, QString::number(k.c1), QString::number(k.c2), QString::number(k.d1),
             QString::number(k.d2), QString::number(k.total()), tr::kpiCurrency(k.revenueBeforeTax),
             tr::kpiCurrency(k.invoiceRevenue)};
@@ -479,12 +505,13 @@ void HSXuHuongKPIScreen::fillTables()
         for (int m = 0; m < 4; ++m)
             t->setItem(r, 7 + m, kpiMark(marks[m], green, red));
     }
+    t->resizeColumnsToContents();
     kpiFitHeight(t);
 
     t = m_transactionStaff;
-    t->setRowCount(int(m_state.staffTransactionKPIs.size()));
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const tr::StaffTransactionKPI &k = m_state.staffTransactionKPIs[r];
+    kpiHeaderRow(t, int(m_state.staffTransactionKPIs.size()));
+    for (int r = 1; r < t->rowCount(); ++r) {
+        const tr::StaffTransactionKPI &k = m_state.staffTransactionKPIs[r - 1];
         const QStringList cells {k.staffName, QString::number(k.l1), QString::number(k.l2), QString::number(k.l3),
             QString::number(k.l4), QString::number(k.l5), QString::number(k.total())};
         for (int c = 0; c < cells.size(); ++c)
@@ -506,5 +533,6 @@ void HSXuHuongKPIScreen::fillTables()
         t->setItem(r, 8, kpiMark(d.isL4, orange, grey));
         t->setItem(r, 9, kpiMark(d.isL5, green, grey));
     }
+    t->resizeColumnsToContents();
     kpiFitHeight(t);
 }

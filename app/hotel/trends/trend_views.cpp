@@ -353,7 +353,7 @@ QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidge
     legend->addSpacing(16);
     legend->addWidget(ui::legendItem(TrendOrange, QStringLiteral("Dự báo"), content));
     legend->addSpacing(16);
-    legend->addWidget(ui::legendItem(viewTint(TrendOrange, 0.3), QStringLiteral("Khoảng tin cậy"), content));
+    legend->addWidget(ui::legendItem(QColor(0xFF, 0xE0, 0xB3), QStringLiteral("Khoảng tin cậy"), content));
     legend->addStretch();
     col->addLayout(legend);
 
