@@ -188,6 +188,36 @@ TEST_F(TrendScreen, DeepAnalysesNeedMoreThanThirtyLinesAndKeepTheLastOnesOtherwi
     EXPECT_EQ(screen->state().categoryData, kept) << "29 lines keep the last deep analyses";
 }
 
+TEST_F(TrendScreen, ProductRefreshUsesEveryBranchsLinesAndTheSelectedBranchsStock)
+{
+    fillTwoBranches();
+    HSXuHuongScreen *screen = openScreen();
+    runTrends(screen);
+    screen->selectBranch("CN1");
+    const Record before = screen->state().branchResults.value("CN1").first();
+    ASSERT_EQ(before.productId, "P25");
+    addTrendLine("L-CN2-25", "P25", 1000, "CN2", "2024-05-01");
+
+    run(screen->updateProductForecast(before));
+    const QList<Record> cn1 = screen->state().branchResults.value("CN1");
+    EXPECT_EQ(cn1.first().productId, "P25") << "replaced in its place, not sorted again";
+    EXPECT_EQ(*cn1.first().historyData, (QList<double> {25, 1000}));
+    EXPECT_DOUBLE_EQ(*cn1.first().currentStock, 7);
+    EXPECT_FALSE(screen->state().isLoading);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật dự báo thành công");
+    EXPECT_EQ(*find(screen->state().overallResults, "P25")->historyData, QList<double> {25}) << "other lists kept";
+
+    Record unknown;
+    unknown.productId = "ZZ";
+    run(screen->updateProductForecast(unknown));
+    EXPECT_EQ(nav->lastSnackBarText(), "Không tìm thấy dữ liệu mới cho sản phẩm này");
+
+    screen->selectBranch("CN9");
+    run(screen->updateProductForecast(before));
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi cập nhật dự báo: "));
+    EXPECT_FALSE(screen->state().isLoading);
+}
+
 TEST_F(TrendScreen, EmptyTableGivesOnlyAllAndSetsResults)
 {
     HSXuHuongScreen *screen = openScreen();
@@ -303,6 +333,8 @@ TEST_F(TrendScreen, SettingsDialogShowsChangesInPlaceAndSavesWithoutARunBeforeRe
     EXPECT_EQ(screen->state().forecastMethod, "Simple");
     EXPECT_EQ(screen->state().forecastHorizon, 12);
     screenshot("trend_settings", dialog);
+    dialog->findChild<QCheckBox *>("intervalsSwitch")->setChecked(false);
+    EXPECT_FALSE(screen->state().showConfidenceIntervals);
     QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(prefs().getString("forecastMethod"), "Simple");
     EXPECT_EQ(prefs().getInt("forecastHorizon"), 12);
@@ -347,6 +379,30 @@ TEST(TrendAnalysis, HistoryIsOrderedByTimeWithMissingTimesFirstAndFailuresSkippe
     EXPECT_EQ(*c.unit, "Cái");
     EXPECT_EQ(*c.forecastData, (QList<double> {6}));
     EXPECT_EQ(*c.upperBound, (QList<double> {6 * 1.2}));
+}
+
+TEST_F(TrendScreen, SettingsWithResultsRedrawTheBandsAtOnceAndSaveStartsARun)
+{
+    fillTwoBranches();
+    HSXuHuongScreen *screen = openScreen();
+    runTrends(screen);
+    const auto firstChart = [screen] {
+        return screen->body()->findChildren<tr::TrendProductCard *>().first()->chart()->model();
+    };
+    EXPECT_EQ(firstChart().series.size(), 4);
+
+    screen->showSettingsDialog();
+    ui::BarrierDialog *dialog = openDialog("trendSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox *>("intervalsSwitch")->setChecked(false);
+    EXPECT_EQ(firstChart().series.size(), 2) << "no new run needed";
+    EXPECT_TRUE(dialog->isVisible());
+
+    addTrendLine("L-CN1-26", "P26", 999, "CN1", "2024-05-01");
+    QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find(screen->state().overallResults, "P26") != nullptr; }));
+    EXPECT_EQ(prefs().getBool("showConfidenceIntervals"), false);
+    EXPECT_EQ(firstChart().series.size(), 2);
 }
 
 // ---------------------------------------------------------------- views
