@@ -59,7 +59,7 @@ void trendRun(vx::data::DBHelper &db)
         const QDate day = QDate(2023, 1, 1).addDays(i % 420);
         lines.append(vx::data::ColumnMap::fromVariantMap({{"uid", QStringLiteral("CT%1").arg(i)},
             {"idHang", QStringLiteral("HS%1").arg((i * 7919) % Products)}, {"soLuongYeuCau", 1 + (i * 31) % 97},
-            {"updateTime", day.toString("yyyy-MM-dd") + QStringLiteral(" 08:30:00")},
+            {"updateTime", QString(day.toString("yyyy-MM-dd") + QStringLiteral(" 08:30:00"))},
             {"chiNhanh", QStringLiteral("Chi nhánh %1").arg(i % Branches)}, {"duyet", QStringLiteral("Hoàn thành")}}));
     }
     for (int p = 0; p < Products; ++p) {
