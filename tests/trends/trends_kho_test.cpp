@@ -13,7 +13,6 @@
 namespace vx::test::trends {
 namespace {
 
-
 // The fixture's clock: 15 June 2024, 10:00.
 const QDateTime khoNow(QDate(2024, 6, 15), QTime(10, 0));
 
@@ -30,7 +29,8 @@ tr::LoHangModel khoBatch(const char *id, std::optional<double> qty, std::optiona
     return b;
 }
 
-tr::GiaoDichKhoModel khoMove(const QString &day, const char *status, std::optional<double> qty, const char *batch)
+tr::GiaoDichKhoModel khoMove(
+    const QString &day, const char *status, std::optional<double> qty, const char *batch)
 {
     tr::GiaoDichKhoModel t;
     t.ngay = day;
@@ -70,8 +70,8 @@ TEST(KhoTexts, QuantitiesTruncationAndFilterText)
     const struct {
         std::optional<double> v;
         const char *text;
-    } cases[] = {{1234567.891, "1.234.567,89"}, {std::nullopt, "0"}, {1234.5, "1.234,5"}, {3, "3"},
-        {-2.5, "-2,5"}, {0.004, "0"}, {999.999, "1.000"}};
+    } cases[] = { { 1234567.891, "1.234.567,89" }, { std::nullopt, "0" }, { 1234.5, "1.234,5" },
+        { 3, "3" }, { -2.5, "-2,5" }, { 0.004, "0" }, { 999.999, "1.000" } };
     for (const auto &c : cases)
         EXPECT_EQ(tr::khoQuantity(c.v), QString::fromLatin1(c.text)) << c.text;
 
@@ -88,53 +88,57 @@ TEST(KhoTexts, QuantitiesTruncationAndFilterText)
     tr::DSHangModel p1;
     p1.uid = "P1";
     p1.tenSanPham = QString::fromUtf8("Dầu gội");
-    const QList<tr::KhoModel> kho {all, k1};
-    const QList<tr::DSHangModel> products {p1};
+    const QList<tr::KhoModel> kho { all, k1 };
+    const QList<tr::DSHangModel> products { p1 };
     const struct {
         std::optional<QString> kho, product;
         const char *text;
     } filters[] = {
-        {std::nullopt, std::nullopt, "(Tất cả kho, tất cả SP)"},
-        {std::nullopt, "P1", "(Tất cả kho, Dầu gội)"},
-        {"K1", std::nullopt, "(Kho Tân Bình, tất cả SP)"},
-        {"K1", "P1", "(Kho Tân Bình, Dầu gội)"},
-        {"K9", "P9", "(, )"},
+        { std::nullopt, std::nullopt, "(Tất cả kho, tất cả SP)" },
+        { std::nullopt, "P1", "(Tất cả kho, Dầu gội)" },
+        { "K1", std::nullopt, "(Kho Tân Bình, tất cả SP)" },
+        { "K1", "P1", "(Kho Tân Bình, Dầu gội)" },
+        { "K9", "P9", "(, )" },
     };
     for (const auto &f : filters)
-        EXPECT_EQ(tr::khoStockFilterText({"2024-06", f.kho, f.product}, kho, products), QString::fromUtf8(f.text));
+        EXPECT_EQ(tr::khoStockFilterText({ "2024-06", f.kho, f.product }, kho, products),
+            QString::fromUtf8(f.text));
 }
 
 TEST(KhoProcessing, MonthTotalsCountReceiptsAndIssuesOnlyButEveryDayWithAQuantity)
 {
     tr::KhoInputs in;
-    in.allBatches = {khoBatch("B1", 10, "2024-06-01", std::nullopt, "P1", "K1")};
+    in.allBatches = { khoBatch("B1", 10, "2024-06-01", std::nullopt, "P1", "K1") };
     in.allTransactions = {
         khoMove("2024-06-03", "+", 5, "B1"),
         khoMove("2024-06-03", "-", 2, "B1"),
-        khoMove("2024-06-04", "?", 7, "B1"),           // a day with empty bars
+        khoMove("2024-06-04", "?", 7, "B1"), // a day with empty bars
         khoMove("2024-06-05", "+", std::nullopt, "B1"), // no quantity: nowhere
-        khoMove("2024-06-30", "+", 1, "B404"),          // its batch is missing
-        khoMove("2024-07-01", "+", 100, "B1"),          // another month
+        khoMove("2024-06-30", "+", 1, "B404"), // its batch is missing
+        khoMove("2024-07-01", "+", 100, "B1"), // another month
         khoMove("junk", "+", 100, "B1"),
     };
-    const tr::KhoFigures all = tr::processWarehouseData(in, {"2024-06", {}, {}}, khoNow);
+    const tr::KhoFigures all = tr::processWarehouseData(in, { "2024-06", {}, {} }, khoNow);
     EXPECT_DOUBLE_EQ(all.totalIn, 6);
     EXPECT_DOUBLE_EQ(all.totalOut, 2);
     EXPECT_EQ(all.inCount, 2);
     EXPECT_EQ(all.outCount, 1);
-    EXPECT_EQ(all.dailyData.keys(), (QList<int> {3, 4, 30}));
-    EXPECT_EQ(all.dailyData.value(3), (tr::DailyInOut {5, 2}));
-    EXPECT_EQ(all.dailyData.value(4), (tr::DailyInOut {0, 0}));
+    EXPECT_EQ(all.dailyData.keys(), (QList<int> { 3, 4, 30 }));
+    EXPECT_EQ(all.dailyData.value(3), (tr::DailyInOut { 5, 2 }));
+    EXPECT_EQ(all.dailyData.value(4), (tr::DailyInOut { 0, 0 }));
 
-    const tr::KhoFigures k1 = tr::processWarehouseData(in, {"2024-06", QString("K1"), {}}, khoNow);
+    const tr::KhoFigures k1
+        = tr::processWarehouseData(in, { "2024-06", QString("K1"), {} }, khoNow);
     EXPECT_DOUBLE_EQ(k1.totalIn, 5) << "the transaction without its batch is left out";
-    EXPECT_EQ(k1.dailyData.keys(), (QList<int> {3, 4}));
-    const tr::KhoFigures k2 = tr::processWarehouseData(in, {"2024-06", QString("K2"), {}}, khoNow);
+    EXPECT_EQ(k1.dailyData.keys(), (QList<int> { 3, 4 }));
+    const tr::KhoFigures k2
+        = tr::processWarehouseData(in, { "2024-06", QString("K2"), {} }, khoNow);
     EXPECT_TRUE(k2.dailyData.isEmpty());
 
     tr::KhoInputs others;
-    others.allTransactions = {khoMove("2024-06-03", "x", 5, "B1"), khoMove("2024-06-09", "", 3, "B1")};
-    const tr::KhoFigures o = tr::processWarehouseData(others, {"2024-06", {}, {}}, khoNow);
+    others.allTransactions
+        = { khoMove("2024-06-03", "x", 5, "B1"), khoMove("2024-06-09", "", 3, "B1") };
+    const tr::KhoFigures o = tr::processWarehouseData(others, { "2024-06", {}, {} }, khoNow);
     EXPECT_EQ(o.dailyData.size(), 2);
     EXPECT_DOUBLE_EQ(o.totalIn + o.totalOut, 0);
     EXPECT_DOUBLE_EQ(tr::khoChartModel(o.dailyData).maxY, 10);
@@ -149,9 +153,9 @@ TEST(KhoProcessing, ExpiringBatchesWithinNinetyDaysSoonestFirst)
         return khoBatch(id, 5, expiry.addMonths(-1).toString("yyyy-MM-dd"), 1);
     };
     in.allBatches = {
-        expiring("in91", 91),   // 90 days 14 hours: 90, listed
-        expiring("out92", 92),  // 91: not listed
-        expiring("red30", 30),  // 29: red
+        expiring("in91", 91), // 90 days 14 hours: 90, listed
+        expiring("out92", 92), // 91: not listed
+        expiring("red30", 30), // 29: red
         expiring("orange31", 31), // 30: orange
         expiring("gone200", -200),
         expiring("tomorrow", 1), // 0
@@ -159,15 +163,15 @@ TEST(KhoProcessing, ExpiringBatchesWithinNinetyDaysSoonestFirst)
         khoBatch("unreadable", 5, "01/06/2024", 1),
         khoBatch("noShelfLife", 5, "2024-06-01", 0),
     };
-    const tr::KhoFigures f = tr::processWarehouseData(in, {"2024-06", {}, {}}, khoNow);
+    const tr::KhoFigures f = tr::processWarehouseData(in, { "2024-06", {}, {} }, khoNow);
     QStringList ids;
     QList<int> days;
     for (const auto &b : f.expiringBatches) {
         ids << *b.batch.loHangID;
         days << *b.daysUntilExpiry;
     }
-    EXPECT_EQ(ids, (QStringList {"gone200", "tomorrow", "red30", "orange31", "in91"}));
-    EXPECT_EQ(days, (QList<int> {-200, 0, 29, 30, 90}));
+    EXPECT_EQ(ids, (QStringList { "gone200", "tomorrow", "red30", "orange31", "in91" }));
+    EXPECT_EQ(days, (QList<int> { -200, 0, 29, 30, 90 }));
     EXPECT_DOUBLE_EQ(f.totalCurrentStock, 5 * 8);
 }
 
@@ -183,18 +187,17 @@ TEST(KhoProcessing, SlowMovingFromTheLastIssueElseTheReceipt)
         khoBatch("negative", -3, khoDay(-400)),
     };
     in.allTransactions = {
-        khoMove(khoDay(-200), "-", 1, "issued91"),
-        khoMove(khoDay(-91), "-", 1, "issued91"),
-        khoMove("not a day", "-", 1, "issued91"),
-        khoMove(khoDay(-90), "-", 1, "issued90"),
+        khoMove(khoDay(-200), "-", 1, "issued91"), khoMove(khoDay(-91), "-", 1, "issued91"),
+        khoMove("not a day", "-", 1, "issued91"), khoMove(khoDay(-90), "-", 1, "issued90"),
         khoMove(khoDay(-10), "+", 1, "issued91"), // a receipt is no issue
     };
     tr::DSHangModel p1;
     p1.uid = "P1";
-    in.allProducts = {p1};
-    const tr::KhoFigures f = tr::processWarehouseData(in, {"2024-06", {}, {}}, khoNow);
+    in.allProducts = { p1 };
+    const tr::KhoFigures f = tr::processWarehouseData(in, { "2024-06", {}, {} }, khoNow);
     ASSERT_EQ(f.slowMovingBatches.size(), 2);
-    EXPECT_EQ(*f.slowMovingBatches[0].batch.loHangID, "never100") << "idle since the older date first";
+    EXPECT_EQ(*f.slowMovingBatches[0].batch.loHangID, "never100")
+        << "idle since the older date first";
     EXPECT_FALSE(f.slowMovingBatches[0].lastIssueDate.has_value());
     EXPECT_EQ(*f.slowMovingBatches[1].batch.loHangID, "issued91");
     EXPECT_EQ(f.slowMovingBatches[1].lastIssueDate, khoNow.date().addDays(-91));
@@ -207,7 +210,7 @@ TEST(KhoChart, ScaleAndLabels)
 {
     QMap<int, tr::DailyInOut> daily;
     for (int d = 1; d <= 17; ++d)
-        daily.insert(d, {double(d), 13.0 * (d == 9)});
+        daily.insert(d, { double(d), 13.0 * (d == 9) });
     const tr::KhoChartModel m = tr::khoChartModel(daily);
     // max 17 → round(20.4) = 20; grid every 4; step 4.
     EXPECT_DOUBLE_EQ(m.maxY, 20);
@@ -215,7 +218,7 @@ TEST(KhoChart, ScaleAndLabels)
     QStringList left;
     for (const auto &l : m.leftLabels)
         left << l.second;
-    EXPECT_EQ(left, (QStringList {"0", "4", "8", "12", "16", "20"}));
+    EXPECT_EQ(left, (QStringList { "0", "4", "8", "12", "16", "20" }));
     ASSERT_EQ(m.bottomLabels.size(), 17);
     EXPECT_EQ(m.bottomLabels[0], " 1");
     EXPECT_EQ(m.bottomLabels[1], " 2");
@@ -223,15 +226,15 @@ TEST(KhoChart, ScaleAndLabels)
     EXPECT_EQ(m.bottomLabels[15], " 16");
     EXPECT_EQ(m.bottomLabels[16], " 17") << "the last day keeps its label";
 
-    QMap<int, tr::DailyInOut> uneven {{2, {13, 0}}, {5, {0, 1}}};
+    QMap<int, tr::DailyInOut> uneven { { 2, { 13, 0 } }, { 5, { 0, 1 } } };
     const tr::KhoChartModel u = tr::khoChartModel(uneven);
     // max 13 → round(15.6) = 16; grid 3.2; step 4: only 0 and the top.
     EXPECT_DOUBLE_EQ(u.maxY, 16);
     QStringList labels;
     for (const auto &l : u.leftLabels)
         labels << l.second;
-    EXPECT_EQ(labels, (QStringList {"0", "", "", "", "", "16"}));
-    EXPECT_EQ(u.bottomLabels, (QStringList {" 2", " 5"}));
+    EXPECT_EQ(labels, (QStringList { "0", "", "", "", "", "16" }));
+    EXPECT_EQ(u.bottomLabels, (QStringList { " 2", " 5" }));
 }
 
 class KhoScreen : public TrendScreenTest {
@@ -258,15 +261,19 @@ TEST_F(KhoScreen, EmptyTablesShowZerosAndEmptyTexts)
     EXPECT_NE(screen->content()->findChild<QLabel *>("noSlowMoving"), nullptr);
     EXPECT_EQ(screen->content()->findChild<QComboBox *>("khoBox")->count(), 1);
     EXPECT_EQ(screen->content()->findChild<QComboBox *>("khoBox")->itemText(0), "Tất cả Kho");
-    EXPECT_EQ(screen->content()->findChild<QComboBox *>("productBox")->itemText(0), "Tất cả Sản phẩm");
+    EXPECT_EQ(
+        screen->content()->findChild<QComboBox *>("productBox")->itemText(0), "Tất cả Sản phẩm");
     EXPECT_EQ(screen->content()->findChild<QComboBox *>("monthBox")->currentText(), "2024-06");
 }
 
 TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
 {
-    sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình'), ('K2', 'Kho Long Biên')");
-    sql("INSERT INTO dshang (uid, TenSanPham) VALUES ('P1', 'Khăn tắm cotton 70x140 loại dày'), ('P2', 'Dầu gội')");
-    sql("INSERT INTO lohang (loHangID, soLuongHienTai, ngayNhap, hanSuDung, maHangID, khoHangID) VALUES "
+    sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình'), ('K2', 'Kho Long "
+        "Biên')");
+    sql("INSERT INTO dshang (uid, TenSanPham) VALUES ('P1', 'Khăn tắm cotton 70x140 loại dày'), "
+        "('P2', 'Dầu gội')");
+    sql("INSERT INTO lohang (loHangID, soLuongHienTai, ngayNhap, hanSuDung, maHangID, khoHangID) "
+        "VALUES "
         "('B1', 120.5, '2024-05-20', 1, 'P1', 'K1'), ('B2', 40, '2024-01-02', 24, 'P2', 'K2')");
     sql("INSERT INTO giaodikhkho (giaoDichID, ngay, trangThai, loHangID, soLuong) VALUES "
         "('G1', '2024-06-03', '+', 'B1', 1000.25), ('G2', '2024-06-04', '-', 'B2', 10), "
@@ -294,7 +301,10 @@ TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
     screen->chooseKho(QString("K2"));
     EXPECT_EQ(rowValue(screen, "totalInRow"), "0 (0 GD)");
     EXPECT_EQ(rowValue(screen, "totalOutRow"), "10 (1 GD)");
-    EXPECT_EQ(screen->content()->findChild<QWidget *>("stockRow")->findChild<QLabel *>("summarySubText")->text(),
+    EXPECT_EQ(screen->content()
+                  ->findChild<QWidget *>("stockRow")
+                  ->findChild<QLabel *>("summarySubText")
+                  ->text(),
         "(Kho Long Biên, tất cả SP)");
     screen->chooseMonth("2024-05");
     EXPECT_EQ(rowValue(screen, "totalOutRow"), "0 (0 GD)");

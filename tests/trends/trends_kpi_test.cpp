@@ -32,12 +32,12 @@ TEST(KpiPeriod, RangeByTypeMonthQuarterAndYear)
         int month, quarter, year;
         const char *text;
     } cases[] = {
-        {"Tháng", 2, 1, 2024, "Khoảng thời gian: 01/02/2024 - 29/02/2024"},
-        {"Tháng", 2, 1, 2023, "Khoảng thời gian: 01/02/2023 - 28/02/2023"},
-        {"Tháng", 12, 1, 2024, "Khoảng thời gian: 01/12/2024 - 31/12/2024"},
-        {"Quý", 5, 1, 2024, "Khoảng thời gian: 01/01/2024 - 31/03/2024"},
-        {"Quý", 5, 4, 2024, "Khoảng thời gian: 01/10/2024 - 31/12/2024"},
-        {"Năm", 5, 2, 2024, "Khoảng thời gian: 01/01/2024 - 31/12/2024"},
+        { "Tháng", 2, 1, 2024, "Khoảng thời gian: 01/02/2024 - 29/02/2024" },
+        { "Tháng", 2, 1, 2023, "Khoảng thời gian: 01/02/2023 - 28/02/2023" },
+        { "Tháng", 12, 1, 2024, "Khoảng thời gian: 01/12/2024 - 31/12/2024" },
+        { "Quý", 5, 1, 2024, "Khoảng thời gian: 01/01/2024 - 31/03/2024" },
+        { "Quý", 5, 4, 2024, "Khoảng thời gian: 01/10/2024 - 31/12/2024" },
+        { "Năm", 5, 2, 2024, "Khoảng thời gian: 01/01/2024 - 31/12/2024" },
     };
     for (const auto &c : cases) {
         tr::KpiRange r;
@@ -48,8 +48,10 @@ TEST(KpiPeriod, RangeByTypeMonthQuarterAndYear)
     }
     tr::KpiRange kept = kpiJune2024();
     tr::calculateKpiDateRange("Tuần", 1, 1, 2020, kept);
-    EXPECT_EQ(tr::kpiRangeText(kept), "Khoảng thời gian: 01/06/2024 - 30/06/2024") << "an unknown type changes nothing";
-    EXPECT_EQ(tr::kpiYearOptions(2024), (QList<int> {2024, 2023, 2022, 2021, 2020, 2019, 2018, 2017, 2016, 2015, 2014}));
+    EXPECT_EQ(tr::kpiRangeText(kept), "Khoảng thời gian: 01/06/2024 - 30/06/2024")
+        << "an unknown type changes nothing";
+    EXPECT_EQ(tr::kpiYearOptions(2024),
+        (QList<int> { 2024, 2023, 2022, 2021, 2020, 2019, 2018, 2017, 2016, 2015, 2014 }));
 }
 
 TEST(KpiPeriod, PeriodTestsAreExactToTheMicrosecond)
@@ -59,16 +61,16 @@ TEST(KpiPeriod, PeriodTestsAreExactToTheMicrosecond)
         const char *text;
         bool in, beforeEnd;
     } cases[] = {
-        {"2024-06-30", true, true},
-        {"2024-07-01", false, false},
-        {"2024-05-31 10:00", true, true},
-        {"2024-05-31", false, true},
-        {"2024-05-31T00:00:00.000001", true, true},
-        {"2024-06-30T23:59:59.999999", true, true},
-        {"2024-07-01T00:00:00.000000", false, false},
-        {"2020-01-01", false, true},
-        {"2024-06-30T17:30:00Z", false, false}, // 00:30 on 1 July in the tests' zone (UTC+7)
-        {"2024-06-30T16:59:59Z", true, true},
+        { "2024-06-30", true, true },
+        { "2024-07-01", false, false },
+        { "2024-05-31 10:00", true, true },
+        { "2024-05-31", false, true },
+        { "2024-05-31T00:00:00.000001", true, true },
+        { "2024-06-30T23:59:59.999999", true, true },
+        { "2024-07-01T00:00:00.000000", false, false },
+        { "2020-01-01", false, true },
+        { "2024-06-30T17:30:00Z", false, false }, // 00:30 on 1 July in the tests' zone (UTC+7)
+        { "2024-06-30T16:59:59Z", true, true },
     };
     for (const auto &c : cases) {
         const auto t = tr::kpiInstant(QString::fromLatin1(c.text));
@@ -93,12 +95,13 @@ TEST(KpiFormat, CurrencyAndStaffNames)
     KhachHangModel c, d;
     c.nguoiDung = "binh";
     d.nguoiDung = QString::fromUtf8("Bình");
-    EXPECT_EQ(tr::kpiStaffNames({a, b, none, a}, {c, d}),
-        (QStringList {QString::fromUtf8("Bình"), "an", "binh", QString::fromUtf8("Đức")}));
+    EXPECT_EQ(tr::kpiStaffNames({ a, b, none, a }, { c, d }),
+        (QStringList { QString::fromUtf8("Bình"), "an", "binh", QString::fromUtf8("Đức") }));
 }
 
-KhachHangModel kpiCustomer(const char *uid, std::optional<QString> owner, std::optional<QString> name,
-    std::optional<QString> channel, std::optional<QDate> created, std::optional<QString> phone = QStringLiteral("0901"),
+KhachHangModel kpiCustomer(const char *uid, std::optional<QString> owner,
+    std::optional<QString> name, std::optional<QString> channel, std::optional<QDate> created,
+    std::optional<QString> phone = QStringLiteral("0901"),
     std::optional<QString> type = QStringLiteral("Khách sạn"))
 {
     KhachHangModel k;
@@ -140,33 +143,38 @@ TEST(KpiTransactions, ChannelCompletenessFirstQuotationsAndDeliveryLead)
     const QDate old(2020, 1, 1);
     const QList<KhachHangModel> customers {
         kpiCustomer("A", "an", "KS An", "Zalo", old),
-        kpiCustomer("B", "binh", "KS Bình", "Web", old, QStringLiteral("")), // no phone: channel only
-        kpiCustomer("C", "an", "KS Cúc", " ", old),                      // blank channel
-        kpiCustomer("D", std::nullopt, "KS Dạ", "Zalo", old),             // no owner: nobody
-        kpiCustomer("E", "binh", "KS Em", "Zalo", QDate(2024, 7, 1)),     // created after the period
-        kpiCustomer("F", "binh", "KS Phố", "Zalo", std::nullopt),         // no creation date
+        kpiCustomer(
+            "B", "binh", "KS Bình", "Web", old, QStringLiteral("")), // no phone: channel only
+        kpiCustomer("C", "an", "KS Cúc", " ", old), // blank channel
+        kpiCustomer("D", std::nullopt, "KS Dạ", "Zalo", old), // no owner: nobody
+        kpiCustomer("E", "binh", "KS Em", "Zalo", QDate(2024, 7, 1)), // created after the period
+        kpiCustomer("F", "binh", "KS Phố", "Zalo", std::nullopt), // no creation date
     };
-    const QList<KhachHangContactModel> contacts {kpiContact("A"), kpiContact("B"), kpiContact("E")};
+    const QList<KhachHangContactModel> contacts { kpiContact("A"), kpiContact("B"),
+        kpiContact("E") };
     const char *q = "Báo giá";
     const QList<DonHangModel> orders {
-        kpiOrder("Q0", "binh", "2024-05-20", q, "KS Bình", ""),           // first quote before the period
-        kpiOrder("Q1", "an", "2024-06-01", q, "KS An", "2024-07-11"),     // 40 days
-        kpiOrder("Q2", "an", "2024-06-02", q, "KS An", "2024-07-13"),     // 41 days, not a first quote
-        kpiOrder("Q3", "binh", "2024-06-03 23:00", q, "KS Bình", "2024-07-13 01:00"), // 39 days 2 hours
-        kpiOrder("Q4", "binh", "2024-06-05", q, "KS  Bình ", "2024-06-01"), // written differently; before the order
-        kpiOrder("Q5", "an", "2024-04-01", "Hoàn thành", "KS Cúc"),       // a quote since changed
+        kpiOrder("Q0", "binh", "2024-05-20", q, "KS Bình", ""), // first quote before the period
+        kpiOrder("Q1", "an", "2024-06-01", q, "KS An", "2024-07-11"), // 40 days
+        kpiOrder("Q2", "an", "2024-06-02", q, "KS An", "2024-07-13"), // 41 days, not a first quote
+        kpiOrder(
+            "Q3", "binh", "2024-06-03 23:00", q, "KS Bình", "2024-07-13 01:00"), // 39 days 2 hours
+        kpiOrder("Q4", "binh", "2024-06-05", q, "KS  Bình ",
+            "2024-06-01"), // written differently; before the order
+        kpiOrder("Q5", "an", "2024-04-01", "Hoàn thành", "KS Cúc"), // a quote since changed
         kpiOrder("Q6", "an", "2024-06-10", q, std::nullopt, std::nullopt, "KS Cúc"),
         kpiOrder("Q7", "cuong", "2024-06-15", q, "KS Dạ", "2024-06-20"),
-        kpiOrder("Q8", "an", "2024-07-01", q, "KS Em", "2024-07-02"),     // after the period
+        kpiOrder("Q8", "an", "2024-07-01", q, "KS Em", "2024-07-02"), // after the period
         kpiOrder("Q9", "an", "2024-06-20", q, "KS Phố", "2024-06-25"),
-        kpiOrder("Q9", "an", "2024-06-20", q, "KS Phố", "2024-08-10"),    // same key: replaces the row
+        kpiOrder("Q9", "an", "2024-06-20", q, "KS Phố", "2024-08-10"), // same key: replaces the row
         kpiOrder("Q10", "an", "2024-06-21", q, "KS An", "not a date"),
     };
-    const tr::TransactionKpis all = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), std::nullopt);
+    const tr::TransactionKpis all
+        = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), std::nullopt);
     ASSERT_EQ(all.staff.size(), 3);
-    EXPECT_EQ(all.staff[0], (tr::StaffTransactionKPI {"an", 1, 1, 3, 2, 2}));
-    EXPECT_EQ(all.staff[1], (tr::StaffTransactionKPI {"binh", 1, 0, 1, 0, 2}));
-    EXPECT_EQ(all.staff[2], (tr::StaffTransactionKPI {"cuong", 0, 0, 1, 0, 1}));
+    EXPECT_EQ(all.staff[0], (tr::StaffTransactionKPI { "an", 1, 1, 3, 2, 2 }));
+    EXPECT_EQ(all.staff[1], (tr::StaffTransactionKPI { "binh", 1, 0, 1, 0, 2 }));
+    EXPECT_EQ(all.staff[2], (tr::StaffTransactionKPI { "cuong", 0, 0, 1, 0, 1 }));
     for (const auto &k : all.staff)
         EXPECT_LE(k.l2, k.l1) << k.staffName.toStdString();
 
@@ -198,11 +206,13 @@ TEST(KpiTransactions, ChannelCompletenessFirstQuotationsAndDeliveryLead)
     }
     EXPECT_EQ(l3, 5);
 
-    const tr::TransactionKpis binh = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), "binh");
+    const tr::TransactionKpis binh
+        = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), "binh");
     ASSERT_EQ(binh.staff.size(), 1);
     EXPECT_EQ(binh.staff[0].staffName, "binh");
     EXPECT_EQ(binh.details.size(), 3);
-    const tr::TransactionKpis nobody = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), "zed");
+    const tr::TransactionKpis nobody
+        = tr::computeTransactionKpis(customers, contacts, orders, kpiJune2024(), "zed");
     EXPECT_TRUE(nobody.staff.isEmpty());
     EXPECT_TRUE(nobody.details.isEmpty());
 }
@@ -218,7 +228,7 @@ TEST(KpiCustomers, CompletedOrdersCreditTheNewestCreatorAndRevenueStaysInThePeri
         kpiCustomer("K5", "an", std::nullopt, "Web", old), // no name: no row, D1 still
         kpiCustomer("K6", "an", "KS Sáu", "Web", QDate(2024, 7, 1)), // created after the period
     };
-    const QList<KhachHangContactModel> contacts {kpiContact("K1"), kpiContact("K5")};
+    const QList<KhachHangContactModel> contacts { kpiContact("K1"), kpiContact("K5") };
     const char *done = "Hoàn thành";
     QList<DonHangModel> orders {
         kpiOrder("O1", "cuong", "2024-03-01", done, "KS Một"),
@@ -236,12 +246,14 @@ TEST(KpiCustomers, CompletedOrdersCreditTheNewestCreatorAndRevenueStaysInThePeri
     orders[2].tongCong = 500000;
     orders[3].tongTien = 9000000;
 
-    const tr::CustomerKpis all = tr::computeCustomerKpis(customers, contacts, orders, kpiJune2024(), std::nullopt);
+    const tr::CustomerKpis all
+        = tr::computeCustomerKpis(customers, contacts, orders, kpiJune2024(), std::nullopt);
     ASSERT_EQ(all.staff.size(), 4);
-    EXPECT_EQ(all.staff[0], (tr::StaffCustomerKPI {"dung", 2, 2, 0, 0, 0, 500000}));
-    EXPECT_EQ(all.staff[1], (tr::StaffCustomerKPI {"an", 0, 0, 2, 1, 1500000, 1650000}));
-    EXPECT_EQ(all.staff[2], (tr::StaffCustomerKPI {"binh", 1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(all.staff[3], (tr::StaffCustomerKPI {"cuong", 0, 0, 0, 0, 0, 0})) << "revenue only in the period";
+    EXPECT_EQ(all.staff[0], (tr::StaffCustomerKPI { "dung", 2, 2, 0, 0, 0, 500000 }));
+    EXPECT_EQ(all.staff[1], (tr::StaffCustomerKPI { "an", 0, 0, 2, 1, 1500000, 1650000 }));
+    EXPECT_EQ(all.staff[2], (tr::StaffCustomerKPI { "binh", 1, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(all.staff[3], (tr::StaffCustomerKPI { "cuong", 0, 0, 0, 0, 0, 0 }))
+        << "revenue only in the period";
 
     ASSERT_EQ(all.details.size(), 3);
     EXPECT_EQ(all.details[0].customerName, "KS Một");
@@ -257,7 +269,8 @@ TEST(KpiCustomers, CompletedOrdersCreditTheNewestCreatorAndRevenueStaysInThePeri
     EXPECT_FALSE(all.details[2].lastOrderDate.has_value());
     EXPECT_TRUE(all.details[2].isD1);
 
-    const tr::CustomerKpis binh = tr::computeCustomerKpis(customers, contacts, orders, kpiJune2024(), "binh");
+    const tr::CustomerKpis binh
+        = tr::computeCustomerKpis(customers, contacts, orders, kpiJune2024(), "binh");
     ASSERT_EQ(binh.staff.size(), 1);
     ASSERT_EQ(binh.details.size(), 2) << "the Unknown row is hidden";
     EXPECT_EQ(binh.details[1].customerName, "KS Hai");
@@ -267,18 +280,21 @@ TEST(KpiCustomers, CompletedOrdersCreditTheNewestCreatorAndRevenueStaysInThePeri
 
 class KpiScreen : public TrendScreenTest {
 protected:
-    void addKpiOrder(const QString &soPhieu, const QString &creator, const QString &day, const QString &status,
-        const QString &customer, const QVariant &total)
+    void addKpiOrder(const QString &soPhieu, const QString &creator, const QString &day,
+        const QString &status, const QString &customer, const QVariant &total)
     {
-        sql(QStringLiteral("INSERT INTO donhang (soPhieu, nguoiTao, ngay, trangThai, tenKhachHang, tongTien, tongCong) "
+        sql(QStringLiteral("INSERT INTO donhang (soPhieu, nguoiTao, ngay, trangThai, tenKhachHang, "
+                           "tongTien, tongCong) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {soPhieu, creator, day, status, customer, total, total});
+            { soPhieu, creator, day, status, customer, total, total });
     }
-    void addKpiCustomer(const QString &uid, const QString &owner, const QString &name, const QString &channel)
+    void addKpiCustomer(
+        const QString &uid, const QString &owner, const QString &name, const QString &channel)
     {
-        sql(QStringLiteral("INSERT INTO KhachHang (uid, nguoiDung, tenDuAn, kenhTiepCan, soDienThoai, phanLoai, "
+        sql(QStringLiteral("INSERT INTO KhachHang (uid, nguoiDung, tenDuAn, kenhTiepCan, "
+                           "soDienThoai, phanLoai, "
                            "ngayKhoiTao) VALUES (?, ?, ?, ?, '0901', 'Khách sạn', '2023-01-01')"),
-            {uid, owner, name, channel});
+            { uid, owner, name, channel });
     }
     // The records' cells; the per-staff grids have their header as row 0.
     static QStringList column(QTableWidget *t, int c)
@@ -301,17 +317,18 @@ TEST_F(KpiScreen, ControlsRecomputeTheRangeAndReloadTheTables)
 
     auto *screen = new HSXuHuongKPIScreen;
     showPage(screen);
-    ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
-    EXPECT_EQ(screen->state().staffOptions, (QStringList {"Tất cả", "an", "binh", "cuong"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
+    EXPECT_EQ(screen->state().staffOptions, (QStringList { "Tất cả", "an", "binh", "cuong" }));
     EXPECT_EQ(screen->state().selectedQuarter, 2);
     EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/06/2024 - 30/06/2024");
     EXPECT_EQ(screen->yearBox()->count(), 11);
     EXPECT_EQ(screen->yearBox()->itemText(0), "2024");
     EXPECT_EQ(screen->slotBox()->currentText(), "Tháng 6");
     // binh: D1 and D2; an and cuong: one C1 each, in creation order.
-    EXPECT_EQ(column(screen->customerStaffTable(), 0), (QStringList {"binh", "an", "cuong"}));
-    EXPECT_EQ(column(screen->customerStaffTable(), 5), (QStringList {"2", "1", "1"}));
-    EXPECT_EQ(column(screen->customerStaffTable(), 6), (QStringList {"0", "1.500.000", "0"}));
+    EXPECT_EQ(column(screen->customerStaffTable(), 0), (QStringList { "binh", "an", "cuong" }));
+    EXPECT_EQ(column(screen->customerStaffTable(), 5), (QStringList { "2", "1", "1" }));
+    EXPECT_EQ(column(screen->customerStaffTable(), 6), (QStringList { "0", "1.500.000", "0" }));
     EXPECT_EQ(screen->customerStaffTable()->columnWidth(0), 150);
     EXPECT_EQ(screen->customerStaffTable()->columnWidth(6), 120);
     EXPECT_EQ(screen->transactionStaffTable()->columnWidth(3), 100);
@@ -321,9 +338,11 @@ TEST_F(KpiScreen, ControlsRecomputeTheRangeAndReloadTheTables)
     ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading; }));
     EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/01/2024 - 31/12/2024");
     EXPECT_FALSE(screen->slotBox()->isVisible());
-    EXPECT_EQ(column(screen->customerStaffTable(), 7), (QStringList {"0", "1.500.000", "200.000"}));
+    EXPECT_EQ(
+        column(screen->customerStaffTable(), 7), (QStringList { "0", "1.500.000", "200.000" }));
     screen->choosePeriodType("Tháng");
-    EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/06/2024 - 30/06/2024") << "the month kept";
+    EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/06/2024 - 30/06/2024")
+        << "the month kept";
     EXPECT_TRUE(screen->slotBox()->isVisible());
     screen->choosePeriodType("Quý");
     EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/04/2024 - 30/06/2024");
@@ -332,11 +351,11 @@ TEST_F(KpiScreen, ControlsRecomputeTheRangeAndReloadTheTables)
     screen->chooseStaff("an");
     ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading; }));
     EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/04/2024 - 30/06/2024");
-    EXPECT_EQ(column(screen->customerStaffTable(), 0), QStringList {"an"});
+    EXPECT_EQ(column(screen->customerStaffTable(), 0), QStringList { "an" });
     screen->tabs()->setCurrentIndex(1);
-    EXPECT_EQ(column(screen->transactionStaffTable(), 0), QStringList {"an"});
-    EXPECT_EQ(column(screen->transactionDetailTable(), 0), QStringList {"O3"});
-    EXPECT_EQ(column(screen->transactionDetailTable(), 3), QStringList {"N/A"});
+    EXPECT_EQ(column(screen->transactionStaffTable(), 0), QStringList { "an" });
+    EXPECT_EQ(column(screen->transactionDetailTable(), 0), QStringList { "O3" });
+    EXPECT_EQ(column(screen->transactionDetailTable(), 3), QStringList { "N/A" });
     EXPECT_EQ(screen->transactionDetailTable()->item(0, 7)->data(Qt::UserRole).toBool(), true);
     screenshot("kpi_transactions");
 }
@@ -345,15 +364,17 @@ TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
 {
     auto *screen = new HSXuHuongKPIScreen;
     showPage(screen);
-    ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
-    EXPECT_EQ(screen->state().staffOptions, QStringList {"Tất cả"});
-    for (QTableWidget *t : {screen->customerStaffTable(), screen->transactionStaffTable()}) {
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
+    EXPECT_EQ(screen->state().staffOptions, QStringList { "Tất cả" });
+    for (QTableWidget *t : { screen->customerStaffTable(), screen->transactionStaffTable() }) {
         ASSERT_EQ(t->rowCount(), 1) << "the header row only";
         EXPECT_EQ(t->item(0, 0)->text(), "Nhân viên");
     }
-    EXPECT_EQ(screen->transactionStaffTable()->item(0, 3)->text(), "L3\n(Báo giá lần đầu trong kỳ)");
+    EXPECT_EQ(
+        screen->transactionStaffTable()->item(0, 3)->text(), "L3\n(Báo giá lần đầu trong kỳ)");
     EXPECT_EQ(screen->customerStaffTable()->item(0, 7)->text(), "Doanh thu\nhóa đơn");
-    for (QTableWidget *t : {screen->customerDetailTable(), screen->transactionDetailTable()})
+    for (QTableWidget *t : { screen->customerDetailTable(), screen->transactionDetailTable() })
         EXPECT_EQ(t->rowCount(), 0) << t->objectName().toStdString();
 }
 

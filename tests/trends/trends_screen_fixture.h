@@ -11,9 +11,9 @@
 #include "core/navigator.h"
 #include "hotel/trends/trend_engine.h"
 #include "hotel/trends/trend_views.h"
-#include "trends_fixture.h"
 #include "support/db_test_support.h"
 #include "support/held_delay.h"
+#include "trends_fixture.h"
 
 namespace vx::test::trends {
 
@@ -73,7 +73,9 @@ protected:
     {
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-        (of ? of : &window())->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+        (of ? of : &window())
+            ->grab()
+            .save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
     }
     void sql(const QString &statement, const QVariantList &args = {})
     {

@@ -23,19 +23,22 @@ protected:
     void addTrendLine(const QString &uid, const QVariant &idHang, double qty, const QString &branch,
         const QVariant &updateTime, const QString &duyet = QStringLiteral("Hoàn thành"))
     {
-        sql(QStringLiteral("INSERT INTO chitietdon (uid, idHang, soLuongYeuCau, chiNhanh, updateTime, duyet) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"),
-            {uid, idHang, qty, branch, updateTime, duyet});
+        sql(QStringLiteral(
+                "INSERT INTO chitietdon (uid, idHang, soLuongYeuCau, chiNhanh, updateTime, duyet) "
+                "VALUES (?, ?, ?, ?, ?, ?)"),
+            { uid, idHang, qty, branch, updateTime, duyet });
     }
     void addTrendProduct(const QString &uid, const QString &name)
     {
-        sql(QStringLiteral("INSERT INTO dshang (uid, TenSanPham, PhanLoai1, ThuongHieu) VALUES (?, ?, ?, ?)"),
-            {uid, name, QStringLiteral("Vệ sinh"), QStringLiteral("Sao Mai")});
+        sql(QStringLiteral(
+                "INSERT INTO dshang (uid, TenSanPham, PhanLoai1, ThuongHieu) VALUES (?, ?, ?, ?)"),
+            { uid, name, QStringLiteral("Vệ sinh"), QStringLiteral("Sao Mai") });
     }
     void addTrendStock(const QString &id, const QString &kho, double qty)
     {
-        sql(QStringLiteral("INSERT INTO tonkho (maHangID, khoHangID, soLuongHienTai) VALUES (?, ?, ?)"),
-            {id, kho, qty});
+        sql(QStringLiteral(
+                "INSERT INTO tonkho (maHangID, khoHangID, soLuongHienTai) VALUES (?, ?, ?)"),
+            { id, kho, qty });
     }
     // Two branches, 25 products: P01 … P25 each with one line of quantity k
     // in CN1; CN2 has P01 (dated, so after P01's undated CN1 line), P02 and
@@ -48,7 +51,9 @@ protected:
             const QString id = QStringLiteral("P%1").arg(k, 2, 10, QLatin1Char('0'));
             addTrendProduct(id, QStringLiteral("Hàng ") + id);
             addTrendLine(QStringLiteral("L-CN1-%1").arg(k), id, k, QStringLiteral("CN1"),
-                k == 1 ? QVariant() : QVariant(QStringLiteral("2024-02-%1 09:00:00").arg(k, 2, 10, QLatin1Char('0'))));
+                k == 1 ? QVariant()
+                       : QVariant(
+                           QStringLiteral("2024-02-%1 09:00:00").arg(k, 2, 10, QLatin1Char('0'))));
         }
         addTrendLine(QStringLiteral("L-CN2-2"), QStringLiteral("P02"), 50, QStringLiteral("CN2"),
             QStringLiteral("2024-03-01"));
@@ -99,12 +104,13 @@ TEST_F(TrendScreen, RunRanksAllBranchesAndEachBranchFromItsOwnLines)
     runTrends(screen);
     const auto &s = screen->state();
 
-    EXPECT_EQ(s.branchOptions, (QStringList {"Tất cả", "CN2", "CN1", "CN3"}));
+    EXPECT_EQ(s.branchOptions, (QStringList { "Tất cả", "CN2", "CN1", "CN3" }));
     EXPECT_TRUE(s.hasResults);
 
     ASSERT_EQ(s.overallResults.size(), 20);
     for (qsizetype i = 1; i < s.overallResults.size(); ++i)
-        EXPECT_GE(*s.overallResults[i - 1].forecastQuantity, *s.overallResults[i].forecastQuantity) << i;
+        EXPECT_GE(*s.overallResults[i - 1].forecastQuantity, *s.overallResults[i].forecastQuantity)
+            << i;
     // P06 … P25 forecast 6 … 25 from their single lines: P03 … P05 fall out.
     EXPECT_NE(find(s.overallResults, "P08"), nullptr);
     EXPECT_EQ(find(s.overallResults, "P05"), nullptr);
@@ -127,7 +133,7 @@ TEST_F(TrendScreen, RunRanksAllBranchesAndEachBranchFromItsOwnLines)
     const QList<Record> cn2 = s.branchResults.value("CN2");
     ASSERT_EQ(cn2.size(), 2);
     EXPECT_EQ(cn2[0].productId, "P01");
-    EXPECT_EQ(*cn2[0].historyData, (QList<double> {100}));
+    EXPECT_EQ(*cn2[0].historyData, (QList<double> { 100 }));
     EXPECT_DOUBLE_EQ(*cn2[0].currentStock, 0);
     EXPECT_TRUE(s.branchResults.contains("CN3"));
     EXPECT_TRUE(s.branchResults.value("CN3").isEmpty());
@@ -138,10 +144,10 @@ TEST_F(TrendScreen, RunRanksAllBranchesAndEachBranchFromItsOwnLines)
     for (auto it = json.begin(); it != json.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys,
-        (std::vector<std::string> {"product_id", "product_name", "category", "brand", "origin", "unit",
-            "avg_quantity", "forecast_quantity", "current_stock", "trend_score", "trend", "forecast_accuracy",
-            "recommendation", "recommendation_details", "history_data", "forecast_data", "upper_bound",
-            "lower_bound", "influence_factors"}));
+        (std::vector<std::string> { "product_id", "product_name", "category", "brand", "origin",
+            "unit", "avg_quantity", "forecast_quantity", "current_stock", "trend_score", "trend",
+            "forecast_accuracy", "recommendation", "recommendation_details", "history_data",
+            "forecast_data", "upper_bound", "lower_bound", "influence_factors" }));
 
     // The overall cards carry the brand line; a branch's do not. Choosing a
     // branch starts no run, and a new run keeps the choice.
@@ -162,14 +168,16 @@ TEST_F(TrendScreen, RunRanksAllBranchesAndEachBranchFromItsOwnLines)
     EXPECT_EQ(cards.first()->record().productId, "P09");
     screen->selectBranch("CN3");
     ASSERT_NE(screen->body()->findChild<QLabel *>("noBranchData"), nullptr);
-    EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData")->text(), "Không có dữ liệu cho chi nhánh này");
+    EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData")->text(),
+        "Không có dữ liệu cho chi nhánh này");
 }
 
 TEST_F(TrendScreen, DeepAnalysesNeedMoreThanThirtyLinesAndKeepTheLastOnesOtherwise)
 {
     fillTwoBranches(); // 27 completed lines
     for (int k = 1; k <= 3; ++k)
-        addTrendLine(QStringLiteral("X%1").arg(k), "P03", 10 * k, "CN2", QStringLiteral("2024-05-0%1").arg(k));
+        addTrendLine(QStringLiteral("X%1").arg(k), "P03", 10 * k, "CN2",
+            QStringLiteral("2024-05-0%1").arg(k));
     HSXuHuongScreen *screen = openScreen();
     runTrends(screen);
     EXPECT_TRUE(screen->state().seasonalData.isEmpty()) << "30 lines";
@@ -201,11 +209,12 @@ TEST_F(TrendScreen, ProductRefreshUsesEveryBranchsLinesAndTheSelectedBranchsStoc
     run(screen->updateProductForecast(before));
     const QList<Record> cn1 = screen->state().branchResults.value("CN1");
     EXPECT_EQ(cn1.first().productId, "P25") << "replaced in its place, not sorted again";
-    EXPECT_EQ(*cn1.first().historyData, (QList<double> {25, 1000}));
+    EXPECT_EQ(*cn1.first().historyData, (QList<double> { 25, 1000 }));
     EXPECT_DOUBLE_EQ(*cn1.first().currentStock, 7);
     EXPECT_FALSE(screen->state().isLoading);
     EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật dự báo thành công");
-    EXPECT_EQ(*find(screen->state().overallResults, "P25")->historyData, QList<double> {25}) << "other lists kept";
+    EXPECT_EQ(*find(screen->state().overallResults, "P25")->historyData, QList<double> { 25 })
+        << "other lists kept";
 
     Record unknown;
     unknown.productId = "ZZ";
@@ -223,13 +232,14 @@ TEST_F(TrendScreen, EmptyTableGivesOnlyAllAndSetsResults)
     HSXuHuongScreen *screen = openScreen();
     runTrends(screen);
     const auto &s = screen->state();
-    EXPECT_EQ(s.branchOptions, QStringList {"Tất cả"});
+    EXPECT_EQ(s.branchOptions, QStringList { "Tất cả" });
     EXPECT_TRUE(s.hasResults);
     EXPECT_TRUE(s.overallResults.isEmpty());
     EXPECT_TRUE(s.seasonalData.isEmpty());
     EXPECT_EQ(screen->body()->objectName(), "trendResultsView");
     EXPECT_EQ(screen->body()->findChildren<tr::TrendProductCard *>().size(), 0);
-    EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData"), nullptr) << "no text under Tất cả";
+    EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData"), nullptr)
+        << "no text under Tất cả";
 }
 
 TEST_F(TrendScreen, DatabaseFailureKeepsResultsAndShowsTheErrorForFiveSeconds)
@@ -241,7 +251,8 @@ TEST_F(TrendScreen, DatabaseFailureKeepsResultsAndShowsTheErrorForFiveSeconds)
     run(screen->performTrendAnalysis());
     EXPECT_FALSE(screen->state().isLoading);
     EXPECT_EQ(screen->state().overallResults.size(), 20);
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi phân tích xu hướng: ")) << nav->lastSnackBarText().toStdString();
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi phân tích xu hướng: "))
+        << nav->lastSnackBarText().toStdString();
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
 }
 
@@ -347,7 +358,7 @@ TEST(TrendAnalysis, HistoryIsOrderedByTimeWithMissingTimesFirstAndFailuresSkippe
     SteadyTrendRandom random;
     tr::TrendEngine engine(std::shared_ptr<tr::TrendRandom>(&random, [](tr::TrendRandom *) {}));
     const auto line = [](const QVariant &id, const QVariant &qty, const QVariant &time) {
-        return QVariantMap {{"idHang", id}, {"soLuongYeuCau", qty}, {"updateTime", time}};
+        return QVariantMap { { "idHang", id }, { "soLuongYeuCau", qty }, { "updateTime", time } };
     };
     const QList<QVariantMap> lines {
         line("A", 3, "2024-01-02T00:00:00Z"),
@@ -364,12 +375,13 @@ TEST(TrendAnalysis, HistoryIsOrderedByTimeWithMissingTimesFirstAndFailuresSkippe
         line("", 9, "2024-01-01"),
         line("C", 6, "2024-01-01"),
     };
-    const QList<QVariantMap> products {{{"uid", "A"}, {"TenSanPham", "Khăn"}, {"DonVi", "Chiếc"}}};
+    const QList<QVariantMap> products { { { "uid", "A" }, { "TenSanPham", "Khăn" },
+        { "DonVi", "Chiếc" } } };
     const QList<Record> out = tr::analyzeTrends(engine, lines, products, {}, "all", {});
     ASSERT_EQ(out.size(), 2);
     const Record &a = out[0].productId == "A" ? out[0] : out[1];
     const Record &c = out[0].productId == "C" ? out[0] : out[1];
-    EXPECT_EQ(*a.historyData, (QList<double> {1, 4, 2, 3}));
+    EXPECT_EQ(*a.historyData, (QList<double> { 1, 4, 2, 3 }));
     EXPECT_DOUBLE_EQ(*a.avgQuantity, 2.5);
     EXPECT_EQ(*a.unit, "Chiếc");
     EXPECT_EQ(*a.category, "Không phân loại");
@@ -377,8 +389,8 @@ TEST(TrendAnalysis, HistoryIsOrderedByTimeWithMissingTimesFirstAndFailuresSkippe
     EXPECT_EQ(*c.productName, "Sản phẩm không xác định");
     EXPECT_EQ(*c.brand, "Không xác định");
     EXPECT_EQ(*c.unit, "Cái");
-    EXPECT_EQ(*c.forecastData, (QList<double> {6}));
-    EXPECT_EQ(*c.upperBound, (QList<double> {6 * 1.2}));
+    EXPECT_EQ(*c.forecastData, (QList<double> { 6 }));
+    EXPECT_EQ(*c.upperBound, (QList<double> { 6 * 1.2 }));
 }
 
 TEST_F(TrendScreen, SettingsWithResultsRedrawTheBandsAtOnceAndSaveStartsARun)
@@ -416,9 +428,15 @@ TEST(TrendViews, ChipBandsByScore)
         const char *label;
         QColor colour;
     } cases[] = {
-        {15.01, "Tăng mạnh", green}, {15, "Tăng nhẹ", light}, {5, "Ổn định", blue}, {-5, "Ổn định", blue},
-        {-5.01, "Giảm nhẹ", orange}, {-15, "Giảm nhẹ", orange}, {-15.01, "Giảm mạnh", red},
-        {std::nan(""), "Ổn định", blue}, {std::nullopt, "Chưa xác định", grey},
+        { 15.01, "Tăng mạnh", green },
+        { 15, "Tăng nhẹ", light },
+        { 5, "Ổn định", blue },
+        { -5, "Ổn định", blue },
+        { -5.01, "Giảm nhẹ", orange },
+        { -15, "Giảm nhẹ", orange },
+        { -15.01, "Giảm mạnh", red },
+        { std::nan(""), "Ổn định", blue },
+        { std::nullopt, "Chưa xác định", grey },
     };
     for (const auto &c : cases) {
         const tr::TrendChip chip = tr::trendChip(c.score);
@@ -432,7 +450,8 @@ TEST(TrendViews, QuantitiesInOneDecimalHalvesAwayFromZero)
     const struct {
         std::optional<double> value;
         const char *text;
-    } cases[] = {{2.25, "2.3"}, {7, "7.0"}, {std::nullopt, "0"}, {-2.25, "-2.3"}, {0.04, "0.0"}};
+    } cases[] = { { 2.25, "2.3" }, { 7, "7.0" }, { std::nullopt, "0" }, { -2.25, "-2.3" },
+        { 0.04, "0.0" } };
     for (const auto &c : cases)
         EXPECT_EQ(tr::quantityText(c.value), QString::fromLatin1(c.text));
 }
@@ -440,7 +459,7 @@ TEST(TrendViews, QuantitiesInOneDecimalHalvesAwayFromZero)
 TEST(TrendViews, MiniChartPlacesTheForecastAfterTheHistory)
 {
     Record r;
-    r.historyData = QList<double> {4, 5, 6};
+    r.historyData = QList<double> { 4, 5, 6 };
     QList<double> f, up, low;
     for (int j = 0; j < 30; ++j) {
         f << 7 + j;
@@ -488,8 +507,8 @@ TEST(TrendViews, FutureForecastIsDatedBackFromToday)
     EXPECT_DOUBLE_EQ(m.xGrid, 6);
     EXPECT_DOUBLE_EQ(m.yGrid, 10);
 
-    EXPECT_EQ(m.bottomLabels.keys(), (QList<int> {0, 6, 12, 18, 24, 30}));
-    const QStringList texts {"6/2022", "12/2022", "6/2023", "12/2023", "6/2024", "12/2024"};
+    EXPECT_EQ(m.bottomLabels.keys(), (QList<int> { 0, 6, 12, 18, 24, 30 }));
+    const QStringList texts { "6/2022", "12/2022", "6/2023", "12/2023", "6/2024", "12/2024" };
     int at = 0;
     for (auto it = m.bottomLabels.cbegin(); it != m.bottomLabels.cend(); ++it, ++at) {
         EXPECT_EQ(it.value().text, texts[at]) << it.key();

@@ -38,8 +38,9 @@ namespace vx::hotel::trends {
 
 const QStringList &forecastMethodChoices()
 {
-    static const QStringList methods {QStringLiteral("Simple"), QStringLiteral("Moving Average"),
-        QStringLiteral("Exponential Smoothing"), QStringLiteral("ARIMA"), QStringLiteral("Neural Network")};
+    static const QStringList methods { QStringLiteral("Simple"), QStringLiteral("Moving Average"),
+        QStringLiteral("Exponential Smoothing"), QStringLiteral("ARIMA"),
+        QStringLiteral("Neural Network") };
     return methods;
 }
 
@@ -74,9 +75,10 @@ void openPendingTrendDialog(QWidget *from, const QString &title, QWidget *conten
 namespace {
 
 const QColor TrendScreenOrange = tr::TrendOrange;
-const QColor TrendScreenGrey {0x75, 0x75, 0x75};
+const QColor TrendScreenGrey { 0x75, 0x75, 0x75 };
 
-QLabel *trendScreenLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
+QLabel *trendScreenLabel(
+    const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -91,8 +93,9 @@ QPushButton *trendOrangeButton(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #FF9800; color: white; border: none; "
-                                    "border-radius: 8px; padding: 10px 20px; font-weight: bold; font-size: 15px; }"));
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #FF9800; color: white; border: none; "
+        "border-radius: 8px; padding: 10px 20px; font-weight: bold; font-size: 15px; }"));
     return b;
 }
 
@@ -141,8 +144,9 @@ QCheckBox *trendSwitchRow(QVBoxLayout *col, const QString &title, const QString 
     auto *box = new QCheckBox(parent);
     box->setObjectName(name);
     box->setChecked(on);
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; "
-                                      "background: #BDBDBD; } QCheckBox::indicator:checked { background: #FF9800; }"));
+    box->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; "
+        "background: #BDBDBD; } QCheckBox::indicator:checked { background: #FF9800; }"));
     row->addWidget(box);
     col->addLayout(row);
     return box;
@@ -162,7 +166,8 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
 {
     setObjectName(QStringLiteral("HSXuHuongScreen"));
     QBoxLayout *column = nullptr;
-    m_header = vx::ui::addPageHeader(this, QStringLiteral("Dự đoán xu hướng hàng (theo khoảng số ngày lựa chọn)"), &column);
+    m_header = vx::ui::addPageHeader(
+        this, QStringLiteral("Dự đoán xu hướng hàng (theo khoảng số ngày lựa chọn)"), &column);
     m_header->setColors(TrendScreenOrange, Qt::white);
 
     m_deepButton = new QToolButton(m_header);
@@ -173,9 +178,11 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
     m_deepButton->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 14px;"));
     m_header->addWidget(m_deepButton);
     connect(m_deepButton, &QToolButton::clicked, this, [this] {
-        tr::openPendingTrendDialog(this, QStringLiteral("Phân tích chuyên sâu"), buildFutureForecastView());
+        tr::openPendingTrendDialog(
+            this, QStringLiteral("Phân tích chuyên sâu"), buildFutureForecastView());
     });
-    QToolButton *gear = m_header->addAction(tr::trendIcon(QStringLiteral("gear"), Qt::white), QStringLiteral("Cài đặt"));
+    QToolButton *gear = m_header->addAction(
+        tr::trendIcon(QStringLiteral("gear"), Qt::white), QStringLiteral("Cài đặt"));
     gear->setObjectName(QStringLiteral("settingsButton"));
     connect(gear, &QToolButton::clicked, this, [this] { showSettingsDialog(); });
 
@@ -188,7 +195,8 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
     m_shareButton->setIcon(tr::trendIcon(QStringLiteral("share"), Qt::white));
     m_shareButton->setIconSize(QSize(24, 24));
     m_shareButton->setFixedSize(56, 56);
-    m_shareButton->setStyleSheet(QStringLiteral("background: #FF9800; border-radius: 28px; border: none;"));
+    m_shareButton->setStyleSheet(
+        QStringLiteral("background: #FF9800; border-radius: 28px; border: none;"));
     connect(m_shareButton, &QToolButton::clicked, this,
         [this] { tr::openPendingTrendDialog(this, QStringLiteral("Xuất dữ liệu")); });
 
@@ -215,12 +223,15 @@ void HSXuHuongScreen::savePreferences()
 {
     try {
         vx::prefs::setString(QLatin1String(tr::trendpref::Method), m_state.forecastMethod);
-        if (!vx::prefs::store().setInt(QLatin1String(tr::trendpref::Horizon), m_state.forecastHorizon))
+        if (!vx::prefs::store().setInt(
+                QLatin1String(tr::trendpref::Horizon), m_state.forecastHorizon))
             throw vx::Error(QStringLiteral("could not write forecastHorizon"));
         vx::prefs::setBool(QLatin1String(tr::trendpref::External), m_state.includeExternalFactors);
-        vx::prefs::setBool(QLatin1String(tr::trendpref::Intervals), m_state.showConfidenceIntervals);
+        vx::prefs::setBool(
+            QLatin1String(tr::trendpref::Intervals), m_state.showConfidenceIntervals);
     } catch (const std::exception &e) {
-        qCWarning(lcTrendScreen).noquote() << "Error saving preferences: " + QString::fromUtf8(e.what());
+        qCWarning(lcTrendScreen).noquote()
+            << "Error saving preferences: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -254,7 +265,8 @@ void HSXuHuongScreen::resizeEvent(QResizeEvent *event)
 
 void HSXuHuongScreen::placeShareButton()
 {
-    m_shareButton->move(width() - m_shareButton->width() - 16, height() - m_shareButton->height() - 16);
+    m_shareButton->move(
+        width() - m_shareButton->width() - 16, height() - m_shareButton->height() - 16);
 }
 
 QWidget *HSXuHuongScreen::buildInitialView()
@@ -266,11 +278,15 @@ QWidget *HSXuHuongScreen::buildInitialView()
     col->setSpacing(16);
     col->addStretch();
     auto *icon = new QLabel(view);
-    icon->setPixmap(tr::trendIcon(QStringLiteral("trending_up"), TrendScreenOrange, 80).pixmap(80, 80));
+    icon->setPixmap(
+        tr::trendIcon(QStringLiteral("trending_up"), TrendScreenOrange, 80).pixmap(80, 80));
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    col->addWidget(trendScreenLabel(QStringLiteral("Dự đoán xu hướng hàng"), 24, true, TrendScreenOrange, view), 0, Qt::AlignHCenter);
-    auto *intro = trendScreenLabel(QStringLiteral("Tính năng này giúp phân tích và dự báo xu hướng tiêu thụ hàng hóa dựa trên "
-                                       "dữ liệu lịch sử"),
+    col->addWidget(trendScreenLabel(
+                       QStringLiteral("Dự đoán xu hướng hàng"), 24, true, TrendScreenOrange, view),
+        0, Qt::AlignHCenter);
+    auto *intro = trendScreenLabel(
+        QStringLiteral("Tính năng này giúp phân tích và dự báo xu hướng tiêu thụ hàng hóa dựa trên "
+                       "dữ liệu lịch sử"),
         15, false, TrendScreenGrey, view);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignCenter);
@@ -300,8 +316,12 @@ QWidget *HSXuHuongScreen::buildLoadingView()
     ring->setColor(TrendScreenOrange);
     col->addWidget(ring, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    col->addWidget(trendScreenLabel(QStringLiteral("Đang phân tích dữ liệu..."), 16, false, Qt::black, view), 0, Qt::AlignHCenter);
-    col->addWidget(trendScreenLabel(QStringLiteral("Vui lòng đợi trong giây lát"), 13, false, TrendScreenGrey, view), 0, Qt::AlignHCenter);
+    col->addWidget(
+        trendScreenLabel(QStringLiteral("Đang phân tích dữ liệu..."), 16, false, Qt::black, view),
+        0, Qt::AlignHCenter);
+    col->addWidget(trendScreenLabel(QStringLiteral("Vui lòng đợi trong giây lát"), 13, false,
+                       TrendScreenGrey, view),
+        0, Qt::AlignHCenter);
     col->addStretch();
     return view;
 }
@@ -334,7 +354,8 @@ QWidget *HSXuHuongScreen::buildResultsView()
     } else {
         const QList<Record> list = m_state.branchResults.value(m_state.selectedBranch);
         if (list.isEmpty()) {
-            auto *none = trendScreenLabel(QStringLiteral("Không có dữ liệu cho chi nhánh này"), 15, false, TrendScreenGrey, view);
+            auto *none = trendScreenLabel(QStringLiteral("Không có dữ liệu cho chi nhánh này"), 15,
+                false, TrendScreenGrey, view);
             none->setObjectName(QStringLiteral("noBranchData"));
             none->setAlignment(Qt::AlignCenter);
             col->addWidget(none, 1);
@@ -358,7 +379,8 @@ QWidget *HSXuHuongScreen::buildCardList(const QList<Record> &records, bool overa
     for (const Record &r : records) {
         auto *card = new tr::TrendProductCard(r, overall, m_state.showConfidenceIntervals, content);
         connect(card, &tr::TrendProductCard::tapped, this, [this](const Record &record) {
-            tr::openPendingTrendDialog(this, record.productName.value_or(QStringLiteral("Sản phẩm")));
+            tr::openPendingTrendDialog(
+                this, record.productName.value_or(QStringLiteral("Sản phẩm")));
         });
         col->addWidget(card);
     }
@@ -421,8 +443,8 @@ QCoro::Task<> HSXuHuongScreen::performTrendAnalysis()
             co_return;
 
         m_engine.setIncludeExternalFactors(m_state.includeExternalFactors);
-        tr::TrendRunLists lists = tr::computeTrendRun(
-            m_engine, branches, lines, products, stock, {m_state.forecastMethod, m_state.forecastHorizon});
+        tr::TrendRunLists lists = tr::computeTrendRun(m_engine, branches, lines, products, stock,
+            { m_state.forecastMethod, m_state.forecastHorizon });
 
         m_state.branchOptions = std::move(lists.branchOptions);
         m_state.branchResults = std::move(lists.branchResults);
@@ -453,7 +475,8 @@ QCoro::Task<> HSXuHuongScreen::performTrendAnalysis()
         m_engine.setCategoryData(std::move(categories));
         redraw();
     } catch (const std::exception &e) {
-        qCWarning(lcTrendScreen).noquote() << "Error in deep analysis: " + QString::fromUtf8(e.what());
+        qCWarning(lcTrendScreen).noquote()
+            << "Error in deep analysis: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -479,20 +502,23 @@ QCoro::Task<> HSXuHuongScreen::updateProductForecast(Record record)
             co_return;
 
         const bool overall = m_state.selectedBranch == QString::fromUtf8(tr::AllBranchesChoice);
-        const QString branch = overall ? QString::fromLatin1(tr::AllBranchesKey) : m_state.selectedBranch;
+        const QString branch
+            = overall ? QString::fromLatin1(tr::AllBranchesKey) : m_state.selectedBranch;
         m_engine.setIncludeExternalFactors(m_state.includeExternalFactors);
-        const QList<Record> fresh = tr::analyzeTrends(
-            m_engine, lines, products, stock, branch, {m_state.forecastMethod, m_state.forecastHorizon});
+        const QList<Record> fresh = tr::analyzeTrends(m_engine, lines, products, stock, branch,
+            { m_state.forecastMethod, m_state.forecastHorizon });
         if (fresh.isEmpty()) {
             m_state.isLoading = false;
             redraw();
             if (vx::Navigator *nav = vx::Navigator::of(this))
-                nav->showSnackBar(QStringLiteral("Không tìm thấy dữ liệu mới cho sản phẩm này"), TrendScreenOrange);
+                nav->showSnackBar(QStringLiteral("Không tìm thấy dữ liệu mới cho sản phẩm này"),
+                    TrendScreenOrange);
             co_return;
         }
         if (!overall && !m_state.branchResults.contains(m_state.selectedBranch))
             throw vx::Error(QStringLiteral("no list for branch ") + m_state.selectedBranch);
-        QList<Record> &list = overall ? m_state.overallResults : m_state.branchResults[m_state.selectedBranch];
+        QList<Record> &list
+            = overall ? m_state.overallResults : m_state.branchResults[m_state.selectedBranch];
         for (Record &r : list)
             if (r.productId == fresh.first().productId) {
                 r = fresh.first();
@@ -501,7 +527,8 @@ QCoro::Task<> HSXuHuongScreen::updateProductForecast(Record record)
         m_state.isLoading = false;
         redraw();
         if (vx::Navigator *nav = vx::Navigator::of(this))
-            nav->showSnackBar(QStringLiteral("Đã cập nhật dự báo thành công"), QColor(0x4C, 0xAF, 0x50));
+            nav->showSnackBar(
+                QStringLiteral("Đã cập nhật dự báo thành công"), QColor(0x4C, 0xAF, 0x50));
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -526,8 +553,10 @@ vx::ui::BarrierDialog *HSXuHuongScreen::showSettingsDialog()
 vx::ui::BarrierDialog *HSXuHuongScreen::openOptions(bool settings)
 {
     auto *dialog = new vx::ui::BarrierDialog(window());
-    dialog->setObjectName(settings ? QStringLiteral("trendSettingsDialog") : QStringLiteral("forecastOptionsDialog"));
-    dialog->setWindowTitle(settings ? QStringLiteral("Cài đặt") : QStringLiteral("Tùy chọn dự báo"));
+    dialog->setObjectName(
+        settings ? QStringLiteral("trendSettingsDialog") : QStringLiteral("forecastOptionsDialog"));
+    dialog->setWindowTitle(
+        settings ? QStringLiteral("Cài đặt") : QStringLiteral("Tùy chọn dự báo"));
     dialog->setMinimumWidth(460);
     fillSettingsControls(dialog, settings);
     if (vx::Navigator *nav = vx::Navigator::of(this))
@@ -558,11 +587,13 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
         QFont f = help->font();
         f.setPixelSize(12);
         help->setFont(f);
-        help->setStyleSheet(QStringLiteral("color: #D32F2F; background: #F5F5F5; padding: 8px; border-radius: 6px;"));
+        help->setStyleSheet(QStringLiteral(
+            "color: #D32F2F; background: #F5F5F5; padding: 8px; border-radius: 6px;"));
         col->addWidget(help);
     }
 
-    col->addWidget(trendScreenLabel(QStringLiteral("Phương pháp dự báo:"), 15, true, Qt::black, dialog));
+    col->addWidget(
+        trendScreenLabel(QStringLiteral("Phương pháp dự báo:"), 15, true, Qt::black, dialog));
     auto *methods = new QComboBox(dialog);
     methods->setObjectName(QStringLiteral("methodSelector"));
     methods->addItems(tr::forecastMethodChoices());
@@ -578,7 +609,8 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
     const QString horizonTitle = QStringLiteral("Khoảng thời gian dự báo (ngày):");
     QLabel *horizonText = nullptr;
     if (settings) {
-        horizonText = trendScreenLabel(horizonTitle + QLatin1Char(' ') + QString::number(m_state.forecastHorizon), 15, true,
+        horizonText = trendScreenLabel(
+            horizonTitle + QLatin1Char(' ') + QString::number(m_state.forecastHorizon), 15, true,
             Qt::black, dialog);
         col->addWidget(horizonText);
     } else {
@@ -592,7 +624,8 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
     slider->setPageStep(1);
     slider->setValue(qBound(7, m_state.forecastHorizon, 90));
     sliderRow->addWidget(slider, 1);
-    auto *value = trendScreenLabel(QString::number(m_state.forecastHorizon), 15, true, TrendScreenOrange, dialog);
+    auto *value = trendScreenLabel(
+        QString::number(m_state.forecastHorizon), 15, true, TrendScreenOrange, dialog);
     value->setObjectName(QStringLiteral("horizonValue"));
     sliderRow->addWidget(value);
     col->addLayout(sliderRow);
@@ -600,19 +633,20 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
     auto *jump = new TrendJumpSliderStyle;
     jump->setParent(slider);
     slider->setStyle(jump);
-    connect(slider, &QSlider::valueChanged, dialog, [self, value, horizonText, horizonTitle, changed](int v) {
-        if (!self)
-            return;
-        self->m_state.forecastHorizon = v;
-        value->setText(QString::number(v));
-        if (horizonText)
-            horizonText->setText(horizonTitle + QLatin1Char(' ') + QString::number(v));
-        changed();
-    });
+    connect(slider, &QSlider::valueChanged, dialog,
+        [self, value, horizonText, horizonTitle, changed](int v) {
+            if (!self)
+                return;
+            self->m_state.forecastHorizon = v;
+            value->setText(QString::number(v));
+            if (horizonText)
+                horizonText->setText(horizonTitle + QLatin1Char(' ') + QString::number(v));
+            changed();
+        });
 
     QCheckBox *external = trendSwitchRow(col, QStringLiteral("Sử dụng yếu tố bên ngoài"),
-        QStringLiteral("Thời tiết, lễ, sự kiện,..."), m_state.includeExternalFactors, QStringLiteral("externalSwitch"),
-        dialog);
+        QStringLiteral("Thời tiết, lễ, sự kiện,..."), m_state.includeExternalFactors,
+        QStringLiteral("externalSwitch"), dialog);
     connect(external, &QCheckBox::toggled, dialog, [self, changed](bool on) {
         if (!self)
             return;
@@ -620,8 +654,8 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
         changed();
     });
     QCheckBox *intervals = trendSwitchRow(col, QStringLiteral("Hiển thị khoảng tin cậy"),
-        QStringLiteral("Dải giá trị dự báo có thể"), m_state.showConfidenceIntervals, QStringLiteral("intervalsSwitch"),
-        dialog);
+        QStringLiteral("Dải giá trị dự báo có thể"), m_state.showConfidenceIntervals,
+        QStringLiteral("intervalsSwitch"), dialog);
     connect(intervals, &QCheckBox::toggled, dialog, [self, changed](bool on) {
         if (!self)
             return;
@@ -638,7 +672,8 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::close);
     buttons->addWidget(cancel);
-    auto *go = trendOrangeButton(settings ? QStringLiteral("Lưu cài đặt") : QStringLiteral("Bắt đầu phân tích"), dialog);
+    auto *go = trendOrangeButton(
+        settings ? QStringLiteral("Lưu cài đặt") : QStringLiteral("Bắt đầu phân tích"), dialog);
     go->setObjectName(settings ? QStringLiteral("saveButton") : QStringLiteral("startButton"));
     connect(go, &QPushButton::clicked, dialog, [self, dialog, settings] {
         dialog->close();

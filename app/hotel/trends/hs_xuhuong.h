@@ -21,7 +21,7 @@ class QPushButton;
 namespace vx::ui {
 class BarrierDialog;
 class PageHeader;
-}
+} // namespace vx::ui
 
 namespace vx::hotel::trends {
 
@@ -37,7 +37,7 @@ struct TrendScreenState {
     bool isLoading = false;
     bool hasResults = false;
     QString selectedBranch = QString::fromUtf8(AllBranchesChoice);
-    QStringList branchOptions {QString::fromUtf8(AllBranchesChoice)};
+    QStringList branchOptions { QString::fromUtf8(AllBranchesChoice) };
     QList<ProductTrendResult> overallResults;
     QHash<QString, QList<ProductTrendResult>> branchResults;
     SeasonalData seasonalData;
@@ -67,7 +67,8 @@ public:
 
     explicit HSXuHuongScreen(QWidget *parent = nullptr);
     // `random` draws the external factors and the future-forecast picture.
-    explicit HSXuHuongScreen(std::shared_ptr<vx::hotel::trends::TrendRandom> random, QWidget *parent = nullptr);
+    explicit HSXuHuongScreen(
+        std::shared_ptr<vx::hotel::trends::TrendRandom> random, QWidget *parent = nullptr);
     ~HSXuHuongScreen() override;
 
     const State &state() const { return m_state; }

@@ -36,10 +36,11 @@ namespace tr = vx::hotel::trends;
 
 namespace {
 
-const QColor KhoGreen {0x4C, 0xAF, 0x50};
-const QColor KhoRed {0xF4, 0x43, 0x36};
+const QColor KhoGreen { 0x4C, 0xAF, 0x50 };
+const QColor KhoRed { 0xF4, 0x43, 0x36 };
 
-QLabel *khoLabel(const QString &text, int px, bool bold, QWidget *parent, const QColor &colour = Qt::black)
+QLabel *khoLabel(
+    const QString &text, int px, bool bold, QWidget *parent, const QColor &colour = Qt::black)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -54,7 +55,9 @@ QFrame *khoCard(QVBoxLayout **body, QWidget *parent, const QString &name)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }").arg(name));
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
+            .arg(name));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(8);
@@ -63,8 +66,8 @@ QFrame *khoCard(QVBoxLayout **body, QWidget *parent, const QString &name)
 }
 
 // The label on the left, the value (and its grey sub-text) on the right.
-QWidget *khoSummaryRow(const QString &label, const QString &value, bool bold, const QString &subText, QWidget *parent,
-    const QString &name)
+QWidget *khoSummaryRow(const QString &label, const QString &value, bool bold,
+    const QString &subText, QWidget *parent, const QString &name)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(name);
@@ -102,12 +105,14 @@ QString khoDayText(const std::optional<QDate> &d)
 
 QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, QWidget *parent)
 {
-    QStringList headers {QStringLiteral("Sản phẩm"), QStringLiteral("Lô ID"), QStringLiteral("Kho"),
-        QStringLiteral("SL Hiện Tại"), QStringLiteral("Ngày Nhập")};
-    headers << (expiring ? QStringList {QStringLiteral("Ngày Hết Hạn"), QStringLiteral("Còn (ngày)")}
-                         : QStringList {QStringLiteral("Lần Xuất Cuối")});
+    QStringList headers { QStringLiteral("Sản phẩm"), QStringLiteral("Lô ID"),
+        QStringLiteral("Kho"), QStringLiteral("SL Hiện Tại"), QStringLiteral("Ngày Nhập") };
+    headers << (expiring
+            ? QStringList { QStringLiteral("Ngày Hết Hạn"), QStringLiteral("Còn (ngày)") }
+            : QStringList { QStringLiteral("Lần Xuất Cuối") });
     auto *t = new QTableWidget(int(rows.size()), int(headers.size()), parent);
-    t->setObjectName(expiring ? QStringLiteral("expiringTable") : QStringLiteral("slowMovingTable"));
+    t->setObjectName(
+        expiring ? QStringLiteral("expiringTable") : QStringLiteral("slowMovingTable"));
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,11 +130,13 @@ QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring,
         const auto received = v.batch.ngayNhap ? tr::khoDate(*v.batch.ngayNhap) : std::nullopt;
         t->setItem(r, 4, khoItem(khoDayText(received)));
         if (expiring) {
-            const QColor colour = v.daysUntilExpiry.value_or(91) <= 29 ? KhoRed : QColor(0xFF, 0x98, 0x00);
+            const QColor colour
+                = v.daysUntilExpiry.value_or(91) <= 29 ? KhoRed : QColor(0xFF, 0x98, 0x00);
             auto *expiry = khoItem(khoDayText(v.expiryDate));
             expiry->setForeground(colour);
             t->setItem(r, 5, expiry);
-            auto *days = khoItem(v.daysUntilExpiry ? QString::number(*v.daysUntilExpiry) : QString());
+            auto *days
+                = khoItem(v.daysUntilExpiry ? QString::number(*v.daysUntilExpiry) : QString());
             QFont f = days->font();
             f.setBold(true);
             days->setFont(f);
@@ -179,7 +186,8 @@ QChartView *khoDailyChart(const tr::KhoChartModel &m, QWidget *parent)
     // Blank labels must still differ from one another.
     QStringList labels;
     for (qsizetype i = 0; i < m.bottomLabels.size(); ++i)
-        labels << (m.bottomLabels[i].isEmpty() ? QString(int(i) + 1, QChar(0x200B)) : m.bottomLabels[i]);
+        labels << (m.bottomLabels[i].isEmpty() ? QString(int(i) + 1, QChar(0x200B))
+                                               : m.bottomLabels[i]);
     x->append(labels);
     x->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
@@ -213,10 +221,13 @@ HSXuHuongKHOScreen::HSXuHuongKHOScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("HSXuHuongKHOScreen"));
-    m_state.filters.selectedMonth = vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM"));
+    m_state.filters.selectedMonth
+        = vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM"));
     QBoxLayout *column = nullptr;
-    vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng Kho"), &column);
-    m_refresh = header->addAction(tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
+    vx::ui::PageHeader *header
+        = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng Kho"), &column);
+    m_refresh = header->addAction(
+        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state.isLoading)
@@ -271,10 +282,10 @@ QCoro::Task<> HSXuHuongKHOScreen::loadInitialData()
         m_state.data.allProducts = products;
         tr::KhoModel allKho;
         allKho.tenKho = QStringLiteral("Tất cả Kho");
-        m_state.khoOptions = QList<tr::KhoModel> {allKho} + kho;
+        m_state.khoOptions = QList<tr::KhoModel> { allKho } + kho;
         tr::DSHangModel allProducts;
         allProducts.tenSanPham = QStringLiteral("Tất cả Sản phẩm");
-        m_state.productOptions = QList<tr::DSHangModel> {allProducts} + products;
+        m_state.productOptions = QList<tr::DSHangModel> { allProducts } + products;
         QList<tr::GiaoDichKhoModel> transactions = co_await db.getAllGiaoDichKho();
         if (!self)
             co_return;
@@ -300,7 +311,8 @@ QCoro::Task<> HSXuHuongKHOScreen::loadInitialData()
 void HSXuHuongKHOScreen::processWarehouseData()
 {
     try {
-        m_state.figures = tr::processWarehouseData(m_state.data, m_state.filters, vx::Clock::current().now());
+        m_state.figures
+            = tr::processWarehouseData(m_state.data, m_state.filters, vx::Clock::current().now());
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
         qCWarning(lcKhoScreen).noquote() << "Error processing warehouse data: " + error;
@@ -373,10 +385,12 @@ void HSXuHuongKHOScreen::buildContent()
     QComboBox *months = dropDown(QStringLiteral("Chọn Kỳ (Tháng/Năm)"), QStringLiteral("monthBox"));
     months->addItems(m_state.availableMonths);
     months->setCurrentIndex(int(m_state.availableMonths.indexOf(m_state.filters.selectedMonth)));
-    connect(months, &QComboBox::activated, this, [this, months](int i) { chooseMonth(months->itemText(i)); });
+    connect(months, &QComboBox::activated, this,
+        [this, months](int i) { chooseMonth(months->itemText(i)); });
     QComboBox *kho = dropDown(QStringLiteral("Chọn Kho"), QStringLiteral("khoBox"));
     for (const tr::KhoModel &k : m_state.khoOptions) {
-        kho->addItem(k.tenKho.value_or(QStringLiteral("N/A")), k.khoHangID ? QVariant(*k.khoHangID) : QVariant());
+        kho->addItem(k.tenKho.value_or(QStringLiteral("N/A")),
+            k.khoHangID ? QVariant(*k.khoHangID) : QVariant());
         if (k.khoHangID == m_state.filters.selectedKhoId)
             kho->setCurrentIndex(kho->count() - 1);
     }
@@ -386,7 +400,8 @@ void HSXuHuongKHOScreen::buildContent()
     });
     QComboBox *product = dropDown(QStringLiteral("Chọn Sản phẩm"), QStringLiteral("productBox"));
     for (const tr::DSHangModel &p : m_state.productOptions) {
-        product->addItem(p.tenSanPham.value_or(QStringLiteral("N/A")), p.uid ? QVariant(*p.uid) : QVariant());
+        product->addItem(
+            p.tenSanPham.value_or(QStringLiteral("N/A")), p.uid ? QVariant(*p.uid) : QVariant());
         if (p.uid == m_state.filters.selectedProductId)
             product->setCurrentIndex(product->count() - 1);
     }
@@ -397,26 +412,31 @@ void HSXuHuongKHOScreen::buildContent()
 
     // 2. The month's summary.
     col->addWidget(khoCard(&body, m_content, QStringLiteral("khoPeriodCard")));
-    body->addWidget(khoLabel(QStringLiteral("Tổng quan Kỳ: ") + m_state.filters.selectedMonth, 16, true, m_content));
+    body->addWidget(khoLabel(
+        QStringLiteral("Tổng quan Kỳ: ") + m_state.filters.selectedMonth, 16, true, m_content));
     body->addWidget(khoSummaryRow(QStringLiteral("Tổng Lượng Nhập:"),
-        tr::khoQuantity(f.totalIn) + QStringLiteral(" (") + tr::khoQuantity(f.inCount) + QStringLiteral(" GD)"), false,
-        {}, m_content, QStringLiteral("totalInRow")));
+        tr::khoQuantity(f.totalIn) + QStringLiteral(" (") + tr::khoQuantity(f.inCount)
+            + QStringLiteral(" GD)"),
+        false, {}, m_content, QStringLiteral("totalInRow")));
     body->addWidget(khoSummaryRow(QStringLiteral("Tổng Lượng Xuất:"),
-        tr::khoQuantity(f.totalOut) + QStringLiteral(" (") + tr::khoQuantity(f.outCount) + QStringLiteral(" GD)"), false,
-        {}, m_content, QStringLiteral("totalOutRow")));
-    body->addWidget(khoSummaryRow(QStringLiteral("Thay đổi tồn kho:"), tr::khoQuantity(f.totalIn - f.totalOut), true, {},
-        m_content, QStringLiteral("changeRow")));
+        tr::khoQuantity(f.totalOut) + QStringLiteral(" (") + tr::khoQuantity(f.outCount)
+            + QStringLiteral(" GD)"),
+        false, {}, m_content, QStringLiteral("totalOutRow")));
+    body->addWidget(khoSummaryRow(QStringLiteral("Thay đổi tồn kho:"),
+        tr::khoQuantity(f.totalIn - f.totalOut), true, {}, m_content, QStringLiteral("changeRow")));
 
     // 3. Daily activity.
     col->addWidget(khoCard(&body, m_content, QStringLiteral("khoDailyCard")));
     if (f.dailyData.isEmpty()) {
-        auto *none = khoLabel(QStringLiteral("Không có dữ liệu giao dịch cho kỳ này."), 14, false, m_content);
+        auto *none = khoLabel(
+            QStringLiteral("Không có dữ liệu giao dịch cho kỳ này."), 14, false, m_content);
         none->setObjectName(QStringLiteral("noDailyData"));
         none->setAlignment(Qt::AlignCenter);
         none->setFixedHeight(250);
         body->addWidget(none);
     } else {
-        body->addWidget(khoLabel(QStringLiteral("Hoạt động Nhập/Xuất hàng ngày"), 16, true, m_content));
+        body->addWidget(
+            khoLabel(QStringLiteral("Hoạt động Nhập/Xuất hàng ngày"), 16, true, m_content));
         auto *legend = new QHBoxLayout;
         legend->addWidget(khoLabel(QStringLiteral("●"), 14, false, m_content, KhoGreen));
         legend->addWidget(khoLabel(QStringLiteral(" Nhập"), 13, false, m_content));
@@ -431,16 +451,19 @@ void HSXuHuongKHOScreen::buildContent()
     // 4. Current stock.
     col->addWidget(khoCard(&body, m_content, QStringLiteral("khoStockCard")));
     body->addWidget(khoLabel(QStringLiteral("Tổng quan Tồn Kho Hiện Tại"), 16, true, m_content));
-    body->addWidget(khoSummaryRow(QStringLiteral("Tổng lượng tồn hiện tại:"), tr::khoQuantity(f.totalCurrentStock), false,
-        tr::khoStockFilterText(m_state.filters, m_state.khoOptions, m_state.productOptions), m_content,
-        QStringLiteral("stockRow")));
+    body->addWidget(khoSummaryRow(QStringLiteral("Tổng lượng tồn hiện tại:"),
+        tr::khoQuantity(f.totalCurrentStock), false,
+        tr::khoStockFilterText(m_state.filters, m_state.khoOptions, m_state.productOptions),
+        m_content, QStringLiteral("stockRow")));
 
     // 5. Expiring batches.
     col->addWidget(khoCard(&body, m_content, QStringLiteral("khoExpiringCard")));
-    body->addWidget(khoLabel(QStringLiteral("Lô Sắp Hết Hạn (trong vòng %1 ngày)").arg(tr::ExpiryWarningDays), 16, true,
-        m_content));
+    body->addWidget(
+        khoLabel(QStringLiteral("Lô Sắp Hết Hạn (trong vòng %1 ngày)").arg(tr::ExpiryWarningDays),
+            16, true, m_content));
     if (f.expiringBatches.isEmpty()) {
-        auto *none = khoLabel(QStringLiteral("Không có lô nào sắp hết hạn theo bộ lọc."), 14, false, m_content);
+        auto *none = khoLabel(
+            QStringLiteral("Không có lô nào sắp hết hạn theo bộ lọc."), 14, false, m_content);
         none->setObjectName(QStringLiteral("noExpiring"));
         body->addWidget(none);
     } else {
@@ -450,9 +473,11 @@ void HSXuHuongKHOScreen::buildContent()
     // 6. Slow-moving stock.
     col->addWidget(khoCard(&body, m_content, QStringLiteral("khoSlowCard")));
     body->addWidget(khoLabel(
-        QStringLiteral("Tồn Kho Chậm Luân Chuyển (không xuất > %1 ngày)").arg(tr::SlowMovingDays), 16, true, m_content));
+        QStringLiteral("Tồn Kho Chậm Luân Chuyển (không xuất > %1 ngày)").arg(tr::SlowMovingDays),
+        16, true, m_content));
     if (f.slowMovingBatches.isEmpty()) {
-        auto *none = khoLabel(QStringLiteral("Không có tồn kho chậm luân chuyển theo bộ lọc."), 14, false, m_content);
+        auto *none = khoLabel(
+            QStringLiteral("Không có tồn kho chậm luân chuyển theo bộ lọc."), 14, false, m_content);
         none->setObjectName(QStringLiteral("noSlowMoving"));
         body->addWidget(none);
     } else {

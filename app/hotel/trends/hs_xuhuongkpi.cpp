@@ -28,7 +28,8 @@ namespace {
 
 const QStringList &kpiPeriodTypes()
 {
-    static const QStringList types {QStringLiteral("Tháng"), QStringLiteral("Quý"), QStringLiteral("Năm")};
+    static const QStringList types { QStringLiteral("Tháng"), QStringLiteral("Quý"),
+        QStringLiteral("Năm") };
     return types;
 }
 
@@ -45,8 +46,8 @@ QLabel *kpiBoldLabel(const QString &text, int px, QWidget *parent)
 // A bordered grid with fixed column widths. The per-staff grids carry their
 // header as a first row of tinted cells, which wrap inside the fixed widths;
 // the detail tables keep a plain header and fit their columns.
-QTableWidget *kpiStaffGrid(const QStringList &headers, const QList<int> &widths, QWidget *parent,
-    bool headerRow = false)
+QTableWidget *kpiStaffGrid(
+    const QStringList &headers, const QList<int> &widths, QWidget *parent, bool headerRow = false)
 {
     auto *t = new QTableWidget(0, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
@@ -65,9 +66,10 @@ QTableWidget *kpiStaffGrid(const QStringList &headers, const QList<int> &widths,
     t->horizontalHeader()->setFont(hf);
     for (int c = 0; c < widths.size(); ++c)
         t->setColumnWidth(c, widths[c]);
-    t->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; } "
-                                    "QHeaderView::section { background: #E3F2FD; border: 1px solid #BDBDBD; "
-                                    "padding: 4px; }"));
+    t->setStyleSheet(
+        QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; } "
+                       "QHeaderView::section { background: #E3F2FD; border: 1px solid #BDBDBD; "
+                       "padding: 4px; }"));
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
@@ -128,7 +130,8 @@ QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("kpiCard"));
-    card->setStyleSheet(QStringLiteral("#kpiCard { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }"));
+    card->setStyleSheet(QStringLiteral(
+        "#kpiCard { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(12, 12, 12, 12);
     QLabel *heading = kpiBoldLabel(title, 18, card);
@@ -181,7 +184,7 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
     const QDate today = vx::Clock::current().now().date();
     m_state.selectedMonth = today.month();
     m_state.selectedYear = today.year();
-    m_state.range = {vx::Clock::current().now(), vx::Clock::current().now()};
+    m_state.range = { vx::Clock::current().now(), vx::Clock::current().now() };
 
     QBoxLayout *column = nullptr;
     vx::ui::addPageHeader(this, QStringLiteral("Theo dõi KPI"), &column);
@@ -229,7 +232,8 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
 
     m_rangeLabel = new QLabel(this);
     m_rangeLabel->setObjectName(QStringLiteral("kpiRange"));
-    m_rangeLabel->setStyleSheet(QStringLiteral("border: 1px solid #BDBDBD; border-radius: 4px; padding: 8px; margin: 8px 12px;"));
+    m_rangeLabel->setStyleSheet(QStringLiteral(
+        "border: 1px solid #BDBDBD; border-radius: 4px; padding: 8px; margin: 8px 12px;"));
     column->addWidget(m_rangeLabel);
 
     connect(m_periodBox, &QComboBox::activated, this,
@@ -241,43 +245,51 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
         else
             chooseMonth(v);
     });
-    connect(m_yearBox, &QComboBox::activated, this, [this](int i) { chooseYear(m_yearBox->itemData(i).toInt()); });
-    connect(m_staffBox, &QComboBox::activated, this, [this](int i) { chooseStaff(m_staffBox->itemText(i)); });
+    connect(m_yearBox, &QComboBox::activated, this,
+        [this](int i) { chooseYear(m_yearBox->itemData(i).toInt()); });
+    connect(m_staffBox, &QComboBox::activated, this,
+        [this](int i) { chooseStaff(m_staffBox->itemText(i)); });
 
-    m_customerStaff = kpiStaffGrid({QStringLiteral("Nhân viên"), QStringLiteral("C1\n(≥1 đơn hoàn thành)"),
-                                    QStringLiteral("C2\n(≥3 đơn hoàn thành)"), QStringLiteral("D1\n(Kênh tiếp cận)"),
-                                    QStringLiteral("D2\n(Thông tin đầy đủ)"), QStringLiteral("Tổng"),
-                                    QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn")},
-        {150, 80, 80, 80, 80, 80, 120, 120}, this, true);
+    m_customerStaff = kpiStaffGrid(
+        { QStringLiteral("Nhân viên"), QStringLiteral("C1\n(≥1 đơn hoàn thành)"),
+            QStringLiteral("C2\n(≥3 đơn hoàn thành)"), QStringLiteral("D1\n(Kênh tiếp cận)"),
+            QStringLiteral("D2\n(Thông tin đầy đủ)"), QStringLiteral("Tổng"),
+            QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn") },
+        { 150, 80, 80, 80, 80, 80, 120, 120 }, this, true);
     m_customerStaff->setObjectName(QStringLiteral("customerStaffTable"));
-    m_customerDetails = kpiStaffGrid({QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
-                                      QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
-                                      QStringLiteral("Đơn hàng cuối"), QStringLiteral("Nhân viên"),
-                                      QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("D1"),
-                                      QStringLiteral("D2")},
-        {180, 100, 110, 120, 120, 110, 110, 50, 50, 50, 50}, this);
+    m_customerDetails = kpiStaffGrid(
+        { QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
+            QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
+            QStringLiteral("Đơn hàng cuối"), QStringLiteral("Nhân viên"), QStringLiteral("C1"),
+            QStringLiteral("C2"), QStringLiteral("D1"), QStringLiteral("D2") },
+        { 180, 100, 110, 120, 120, 110, 110, 50, 50, 50, 50 }, this);
     m_customerDetails->setObjectName(QStringLiteral("customerDetailTable"));
     m_customerDetails->setWordWrap(true);
     m_customerDetails->setTextElideMode(Qt::ElideRight);
-    m_transactionStaff = kpiStaffGrid({QStringLiteral("Nhân viên"), QStringLiteral("L1\n(Kênh tiếp cận)"),
-                                       QStringLiteral("L2\n(Thông tin đầy đủ)"),
-                                       QStringLiteral("L3\n(Báo giá lần đầu trong kỳ)"),
-                                       QStringLiteral("L4\n(Giao >40 ngày)"), QStringLiteral("L5\n(Giao ≤40 ngày)"),
-                                       QStringLiteral("Tổng")},
-        {150, 80, 80, 100, 80, 80, 80}, this, true);
+    m_transactionStaff = kpiStaffGrid(
+        { QStringLiteral("Nhân viên"), QStringLiteral("L1\n(Kênh tiếp cận)"),
+            QStringLiteral("L2\n(Thông tin đầy đủ)"),
+            QStringLiteral("L3\n(Báo giá lần đầu trong kỳ)"), QStringLiteral("L4\n(Giao >40 ngày)"),
+            QStringLiteral("L5\n(Giao ≤40 ngày)"), QStringLiteral("Tổng") },
+        { 150, 80, 80, 100, 80, 80, 80 }, this, true);
     m_transactionStaff->setObjectName(QStringLiteral("transactionStaffTable"));
-    m_transactionDetails = kpiStaffGrid({QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
-                                         QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
-                                         QStringLiteral("Số ngày chênh lệch"), QStringLiteral("Nhân viên"),
-                                         QStringLiteral("Trạng thái"), QStringLiteral("L3"), QStringLiteral("L4"),
-                                         QStringLiteral("L5")},
-        {110, 160, 110, 120, 120, 110, 110, 50, 50, 50}, this);
+    m_transactionDetails
+        = kpiStaffGrid({ QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
+                           QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
+                           QStringLiteral("Số ngày chênh lệch"), QStringLiteral("Nhân viên"),
+                           QStringLiteral("Trạng thái"), QStringLiteral("L3"), QStringLiteral("L4"),
+                           QStringLiteral("L5") },
+            { 110, 160, 110, 120, 120, 110, 110, 50, 50, 50 }, this);
     m_transactionDetails->setObjectName(QStringLiteral("transactionDetailTable"));
 
     m_pages = new QStackedWidget(this);
-    m_customerPage = kpiTabPage(kpiTableCard(QStringLiteral("Bảng điểm KPI Khách hàng theo Nhân viên"), m_customerStaff, this),
-        kpiTableCard(QStringLiteral("Chi tiết Khách hàng"), m_customerDetails, this), m_pages);
-    m_transactionPage = kpiTabPage(kpiTableCard(QStringLiteral("Bảng điểm KPI Giao dịch theo Nhân viên"), m_transactionStaff, this),
+    m_customerPage
+        = kpiTabPage(kpiTableCard(QStringLiteral("Bảng điểm KPI Khách hàng theo Nhân viên"),
+                         m_customerStaff, this),
+            kpiTableCard(QStringLiteral("Chi tiết Khách hàng"), m_customerDetails, this), m_pages);
+    m_transactionPage = kpiTabPage(
+        kpiTableCard(
+            QStringLiteral("Bảng điểm KPI Giao dịch theo Nhân viên"), m_transactionStaff, this),
         kpiTableCard(QStringLiteral("Chi tiết Giao dịch"), m_transactionDetails, this), m_pages);
     m_pages->addWidget(m_customerPage);
     m_pages->addWidget(m_transactionPage);
@@ -302,8 +314,8 @@ QWidget *HSXuHuongKPIScreen::currentPage() const
 
 void HSXuHuongKPIScreen::calculateDateRange()
 {
-    tr::calculateKpiDateRange(m_state.selectedPeriodType, m_state.selectedMonth, m_state.selectedQuarter,
-        m_state.selectedYear, m_state.range);
+    tr::calculateKpiDateRange(m_state.selectedPeriodType, m_state.selectedMonth,
+        m_state.selectedQuarter, m_state.selectedYear, m_state.range);
 }
 
 void HSXuHuongKPIScreen::reload()
@@ -357,13 +369,14 @@ QCoro::Task<> HSXuHuongKPIScreen::loadStaffList()
         const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
         if (!self)
             co_return;
-        QStringList options {QString::fromUtf8(tr::KpiAllStaff)};
+        QStringList options { QString::fromUtf8(tr::KpiAllStaff) };
         options << tr::kpiStaffNames(orders, customers);
         m_state.staffOptions = options;
         m_state.selectedStaff = QString::fromUtf8(tr::KpiAllStaff);
         redraw();
     } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote() << "Error loading staff list: " + QString::fromUtf8(e.what());
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading staff list: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -379,7 +392,8 @@ QCoro::Task<> HSXuHuongKPIScreen::loadKPIData()
         if (self)
             co_await loadTransactionKPI(generation);
     } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote() << "Error loading KPI data: " + QString::fromUtf8(e.what());
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading KPI data: " + QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
@@ -399,15 +413,17 @@ QCoro::Task<> HSXuHuongKPIScreen::loadCustomerKPI(quint64 generation)
         const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
         if (!self)
             co_return;
-        const QList<vx::data::KhachHangContactModel> contacts = co_await db.getAllKhachHangContact();
+        const QList<vx::data::KhachHangContactModel> contacts
+            = co_await db.getAllKhachHangContact();
         if (!self || generation != m_generation)
             co_return;
-        tr::CustomerKpis kpis =
-            tr::computeCustomerKpis(customers, contacts, orders, m_state.range, m_state.selectedStaff);
+        tr::CustomerKpis kpis = tr::computeCustomerKpis(
+            customers, contacts, orders, m_state.range, m_state.selectedStaff);
         m_state.staffCustomerKPIs = std::move(kpis.staff);
         m_state.customerDetails = std::move(kpis.details);
     } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote() << "Error loading customer KPI: " + QString::fromUtf8(e.what());
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading customer KPI: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -419,18 +435,20 @@ QCoro::Task<> HSXuHuongKPIScreen::loadTransactionKPI(quint64 generation)
         const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
         if (!self)
             co_return;
-        const QList<vx::data::KhachHangContactModel> contacts = co_await db.getAllKhachHangContact();
+        const QList<vx::data::KhachHangContactModel> contacts
+            = co_await db.getAllKhachHangContact();
         if (!self)
             co_return;
         const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
         if (!self || generation != m_generation)
             co_return;
-        tr::TransactionKpis kpis =
-            tr::computeTransactionKpis(customers, contacts, orders, m_state.range, m_state.selectedStaff);
+        tr::TransactionKpis kpis = tr::computeTransactionKpis(
+            customers, contacts, orders, m_state.range, m_state.selectedStaff);
         m_state.staffTransactionKPIs = std::move(kpis.staff);
         m_state.transactionDetails = std::move(kpis.details);
     } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote() << "Error loading transaction KPI: " + QString::fromUtf8(e.what());
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading transaction KPI: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -456,7 +474,8 @@ void HSXuHuongKPIScreen::fillControls()
     const bool year = m_state.selectedPeriodType == u"Năm";
     m_slotTitle->setText(quarter ? QStringLiteral("Quý") : QStringLiteral("Tháng"));
     for (int v = 1; v <= (quarter ? 4 : 12); ++v)
-        m_slotBox->addItem((quarter ? QStringLiteral("Quý %1") : QStringLiteral("Tháng %1")).arg(v), v);
+        m_slotBox->addItem(
+            (quarter ? QStringLiteral("Quý %1") : QStringLiteral("Tháng %1")).arg(v), v);
     m_slotBox->setCurrentIndex((quarter ? m_state.selectedQuarter : m_state.selectedMonth) - 1);
     m_slotBox->setVisible(!year);
     m_slotTitle->setVisible(!year);
@@ -469,21 +488,22 @@ void HSXuHuongKPIScreen::fillControls()
 
     m_staffBox->clear();
     m_staffBox->addItems(m_state.staffOptions);
-    m_staffBox->setCurrentIndex(m_state.selectedStaff ? int(m_state.staffOptions.indexOf(*m_state.selectedStaff)) : -1);
+    m_staffBox->setCurrentIndex(
+        m_state.selectedStaff ? int(m_state.staffOptions.indexOf(*m_state.selectedStaff)) : -1);
 }
 
 void HSXuHuongKPIScreen::fillTables()
 {
-    const QColor blue(0x21, 0x96, 0xF3), orange(0xFF, 0x98, 0x00), green(0x4C, 0xAF, 0x50), grey(0x9E, 0x9E, 0x9E),
-        red(0xF4, 0x43, 0x36);
+    const QColor blue(0x21, 0x96, 0xF3), orange(0xFF, 0x98, 0x00), green(0x4C, 0xAF, 0x50),
+        grey(0x9E, 0x9E, 0x9E), red(0xF4, 0x43, 0x36);
 
     QTableWidget *t = m_customerStaff;
     kpiHeaderRow(t, int(m_state.staffCustomerKPIs.size()));
     for (int r = 1; r < t->rowCount(); ++r) {
         const tr::StaffCustomerKPI &k = m_state.staffCustomerKPIs[r - 1];
-        const QStringList cells {k.staffName, QString::number(k.c1), QString::number(k.c2), QString::number(k.d1),
-            QString::number(k.d2), QString::number(k.total()), tr::kpiCurrency(k.revenueBeforeTax),
-            tr::kpiCurrency(k.invoiceRevenue)};
+        const QStringList cells { k.staffName, QString::number(k.c1), QString::number(k.c2),
+            QString::number(k.d1), QString::number(k.d2), QString::number(k.total()),
+            tr::kpiCurrency(k.revenueBeforeTax), tr::kpiCurrency(k.invoiceRevenue) };
         for (int c = 0; c < cells.size(); ++c)
             t->setItem(r, c, kpiCell(cells[c]));
     }
@@ -493,15 +513,16 @@ void HSXuHuongKPIScreen::fillTables()
     t->setRowCount(int(m_state.customerDetails.size()));
     for (int r = 0; r < t->rowCount(); ++r) {
         const tr::CustomerDetail &d = m_state.customerDetails[r];
-        const QStringList cells {d.customerName, d.customerType, d.phone, d.channel,
-            QString::number(d.completedOrders), kpiDayText(d.lastOrderDate, QString()), d.staffName};
+        const QStringList cells { d.customerName, d.customerType, d.phone, d.channel,
+            QString::number(d.completedOrders), kpiDayText(d.lastOrderDate, QString()),
+            d.staffName };
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem *item = kpiCell(cells[c]);
             if (c == 0)
                 item->setToolTip(cells[c]);
             t->setItem(r, c, item);
         }
-        const bool marks[] = {d.isC1, d.isC2, d.isD1, d.isD2};
+        const bool marks[] = { d.isC1, d.isC2, d.isD1, d.isD2 };
         for (int m = 0; m < 4; ++m)
             t->setItem(r, 7 + m, kpiMark(marks[m], green, red));
     }
@@ -512,8 +533,9 @@ void HSXuHuongKPIScreen::fillTables()
     kpiHeaderRow(t, int(m_state.staffTransactionKPIs.size()));
     for (int r = 1; r < t->rowCount(); ++r) {
         const tr::StaffTransactionKPI &k = m_state.staffTransactionKPIs[r - 1];
-        const QStringList cells {k.staffName, QString::number(k.l1), QString::number(k.l2), QString::number(k.l3),
-            QString::number(k.l4), QString::number(k.l5), QString::number(k.total())};
+        const QStringList cells { k.staffName, QString::number(k.l1), QString::number(k.l2),
+            QString::number(k.l3), QString::number(k.l4), QString::number(k.l5),
+            QString::number(k.total()) };
         for (int c = 0; c < cells.size(); ++c)
             t->setItem(r, c, kpiCell(cells[c]));
     }
@@ -523,10 +545,12 @@ void HSXuHuongKPIScreen::fillTables()
     t->setRowCount(int(m_state.transactionDetails.size()));
     for (int r = 0; r < t->rowCount(); ++r) {
         const tr::TransactionDetail &d = m_state.transactionDetails[r];
-        const QStringList cells {d.orderNumber, d.customerName, d.orderDate.toString(QStringLiteral("dd/MM/yyyy")),
+        const QStringList cells { d.orderNumber, d.customerName,
+            d.orderDate.toString(QStringLiteral("dd/MM/yyyy")),
             kpiDayText(d.deliveryDate, QStringLiteral("N/A")),
-            d.daysDiff ? QString::number(*d.daysDiff) + QStringLiteral(" ngày") : QStringLiteral("N/A"), d.staffName,
-            d.status};
+            d.daysDiff ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
+                       : QStringLiteral("N/A"),
+            d.staffName, d.status };
         for (int c = 0; c < cells.size(); ++c)
             t->setItem(r, c, kpiCell(cells[c]));
         t->setItem(r, 7, kpiMark(d.isL3, blue, grey));

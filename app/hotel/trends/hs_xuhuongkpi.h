@@ -26,7 +26,7 @@ struct KpiScreenState {
     int selectedYear = 2000;
     KpiRange range;
     std::optional<QString> selectedStaff;
-    QStringList staffOptions {QString::fromUtf8(KpiAllStaff)};
+    QStringList staffOptions { QString::fromUtf8(KpiAllStaff) };
     QList<StaffCustomerKPI> staffCustomerKPIs;
     QList<CustomerDetail> customerDetails;
     QList<StaffTransactionKPI> staffTransactionKPIs;

@@ -27,7 +27,8 @@ qint64 khoWholeDays(const QDateTime &from, const QDateTime &to)
     return (to.toMSecsSinceEpoch() - from.toMSecsSinceEpoch()) / KhoDayMs; // cut toward zero
 }
 
-template <class T> void khoFirstOnly(QHash<QString, const T *> &index, const QString &key, const T *row)
+template <class T>
+void khoFirstOnly(QHash<QString, const T *> &index, const QString &key, const T *row)
 {
     if (!index.contains(key))
         index.insert(key, row);
@@ -72,10 +73,13 @@ std::optional<QDate> khoDate(const QString &text)
 QDate khoExpiryDate(const QDate &received, int months)
 {
     // Not QDate::addMonths, which clamps 31 January + 1 month to the end of February.
-    return QDate(received.year(), 1, 1).addMonths(received.month() - 1 + months).addDays(received.day() - 1);
+    return QDate(received.year(), 1, 1)
+        .addMonths(received.month() - 1 + months)
+        .addDays(received.day() - 1);
 }
 
-KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, const QDateTime &now)
+KhoFigures processWarehouseData(
+    const KhoInputs &in, const KhoFilters &filters, const QDateTime &now)
 {
     KhoFigures out;
 
@@ -122,7 +126,8 @@ KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, 
             continue;
         const auto d = khoDate(*t.ngay);
         if (!d) {
-            qCWarning(lcKho).noquote() << "Error parsing GiaoDichKho date " + *t.ngay + ": invalid date";
+            qCWarning(lcKho).noquote()
+                << "Error parsing GiaoDichKho date " + *t.ngay + ": invalid date";
             continue;
         }
         if (*d < firstDay || *d > lastDay)
@@ -157,11 +162,13 @@ KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, 
         const DSHangModel *p = productById.value(khoIdKey(b.maHangID), nullptr);
         view.productName = !p ? QStringLiteral("N/A")
             : p->tenSanPham   ? *p->tenSanPham
-                              : QStringLiteral("N/A (") + b.maHangID.value_or(QStringLiteral("null")) + QLatin1Char(')');
+                            : QStringLiteral("N/A (") + b.maHangID.value_or(QStringLiteral("null"))
+                + QLatin1Char(')');
         const KhoModel *k = khoById.value(khoIdKey(b.khoHangID), nullptr);
         view.khoName = !k ? QStringLiteral("N/A")
             : k->tenKho   ? *k->tenKho
-                          : QStringLiteral("N/A (") + b.khoHangID.value_or(QStringLiteral("null")) + QLatin1Char(')');
+                          : QStringLiteral("N/A (") + b.khoHangID.value_or(QStringLiteral("null"))
+                + QLatin1Char(')');
         const double quantity = b.soLuongHienTai.value_or(0.0);
 
         if (b.hanSuDung && *b.hanSuDung > 0 && b.ngayNhap && quantity > 0) {
@@ -175,8 +182,8 @@ KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, 
                     out.expiringBatches.append(e);
                 }
             } else {
-                qCWarning(lcKho).noquote() << "Error parsing expiry for LoHang " + b.loHangID.value_or(QString())
-                        + ": invalid date " + *b.ngayNhap;
+                qCWarning(lcKho).noquote() << "Error parsing expiry for LoHang "
+                        + b.loHangID.value_or(QString()) + ": invalid date " + *b.ngayNhap;
             }
         }
 
@@ -210,7 +217,9 @@ KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, 
         return QDate(1970, 1, 1);
     };
     std::stable_sort(out.slowMovingBatches.begin(), out.slowMovingBatches.end(),
-        [&](const BatchDataView &a, const BatchDataView &b) { return idleSince(a) < idleSince(b); });
+        [&](const BatchDataView &a, const BatchDataView &b) {
+            return idleSince(a) < idleSince(b);
+        });
     return out;
 }
 
@@ -220,7 +229,8 @@ QString khoQuantity(std::optional<double> value)
         return QStringLiteral("0");
     const double v = *value;
     if (!std::isfinite(v))
-        return std::isnan(v) ? QStringLiteral("NaN") : (v > 0 ? QStringLiteral("∞") : QStringLiteral("-∞"));
+        return std::isnan(v) ? QStringLiteral("NaN")
+                             : (v > 0 ? QStringLiteral("∞") : QStringLiteral("-∞"));
     const qint64 hundredths = std::llround(std::abs(v) * 100.0);
     const qint64 whole = hundredths / 100;
     const qint64 fraction = hundredths % 100;
@@ -273,7 +283,7 @@ KhoChartModel khoChartModel(const QMap<int, DailyInOut> &daily)
         m.days << it.key();
         m.inValues << it.value().inQuantity;
         m.outValues << it.value().outQuantity;
-        top = std::max({top, it.value().inQuantity, it.value().outQuantity});
+        top = std::max({ top, it.value().inQuantity, it.value().outQuantity });
     }
     m.maxY = double(std::llround(top * 1.2)); // halves away from zero
     if (m.maxY < 10)
@@ -283,7 +293,7 @@ KhoChartModel khoChartModel(const QMap<int, DailyInOut> &daily)
     for (int i = 0; i <= 5; ++i) {
         const double v = i == 5 ? m.maxY : m.gridStep * i;
         const bool labelled = v == 0 || v == m.maxY || std::fmod(v, step) == 0;
-        m.leftLabels.append({v, labelled ? khoQuantity(v) : QString()});
+        m.leftLabels.append({ v, labelled ? khoQuantity(v) : QString() });
     }
     const bool sparse = m.days.size() > 15;
     for (qsizetype i = 0; i < m.days.size(); ++i) {

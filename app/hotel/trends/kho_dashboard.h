@@ -75,7 +75,8 @@ QDate khoExpiryDate(const QDate &received, int months);
 
 // The whole processing on lists in memory. Batches are found by id and
 // issues by batch through indexes built once per call.
-KhoFigures processWarehouseData(const KhoInputs &in, const KhoFilters &filters, const QDateTime &now);
+KhoFigures processWarehouseData(
+    const KhoInputs &in, const KhoFilters &filters, const QDateTime &now);
 
 // "#,##0.##" in vi_VN: 1234567.891 → "1.234.567,89", 3 → "3"; none → "0".
 QString khoQuantity(std::optional<double> value);

@@ -51,8 +51,8 @@ KpiProfile kpiProfileOf(const KhachHangModel &c, const QSet<QString> &contactOwn
 {
     KpiProfile p;
     p.channel = kpiFilledTrimmed(c.kenhTiepCan);
-    p.complete = p.channel && kpiFilledTrimmed(c.tenDuAn) && kpiFilledTrimmed(c.soDienThoai) && kpiFilledTrimmed(c.phanLoai)
-        && c.uid && contactOwners.contains(*c.uid);
+    p.complete = p.channel && kpiFilledTrimmed(c.tenDuAn) && kpiFilledTrimmed(c.soDienThoai)
+        && kpiFilledTrimmed(c.phanLoai) && c.uid && contactOwners.contains(*c.uid);
     return p;
 }
 
@@ -66,7 +66,8 @@ QSet<QString> kpiContactOwners(const QList<KhachHangContactModel> &contacts)
     return out;
 }
 
-QList<KhachHangModel> kpiCustomersUpToEnd(const QList<KhachHangModel> &customers, const KpiRange &range)
+QList<KhachHangModel> kpiCustomersUpToEnd(
+    const QList<KhachHangModel> &customers, const KpiRange &range)
 {
     QList<KhachHangModel> out;
     for (const KhachHangModel &c : customers)
@@ -122,8 +123,8 @@ void calculateKpiDateRange(const QString &type, int month, int quarter, int year
 QString kpiRangeText(const KpiRange &range)
 {
     const QString pattern = QStringLiteral("dd/MM/yyyy");
-    return QStringLiteral("Khoảng thời gian: ") + range.startDate.toString(pattern) + QStringLiteral(" - ")
-        + range.endDate.toString(pattern);
+    return QStringLiteral("Khoảng thời gian: ") + range.startDate.toString(pattern)
+        + QStringLiteral(" - ") + range.endDate.toString(pattern);
 }
 
 QList<int> kpiYearOptions(int currentYear)
@@ -178,8 +179,8 @@ QString kpiCurrency(double value)
 }
 
 TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers,
-    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders, const KpiRange &range,
-    const std::optional<QString> &selectedStaff)
+    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
+    const KpiRange &range, const std::optional<QString> &selectedStaff)
 {
     const QList<KhachHangModel> customers = kpiCustomersUpToEnd(allCustomers, range);
     const QSet<QString> contactOwners = kpiContactOwners(contacts);
@@ -227,7 +228,7 @@ TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers
     for (const auto &[name, quotes] : groups) {
         QList<std::pair<std::optional<qint64>, const DonHangModel *>> dated;
         for (const DonHangModel *o : quotes)
-            dated.append({kpiInstant(*o->ngay), o});
+            dated.append({ kpiInstant(*o->ngay), o });
         // A date that does not read compares equal to every other.
         std::stable_sort(dated.begin(), dated.end(),
             [](const auto &a, const auto &b) { return a.first && b.first && *a.first < *b.first; });
@@ -248,19 +249,21 @@ TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers
         d.staffName = *first->nguoiTao;
         d.status = first->trangThai.value_or(QString());
         d.isL3 = true;
-        details[QStringLiteral("L3_") + first->soPhieu.value_or(QStringLiteral("null")) + QLatin1Char('_')
-            + *first->ngay] = d;
+        details[QStringLiteral("L3_") + first->soPhieu.value_or(QStringLiteral("null"))
+            + QLatin1Char('_') + *first->ngay]
+            = d;
     }
 
     // Delivery lead of the period's quotations.
     for (const DonHangModel *o : periodOrders) {
-        if (o->trangThai != KpiQuotation || !kpiFilled(o->nguoiTao) || !kpiFilled(o->ngayYeuCauGiao))
+        if (o->trangThai != KpiQuotation || !kpiFilled(o->nguoiTao)
+            || !kpiFilled(o->ngayYeuCauGiao))
             continue;
         const auto ordered = kpiInstant(*o->ngay);
         const auto delivery = kpiInstant(*o->ngayYeuCauGiao);
         if (!ordered || !delivery) {
-            qCWarning(lcKpi).noquote() << "Error parsing dates for order " + o->soPhieu.value_or(QString())
-                    + ": invalid date";
+            qCWarning(lcKpi).noquote() << "Error parsing dates for order "
+                    + o->soPhieu.value_or(QString()) + ": invalid date";
             continue;
         }
         // Whole 24-hour days, cut toward zero.
@@ -284,19 +287,25 @@ TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers
     out.staff = book.take();
     out.details = details.values();
     if (kpiHasStaffFilter(selectedStaff)) {
-        out.staff.removeIf([&](const StaffTransactionKPI &k) { return k.staffName != *selectedStaff; });
-        out.details.removeIf([&](const TransactionDetail &d) { return d.staffName != *selectedStaff; });
+        out.staff.removeIf(
+            [&](const StaffTransactionKPI &k) { return k.staffName != *selectedStaff; });
+        out.details.removeIf(
+            [&](const TransactionDetail &d) { return d.staffName != *selectedStaff; });
     }
     std::stable_sort(out.staff.begin(), out.staff.end(),
-        [](const StaffTransactionKPI &a, const StaffTransactionKPI &b) { return a.total() > b.total(); });
+        [](const StaffTransactionKPI &a, const StaffTransactionKPI &b) {
+            return a.total() > b.total();
+        });
     std::stable_sort(out.details.begin(), out.details.end(),
-        [](const TransactionDetail &a, const TransactionDetail &b) { return a.orderDate > b.orderDate; });
+        [](const TransactionDetail &a, const TransactionDetail &b) {
+            return a.orderDate > b.orderDate;
+        });
     return out;
 }
 
 CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
-    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders, const KpiRange &range,
-    const std::optional<QString> &selectedStaff)
+    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
+    const KpiRange &range, const std::optional<QString> &selectedStaff)
 {
     const QList<KhachHangModel> customers = kpiCustomersUpToEnd(allCustomers, range);
 
@@ -315,7 +324,7 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
             continue;
         }
         if (beforeKpiPeriodEnd(*t, range))
-            done.append({&o, *t});
+            done.append({ &o, *t });
     }
     const QSet<QString> contactOwners = kpiContactOwners(contacts);
 
@@ -328,7 +337,7 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
     // Revenue of the period. Every such order is among the completed ones
     // read above, so a parse failure was reported there already.
     for (const Done &d : done) {
-        if (!kpiFilled(d.order->nguoiTao) || !inKpiPeriod(d.at, {range.startDate, range.endDate}))
+        if (!kpiFilled(d.order->nguoiTao) || !inKpiPeriod(d.at, { range.startDate, range.endDate }))
             continue;
         if (StaffCustomerKPI *k = book.find(*d.order->nguoiTao)) {
             if (d.order->tongTien)
@@ -397,13 +406,17 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
     out.staff = book.take();
     out.details = rows.values();
     if (kpiHasStaffFilter(selectedStaff)) {
-        out.staff.removeIf([&](const StaffCustomerKPI &k) { return k.staffName != *selectedStaff; });
-        out.details.removeIf([&](const CustomerDetail &d) { return d.staffName != *selectedStaff; });
+        out.staff.removeIf(
+            [&](const StaffCustomerKPI &k) { return k.staffName != *selectedStaff; });
+        out.details.removeIf(
+            [&](const CustomerDetail &d) { return d.staffName != *selectedStaff; });
     }
     std::stable_sort(out.staff.begin(), out.staff.end(),
         [](const StaffCustomerKPI &a, const StaffCustomerKPI &b) { return a.total() > b.total(); });
     std::stable_sort(out.details.begin(), out.details.end(),
-        [](const CustomerDetail &a, const CustomerDetail &b) { return a.completedOrders > b.completedOrders; });
+        [](const CustomerDetail &a, const CustomerDetail &b) {
+            return a.completedOrders > b.completedOrders;
+        });
     return out;
 }
 

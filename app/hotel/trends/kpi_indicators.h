@@ -45,7 +45,8 @@ bool inKpiPeriod(qint64 t, const KpiRange &range);
 bool beforeKpiPeriodEnd(qint64 t, const KpiRange &range);
 
 // Distinct non-empty creators and owners, sorted by character codes.
-QStringList kpiStaffNames(const QList<DonHangModel> &orders, const QList<KhachHangModel> &customers);
+QStringList kpiStaffNames(
+    const QList<DonHangModel> &orders, const QList<KhachHangModel> &customers);
 
 // "#,###" in vi_VN: dots between thousands, whole number; 0 gives "0".
 QString kpiCurrency(double value);
@@ -99,10 +100,10 @@ struct CustomerKpis {
 
 // `selectedStaff` absent or "Tất cả" keeps every staff member.
 TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &customers,
-    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders, const KpiRange &range,
-    const std::optional<QString> &selectedStaff);
+    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
+    const KpiRange &range, const std::optional<QString> &selectedStaff);
 CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &customers,
-    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders, const KpiRange &range,
-    const std::optional<QString> &selectedStaff);
+    const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
+    const KpiRange &range, const std::optional<QString> &selectedStaff);
 
 } // namespace vx::hotel::trends

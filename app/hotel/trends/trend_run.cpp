@@ -134,14 +134,17 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
     for (const QVariantMap &s : stockRows) {
         const QString id = runIdText(s, "maHangID");
         if (overall) {
-            stockById[id] += TrendEngine::_getDoubleValue(s.value(QStringLiteral("soLuongHienTai")));
+            stockById[id]
+                += TrendEngine::_getDoubleValue(s.value(QStringLiteral("soLuongHienTai")));
         } else if (!stockById.contains(id) && runText(s, "khoHangID") == branch) {
-            stockById.insert(id, TrendEngine::_getDoubleValue(s.value(QStringLiteral("soLuongHienTai"))));
+            stockById.insert(
+                id, TrendEngine::_getDoubleValue(s.value(QStringLiteral("soLuongHienTai"))));
         }
     }
 
     const QDateTime missingTime(QDate(2000, 1, 1), QTime(0, 0));
-    const QVariantMap unknownProduct {{QStringLiteral("TenSanPham"), QStringLiteral("Sản phẩm không xác định")}};
+    const QVariantMap unknownProduct { { QStringLiteral("TenSanPham"),
+        QStringLiteral("Sản phẩm không xác định") } };
 
     QList<ProductTrendResult> out;
     out.reserve(groups.size());
@@ -155,9 +158,10 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
             QList<std::pair<qint64, double>> dated;
             dated.reserve(groups[g].size());
             for (const QVariantMap *line : groups[g]) {
-                const auto at = TrendEngine::_parseLineTime(line->value(QStringLiteral("updateTime")));
-                dated.append({(at ? *at : missingTime).toMSecsSinceEpoch(),
-                    TrendEngine::_getDoubleValue(line->value(QStringLiteral("soLuongYeuCau")))});
+                const auto at
+                    = TrendEngine::_parseLineTime(line->value(QStringLiteral("updateTime")));
+                dated.append({ (at ? *at : missingTime).toMSecsSinceEpoch(),
+                    TrendEngine::_getDoubleValue(line->value(QStringLiteral("soLuongYeuCau"))) });
             }
             std::stable_sort(dated.begin(), dated.end(),
                 [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -170,8 +174,8 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
             }
             const double mean = sum / double(history.size());
 
-            const ForecastResult forecast =
-                TrendEngine::_applyForecastMethod(history, settings.method, settings.horizon);
+            const ForecastResult forecast
+                = TrendEngine::_applyForecastMethod(history, settings.method, settings.horizon);
             const double score = engine._calculateTrendScore(history, forecast.forecast);
             const std::optional<QString> name = runText(product, "TenSanPham");
 
@@ -187,12 +191,13 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
             r.currentStock = stock;
             r.trendScore = score;
             r.trend = trendLabel(score);
-            r.forecastAccuracy =
-                TrendEngine::_calculateForecastAccuracy(history, settings.method, settings.horizon);
+            r.forecastAccuracy = TrendEngine::_calculateForecastAccuracy(
+                history, settings.method, settings.horizon);
             r.recommendation = TrendEngine::_generateRecommendation(
-                name.value_or(QStringLiteral("sản phẩm này")), mean, forecast.nextValue, stock, score);
-            r.recommendationDetails =
-                engine._generateDetailedRecommendations(history, mean, forecast.nextValue, stock, score);
+                name.value_or(QStringLiteral("sản phẩm này")), mean, forecast.nextValue, stock,
+                score);
+            r.recommendationDetails = engine._generateDetailedRecommendations(
+                history, mean, forecast.nextValue, stock, score);
             r.historyData = history;
             r.forecastData = forecast.forecast;
             r.upperBound = forecast.upperBound;
@@ -200,7 +205,8 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
             r.influenceFactors = engine._generateInfluenceFactors(product, history);
             out.append(std::move(r));
         } catch (const std::exception &e) {
-            qCWarning(lcTrendRun).noquote() << "Error analyzing product " + id + ": " + QString::fromUtf8(e.what());
+            qCWarning(lcTrendRun).noquote()
+                << "Error analyzing product " + id + ": " + QString::fromUtf8(e.what());
         }
     }
 
@@ -211,8 +217,8 @@ QList<ProductTrendResult> analyzeTrends(const TrendEngine &engine, const QList<Q
 }
 
 TrendRunLists computeTrendRun(const TrendEngine &engine, const QStringList &branches,
-    const QList<QVariantMap> &lines, const QList<QVariantMap> &products, const QList<QVariantMap> &stockRows,
-    const TrendSettings &settings)
+    const QList<QVariantMap> &lines, const QList<QVariantMap> &products,
+    const QList<QVariantMap> &stockRows, const TrendSettings &settings)
 {
     // The lines of each branch, in table order, gathered in one pass.
     QHash<QString, QList<QVariantMap>> byBranch;
@@ -223,11 +229,11 @@ TrendRunLists computeTrendRun(const TrendEngine &engine, const QStringList &bran
     out.branchOptions << QString::fromUtf8(AllBranchesChoice);
     for (const QString &branch : branches) {
         out.branchOptions << branch;
-        out.branchResults.insert(
-            branch, analyzeTrends(engine, byBranch.value(branch), products, stockRows, branch, settings));
+        out.branchResults.insert(branch,
+            analyzeTrends(engine, byBranch.value(branch), products, stockRows, branch, settings));
     }
-    out.overallResults =
-        analyzeTrends(engine, lines, products, stockRows, QString::fromLatin1(AllBranchesKey), settings);
+    out.overallResults = analyzeTrends(
+        engine, lines, products, stockRows, QString::fromLatin1(AllBranchesKey), settings);
     return out;
 }
 
@@ -236,15 +242,13 @@ TrendRunLists computeTrendRun(const TrendEngine &engine, const QStringList &bran
 TrendChip trendChip(std::optional<double> score)
 {
     if (!score)
-        return {QStringLiteral("Chưa xác định"), QColor(0x9E, 0x9E, 0x9E)};
+        return { QStringLiteral("Chưa xác định"), QColor(0x9E, 0x9E, 0x9E) };
     static const QColor colours[] = {
         QColor(0x4C, 0xAF, 0x50), // strong rise: green
         QColor(0x8B, 0xC3, 0x4A), // slight rise: light green
-        TrendBlue,
-        TrendOrange,
-        QColor(0xF4, 0x43, 0x36), // strong fall: red
+        TrendBlue, TrendOrange, QColor(0xF4, 0x43, 0x36), // strong fall: red
     };
-    return {trendLabel(*score), colours[int(trendBand(*score))]};
+    return { trendLabel(*score), colours[int(trendBand(*score))] };
 }
 
 QString quantityText(std::optional<double> value)
@@ -287,8 +291,8 @@ void runFitRange(TrendChartModel &m)
         m.xMax += 1;
 }
 
-TrendSeriesModel runSeries(const QString &name, const QColor &colour, const QList<double> &values,
-    qsizetype offset)
+TrendSeriesModel runSeries(
+    const QString &name, const QColor &colour, const QList<double> &values, qsizetype offset)
 {
     TrendSeriesModel s;
     s.name = name;
@@ -316,7 +320,8 @@ TrendChartModel miniChartModel(const ProductTrendResult &record, bool intervals)
     if (record.historyData)
         m.series.append(runSeries(QStringLiteral("history"), TrendBlue, *record.historyData, 0));
     if (record.forecastData) {
-        TrendSeriesModel f = runSeries(QStringLiteral("forecast"), TrendOrange, *record.forecastData, n);
+        TrendSeriesModel f
+            = runSeries(QStringLiteral("forecast"), TrendOrange, *record.forecastData, n);
         f.dashed = true;
         m.series.append(f);
     }
@@ -364,7 +369,8 @@ TrendChartModel futureForecastModel(TrendRandom &random, const QDate &today)
     };
     for (int x = 0; x <= 35; x += 6) {
         const bool ahead = x >= 24;
-        m.bottomLabels.insert(x, {dateText(x), ahead ? TrendOrange : QColor(0x75, 0x75, 0x75), ahead});
+        m.bottomLabels.insert(
+            x, { dateText(x), ahead ? TrendOrange : QColor(0x75, 0x75, 0x75), ahead });
     }
     for (const TrendSeriesModel &s : m.series) {
         QStringList tips;

@@ -74,8 +74,8 @@ struct TrendRunLists {
     QList<ProductTrendResult> overallResults;
 };
 TrendRunLists computeTrendRun(const TrendEngine &engine, const QStringList &branches,
-    const QList<QVariantMap> &lines, const QList<QVariantMap> &products, const QList<QVariantMap> &stockRows,
-    const TrendSettings &settings);
+    const QList<QVariantMap> &lines, const QList<QVariantMap> &products,
+    const QList<QVariantMap> &stockRows, const TrendSettings &settings);
 
 // ---------------------------------------------------------------- views
 
@@ -116,8 +116,8 @@ struct TrendChartModel {
     QList<QStringList> tips;
 };
 
-inline const QColor TrendBlue {0x21, 0x96, 0xF3};
-inline const QColor TrendOrange {0xFF, 0x98, 0x00};
+inline const QColor TrendBlue { 0x21, 0x96, 0xF3 };
+inline const QColor TrendOrange { 0xFF, 0x98, 0x00 };
 
 // A card's chart: history at 0 … n−1, the forecast from n, and the band
 // lines when `intervals` is on; a list the record lacks has no line.

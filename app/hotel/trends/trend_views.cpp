@@ -22,7 +22,7 @@ namespace vx::hotel::trends {
 
 namespace {
 
-std::atomic<bool> g_trendChartAnimations {true};
+std::atomic<bool> g_trendChartAnimations { true };
 
 QColor viewTint(QColor c, qreal alpha)
 {
@@ -43,7 +43,7 @@ QLabel *viewLabel(const QString &text, int px, bool bold, const QColor &colour, 
     return l;
 }
 
-const QColor ViewGrey {0x75, 0x75, 0x75};
+const QColor ViewGrey { 0x75, 0x75, 0x75 };
 
 } // namespace
 
@@ -59,8 +59,8 @@ bool trendChartAnimations()
 
 QIcon trendIcon(const QString &name, const QColor &colour, int size)
 {
-    return ui::tintedIcon(QStringLiteral(":/assets/trends_icons/") + name + QStringLiteral(".svg"), colour,
-        QSize(size, size));
+    return ui::tintedIcon(QStringLiteral(":/assets/trends_icons/") + name + QStringLiteral(".svg"),
+        colour, QSize(size, size));
 }
 
 TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget *parent)
@@ -91,8 +91,8 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             const TrendAxisLabel &l = it.value();
             // Rich text: each label keeps its own colour and weight.
             cat->append(QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-                            .arg(l.colour.name(), l.bold ? QStringLiteral("font-weight:bold;") : QString(),
-                                l.text),
+                            .arg(l.colour.name(),
+                                l.bold ? QStringLiteral("font-weight:bold;") : QString(), l.text),
                 it.key());
         }
         axisX = cat;
@@ -115,7 +115,7 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         chart->setPlotAreaBackgroundVisible(true);
         chart->setPlotAreaBackgroundPen(QPen(QColor(0xBD, 0xBD, 0xBD)));
     } else {
-        for (QAbstractAxis *a : {static_cast<QAbstractAxis *>(axisY), axisX}) {
+        for (QAbstractAxis *a : { static_cast<QAbstractAxis *>(axisY), axisX }) {
             a->setVisible(false);
             a->setGridLineVisible(false);
         }
@@ -130,7 +130,7 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         pen.setWidthF(s.width);
         if (s.dashed) {
             pen.setStyle(Qt::CustomDashLine);
-            pen.setDashPattern({5.0 / s.width, 5.0 / s.width});
+            pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
         }
         line->setPen(pen);
         line->replace(s.points);
@@ -141,19 +141,21 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             const QStringList tips = model.tips[i];
             const QColor colour = i == 0 ? TrendBlue : TrendOrange;
             const QList<QPointF> points = s.points;
-            connect(line, &QLineSeries::hovered, this, [tips, colour, points](const QPointF &at, bool state) {
-                if (!state) {
-                    QToolTip::hideText();
-                    return;
-                }
-                qsizetype best = 0;
-                for (qsizetype k = 1; k < points.size(); ++k)
-                    if (std::abs(points[k].x() - at.x()) < std::abs(points[best].x() - at.x()))
-                        best = k;
-                if (best < tips.size())
-                    QToolTip::showText(QCursor::pos(),
-                        QStringLiteral("<b style=\"color:%1\">%2</b>").arg(colour.name(), tips[best]));
-            });
+            connect(line, &QLineSeries::hovered, this,
+                [tips, colour, points](const QPointF &at, bool state) {
+                    if (!state) {
+                        QToolTip::hideText();
+                        return;
+                    }
+                    qsizetype best = 0;
+                    for (qsizetype k = 1; k < points.size(); ++k)
+                        if (std::abs(points[k].x() - at.x()) < std::abs(points[best].x() - at.x()))
+                            best = k;
+                    if (best < tips.size())
+                        QToolTip::showText(QCursor::pos(),
+                            QStringLiteral("<b style=\"color:%1\">%2</b>")
+                                .arg(colour.name(), tips[best]));
+                });
         }
     }
     setChart(chart);
@@ -162,13 +164,14 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
     setStyleSheet(QStringLiteral("background: transparent"));
 }
 
-TrendProductCard::TrendProductCard(const ProductTrendResult &record, bool overall, bool intervals,
-    QWidget *parent)
+TrendProductCard::TrendProductCard(
+    const ProductTrendResult &record, bool overall, bool intervals, QWidget *parent)
     : QFrame(parent)
     , m_record(record)
 {
     setObjectName(QStringLiteral("trendCard"));
-    setStyleSheet(QStringLiteral("#trendCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
+    setStyleSheet(QStringLiteral(
+        "#trendCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
     setCursor(Qt::PointingHandCursor);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
@@ -183,19 +186,20 @@ TrendProductCard::TrendProductCard(const ProductTrendResult &record, bool overal
     head->addWidget(iconBox, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = viewLabel(record.productName.value_or(QStringLiteral("Sản phẩm")), 16, true, Qt::black, this);
+    auto *name = viewLabel(
+        record.productName.value_or(QStringLiteral("Sản phẩm")), 16, true, Qt::black, this);
     name->setObjectName(QStringLiteral("productName"));
     name->setWordWrap(true);
     names->addWidget(name);
     auto *category = viewLabel(
-        QStringLiteral("Danh mục: ") + record.category.value_or(QStringLiteral("Không phân loại")), 13, false, ViewGrey,
-        this);
+        QStringLiteral("Danh mục: ") + record.category.value_or(QStringLiteral("Không phân loại")),
+        13, false, ViewGrey, this);
     category->setObjectName(QStringLiteral("categoryLine"));
     names->addWidget(category);
     if (overall) {
-        auto *brand = viewLabel(
-            QStringLiteral("Thương hiệu: ") + record.brand.value_or(QStringLiteral("Không xác định")), 13, false,
-            ViewGrey, this);
+        auto *brand = viewLabel(QStringLiteral("Thương hiệu: ")
+                + record.brand.value_or(QStringLiteral("Không xác định")),
+            13, false, ViewGrey, this);
         brand->setObjectName(QStringLiteral("brandLine"));
         names->addWidget(brand);
     }
@@ -204,12 +208,13 @@ TrendProductCard::TrendProductCard(const ProductTrendResult &record, bool overal
     auto *chipLabel = viewLabel(chip.label, 12, true, chip.colour, this);
     chipLabel->setObjectName(QStringLiteral("trendChip"));
     chipLabel->setProperty("chipColour", chip.colour);
-    chipLabel->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; border-radius: 12px; "
-                                            "padding: 4px 10px;")
-                                 .arg(chip.colour.red())
-                                 .arg(chip.colour.green())
-                                 .arg(chip.colour.blue())
-                                 .arg(chip.colour.name()));
+    chipLabel->setStyleSheet(
+        QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; border-radius: 12px; "
+                       "padding: 4px 10px;")
+            .arg(chip.colour.red())
+            .arg(chip.colour.green())
+            .arg(chip.colour.blue())
+            .arg(chip.colour.name()));
     head->addWidget(chipLabel, 0, Qt::AlignTop);
     col->addLayout(head);
 
@@ -219,20 +224,26 @@ TrendProductCard::TrendProductCard(const ProductTrendResult &record, bool overal
     col->addWidget(m_chart);
 
     auto *stats = new QHBoxLayout;
-    stats->addWidget(statisticItem(QStringLiteral("Lượng bán TB"), quantityText(record.avgQuantity), TrendBlue, this), 1);
-    stats->addWidget(statisticItem(QStringLiteral("Dự đoán"), quantityText(record.forecastQuantity), TrendOrange, this), 1);
-    stats->addWidget(
-        statisticItem(QStringLiteral("Tồn kho"), quantityText(record.currentStock), QColor(0x4C, 0xAF, 0x50), this), 1);
+    stats->addWidget(statisticItem(QStringLiteral("Lượng bán TB"), quantityText(record.avgQuantity),
+                         TrendBlue, this),
+        1);
+    stats->addWidget(statisticItem(QStringLiteral("Dự đoán"), quantityText(record.forecastQuantity),
+                         TrendOrange, this),
+        1);
+    stats->addWidget(statisticItem(QStringLiteral("Tồn kho"), quantityText(record.currentStock),
+                         QColor(0x4C, 0xAF, 0x50), this),
+        1);
     col->addLayout(stats);
 
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("recommendationBox"));
-    box->setStyleSheet(QStringLiteral("#recommendationBox { background: #F5F5F5; border-radius: 8px; }"));
+    box->setStyleSheet(
+        QStringLiteral("#recommendationBox { background: #F5F5F5; border-radius: 8px; }"));
     auto *bc = new QVBoxLayout(box);
     bc->setContentsMargins(12, 10, 12, 10);
     bc->addWidget(viewLabel(QStringLiteral("Khuyến nghị:"), 14, true, Qt::black, box));
-    auto *rec = viewLabel(record.recommendation.value_or(QStringLiteral("Không có khuyến nghị")), 13, false,
-        QColor(0x42, 0x42, 0x42), box);
+    auto *rec = viewLabel(record.recommendation.value_or(QStringLiteral("Không có khuyến nghị")),
+        13, false, QColor(0x42, 0x42, 0x42), box);
     rec->setObjectName(QStringLiteral("recommendation"));
     rec->setWordWrap(true);
     bc->addWidget(rec);
@@ -246,7 +257,8 @@ void TrendProductCard::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT tapped(m_record);
 }
 
-QWidget *statisticItem(const QString &label, const QString &value, const QColor &colour, QWidget *parent)
+QWidget *statisticItem(
+    const QString &label, const QString &value, const QColor &colour, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("statisticItem"));
@@ -263,8 +275,8 @@ QWidget *statisticItem(const QString &label, const QString &value, const QColor 
     return w;
 }
 
-QWidget *metricItem(const QString &label, const QString &value, const QString &icon, const QColor &colour,
-    QWidget *parent)
+QWidget *metricItem(const QString &label, const QString &value, const QString &icon,
+    const QColor &colour, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("metricItem"));
@@ -312,7 +324,8 @@ QFrame *futureSectionCard(const QString &heading, QVBoxLayout **body, QWidget *p
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("futureCard"));
-    card->setStyleSheet(QStringLiteral("#futureCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
+    card->setStyleSheet(QStringLiteral(
+        "#futureCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
@@ -334,14 +347,15 @@ QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidge
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(16);
 
-    auto *intro = viewLabel(QStringLiteral("Dự báo tương lai hiển thị xu hướng tiêu thụ dự kiến trong 12 tháng tới. "
-                                           "Khoảng tin cậy cho biết mức độ chắc chắn của dự báo."),
+    auto *intro = viewLabel(
+        QStringLiteral("Dự báo tương lai hiển thị xu hướng tiêu thụ dự kiến trong 12 tháng tới. "
+                       "Khoảng tin cậy cho biết mức độ chắc chắn của dự báo."),
         14, false, QColor(0x5D, 0x40, 0x37), content);
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 12px;"));
     col->addWidget(intro);
 
-    auto *chart = new TrendChartView(futureForecastModel(random, today), {true, true}, content);
+    auto *chart = new TrendChartView(futureForecastModel(random, today), { true, true }, content);
     chart->setObjectName(QStringLiteral("futureChart"));
     chart->setFixedHeight(300);
     chart->setMouseTracking(true);
@@ -353,40 +367,49 @@ QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidge
     legend->addSpacing(16);
     legend->addWidget(ui::legendItem(TrendOrange, QStringLiteral("Dự báo"), content));
     legend->addSpacing(16);
-    legend->addWidget(ui::legendItem(QColor(0xFF, 0xE0, 0xB3), QStringLiteral("Khoảng tin cậy"), content));
+    legend->addWidget(
+        ui::legendItem(QColor(0xFF, 0xE0, 0xB3), QStringLiteral("Khoảng tin cậy"), content));
     legend->addStretch();
     col->addLayout(legend);
 
     QVBoxLayout *body = nullptr;
-    col->addWidget(futureSectionCard(QStringLiteral("Tổng quan xu hướng tương lai"), &body, content));
-    auto *summary = viewLabel(
-        QStringLiteral("Dự báo cho thấy xu hướng tăng nhẹ trong 12 tháng tới với biến động theo mùa. Dựa trên phân "
-                       "tích dữ liệu lịch sử, các yếu tố thời vụ và phương pháp ARIMA, dự kiến doanh số sẽ tăng "
-                       "khoảng 15% so với cùng kỳ năm trước."),
+    col->addWidget(
+        futureSectionCard(QStringLiteral("Tổng quan xu hướng tương lai"), &body, content));
+    auto *summary = viewLabel(QStringLiteral("Dự báo cho thấy xu hướng tăng nhẹ trong 12 tháng tới "
+                                             "với biến động theo mùa. Dựa trên phân "
+                                             "tích dữ liệu lịch sử, các yếu tố thời vụ và phương "
+                                             "pháp ARIMA, dự kiến doanh số sẽ tăng "
+                                             "khoảng 15% so với cùng kỳ năm trước."),
         14, false, QColor(0x42, 0x42, 0x42), content);
     summary->setWordWrap(true);
     body->addWidget(summary);
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(metricItem(QStringLiteral("Tăng trưởng dự kiến"), QStringLiteral("15%"),
-                           QStringLiteral("trending_up"), QColor(0x4C, 0xAF, 0x50), content), 1);
-    metrics->addWidget(metricItem(QStringLiteral("Độ tin cậy"), QStringLiteral("78%"), QStringLiteral("verified"),
-                           TrendBlue, content), 1);
+                           QStringLiteral("trending_up"), QColor(0x4C, 0xAF, 0x50), content),
+        1);
+    metrics->addWidget(metricItem(QStringLiteral("Độ tin cậy"), QStringLiteral("78%"),
+                           QStringLiteral("verified"), TrendBlue, content),
+        1);
     metrics->addWidget(metricItem(QStringLiteral("Biến động"), QStringLiteral("Trung bình"),
-                           QStringLiteral("swap_vert"), TrendOrange, content), 1);
+                           QStringLiteral("swap_vert"), TrendOrange, content),
+        1);
     body->addLayout(metrics);
 
     col->addWidget(futureSectionCard(QStringLiteral("Khuyến nghị chiến lược"), &body, content));
     body->addWidget(recommendationItem(
-        QStringLiteral("Tăng lượng hàng dự trữ vào tháng 5-6 để đáp ứng nhu cầu cao điểm tháng 7-8"), TrendOrange,
+        QStringLiteral(
+            "Tăng lượng hàng dự trữ vào tháng 5-6 để đáp ứng nhu cầu cao điểm tháng 7-8"),
+        TrendOrange, content));
+    body->addWidget(
+        recommendationItem(QStringLiteral("Xem xét triển khai chương trình khuyến mãi trong các "
+                                          "tháng có doanh số thấp (2-3 và 9-10)"),
+            QColor(0x9C, 0x27, 0xB0), content));
+    body->addWidget(recommendationItem(
+        QStringLiteral("Điều chỉnh các thông số dự báo mỗi quý để đảm bảo độ chính xác"), TrendBlue,
         content));
     body->addWidget(recommendationItem(
-        QStringLiteral("Xem xét triển khai chương trình khuyến mãi trong các tháng có doanh số thấp (2-3 và 9-10)"),
-        QColor(0x9C, 0x27, 0xB0), content));
-    body->addWidget(recommendationItem(
-        QStringLiteral("Điều chỉnh các thông số dự báo mỗi quý để đảm bảo độ chính xác"), TrendBlue, content));
-    body->addWidget(recommendationItem(
-        QStringLiteral("Chuẩn bị nguồn lực để đáp ứng mức tăng trưởng dự kiến 15%"), QColor(0x4C, 0xAF, 0x50),
-        content));
+        QStringLiteral("Chuẩn bị nguồn lực để đáp ứng mức tăng trưởng dự kiến 15%"),
+        QColor(0x4C, 0xAF, 0x50), content));
     col->addStretch();
     scroll->setWidget(content);
     return scroll;

@@ -41,8 +41,8 @@ private:
 class TrendProductCard final : public QFrame {
     Q_OBJECT
 public:
-    TrendProductCard(const ProductTrendResult &record, bool overall, bool intervals,
-        QWidget *parent = nullptr);
+    TrendProductCard(
+        const ProductTrendResult &record, bool overall, bool intervals, QWidget *parent = nullptr);
     const ProductTrendResult &record() const { return m_record; }
     TrendChartView *chart() const { return m_chart; }
 
@@ -58,8 +58,8 @@ private:
 };
 
 // A small grey label above a larger bold value in `colour`.
-QWidget *statisticItem(const QString &label, const QString &value, const QColor &colour,
-    QWidget *parent = nullptr);
+QWidget *statisticItem(
+    const QString &label, const QString &value, const QColor &colour, QWidget *parent = nullptr);
 // The icon in a tinted circle, the value and the label under it.
 QWidget *metricItem(const QString &label, const QString &value, const QString &icon,
     const QColor &colour, QWidget *parent = nullptr);
@@ -67,6 +67,7 @@ QWidget *metricItem(const QString &label, const QString &value, const QString &i
 QWidget *recommendationItem(const QString &text, const QColor &colour, QWidget *parent = nullptr);
 
 // The "Dự báo tương lai" view: a fresh picture from `random` each time.
-QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidget *parent = nullptr);
+QWidget *buildFutureForecastView(
+    TrendRandom &random, const QDate &today, QWidget *parent = nullptr);
 
 } // namespace vx::hotel::trends
