@@ -266,6 +266,17 @@ TEST_F(KhoScreen, EmptyTablesShowZerosAndEmptyTexts)
     EXPECT_EQ(screen->content()->findChild<QComboBox *>("monthBox")->currentText(), "2024-06");
 }
 
+TEST_F(KhoScreen, AFailedReadIsToldAndEndsTheLoading)
+{
+    sql("ALTER TABLE lohang RENAME TO lohang_gone");
+    auto *screen = new HSXuHuongKHOScreen;
+    showPage(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading; }));
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi tải dữ liệu ban đầu: "))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_TRUE(screen->refreshButton()->isEnabled());
+}
+
 TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
 {
     sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình'), ('K2', 'Kho Long "

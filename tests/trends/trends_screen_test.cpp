@@ -282,6 +282,26 @@ TEST_F(TrendScreen, BodyFollowsTheStateAndActionsAppearWithResults)
     EXPECT_TRUE(screen->shareButton()->isVisible());
 }
 
+TEST_F(TrendScreen, ARunWhoseScreenClosedMeanwhileEndsQuietly)
+{
+    fillTwoBranches();
+    HSXuHuongScreen *screen = openScreen(true);
+    bool done = false;
+    auto runner = [](HSXuHuongScreen *s, bool &flag) -> QCoro::Task<> {
+        co_await s->performTrendAnalysis();
+        flag = true;
+    };
+    auto task = runner(screen, done);
+    ASSERT_TRUE(waitUntil([&] { return delay->parked() == 1; }));
+    QPointer<HSXuHuongScreen> gone(screen);
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(gone) << "the page is deleted";
+    delay->release();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(nav->lastSnackBarText().isEmpty());
+}
+
 TEST_F(TrendScreen, OptionsDialogChangesLiveInMemoryUntilStartSavesThem)
 {
     HSXuHuongScreen *screen = openScreen(true);

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -254,7 +255,8 @@ HSXuHuongKHOScreen::HSXuHuongKHOScreen(QWidget *parent)
     if (!m_state.availableMonths.contains(m_state.filters.selectedMonth))
         m_state.availableMonths.prepend(m_state.filters.selectedMonth);
     redraw();
-    vx::detach(loadInitialData());
+    // Loaded once the screen is in place, so that a failure can be told on it.
+    QTimer::singleShot(0, this, [this] { vx::detach(loadInitialData()); });
 }
 
 HSXuHuongKHOScreen::~HSXuHuongKHOScreen() = default;
