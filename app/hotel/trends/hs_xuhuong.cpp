@@ -581,15 +581,25 @@ void HSXuHuongScreen::fillSettingsControls(vx::ui::BarrierDialog *dialog, bool s
     };
 
     if (!settings) {
-        auto *help = new QLabel(trendHelpText(), dialog);
+        // The long help scrolls in its own grey panel above the controls.
+        auto *panel = new QScrollArea(dialog);
+        panel->setObjectName(QStringLiteral("forecastHelpPanel"));
+        panel->setWidgetResizable(true);
+        panel->setFrameShape(QFrame::NoFrame);
+        panel->setFixedHeight(220);
+        panel->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: #F5F5F5; }"));
+        auto *help = new QLabel(trendHelpText(), panel);
         help->setObjectName(QStringLiteral("forecastHelp"));
         help->setWordWrap(true);
+        help->setContentsMargins(8, 8, 8, 8);
+        help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         QFont f = help->font();
         f.setPixelSize(12);
         help->setFont(f);
-        help->setStyleSheet(QStringLiteral(
-            "color: #D32F2F; background: #F5F5F5; padding: 8px; border-radius: 6px;"));
-        col->addWidget(help);
+        help->setStyleSheet(QStringLiteral("color: #D32F2F; background: #F5F5F5;"));
+        panel->setWidget(help);
+        col->addWidget(panel);
     }
 
     col->addWidget(
