@@ -24,6 +24,9 @@
 #include "data/db_helper.h"
 #include "data/record_rules.h"
 #include "hotel/hub/hs_sync.h"
+#include "hotel/trends/hs_xuhuong.h"
+#include "hotel/trends/hs_xuhuongkho.h"
+#include "hotel/trends/hs_xuhuongkpi.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "ui/barrier_dialog.h"
@@ -134,11 +137,11 @@ QWidget *trendPlaceholder(const char *className, const QString &title)
 QWidget *makeTrendScreen(TrendScreen screen)
 {
     switch (screen) {
-    case TrendScreen::Demand: return trendPlaceholder("HSXuHuongScreen", QStringLiteral("Dự đoán xu hướng hàng"));
+    case TrendScreen::Demand: return new HSXuHuongScreen();
     case TrendScreen::ImportOrders: return trendPlaceholder("HSXuHuongXNKScreen", QStringLiteral("Tổng hợp đặt hàng XNK"));
     case TrendScreen::Sales: return trendPlaceholder("HSXuHuongKDScreen", QStringLiteral("Tổng hợp hoạt động kinh doanh, bán hàng"));
-    case TrendScreen::Warehouse: return trendPlaceholder("HSXuHuongKHOScreen", QStringLiteral("Tổng hợp kho xuất nhập tồn"));
-    case TrendScreen::Kpi: return trendPlaceholder("HSXuHuongKPIScreen", QStringLiteral("Theo dõi chỉ số KPI"));
+    case TrendScreen::Warehouse: return new HSXuHuongKHOScreen();
+    case TrendScreen::Kpi: return new HSXuHuongKPIScreen();
     }
     return nullptr;
 }

@@ -1,0 +1,490 @@
+#include "hotel/trends/hs_xuhuongkho.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "hotel/trends/trend_views.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcKhoScreen, "vx.hotel.trends.khoscreen")
+
+namespace tr = vx::hotel::trends;
+
+namespace {
+
+const QColor KhoGreen { 0x4C, 0xAF, 0x50 };
+const QColor KhoRed { 0xF4, 0x43, 0x36 };
+
+QLabel *khoLabel(
+    const QString &text, int px, bool bold, QWidget *parent, const QColor &colour = Qt::black)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return l;
+}
+
+QFrame *khoCard(QVBoxLayout **body, QWidget *parent, const QString &name)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
+            .arg(name));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+    *body = col;
+    return card;
+}
+
+// The label on the left, the value (and its grey sub-text) on the right.
+QWidget *khoSummaryRow(const QString &label, const QString &value, bool bold,
+    const QString &subText, QWidget *parent, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(khoLabel(label, 14, bold, w), 1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    auto *v = khoLabel(value, 14, bold, w);
+    v->setObjectName(QStringLiteral("summaryValue"));
+    v->setAlignment(Qt::AlignRight);
+    right->addWidget(v);
+    if (!subText.isEmpty()) {
+        auto *s = khoLabel(subText, 11, false, w, QColor(0x75, 0x75, 0x75));
+        s->setObjectName(QStringLiteral("summarySubText"));
+        s->setAlignment(Qt::AlignRight);
+        right->addWidget(s);
+    }
+    row->addLayout(right);
+    return w;
+}
+
+QTableWidgetItem *khoItem(const QString &text, const QString &tip = {})
+{
+    auto *item = new QTableWidgetItem(text);
+    if (!tip.isEmpty())
+        item->setToolTip(tip);
+    return item;
+}
+
+QString khoDayText(const std::optional<QDate> &d)
+{
+    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("N/A");
+}
+
+QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, QWidget *parent)
+{
+    QStringList headers { QStringLiteral("Sản phẩm"), QStringLiteral("Lô ID"),
+        QStringLiteral("Kho"), QStringLiteral("SL Hiện Tại"), QStringLiteral("Ngày Nhập") };
+    headers << (expiring
+            ? QStringList { QStringLiteral("Ngày Hết Hạn"), QStringLiteral("Còn (ngày)") }
+            : QStringList { QStringLiteral("Lần Xuất Cuối") });
+    auto *t = new QTableWidget(int(rows.size()), int(headers.size()), parent);
+    t->setObjectName(
+        expiring ? QStringLiteral("expiringTable") : QStringLiteral("slowMovingTable"));
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont hf = t->horizontalHeader()->font();
+    hf.setBold(true);
+    t->horizontalHeader()->setFont(hf);
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const tr::BatchDataView &v = rows[r];
+        t->setItem(r, 0, khoItem(tr::khoTruncate(v.productName, 20), v.productName));
+        t->setItem(r, 1, khoItem(v.batch.loHangID.value_or(QStringLiteral("N/A"))));
+        t->setItem(r, 2, khoItem(tr::khoTruncate(v.khoName, 15), v.khoName));
+        t->setItem(r, 3, khoItem(tr::khoQuantity(v.batch.soLuongHienTai)));
+        const auto received = v.batch.ngayNhap ? tr::khoDate(*v.batch.ngayNhap) : std::nullopt;
+        t->setItem(r, 4, khoItem(khoDayText(received)));
+        if (expiring) {
+            const QColor colour
+                = v.daysUntilExpiry.value_or(91) <= 29 ? KhoRed : QColor(0xFF, 0x98, 0x00);
+            auto *expiry = khoItem(khoDayText(v.expiryDate));
+            expiry->setForeground(colour);
+            t->setItem(r, 5, expiry);
+            auto *days
+                = khoItem(v.daysUntilExpiry ? QString::number(*v.daysUntilExpiry) : QString());
+            QFont f = days->font();
+            f.setBold(true);
+            days->setFont(f);
+            days->setForeground(colour);
+            t->setItem(r, 6, days);
+        } else {
+            auto *last = khoItem(khoDayText(v.lastIssueDate));
+            last->setForeground(QColor(0x60, 0x7D, 0x8B));
+            t->setItem(r, 5, last);
+        }
+    }
+    t->resizeColumnsToContents();
+    // All rows shown; the table scrolls only sideways inside its card.
+    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return t;
+}
+
+QChartView *khoDailyChart(const tr::KhoChartModel &m, QWidget *parent)
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    if (tr::trendChartAnimations()) {
+        chart->setAnimationOptions(QChart::SeriesAnimations);
+        chart->setAnimationDuration(150);
+        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    }
+    auto *ins = new QBarSet(QStringLiteral("Nhập"));
+    ins->setColor(KhoGreen);
+    ins->setBorderColor(KhoGreen);
+    auto *outs = new QBarSet(QStringLiteral("Xuất"));
+    outs->setColor(KhoRed);
+    outs->setBorderColor(KhoRed);
+    for (qsizetype i = 0; i < m.days.size(); ++i) {
+        ins->append(m.inValues[i]);
+        outs->append(m.outValues[i]);
+    }
+    auto *series = new QBarSeries(chart);
+    series->setBarWidth(0.6);
+    series->append(ins);
+    series->append(outs);
+    chart->addSeries(series);
+
+    auto *x = new QBarCategoryAxis(chart);
+    // Blank labels must still differ from one another.
+    QStringList labels;
+    for (qsizetype i = 0; i < m.bottomLabels.size(); ++i)
+        labels << (m.bottomLabels[i].isEmpty() ? QString(int(i) + 1, QChar(0x200B))
+                                               : m.bottomLabels[i]);
+    x->append(labels);
+    x->setGridLineVisible(false);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+
+    auto *y = new QCategoryAxis(chart);
+    y->setMin(0);
+    y->setMax(m.maxY);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    int blank = 0;
+    for (const auto &[value, text] : m.leftLabels)
+        y->append(text.isEmpty() ? QString(++blank, QChar(0x200B)) : text, value);
+    QFont small = y->labelsFont();
+    small.setPixelSize(10);
+    y->setLabelsFont(small);
+    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(QStringLiteral("dailyChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(250);
+    view->setProperty("maxY", m.maxY);
+    return view;
+}
+
+} // namespace
+
+HSXuHuongKHOScreen::HSXuHuongKHOScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSXuHuongKHOScreen"));
+    m_state.filters.selectedMonth
+        = vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM"));
+    QBoxLayout *column = nullptr;
+    vx::ui::PageHeader *header
+        = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng Kho"), &column);
+    m_refresh = header->addAction(
+        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (!m_state.isLoading)
+            vx::detach(loadInitialData());
+    });
+
+    m_stack = new QStackedWidget(this);
+    auto *busy = new QWidget(m_stack);
+    busy->setObjectName(QStringLiteral("khoBusy"));
+    auto *bl = new QVBoxLayout(busy);
+    bl->addStretch();
+    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
+    bl->addStretch();
+    m_stack->addWidget(busy);
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setObjectName(QStringLiteral("khoScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(scroll);
+    column->addWidget(m_stack, 1);
+
+    // The months offered, with the chosen one first when it is not among them.
+    m_state.availableMonths = tr::khoAvailableMonths(vx::Clock::current().now().date());
+    if (!m_state.availableMonths.contains(m_state.filters.selectedMonth))
+        m_state.availableMonths.prepend(m_state.filters.selectedMonth);
+    redraw();
+    // Loaded once the screen is in place, so that a failure can be told on it.
+    QTimer::singleShot(0, this, [this] { vx::detach(loadInitialData()); });
+}
+
+HSXuHuongKHOScreen::~HSXuHuongKHOScreen() = default;
+
+void HSXuHuongKHOScreen::notify(const QString &text)
+{
+    if (vx::Navigator *nav = vx::Navigator::of(this))
+        nav->showSnackBar(text, QColor(0xF4, 0x43, 0x36));
+}
+
+QCoro::Task<> HSXuHuongKHOScreen::loadInitialData()
+{
+    QPointer<HSXuHuongKHOScreen> self(this);
+    m_state.isLoading = true;
+    redraw();
+    try {
+        auto &db = vx::data::DBHelper::instance();
+        QList<tr::KhoModel> kho = co_await db.getAllKho();
+        if (!self)
+            co_return;
+        m_state.data.allKho = kho;
+        QList<tr::DSHangModel> products = co_await db.getAllDSHang();
+        if (!self)
+            co_return;
+        m_state.data.allProducts = products;
+        tr::KhoModel allKho;
+        allKho.tenKho = QStringLiteral("Tất cả Kho");
+        m_state.khoOptions = QList<tr::KhoModel> { allKho } + kho;
+        tr::DSHangModel allProducts;
+        allProducts.tenSanPham = QStringLiteral("Tất cả Sản phẩm");
+        m_state.productOptions = QList<tr::DSHangModel> { allProducts } + products;
+        QList<tr::GiaoDichKhoModel> transactions = co_await db.getAllGiaoDichKho();
+        if (!self)
+            co_return;
+        m_state.data.allTransactions = std::move(transactions);
+        QList<tr::LoHangModel> batches = co_await db.getAllLoHang();
+        if (!self)
+            co_return;
+        m_state.data.allBatches = std::move(batches);
+        processWarehouseData();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        const QString error = QString::fromUtf8(e.what());
+        qCWarning(lcKhoScreen).noquote() << "Error loading initial data for Kho Screen: " + error;
+        notify(QStringLiteral("Lỗi tải dữ liệu ban đầu: ") + error);
+    }
+    if (!self)
+        co_return;
+    m_state.isLoading = false;
+    redraw();
+}
+
+void HSXuHuongKHOScreen::processWarehouseData()
+{
+    try {
+        m_state.figures
+            = tr::processWarehouseData(m_state.data, m_state.filters, vx::Clock::current().now());
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        qCWarning(lcKhoScreen).noquote() << "Error processing warehouse data: " + error;
+        notify(QStringLiteral("Lỗi xử lý dữ liệu kho: ") + error);
+    }
+}
+
+void HSXuHuongKHOScreen::chooseMonth(const QString &month)
+{
+    if (month.isEmpty())
+        return;
+    m_state.filters.selectedMonth = month;
+    processWarehouseData();
+    redraw();
+}
+
+void HSXuHuongKHOScreen::chooseKho(const std::optional<QString> &khoHangID)
+{
+    m_state.filters.selectedKhoId = khoHangID;
+    processWarehouseData();
+    redraw();
+}
+
+void HSXuHuongKHOScreen::chooseProduct(const std::optional<QString> &uid)
+{
+    m_state.filters.selectedProductId = uid;
+    processWarehouseData();
+    redraw();
+}
+
+void HSXuHuongKHOScreen::redraw()
+{
+    m_refresh->setEnabled(!m_state.isLoading);
+    if (m_state.isLoading) {
+        m_stack->setCurrentIndex(0);
+    } else {
+        buildContent();
+        m_stack->setCurrentIndex(1);
+    }
+    Q_EMIT redrawn();
+}
+
+void HSXuHuongKHOScreen::buildContent()
+{
+    auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
+    QWidget *old = scroll->takeWidget();
+    if (old) {
+        // A drop-down of the old content may be emitting the choice that led here.
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("khoContent"));
+    auto *col = new QVBoxLayout(m_content);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(12);
+    const tr::KhoFigures &f = m_state.figures;
+    QVBoxLayout *body = nullptr;
+
+    // 1. Filters.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoFilterCard")));
+    body->addWidget(khoLabel(QStringLiteral("Bộ lọc:"), 16, true, m_content));
+    const auto dropDown = [this, &body](const QString &title, const QString &name) {
+        body->addWidget(khoLabel(title, 12, false, m_content, QColor(0x75, 0x75, 0x75)));
+        auto *box = new QComboBox(m_content);
+        box->setObjectName(name);
+        body->addWidget(box);
+        return box;
+    };
+    QComboBox *months = dropDown(QStringLiteral("Chọn Kỳ (Tháng/Năm)"), QStringLiteral("monthBox"));
+    months->addItems(m_state.availableMonths);
+    months->setCurrentIndex(int(m_state.availableMonths.indexOf(m_state.filters.selectedMonth)));
+    connect(months, &QComboBox::activated, this,
+        [this, months](int i) { chooseMonth(months->itemText(i)); });
+    QComboBox *kho = dropDown(QStringLiteral("Chọn Kho"), QStringLiteral("khoBox"));
+    for (const tr::KhoModel &k : m_state.khoOptions) {
+        kho->addItem(k.tenKho.value_or(QStringLiteral("N/A")),
+            k.khoHangID ? QVariant(*k.khoHangID) : QVariant());
+        if (k.khoHangID == m_state.filters.selectedKhoId)
+            kho->setCurrentIndex(kho->count() - 1);
+    }
+    connect(kho, &QComboBox::activated, this, [this, kho](int i) {
+        const QVariant id = kho->itemData(i);
+        chooseKho(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    });
+    QComboBox *product = dropDown(QStringLiteral("Chọn Sản phẩm"), QStringLiteral("productBox"));
+    for (const tr::DSHangModel &p : m_state.productOptions) {
+        product->addItem(
+            p.tenSanPham.value_or(QStringLiteral("N/A")), p.uid ? QVariant(*p.uid) : QVariant());
+        if (p.uid == m_state.filters.selectedProductId)
+            product->setCurrentIndex(product->count() - 1);
+    }
+    connect(product, &QComboBox::activated, this, [this, product](int i) {
+        const QVariant id = product->itemData(i);
+        chooseProduct(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    });
+
+    // 2. The month's summary.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoPeriodCard")));
+    body->addWidget(khoLabel(
+        QStringLiteral("Tổng quan Kỳ: ") + m_state.filters.selectedMonth, 16, true, m_content));
+    body->addWidget(khoSummaryRow(QStringLiteral("Tổng Lượng Nhập:"),
+        tr::khoQuantity(f.totalIn) + QStringLiteral(" (") + tr::khoQuantity(f.inCount)
+            + QStringLiteral(" GD)"),
+        false, {}, m_content, QStringLiteral("totalInRow")));
+    body->addWidget(khoSummaryRow(QStringLiteral("Tổng Lượng Xuất:"),
+        tr::khoQuantity(f.totalOut) + QStringLiteral(" (") + tr::khoQuantity(f.outCount)
+            + QStringLiteral(" GD)"),
+        false, {}, m_content, QStringLiteral("totalOutRow")));
+    body->addWidget(khoSummaryRow(QStringLiteral("Thay đổi tồn kho:"),
+        tr::khoQuantity(f.totalIn - f.totalOut), true, {}, m_content, QStringLiteral("changeRow")));
+
+    // 3. Daily activity.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoDailyCard")));
+    if (f.dailyData.isEmpty()) {
+        auto *none = khoLabel(
+            QStringLiteral("Không có dữ liệu giao dịch cho kỳ này."), 14, false, m_content);
+        none->setObjectName(QStringLiteral("noDailyData"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setFixedHeight(250);
+        body->addWidget(none);
+    } else {
+        body->addWidget(
+            khoLabel(QStringLiteral("Hoạt động Nhập/Xuất hàng ngày"), 16, true, m_content));
+        auto *legend = new QHBoxLayout;
+        legend->addWidget(khoLabel(QStringLiteral("●"), 14, false, m_content, KhoGreen));
+        legend->addWidget(khoLabel(QStringLiteral(" Nhập"), 13, false, m_content));
+        legend->addSpacing(12);
+        legend->addWidget(khoLabel(QStringLiteral("●"), 14, false, m_content, KhoRed));
+        legend->addWidget(khoLabel(QStringLiteral(" Xuất"), 13, false, m_content));
+        legend->addStretch();
+        body->addLayout(legend);
+        body->addWidget(khoDailyChart(tr::khoChartModel(f.dailyData), m_content));
+    }
+
+    // 4. Current stock.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoStockCard")));
+    body->addWidget(khoLabel(QStringLiteral("Tổng quan Tồn Kho Hiện Tại"), 16, true, m_content));
+    body->addWidget(khoSummaryRow(QStringLiteral("Tổng lượng tồn hiện tại:"),
+        tr::khoQuantity(f.totalCurrentStock), false,
+        tr::khoStockFilterText(m_state.filters, m_state.khoOptions, m_state.productOptions),
+        m_content, QStringLiteral("stockRow")));
+
+    // 5. Expiring batches.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoExpiringCard")));
+    body->addWidget(
+        khoLabel(QStringLiteral("Lô Sắp Hết Hạn (trong vòng %1 ngày)").arg(tr::ExpiryWarningDays),
+            16, true, m_content));
+    if (f.expiringBatches.isEmpty()) {
+        auto *none = khoLabel(
+            QStringLiteral("Không có lô nào sắp hết hạn theo bộ lọc."), 14, false, m_content);
+        none->setObjectName(QStringLiteral("noExpiring"));
+        body->addWidget(none);
+    } else {
+        body->addWidget(khoBatchTable(f.expiringBatches, true, m_content));
+    }
+
+    // 6. Slow-moving stock.
+    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoSlowCard")));
+    body->addWidget(khoLabel(
+        QStringLiteral("Tồn Kho Chậm Luân Chuyển (không xuất > %1 ngày)").arg(tr::SlowMovingDays),
+        16, true, m_content));
+    if (f.slowMovingBatches.isEmpty()) {
+        auto *none = khoLabel(
+            QStringLiteral("Không có tồn kho chậm luân chuyển theo bộ lọc."), 14, false, m_content);
+        none->setObjectName(QStringLiteral("noSlowMoving"));
+        body->addWidget(none);
+    } else {
+        body->addWidget(khoBatchTable(f.slowMovingBatches, false, m_content));
+    }
+    col->addStretch();
+    scroll->setWidget(m_content);
+}

@@ -1,0 +1,562 @@
+#include "hotel/trends/hs_xuhuongkpi.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "data/db_helper.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcKpiScreen, "vx.hotel.trends.kpiscreen")
+
+namespace tr = vx::hotel::trends;
+
+namespace {
+
+const QStringList &kpiPeriodTypes()
+{
+    static const QStringList types { QStringLiteral("Tháng"), QStringLiteral("Quý"),
+        QStringLiteral("Năm") };
+    return types;
+}
+
+QLabel *kpiBoldLabel(const QString &text, int px, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+// A bordered grid with fixed column widths. The per-staff grids carry their
+// header as a first row of tinted cells, which wrap inside the fixed widths;
+// the detail tables keep a plain header and fit their columns.
+QTableWidget *kpiStaffGrid(
+    const QStringList &headers, const QList<int> &widths, QWidget *parent, bool headerRow = false)
+{
+    auto *t = new QTableWidget(0, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->setProperty("headerCells", headers);
+    t->horizontalHeader()->setVisible(!headerRow);
+    t->setWordWrap(true);
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setShowGrid(true);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->horizontalHeader()->setMinimumHeight(44);
+    QFont hf = t->horizontalHeader()->font();
+    hf.setPixelSize(12);
+    hf.setBold(true);
+    t->horizontalHeader()->setFont(hf);
+    for (int c = 0; c < widths.size(); ++c)
+        t->setColumnWidth(c, widths[c]);
+    t->setStyleSheet(
+        QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; } "
+                       "QHeaderView::section { background: #E3F2FD; border: 1px solid #BDBDBD; "
+                       "padding: 4px; }"));
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return t;
+}
+
+QTableWidgetItem *kpiCell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    QFont f = item->font();
+    f.setPixelSize(12);
+    item->setFont(f);
+    return item;
+}
+
+// A tinted header cell in bold; its rows follow it.
+void kpiHeaderRow(QTableWidget *t, int records)
+{
+    if (t->horizontalHeader()->isVisible()) {
+        t->setRowCount(records);
+        return;
+    }
+    t->setRowCount(records + 1);
+    const QStringList headers = t->property("headerCells").toStringList();
+    for (int c = 0; c < headers.size(); ++c) {
+        QTableWidgetItem *item = kpiCell(headers[c]);
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+        item->setBackground(QColor(0xE3, 0xF2, 0xFD));
+        t->setItem(0, c, item);
+    }
+}
+
+// A filled check in `colour` when set, else a cross in `off`.
+QTableWidgetItem *kpiMark(bool on, const QColor &colour, const QColor &off)
+{
+    auto *item = new QTableWidgetItem(on ? QStringLiteral("✔") : QStringLiteral("✖"));
+    item->setTextAlignment(Qt::AlignCenter);
+    QFont f = item->font();
+    f.setPixelSize(20);
+    item->setFont(f);
+    item->setForeground(on ? colour : off);
+    item->setData(Qt::UserRole, on);
+    return item;
+}
+
+// Rows fit their table, which then scrolls only sideways inside its card.
+void kpiFitHeight(QTableWidget *t)
+{
+    t->resizeRowsToContents();
+    t->updateGeometry();
+}
+
+QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("kpiCard"));
+    card->setStyleSheet(QStringLiteral(
+        "#kpiCard { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(12, 12, 12, 12);
+    QLabel *heading = kpiBoldLabel(title, 18, card);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    col->addWidget(heading);
+    table->setParent(card);
+    col->addWidget(table);
+    return card;
+}
+
+QStackedWidget *kpiTabPage(QWidget *first, QWidget *second, QWidget *parent)
+{
+    auto *stack = new QStackedWidget(parent);
+    auto *busy = new QWidget(stack);
+    busy->setObjectName(QStringLiteral("kpiBusy"));
+    auto *bl = new QVBoxLayout(busy);
+    bl->addStretch();
+    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
+    bl->addStretch();
+    stack->addWidget(busy);
+    auto *scroll = new QScrollArea(stack);
+    scroll->setObjectName(QStringLiteral("kpiContent"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(24);
+    first->setParent(content);
+    second->setParent(content);
+    col->addWidget(first);
+    col->addWidget(second);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    stack->addWidget(scroll);
+    return stack;
+}
+
+QString kpiDayText(const std::optional<QDateTime> &at, const QString &none)
+{
+    return at ? at->toString(QStringLiteral("dd/MM/yyyy")) : none;
+}
+
+} // namespace
+
+HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HSXuHuongKPIScreen"));
+    const QDate today = vx::Clock::current().now().date();
+    m_state.selectedMonth = today.month();
+    m_state.selectedYear = today.year();
+    m_state.range = { vx::Clock::current().now(), vx::Clock::current().now() };
+
+    QBoxLayout *column = nullptr;
+    vx::ui::addPageHeader(this, QStringLiteral("Theo dõi KPI"), &column);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("kpiTabs"));
+    m_tabs->addTab(QStringLiteral("1️⃣ Khách hàng"));
+    m_tabs->addTab(QStringLiteral("2️⃣ Giao dịch"));
+    m_tabs->setExpanding(true);
+    column->addWidget(m_tabs);
+
+    auto *controls = new QWidget(this);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(12, 8, 12, 0);
+    const auto labelled = [controls, row](const QString &title, int stretch, QLabel **titleOut) {
+        auto *box = new QWidget(controls);
+        auto *c = new QVBoxLayout(box);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(2);
+        auto *t = new QLabel(title, box);
+        QFont f = t->font();
+        f.setPixelSize(12);
+        t->setFont(f);
+        c->addWidget(t);
+        auto *combo = new QComboBox(box);
+        c->addWidget(combo);
+        row->addWidget(box, stretch);
+        if (titleOut)
+            *titleOut = t;
+        return combo;
+    };
+    m_periodBox = labelled(QStringLiteral("Loại thời gian"), 2, nullptr);
+    m_periodBox->setObjectName(QStringLiteral("periodTypeBox"));
+    m_slotBox = labelled(QStringLiteral("Tháng"), 2, &m_slotTitle);
+    m_slotBox->setObjectName(QStringLiteral("periodSlotBox"));
+    m_yearBox = labelled(QStringLiteral("Năm"), 2, nullptr);
+    m_yearBox->setObjectName(QStringLiteral("yearBox"));
+    m_staffBox = labelled(QStringLiteral("Nhân viên"), 3, nullptr);
+    m_staffBox->setObjectName(QStringLiteral("staffBox"));
+    // An empty slot keeps its width when "Năm" hides the drop-down.
+    QSizePolicy keep = m_slotBox->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_slotBox->setSizePolicy(keep);
+    m_slotTitle->setSizePolicy(keep);
+    column->addWidget(controls);
+
+    m_rangeLabel = new QLabel(this);
+    m_rangeLabel->setObjectName(QStringLiteral("kpiRange"));
+    m_rangeLabel->setStyleSheet(QStringLiteral(
+        "border: 1px solid #BDBDBD; border-radius: 4px; padding: 8px; margin: 8px 12px;"));
+    column->addWidget(m_rangeLabel);
+
+    connect(m_periodBox, &QComboBox::activated, this,
+        [this](int i) { choosePeriodType(m_periodBox->itemText(i)); });
+    connect(m_slotBox, &QComboBox::activated, this, [this](int i) {
+        const int v = m_slotBox->itemData(i).toInt();
+        if (m_state.selectedPeriodType == u"Quý")
+            chooseQuarter(v);
+        else
+            chooseMonth(v);
+    });
+    connect(m_yearBox, &QComboBox::activated, this,
+        [this](int i) { chooseYear(m_yearBox->itemData(i).toInt()); });
+    connect(m_staffBox, &QComboBox::activated, this,
+        [this](int i) { chooseStaff(m_staffBox->itemText(i)); });
+
+    m_customerStaff = kpiStaffGrid(
+        { QStringLiteral("Nhân viên"), QStringLiteral("C1\n(≥1 đơn hoàn thành)"),
+            QStringLiteral("C2\n(≥3 đơn hoàn thành)"), QStringLiteral("D1\n(Kênh tiếp cận)"),
+            QStringLiteral("D2\n(Thông tin đầy đủ)"), QStringLiteral("Tổng"),
+            QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn") },
+        { 150, 80, 80, 80, 80, 80, 120, 120 }, this, true);
+    m_customerStaff->setObjectName(QStringLiteral("customerStaffTable"));
+    m_customerDetails = kpiStaffGrid(
+        { QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
+            QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
+            QStringLiteral("Đơn hàng cuối"), QStringLiteral("Nhân viên"), QStringLiteral("C1"),
+            QStringLiteral("C2"), QStringLiteral("D1"), QStringLiteral("D2") },
+        { 180, 100, 110, 120, 120, 110, 110, 50, 50, 50, 50 }, this);
+    m_customerDetails->setObjectName(QStringLiteral("customerDetailTable"));
+    m_customerDetails->setWordWrap(true);
+    m_customerDetails->setTextElideMode(Qt::ElideRight);
+    m_transactionStaff = kpiStaffGrid(
+        { QStringLiteral("Nhân viên"), QStringLiteral("L1\n(Kênh tiếp cận)"),
+            QStringLiteral("L2\n(Thông tin đầy đủ)"),
+            QStringLiteral("L3\n(Báo giá lần đầu trong kỳ)"), QStringLiteral("L4\n(Giao >40 ngày)"),
+            QStringLiteral("L5\n(Giao ≤40 ngày)"), QStringLiteral("Tổng") },
+        { 150, 80, 80, 100, 80, 80, 80 }, this, true);
+    m_transactionStaff->setObjectName(QStringLiteral("transactionStaffTable"));
+    m_transactionDetails
+        = kpiStaffGrid({ QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
+                           QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
+                           QStringLiteral("Số ngày chênh lệch"), QStringLiteral("Nhân viên"),
+                           QStringLiteral("Trạng thái"), QStringLiteral("L3"), QStringLiteral("L4"),
+                           QStringLiteral("L5") },
+            { 110, 160, 110, 120, 120, 110, 110, 50, 50, 50 }, this);
+    m_transactionDetails->setObjectName(QStringLiteral("transactionDetailTable"));
+
+    m_pages = new QStackedWidget(this);
+    m_customerPage
+        = kpiTabPage(kpiTableCard(QStringLiteral("Bảng điểm KPI Khách hàng theo Nhân viên"),
+                         m_customerStaff, this),
+            kpiTableCard(QStringLiteral("Chi tiết Khách hàng"), m_customerDetails, this), m_pages);
+    m_transactionPage = kpiTabPage(
+        kpiTableCard(
+            QStringLiteral("Bảng điểm KPI Giao dịch theo Nhân viên"), m_transactionStaff, this),
+        kpiTableCard(QStringLiteral("Chi tiết Giao dịch"), m_transactionDetails, this), m_pages);
+    m_pages->addWidget(m_customerPage);
+    m_pages->addWidget(m_transactionPage);
+    column->addWidget(m_pages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+
+    // Start-up: the quarter of the current month, the range, then the staff
+    // list and the first load side by side.
+    m_state.selectedQuarter = (today.month() - 1) / 3 + 1;
+    calculateDateRange();
+    redraw();
+    vx::detach(loadStaffList());
+    vx::detach(loadKPIData());
+}
+
+HSXuHuongKPIScreen::~HSXuHuongKPIScreen() = default;
+
+QWidget *HSXuHuongKPIScreen::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+void HSXuHuongKPIScreen::calculateDateRange()
+{
+    tr::calculateKpiDateRange(m_state.selectedPeriodType, m_state.selectedMonth,
+        m_state.selectedQuarter, m_state.selectedYear, m_state.range);
+}
+
+void HSXuHuongKPIScreen::reload()
+{
+    redraw();
+    vx::detach(loadKPIData());
+}
+
+void HSXuHuongKPIScreen::choosePeriodType(const QString &type)
+{
+    m_state.selectedPeriodType = type;
+    calculateDateRange();
+    reload();
+}
+
+void HSXuHuongKPIScreen::chooseMonth(int month)
+{
+    m_state.selectedMonth = month;
+    calculateDateRange();
+    reload();
+}
+
+void HSXuHuongKPIScreen::chooseQuarter(int quarter)
+{
+    m_state.selectedQuarter = quarter;
+    calculateDateRange();
+    reload();
+}
+
+void HSXuHuongKPIScreen::chooseYear(int year)
+{
+    m_state.selectedYear = year;
+    calculateDateRange();
+    reload();
+}
+
+void HSXuHuongKPIScreen::chooseStaff(const QString &staff)
+{
+    m_state.selectedStaff = staff;
+    reload();
+}
+
+QCoro::Task<> HSXuHuongKPIScreen::loadStaffList()
+{
+    QPointer<HSXuHuongKPIScreen> self(this);
+    try {
+        auto &db = vx::data::DBHelper::instance();
+        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
+        if (!self)
+            co_return;
+        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
+        if (!self)
+            co_return;
+        QStringList options { QString::fromUtf8(tr::KpiAllStaff) };
+        options << tr::kpiStaffNames(orders, customers);
+        m_state.staffOptions = options;
+        m_state.selectedStaff = QString::fromUtf8(tr::KpiAllStaff);
+        redraw();
+    } catch (const std::exception &e) {
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading staff list: " + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<> HSXuHuongKPIScreen::loadKPIData()
+{
+    QPointer<HSXuHuongKPIScreen> self(this);
+    const quint64 generation = ++m_generation;
+    ++m_running;
+    m_state.isLoading = true;
+    redraw();
+    try {
+        co_await loadCustomerKPI(generation);
+        if (self)
+            co_await loadTransactionKPI(generation);
+    } catch (const std::exception &e) {
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading KPI data: " + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    --m_running;
+    m_state.isLoading = m_running > 0;
+    redraw();
+}
+
+QCoro::Task<> HSXuHuongKPIScreen::loadCustomerKPI(quint64 generation)
+{
+    QPointer<HSXuHuongKPIScreen> self(this);
+    try {
+        auto &db = vx::data::DBHelper::instance();
+        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
+        if (!self)
+            co_return;
+        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
+        if (!self)
+            co_return;
+        const QList<vx::data::KhachHangContactModel> contacts
+            = co_await db.getAllKhachHangContact();
+        if (!self || generation != m_generation)
+            co_return;
+        tr::CustomerKpis kpis = tr::computeCustomerKpis(
+            customers, contacts, orders, m_state.range, m_state.selectedStaff);
+        m_state.staffCustomerKPIs = std::move(kpis.staff);
+        m_state.customerDetails = std::move(kpis.details);
+    } catch (const std::exception &e) {
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading customer KPI: " + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<> HSXuHuongKPIScreen::loadTransactionKPI(quint64 generation)
+{
+    QPointer<HSXuHuongKPIScreen> self(this);
+    try {
+        auto &db = vx::data::DBHelper::instance();
+        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
+        if (!self)
+            co_return;
+        const QList<vx::data::KhachHangContactModel> contacts
+            = co_await db.getAllKhachHangContact();
+        if (!self)
+            co_return;
+        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
+        if (!self || generation != m_generation)
+            co_return;
+        tr::TransactionKpis kpis = tr::computeTransactionKpis(
+            customers, contacts, orders, m_state.range, m_state.selectedStaff);
+        m_state.staffTransactionKPIs = std::move(kpis.staff);
+        m_state.transactionDetails = std::move(kpis.details);
+    } catch (const std::exception &e) {
+        qCWarning(lcKpiScreen).noquote()
+            << "Error loading transaction KPI: " + QString::fromUtf8(e.what());
+    }
+}
+
+void HSXuHuongKPIScreen::redraw()
+{
+    fillControls();
+    m_rangeLabel->setText(tr::kpiRangeText(m_state.range));
+    m_customerPage->setCurrentIndex(m_state.isLoading ? 0 : 1);
+    m_transactionPage->setCurrentIndex(m_state.isLoading ? 0 : 1);
+    if (!m_state.isLoading)
+        fillTables();
+    Q_EMIT redrawn();
+}
+
+void HSXuHuongKPIScreen::fillControls()
+{
+    m_periodBox->clear();
+    m_periodBox->addItems(kpiPeriodTypes());
+    m_periodBox->setCurrentIndex(int(kpiPeriodTypes().indexOf(m_state.selectedPeriodType)));
+
+    m_slotBox->clear();
+    const bool quarter = m_state.selectedPeriodType == u"Quý";
+    const bool year = m_state.selectedPeriodType == u"Năm";
+    m_slotTitle->setText(quarter ? QStringLiteral("Quý") : QStringLiteral("Tháng"));
+    for (int v = 1; v <= (quarter ? 4 : 12); ++v)
+        m_slotBox->addItem(
+            (quarter ? QStringLiteral("Quý %1") : QStringLiteral("Tháng %1")).arg(v), v);
+    m_slotBox->setCurrentIndex((quarter ? m_state.selectedQuarter : m_state.selectedMonth) - 1);
+    m_slotBox->setVisible(!year);
+    m_slotTitle->setVisible(!year);
+
+    // The years follow the clock at every redraw.
+    m_yearBox->clear();
+    for (int y : tr::kpiYearOptions(vx::Clock::current().now().date().year()))
+        m_yearBox->addItem(QString::number(y), y);
+    m_yearBox->setCurrentIndex(m_yearBox->findData(m_state.selectedYear));
+
+    m_staffBox->clear();
+    m_staffBox->addItems(m_state.staffOptions);
+    m_staffBox->setCurrentIndex(
+        m_state.selectedStaff ? int(m_state.staffOptions.indexOf(*m_state.selectedStaff)) : -1);
+}
+
+void HSXuHuongKPIScreen::fillTables()
+{
+    const QColor blue(0x21, 0x96, 0xF3), orange(0xFF, 0x98, 0x00), green(0x4C, 0xAF, 0x50),
+        grey(0x9E, 0x9E, 0x9E), red(0xF4, 0x43, 0x36);
+
+    QTableWidget *t = m_customerStaff;
+    kpiHeaderRow(t, int(m_state.staffCustomerKPIs.size()));
+    for (int r = 1; r < t->rowCount(); ++r) {
+        const tr::StaffCustomerKPI &k = m_state.staffCustomerKPIs[r - 1];
+        const QStringList cells { k.staffName, QString::number(k.c1), QString::number(k.c2),
+            QString::number(k.d1), QString::number(k.d2), QString::number(k.total()),
+            tr::kpiCurrency(k.revenueBeforeTax), tr::kpiCurrency(k.invoiceRevenue) };
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(r, c, kpiCell(cells[c]));
+    }
+    kpiFitHeight(t);
+
+    t = m_customerDetails;
+    t->setRowCount(int(m_state.customerDetails.size()));
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const tr::CustomerDetail &d = m_state.customerDetails[r];
+        const QStringList cells { d.customerName, d.customerType, d.phone, d.channel,
+            QString::number(d.completedOrders), kpiDayText(d.lastOrderDate, QString()),
+            d.staffName };
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem *item = kpiCell(cells[c]);
+            if (c == 0)
+                item->setToolTip(cells[c]);
+            t->setItem(r, c, item);
+        }
+        const bool marks[] = { d.isC1, d.isC2, d.isD1, d.isD2 };
+        for (int m = 0; m < 4; ++m)
+            t->setItem(r, 7 + m, kpiMark(marks[m], green, red));
+    }
+    t->resizeColumnsToContents();
+    kpiFitHeight(t);
+
+    t = m_transactionStaff;
+    kpiHeaderRow(t, int(m_state.staffTransactionKPIs.size()));
+    for (int r = 1; r < t->rowCount(); ++r) {
+        const tr::StaffTransactionKPI &k = m_state.staffTransactionKPIs[r - 1];
+        const QStringList cells { k.staffName, QString::number(k.l1), QString::number(k.l2),
+            QString::number(k.l3), QString::number(k.l4), QString::number(k.l5),
+            QString::number(k.total()) };
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(r, c, kpiCell(cells[c]));
+    }
+    kpiFitHeight(t);
+
+    t = m_transactionDetails;
+    t->setRowCount(int(m_state.transactionDetails.size()));
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const tr::TransactionDetail &d = m_state.transactionDetails[r];
+        const QStringList cells { d.orderNumber, d.customerName,
+            d.orderDate.toString(QStringLiteral("dd/MM/yyyy")),
+            kpiDayText(d.deliveryDate, QStringLiteral("N/A")),
+            d.daysDiff ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
+                       : QStringLiteral("N/A"),
+            d.staffName, d.status };
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(r, c, kpiCell(cells[c]));
+        t->setItem(r, 7, kpiMark(d.isL3, blue, grey));
+        t->setItem(r, 8, kpiMark(d.isL4, orange, grey));
+        t->setItem(r, 9, kpiMark(d.isL5, green, grey));
+    }
+    t->resizeColumnsToContents();
+    kpiFitHeight(t);
+}

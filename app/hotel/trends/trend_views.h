@@ -1,0 +1,73 @@
+#pragma once
+
+// The widgets of the trend screens: a line chart drawn from a
+// TrendChartModel, the product card, the statistic, metric and
+// recommendation items and the future-forecast view.
+
+#include <QChartView>
+#include <QColor>
+#include <QDate>
+#include <QFrame>
+#include <QString>
+
+#include "hotel/trends/trend_run.h"
+
+namespace vx::hotel::trends {
+
+// Off in tests: a chart then shows its final picture at once.
+void setTrendChartAnimations(bool on);
+bool trendChartAnimations();
+
+// The icons of the trend screens ("trending_up", "analytics", "gear",
+// "share", "verified", "swap_vert", "refresh") in one colour.
+QIcon trendIcon(const QString &name, const QColor &colour, int size = 24);
+
+class TrendChartView final : public QChartView {
+    Q_OBJECT
+public:
+    struct Look {
+        bool axes = false; // labels, grid and border
+        bool tooltips = false;
+    };
+    TrendChartView(const TrendChartModel &model, Look look, QWidget *parent = nullptr);
+    const TrendChartModel &model() const { return m_model; }
+
+private:
+    TrendChartModel m_model;
+};
+
+// A product's card: header with the trend chip, mini chart, three figures
+// and the recommendation. A click anywhere on it emits `tapped`.
+class TrendProductCard final : public QFrame {
+    Q_OBJECT
+public:
+    TrendProductCard(
+        const ProductTrendResult &record, bool overall, bool intervals, QWidget *parent = nullptr);
+    const ProductTrendResult &record() const { return m_record; }
+    TrendChartView *chart() const { return m_chart; }
+
+Q_SIGNALS:
+    void tapped(const vx::hotel::trends::ProductTrendResult &record);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ProductTrendResult m_record;
+    TrendChartView *m_chart;
+};
+
+// A small grey label above a larger bold value in `colour`.
+QWidget *statisticItem(
+    const QString &label, const QString &value, const QColor &colour, QWidget *parent = nullptr);
+// The icon in a tinted circle, the value and the label under it.
+QWidget *metricItem(const QString &label, const QString &value, const QString &icon,
+    const QColor &colour, QWidget *parent = nullptr);
+// A dot in `colour` beside the wrapping text.
+QWidget *recommendationItem(const QString &text, const QColor &colour, QWidget *parent = nullptr);
+
+// The "Dự báo tương lai" view: a fresh picture from `random` each time.
+QWidget *buildFutureForecastView(
+    TrendRandom &random, const QDate &today, QWidget *parent = nullptr);
+
+} // namespace vx::hotel::trends
