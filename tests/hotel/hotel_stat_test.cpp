@@ -281,8 +281,8 @@ TEST_F(StatTest, EachTileOpensItsScreenAsAPage)
         {"trendTile", "HSXuHuongScreen", "Dự đoán xu hướng hàng"},
         {"importTile", "HSXuHuongXNKScreen", "Tổng hợp đặt hàng XNK"},
         {"salesTile", "HSXuHuongKDScreen", "Tổng hợp hoạt động kinh doanh, bán hàng"},
-        {"warehouseTile", "HSXuHuongKHOScreen", "Tổng hợp kho xuất nhập tồn"},
-        {"kpiTile", "HSXuHuongKPIScreen", "Theo dõi chỉ số KPI"},
+        {"warehouseTile", "HSXuHuongKHOScreen", "Xu hướng Kho"},
+        {"kpiTile", "HSXuHuongKPIScreen", "Theo dõi KPI"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tile);
