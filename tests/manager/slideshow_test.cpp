@@ -1,3 +1,4 @@
+#include <QTimer>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -291,7 +292,11 @@ TEST_F(SlideshowTest, TickDuringAChangeIsDropped)
 {
     backend.on("GET", "/historybaocao2/.*", Reply::json(twoSlides()));
     ImageSlideshow *show = openSlideshow();
-    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(4.0)); // a 200 ms change, ticks 1.25 s
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(4.0)); // a 200 ms change
+    // The automatic turns are stopped: on a loaded machine one could land
+    // between the change's end and the check below.
+    for (QTimer *timer : show->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        timer->stop();
     ASSERT_FALSE(show->isTransitioning());
     const int start = show->currentIndex();
     show->nextImage();

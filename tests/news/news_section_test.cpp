@@ -138,6 +138,9 @@ TEST_F(NewsTest, OnTheDayOfTheLastDownloadScriptedDrawsDecide)
 TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
 {
     backend.on("GET", "/vxgroupnews", Reply::json(list({post("n1", "2024-05-02", 5)})));
+    // The points popup closes itself after five seconds: here 2.5 s, long
+    // enough to be seen open on a loaded machine.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(2));
     NewsSection *panel = showPanel();
     QPushButton *like = panel->cardOf("n1")->findChild<QPushButton *>("newsLikeButton");
     like->click();
@@ -171,7 +174,7 @@ TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
     EXPECT_TRUE(texts.contains("Hôm nay bạn đã hoàn thành 2 công việc"));
     EXPECT_TRUE(texts.contains("20 điểm"));
     popup->grab().save(QStringLiteral(VX_BINARY_DIR "/news_coin_popup.png"));
-    // It closes by itself after its five seconds (here a tenth of a second each).
+    // It closes by itself after its five seconds.
     EXPECT_TRUE(waitUntil([&] { return !openDialog("coinGainPopup"); }));
 }
 
