@@ -305,19 +305,7 @@ nlohmann::ordered_json textOrNull(const QString &text)
 
 nlohmann::ordered_json figureOf(const HDDerivedFigures &f, const char *key)
 {
-    const std::pair<const char *, qint64> wholes[] = {
-        { "doanhThuGiamCNGia", f.doanhThuGiamCNGia },
-        { "doanhThuDangThucHien", f.doanhThuDangThucHien },
-        { "doanhThuChenhLech", f.doanhThuChenhLech },
-        { "comMoi", f.comMoi },
-        { "phanTramThueMoi", f.phanTramThueMoi },
-        { "comThucNhan", f.comThucNhan },
-        { "giaTriConLai", f.giaTriConLai },
-        { "netCN", f.netCN },
-        { "chenhLechGia", f.chenhLechGia },
-        { "chenhLechTong", f.chenhLechTong },
-    };
-    for (const auto &[name, value] : wholes)
+    for (const auto &[name, value] : f.wholes())
         if (qstrcmp(name, key) == 0)
             return value;
     // congNhanDuocCo, the one real; a worker count that is not finite cannot

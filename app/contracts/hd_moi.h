@@ -59,6 +59,16 @@ struct HDDerivedFigures {
     qint64 chenhLechTong = 0;
 
     bool operator==(const HDDerivedFigures &) const = default;
+
+    // The ten whole-number figures by their key, in the body's order.
+    std::array<std::pair<const char *, qint64>, 10> wholes() const
+    {
+        return { { { "doanhThuGiamCNGia", doanhThuGiamCNGia }, { "doanhThuDangThucHien", doanhThuDangThucHien },
+            { "doanhThuChenhLech", doanhThuChenhLech }, { "comMoi", comMoi },
+            { "phanTramThueMoi", phanTramThueMoi }, { "comThucNhan", comThucNhan },
+            { "giaTriConLai", giaTriConLai }, { "netCN", netCN }, { "chenhLechGia", chenhLechGia },
+            { "chenhLechTong", chenhLechTong } } };
+    }
 };
 
 // The derived figures of one contract month. `previousNetCN` is the netCN of

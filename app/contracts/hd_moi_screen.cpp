@@ -793,19 +793,7 @@ void HDMoiScreen::refreshFigures()
     const HDDerivedFigures &f = m_figures->figures();
     m_workersLine->setText(
         QStringLiteral("Công nhân được có: ") + vx::numtext::oneDecimalText(f.congNhanDuocCo));
-    const std::pair<const char *, qint64> shown[] = {
-        { "doanhThuGiamCNGia", f.doanhThuGiamCNGia },
-        { "doanhThuDangThucHien", f.doanhThuDangThucHien },
-        { "doanhThuChenhLech", f.doanhThuChenhLech },
-        { "comMoi", f.comMoi },
-        { "phanTramThueMoi", f.phanTramThueMoi },
-        { "comThucNhan", f.comThucNhan },
-        { "giaTriConLai", f.giaTriConLai },
-        { "netCN", f.netCN },
-        { "chenhLechGia", f.chenhLechGia },
-        { "chenhLechTong", f.chenhLechTong },
-    };
-    for (const auto &[key, value] : shown)
+    for (const auto &[key, value] : f.wholes())
         if (QLabel *label = m_figureLabels.value(latin(key)))
             label->setText(moneyVnd(value));
 }

@@ -21,6 +21,7 @@
 #include "hotel/warehouse/warehouse_ops.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/tap_frame.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseMap)
 
@@ -37,21 +38,6 @@ QString wholeCount(const std::optional<double> &q)
     return QString::number(qint64(std::trunc(q.value_or(0)))) + QStringLiteral(" sản phẩm");
 }
 
-// A card that opens the confirmation wherever it is clicked.
-class BatchTransferCard final : public QFrame {
-public:
-    BatchTransferCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {}
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 } // namespace
 
 QString transferTargetText(const Location &target)
@@ -195,7 +181,7 @@ void SearchableBatchList::rebuild()
     }
     for (const LoHangModel &b : passing) {
         const bool matched = !m_query.isEmpty();
-        auto *card = new BatchTransferCard([this, b] { if (m_confirm) m_confirm(b); }, m_list);
+        auto *card = new vx::ui::TapFrame([this, b] { if (m_confirm) m_confirm(b); }, m_list);
         card->setObjectName(QStringLiteral("transferCard"));
         card->setProperty("matched", matched);
         card->setStyleSheet(matched ? QStringLiteral("#transferCard { background: white; border: 2px solid #D4AF37; border-radius: 8px; }")

@@ -21,6 +21,7 @@
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/tap_frame.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
 
@@ -77,21 +78,6 @@ protected:
         g.setColorAt(1, QColor(0xB8, 0x86, 0x0B));
         p.fillRect(rect(), g);
     }
-};
-
-class ResultCard final : public QFrame {
-public:
-    ResultCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {}
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QLabel *plain(const QString &text, QWidget *parent, const QString &style = {})
@@ -345,7 +331,7 @@ void ProductSearchScreen::rebuildResults()
     }
     m_resultArea->setCurrentIndex(m_results.isEmpty() ? 0 : 1);
     for (const BatchInfo &r : m_results) {
-        auto *card = new ResultCard([this, r] { showProductDetailsDialog(r); }, m_resultList);
+        auto *card = new vx::ui::TapFrame([this, r] { showProductDetailsDialog(r); }, m_resultList);
         card->setObjectName(QStringLiteral("resultCard"));
         card->setStyleSheet(QStringLiteral("#resultCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
         auto *col = new QVBoxLayout(card);
