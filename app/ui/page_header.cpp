@@ -147,7 +147,14 @@ bool PageHeader::handleBack()
 
 void PageHeader::updateBackVisibility()
 {
-    m_back->setVisible(canGoBack());
+    const bool show = canGoBack();
+    if (m_back->isVisibleTo(this) == show)
+        return;
+    m_back->setVisible(show);
+    // Placed now, not at the next turn of the event loop: a bar drawn before
+    // then had its title under the arrow.
+    if (layout())
+        layout()->activate();
 }
 
 bool PageHeader::event(QEvent *event)

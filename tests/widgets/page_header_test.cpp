@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "core/navigator.h"
 #include "ui/page_header.h"
 
 namespace {
@@ -27,6 +29,26 @@ TEST(PageHeaderTest, PaintsTheColoursItWasGiven)
         const QImage image = page.grab().toImage();
         EXPECT_EQ(image.pixelColor(390, 5), QColor(0x7B, 0x1F, 0xA2)) << pageSheet.toStdString();
     }
+}
+
+// A page pushed and drawn at once (a grab before the event loop runs) has its
+// title beside the back arrow, not under it.
+TEST(PageHeaderTest, TheTitleStandsBesideTheArrowFromTheFirstFrame)
+{
+    QWidget window;
+    window.resize(600, 300);
+    auto *nav = new vx::Navigator(new QWidget, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(nav);
+    window.show();
+    QCoreApplication::processEvents();
+    auto *page = new QWidget;
+    vx::ui::PageHeader *header = vx::ui::addPageHeader(page, QStringLiteral("Chỉ số hoạt động"));
+    nav->push(page);
+    (void)page->grab();
+    ASSERT_TRUE(header->backButton()->isVisible());
+    EXPECT_GE(header->titleLabel()->geometry().left(), header->backButton()->geometry().right());
 }
 
 } // namespace
