@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -70,9 +71,13 @@ void seedAisles(AisleStore &s)
                 batch["loHangID"] = "LO-" + std::to_string(1000 + n);
                 batch["soLuongBanDau"] = 50.0 * (1 + n % 4);
                 batch["soLuongHienTai"] = n % 7 == 0 ? 0.0 : 12.5 * (1 + n % 5);
-                batch["ngayNhap"] = "2024-0" + std::to_string(1 + n % 6) + "-" + std::to_string(10 + n % 18);
-                batch["ngayCapNhat"] = "2024-06-01 09:30:00";
-                batch["hanSuDung"] = 12 + n % 24;
+                // Received back from today: every fourth batch past its shelf
+                // life, every fourth near it, the rest fresh or lying idle.
+                static const int receivedDaysAgo[] = { 300, 325, 20, 140 };
+                static const int shelfMonths[] = { 6, 12, 24, 24 };
+                batch["ngayNhap"] = demo::demand::daysAgo(receivedDaysAgo[n % 4] + (n % 9) * 3);
+                batch["ngayCapNhat"] = demo::demand::daysAgo(n % 9) + " 09:30:00";
+                batch["hanSuDung"] = shelfMonths[n % 4] + (n % 4 >= 2 ? n % 12 : 0);
                 const char *statuses[] = { "Còn hàng", "Bình thường", "Sắp hết", "Hết hàng" };
                 batch["trangThai"] = statuses[n % 4];
                 batch["maHangID"] = "HS00" + std::to_string(1 + n % 8);

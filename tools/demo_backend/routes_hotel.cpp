@@ -8,6 +8,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_demand.h"
 #include "hotel_order_status.h"
 
 namespace {
@@ -63,6 +64,12 @@ hotelJson hotelOrders(const std::string &user)
         if (!demo::hotelOrderDeleted(o["soPhieu"].get<std::string>()))
             out.push_back(o);
     }
+    for (hotelJson &o : demo::demand::orders(user)) {
+        const std::string number = o["soPhieu"].get<std::string>();
+        o["trangThai"] = demo::hotelOrderStatus(number, o["trangThai"].get<std::string>());
+        if (!demo::hotelOrderDeleted(number))
+            out.push_back(std::move(o));
+    }
     return out;
 }
 
@@ -89,6 +96,8 @@ hotelJson hotelOrderLines()
             l["tenKhachHang"] = hotelCustomers[n % 3];
             out.push_back(l);
         }
+    for (hotelJson &l : demo::demand::completedLines())
+        out.push_back(std::move(l));
     return out;
 }
 
@@ -206,6 +215,24 @@ void installHotel(httplib::Server &server, demo::Context &context)
                            {"loaiGiaoDich", n % 2 ? "Nhập" : "Xuất"}, {"maGiaoDich", "PX" + std::to_string(n)},
                            {"loHangID", "LO" + std::to_string(n)}, {"soLuong", 100 * n}, {"ghiChu", ""},
                            {"thucTe", 100 * n}});
+        // The last five weeks: a receipt every other day and an issue every
+        // day, on the warehouse map's batches (routes_aisles.cpp).
+        for (int d = 0; d < 35; ++d) {
+            const auto movement = [&](const char *sign, const char *prefix, int batch, int quantity) {
+                const std::string id = prefix + std::to_string(d);
+                out.push_back({{"giaoDichID", id}, {"ngay", demo::demand::daysAgo(d)},
+                               {"gio", std::string(*sign == '+' ? "08:" : "15:") + std::to_string(10 + d % 50)},
+                               {"nguoiDung", "kho1"}, {"trangThai", sign},
+                               {"loaiGiaoDich", *sign == '+' ? "Nhập" : "Xuất"}, {"maGiaoDich", id},
+                               {"loHangID", "LO-" + std::to_string(1001 + batch)}, {"soLuong", quantity},
+                               {"ghiChu", ""}, {"thucTe", quantity}});
+            };
+            if (d % 2 == 0)
+                movement("+", "GDN", (d * 5) % 33, 20 + (d * 7) % 30);
+            movement("-", "GDX", (d * 3) % 12, 10 + (d * 11) % 25);
+            if (d % 4 == 0) // the second warehouse's batches are the last ones
+                movement("-", "GDY", 28 + (d / 4) % 2, 5 + d % 10);
+        }
         hotelReply(res, out);
     }));
     server.Get("/hotelgiaohang/", signedOnly([](const httplib::Request &, httplib::Response &res) {

@@ -1,6 +1,7 @@
 // Hotel supply: the customer list's two downloads, the same small set of
-// customers in three regions (one marked) and their contact persons for
-// every user; the demo user keeps two of them.
+// customers in three regions (one marked), all but one with the channel
+// they came through, and their contact persons for every user; the demo
+// user keeps two of them.
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -13,18 +14,18 @@ namespace {
 using customerJson = nlohmann::ordered_json;
 
 struct DemoCustomer {
-    const char *uid, *name, *owner, *region, *category, *type, *site, *address, *phone, *mark, *updated;
+    const char *uid, *name, *owner, *region, *category, *type, *site, *address, *phone, *mark, *updated, *channel;
 };
 
 const DemoCustomer demoCustomers[] = {
     {"KH001", "Khách sạn Hoa Sen", "quanly2", "Nam", "Khách sạn", "Thương mại", "Khách sạn 4 sao",
-        "12 Lê Lợi, Quận 1, TP.HCM", "0901234567", "1", "2024-05-02T08:00:00"},
+        "12 Lê Lợi, Quận 1, TP.HCM", "0901234567", "1", "2024-05-02T08:00:00", "Giới thiệu"},
     {"KH002", "Resort Ánh Dương", "quanly2", "Trung", "Resort", "Dịch vụ", "Khu nghỉ dưỡng",
-        "25 Võ Nguyên Giáp, Đà Nẵng", "0912345678", "", "2024-04-20T09:30:00"},
+        "25 Võ Nguyên Giáp, Đà Nẵng", "0912345678", "", "2024-04-20T09:30:00", "Hội chợ triển lãm"},
     {"KH003", "Khách sạn Sông Hồng", "giamsat1", "Bắc", "Khách sạn", "Thương mại", "Khách sạn 3 sao",
-        "8 Tràng Tiền, Hoàn Kiếm, Hà Nội", "0987654321", "", ""},
+        "8 Tràng Tiền, Hoàn Kiếm, Hà Nội", "0987654321", "", "", "Website"},
     {"KH004", "Tòa nhà VX Tower", "giamsat1", "Nam", "Văn phòng", "Dịch vụ", "Tòa nhà văn phòng",
-        "99 Nguyễn Huệ, Quận 1, TP.HCM", "", "", "2024-03-15T10:00:00"},
+        "99 Nguyễn Huệ, Quận 1, TP.HCM", "", "", "2024-03-15T10:00:00", ""},
 };
 
 void customerReply(httplib::Response &res, const customerJson &body)
@@ -54,6 +55,7 @@ void installHotelCustomers(httplib::Server &server, demo::Context &)
             o["maSoThue"] = "03012345" + std::string(c.uid + 3);
             o["ngayCapNhatCuoi"] = *c.updated ? customerJson(c.updated) : customerJson(nullptr);
             o["ngayKhoiTao"] = "2023-01-10T00:00:00";
+            o["kenhTiepCan"] = c.channel;
             out.push_back(o);
         }
         customerReply(res, out);

@@ -1,7 +1,8 @@
 // Hotel supply: the whole order history behind the business figures screen,
 // longer than the hub's order download: orders over the last 120 days
 // (counted back from today, so every period of the screen has some), most
-// of them completed, with their lines over the demo catalogue's goods.
+// of them completed, with their lines over the demo catalogue's goods, and
+// the longer completed business and quotations of hotel_demand.h.
 
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -73,6 +75,8 @@ historyJson historyOrders(const std::string &user)
         o["trangThai"] = n % 7 == 3 ? "Duyệt" : "Hoàn thành";
         out.push_back(o);
     }
+    for (historyJson &o : demo::demand::orders(user))
+        out.push_back(std::move(o));
     return out;
 }
 
@@ -99,6 +103,8 @@ historyJson historyLines()
             l["tenKhachHang"] = historyCustomers[n % 3];
             out.push_back(l);
         }
+    for (historyJson &l : demo::demand::completedLines())
+        out.push_back(std::move(l));
     return out;
 }
 
