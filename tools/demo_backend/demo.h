@@ -48,6 +48,18 @@ void installSharedPaths(httplib::Server &server, Context &context);
 // X-Timestamp)), checked against the client key.
 bool signedByClient(const Context &context, const httplib::Request &req);
 
+// `reply` behind the client's signature: an unsigned request is answered 401.
+template <class Reply> auto signedOnly(const Context &context, Reply reply)
+{
+    return [&context, reply](const httplib::Request &req, httplib::Response &res) {
+        if (!signedByClient(context, req)) {
+            res.status = 401;
+            return;
+        }
+        reply(req, res);
+    };
+}
+
 // The projects (BoPhan) of the demo time sheets, in their order.
 std::vector<std::string> siteNames();
 

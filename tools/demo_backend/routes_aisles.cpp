@@ -99,15 +99,7 @@ void aisleReply(httplib::Response &res, const aisleJson &body, int status = 200)
 
 static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Context &context) {
     seedAisles(aisles());
-    const auto signedOnly = [&context](auto reply) {
-        return [&context, reply](const httplib::Request &req, httplib::Response &res) {
-            if (!demo::signedByClient(context, req)) {
-                res.status = 401;
-                return;
-            }
-            reply(req, res);
-        };
-    };
+    const auto signedOnly = [&context](auto reply) { return demo::signedOnly(context, reply); };
     server.Get("/hotelkhuvuckho", signedOnly([](const httplib::Request &, httplib::Response &res) {
         aisleJson out = aisleJson::array();
         for (const char *floor : { "KHO1-T1", "KHO1-T2", "KHO2-T1" })

@@ -139,15 +139,7 @@ hotelJson hotelGoodsList(const std::string &pictureBase)
 
 void installHotel(httplib::Server &server, demo::Context &context)
 {
-    const auto signedOnly = [&context](auto reply) {
-        return [&context, reply](const httplib::Request &req, httplib::Response &res) {
-            if (!demo::signedByClient(context, req)) {
-                res.status = 401;
-                return;
-            }
-            reply(req, res);
-        };
-    };
+    const auto signedOnly = [&context](auto reply) { return demo::signedOnly(context, reply); };
     server.Get(R"(/hoteldonhang/(.+))", signedOnly([](const httplib::Request &req, httplib::Response &res) {
         hotelReply(res, hotelOrders(req.matches[1]));
     }));

@@ -116,15 +116,7 @@ void historyReply(httplib::Response &res, const historyJson &body)
 
 void installHotelHistory(httplib::Server &server, demo::Context &context)
 {
-    const auto signedOnly = [&context](auto reply) {
-        return [&context, reply](const httplib::Request &req, httplib::Response &res) {
-            if (!demo::signedByClient(context, req)) {
-                res.status = 401;
-                return;
-            }
-            reply(req, res);
-        };
-    };
+    const auto signedOnly = [&context](auto reply) { return demo::signedOnly(context, reply); };
     server.Get(R"(/hoteldonhangall/(.*))", signedOnly([](const httplib::Request &req, httplib::Response &res) {
         historyReply(res, historyOrders(req.matches[1]));
     }));
