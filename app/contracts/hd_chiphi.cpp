@@ -124,6 +124,13 @@ QString col(const char *c)
     return QString::fromLatin1(c);
 }
 
+// A whole-number price times a decimal quantity, rounded to the nearest dong
+// (an empty value counts as 0).
+qint64 priceTimes(const CostFormValues &v, const char *price, const char *quantity)
+{
+    return nearestWhole(double(v.whole(col(price)).value_or(0)) * v.decimal(col(quantity)).value_or(0.0));
+}
+
 // Unit price × staff × time ÷ allocation: an empty allocation divides by 1,
 // an allocation of 0 gives 0.
 qint64 allocatedAmount(const CostFormValues &v, const char *staffColumn)
@@ -267,8 +274,7 @@ const CostDescriptor &vatLieuDescriptor()
         .amounts = { amountBox("Thành tiền: ", "thanhTien", "soLuong") },
         .watched = { col("donGiaCapKhachHang"), col("soLuong") },
         .formula = [](const CostFormValues &v) -> std::vector<qint64> {
-            return { nearestWhole(double(v.whole(col("donGiaCapKhachHang")).value_or(0))
-                * v.decimal(col("soLuong")).value_or(0.0)) };
+            return { priceTimes(v, "donGiaCapKhachHang", "soLuong") };
         },
         .rowText = [](const CostLine &l) -> CostRowText {
             return { lineText(l, "danhMucVatTuTieuHao"),
@@ -307,9 +313,7 @@ const CostDescriptor &dinhKyDescriptor()
             col("soLuong") },
         // The line amount is worked out from the rounded monthly unit price.
         .formula = [](const CostFormValues &v) -> std::vector<qint64> {
-            const qint64 monthly
-                = nearestWhole(double(v.whole(col("tongTienTrenLanThucHien")).value_or(0))
-                    * v.decimal(col("tanSuatThucHienTrenThang")).value_or(0.0));
+            const qint64 monthly = priceTimes(v, "tongTienTrenLanThucHien", "tanSuatThucHienTrenThang");
             return { monthly,
                 nearestWhole(double(monthly) * v.decimal(col("soLuong")).value_or(0.0)) };
         },
@@ -340,8 +344,7 @@ const CostDescriptor &leTetTCDescriptor()
         // Time and allocation are kept with the line but do not enter its amount.
         .watched = { col("donGia"), col("soLuongNhanVien") },
         .formula = [](const CostFormValues &v) -> std::vector<qint64> {
-            return { nearestWhole(double(v.whole(col("donGia")).value_or(0))
-                * v.decimal(col("soLuongNhanVien")).value_or(0.0)) };
+            return { priceTimes(v, "donGia", "soLuongNhanVien") };
         },
         .rowText = staffRow,
     };
@@ -501,8 +504,7 @@ const CostDescriptor &luongDescriptor()
         .amounts = { amountBox("Thành tiền: ", "thanhTien", "soLuong") },
         .watched = { col("donGia"), col("soLuong") },
         .formula = [](const CostFormValues &v) -> std::vector<qint64> {
-            return { nearestWhole(double(v.whole(col("donGia")).value_or(0))
-                * v.decimal(col("soLuong")).value_or(0.0)) };
+            return { priceTimes(v, "donGia", "soLuong") };
         },
         .rowText = [](const CostLine &l) -> CostRowText {
             return { lineText(l, "hangMuc"),
