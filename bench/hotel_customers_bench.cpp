@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "memory_secure_store.h"
 #include "bench_home.h"
+#include "hub_download_bench.h"
 
 namespace {
 
@@ -69,8 +70,6 @@ std::string contactsBody(int n)
     return out + "]";
 }
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,19 +86,7 @@ int main(int argc, char **argv)
     const std::string customers = customersBody(Customers);
     const std::string contacts = contactsBody(Contacts);
 
-    httplib::Server server;
-    server.Get(R"(/hotelkhachhang/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(customers, "application/vnd.vx-list");
-    });
-    server.Get(R"(/hotelkhachhangcontact/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(contacts, "application/vnd.vx-list");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    vx::Settings::setCurrent(vx::Settings(
-        QJsonObject {{"backend_url", QStringLiteral("http://127.0.0.1:%1").arg(port)},
-            {"client_signing_key", "khoa_do_hieu_nang"}},
-        "bench"));
+    vx::bench::TwoListServer server(R"(/hotelkhachhang/.*)", customers, R"(/hotelkhachhangcontact/.*)", contacts);
 
     // The same rows, converted once beforehand.
     const auto convertedTables = [&] {
@@ -113,48 +100,20 @@ int main(int argc, char **argv)
         return tables;
     };
 
-    double ours = 1e18, bare = 1e18, read = 1e18;
-    for (int r = 0; r < Runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        bool failed = false;
-        vx::bench::waitFor([](bool &failed) -> QCoro::Task<> {
-            try {
-                // Side by side, as the list's refresh runs them.
-                QCoro::Task<> first = vx::hotel::syncKhachHang(QStringLiteral("quanly2"));
-                QCoro::Task<> second = vx::hotel::syncKhachHangContact(QStringLiteral("quanly2"));
-                co_await first;
-                co_await second;
-            } catch (...) {
-                std::fprintf(stderr, "download failed: %s\n",
-                    qPrintable(vx::describeError(std::current_exception())));
-                failed = true;
-            }
-        }(failed));
-        if (failed)
-            return 1;
-        ours = std::min(ours, msSince(t));
-
-        t.restart();
-        std::vector<vx::data::TableRows> tables = convertedTables();
-        read = std::min(read, msSince(t));
-        t.restart();
-        vx::bench::waitFor([](std::vector<vx::data::TableRows> rows) -> QCoro::Task<> {
-            co_await vx::data::replaceTables(std::move(rows));
-        }(std::move(tables)));
-        bare = std::min(bare, msSince(t));
-    }
-    const qint64 stored = [&] {
-        qint64 n = 0;
-        vx::bench::waitFor([&]() -> QCoro::Task<> {
-            const auto rows = co_await db.rawQuery(
-                QStringLiteral("SELECT (SELECT COUNT(*) FROM KhachHang) + (SELECT COUNT(*) FROM KhachHangContact) AS n"));
-            n = rows.first().value("n").toLongLong();
-        }());
-        return n;
-    }();
-    server.stop();
-    serving.join();
+    const vx::bench::HubDownloadTimes times = vx::bench::timeHubDownload(
+        Runs,
+        []() -> QCoro::Task<> {
+            // Side by side, as the list's refresh runs them.
+            QCoro::Task<> first = vx::hotel::syncKhachHang(QStringLiteral("quanly2"));
+            QCoro::Task<> second = vx::hotel::syncKhachHangContact(QStringLiteral("quanly2"));
+            co_await first;
+            co_await second;
+        },
+        convertedTables, QStringLiteral("SELECT (SELECT COUNT(*) FROM KhachHang) + (SELECT COUNT(*) FROM KhachHangContact) AS n"));
+    if (times.failed)
+        return 1;
+    const double ours = times.download, bare = times.replace, read = times.read;
+    const qint64 stored = times.stored;
 
     std::printf("customer refresh, %d customers + %d contacts (%lld rows stored), best of %d\n", Customers, Contacts,
         qlonglong(stored), Runs);

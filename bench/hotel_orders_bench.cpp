@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "memory_secure_store.h"
 #include "bench_home.h"
+#include "hub_download_bench.h"
 
 namespace {
 
@@ -73,8 +74,6 @@ std::string linesBody(int n)
     return out + "]";
 }
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,19 +90,7 @@ int main(int argc, char **argv)
     const std::string orders = ordersBody(Orders);
     const std::string lines = linesBody(Lines);
 
-    httplib::Server server;
-    server.Get(R"(/hoteldonhang/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(orders, "application/vnd.vx-list");
-    });
-    server.Get(R"(/hotelchitietdon/.*)", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(lines, "application/vnd.vx-list");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    vx::Settings::setCurrent(vx::Settings(
-        QJsonObject {{"backend_url", QStringLiteral("http://127.0.0.1:%1").arg(port)},
-            {"client_signing_key", "khoa_do_hieu_nang"}},
-        "bench"));
+    vx::bench::TwoListServer server(R"(/hoteldonhang/.*)", orders, R"(/hotelchitietdon/.*)", lines);
 
     // The same rows, converted once beforehand.
     const auto convertedTables = [&] {
@@ -117,47 +104,22 @@ int main(int argc, char **argv)
         return tables;
     };
 
-    double ours = 1e18, bare = 1e18;
-    for (int r = 0; r < Runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        bool failed = false;
-        vx::bench::waitFor([](bool &failed) -> QCoro::Task<> {
-            try {
-                co_await vx::hotel::syncDonHang(QStringLiteral("kho1"));
-                co_await vx::hotel::syncChiTietDon(QStringLiteral("kho1"));
-            } catch (...) {
-                std::fprintf(stderr, "download failed: %s\n",
-                    qPrintable(vx::describeError(std::current_exception())));
-                failed = true;
-            }
-        }(failed));
-        if (failed)
-            return 1;
-        ours = std::min(ours, msSince(t));
-
-        std::vector<vx::data::TableRows> tables = convertedTables();
-        t.restart();
-        vx::bench::waitFor([](std::vector<vx::data::TableRows> rows) -> QCoro::Task<> {
-            co_await vx::data::replaceTables(std::move(rows));
-        }(std::move(tables)));
-        bare = std::min(bare, msSince(t));
-    }
-    const qint64 stored = [&] {
-        qint64 n = 0;
-        vx::bench::waitFor([&]() -> QCoro::Task<> {
-            const auto rows = co_await db.rawQuery(
-                QStringLiteral("SELECT (SELECT COUNT(*) FROM donhang) + (SELECT COUNT(*) FROM chitietdon) AS n"));
-            n = rows.first().value("n").toLongLong();
-        }());
-        return n;
-    }();
-    server.stop();
-    serving.join();
+    const vx::bench::HubDownloadTimes times = vx::bench::timeHubDownload(
+        Runs,
+        []() -> QCoro::Task<> {
+            co_await vx::hotel::syncDonHang(QStringLiteral("kho1"));
+            co_await vx::hotel::syncChiTietDon(QStringLiteral("kho1"));
+        },
+        convertedTables, QStringLiteral("SELECT (SELECT COUNT(*) FROM donhang) + (SELECT COUNT(*) FROM chitietdon) AS n"));
+    if (times.failed)
+        return 1;
+    const double ours = times.download, bare = times.replace, read = times.read;
+    const qint64 stored = times.stored;
 
     std::printf("hotel orders download, %d orders + %d lines (%lld rows stored), best of %d\n", Orders, Lines,
         qlonglong(stored), Runs);
     std::printf("  download (fetch, read, replace): %9.1f ms\n", ours);
+    std::printf("  reading the bodies into rows:    %9.1f ms\n", read);
     std::printf("  replace of converted rows:       %9.1f ms\n", bare);
     std::printf("  ratio:                           %9.2f x (aim <= 2)\n", ours / bare);
     return 0;
