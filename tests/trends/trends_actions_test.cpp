@@ -83,11 +83,14 @@ protected:
         return path;
     }
     // Chooses an entry of the dialog that `open` shows.
-    void choose(QWidget *open, const QString &dialogName, const QString &entry)
+    void choose(QWidget *open, const QString &dialogName, const QString &entry,
+        const QString &shot = QString())
     {
         click(open);
         ui::BarrierDialog *dialog = shownDialog(dialogName);
         ASSERT_NE(dialog, nullptr);
+        if (!shot.isEmpty())
+            screenshot(shot, dialog);
         click(dialog->findChild<QWidget *>(entry));
         EXPECT_FALSE(dialog->isVisible()) << "closed before the action";
     }
@@ -117,7 +120,7 @@ TEST_F(TrendActions, CsvImportCountsRowsThenRuns)
     HSXuHuongScreen *screen = openScreen();
     countRuns(screen);
     picker->path = writeFile("nhap.csv", "ma,ten\r\n\"P1\",\"Khăn, tắm\"\r\nP2,Xà phòng");
-    choose(importButton(screen), "importDialog", "importCsvEntry");
+    choose(importButton(screen), "importDialog", "importCsvEntry", "trend_import_dialog");
     ASSERT_TRUE(waitUntil([&] { return screen->state().hasResults; }));
     EXPECT_EQ(picker->fileRequests, 1);
     EXPECT_EQ(nav->lastSnackBarText(), "Đã nhập dữ liệu từ CSV thành công (3 dòng)");
@@ -182,6 +185,8 @@ TEST_F(TrendActions, SampleDataAndApiShowTheLoadingViewThenRun)
             api->findChild<QLineEdit *>("apiKeyField")->setText("bi-mat");
         }
         EXPECT_EQ(api->findChild<QLineEdit *>("apiKeyField")->echoMode(), QLineEdit::Password);
+        if (filled)
+            screenshot("trend_api_dialog", api);
         click(api->findChild<QPushButton *>("connectButton"));
         EXPECT_EQ(fresh->body()->objectName(), "trendLoadingView");
         ASSERT_TRUE(waitUntil([&] { return fresh->state().hasResults && !fresh->state().isLoading; }));
@@ -195,7 +200,7 @@ TEST_F(TrendActions, CsvExportSharesTheTextAsAFile)
 {
     HSXuHuongScreen *screen = openScreenWithResults();
     ASSERT_TRUE(screen->shareButton()->isVisible());
-    choose(screen->shareButton(), "exportDialog", "exportCsvEntry");
+    choose(screen->shareButton(), "exportDialog", "exportCsvEntry", "trend_export_dialog");
     ASSERT_TRUE(waitUntil([&] { return !nav->lastSnackBarText().isEmpty(); }));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã xuất dữ liệu CSV thành công");
     ASSERT_EQ(share->shares.size(), 1);
