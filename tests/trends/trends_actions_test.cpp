@@ -165,7 +165,8 @@ TEST_F(TrendActions, SampleDataAndApiShowTheLoadingViewThenRun)
     countRuns(screen);
     choose(importButton(screen), "importDialog", "sampleDataEntry");
     EXPECT_EQ(screen->body()->objectName(), "trendLoadingView") << "loading from the press";
-    ASSERT_TRUE(waitUntil([&] { return screen->state().hasResults && !screen->state().isLoading; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->state().hasResults && !screen->state().isLoading; }));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã tải dữ liệu mẫu thành công");
     EXPECT_EQ(loadingViews, 1) << "one loading view from the press to the run's end";
     EXPECT_EQ(screen->state().overallResults.size(), 2);
@@ -189,7 +190,8 @@ TEST_F(TrendActions, SampleDataAndApiShowTheLoadingViewThenRun)
             screenshot("trend_api_dialog", api);
         click(api->findChild<QPushButton *>("connectButton"));
         EXPECT_EQ(fresh->body()->objectName(), "trendLoadingView");
-        ASSERT_TRUE(waitUntil([&] { return fresh->state().hasResults && !fresh->state().isLoading; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return fresh->state().hasResults && !fresh->state().isLoading; }));
         EXPECT_EQ(nav->lastSnackBarText(), "Đã nhập dữ liệu từ API thành công");
         EXPECT_EQ(fresh->state().overallResults.size(), 2);
         EXPECT_EQ(loadingViews, 1);
@@ -242,9 +244,11 @@ TEST_F(TrendActions, PdfAndShareOnlyReport)
 {
     HSXuHuongScreen *screen = openScreenWithResults();
     choose(screen->shareButton(), "exportDialog", "exportPdfEntry");
-    EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đã xuất báo cáo PDF thành công"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return nav->lastSnackBarText() == "Đã xuất báo cáo PDF thành công"; }));
     choose(screen->shareButton(), "exportDialog", "shareResultsEntry");
-    EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đã chia sẻ kết quả thành công"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return nav->lastSnackBarText() == "Đã chia sẻ kết quả thành công"; }));
     EXPECT_TRUE(share->shares.isEmpty());
     EXPECT_FALSE(screen->state().isLoading);
 }

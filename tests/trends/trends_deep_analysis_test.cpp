@@ -164,9 +164,9 @@ TEST(TrendDeepCorrelation, StrengthsOnTheAbsoluteValue)
         double value;
         const char *strength;
     };
-    for (const Case &c : { Case { 0.7, "Mạnh" }, Case { 0.7000001, "Rất mạnh" },
-             Case { -0.5, "Trung bình" }, Case { 0.3, "Yếu" }, Case { 0.1, "Không đáng kể" },
-             Case { 0, "Không đáng kể" } })
+    for (const Case &c :
+        { Case { 0.7, "Mạnh" }, Case { 0.7000001, "Rất mạnh" }, Case { -0.5, "Trung bình" },
+            Case { 0.3, "Yếu" }, Case { 0.1, "Không đáng kể" }, Case { 0, "Không đáng kể" } })
         EXPECT_EQ(tr::correlationStrength(c.value), QString::fromUtf8(c.strength)) << c.value;
     QStringList fixed;
     for (const tr::CorrelationRow &r : tr::correlationRows())
@@ -192,8 +192,8 @@ TEST_F(TrendDeepDialog, EmptyAnalysesShowTheirTextsAndTheTabIsKept)
     for (int i = 0; i < 5; ++i)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles,
-        (QStringList { "Theo mùa", "So sánh năm", "Theo danh mục", "Tương quan",
-            "Dự báo tương lai" }));
+        (QStringList {
+            "Theo mùa", "So sánh năm", "Theo danh mục", "Tương quan", "Dự báo tương lai" }));
     // Season: the chart without a line and no cards; year and category: their texts.
     QWidget *season = tabs->widget(0);
     EXPECT_TRUE(season->findChild<tr::TrendChartView *>("seasonalChart")->model().series.isEmpty());

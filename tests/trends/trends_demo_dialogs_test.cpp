@@ -28,7 +28,8 @@ protected:
         TrendDialogTest::SetUp();
         clock->set(QDateTime::currentDateTime());
         base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
-        useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+        useSettings(
+            QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
         share = std::make_shared<FakeShareSheet>();
         platform::Registry::instance().add(platform::channel::Share, share);
     }
@@ -89,7 +90,8 @@ TEST_F(TrendDemoDialogs, DetailDeepAnalysisAndExportOfTheDemoOrders)
     const QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     EXPECT_EQ(rows.size(), state.overallResults.size() + 1);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Mã sản phẩm,Tên sản phẩm,")));
-    EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đã xuất dữ liệu CSV thành công"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return nav->lastSnackBarText() == "Đã xuất dữ liệu CSV thành công"; }));
 }
 
 } // namespace

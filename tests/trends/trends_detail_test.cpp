@@ -23,12 +23,9 @@ TEST(TrendDetailImpact, BandsAndShortestTexts)
         const char *text;
     };
     const Case cases[] = {
-        { 5.1, tr::TrendGreen, "+5.1%" },
-        { 5, tr::TrendLightGreen, "+5.0%" },
-        { 7.2, tr::TrendGreen, "+7.2%" },
-        { 0, tr::TrendBlue, "0.0%" },
-        { -5, tr::TrendOrange, "-5.0%" },
-        { -5.8, tr::TrendRed, "-5.8%" },
+        { 5.1, tr::TrendGreen, "+5.1%" }, { 5, tr::TrendLightGreen, "+5.0%" },
+        { 7.2, tr::TrendGreen, "+7.2%" }, { 0, tr::TrendBlue, "0.0%" },
+        { -5, tr::TrendOrange, "-5.0%" }, { -5.8, tr::TrendRed, "-5.8%" },
         { 0.1 + 0.2, tr::TrendLightGreen, "+0.30000000000000004%" }, // no rounding
     };
     for (const Case &c : cases) {
@@ -81,7 +78,10 @@ protected:
     static QColor chipColour(const QWidget *dialog, int row)
     {
         const auto rows = dialog->findChildren<QWidget *>("metricRow");
-        return rows.value(row)->findChild<QLabel *>("tintChip")->property("chipColour").value<QColor>();
+        return rows.value(row)
+            ->findChild<QLabel *>("tintChip")
+            ->property("chipColour")
+            .value<QColor>();
     }
 };
 
@@ -93,8 +93,8 @@ TEST_F(TrendDetailDialog, BareRecordShowsTheFallBacksAndNoDetailBox)
     ASSERT_TRUE(shownDialog("productDetailDialog"));
     EXPECT_EQ(dialog->windowTitle(), "Chi tiết sản phẩm");
     EXPECT_EQ(labelTexts(dialog, "infoValue"),
-        (QStringList { "N/A", "Không phân loại", "Không xác định", "Không xác định",
-            "Không xác định" }));
+        (QStringList {
+            "N/A", "Không phân loại", "Không xác định", "Không xác định", "Không xác định" }));
     EXPECT_EQ(chipText(dialog, 0), "0");
     EXPECT_EQ(chipText(dialog, 3), "0");
     EXPECT_EQ(chipColour(dialog, 3), QColor(0x9E, 0x9E, 0x9E)) << "no trend score: grey";
@@ -135,8 +135,8 @@ TEST_F(TrendDetailDialog, FullRecordShowsFiguresDetailsAndFactors)
     EXPECT_EQ(chipText(dialog, 1), "14.0");
     EXPECT_EQ(chipText(dialog, 4), "70%");
     EXPECT_EQ(chipColour(dialog, 3), tr::trendChip(45).colour);
-    EXPECT_EQ(dialog->findChild<QLabel *>("methodLine")->text(),
-        "Phương pháp dự báo: Moving Average");
+    EXPECT_EQ(
+        dialog->findChild<QLabel *>("methodLine")->text(), "Phương pháp dự báo: Moving Average");
     auto *box = dialog->findChild<QFrame *>("recommendationDetailsBox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->findChildren<QWidget *>("detailLine").size(), 2);

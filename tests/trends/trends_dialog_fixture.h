@@ -13,7 +13,8 @@ namespace vx::test::trends {
 
 class TrendDialogTest : public TrendScreenTest {
 protected:
-    void addCompletedLine(const QString &uid, const QString &product, double qty, const QString &when)
+    void addCompletedLine(
+        const QString &uid, const QString &product, double qty, const QString &when)
     {
         sql(QStringLiteral(
                 "INSERT INTO chitietdon (uid, idHang, soLuongYeuCau, chiNhanh, updateTime, duyet) "

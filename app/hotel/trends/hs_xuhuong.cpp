@@ -154,7 +154,8 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
     m_deepButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_deepButton->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 14px;"));
     m_header->addWidget(m_deepButton);
-    connect(m_deepButton, &QToolButton::clicked, this, [this] { tr::showDeepAnalysisDialog(this); });
+    connect(
+        m_deepButton, &QToolButton::clicked, this, [this] { tr::showDeepAnalysisDialog(this); });
     QToolButton *gear = m_header->addAction(
         tr::trendIcon(QStringLiteral("gear"), Qt::white), QStringLiteral("Cài đặt"));
     gear->setObjectName(QStringLiteral("settingsButton"));

@@ -161,8 +161,8 @@ vx::ui::BarrierDialog *actChoiceDialog(HSXuHuongScreen *screen, const QString &o
     QPointer<HSXuHuongScreen> self(screen);
     for (const ActEntrySpec &e : entries) {
         auto action = e.action;
-        col->addWidget(actEntry(QString::fromLatin1(e.objectName), QString::fromLatin1(e.icon),
-            e.title, e.subtitle,
+        col->addWidget(actEntry(
+            QString::fromLatin1(e.objectName), QString::fromLatin1(e.icon), e.title, e.subtitle,
             [dialog, self, action] {
                 // The dialog closes first; the action outlives it.
                 const auto start = action;
@@ -202,8 +202,8 @@ vx::ui::BarrierDialog *showImportDialog(HSXuHuongScreen *screen)
     return actChoiceDialog(screen, QStringLiteral("importDialog"), QStringLiteral("Nhập dữ liệu"),
         QStringLiteral("Chọn nguồn dữ liệu:"),
         {
-            { "importCsvEntry", "file", QStringLiteral("Tệp CSV"), QStringLiteral("Nhập từ tệp CSV"),
-                importFromCSV },
+            { "importCsvEntry", "file", QStringLiteral("Tệp CSV"),
+                QStringLiteral("Nhập từ tệp CSV"), importFromCSV },
             { "importApiEntry", "api", QStringLiteral("API"),
                 QStringLiteral("Kết nối với API bên ngoài"), actApiImport },
             { "sampleDataEntry", "storage", QStringLiteral("Dữ liệu mẫu"),
@@ -235,7 +235,8 @@ vx::ui::BarrierDialog *showApiImportDialog(HSXuHuongScreen *screen)
     col->setContentsMargins(20, 18, 20, 12);
     col->setSpacing(8);
     col->addWidget(trendTextLabel(QStringLiteral("Kết nối API"), 20, true, Qt::black, dialog));
-    col->addWidget(trendTextLabel(QStringLiteral("URL API"), 13, false, QColor(0x42, 0x42, 0x42), dialog));
+    col->addWidget(
+        trendTextLabel(QStringLiteral("URL API"), 13, false, QColor(0x42, 0x42, 0x42), dialog));
     auto *url = new QLineEdit(dialog);
     url->setObjectName(QStringLiteral("apiUrlField"));
     url->setPlaceholderText(QStringLiteral("https://api.example.com/data"));

@@ -38,8 +38,8 @@ QString deepOneDecimal(double value)
 void deepMonthLabels(TrendChartModel &m)
 {
     for (int month = 1; month <= 12; ++month)
-        m.bottomLabels.insert(
-            month, { QStringLiteral("T") + QString::number(month), QColor(0x75, 0x75, 0x75), false });
+        m.bottomLabels.insert(month,
+            { QStringLiteral("T") + QString::number(month), QColor(0x75, 0x75, 0x75), false });
 }
 
 } // namespace
@@ -279,7 +279,8 @@ QString categoryAnalysis(const QString &name, const CategorySummary &data)
         if (g > 5)
             return c + QStringLiteral(" đang phát triển mạnh với tốc độ tăng trưởng ")
                 + deepOneDecimal(g)
-                + QStringLiteral("%. Cân nhắc tăng lượng đặt hàng và mở rộng danh mục sản phẩm này.");
+                + QStringLiteral(
+                    "%. Cân nhắc tăng lượng đặt hàng và mở rộng danh mục sản phẩm này.");
         return c
             + QStringLiteral(" có xu hướng tăng nhẹ. Duy trì chiến lược hiện tại và theo dõi để "
                              "điều chỉnh kịp thời.");
@@ -289,7 +290,8 @@ QString categoryAnalysis(const QString &name, const CategorySummary &data)
             return c
                 + QStringLiteral(" đang có xu hướng giảm đáng kể. Cân nhắc giảm lượng đặt hàng "
                                  "hoặc tìm cách thúc đẩy tiêu thụ.");
-        return c + QStringLiteral(" có dấu hiệu giảm nhẹ. Theo dõi chặt chẽ trong những tháng tới.");
+        return c
+            + QStringLiteral(" có dấu hiệu giảm nhẹ. Theo dõi chặt chẽ trong những tháng tới.");
     }
     return c + QStringLiteral(" duy trì ổn định. Tiếp tục chiến lược hiện tại.");
 }
@@ -354,8 +356,8 @@ QString correlationExplanation(const CorrelationRow &row)
 namespace {
 
 // A tab's scrolling column: the introduction first.
-QWidget *deepTabColumn(const QString &objectName, const QString &intro, QVBoxLayout **col,
-    QWidget *parent)
+QWidget *deepTabColumn(
+    const QString &objectName, const QString &intro, QVBoxLayout **col, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(objectName);
@@ -420,7 +422,8 @@ QWidget *deepFactorLine(const MonthFactor &factor, QWidget *parent)
 // grid every 0.25 and each row's icon under its bar.
 class CorrelationBars final : public QWidget {
 public:
-    explicit CorrelationBars(QWidget *parent) : QWidget(parent)
+    explicit CorrelationBars(QWidget *parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("correlationChart"));
         setFixedHeight(300);
@@ -470,8 +473,8 @@ QWidget *deepSeasonCard(const SeasonalRow &row, TrendRandom &random, QWidget *pa
     card->setProperty("month", row.monthIndex);
     auto *head = new QHBoxLayout;
     head->addWidget(trendTextLabel(row.month, 16, true, Qt::black, card), 1);
-    auto *avg = trendTextLabel(QStringLiteral("Trung bình: ") + deepOneDecimal(row.avgSales), 14,
-        true, TrendOrange, card);
+    auto *avg = trendTextLabel(
+        QStringLiteral("Trung bình: ") + deepOneDecimal(row.avgSales), 14, true, TrendOrange, card);
     avg->setObjectName(QStringLiteral("monthAverage"));
     head->addWidget(avg);
     body->addLayout(head);
@@ -494,12 +497,12 @@ QWidget *deepYearCard(const YearRow &row, QWidget *parent)
     QFrame *card = trendCard(QString(), &body, parent);
     card->setProperty("year", row.year);
     auto *head = new QHBoxLayout;
-    head->addWidget(
-        trendTextLabel(QStringLiteral("Năm ") + QString::number(row.year), 16, true, Qt::black, card),
+    head->addWidget(trendTextLabel(QStringLiteral("Năm ") + QString::number(row.year), 16, true,
+                        Qt::black, card),
         1);
     const double avg = yearAverageGrowth(row);
-    QLabel *badge = tintChip(
-        QStringLiteral("TT TB: ") + deepOneDecimal(avg) + QLatin1Char('%'), growthColour(avg), card);
+    QLabel *badge = tintChip(QStringLiteral("TT TB: ") + deepOneDecimal(avg) + QLatin1Char('%'),
+        growthColour(avg), card);
     badge->setObjectName(QStringLiteral("yearAverage"));
     head->addWidget(badge);
     body->addLayout(head);
@@ -513,14 +516,15 @@ QWidget *deepYearCard(const YearRow &row, QWidget *parent)
         auto *c = new QVBoxLayout(cell);
         c->setContentsMargins(6, 6, 6, 6);
         c->setSpacing(2);
-        auto *name = trendTextLabel(
-            QStringLiteral("T") + QString::number(month), 12, false, QColor(0x75, 0x75, 0x75), cell);
+        auto *name = trendTextLabel(QStringLiteral("T") + QString::number(month), 12, false,
+            QColor(0x75, 0x75, 0x75), cell);
         name->setAlignment(Qt::AlignCenter);
         c->addWidget(name);
         const double *v = row.monthData.find(QString::number(month));
         const QColor colour = v ? growthColour(*v) : TrendGrey;
-        auto *value = trendTextLabel(v ? deepOneDecimal(*v) + QLatin1Char('%') : QStringLiteral("-"),
-            13, true, colour, cell);
+        auto *value
+            = trendTextLabel(v ? deepOneDecimal(*v) + QLatin1Char('%') : QStringLiteral("-"), 13,
+                true, colour, cell);
         value->setObjectName(QStringLiteral("monthValue"));
         value->setProperty("valueColour", colour);
         value->setAlignment(Qt::AlignCenter);
@@ -551,9 +555,9 @@ QWidget *deepCategoryCard(const CategoryRow &row, QWidget *parent)
     stats->addWidget(statisticItem(QStringLiteral("Tổng số lượng"),
                          deepOneDecimal(row.data.totalQuantity), TrendPurple, card),
         1);
-    stats->addWidget(statisticItem(QStringLiteral("Tăng trưởng TB"),
-                         deepOneDecimal(row.data.avgMonthlyGrowth) + QLatin1Char('%'), trendColour,
-                         card),
+    stats->addWidget(
+        statisticItem(QStringLiteral("Tăng trưởng TB"),
+            deepOneDecimal(row.data.avgMonthlyGrowth) + QLatin1Char('%'), trendColour, card),
         1);
     body->addLayout(stats);
     body->addWidget(trendTextLabel(QStringLiteral("Phân tích:"), 14, true, Qt::black, card));
@@ -566,8 +570,8 @@ QWidget *deepCategoryCard(const CategoryRow &row, QWidget *parent)
     for (qsizetype i = 0; i < row.data.topProducts.size(); ++i) {
         const TopProduct &p = row.data.topProducts[i];
         auto *line = new QHBoxLayout;
-        line->addWidget(trendTextLabel(QString::number(i + 1) + QLatin1Char('.'), 13, true,
-            QColor(0x42, 0x42, 0x42), card));
+        line->addWidget(trendTextLabel(
+            QString::number(i + 1) + QLatin1Char('.'), 13, true, QColor(0x42, 0x42, 0x42), card));
         auto *name = trendTextLabel(p.name.isEmpty() ? QStringLiteral("Sản phẩm") : p.name, 13,
             false, QColor(0x42, 0x42, 0x42), card);
         name->setWordWrap(true);
@@ -617,8 +621,9 @@ QWidget *buildSeasonalAnalysisView(const SeasonalData &data, TrendRandom &random
 {
     QVBoxLayout *col = nullptr;
     QWidget *view = deepTabColumn(QStringLiteral("seasonalView"),
-        QStringLiteral("Phân tích theo mùa hiển thị lượng mua trung bình mỗi tháng qua các năm. Điều "
-                       "này giúp phát hiện mẫu mua hàng theo mùa và lập kế hoạch tồn kho hiệu quả."),
+        QStringLiteral(
+            "Phân tích theo mùa hiển thị lượng mua trung bình mỗi tháng qua các năm. Điều "
+            "này giúp phát hiện mẫu mua hàng theo mùa và lập kế hoạch tồn kho hiệu quả."),
         &col, parent);
     QWidget *content = col->parentWidget();
     const QList<SeasonalRow> rows = seasonalRows(data);
@@ -688,7 +693,8 @@ QWidget *buildCategoryAnalysisView(const CategoryData &data, QWidget *parent)
         li->setSpacing(6);
         auto *square = new QFrame(item);
         square->setFixedSize(12, 12);
-        square->setStyleSheet(QStringLiteral("background: %1;").arg(categoryPalette()[j % 10].name()));
+        square->setStyleSheet(
+            QStringLiteral("background: %1;").arg(categoryPalette()[j % 10].name()));
         li->addWidget(square);
         auto *name = new ui::ElidedLabel(rows[j].category, 1, item);
         QFont f = name->font();
@@ -713,8 +719,9 @@ QWidget *buildCorrelationAnalysisView(QWidget *parent)
 {
     QVBoxLayout *col = nullptr;
     QWidget *view = deepTabColumn(QStringLiteral("correlationView"),
-        QStringLiteral("Phân tích tương quan hiển thị mối quan hệ giữa các yếu tố khác nhau và doanh "
-                       "số bán hàng. Giá trị càng gần 1 hoặc -1 càng thể hiện mối tương quan mạnh."),
+        QStringLiteral(
+            "Phân tích tương quan hiển thị mối quan hệ giữa các yếu tố khác nhau và doanh "
+            "số bán hàng. Giá trị càng gần 1 hoặc -1 càng thể hiện mối tương quan mạnh."),
         &col, parent);
     QWidget *content = col->parentWidget();
     col->addWidget(new CorrelationBars(content));
@@ -740,9 +747,9 @@ QWidget *buildCorrelationAnalysisView(QWidget *parent)
         head->addWidget(name, 1);
         head->addWidget(tintChip(numtext::fixedDecimalText(row.value, 2), colour, card));
         body->addLayout(head);
-        auto *strength = trendTextLabel(
-            QStringLiteral("Mức độ tương quan: ") + correlationStrength(row.value), 14, true,
-            Qt::black, card);
+        auto *strength
+            = trendTextLabel(QStringLiteral("Mức độ tương quan: ") + correlationStrength(row.value),
+                14, true, Qt::black, card);
         strength->setObjectName(QStringLiteral("correlationStrength"));
         body->addWidget(strength);
         auto *text = trendTextLabel(
@@ -759,8 +766,8 @@ vx::ui::BarrierDialog *showDeepAnalysisDialog(HSXuHuongScreen *screen)
 {
     const auto &state = screen->state();
     QVBoxLayout *outer = nullptr;
-    vx::ui::BarrierDialog *dialog = trendFrameDialog(
-        screen, QStringLiteral("deepAnalysisDialog"), QStringLiteral("Phân tích chuyên sâu"), &outer);
+    vx::ui::BarrierDialog *dialog = trendFrameDialog(screen, QStringLiteral("deepAnalysisDialog"),
+        QStringLiteral("Phân tích chuyên sâu"), &outer);
     // Only its close button ends it.
     dialog->setDismissible(false);
     auto *tabs = new QTabWidget(dialog);
@@ -773,8 +780,10 @@ vx::ui::BarrierDialog *showDeepAnalysisDialog(HSXuHuongScreen *screen)
         "border-bottom: 2px solid #FF9800; }"));
     tabs->addTab(buildSeasonalAnalysisView(state.seasonalData, screen->random(), tabs),
         QStringLiteral("Theo mùa"));
-    tabs->addTab(buildYearOverYearView(state.yearOverYearData, tabs), QStringLiteral("So sánh năm"));
-    tabs->addTab(buildCategoryAnalysisView(state.categoryData, tabs), QStringLiteral("Theo danh mục"));
+    tabs->addTab(
+        buildYearOverYearView(state.yearOverYearData, tabs), QStringLiteral("So sánh năm"));
+    tabs->addTab(
+        buildCategoryAnalysisView(state.categoryData, tabs), QStringLiteral("Theo danh mục"));
     tabs->addTab(buildCorrelationAnalysisView(tabs), QStringLiteral("Tương quan"));
     tabs->addTab(screen->buildFutureForecastView(tabs), QStringLiteral("Dự báo tương lai"));
     tabs->setCurrentIndex(std::clamp(screen->analysisTab(), 0, tabs->count() - 1));

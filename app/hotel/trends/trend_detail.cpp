@@ -143,8 +143,8 @@ void detailShare(QWidget *from)
     try {
         trendNotice(from, QStringLiteral("Đã chia sẻ thông tin sản phẩm thành công"), false);
     } catch (const std::exception &e) {
-        trendNotice(from, QStringLiteral("Lỗi khi chia sẻ thông tin: ") + QString::fromUtf8(e.what()),
-            true);
+        trendNotice(from,
+            QStringLiteral("Lỗi khi chia sẻ thông tin: ") + QString::fromUtf8(e.what()), true);
     }
 }
 
@@ -178,7 +178,8 @@ vx::ui::BarrierDialog *showProductDetailDialog(
         detailInfoRow(QStringLiteral("Thương hiệu:"), record.brand.value_or(unknown), content));
     body->addWidget(
         detailInfoRow(QStringLiteral("Xuất xứ:"), record.origin.value_or(unknown), content));
-    body->addWidget(detailInfoRow(QStringLiteral("Đơn vị:"), record.unit.value_or(unknown), content));
+    body->addWidget(
+        detailInfoRow(QStringLiteral("Đơn vị:"), record.unit.value_or(unknown), content));
 
     col->addWidget(trendCard(QStringLiteral("Biểu đồ dự báo"), &body, content));
     auto *chart = new TrendChartView(
@@ -226,7 +227,8 @@ vx::ui::BarrierDialog *showProductDetailDialog(
             auto *h = new QHBoxLayout(line);
             h->setContentsMargins(0, 0, 0, 0);
             auto *arrow = new QLabel(line);
-            arrow->setPixmap(trendIcon(QStringLiteral("arrow_right"), TrendGrey, 14).pixmap(14, 14));
+            arrow->setPixmap(
+                trendIcon(QStringLiteral("arrow_right"), TrendGrey, 14).pixmap(14, 14));
             h->addWidget(arrow, 0, Qt::AlignTop);
             auto *t = trendTextLabel(text, 13, false, QColor(0x42, 0x42, 0x42), line);
             t->setWordWrap(true);
@@ -248,8 +250,9 @@ vx::ui::BarrierDialog *showProductDetailDialog(
     auto *share = new QPushButton(
         trendIcon(QStringLiteral("share"), TrendBlue, 18), QStringLiteral("Chia sẻ"), dialog);
     share->setObjectName(QStringLiteral("shareProductButton"));
-    share->setStyleSheet(QStringLiteral("QPushButton { color: #2196F3; border: 1px solid #2196F3; "
-                                        "border-radius: 8px; padding: 8px 16px; font-size: 14px; }"));
+    share->setStyleSheet(
+        QStringLiteral("QPushButton { color: #2196F3; border: 1px solid #2196F3; "
+                       "border-radius: 8px; padding: 8px 16px; font-size: 14px; }"));
     QObject::connect(share, &QPushButton::clicked, dialog, [dialog] { detailShare(dialog); });
     buttons->addWidget(share);
     buttons->addStretch();

@@ -16,7 +16,10 @@ namespace vx::hotel::trends {
 
 QString tintCss(const QColor &colour)
 {
-    return QStringLiteral("rgba(%1,%2,%3,26)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    return QStringLiteral("rgba(%1,%2,%3,26)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue());
 }
 
 QLabel *tintChip(const QString &text, const QColor &colour, QWidget *parent, int px)
