@@ -339,8 +339,10 @@ QCoro::Task<> exportToCSV(QPointer<HSXuHuongScreen> screen)
     QString failure;
     try {
         const QByteArray bytes = trendCsvText(records).toUtf8();
+        // Down to the millisecond: an earlier export may still be in its share sheet.
         const QString name = QStringLiteral("xu_huong_san_pham_")
-            + vx::Clock::current().now().toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+            + vx::Clock::current().now().toLocalTime().toString(
+                QStringLiteral("yyyyMMdd_HHmmss_zzz"))
             + QStringLiteral(".csv");
         const QString path = vx::exports::writeNew(name, bytes);
         auto &share = vx::platform::Registry::get<vx::platform::ShareSheet>();
