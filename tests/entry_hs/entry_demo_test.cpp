@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "core/detach.h"
 #include "core/http.h"
+#include "hotel/entry/order_submission.h"
 #include "entry_hs/entry_hs_fixture.h"
 #include "hotel/hub/hs_sync.h"
 #include "support/demo_backend_process.h"
@@ -44,6 +46,77 @@ TEST_F(EntryHsTest, DemoGoodsPicturesReachTheLineForm)
     ASSERT_TRUE(picture);
     ASSERT_TRUE(waitUntil([&] { return picture->state() == ui::NetworkImage::State::Loaded; }));
     screenshot(editor, "entry_line_editor_demo_picture");
+
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
+}
+
+// What the wizards post, the demo keeps: the hub's next download brings the
+// order and its lines, a second post of a line replaces it, and the demo's
+// approved forecast and purchase orders come with them.
+TEST_F(EntryHsTest, DemoKeepsPostedOrdersForTheNextDownload)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(
+        QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+
+    auto *page = new QWidget;
+    nav->push(page);
+    auto *state = new OrderGoodsState(LineFormMode::Order, page);
+    state->setDialogContext(page);
+    data::DonHangModel order;
+    order.soPhieu = QStringLiteral("SG2-050324-44");
+    order.nguoiTao = QStringLiteral("nv.sg");
+    order.tenKhachHang = QStringLiteral("Khách sạn Đông Á");
+    order.sdtNguoiGiaoDich = QStringLiteral("0901");
+    order.trangThai = QStringLiteral("Chưa xong");
+    state->_currentOrder = order;
+    data::ChiTietDonModel line;
+    line.uid = QStringLiteral("TEMP-1-2");
+    line.soPhieu = order.soPhieu;
+    line.tenHang = QStringLiteral("Khăn tắm");
+    line.soLuongYeuCau = 2.5;
+    line.donGia = 1000;
+    line.thanhTien = 2500;
+    line.vat = 250;
+    state->addLine(line);
+    const auto sendAndConfirm = [&] {
+        detach(submitOrder(state, SubmissionKind::NewOrder));
+        QWidget *done = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            done = topDialog();
+            return done && done->objectName() == "submitSuccessDialog";
+        }));
+        static_cast<QDialog *>(done)->done(QDialog::Rejected);
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    };
+    sendAndConfirm();
+    state->_orderItems[0].soLuongYeuCau = 4.0;
+    sendAndConfirm();
+
+    run(hotel::syncDonHang(QStringLiteral("nv.sg")));
+    run(hotel::syncChiTietDon(QStringLiteral("nv.sg")));
+    const auto stored = run(db().getDonHangBySoPhieu(QStringLiteral("SG2-050324-44")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->tenKhachHang, QStringLiteral("Khách sạn Đông Á"));
+    EXPECT_EQ(stored->sdtNguoiGiaoDich, QStringLiteral("0901"));
+    EXPECT_EQ(stored->tongCong, 2750);
+    const auto lines = run(db().getChiTietDonBySoPhieu(QStringLiteral("SG2-050324-44")));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].soLuongYeuCau, 4.0);
+
+    int forecasts = 0;
+    bool purchaseWithoutDate = false;
+    for (const auto &o : run(db().getAllDonHang())) {
+        forecasts += o.trangThai == QStringLiteral("Dự trù đã duyệt");
+        if (o.trangThai == QStringLiteral("XNK Đặt hàng đã duyệt"))
+            purchaseWithoutDate = !o.ghiChu.value_or(QString()).contains(QRegularExpression("\\d{2}/\\d{2}"));
+    }
+    EXPECT_GE(forecasts, 3);
+    EXPECT_TRUE(purchaseWithoutDate);
 
     vx::http::resetConnections();
     demo.kill();

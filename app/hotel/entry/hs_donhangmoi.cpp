@@ -206,6 +206,11 @@ QCoro::Task<> _HSDonHangMoiScreenState::_populateFormWithExistingData(KhachHangM
     _phuongThucThanhToan = o.phuongThucThanhToan.value_or(QStringLiteral("Chuyển khoản"));
     _thanhToanSauNhanHangXNgay = o.thanhToanSauNhanHangXNgay.value_or(40);
     _datCocSauXNgay = o.datCocSauXNgay.value_or(0);
+    // The finalize dialog opens with the order's own deductions.
+    _hoaHongController = QString::number(o.hoaHong10.value_or(0));
+    _tienGuiController = QString::number(o.tienGui10.value_or(0));
+    _thueTNDNController = QString::number(o.thueTNDN.value_or(0));
+    _vanChuyenController = QString::number(o.vanChuyen.value_or(0));
     if (o.ngayYeuCauGiao) {
         const QString stored = o.ngayYeuCauGiao->left(10);
         const QDate day = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
@@ -631,29 +636,12 @@ void HSDonHangMoiScreen::placeFloatingButtons()
     m_manage->raise();
 }
 
-namespace {
-
-// A titled stand-in for the dialogs the order's completion brings.
-void showPendingDialog(QWidget *over, const QString &objectName, const QString &title)
-{
-    vx::Navigator *nav = vx::Navigator::of(over);
-    if (!nav)
-        return;
-    const QList<vx::ui::QuestionButton> buttons { { QStringLiteral("pendingClose"),
-        QStringLiteral("Đóng"), 1, QColor(), true } };
-    nav->showDialog(vx::ui::makeQuestionDialog(over, objectName, title, QString(), buttons));
-}
-
-} // namespace
-
 void HSDonHangMoiScreen::_showFinalProductReviewDialog()
 {
-    showPendingDialog(
-        this, QStringLiteral("finalReviewDialog"), QStringLiteral("Kiểm tra sản phẩm"));
+    showFinalProductReviewDialog(*m_state);
 }
 
 void HSDonHangMoiScreen::_showFinalizeOrderDialog()
 {
-    showPendingDialog(
-        this, QStringLiteral("finalizeOrderDialog"), QStringLiteral("Hoàn thành đơn hàng"));
+    showFinalizeOrderDialog(*m_state);
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "hotel/entry/order_completion.h"
 #include "hotel/entry/order_goods.h"
 
 class QComboBox;
@@ -37,7 +38,8 @@ class HSDonHangMoiScreen;
 
 // The wizard's state: one per open wizard, dropped with it. Text fields are
 // held as the texts their inputs show.
-class _HSDonHangMoiScreenState final : public vx::hotel::entry::OrderGoodsState {
+class _HSDonHangMoiScreenState final : public vx::hotel::entry::OrderGoodsState,
+                                       public vx::hotel::entry::OrderCompletion {
     Q_OBJECT
 public:
     _HSDonHangMoiScreenState(bool isEdit, std::optional<QString> soPhieu, QWidget *screen);
@@ -134,6 +136,13 @@ public:
 
     QString lineOrderType() const override { return _orderType; }
 
+    vx::hotel::entry::OrderGoodsState &completionState() override { return *this; }
+    vx::hotel::entry::SubmissionKind submissionKind() const override
+    {
+        return m_isEdit ? vx::hotel::entry::SubmissionKind::EditedOrder
+                        : vx::hotel::entry::SubmissionKind::NewOrder;
+    }
+
     // Bumped whenever the customers shown change.
     int customerListVersion() const { return m_customerVersion; }
 
@@ -164,7 +173,7 @@ public:
     // Redraws from the state.
     void redraw();
 
-    // The two title actions' dialogs, which the order's completion brings.
+    // The two title actions' dialogs.
     void _showFinalProductReviewDialog();
     void _showFinalizeOrderDialog();
 

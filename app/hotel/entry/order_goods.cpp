@@ -146,7 +146,7 @@ void OrderGoodsState::_showEditProductDialog(const ChiTietDonModel &line, int po
 
 void OrderGoodsState::_showBatchOperationsDialog()
 {
-    auto *dialog = new BatchRemovalDialog(_orderItems, m_context ? m_context->window() : nullptr);
+    auto *dialog = new BatchRemovalDialog(_orderItems, m_mode, m_context ? m_context->window() : nullptr);
     connect(dialog, &BatchRemovalDialog::removeRequested, this, &OrderGoodsState::removeLines);
     showOver(dialog);
 }

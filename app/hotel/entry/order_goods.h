@@ -43,6 +43,8 @@ public:
     QString _tienGuiController = QStringLiteral("0");
     QString _thueTNDNController = QStringLiteral("0");
     QString _vanChuyenController = QStringLiteral("0");
+    // The text of the sending's progress dialog now (or last).
+    QString _submissionProgress;
     // Import/export only: the "Báo giá *" choices (setting hotelQuoteUsers).
     QStringList _quoteUsers;
 

@@ -29,6 +29,14 @@ QString lineSummary(const ChiTietDonModel &line)
         + moneyVnd(line.donGia.value_or(0));
 }
 
+QString lineRowSummary(const ChiTietDonModel &line, LineFormMode mode)
+{
+    const QString quote = line.baoGia.value_or(QString());
+    if (mode == LineFormMode::ImportExport && !quote.isEmpty())
+        return u'[' + quote + QStringLiteral("] ") + lineSummary(line);
+    return lineSummary(line);
+}
+
 namespace {
 
 QLabel *formCaption(const QString &text, QWidget *parent)
@@ -464,7 +472,8 @@ void ProductPickerDialog::pick(int position)
 
 // ---- the batch removal ---------------------------------------------------------------
 
-BatchRemovalDialog::BatchRemovalDialog(const QList<ChiTietDonModel> &lines, QWidget *parent)
+BatchRemovalDialog::BatchRemovalDialog(
+    const QList<ChiTietDonModel> &lines, LineFormMode mode, QWidget *parent)
     : ui::BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("batchRemovalDialog"));
@@ -476,7 +485,7 @@ BatchRemovalDialog::BatchRemovalDialog(const QList<ChiTietDonModel> &lines, QWid
     m_rows->setObjectName(QStringLiteral("batchRows"));
     for (const ChiTietDonModel &l : lines) {
         auto *item = new QListWidgetItem(
-            l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineSummary(l));
+            l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineRowSummary(l, mode));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         m_rows->addItem(item);
