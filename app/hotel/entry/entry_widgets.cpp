@@ -1,6 +1,10 @@
 #include "hotel/entry/entry_widgets.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -161,6 +165,67 @@ void LazyColumn::buildAll()
 {
     while (m_built < m_count)
         buildMore();
+}
+
+LongPress::LongPress(QWidget *target, std::function<void()> action)
+    : QObject(target)
+    , m_timer(new QTimer(this))
+    , m_action(std::move(action))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, [this] { m_action(); });
+    target->installEventFilter(this);
+}
+
+bool LongPress::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            m_action();
+            return true;
+        }
+        m_timer->start();
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::Leave:
+        m_timer->stop();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+QPushButton *smallButton(
+    const QString &text, const QColor &colour, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+        " padding: 4px 8px; font-size: 12px; font-weight: bold; }")
+                         .arg(colour.name()));
+    return b;
+}
+
+QLabel *greyLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: #616161;"));
+    return l;
+}
+
+QFrame *entryCard(QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("entryCard"));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
+                       " border-radius: 8px; }"));
+    return f;
 }
 
 } // namespace vx::hotel::entry

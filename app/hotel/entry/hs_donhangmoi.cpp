@@ -36,14 +36,6 @@ QString signedInUser()
     return credentials ? credentials->username() : QString();
 }
 
-// Numbers drawn by every wizard of this run: two wizards open the same day
-// must not hand out one number twice.
-QSet<QString> &numbersDrawnThisRun()
-{
-    static QSet<QString> drawn;
-    return drawn;
-}
-
 std::optional<QString> textOrNone(const QString &text)
 {
     if (text.isEmpty())
@@ -311,38 +303,13 @@ QString _HSDonHangMoiScreenState::_generateSoPhieu() const
     return orderNumber(prefix, vx::Clock::current().now().date(), drawWhole(10, 99));
 }
 
-QCoro::Task<QString> _HSDonHangMoiScreenState::drawUnusedSoPhieu()
-{
-    // One prefix has 90 numbers a day: after this many clashes the number is
-    // taken as drawn and the backend decides.
-    constexpr int Attempts = 400;
-    QString number;
-    for (int i = 0; i < Attempts; ++i) {
-        number = _generateSoPhieu();
-        if (numbersDrawnThisRun().contains(number))
-            continue;
-        bool stored = false;
-        try {
-            const std::optional<DonHangModel> existing
-                = co_await DBHelper::instance().getDonHangBySoPhieu(number);
-            stored = existing.has_value();
-        } catch (...) {
-            qCWarning(lcOrderEntry).noquote() << "Could not look the drawn order number up: "
-                    + vx::describeError(std::current_exception());
-        }
-        if (!stored)
-            break;
-    }
-    numbersDrawnThisRun().insert(number);
-    co_return number;
-}
-
 QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
 {
     if (m_isEdit || _drawnSoPhieu)
         co_return;
     QPointer<_HSDonHangMoiScreenState> self(this);
-    const QString number = co_await drawUnusedSoPhieu();
+    const QString number = co_await drawUnusedOrderNumber(
+        [self] { return self ? self->_generateSoPhieu() : QString(); });
     if (self && !_drawnSoPhieu)
         _drawnSoPhieu = number;
 }
@@ -457,31 +424,6 @@ void _HSDonHangMoiScreenState::_createOrder()
     vx::detach(_loadProductData());
     _currentStep = 2;
     Q_EMIT changed();
-}
-
-QCoro::Task<> _HSDonHangMoiScreenState::_loadProductData()
-{
-    QPointer<_HSDonHangMoiScreenState> self(this);
-    _isLoading = true;
-    Q_EMIT changed();
-    try {
-        QList<vx::data::DSHangModel> products = co_await DBHelper::instance().getAllDSHang();
-        if (!self)
-            co_return;
-        _allProducts = products;
-        _filteredProducts = std::move(products);
-        _isLoading = false;
-        Q_EMIT changed();
-    } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcOrderEntry).noquote() << "Error loading product data: " + error;
-        if (!self)
-            co_return;
-        _isLoading = false;
-        Q_EMIT changed();
-        vx::ui::showScreenSnack(m_screen,
-            QStringLiteral("Không thể tải dữ liệu sản phẩm: ") + error, vx::ui::SnackTone::Plain);
-    }
 }
 
 void _HSDonHangMoiScreenState::_selectContact(const KhachHangContactModel &contact)

@@ -48,7 +48,6 @@ public:
     std::optional<QString> soPhieu() const { return m_soPhieu; }
 
     int _currentStep = 0;
-    bool _isLoading = true;
     QList<vx::data::KhachHangModel> _khachHangList;
     QList<vx::data::KhachHangModel> _filteredKhachHangList;
     std::optional<vx::data::KhachHangModel> _selectedKhachHang;
@@ -114,11 +113,8 @@ public:
     // Order number, branch and header.
     QString _getThoiGianDatHang() const;
     QString _generateSoPhieu() const;
-    // Draws until the number is neither stored nor drawn before in this run.
-    QCoro::Task<QString> drawUnusedSoPhieu();
     QCoro::Task<> drawSoPhieuOnce();
     void _createOrder();
-    QCoro::Task<> _loadProductData();
 
     // The header rows of the details step (label, value).
     QList<QPair<QString, QString>> headerRows() const;

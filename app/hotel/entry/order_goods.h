@@ -5,10 +5,12 @@
 // their totals, and the dialogs of the goods step (catalogue picker, line
 // form, batch removal). The lines live here only until the order is sent.
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "hotel/entry/order_entry_rules.h"
@@ -29,6 +31,8 @@ public:
     void setDialogContext(QWidget *context) { m_context = context; }
     QWidget *dialogContext() const { return m_context; }
 
+    // While set, the wizard shows a progress ring in place of its step.
+    bool _isLoading = true;
     QList<data::DSHangModel> _allProducts;
     QList<data::DSHangModel> _filteredProducts;
     QString _productSearchQuery;
@@ -51,6 +55,8 @@ public:
     static QString _currencyFormat(qint64 amount) { return currencyFormat(amount); }
 
     void _updateTotals();
+    // The catalogue for the picker, read while the goods step shows.
+    QCoro::Task<> _loadProductData();
     // The picker's search: every change of its text.
     void _applyProductSearch(const QString &text);
     void _resetProductSearch();
@@ -86,5 +92,10 @@ private:
     LineFormMode m_mode;
     QPointer<QWidget> m_context;
 };
+
+// A new order number from `generate`, drawn again while it is already in
+// table donhang (the header post also updates by number) or was drawn
+// before in this run.
+QCoro::Task<QString> drawUnusedOrderNumber(std::function<QString()> generate);
 
 } // namespace vx::hotel::entry
