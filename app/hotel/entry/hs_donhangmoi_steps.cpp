@@ -104,7 +104,7 @@ WizardView::WizardView(_HSDonHangMoiScreenState &state, QWidget *parent)
     addWidget(buildDetailsStep());
     m_goods = new GoodsStepView(state,
         { QStringLiteral("Đơn hàng: "), QStringLiteral("Chưa có sản phẩm nào"), 17,
-            [](const data::DonHangModel &o) {
+            [](const data::DonHangModel &o) -> QString {
                 return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString())
                     + u'\n' + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
                     + QStringLiteral("Số PO: ") + o.soPO.value_or(QString());
