@@ -5,10 +5,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "ui/page_header.h"
 
 namespace vx::hotel::entry {
 
@@ -226,6 +229,64 @@ QFrame *entryCard(QWidget *parent)
         QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
                        " border-radius: 8px; }"));
     return f;
+}
+
+WizardActions styleWizardHeader(ui::PageHeader *header)
+{
+    header->setColors(EntryGradientTop, Qt::white);
+    // The bar's sheet is replaced whole: dropping it first discards the
+    // rules Qt worked out for the plain colour.
+    header->setStyleSheet(QString());
+    header->setStyleSheet(
+        QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
+                       " QToolButton { color: white; border: none; }"));
+    WizardActions a;
+    a.review = header->addAction(
+        entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
+    a.review->setObjectName(QStringLiteral("reviewProducts"));
+    a.finalize = header->addAction(
+        entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
+    a.finalize->setObjectName(QStringLiteral("finalizeOrder"));
+    return a;
+}
+
+QToolButton *floatingManageButton(QWidget *screen)
+{
+    auto *b = new QToolButton(screen);
+    b->setObjectName(QStringLiteral("manageProducts"));
+    b->setToolTip(QStringLiteral("Quản lý sản phẩm"));
+    b->setIcon(entryIcon(EntryGlyph::Edit, Qt::white, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setFixedSize(40, 40);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
+    return b;
+}
+
+QToolButton *floatingAddButton(QWidget *screen)
+{
+    auto *b = new QToolButton(screen);
+    b->setObjectName(QStringLiteral("addProduct"));
+    b->setToolTip(QStringLiteral("Thêm sản phẩm"));
+    b->setIcon(entryIcon(EntryGlyph::Add, Qt::white, 24));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(56, 56);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
+    return b;
+}
+
+void placeGoodsButtons(QWidget *screen, QToolButton *manage, QToolButton *add)
+{
+    const int margin = 16;
+    int y = screen->height() - margin - add->height();
+    add->move(screen->width() - margin - add->width(), y);
+    add->raise();
+    y -= 12 + manage->height();
+    manage->move(
+        screen->width() - margin - add->width() + (add->width() - manage->width()) / 2, y);
+    manage->raise();
 }
 
 } // namespace vx::hotel::entry

@@ -12,7 +12,12 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class QVBoxLayout;
+
+namespace vx::ui {
+class PageHeader;
+}
 
 namespace vx::hotel::entry {
 
@@ -51,6 +56,20 @@ QFrame *entryCard(QWidget *parent);
 // A small filled button with bold white text.
 QPushButton *smallButton(
     const QString &text, const QColor &colour, const QString &name, QWidget *parent);
+
+// The wizards' title bar: the vertical gradient, white texts and the two
+// completion actions ("Xem lại sản phẩm", "Hoàn thành đơn hàng").
+struct WizardActions {
+    QToolButton *review;
+    QToolButton *finalize;
+};
+WizardActions styleWizardHeader(ui::PageHeader *header);
+// The goods step's floating buttons over `screen`: the small orange
+// "Quản lý sản phẩm" and the "Thêm sản phẩm" button, stacked at the lower
+// right by placeGoodsButtons.
+QToolButton *floatingManageButton(QWidget *screen);
+QToolButton *floatingAddButton(QWidget *screen);
+void placeGoodsButtons(QWidget *screen, QToolButton *manage, QToolButton *add);
 
 // Holding the mouse on a card for half a second counts as a long press; a
 // right click does the same on a desktop. Owned by the target.

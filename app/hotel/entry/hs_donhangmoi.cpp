@@ -30,12 +30,6 @@ using vx::data::KhachHangModel;
 
 namespace {
 
-QString signedInUser()
-{
-    UserCredentials *credentials = UserCredentials::current();
-    return credentials ? credentials->username() : QString();
-}
-
 std::optional<QString> textOrNone(const QString &text)
 {
     if (text.isEmpty())
@@ -265,7 +259,7 @@ QCoro::Task<> _HSDonHangMoiScreenState::_selectCustomer(KhachHangModel customer,
     if (!self)
         co_return;
 
-    const QString user = signedInUser();
+    const QString user = signedInUserName();
     if (orderType == OrderTypeForecast) {
         KhachHangModel forecast;
         forecast.uid = customer.uid;
@@ -293,13 +287,13 @@ QCoro::Task<> _HSDonHangMoiScreenState::_selectCustomer(KhachHangModel customer,
 QString _HSDonHangMoiScreenState::_getThoiGianDatHang() const
 {
     return branchForUser(
-        userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUser());
+        userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUserName());
 }
 
 QString _HSDonHangMoiScreenState::_generateSoPhieu() const
 {
     const QString prefix = prefixForUser(
-        userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)), signedInUser());
+        userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)), signedInUserName());
     return orderNumber(prefix, vx::Clock::current().now().date(), drawWhole(10, 99));
 }
 
@@ -317,7 +311,7 @@ QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
 QList<QPair<QString, QString>> _HSDonHangMoiScreenState::headerRows() const
 {
     const bool edited = m_isEdit && _existingOrder.has_value();
-    const QString user = signedInUser();
+    const QString user = signedInUserName();
     QList<QPair<QString, QString>> rows;
     if (edited) {
         const DonHangModel &o = *_existingOrder;
@@ -378,7 +372,7 @@ void _HSDonHangMoiScreenState::_createOrder()
             _drawnSoPhieu = o.soPhieu;
         o.thoiGianDatHang = _getThoiGianDatHang();
         o.trangThai = newOrderStatus(_orderType, _selectedKhachHang->tenDuAn);
-        o.nguoiTao = signedInUser();
+        o.nguoiTao = signedInUserName();
         o.ngay = today;
     }
     if (edited && !_customerChosen) {
@@ -475,20 +469,9 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     setObjectName(QStringLiteral("HSDonHangMoiScreen"));
     QBoxLayout *body = nullptr;
     m_header = vx::ui::addPageHeader(this, QString(), &body);
-    m_header->setColors(_HSDonHangMoiScreenState::gradientTop, Qt::white);
-    // The bar's sheet is replaced whole: dropping it first discards the
-    // rules Qt worked out for the plain colour.
-    m_header->setStyleSheet(QString());
-    m_header->setStyleSheet(
-        QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
-                       " QToolButton { color: white; border: none; }"));
-    m_review = m_header->addAction(
-        entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
-    m_review->setObjectName(QStringLiteral("reviewProducts"));
-    m_finalize = m_header->addAction(
-        entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
-    m_finalize->setObjectName(QStringLiteral("finalizeOrder"));
+    const WizardActions actions = styleWizardHeader(m_header);
+    m_review = actions.review;
+    m_finalize = actions.finalize;
     connect(
         m_review, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalizeOrderDialog);
@@ -496,22 +479,8 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     m_view = new WizardView(*m_state, this);
     body->addWidget(m_view, 1);
 
-    m_manage = new QToolButton(this);
-    m_manage->setObjectName(QStringLiteral("manageProducts"));
-    m_manage->setToolTip(QStringLiteral("Quản lý sản phẩm"));
-    m_manage->setIcon(entryIcon(EntryGlyph::Edit, Qt::white, 20));
-    m_manage->setIconSize(QSize(20, 20));
-    m_manage->setFixedSize(40, 40);
-    m_manage->setStyleSheet(
-        QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addProduct"));
-    m_add->setToolTip(QStringLiteral("Thêm sản phẩm"));
-    m_add->setIcon(entryIcon(EntryGlyph::Add, Qt::white, 24));
-    m_add->setIconSize(QSize(24, 24));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(
-        QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
+    m_manage = floatingManageButton(this);
+    m_add = floatingAddButton(this);
     connect(m_manage, &QToolButton::clicked, m_state,
         &_HSDonHangMoiScreenState::_showBatchOperationsDialog);
     connect(m_add, &QToolButton::clicked, m_state,
@@ -569,13 +538,7 @@ void HSDonHangMoiScreen::showEvent(QShowEvent *event)
 
 void HSDonHangMoiScreen::placeFloatingButtons()
 {
-    const int margin = 16;
-    int y = height() - margin - m_add->height();
-    m_add->move(width() - margin - m_add->width(), y);
-    m_add->raise();
-    y -= 12 + m_manage->height();
-    m_manage->move(width() - margin - m_add->width() + (m_add->width() - m_manage->width()) / 2, y);
-    m_manage->raise();
+    placeGoodsButtons(this, m_manage, m_add);
 }
 
 void HSDonHangMoiScreen::_showFinalProductReviewDialog()

@@ -16,6 +16,7 @@
 #include "hotel/entry/order_goods_dialogs.h"
 #include "ui/bottom_sheet.h"
 #include "ui/question_dialog.h"
+#include "user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcOrderGoods, "vx.hotel.entry.goods")
 
@@ -75,6 +76,12 @@ QSet<QString> &numbersDrawnThisRun()
 }
 
 } // namespace
+
+QString signedInUserName()
+{
+    UserCredentials *credentials = UserCredentials::current();
+    return credentials ? credentials->username() : QString();
+}
 
 QCoro::Task<QString> drawUnusedOrderNumber(std::function<QString()> generate)
 {

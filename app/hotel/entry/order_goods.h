@@ -93,6 +93,9 @@ private:
     QPointer<QWidget> m_context;
 };
 
+// The signed-in user's (lower-cased) name; empty before a sign-in.
+QString signedInUserName();
+
 // A new order number from `generate`, drawn again while it is already in
 // table donhang (the header post also updates by number) or was drawn
 // before in this run.

@@ -180,7 +180,7 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
         lockField(m_name);
         lockField(m_code);
         // The import/export form keeps a catalogue product's own unit.
-        if (m_mode == LineFormMode::ImportExport && m_adding)
+        if (m_mode == LineFormMode::ImportExport)
             lockField(m_unit);
     }
     if (m_freeText)
