@@ -442,3 +442,21 @@ TEST_F(EntrySubmitTest, PurchaseOrderSendsItsOwnHeaderAndBracketsTheStaffMember)
     EXPECT_EQ(s._currentOrder->thucThu, 2100);
     EXPECT_EQ(bodiesTo("/hotelchitietdonmoi").size(), 1);
 }
+
+TEST_F(EntrySubmitTest, SendingGoesOnWhenTheWizardCloses)
+{
+    HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0),
+        sentLine("L2", QStringLiteral("Hai"), 1, 20, 0) });
+    const RouteHandle route = nav->routeOf(wizard);
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hoteldonhangmoi", Reply::text("OK").heldBy(gate));
+    finalize(wizard)->completeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhangmoi").size() == 1; }));
+    nav->close(route);
+    ASSERT_FALSE(nav->isOpen(route));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelchitietdonmoi").size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }))
+        << (topDialog() ? topDialog()->objectName().toStdString() : std::string("none"));
+    EXPECT_EQ(nav->depth(), 1);
+}

@@ -106,11 +106,11 @@ struct DemoOrder {
 // Approved forecast orders of three staff members (two share a product) and
 // one approved purchase order whose note names no date.
 const DemoOrder demoOrders[] = {
-    {"SG2-DT-0101", "nv.sg", 2, "Dự trù đã duyệt", "Đơn đặt hàng dự trù của nv.sg", "", {0, 4, 6}},
-    {"SG3-DT-0102", "nv.hoa", 4, "Dự trù đã duyệt", "Đơn đặt hàng dự trù của nv.hoa", "", {4, 7, -1}},
+    {"SG2-DT-0101", "giamsat1", 2, "Dự trù đã duyệt", "Đơn đặt hàng dự trù của giamsat1", "", {0, 4, 6}},
+    {"1312-DT-0102", "quanly2", 4, "Dự trù đã duyệt", "Đơn đặt hàng dự trù của quanly2", "", {4, 7, -1}},
     {"13181-DT-0103", "kho.dn", 6, "Dự trù đã duyệt", "Đơn đặt hàng dự trù của kho.dn", "Giao trước Tết",
         {1, 2, 5}},
-    {"SG2-XNK-0201", "nv.sg", 9, "XNK Đặt hàng đã duyệt", "XNK Đặt hàng tháng nhập khẩu",
+    {"SG2-XNK-0201", "giamsat1", 9, "XNK Đặt hàng đã duyệt", "XNK Đặt hàng tháng nhập khẩu",
         "Tạo từ đơn dự trù đã duyệt: SG2-DT-0090, SG3-DT-0091", {3, 5, -1}},
 };
 

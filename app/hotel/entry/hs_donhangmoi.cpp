@@ -302,8 +302,9 @@ QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
     if (m_isEdit || _drawnSoPhieu)
         co_return;
     QPointer<_HSDonHangMoiScreenState> self(this);
-    const QString number = co_await drawUnusedOrderNumber(
-        [self] { return self ? self->_generateSoPhieu() : QString(); });
+    const std::function<QString()> generate
+        = [self] { return self ? self->_generateSoPhieu() : QString(); };
+    const QString number = co_await drawUnusedOrderNumber(generate);
     if (self && !_drawnSoPhieu)
         _drawnSoPhieu = number;
 }

@@ -30,9 +30,10 @@ using vx::data::DonHangModel;
 
 QCoro::Task<QList<DonHangModel>> XNKDonHangQueries::getApprovedDutruOrders()
 {
-    const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(
-        QStringLiteral("SELECT * FROM DonHang WHERE TrangThai = ? ORDER BY Ngay DESC"),
-        QVariantList { ApprovedForecastStatus });
+    const QString sql
+        = QStringLiteral("SELECT * FROM DonHang WHERE TrangThai = ? ORDER BY Ngay DESC");
+    const QVariantList args { ApprovedForecastStatus };
+    const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
     co_return vx::data::readRecords<DonHangModel>(rows);
 }
 
@@ -202,8 +203,9 @@ QCoro::Task<> _HSDonHangXNKScreenState::_createXNKOrder()
     QPointer<_HSDonHangXNKScreenState> self(this);
     _isLoading = true;
     Q_EMIT changed();
-    const QString number = co_await drawUnusedOrderNumber(
-        [self] { return self ? self->_generateSoPhieu() : QString(); });
+    const std::function<QString()> generate
+        = [self] { return self ? self->_generateSoPhieu() : QString(); };
+    const QString number = co_await drawUnusedOrderNumber(generate);
     if (!self)
         co_return;
     const QDateTime now = vx::Clock::current().now();
@@ -214,8 +216,9 @@ QCoro::Task<> _HSDonHangXNKScreenState::_createXNKOrder()
     QList<ChiTietDonModel> lines;
     try {
         for (const DonHangModel &order : chosen) {
-            const QList<ChiTietDonModel> source = co_await DBHelper::instance().getChiTietDonBySoPhieu(
-                order.soPhieu.value_or(QString()));
+            const QString sourceNumber = order.soPhieu.value_or(QString());
+            const QList<ChiTietDonModel> source
+                = co_await DBHelper::instance().getChiTietDonBySoPhieu(sourceNumber);
             for (const ChiTietDonModel &l : source) {
                 const qint64 ms = vx::Clock::current().now().toMSecsSinceEpoch();
                 lines.append(purchaseOrderLine(l, header, order.nguoiTao.value_or(QString()),

@@ -240,6 +240,14 @@ void showProgress(QPointer<SubmissionProgressDialog> &dialog, QWidget *screen,
     dialog->setStep(title, fraction, text);
 }
 
+// Whether the wizard still stands in its navigator (a closed page lingers
+// until its deletion comes round).
+bool wizardOpen(const QWidget *screen)
+{
+    Navigator *nav = screen ? Navigator::of(screen) : nullptr;
+    return nav && !nav->routeOf(screen).isNull();
+}
+
 } // namespace
 
 QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
@@ -322,7 +330,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
         co_await ui::runQuestionDialog(screen, error);
         co_return;
     }
-    if (!screen)
+    if (!wizardOpen(screen))
         co_return;
     ui::BarrierDialog *success = ui::makeQuestionDialog(screen,
         QStringLiteral("submitSuccessDialog"), QStringLiteral("Thành công"),
@@ -330,7 +338,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
              : QStringLiteral("Đơn hàng đã được tạo thành công."),
         ok);
     const int code = co_await ui::runQuestionDialog(screen, success);
-    if (code != 1 || !screen)
+    if (code != 1 || !wizardOpen(screen))
         co_return;
     if (Navigator *nav = Navigator::of(screen)) {
         const RouteHandle route = nav->routeOf(screen);
