@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/http.h"
 #include "entry_hs/entry_hs_fixture.h"
 #include "hotel/entry/order_completion.h"
 #include "hotel/entry/order_submission.h"

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/http.h"
 #include "entry_hs/entry_hs_fixture.h"
 #include "hotel/entry/hs_donhangxnk.h"
 #include "hotel/entry/order_goods_view.h"
