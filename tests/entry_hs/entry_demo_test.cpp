@@ -5,8 +5,8 @@
 
 #include "core/detach.h"
 #include "core/http.h"
-#include "hotel/entry/order_submission.h"
 #include "entry_hs/entry_hs_fixture.h"
+#include "hotel/entry/order_submission.h"
 #include "hotel/hub/hs_sync.h"
 #include "support/demo_backend_process.h"
 #include "ui/image_loader.h"
@@ -113,7 +113,8 @@ TEST_F(EntryHsTest, DemoKeepsPostedOrdersForTheNextDownload)
     for (const auto &o : run(db().getAllDonHang())) {
         forecasts += o.trangThai == QStringLiteral("Dự trù đã duyệt");
         if (o.trangThai == QStringLiteral("XNK Đặt hàng đã duyệt"))
-            purchaseWithoutDate = !o.ghiChu.value_or(QString()).contains(QRegularExpression("\\d{2}/\\d{2}"));
+            purchaseWithoutDate
+                = !o.ghiChu.value_or(QString()).contains(QRegularExpression("\\d{2}/\\d{2}"));
     }
     EXPECT_GE(forecasts, 3);
     EXPECT_TRUE(purchaseWithoutDate);

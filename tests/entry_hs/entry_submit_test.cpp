@@ -72,9 +72,8 @@ protected:
                 QJsonArray { QJsonArray { "nv.sg", "SG2" }, QJsonArray { "kho", "Kho" } } } });
         backend.on("POST", "/hoteldonhangmoi", Reply::text("OK"));
         backend.on("POST", "/hotelchitietdonmoi", Reply::text("OK"));
-        QObject::connect(nav, &Navigator::routeClosed, nav, [this](quint64 id, const QVariant &result) {
-            closed[id] = result;
-        });
+        QObject::connect(nav, &Navigator::routeClosed, nav,
+            [this](quint64 id, const QVariant &result) { closed[id] = result; });
     }
     void TearDown() override
     {
@@ -102,8 +101,8 @@ protected:
     }
     static void type(FinalizeOrderDialog *d, const QStringList &figures)
     {
-        QLineEdit *fields[] = { d->hoaHongField(), d->tienGuiField(), d->thueTNDNField(),
-            d->vanChuyenField() };
+        QLineEdit *fields[]
+            = { d->hoaHongField(), d->tienGuiField(), d->thueTNDNField(), d->vanChuyenField() };
         for (int i = 0; i < 4; ++i)
             fields[i]->setText(figures.at(i));
     }
@@ -113,8 +112,9 @@ protected:
         ui::BarrierDialog *end = nullptr;
         waitUntil([&] {
             QWidget *top = topDialog();
-            if (top && (top->objectName() == "submitSuccessDialog"
-                           || top->objectName() == "submitErrorDialog"))
+            if (top
+                && (top->objectName() == "submitSuccessDialog"
+                    || top->objectName() == "submitErrorDialog"))
                 end = static_cast<ui::BarrierDialog *>(top);
             return end != nullptr;
         });
@@ -137,27 +137,29 @@ protected:
     QHash<quint64, QVariant> closed;
 };
 
-const QByteArray NewOrderHeader = R"({"SoPhieu":"SG2-050324-10","NguoiTao":"nv.sg","Ngay":"2024-03-05",)"
-    R"("TenKhachHang":"Khách sạn Đông Á","SdtKhachHang":null,"SoPO":null,"DiaChi":"Số 1 Lê Lợi",)"
-    R"("MST":"0301","TapKH":"KH Truyền thống","TenNguoiGiaoDich":null,"BoPhanGiaoDich":null,)"
-    R"("SDTNguoiGiaoDich":null,"NguoiNhanHang":null,"SDTNguoiNhanHang":null,"ThoiGianDatHang":"SG",)"
-    R"("NgayYeuCauGiao":"2024-03-12","ThoiGianCapNhatTrangThai":"2024-03-05 10:15:30",)"
-    R"("PhuongThucThanhToan":"Chuyển khoản","ThanhToanSauNhanHangXNgay":40,"DatCocSauXNgay":0,)"
-    R"("GiayToCanKhiGiaoHang":null,"ThoiGianVietHoaDon":"Hoá đơn viết ngay khi giao hàng",)"
-    R"("ThongTinVietHoaDon":null,"DiaChiGiaoHang":"Số 1 Lê Lợi","HoTenNguoiNhanHoaHong":null,)"
-    R"("SDTNguoiNhanHoaHong":null,"HinhThucChuyenHoaHong":null,"ThongTinNhanHoaHong":null,)"
-    R"("NgaySeGiao":null,"ThoiGianCapNhatMoiNhat":"2024-03-05 10:15:30","PhuongThucGiaoHang":"VXGROUP",)"
-    R"("PhuongTienGiaoHang":null,"HoTenNguoiGiaoHang":null,"GhiChu":null,"GiaNet":null,)"
-    R"("TongTien":375000,"VAT10":36000,"TongCong":411000,"HoaHong10":8000,"TienGui10":0,)"
-    R"("ThueTNDN":-5000,"VanChuyen":0,"ThucThu":408000,"PhieuXuatKho":"","TrangThai":"Chưa xong",)"
-    R"("TenKhachHang2":"Khách sạn Đông Á"})";
+const QByteArray NewOrderHeader
+    = R"({"SoPhieu":"SG2-050324-10","NguoiTao":"nv.sg","Ngay":"2024-03-05",)"
+      R"("TenKhachHang":"Khách sạn Đông Á","SdtKhachHang":null,"SoPO":null,"DiaChi":"Số 1 Lê Lợi",)"
+      R"("MST":"0301","TapKH":"KH Truyền thống","TenNguoiGiaoDich":null,"BoPhanGiaoDich":null,)"
+      R"("SDTNguoiGiaoDich":null,"NguoiNhanHang":null,"SDTNguoiNhanHang":null,"ThoiGianDatHang":"SG",)"
+      R"("NgayYeuCauGiao":"2024-03-12","ThoiGianCapNhatTrangThai":"2024-03-05 10:15:30",)"
+      R"("PhuongThucThanhToan":"Chuyển khoản","ThanhToanSauNhanHangXNgay":40,"DatCocSauXNgay":0,)"
+      R"("GiayToCanKhiGiaoHang":null,"ThoiGianVietHoaDon":"Hoá đơn viết ngay khi giao hàng",)"
+      R"("ThongTinVietHoaDon":null,"DiaChiGiaoHang":"Số 1 Lê Lợi","HoTenNguoiNhanHoaHong":null,)"
+      R"("SDTNguoiNhanHoaHong":null,"HinhThucChuyenHoaHong":null,"ThongTinNhanHoaHong":null,)"
+      R"("NgaySeGiao":null,"ThoiGianCapNhatMoiNhat":"2024-03-05 10:15:30","PhuongThucGiaoHang":"VXGROUP",)"
+      R"("PhuongTienGiaoHang":null,"HoTenNguoiGiaoHang":null,"GhiChu":null,"GiaNet":null,)"
+      R"("TongTien":375000,"VAT10":36000,"TongCong":411000,"HoaHong10":8000,"TienGui10":0,)"
+      R"("ThueTNDN":-5000,"VanChuyen":0,"ThucThu":408000,"PhieuXuatKho":"","TrangThai":"Chưa xong",)"
+      R"("TenKhachHang2":"Khách sạn Đông Á"})";
 
-const QByteArray FirstLine = R"({"UID":"TEMP-1709633730000-7","SoPhieu":"SG2-050324-10",)"
-    R"("TrangThai":"Nháp","TenHang":"Khăn tắm Đỏ","MaHang":"KT-01","DonViTinh":"Cái",)"
-    R"("SoLuongYeuCau":2.0,"DonGia":150000,"ThanhTien":300000,"SoLuongThucGiao":0.0,)"
-    R"("ChiNhanh":"SG","IdHang":"KT01","SoLuongKhachNhan":0.0,"Duyet":"Chưa xong",)"
-    R"("XuatXuHangKhac":"","BaoGia":"","HinhAnh":null,"GhiChu":null,"PhanTramVAT":10,"VAT":30000,)"
-    R"("TenKhachHang":"Khách sạn Đông Á","UpdateTime":"2024-03-04 08:00:00"})";
+const QByteArray FirstLine
+    = R"({"UID":"TEMP-1709633730000-7","SoPhieu":"SG2-050324-10",)"
+      R"("TrangThai":"Nháp","TenHang":"Khăn tắm Đỏ","MaHang":"KT-01","DonViTinh":"Cái",)"
+      R"("SoLuongYeuCau":2.0,"DonGia":150000,"ThanhTien":300000,"SoLuongThucGiao":0.0,)"
+      R"("ChiNhanh":"SG","IdHang":"KT01","SoLuongKhachNhan":0.0,"Duyet":"Chưa xong",)"
+      R"("XuatXuHangKhac":"","BaoGia":"","HinhAnh":null,"GhiChu":null,"PhanTramVAT":10,"VAT":30000,)"
+      R"("TenKhachHang":"Khách sạn Đông Á","UpdateTime":"2024-03-04 08:00:00"})";
 
 } // namespace
 
@@ -239,8 +241,8 @@ TEST_F(EntrySubmitTest, EditKeepsItsOwnFieldsAndFiguresAndStampsEmptyLines)
     ASSERT_TRUE(progress);
     EXPECT_EQ(finishingText(), QStringLiteral("Đơn hàng đã được cập nhật thành công."));
 
-    const auto header
-        = nlohmann::ordered_json::parse(backend.requestsTo("/hoteldonhangmoi").at(0).body.toStdString());
+    const auto header = nlohmann::ordered_json::parse(
+        backend.requestsTo("/hoteldonhangmoi").at(0).body.toStdString());
     EXPECT_EQ(header.size(), 46u);
     EXPECT_EQ(header["SoPhieu"], "SG2-010324-15");
     EXPECT_EQ(header["NguoiTao"], "kho.hn");
@@ -261,8 +263,8 @@ TEST_F(EntrySubmitTest, EditKeepsItsOwnFieldsAndFiguresAndStampsEmptyLines)
 
 TEST_F(EntrySubmitTest, RefusedHeaderSendsNoLineAndKeepsTheTypedFigures)
 {
-    HSDonHangMoiScreen *wizard = newOrderWith(
-        { sentLine("TEMP-1-1", QStringLiteral("Khăn"), 1, 1000, 0) });
+    HSDonHangMoiScreen *wizard
+        = newOrderWith({ sentLine("TEMP-1-1", QStringLiteral("Khăn"), 1, 1000, 0) });
     const quint64 route = nav->routeOf(wizard).id;
     backend.on("POST", "/hoteldonhangmoi", Reply::text("Đã tạo", 201));
     FinalizeOrderDialog *dialog = finalize(wizard);
@@ -295,7 +297,7 @@ TEST_F(EntrySubmitTest, RefusedSecondLineStopsTheSending)
         sentLine("L3", QStringLiteral("Ba"), 1, 30, 0) });
     backend.on("POST", "/hotelchitietdonmoi", [](const RecordedRequest &r) {
         return r.body.contains("\"UID\":\"L2\"") ? Reply::text("Lỗi máy chủ", 500)
-                                                : Reply::text("OK");
+                                                 : Reply::text("OK");
     });
     finalize(wizard)->completeButton()->click();
     EXPECT_EQ(finishingText(),
@@ -314,7 +316,8 @@ TEST_F(EntrySubmitTest, TransportFailureIsReportedWithTheClientsText)
     useSettings(QJsonObject { { "backend_url", "http://127.0.0.1:9" } });
     finalize(wizard)->completeButton()->click();
     const QString text = finishingText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: "))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: ")))
+        << text.toStdString();
     EXPECT_GT(text.size(), QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: ").size());
     EXPECT_TRUE(backend.requests().isEmpty());
 }
@@ -328,13 +331,13 @@ TEST_F(EntrySubmitTest, FinalizeFiguresReadOnlyWholeNumbers)
     const Case cases[] = { { "", 0 }, { "12a", 0 }, { "-5000", -5000 }, { "1.000.000", 0 },
         { "1.5", 0 }, { "007", 7 } };
     for (const Case &c : cases) {
-        const FinalizeFigures f
-            = FinalizeFigures::read(QString::fromUtf8(c.typed), "0", "0", "0");
+        const FinalizeFigures f = FinalizeFigures::read(QString::fromUtf8(c.typed), "0", "0", "0");
         EXPECT_EQ(f.hoaHong10, c.counted) << c.typed;
         EXPECT_EQ(netAmountOf(1000, f).amount, 1000 - c.counted) << c.typed;
     }
 
-    HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 1000, 0) });
+    HSDonHangMoiScreen *wizard
+        = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 1000, 0) });
     FinalizeOrderDialog *dialog = finalize(wizard);
     ASSERT_TRUE(dialog);
     // The fields take digits and a leading minus only.

@@ -28,8 +28,8 @@ protected:
         EntryHsTest::SetUp();
         useSettings(QJsonObject { { "backend_url", backend.baseUrl() },
             { "hotelXnkStaffCodes",
-                QJsonArray { QJsonArray { "kho.dn", "DN", "DN" }, QJsonArray { "nv.sg", "SG2", "SG" },
-                    QJsonArray { "sg", "SG3", "SG" } } },
+                QJsonArray { QJsonArray { "kho.dn", "DN", "DN" },
+                    QJsonArray { "nv.sg", "SG2", "SG" }, QJsonArray { "sg", "SG3", "SG" } } },
             { "hotelQuoteUsers", QJsonArray { "nv.sg", "nv.hoa", "Khác" } } });
         backend.on("POST", "/hoteldonhangmoi", Reply::text("OK"));
         backend.on("POST", "/hotelchitietdonmoi", Reply::text("OK"));
@@ -48,8 +48,8 @@ protected:
         addOrder({ { "soPhieu", number }, { "nguoiTao", creator }, { "ngay", day },
             { "tenKhachHang", customer }, { "trangThai", status } });
     }
-    void addForecastLine(const QString &uid, const QString &number, const QString &name,
-        double qty, qint64 price, qint64 vatPercent)
+    void addForecastLine(const QString &uid, const QString &number, const QString &name, double qty,
+        qint64 price, qint64 vatPercent)
     {
         const qint64 amount = qint64(qty * double(price));
         run(db().insert(QStringLiteral("chitietdon"),
@@ -113,8 +113,8 @@ TEST_F(EntryXnkTest, ApprovedForecastsAreTheExactStatusNewestFirst)
     addForecast("DT-3", "nv.hoa", "2026-03-12", "dự trù đã duyệt");
     addForecast("DT-4", "nv.hoa", "2026-03-12", "Dự trù đã duyệt ");
     addForecast("DT-5", "nv.hoa", "2026-03-12", "Dự trù");
-    EXPECT_EQ(numbers(run(XNKDonHangQueries::getApprovedDutruOrders())),
-        QStringList({ "DT-2", "DT-1" }));
+    EXPECT_EQ(
+        numbers(run(XNKDonHangQueries::getApprovedDutruOrders())), QStringList({ "DT-2", "DT-1" }));
 }
 
 TEST_F(EntryXnkTest, SearchFiltersAndAChoiceOutlivesIt)
@@ -309,8 +309,8 @@ TEST_F(EntryXnkTest, UnreadableForecastLinesEndTheWaitWithARedNotice)
     raw().exec(QStringLiteral("DROP TABLE chitietdon"));
     wizard->createButton()->click();
     ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText().startsWith("Không thể tải"); }));
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith(
-        QStringLiteral("Không thể tải chi tiết đơn dự trù: ")));
+    EXPECT_TRUE(
+        nav->lastSnackBarText().startsWith(QStringLiteral("Không thể tải chi tiết đơn dự trù: ")));
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
     EXPECT_FALSE(wizard->state()._isLoading);
     EXPECT_EQ(wizard->state()._currentStep, _HSDonHangXNKScreenState::SelectionStep);

@@ -3,12 +3,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/page_header.h"
@@ -284,8 +284,7 @@ void placeGoodsButtons(QWidget *screen, QToolButton *manage, QToolButton *add)
     add->move(screen->width() - margin - add->width(), y);
     add->raise();
     y -= 12 + manage->height();
-    manage->move(
-        screen->width() - margin - add->width() + (add->width() - manage->width()) / 2, y);
+    manage->move(screen->width() - margin - add->width() + (add->width() - manage->width()) / 2, y);
     manage->raise();
 }
 

@@ -105,8 +105,8 @@ WizardView::WizardView(_HSDonHangMoiScreenState &state, QWidget *parent)
     m_goods = new GoodsStepView(state,
         { QStringLiteral("Đơn hàng: "), QStringLiteral("Chưa có sản phẩm nào"), 17,
             [](const data::DonHangModel &o) -> QString {
-                return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString())
-                    + u'\n' + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
+                return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString()) + u'\n'
+                    + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
                     + QStringLiteral("Số PO: ") + o.soPO.value_or(QString());
             } },
         this);

@@ -45,18 +45,16 @@ QList<DonHangModel> searchForecastOrders(const QList<DonHangModel> &orders, cons
         return orders;
     const QString q = query.toLower();
     QList<DonHangModel> out;
-    const auto has = [&q](const std::optional<QString> &v) {
-        return v && v->toLower().contains(q);
-    };
+    const auto has
+        = [&q](const std::optional<QString> &v) { return v && v->toLower().contains(q); };
     for (const DonHangModel &o : orders)
         if (has(o.soPhieu) || has(o.tenKhachHang) || has(o.nguoiTao))
             out.append(o);
     return out;
 }
 
-DonHangModel purchaseOrderHeader(const QString &soPhieu, const QString &user,
-    const QString &branch, const QDateTime &now, const QDateTime &requestedDelivery,
-    const QList<DonHangModel> &chosen)
+DonHangModel purchaseOrderHeader(const QString &soPhieu, const QString &user, const QString &branch,
+    const QDateTime &now, const QDateTime &requestedDelivery, const QList<DonHangModel> &chosen)
 {
     const QString stamp = now.toString(StampFormat);
     const QString name
@@ -281,8 +279,8 @@ HSDonHangXNKScreen::HSDonHangXNKScreen(QWidget *parent)
         { QStringLiteral("Đơn hàng XNK: "),
             QStringLiteral("Chưa có sản phẩm nào được tự động tạo. Hãy thêm thủ công."), 18,
             [](const DonHangModel &o) -> QString {
-                return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString())
-                    + u'\n' + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
+                return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString()) + u'\n'
+                    + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
                     + QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString());
             } },
         m_body);
@@ -315,8 +313,8 @@ QWidget *HSDonHangXNKScreen::_buildDutruSelectionStep()
     m_searchClear
         = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
     m_searchClear->setVisible(false);
-    connect(m_search, &QLineEdit::textEdited, m_state,
-        &_HSDonHangXNKScreenState::_updateSearchQuery);
+    connect(
+        m_search, &QLineEdit::textEdited, m_state, &_HSDonHangXNKScreenState::_updateSearchQuery);
     connect(m_searchClear, &QAction::triggered, this, [this] {
         m_search->clear();
         m_state->_updateSearchQuery(QString());
@@ -353,7 +351,8 @@ QWidget *HSDonHangXNKScreen::_buildDutruSelectionStep()
     m_create->setObjectName(QStringLiteral("xnkCreate"));
     m_create->setFixedHeight(50);
     m_create->setStyleSheet(filledButtonStyle(EntryAccent, 8));
-    connect(m_create, &QPushButton::clicked, this, [this] { vx::detach(m_state->_createXNKOrder()); });
+    connect(
+        m_create, &QPushButton::clicked, this, [this] { vx::detach(m_state->_createXNKOrder()); });
     outer->addWidget(m_create);
     return page;
 }
@@ -387,7 +386,8 @@ QWidget *HSDonHangXNKScreen::orderCard(int position)
     QPushButton *pick = smallButton(chosen ? QStringLiteral("Đã chọn") : QStringLiteral("Chọn"),
         chosen ? EntryGrey : EntryAccent, QStringLiteral("xnkChoose"), c);
     layout->addWidget(pick, 0, Qt::AlignVCenter);
-    connect(pick, &QPushButton::clicked, this, [this, order] { m_state->_toggleSelectOrder(order); });
+    connect(
+        pick, &QPushButton::clicked, this, [this, order] { m_state->_toggleSelectOrder(order); });
     return c;
 }
 
@@ -415,8 +415,8 @@ void HSDonHangXNKScreen::redraw()
 {
     const auto &s = *m_state;
     const bool goods = s._currentStep == _HSDonHangXNKScreenState::GoodsStep;
-    m_header->setTitle(goods ? QStringLiteral("Thêm sản phẩm XNK")
-                             : QStringLiteral("Chọn đơn dự trù đã duyệt"));
+    m_header->setTitle(
+        goods ? QStringLiteral("Thêm sản phẩm XNK") : QStringLiteral("Chọn đơn dự trù đã duyệt"));
     const bool hasLines = !s._orderItems.isEmpty();
     m_review->setVisible(goods && hasLines);
     m_finalize->setVisible(goods && hasLines);

@@ -114,11 +114,10 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
 
     const QString captions[4] = { QStringLiteral("Hoa hồng"), QStringLiteral("Tiền gửi"),
         QStringLiteral("Thuế TNDN"), QStringLiteral("Vận chuyển") };
-    const QString names[4] = { QStringLiteral("finalizeHoaHong"),
-        QStringLiteral("finalizeTienGui"), QStringLiteral("finalizeThueTNDN"),
-        QStringLiteral("finalizeVanChuyen") };
-    const QString texts[4] = { s._hoaHongController, s._tienGuiController,
-        s._thueTNDNController, s._vanChuyenController };
+    const QString names[4] = { QStringLiteral("finalizeHoaHong"), QStringLiteral("finalizeTienGui"),
+        QStringLiteral("finalizeThueTNDN"), QStringLiteral("finalizeVanChuyen") };
+    const QString texts[4] = { s._hoaHongController, s._tienGuiController, s._thueTNDNController,
+        s._vanChuyenController };
     // Digits with an optional leading minus: "1.000.000" cannot be typed and
     // then silently count as nothing.
     auto *validator
@@ -139,9 +138,8 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
         column->addLayout(row);
         connect(m_fields[i], &QLineEdit::textChanged, this, [this, i](const QString &text) {
             if (m_state) {
-                QString *targets[4] = { &m_state->_hoaHongController,
-                    &m_state->_tienGuiController, &m_state->_thueTNDNController,
-                    &m_state->_vanChuyenController };
+                QString *targets[4] = { &m_state->_hoaHongController, &m_state->_tienGuiController,
+                    &m_state->_thueTNDNController, &m_state->_vanChuyenController };
                 *targets[i] = text;
             }
             refresh();
@@ -180,8 +178,8 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
 
 void FinalizeOrderDialog::refresh()
 {
-    const FinalizeFigures figures = FinalizeFigures::read(m_fields[0]->text(),
-        m_fields[1]->text(), m_fields[2]->text(), m_fields[3]->text());
+    const FinalizeFigures figures = FinalizeFigures::read(
+        m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text(), m_fields[3]->text());
     const NetAmount net = netAmountOf(m_state ? m_state->_tongCong : 0, figures);
     m_net->setText(moneyVnd(net.amount));
     m_net->setStyleSheet(
@@ -224,8 +222,7 @@ ProductReviewDialog::ProductReviewDialog(OrderCompletion &host, QWidget *parent)
         const ChiTietDonModel &line = lines.at(i);
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("reviewRow"));
-        row->setStyleSheet(
-            QStringLiteral("#reviewRow { border-bottom: 1px solid #EEEEEE; }"));
+        row->setStyleSheet(QStringLiteral("#reviewRow { border-bottom: 1px solid #EEEEEE; }"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(4, 6, 4, 6);
         auto *texts = new QVBoxLayout;

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
@@ -222,7 +222,8 @@ void OrderGoodsState::_showEditProductDialog(const ChiTietDonModel &line, int po
 
 void OrderGoodsState::_showBatchOperationsDialog()
 {
-    auto *dialog = new BatchRemovalDialog(_orderItems, m_mode, m_context ? m_context->window() : nullptr);
+    auto *dialog
+        = new BatchRemovalDialog(_orderItems, m_mode, m_context ? m_context->window() : nullptr);
     connect(dialog, &BatchRemovalDialog::removeRequested, this, &OrderGoodsState::removeLines);
     showOver(dialog);
 }
