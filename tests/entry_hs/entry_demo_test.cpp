@@ -6,6 +6,7 @@
 #include "core/detach.h"
 #include "core/http.h"
 #include "entry_hs/entry_hs_fixture.h"
+#include "hotel/entry/hs_donhangxnk.h"
 #include "hotel/entry/order_submission.h"
 #include "hotel/hub/hs_sync.h"
 #include "support/demo_backend_process.h"
@@ -118,6 +119,70 @@ TEST_F(EntryHsTest, DemoKeepsPostedOrdersForTheNextDownload)
     }
     EXPECT_GE(forecasts, 3);
     EXPECT_TRUE(purchaseWithoutDate);
+
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
+}
+
+// A purchase order built from the demo's approved forecasts comes back with
+// the next download, its lines under their forecast's creator.
+TEST_F(EntryHsTest, DemoForecastsBecomeAPurchaseOrder)
+{
+    QProcess demo;
+    const QString base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" },
+        { "hotelXnkStaffCodes",
+            QJsonArray {
+                QJsonArray { "nv.sg", "SG2", "SG" }, QJsonArray { "kho", "Kho", "HN" } } } });
+    run(hotel::syncDonHang(QStringLiteral("nv.sg")));
+    run(hotel::syncChiTietDon(QStringLiteral("nv.sg")));
+
+    // The clock stands still here: the line ids differ by their drawn number.
+    random->suffix(20);
+    for (int n = 1; n <= 30; ++n)
+        random->pairs.push_back(n);
+    auto *wizard = new HSDonHangXNKScreen;
+    nav->push(wizard);
+    ASSERT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
+    const QList<data::DonHangModel> forecasts = wizard->state()._dutruOrders;
+    ASSERT_GE(forecasts.size(), 3);
+    for (const auto &o : forecasts)
+        wizard->state()._toggleSelectOrder(o);
+    wizard->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return wizard->state()._currentStep == _HSDonHangXNKScreenState::GoodsStep
+            && !wizard->state()._isLoading;
+    }));
+    const QString number = wizard->state()._currentOrder->soPhieu.value_or(QString());
+    const auto made = wizard->state()._orderItems.size();
+    ASSERT_GT(made, 0);
+    wizard->finalizeAction()->click();
+    auto *finalize = waitForDialog<FinalizeOrderDialog>();
+    ASSERT_TRUE(finalize);
+    finalize->completeButton()->click();
+    QWidget *done = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        done = topDialog();
+        return done && done->objectName() == "submitSuccessDialog";
+    }));
+    done->findChild<QPushButton *>("submitOk")->click();
+    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }));
+
+    run(hotel::syncDonHang(QStringLiteral("nv.sg")));
+    run(hotel::syncChiTietDon(QStringLiteral("nv.sg")));
+    const auto stored = run(db().getDonHangBySoPhieu(number));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->trangThai, QStringLiteral("XNK Đặt hàng"));
+    EXPECT_TRUE(stored->tenKhachHang->startsWith(QStringLiteral("XNK Đặt hàng tháng ")));
+    const auto lines = run(db().getChiTietDonBySoPhieu(number));
+    ASSERT_EQ(lines.size(), made);
+    QSet<QString> creators;
+    for (const auto &l : lines)
+        creators.insert(l.baoGia.value_or(QString()));
+    EXPECT_TRUE(creators.contains(QStringLiteral("giamsat1")));
+    EXPECT_TRUE(creators.contains(QStringLiteral("quanly2")));
 
     vx::http::resetConnections();
     demo.kill();
