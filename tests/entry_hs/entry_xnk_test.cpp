@@ -132,6 +132,13 @@ TEST_F(EntryXnkTest, SearchFiltersAndAChoiceOutlivesIt)
     EXPECT_EQ(wizard->createButton()->text(), QStringLiteral("Tạo đơn XNK từ (1) đơn đã chọn"));
     screenshot(wizard, "entry_xnk_selection");
 
+    // Every typed letter reads the list again.
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("sg2"));
+    ASSERT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
+    EXPECT_EQ(wizard->state()._searchQuery, QStringLiteral("sg2"));
+    EXPECT_EQ(wizard->state()._dutruOrders.size(), 2);
+    EXPECT_TRUE(wizard->searchClearShown());
+
     // Lower-case finds capitals; a letter with its accent is another letter.
     search(wizard, "biển");
     EXPECT_EQ(numbers(wizard->state()._dutruOrders), QStringList({ "SG2-010326-11" }));

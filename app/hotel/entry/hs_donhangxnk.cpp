@@ -313,8 +313,10 @@ QWidget *HSDonHangXNKScreen::_buildDutruSelectionStep()
     m_searchClear
         = m_search->addAction(entryIcon(EntryGlyph::Clear, EntryGrey), QLineEdit::TrailingPosition);
     m_searchClear->setVisible(false);
-    connect(
-        m_search, &QLineEdit::textEdited, m_state, &_HSDonHangXNKScreenState::_updateSearchQuery);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_refocusSearch = true;
+        m_state->_updateSearchQuery(text);
+    });
     connect(m_searchClear, &QAction::triggered, this, [this] {
         m_search->clear();
         m_state->_updateSearchQuery(QString());
@@ -401,6 +403,10 @@ void HSDonHangXNKScreen::redrawSelection()
     m_empty->setVisible(none);
     m_clearFilter->setVisible(!s._searchQuery.isEmpty());
     m_searchClear->setVisible(!m_search->text().isEmpty());
+    if (m_refocusSearch) {
+        m_refocusSearch = false;
+        m_search->setFocus();
+    }
     const int chosen = int(s._selectedDutruOrders.size());
     m_create->setVisible(chosen > 0);
     m_create->setText(QStringLiteral("Tạo đơn XNK từ (%1) đơn đã chọn").arg(chosen));

@@ -138,5 +138,8 @@ private:
     QPushButton *m_create = nullptr;
     vx::hotel::entry::GoodsStepView *m_goods = nullptr;
     QList<vx::data::DonHangModel> m_drawnOrders;
+    // Typing reloads the list behind the progress ring; the field gets the
+    // keyboard back when the list returns.
+    bool m_refocusSearch = false;
     bool m_started = false;
 };
