@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "hotel/entry/hs_donhangmoi.h"
+#include "hotel/entry/hs_donhangxnk.h"
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_palette.h"
 #include "ui/barrier_dialog.h"
@@ -62,15 +63,6 @@ QIcon listGlyphIcon(const QString &glyph, const QColor &colour, int size = 20)
     return QIcon(pixmap);
 }
 
-QWidget *listPlaceholder(const QString &title, const QString &soPhieu)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("orderWizardPlaceholder"));
-    page->setProperty("soPhieu", soPhieu);
-    ui::fillWithTitle(page, title);
-    return page;
-}
-
 QLabel *listBoldLabel(const QString &text, QWidget *parent, int px = 14)
 {
     auto *label = new QLabel(text, parent);
@@ -93,7 +85,7 @@ QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu)
     return new HSDonHangMoiScreen(isEdit, isEdit ? std::optional<QString>(soPhieu) : std::nullopt);
 }
 
-QWidget *makeXnkOrderWizardPage() { return listPlaceholder(QStringLiteral("Tạo đơn hàng XNK"), QString()); }
+QWidget *makeXnkOrderWizardPage() { return new HSDonHangXNKScreen; }
 
 OrderListView::OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent)
     : QWidget(parent), m_controller(new OrderListController(kind, user, this))
