@@ -40,7 +40,8 @@ QCoro::Task<QString> writeAndPrintForm(FormVariant variant, QString number, QByt
     const QString path = writeFormFile(variant, number, pdf);
     auto &printer = platform::Registry::get<platform::Printer>();
     const QString job = formVariantTexts(variant).prefix + number + QStringLiteral(".pdf");
-    co_await printer.printBytes(job, pdf, platform::PdfPageFormat::a4());
+    const platform::PdfPageFormat format = platform::PdfPageFormat::a4();
+    co_await printer.printBytes(job, pdf, format);
     co_return path;
 }
 
@@ -126,8 +127,9 @@ QCoro::Task<> runPrintOption(QWidget *context, int option, FormVariant variant, 
                 throw Error(QStringLiteral("không đọc được tệp ") + path);
             const QByteArray bytes = file.readAll();
             auto &printer = platform::Registry::get<platform::Printer>();
-            co_await printer.printBytes(t.prefix + number + QStringLiteral(".pdf"), bytes,
-                                        platform::PdfPageFormat::a4WithoutMargins());
+            const QString job = t.prefix + number + QStringLiteral(".pdf");
+            const platform::PdfPageFormat format = platform::PdfPageFormat::a4WithoutMargins();
+            co_await printer.printBytes(job, bytes, format);
         } catch (...) {
             failure = QStringLiteral("Lỗi khi in: ") + describeError(std::current_exception());
         }
@@ -136,7 +138,9 @@ QCoro::Task<> runPrintOption(QWidget *context, int option, FormVariant variant, 
             auto &share = platform::Registry::get<platform::ShareSheet>();
             if (!QFile::exists(path))
                 throw Error(QStringLiteral("không tìm thấy tệp ") + path);
-            co_await share.share(QStringList { path }, t.message + number, t.subject + number);
+            const QStringList files { path };
+            const QString text = t.message + number, subject = t.subject + number;
+            co_await share.share(files, text, subject);
         } catch (...) {
             failure = QStringLiteral("Lỗi khi chia sẻ: ") + describeError(std::current_exception());
         }

@@ -139,9 +139,9 @@ QCoro::Task<> ExportFormGenerator::generateExportForm(QWidget *context, QList<Ch
 {
     const QDate today = Clock::current().now().toLocalTime().date();
     auto build = [lines = std::move(lines), order, today] { return buildPdf(lines, order, today); };
-    co_await runFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build,
-                              QStringLiteral("Lỗi khi tạo phiếu xuất kho: "),
-                              QStringLiteral("Error generating export form: "));
+    const QString failure = QStringLiteral("Lỗi khi tạo phiếu xuất kho: ");
+    const QString log = QStringLiteral("Error generating export form: ");
+    co_await runFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build, failure, log);
 }
 
 } // namespace vx::hotel

@@ -259,9 +259,9 @@ QCoro::Task<> DeliveryRequestFormGenerator::generateDeliveryRequestForm(QWidget 
 {
     const QDate today = Clock::current().now().toLocalTime().date();
     auto build = [lines = std::move(lines), order, today] { return buildPdf(lines, order, today); };
-    co_await runFormGenerator(context, FormVariant::DeliveryRequest, order.soPhieu, build,
-                              QStringLiteral("Lỗi khi tạo phiếu yêu cầu giao hàng: "),
-                              QStringLiteral("Error generating delivery request form: "));
+    const QString failure = QStringLiteral("Lỗi khi tạo phiếu yêu cầu giao hàng: ");
+    const QString log = QStringLiteral("Error generating delivery request form: ");
+    co_await runFormGenerator(context, FormVariant::DeliveryRequest, order.soPhieu, build, failure, log);
 }
 
 } // namespace vx::hotel

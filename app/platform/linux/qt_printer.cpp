@@ -15,7 +15,7 @@ namespace vx::platform {
 
 QtPrinter::QtPrinter(QWidget *window) : m_window(window) {}
 
-int QtPrinter::paintPdf(const QByteArray &pdf, QPrinter &printer, QPainter &painter)
+int QtPrinter::paintPdf(const QByteArray &pdf, QPagedPaintDevice &printer, QPainter &painter)
 {
     // Qt PDF reads a file at once; a device would be read in the background.
     QTemporaryFile file;
@@ -24,7 +24,7 @@ int QtPrinter::paintPdf(const QByteArray &pdf, QPrinter &printer, QPainter &pain
     QPdfDocument document;
     if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() <= 0)
         throw Error(QStringLiteral("tài liệu in không đọc được"));
-    const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF paper = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
     const QRectF target(0, 0, paper.width(), paper.height());
     for (int page = 0; page < document.pageCount(); ++page) {
         if (page > 0 && !printer.newPage())
@@ -33,9 +33,9 @@ int QtPrinter::paintPdf(const QByteArray &pdf, QPrinter &printer, QPainter &pain
         if (points.isEmpty())
             continue;
         const QSizeF fitted = points.scaled(target.size(), Qt::KeepAspectRatio);
-        // Rendered at the printer's resolution, but never beyond 600 dpi:
-        // an A4 page at 1200 dpi would take some 500 MB.
-        const qreal scale = std::min(fitted.width() / points.width(), 600.0 / 72.0);
+        // Rendered at the printer's resolution, but never beyond 300 dpi: an
+        // A4 page at 1200 dpi would take more than 500 MB as one image.
+        const qreal scale = std::min(fitted.width() / points.width(), 300.0 / 72.0);
         const QImage image = document.render(page, (points * scale).toSize());
         if (image.isNull())
             throw Error(QStringLiteral("không dựng được trang %1 để in").arg(page + 1));

@@ -4,8 +4,8 @@
 
 #include "platform/printer.h"
 
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 class QWidget;
 
 namespace vx::platform {
@@ -19,10 +19,10 @@ public:
     explicit QtPrinter(QWidget *window);
     QCoro::Task<bool> print(PrintJob job) override;
 
-    // Paints every page of the PDF document onto a printer that has begun
-    // (used by print; open for tests). Throws vx::Error when the bytes are no
-    // readable PDF.
-    static int paintPdf(const QByteArray &pdf, QPrinter &printer, QPainter &painter);
+    // Paints every page of the PDF document onto a printer (or any paged
+    // device) whose painter has begun; gives the page count. Throws vx::Error
+    // when the bytes are no readable PDF.
+    static int paintPdf(const QByteArray &pdf, QPagedPaintDevice &printer, QPainter &painter);
 
 private:
     QPointer<QWidget> m_window;
