@@ -10,7 +10,9 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <qrencode.h>
+#include <tuple>
 
 #include "core/errors.h"
 

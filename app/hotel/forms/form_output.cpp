@@ -106,9 +106,12 @@ ui::BarrierDialog *makePrintOptionsDialog(QWidget *context, FormVariant variant)
             lines->addWidget(label);
         }
         if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout())) {
-            // Under the question, 16 pixels below it (the column's own spacing is 12).
-            column->insertSpacing(2, 4);
-            column->insertWidget(3, note);
+            // Under the question, 16 pixels below it: the column's own 12 and 4 more.
+            auto *holder = new QWidget(dialog);
+            auto *holding = new QVBoxLayout(holder);
+            holding->setContentsMargins(0, 16 - column->spacing(), 0, 0);
+            holding->addWidget(note);
+            column->insertWidget(2, holder);
         }
     }
     return dialog;

@@ -1,5 +1,7 @@
 #include "hotel/forms/hs_pxkform.h"
 
+#include <array>
+
 #include "core/clock.h"
 #include "core/settings.h"
 #include "hotel/forms/form_output.h"
