@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "hotel/hub/hs_khachhangsua.h"
 #include "ui/barrier_dialog.h"
 #include "hotel_fixture.h"
+#include "support/demo_backend_process.h"
 
 using namespace vx::test;
 namespace hs = vx::hotel;
@@ -360,4 +362,30 @@ TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
     EXPECT_FALSE(s->syncingUsers());
     s->clearSharingUsers();
     EXPECT_TRUE(s->sharingUsers().isEmpty());
+}
+
+TEST_F(CustomerScreen, TheDemoBackendTakesTheCustomerAndItsContactsOnce)
+{
+    QProcess demo;
+    const QString base = vx::test::startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
+    ASSERT_FALSE(base.isEmpty());
+    useSettings(QJsonObject { { "backend_url", base } });
+    hs::CustomerBody body = hs::newCustomerBody("nv.an");
+    const QList<hs::KhachHangContactDraft> drafts = hs::predefinedDrafts(*body.value("uid"), "nv.an").mid(0, 2);
+    const hs::SendOutcome first = run(hs::sendCustomerAndContacts(body, false, drafts, {}));
+    EXPECT_FALSE(first.error);
+    EXPECT_TRUE(first.customerAccepted);
+    ASSERT_EQ(first.contacts.results.size(), 2);
+    EXPECT_EQ(first.contacts.acceptedUids.size(), 2);
+    EXPECT_EQ(first.contacts.results[1].message, "Tạo mới thành công");
+
+    // Created again, the demo refuses it as the real backend would duplicate it.
+    const hs::SendOutcome again = run(hs::sendCustomerAndContacts(body, false, drafts, {}));
+    ASSERT_TRUE(again.error);
+    EXPECT_TRUE(vx::describeError(again.error).startsWith("Exception: Failed to submit customer data: 409, "));
+    const hs::SendOutcome update = run(hs::sendCustomerAndContacts(body, true, drafts, {}));
+    EXPECT_FALSE(update.error);
+    vx::http::resetConnections();
+    demo.kill();
+    demo.waitForFinished();
 }
