@@ -316,6 +316,9 @@ TEST_F(CustomerScreen, PredefinedSubjectsComeInTheirOrderAndTheContactDialogsChe
     topDialog()->findChild<QPushButton *>("deleteConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return s->drafts().size() == 12; }));
     EXPECT_EQ(s->drafts()[1].hoTen, "10. Đối thủ");
+    s->findChild<QTabWidget *>("customerTabs")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    window().grab().save("/tmp/scan-contacts.png");
 }
 
 TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)

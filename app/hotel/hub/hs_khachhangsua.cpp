@@ -367,7 +367,7 @@ QWidget *AddKhachHangScreen::buildContactsTab()
     m_subjectsButton = new QPushButton(QStringLiteral("☰ Tạo danh mục"), m_contactsTab);
     m_subjectsButton->setObjectName(QStringLiteral("subjectsButton"));
     connect(m_subjectsButton, &QPushButton::clicked, this, [this] { vx::detach(offerPredefinedSubjects()); });
-    auto *add = new QPushButton(QStringLiteral("＋ Thêm liên hệ"), m_contactsTab);
+    auto *add = new QPushButton(QStringLiteral("+ Thêm liên hệ"), m_contactsTab);
     add->setObjectName(QStringLiteral("addContactButton"));
     connect(add, &QPushButton::clicked, this, [this] { addNewContact(); });
     buttons->addWidget(m_subjectsButton, 1);
@@ -596,7 +596,7 @@ void AddKhachHangScreen::showTenDuAnConfirmDialog()
         QStringLiteral("Tên dự án \"%1\" sẽ không thể thay đổi sau khi lưu. Bạn có chắc chắn muốn sử dụng tên này không?")
             .arg(name),
         { { QStringLiteral("tenDuAnEdit"), QStringLiteral("Chỉnh sửa lại"), 1, {}, true },
-            { QStringLiteral("tenDuAnOk"), QStringLiteral("Xác nhận"), 2 } });
+            { QStringLiteral("tenDuAnOk"), QStringLiteral("Xác nhận"), 2, {}, false } });
     vx::detach([](QPointer<AddKhachHangScreen> self, vx::ui::BarrierDialog *d) -> QCoro::Task<> {
         co_await vx::ui::runQuestionDialog(self, d);
     }(Self(this), dialog));
@@ -935,7 +935,7 @@ QCoro::Task<> AddKhachHangScreen::deleteContact(int index)
         QStringLiteral("Xóa người liên hệ"),
         QStringLiteral("Bạn có chắc chắn muốn xóa \"%1\"?").arg(m_drafts.at(index).hoTen),
         { { QStringLiteral("deleteCancel"), QStringLiteral("Hủy"), 1, {}, true },
-            { QStringLiteral("deleteConfirm"), QStringLiteral("Xóa"), 2, QColor(0xD3, 0x2F, 0x2F) } });
+            { QStringLiteral("deleteConfirm"), QStringLiteral("Xóa"), 2, QColor(0xD3, 0x2F, 0x2F), false } });
     const int code = co_await vx::ui::runQuestionDialog(this, dialog);
     if (!self || code != 2)
         co_return;
@@ -954,7 +954,7 @@ QCoro::Task<> AddKhachHangScreen::offerPredefinedSubjects()
         QStringLiteral("Tạo danh mục (DỊCH VỤ)"),
         QStringLiteral("Bạn có muốn tạo các danh mục chủ đề mặc định cho khách hàng dịch vụ không?"),
         { { QStringLiteral("subjectsNo"), QStringLiteral("Không"), 1, {}, true },
-            { QStringLiteral("subjectsYes"), QStringLiteral("Có, tạo danh mục"), 2 } });
+            { QStringLiteral("subjectsYes"), QStringLiteral("Có, tạo danh mục"), 2, {}, false } });
     const int code = co_await vx::ui::runQuestionDialog(this, dialog);
     if (self && code == 2)
         createPredefinedSubjects();
