@@ -188,6 +188,7 @@ TEST_F(CustomerScreen, ServiceCustomerTakesItsContractAndTheSendPostsTheLatestFo
         lines << l->text();
     EXPECT_EQ(lines, (QStringList { "Lan: ❌ Lỗi: 500", "Hùng: ✅ Tạo mới thành công" }));
     EXPECT_EQ(recap->findChild<QLabel *>("recapCustomerMessage")->text(), "Dữ liệu khách hàng đã được gửi thành công");
+    recap->grab().save("/tmp/scan-recap.png");
 
     // A second send creates nothing twice: the customer and the accepted
     // contact are updates now, the refused one is tried as new again.
@@ -298,6 +299,7 @@ TEST_F(CustomerScreen, PredefinedSubjectsComeInTheirOrderAndTheContactDialogsChe
     QDialog *add = s->addNewContact();
     add->findChild<QPushButton *>("contactSave")->click();
     EXPECT_TRUE(add->findChild<QLabel *>("contactNameError")->isVisible());
+    add->grab().save("/tmp/scan-contact-dialog.png");
     EXPECT_EQ(s->drafts().size(), 13);
     add->findChild<QPushButton *>("contactCancel")->click();
     QCoreApplication::processEvents();

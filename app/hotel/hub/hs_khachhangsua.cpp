@@ -1031,6 +1031,7 @@ void AddKhachHangScreen::showRecap(const vx::hotel::SendOutcome &outcome)
     auto *scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     auto *bl = new QVBoxLayout(body);
     bl->addWidget(boldLabel(QStringLiteral("Khách hàng: ✅ Thành công"), body));
