@@ -240,6 +240,19 @@ TEST_F(ScanTest, UnknownCodeShowsTheErrorAndNoConfirmation)
     EXPECT_TRUE(screen->findChild<QPushButton *>("confirmDeliveryButton")->isHidden());
 }
 
+TEST_F(ScanTest, AFailedLookUpKeepsThePreviousResult)
+{
+    addOrder("DH-1");
+    HSScanScreen *screen = scan("DH-1");
+    ASSERT_TRUE(screen->foundOrder());
+    raw().exec(QStringLiteral("DROP TABLE chitietdon"));
+    run(screen->fetchOrderDetails("DH-1"));
+    EXPECT_TRUE(screen->hasError());
+    EXPECT_TRUE(screen->errorText().startsWith("Lỗi khi tìm kiếm đơn hàng: ")) << screen->errorText().toStdString();
+    ASSERT_TRUE(screen->foundOrder());
+    EXPECT_EQ(screen->foundOrder()->soPhieu, "DH-1");
+}
+
 TEST_F(ScanTest, ResultsFollowTheStoredOrderLinesAndProofs)
 {
     addOrder("DH-7", "3");
