@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "delivery_store.h"
 #include "demo.h"
 #include "hotel_demand.h"
 #include "hotel_order_status.h"
@@ -241,6 +242,8 @@ void installHotel(httplib::Server &server, demo::Context &context)
                            {"nguoiGiao", "taixe1"}, {"ngay", "2024-05-0" + std::to_string(n + 1)},
                            {"gio", "14:00"}, {"ghiChu", "Đã giao đủ"}, {"hinhAnh", ""}, {"hinhAnh2", ""},
                            {"dinhVi", "Sai vi tri"}});
+        for (auto &row : demo::delivery_store::confirmedProofs())
+            out.push_back(std::move(row));
         hotelReply(res, out);
     }));
 }

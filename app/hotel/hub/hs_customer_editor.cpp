@@ -1,5 +1,7 @@
 #include "hotel/hub/hs_customer_editor.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/settings.h"
+#include "data/db_helper.h"
 
 Q_LOGGING_CATEGORY(lcHotelCustomerEditor, "vx.hotel.customereditor")
 
@@ -287,6 +290,214 @@ QCoro::Task<QByteArray> submitCustomer(CustomerBody body, bool update)
                 .arg(response.status)
                 .arg(QString::fromUtf8(response.body)));
     co_return response.body;
+}
+
+// ---------------------------------------------------------------- contacts
+
+namespace {
+
+QString randomBelow10000()
+{
+    const QByteArray bytes = RandomSource::current().bytes(4);
+    quint32 r = 0;
+    for (char b : bytes)
+        r = (r << 8) | quint8(b);
+    return QString::number(r % 10000);
+}
+
+http::Headers jsonHeaders()
+{
+    return {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+}
+
+} // namespace
+
+QByteArray KhachHangContactDraft::toJson() const
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    const std::pair<const char *, const QString *> fields[] = {{"uid", &uid}, {"boPhan", &boPhan},
+        {"nguoiDung", &nguoiDung}, {"ngayTao", &ngayTao}, {"ngayCapNhat", &ngayCapNhat}, {"hoTen", &hoTen},
+        {"gioiTinh", &gioiTinh}, {"chucDanh", &chucDanh}, {"soDienThoai", &soDienThoai}, {"email", &email},
+        {"nguonGoc", &nguonGoc}};
+    for (const auto &[key, value] : fields)
+        out[key] = value->toStdString();
+    return QByteArray::fromStdString(out.dump());
+}
+
+QString newContactUid()
+{
+    const qint64 ms = Clock::current().microsecondsSinceEpoch() / 1000;
+    return QStringLiteral("con_%1_").arg(ms) + randomBelow10000();
+}
+
+QString longDateTimeText(const data::DateTime &moment)
+{
+    QString text = moment.toIso();
+    const qsizetype t = text.indexOf(QLatin1Char('T'));
+    if (t >= 0)
+        text[t] = QLatin1Char(' ');
+    return text;
+}
+
+QList<KhachHangContactDraft> draftsOf(const QList<data::KhachHangContactModel> &stored, const QString &customerUid)
+{
+    const QString now = formatDateTimeForDb(Clock::current().now());
+    QList<KhachHangContactDraft> drafts;
+    for (const data::KhachHangContactModel &c : stored) {
+        KhachHangContactDraft d;
+        d.uid = c.uid ? *c.uid : newContactUid();
+        d.boPhan = c.boPhan.value_or(customerUid);
+        d.nguoiDung = c.nguoiDung.value_or(QString());
+        d.ngayTao = c.ngayTao && c.ngayTao->isValid() ? longDateTimeText(*c.ngayTao) : now;
+        d.ngayCapNhat = now;
+        d.hoTen = c.hoTen.value_or(QString());
+        d.gioiTinh = c.gioiTinh.value_or(QString());
+        d.chucDanh = c.chucDanh.value_or(QString());
+        d.soDienThoai = c.soDienThoai.value_or(QString());
+        d.email = c.email.value_or(QString());
+        d.nguonGoc = c.nguonGoc.value_or(QString());
+        drafts << d;
+    }
+    return drafts;
+}
+
+const QStringList &predefinedSubjects()
+{
+    static const QStringList subjects {QStringLiteral("1. Nhân sự"), QStringLiteral("2. Tuyển dụng/ Chính sách"),
+        QStringLiteral("10. Đối thủ"), QStringLiteral("5. Kiểm soát, ĐG Chất lượng DV"),
+        QStringLiteral("8. Báo giá, đấu thầu"), QStringLiteral("6. Ý kiến KH"), QStringLiteral("4. Máy móc"),
+        QStringLiteral("3. Vật tư"), QStringLiteral("7. HĐ, PL, Giải trình, CV"), QStringLiteral("9. Công nợ"),
+        QStringLiteral("11. Khảo sát"), QStringLiteral("12. Phát triển TT"), QStringLiteral("14. Đánh giá KH")};
+    return subjects;
+}
+
+QList<KhachHangContactDraft> predefinedDrafts(const QString &customerUid, const QString &user)
+{
+    const QString now = formatDateTimeForDb(Clock::current().now());
+    QList<KhachHangContactDraft> drafts;
+    for (const QString &subject : predefinedSubjects()) {
+        KhachHangContactDraft d;
+        d.uid = newContactUid();
+        d.boPhan = customerUid;
+        d.nguoiDung = user;
+        d.ngayTao = now;
+        d.ngayCapNhat = now;
+        d.hoTen = subject;
+        drafts << d;
+    }
+    return drafts;
+}
+
+QCoro::Task<bool> isNewContact(QString customerUid, QString contactUid)
+{
+    try {
+        const QList<data::KhachHangContactModel> stored
+            = co_await data::DBHelper::instance().getContactsByCustomerUid(customerUid);
+        for (const data::KhachHangContactModel &c : stored)
+            if (c.uid == contactUid)
+                co_return false;
+    } catch (...) {
+        qCWarning(lcHotelCustomerEditor).noquote()
+            << "Error checking contact existence: " + describeError(std::current_exception());
+    }
+    co_return true;
+}
+
+QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QString customerUid)
+{
+    ContactRun run;
+    try {
+        for (const KhachHangContactDraft &draft : drafts) {
+            bool fresh = !draft.accepted;
+            if (fresh)
+                fresh = co_await isNewContact(customerUid, draft.uid);
+            const QByteArray json = draft.toJson();
+            qCInfo(lcHotelCustomerEditor).noquote() << "Contact request body: " + QString::fromUtf8(json);
+            const QUrl url
+                = backendUrl(fresh ? QByteArrayLiteral("/hotelcontactmoi") : QByteArrayLiteral("/hotelcontactupdate"));
+            const http::Response response = co_await http::post(url, json, jsonHeaders());
+            qCInfo(lcHotelCustomerEditor).noquote() << QStringLiteral("Contact response code: %1").arg(response.status);
+            qCInfo(lcHotelCustomerEditor).noquote() << "Contact response body: " + QString::fromUtf8(response.body);
+            ContactResult r;
+            r.contact = draft.hoTen;
+            r.success = response.status == 200;
+            r.message = r.success
+                ? (fresh ? QStringLiteral("Tạo mới thành công") : QStringLiteral("Cập nhật thành công"))
+                : QStringLiteral("Lỗi: %1").arg(response.status);
+            r.response = QString::fromUtf8(response.body);
+            if (r.success)
+                run.acceptedUids << draft.uid;
+            run.results << r;
+        }
+    } catch (...) {
+        run.error = std::current_exception();
+    }
+    co_return run;
+}
+
+QCoro::Task<SendOutcome> sendCustomerAndContacts(
+    CustomerBody body, bool update, QList<KhachHangContactDraft> drafts, QString customerUid)
+{
+    SendOutcome out;
+    try {
+        out.customerResponse = QString::fromUtf8(co_await submitCustomer(std::move(body), update));
+        out.customerAccepted = true;
+        out.customerMessage = update ? QStringLiteral("Dữ liệu khách hàng đã được cập nhật thành công")
+                                     : QStringLiteral("Dữ liệu khách hàng đã được gửi thành công");
+    } catch (...) {
+        out.error = std::current_exception();
+        co_return out;
+    }
+    out.contacts = co_await submitContacts(std::move(drafts), std::move(customerUid));
+    out.error = out.contacts.error;
+    co_return out;
+}
+
+// ---------------------------------------------------------------- sharing
+
+QList<SharingGroup> sharingGroups()
+{
+    QList<SharingGroup> groups;
+    const QJsonValue value = Settings::current().value(QString::fromLatin1(SharingGroupsSetting));
+    for (const QJsonValue &entry : value.toArray()) {
+        const QJsonObject o = entry.toObject();
+        SharingGroup g;
+        g.label = o.value(QStringLiteral("label")).toString();
+        for (const QJsonValue &u : o.value(QStringLiteral("users")).toArray())
+            if (u.isString())
+                g.users << u.toString();
+        if (!g.label.isEmpty())
+            groups << g;
+    }
+    return groups;
+}
+
+void addSharingNames(QStringList &sharing, const QStringList &names)
+{
+    for (const QString &n : names)
+        if (!sharing.contains(n))
+            sharing << n;
+}
+
+QCoro::Task<QStringList> fetchUserList()
+{
+    const http::Response response = co_await http::get(backendUrl(QByteArrayLiteral("/userlist")), jsonHeaders());
+    if (response.status != 200)
+        throw HttpError(response.status, response.body, QStringLiteral("Exception: Failed to load user list"));
+    QStringList names;
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(response.body.toStdString());
+        if (!parsed.is_array())
+            throw FormatError(QStringLiteral("Exception: Danh sách người dùng không phải một mảng"));
+        for (const auto &item : parsed) {
+            if (!item.is_string())
+                throw FormatError(QStringLiteral("Exception: Danh sách người dùng có phần tử không phải chữ"));
+            names << QString::fromStdString(item.get<std::string>());
+        }
+    } catch (const nlohmann::json::exception &) {
+        throw FormatError(QStringLiteral("Exception: Danh sách người dùng không đọc được"));
+    }
+    co_return names;
 }
 
 } // namespace vx::hotel

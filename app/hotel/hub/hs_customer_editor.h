@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 #include "data/models/contracts_models.h"
@@ -92,5 +93,82 @@ std::optional<::LinkHopDongModel> latestContract(const QList<::LinkHopDongModel>
 // status throws HttpError "Exception: Failed to submit|update customer data:
 // <status>, <body>".
 QCoro::Task<QByteArray> submitCustomer(CustomerBody body, bool update);
+
+// ---------------------------------------------------------------- contacts
+
+// One contact person held by the editor until it is sent; every field is a
+// text, never none.
+struct KhachHangContactDraft {
+    QString uid, boPhan, nguoiDung, ngayTao, ngayCapNhat, hoTen, gioiTinh, chucDanh, soDienThoai, email,
+        nguonGoc;
+    // The backend accepted this draft in an earlier send of the open editor.
+    bool accepted = false;
+
+    // The 11 keys in their order.
+    QByteArray toJson() const;
+};
+
+// "con_", the clock's milliseconds since the epoch, "_", a number 0..9999.
+QString newContactUid();
+// The standard long text of a stored moment: "2024-05-01 07:30:00.000",
+// three more digits for microseconds, "Z" for UTC.
+QString longDateTimeText(const data::DateTime &moment);
+// Drafts of the stored contacts of customer `customerUid`, in stored order.
+QList<KhachHangContactDraft> draftsOf(const QList<data::KhachHangContactModel> &stored, const QString &customerUid);
+// The 13 predefined subjects of a service customer, in their order.
+const QStringList &predefinedSubjects();
+// One draft per predefined subject for the customer, made by `user`, all
+// with the same time text.
+QList<KhachHangContactDraft> predefinedDrafts(const QString &customerUid, const QString &user);
+
+struct ContactResult {
+    QString contact; // the draft's hoTen
+    bool success = false;
+    QString message;
+    QString response;
+};
+
+// Whether the contact is not stored for the customer (the empty text in add
+// mode); a failed read counts as new.
+QCoro::Task<bool> isNewContact(QString customerUid, QString contactUid);
+// What a send of the drafts did: one result per draft sent, in order, and
+// the failure that ended the loop early (a request that could not be sent).
+struct ContactRun {
+    QList<ContactResult> results;
+    QStringList acceptedUids;
+    std::exception_ptr error;
+};
+// Sends every draft in order: POST /hotelcontactupdate for a stored or an
+// already accepted draft, /hotelcontactmoi for the others. A refusal is one
+// result and the loop goes on; a request that cannot be sent ends it.
+QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QString customerUid);
+
+// One send: the customer, then (only when it was accepted) every draft.
+struct SendOutcome {
+    bool customerAccepted = false;
+    QString customerMessage;
+    QString customerResponse;
+    ContactRun contacts;
+    std::exception_ptr error; // the customer's refusal or failure, or the contacts' failure
+};
+// Runs to its end whatever happens to the editor meanwhile.
+QCoro::Task<SendOutcome> sendCustomerAndContacts(
+    CustomerBody body, bool update, QList<KhachHangContactDraft> drafts, QString customerUid);
+
+// ---------------------------------------------------------------- sharing
+
+// The setting of the sharing groups: a list of {"label": …, "users": […]}.
+inline constexpr auto SharingGroupsSetting = "hotel_sharing_groups";
+struct SharingGroup {
+    QString label;
+    QStringList users;
+};
+QList<SharingGroup> sharingGroups();
+// Appends the names not chosen yet, in their order.
+void addSharingNames(QStringList &sharing, const QStringList &names);
+// GET /userlist; the names, or a throw ("Exception: Failed to load user list"
+// for a status other than 200, FormatError for a body that is no array of texts).
+QCoro::Task<QStringList> fetchUserList();
+inline constexpr auto UserListPreference = "userList";
 
 } // namespace vx::hotel

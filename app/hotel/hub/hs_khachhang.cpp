@@ -160,13 +160,6 @@ QString customerDateText(const std::optional<vx::data::DateTime> &value, const Q
 
 } // namespace
 
-AddKhachHangScreen::AddKhachHangScreen(std::optional<KhachHangModel> customer, QWidget *parent)
-    : QWidget(parent), m_customer(std::move(customer))
-{
-    setObjectName(QStringLiteral("AddKhachHangScreen"));
-    vx::ui::fillWithTitle(this, m_customer ? QStringLiteral("Sửa khách hàng") : QStringLiteral("Thêm khách hàng"));
-}
-
 HSKhachHangScreen::HSKhachHangScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HSKhachHangScreen"));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "hotel/hub/hs_customers.h"
+#include "hotel/hub/hs_khachhangsua.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,17 +22,6 @@ class CustomerListModel;
 namespace vx::ui {
 class BarrierDialog;
 }
-
-// The customer editor; a titled page until its form is built.
-class AddKhachHangScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit AddKhachHangScreen(std::optional<vx::data::KhachHangModel> customer, QWidget *parent = nullptr);
-    const std::optional<vx::data::KhachHangModel> &customer() const { return m_customer; }
-
-private:
-    std::optional<vx::data::KhachHangModel> m_customer;
-};
 
 // The signed-in user's customer list: search, one filter value, a sort,
 // marked customers first; downloads both customer tables once a day and on

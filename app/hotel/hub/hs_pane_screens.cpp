@@ -55,10 +55,3 @@ HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
     setObjectName(QStringLiteral("HSKhoScreen"));
     vx::hotel::fillPaneScreen(this, QStringLiteral("Xuất, nhập kho"), m_username);
 }
-
-HSScanScreen::HSScanScreen(const QString &username, QWidget *parent)
-    : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::credentialsUser() : username)
-{
-    setObjectName(QStringLiteral("HSScanScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("Tra cứu đơn"), m_username);
-}

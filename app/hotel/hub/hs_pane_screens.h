@@ -31,14 +31,6 @@ private:
     QString m_username;
 };
 
-// Order look-up by code and delivery confirmation, for the acting user (the
-// session's user when empty).
-class HSScanScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSScanScreen(const QString &username, QWidget *parent = nullptr);
-    QString username() const { return m_username; }
-
-private:
-    QString m_username;
-};
+// Order look-up by code and delivery confirmation.
+#include "hotel/warehouse/hs_scan.h"
+using vx::warehouse::HSScanScreen;
