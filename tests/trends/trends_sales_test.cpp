@@ -171,7 +171,13 @@ TEST(SalesBars, HeightsInMillionsAndLabelsByDayOrMonth)
     EXPECT_EQ(m.bottomLabels.first(), "01");
     EXPECT_EQ(m.bottomLabels.last(), "30");
     EXPECT_DOUBLE_EQ(m.maxY, 3);
-    EXPECT_EQ(m.leftLabels, (QStringList { "0 tr", "0 tr", "1 tr", "2 tr", "3 tr" }));
+    QStringList left;
+    for (const auto &[v, text] : m.leftLabels)
+        left << text;
+    EXPECT_EQ(left, (QStringList { "0 tr", "1 tr", "2 tr", "3 tr" }));
+    EXPECT_EQ(tr::salesAxisTicks(36), (QList<double> { 0, 10, 20, 30 }));
+    EXPECT_EQ(tr::salesAxisTicks(120), (QList<double> { 0, 50, 100 }));
+    EXPECT_EQ(tr::salesAxisTicks(0.6), (QList<double> { 0 }));
     EXPECT_EQ(m.barWidth, 10);
 
     const tr::KdBarModel q = tr::kdBarModel({ { "2024-10", 0 }, { "2024-11", 0 } }, "Quý");
@@ -390,6 +396,7 @@ TEST_F(SalesScreen, OpensOnThisMonthForEveryCreatorAndFiltersByCreatorAndBrand)
     EXPECT_EQ(table->item(1, 3)->text(), "30/06/2024 23:59");
     EXPECT_EQ(table->item(2, 4)->text(), "0" + Nbsp + "đ") << "an absent total shows 0";
     screenshot("tr5-sales");
+    screenshot("tr5-sales-content", s->content());
 
     // The brand filter redraws without reading again.
     sql("DELETE FROM chitietdon");

@@ -74,7 +74,10 @@ TEST(XnkRates, RowRatesTheirColoursAndWholeParts)
     EXPECT_EQ(m.bottomLabels, (QStringList { "20", "05" })) << "in the order first met";
     EXPECT_EQ(m.values, (QList<double> { 30, 10 }));
     EXPECT_DOUBLE_EQ(m.maxY, 36);
-    EXPECT_EQ(m.leftLabels, (QStringList { "0 SP", "9 SP", "18 SP", "27 SP", "36 SP" }));
+    QStringList left;
+    for (const auto &[v, text] : m.leftLabels)
+        left << text;
+    EXPECT_EQ(left, (QStringList { "0 SP", "10 SP", "20 SP", "30 SP" }));
 }
 
 class XnkData : public TrendScreenTest {
@@ -264,6 +267,7 @@ TEST_F(XnkScreen, TheMonthsTableWithItsSalesMonthsAndRates)
     EXPECT_EQ(t->item(2, 8)->foreground().color(), XnkRed);
     EXPECT_NE(s->content()->findChild<QChartView *>("committedChart"), nullptr);
     screenshot("tr5-xnk");
+    screenshot("tr5-xnk-content", s->content());
 
     s->chooseSaleAgent("Minh");
     ASSERT_TRUE(waitUntil([&] { return !s->state().isLoading; }));

@@ -349,9 +349,28 @@ KdBarModel kdBarModel(const OrderedMap<QString, double> &series, const QString &
                 : key.mid(8, 2));
     }
     m.maxY = 1.2 * largest / 1e6;
-    for (int i = 0; i <= 4; ++i)
-        m.leftLabels << QString::number(qint64(std::trunc(m.maxY * i / 4))) + QStringLiteral(" tr");
+    for (double v : salesAxisTicks(m.maxY))
+        m.leftLabels.append({ v, QString::number(qint64(std::trunc(v))) + QStringLiteral(" tr") });
     return m;
+}
+
+QList<double> salesAxisTicks(double maxY)
+{
+    QList<double> out { 0 };
+    if (!(maxY >= 1) || !std::isfinite(maxY))
+        return out;
+    const double raw = maxY / 5;
+    const double power = std::pow(10, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (double f : { 1.0, 2.0, 5.0 })
+        if (f * power >= raw) {
+            step = f * power;
+            break;
+        }
+    step = std::max(1.0, step);
+    for (double v = step; v <= maxY + 1e-9; v += step)
+        out << v;
+    return out;
 }
 
 QString kdCurrency(double value)
@@ -386,6 +405,16 @@ QString kdDetailLine(const ChiTietDonModel &line)
         + (line.soLuongYeuCau ? vx::shortestDecimalText(*line.soLuongYeuCau) : QStringLiteral("N/A"))
         + QLatin1Char(' ') + line.donViTinh.value_or(QString()) + QStringLiteral(") - ")
         + kdCurrency(double(line.thanhTien.value_or(0)));
+}
+
+void salesFitTableHeight(QTableWidget *table)
+{
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+    for (int r = 0; r < table->rowCount(); ++r)
+        height += table->rowHeight(r);
+    // Room for the sideways scroll bar, which shows only when the columns overflow.
+    height += table->horizontalScrollBar()->sizeHint().height();
+    table->setFixedHeight(height);
 }
 
 QLabel *salesSectionTitle(const QString &text, QWidget *parent)
@@ -536,6 +565,7 @@ QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &n
     }
     chart->addSeries(series);
     auto *view = new QChartView(chart, parent);
+    view->setBackgroundBrush(Qt::white);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(280);
@@ -587,14 +617,15 @@ QChartView *kdBarChart(const tr::KdBarModel &m, QWidget *parent)
     y->setMax(top);
     y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     used.clear();
-    for (int i = 0; i < m.leftLabels.size(); ++i)
-        y->append(kdDistinct(m.maxY > 0 ? m.leftLabels[i] : QString(), used), top * i / 4);
+    for (const auto &[value, text] : m.leftLabels)
+        y->append(kdDistinct(text, used), value);
     y->setLabelsFont(small);
     y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 
     auto *view = new QChartView(chart, parent);
+    view->setBackgroundBrush(Qt::white);
     view->setObjectName(QStringLiteral("revenueChart"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(260);
@@ -923,16 +954,17 @@ void HSXuHuongKDScreen::buildContent()
             t->setItem(r, 4, kdCell(tr::kdCurrency(double(o.tongCong.value_or(0)))));
             auto *info = new QToolButton(t);
             info->setObjectName(QStringLiteral("detailsButton"));
-            info->setText(QStringLiteral("ⓘ"));
+            info->setText(QStringLiteral("i"));
             info->setToolTip(QStringLiteral("Xem chi tiết"));
-            info->setAutoRaise(true);
-            info->setStyleSheet(QStringLiteral("color: #1E88E5; font-size: 18px;"));
+            info->setFixedSize(22, 22);
+            info->setStyleSheet(QStringLiteral(
+                "QToolButton { color: white; background: #1E88E5; border: none; border-radius: 11px; "
+                "font-weight: bold; font-size: 14px; }"));
             connect(info, &QToolButton::clicked, this, [this, o] { showOrderDetailsDialog(o); });
             t->setCellWidget(r, 5, info);
         }
         t->resizeColumnsToContents();
-        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tr::salesFitTableHeight(t);
         body->addWidget(t);
     }
     col->addStretch();

@@ -19,6 +19,7 @@
 #include "hotel/trends/ordered_map.h"
 
 class QLabel;
+class QTableWidget;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -105,9 +106,13 @@ struct KdBarModel {
     QList<double> heights; // millions of dong
     double maxY = 0;
     QStringList bottomLabels;
-    QStringList leftLabels; // at 0, ¼, ½, ¾ and the top of the axis
+    QList<std::pair<double, QString>> leftLabels;
     int barWidth = 10;
 };
+
+// Whole-number steps of 1, 2 or 5 times a power of ten up an axis that ends
+// at `maxY`, at most six of them; only 0 below 1.
+QList<double> salesAxisTicks(double maxY);
 KdBarModel kdBarModel(const OrderedMap<QString, double> &series, const QString &periodType);
 
 // "1.250.000 đ"; below 1,000 the average price keeps two decimals ("12,50 đ").
@@ -120,6 +125,8 @@ QString kdDetailLine(const ChiTietDonModel &line);
 
 // A section heading of the sales and import/export dashboards, bold and large.
 QLabel *salesSectionTitle(const QString &text, QWidget *parent);
+// A table as high as its header and rows: it scrolls only sideways, inside the page.
+void salesFitTableHeight(QTableWidget *table);
 
 struct KdScreenState {
     bool isLoading = true;

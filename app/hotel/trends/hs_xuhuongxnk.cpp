@@ -259,8 +259,8 @@ XnkBarModel xnkBarModel(const OrderedMap<QString, double> &daily)
         m.bottomLabels << day.mid(8, 2);
     }
     m.maxY = 1.2 * largest;
-    for (int i = 0; i <= 4; ++i)
-        m.leftLabels << xnkWhole(m.maxY * i / 4) + QStringLiteral(" SP");
+    for (double v : salesAxisTicks(m.maxY))
+        m.leftLabels.append({ v, xnkWhole(v) + QStringLiteral(" SP") });
     return m;
 }
 
@@ -370,8 +370,8 @@ QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
     y->setMax(top);
     y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     used.clear();
-    for (int i = 0; i < m.leftLabels.size(); ++i)
-        y->append(distinct(m.maxY > 0 ? m.leftLabels[i] : QString()), top * i / 4);
+    for (const auto &[value, text] : m.leftLabels)
+        y->append(distinct(text), value);
     QFont small = y->labelsFont();
     small.setPixelSize(10);
     y->setLabelsFont(small);
@@ -381,6 +381,7 @@ QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
     series->attachAxis(y);
 
     auto *view = new QChartView(chart, parent);
+    view->setBackgroundBrush(Qt::white);
     view->setObjectName(QStringLiteral("committedChart"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(200);
@@ -643,8 +644,7 @@ void HSXuHuongXNKScreen::buildContent()
         }
         t->resizeColumnsToContents();
         t->resizeRowsToContents();
-        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tr::salesFitTableHeight(t);
         body->addWidget(t);
     }
     col->addStretch();

@@ -75,7 +75,7 @@ struct XnkBarModel {
     QList<double> values;
     double maxY = 0;
     QStringList bottomLabels;
-    QStringList leftLabels; // at 0, ¼, ½, ¾ and the top of the axis
+    QList<std::pair<double, QString>> leftLabels;
 };
 XnkBarModel xnkBarModel(const OrderedMap<QString, double> &daily);
 
