@@ -50,6 +50,30 @@ double salesMs(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The tables already read: the computation alone.
+class SalesLists final : public vx::hotel::trends::SalesTables {
+public:
+    QList<vx::data::DonHangModel> o;
+    QList<vx::data::DSHangModel> c;
+    QList<vx::data::ChiTietDonModel> l;
+    // Copies first: g++ 12 moves a member named in co_return.
+    QCoro::Task<QList<vx::data::DonHangModel>> orders() override
+    {
+        QList<vx::data::DonHangModel> copy = o;
+        co_return copy;
+    }
+    QCoro::Task<QList<vx::data::DSHangModel>> catalogue() override
+    {
+        QList<vx::data::DSHangModel> copy = c;
+        co_return copy;
+    }
+    QCoro::Task<QList<vx::data::ChiTietDonModel>> lines() override
+    {
+        QList<vx::data::ChiTietDonModel> copy = l;
+        co_return copy;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,7 +93,7 @@ int main(int argc, char **argv)
         orders.append(vx::data::ColumnMap::fromVariantMap({ { "soPhieu", number },
             { "nguoiTao", QStringLiteral("NhanVien%1").arg(i % 7) },
             { "trangThai", i % 11 == 5 && !june ? QStringLiteral("Báo giá") : QStringLiteral("Hoàn thành") },
-            { "thoiGianCapNhatTrangThai", day.toString("yyyy-MM-dd") + QStringLiteral(" 10:15:00") },
+            { "thoiGianCapNhatTrangThai", QString(day.toString("yyyy-MM-dd") + QStringLiteral(" 10:15:00")) },
             { "tongCong", 1000000 + (i * 7919) % 5000000 },
             { "tenKhachHang2", QStringLiteral("Khách sạn %1").arg(i % 40) } }));
         for (int k = 0; k < LinesPerOrder; ++k)
@@ -93,25 +117,44 @@ int main(int argc, char **argv)
     query.creator = QStringLiteral("Tất cả");
     tr::kdSetBounds(query);
     tr::SalesTables tables;
-    double bestRead = 1e18, bestRun = 1e18;
+    SalesLists lists;
+    lists.c = salesWait(db.getAllDSHang());
+    double bestRead = 1e18, bestRun = 1e18, bestMemory = 1e18;
+    // Each part runs with nothing of the others held in memory.
     for (int r = 0; r < 5; ++r) {
         QElapsedTimer t;
-        t.start();
-        const auto allOrders = salesWait(db.getAllDonHang());
-        const auto allLines = salesWait(db.getAllChiTietDon());
-        bestRead = std::min(bestRead, salesMs(t));
-        t.restart();
-        tr::KdFigures figures;
-        salesWait(tr::kdCalculateStats(tables, query, figures));
-        bestRun = std::min(bestRun, salesMs(t));
-        if (figures.completedOrders != Counted || allOrders.size() != Orders
-            || allLines.size() != Orders * LinesPerOrder)
-            std::fprintf(stderr, "unexpected sales result: %d counted\n", figures.completedOrders);
+        {
+            t.start();
+            lists.o = salesWait(db.getAllDonHang());
+            lists.l = salesWait(db.getAllChiTietDon());
+            bestRead = std::min(bestRead, salesMs(t));
+        }
+        {
+            t.restart();
+            tr::KdFigures inMemory;
+            salesWait(tr::kdCalculateStats(lists, query, inMemory));
+            bestMemory = std::min(bestMemory, salesMs(t));
+            if (inMemory.completedOrders != Counted || lists.o.size() != Orders
+                || lists.l.size() != Orders * LinesPerOrder)
+                std::fprintf(stderr, "unexpected read: %d counted, %d orders, %d lines\n",
+                    inMemory.completedOrders, int(lists.o.size()), int(lists.l.size()));
+        }
+        lists.o.clear();
+        lists.l.clear();
+        {
+            t.restart();
+            tr::KdFigures figures;
+            salesWait(tr::kdCalculateStats(tables, query, figures));
+            bestRun = std::min(bestRun, salesMs(t));
+            if (figures.completedOrders != Counted)
+                std::fprintf(stderr, "unexpected sales result: %d counted\n", figures.completedOrders);
+        }
     }
     std::printf("sales month: %d counted orders of %d, %d lines, %d goods\n", Counted, Orders,
         Orders * LinesPerOrder, Goods);
     std::printf("  orders + lines read:     %9.2f ms\n", bestRead);
     std::printf("  whole computation:       %9.2f ms\n", bestRun);
+    std::printf("  of it on lists in memory:%9.2f ms\n", bestMemory);
     std::printf("  ratio computation / read:%9.2fx\n", bestRun / bestRead);
     return 0;
 }

@@ -689,8 +689,9 @@ QCoro::Task<> HSXuHuongKDScreen::loadInitialData()
         co_return;
     m_state.selectedBrand = QString::fromUtf8(tr::KdAllBrands);
     redraw();
+    const QString type = QString::fromUtf8(tr::KdMonth);
     const QString month = vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM"));
-    co_await setAndCalculateDateRange(QString::fromUtf8(tr::KdMonth), month);
+    co_await setAndCalculateDateRange(type, month);
 }
 
 QCoro::Task<> HSXuHuongKDScreen::loadAvailableSaleAgents()
