@@ -7,6 +7,7 @@
 //   four goods lines whose quantities rise or fall by product;
 // - this month's quotations for the demo customers, with requested delivery
 //   dates near and far.
+// - the sales and import/export business of trends_sales_demand.h.
 // Both the hub's order download and the whole history carry them, so
 // whichever filled the tables last, the lines still match their orders.
 
@@ -14,6 +15,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "trends_sales_demand.h"
 
 namespace demo::demand {
 
@@ -178,6 +181,8 @@ inline Json completedLines()
             out.push_back(l);
         }
     }
+    for (Json &l : sales::lines())
+        out.push_back(std::move(l));
     return out;
 }
 
@@ -220,6 +225,8 @@ inline Json orders(const std::string &user)
     Json out = completedOrders(user);
     for (Json &q : quotations(user))
         out.push_back(std::move(q));
+    for (Json &o : sales::orders(user))
+        out.push_back(std::move(o));
     return out;
 }
 

@@ -25,8 +25,10 @@
 #include "data/record_rules.h"
 #include "hotel/hub/hs_sync.h"
 #include "hotel/trends/hs_xuhuong.h"
+#include "hotel/trends/hs_xuhuongkd.h"
 #include "hotel/trends/hs_xuhuongkho.h"
 #include "hotel/trends/hs_xuhuongkpi.h"
+#include "hotel/trends/hs_xuhuongxnk.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "ui/barrier_dialog.h"
@@ -121,25 +123,12 @@ QCoro::Task<QDateTime> syncOrderHistory(QString user)
     co_return finished;
 }
 
-namespace {
-
-// The trends module's screens not built yet: a page with the screen's title.
-QWidget *trendPlaceholder(const char *className, const QString &title)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QString::fromLatin1(className));
-    ui::fillWithTitle(page, title);
-    return page;
-}
-
-} // namespace
-
 QWidget *makeTrendScreen(TrendScreen screen)
 {
     switch (screen) {
     case TrendScreen::Demand: return new HSXuHuongScreen();
-    case TrendScreen::ImportOrders: return trendPlaceholder("HSXuHuongXNKScreen", QStringLiteral("Tổng hợp đặt hàng XNK"));
-    case TrendScreen::Sales: return trendPlaceholder("HSXuHuongKDScreen", QStringLiteral("Tổng hợp hoạt động kinh doanh, bán hàng"));
+    case TrendScreen::ImportOrders: return new HSXuHuongXNKScreen();
+    case TrendScreen::Sales: return new HSXuHuongKDScreen();
     case TrendScreen::Warehouse: return new HSXuHuongKHOScreen();
     case TrendScreen::Kpi: return new HSXuHuongKPIScreen();
     }

@@ -1,0 +1,653 @@
+#include "hotel/trends/hs_xuhuongxnk.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/navigator.h"
+#include "core/number_text.h"
+#include "data/record_rules.h"
+#include "hotel/trends/kho_dashboard.h"
+#include "hotel/trends/trend_views.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+
+Q_LOGGING_CATEGORY(lcXnkScreen, "vx.hotel.trends.xnk")
+
+namespace vx::hotel::trends {
+
+namespace {
+
+const QString XnkCompleted = QStringLiteral("hoàn thành");
+const QString XnkApproved = QStringLiteral("xnk đặt hàng đã duyệt");
+
+qint64 xnkMicros(const vx::data::DateTime &at)
+{
+    return at.at.toMSecsSinceEpoch() * 1000 + at.microsecond;
+}
+
+QDate xnkMonthStart(const QString &month)
+{
+    const QStringList parts = month.split(QLatin1Char('-'));
+    if (parts.size() < 2)
+        return {};
+    bool okYear = false, okMonth = false;
+    const int year = parts[0].toInt(&okYear);
+    const int m = parts[1].toInt(&okMonth);
+    if (!okYear || !okMonth)
+        return {};
+    // Months beyond 12 carry into the next year, as a calendar date does.
+    return QDate(year, 1, 1).addMonths(m - 1);
+}
+
+QString xnkKey(const QString &agent, const QString &productId)
+{
+    return agent.toLower() + QLatin1Char('|') + productId;
+}
+
+} // namespace
+
+QStringList xnkAvailableMonths(const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    QStringList out;
+    for (int i = -12; i <= 6; ++i)
+        out << first.addMonths(i).toString(QStringLiteral("yyyy-MM"));
+    std::sort(out.begin(), out.end(), std::greater<QString>());
+    return out;
+}
+
+QString xnkFormattedMonth(const QString &month, int offset)
+{
+    const QDate first = xnkMonthStart(month);
+    return first.isValid() ? first.addMonths(offset).toString(QStringLiteral("MM/yyyy")) : month;
+}
+
+QString xnkFormatDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QStringList xnkSaleAgents(const QList<ChiTietDonModel> &lines)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const ChiTietDonModel &l : lines)
+        if (l.baoGia && !l.baoGia->isEmpty() && !seen.contains(*l.baoGia)) {
+            seen.insert(*l.baoGia);
+            out << *l.baoGia;
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QCoro::Task<> xnkCalculateStats(SalesTables &tables, QString selectedMonth,
+    std::optional<QString> selectedAgent, XnkFigures &out)
+{
+    out = XnkFigures {};
+    QList<DSHangModel> products = co_await tables.catalogue();
+    out.allProducts = std::move(products);
+    const QList<DonHangModel> orders = co_await tables.orders();
+    const QList<ChiTietDonModel> lines = co_await tables.lines();
+
+    const QDate month0 = xnkMonthStart(selectedMonth);
+    if (!month0.isValid())
+        throw std::runtime_error("Invalid month " + selectedMonth.toStdString());
+    const std::array<QDate, 3> months { month0, month0.addMonths(1), month0.addMonths(2) };
+    const qint64 start = QDateTime(month0, QTime(0, 0)).toMSecsSinceEpoch() * 1000;
+    const qint64 end
+        = QDateTime(months[1].addDays(-1), QTime(23, 59, 59)).toMSecsSinceEpoch() * 1000;
+
+    // What each sales person sold of each product in the three months.
+    std::array<QHash<QString, double>, 3> sold;
+    for (const DonHangModel &o : orders) {
+        if (!o.trangThai || o.trangThai->toLower() != XnkCompleted || !o.soPhieu || !o.nguoiTao
+            || !o.thoiGianCapNhatTrangThai)
+            continue;
+        const auto at = vx::data::value::parseIso(*o.thoiGianCapNhatTrangThai);
+        if (!at)
+            continue;
+        const QDate day = at->at.date();
+        int k = 0;
+        while (k < 3 && (day.year() != months[k].year() || day.month() != months[k].month()))
+            ++k;
+        if (k == 3)
+            continue;
+        const QList<ChiTietDonModel> own = co_await tables.linesOf(*o.soPhieu);
+        for (const ChiTietDonModel &l : own)
+            if (l.idHang && l.soLuongYeuCau)
+                sold[k][xnkKey(*o.nguoiTao, *l.idHang)] += *l.soLuongYeuCau;
+    }
+
+    // The approved import/export orders of the month.
+    QList<const DonHangModel *> approved;
+    for (const DonHangModel &o : orders) {
+        if (!o.trangThai || o.trangThai->toLower() != XnkApproved)
+            continue;
+        const auto at = vx::data::value::parseIso(o.ngay.value_or(QString()));
+        if (!at)
+            continue;
+        const qint64 t = xnkMicros(*at);
+        if (t >= start && t <= end)
+            approved.append(&o);
+    }
+    out.approvedOrderCount = int(approved.size());
+
+    QHash<QString, QList<qsizetype>> linesByNumber;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].soPhieu)
+            linesByNumber[*lines[i].soPhieu].append(i);
+    QHash<QString, qsizetype> productByUid;
+    for (qsizetype i = 0; i < out.allProducts.size(); ++i)
+        if (out.allProducts[i].uid && !productByUid.contains(*out.allProducts[i].uid))
+            productByUid.insert(*out.allProducts[i].uid, i);
+    const bool allAgents = selectedAgent == QString::fromUtf8(XnkAllAgents);
+
+    QList<XNKItemData> rows;
+    double totalCommitted = 0, totalActual = 0;
+    for (const DonHangModel *o : approved) {
+        if (!o->soPhieu)
+            continue;
+        for (qsizetype index : linesByNumber.value(*o->soPhieu)) {
+            const ChiTietDonModel &l = lines[index];
+            if (!l.baoGia || l.baoGia->isEmpty() || !l.ghiChu || l.ghiChu->isEmpty()
+                || !l.soLuongYeuCau)
+                continue;
+            const std::optional<QDate> committed = khoDate(*l.ghiChu);
+            if (!committed)
+                continue;
+            if (!allAgents && (!selectedAgent || *l.baoGia != *selectedAgent))
+                continue;
+            // A line that cannot name its product is left out, not the whole month.
+            if (!l.idHang || !l.uid) {
+                qCWarning(lcXnkScreen).noquote()
+                    << "Skipping XNK line " + l.uid.value_or(QStringLiteral("null")) + " of order "
+                        + *o->soPhieu + ": no " + (l.idHang ? "uid" : "idHang");
+                continue;
+            }
+            XNKItemData row;
+            row.soPhieu = *o->soPhieu;
+            row.saleAgent = *l.baoGia;
+            const auto found = productByUid.constFind(*l.idHang);
+            if (found != productByUid.constEnd()) {
+                const DSHangModel &p = out.allProducts[*found];
+                row.productName = p.tenSanPham.value_or(QStringLiteral("Không rõ sản phẩm"));
+                row.brand = p.thuongHieu;
+            } else {
+                row.productName = QStringLiteral("Không rõ sản phẩm");
+            }
+            row.committedDate = *committed;
+            row.committedQuantity = *l.soLuongYeuCau;
+            const QString key = xnkKey(*l.baoGia, *l.idHang);
+            row.actualMonth0 = sold[0].value(key);
+            row.actualMonth1 = sold[1].value(key);
+            row.actualMonth2 = sold[2].value(key);
+            rows.append(row);
+            totalCommitted += row.committedQuantity;
+            totalActual += row.actualMonth0;
+            out.dailyCommitted[committed->toString(QStringLiteral("yyyy-MM-dd"))]
+                += row.committedQuantity;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const XNKItemData &a, const XNKItemData &b) {
+        return a.committedDate < b.committedDate;
+    });
+    out.xnkItems = std::move(rows);
+    out.totalCommitted = totalCommitted;
+    out.totalActual = totalActual;
+    out.completionRate = totalActual > 0 ? totalCommitted / totalActual * 100 : 0;
+}
+
+double xnkRowRate(const XNKItemData &row)
+{
+    return row.actualMonth0 != 0 ? row.committedQuantity / row.actualMonth0 * 100 : 0;
+}
+
+QColor xnkRateColour(double rate)
+{
+    if (rate >= 100)
+        return QColor(0x4C, 0xAF, 0x50);
+    if (rate > 0)
+        return QColor(0xFF, 0x98, 0x00);
+    return QColor(0xF4, 0x43, 0x36);
+}
+
+QString xnkRateText(double rate)
+{
+    return vx::numtext::fixedDecimalText(rate, 1) + QStringLiteral("%");
+}
+
+QString xnkWhole(double value)
+{
+    return std::isfinite(value) ? QString::number(qint64(std::trunc(value))) : QStringLiteral("0");
+}
+
+XnkBarModel xnkBarModel(const OrderedMap<QString, double> &daily)
+{
+    XnkBarModel m;
+    double largest = 0;
+    for (const auto &[day, quantity] : daily) {
+        m.values << quantity;
+        largest = std::max(largest, quantity);
+        m.bottomLabels << day.mid(8, 2);
+    }
+    m.maxY = 1.2 * largest;
+    for (double v : salesAxisTicks(m.maxY))
+        m.leftLabels.append({ v, xnkWhole(v) + QStringLiteral(" SP") });
+    return m;
+}
+
+} // namespace vx::hotel::trends
+
+namespace tr = vx::hotel::trends;
+
+namespace {
+
+const QColor XnkTeal(0x00, 0x96, 0x88);
+
+QLabel *xnkLabel(const QString &text, int px, bool bold, QWidget *parent,
+    const QColor &colour = QColor(0x21, 0x21, 0x21))
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return l;
+}
+
+QFrame *xnkCard(QVBoxLayout **body, QWidget *parent, const QString &name)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
+            .arg(name));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+    *body = col;
+    return card;
+}
+
+QLabel *xnkEmptyText(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *l = xnkLabel(text, 14, false, parent, QColor(0x75, 0x75, 0x75));
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setMinimumHeight(60);
+    return l;
+}
+
+QWidget *xnkSummaryLine(const QString &icon, const QColor &colour, const QString &label,
+    const QString &value, const QString &name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto *i = xnkLabel(icon, 20, true, w, colour);
+    i->setFixedWidth(28);
+    row->addWidget(i);
+    row->addWidget(xnkLabel(label, 15, false, w), 1);
+    auto *v = xnkLabel(value, 15, true, w);
+    v->setObjectName(QStringLiteral("summaryValue"));
+    row->addWidget(v);
+    return w;
+}
+
+QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    if (tr::trendChartAnimations()) {
+        chart->setAnimationOptions(QChart::SeriesAnimations);
+        chart->setAnimationDuration(150);
+        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    }
+    auto *set = new QBarSet(QStringLiteral("Cam kết"));
+    set->setColor(XnkTeal);
+    set->setBorderColor(XnkTeal);
+    for (double v : m.values)
+        set->append(v);
+    auto *series = new QBarSeries(chart);
+    series->setBarWidth(0.5);
+    series->append(set);
+    chart->addSeries(series);
+
+    // Category names must differ: a day met in two months keeps its own bar.
+    QSet<QString> used;
+    const auto distinct = [&used](QString text) {
+        while (used.contains(text))
+            text += QChar(0x200B);
+        used.insert(text);
+        return text;
+    };
+    auto *x = new QBarCategoryAxis(chart);
+    QStringList labels;
+    for (const QString &l : m.bottomLabels)
+        labels << distinct(l);
+    x->append(labels);
+    x->setGridLineVisible(false);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+
+    // An axis that would end at 0 is drawn up to 1.
+    const double top = m.maxY > 0 ? m.maxY : 1;
+    auto *y = new QCategoryAxis(chart);
+    y->setMin(0);
+    y->setMax(top);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    used.clear();
+    for (const auto &[value, text] : m.leftLabels)
+        y->append(distinct(text), value);
+    QFont small = y->labelsFont();
+    small.setPixelSize(10);
+    y->setLabelsFont(small);
+    x->setLabelsFont(small);
+    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    auto *view = new QChartView(chart, parent);
+    view->setBackgroundBrush(Qt::white);
+    view->setObjectName(QStringLiteral("committedChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(200);
+    return view;
+}
+
+QTableWidgetItem *xnkCell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    QFont f = item->font();
+    f.setPixelSize(12);
+    item->setFont(f);
+    item->setForeground(QColor(0x42, 0x42, 0x42));
+    return item;
+}
+
+} // namespace
+
+HSXuHuongXNKScreen::HSXuHuongXNKScreen(std::shared_ptr<tr::SalesTables> tables, QWidget *parent)
+    : QWidget(parent)
+    , m_tables(tables ? std::move(tables) : std::make_shared<tr::SalesTables>())
+{
+    setObjectName(QStringLiteral("HSXuHuongXNKScreen"));
+    const QDate today = vx::Clock::current().now().date();
+    m_state.selectedMonth = today.toString(QStringLiteral("yyyy-MM"));
+    QBoxLayout *column = nullptr;
+    vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng XNK"), &column);
+    m_refresh = header->addAction(
+        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (!m_state.isLoading)
+            vx::detach(calculateXNKStats());
+    });
+
+    m_stack = new QStackedWidget(this);
+    auto *busy = new QWidget(m_stack);
+    busy->setObjectName(QStringLiteral("xnkBusy"));
+    auto *bl = new QVBoxLayout(busy);
+    bl->addStretch();
+    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
+    bl->addStretch();
+    m_stack->addWidget(busy);
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setObjectName(QStringLiteral("xnkScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(scroll);
+    column->addWidget(m_stack, 1);
+
+    m_state.availableMonths = tr::xnkAvailableMonths(today);
+    if (!m_state.availableMonths.contains(m_state.selectedMonth))
+        m_state.selectedMonth = today.toString(QStringLiteral("yyyy-MM"));
+    redraw();
+    // Loaded once the screen is in place, so that a failure can be told on it.
+    QTimer::singleShot(0, this, [this] { vx::detach(loadInitialData()); });
+}
+
+HSXuHuongXNKScreen::~HSXuHuongXNKScreen() = default;
+
+QCoro::Task<> HSXuHuongXNKScreen::loadInitialData()
+{
+    QPointer<HSXuHuongXNKScreen> self(this);
+    co_await loadAvailableSaleAgents();
+    if (self)
+        vx::detach(calculateXNKStats());
+}
+
+QCoro::Task<> HSXuHuongXNKScreen::loadAvailableSaleAgents()
+{
+    QPointer<HSXuHuongXNKScreen> self(this);
+    const std::shared_ptr<tr::SalesTables> tables = m_tables;
+    try {
+        const QList<tr::ChiTietDonModel> lines = co_await tables->lines();
+        if (!self)
+            co_return;
+        m_state.availableSaleAgents
+            = QStringList { QString::fromUtf8(tr::XnkAllAgents) } + tr::xnkSaleAgents(lines);
+    } catch (const std::exception &e) {
+        qCWarning(lcXnkScreen).noquote()
+            << "Error loading sales agents for XNK: " + QString::fromUtf8(e.what());
+        if (!self)
+            co_return;
+    }
+    // Also after a failed read: with no sales person chosen no line would
+    // pass and the table would stay empty for no reason.
+    m_state.selectedSaleAgent = QString::fromUtf8(tr::XnkAllAgents);
+    redraw();
+}
+
+QCoro::Task<> HSXuHuongXNKScreen::calculateXNKStats()
+{
+    QPointer<HSXuHuongXNKScreen> self(this);
+    const quint64 generation = ++m_generation;
+    m_state.isLoading = true;
+    m_state.figures = tr::XnkFigures {};
+    redraw();
+    const std::shared_ptr<tr::SalesTables> tables = m_tables;
+    tr::XnkFigures figures;
+    QString error;
+    try {
+        co_await tr::xnkCalculateStats(
+            *tables, m_state.selectedMonth, m_state.selectedSaleAgent, figures);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        qCWarning(lcXnkScreen).noquote() << "Error calculating XNK stats: " + error;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_state.figures = std::move(figures);
+    m_state.isLoading = false;
+    if (!error.isEmpty())
+        if (vx::Navigator *nav = vx::Navigator::of(this))
+            nav->showSnackBar(QStringLiteral("Lỗi tải dữ liệu: ") + error, QColor(0xF4, 0x43, 0x36));
+    redraw();
+}
+
+void HSXuHuongXNKScreen::chooseMonth(const QString &month)
+{
+    if (month.isEmpty())
+        return;
+    m_state.selectedMonth = month;
+    redraw();
+    vx::detach(calculateXNKStats());
+}
+
+void HSXuHuongXNKScreen::chooseSaleAgent(const QString &agent)
+{
+    if (agent.isEmpty())
+        return;
+    m_state.selectedSaleAgent = agent;
+    redraw();
+    vx::detach(calculateXNKStats());
+}
+
+void HSXuHuongXNKScreen::redraw()
+{
+    m_refresh->setEnabled(!m_state.isLoading);
+    if (m_state.isLoading) {
+        m_stack->setCurrentIndex(0);
+    } else {
+        buildContent();
+        m_stack->setCurrentIndex(1);
+    }
+    Q_EMIT redrawn();
+}
+
+void HSXuHuongXNKScreen::buildContent()
+{
+    auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
+    const int scrolledTo = m_content ? scroll->verticalScrollBar()->value() : 0;
+    if (QWidget *old = scroll->takeWidget()) {
+        // A drop-down of the old content may be emitting the choice that led here.
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("xnkContent"));
+    auto *col = new QVBoxLayout(m_content);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(10);
+    const tr::XnkFigures &f = m_state.figures;
+    QVBoxLayout *body = nullptr;
+    const auto section = [this, col, &body](const QString &title, const QString &name) {
+        col->addWidget(tr::salesSectionTitle(title, m_content));
+        col->addWidget(xnkCard(&body, m_content, name));
+    };
+
+    section(QStringLiteral("Lọc dữ liệu"), QStringLiteral("xnkFilterCard"));
+    const auto dropDown = [this, &body](const QString &title, const QString &name) {
+        body->addWidget(xnkLabel(title, 12, false, m_content, QColor(0x75, 0x75, 0x75)));
+        auto *box = new QComboBox(m_content);
+        box->setObjectName(name);
+        body->addWidget(box);
+        return box;
+    };
+    QComboBox *months
+        = dropDown(QStringLiteral("Chọn kỳ (Tháng của đơn XNK)"), QStringLiteral("monthBox"));
+    for (const QString &m : m_state.availableMonths)
+        months->addItem(tr::xnkFormattedMonth(m, 0), m);
+    months->setCurrentIndex(months->findData(m_state.selectedMonth));
+    connect(months, &QComboBox::activated, this,
+        [this, months](int i) { chooseMonth(months->itemData(i).toString()); });
+    QComboBox *agents = dropDown(
+        QStringLiteral("Lọc theo Người bán hàng (BaoGia)"), QStringLiteral("agentBox"));
+    agents->addItems(m_state.availableSaleAgents);
+    agents->setCurrentIndex(m_state.selectedSaleAgent
+            ? int(m_state.availableSaleAgents.indexOf(*m_state.selectedSaleAgent))
+            : -1);
+    connect(agents, &QComboBox::activated, this,
+        [this, agents](int i) { chooseSaleAgent(agents->itemText(i)); });
+
+    section(QStringLiteral("Thống kê tổng quan XNK"), QStringLiteral("xnkOverviewCard"));
+    body->addWidget(xnkSummaryLine(QStringLiteral("✔"), QColor(0x21, 0x96, 0xF3),
+        QStringLiteral("Tổng đơn XNK đã duyệt"), QString::number(f.approvedOrderCount),
+        QStringLiteral("approvedRow"), m_content));
+    body->addWidget(xnkSummaryLine(QStringLiteral("⬇"), QColor(0x4C, 0xAF, 0x50),
+        QStringLiteral("Tổng lượng nhập cam kết (Tháng này)"),
+        tr::xnkWhole(f.totalCommitted) + QStringLiteral(" SP"), QStringLiteral("committedRow"),
+        m_content));
+    body->addWidget(xnkSummaryLine(QStringLiteral("⬆"), QColor(0xFF, 0x98, 0x00),
+        QStringLiteral("Tổng lượng bán thực tế (Tháng này)"),
+        tr::xnkWhole(f.totalActual) + QStringLiteral(" SP"), QStringLiteral("actualRow"),
+        m_content));
+    body->addWidget(xnkSummaryLine(QStringLiteral("%"), QColor(0x9C, 0x27, 0xB0),
+        QStringLiteral("Tỷ lệ thực hiện XNK (Tháng này)"), tr::xnkRateText(f.completionRate),
+        QStringLiteral("rateRow"), m_content));
+
+    section(QStringLiteral("Biểu đồ lượng nhập cam kết theo ngày"), QStringLiteral("xnkChartCard"));
+    if (f.dailyCommitted.isEmpty())
+        body->addWidget(xnkEmptyText(
+            QStringLiteral("Không có dữ liệu cam kết nhập khẩu theo ngày để hiển thị biểu đồ."),
+            QStringLiteral("noCommittedChart"), m_content));
+    else
+        body->addWidget(xnkDailyChart(tr::xnkBarModel(f.dailyCommitted), m_content));
+
+    section(QStringLiteral("Chi tiết mặt hàng XNK đã duyệt"), QStringLiteral("xnkItemsCard"));
+    if (f.xnkItems.isEmpty()) {
+        body->addWidget(
+            xnkEmptyText(QStringLiteral("Không có mặt hàng XNK đã duyệt trong kỳ này theo bộ lọc."),
+                QStringLiteral("noItems"), m_content));
+    } else {
+        QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Sản phẩm"),
+            QStringLiteral("Người bán"), QStringLiteral("Cam kết nhập\n(Ngày)"),
+            QStringLiteral("Cam kết nhập\n(Lượng)") };
+        for (int k = 0; k < 3; ++k)
+            headers << QStringLiteral("Tổng bán\n(") + tr::xnkFormattedMonth(m_state.selectedMonth, k)
+                    + QStringLiteral(")");
+        headers << QStringLiteral("Tỷ lệ thực hiện\n(%)");
+        auto *t = new QTableWidget(int(f.xnkItems.size()), int(headers.size()), m_content);
+        t->setObjectName(QStringLiteral("itemsTable"));
+        t->setHorizontalHeaderLabels(headers);
+        t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionMode(QAbstractItemView::NoSelection);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        t->setWordWrap(true);
+        QFont hf = t->horizontalHeader()->font();
+        hf.setBold(true);
+        hf.setPixelSize(12);
+        t->horizontalHeader()->setFont(hf);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const tr::XNKItemData &row = f.xnkItems[r];
+            const QStringList cells { row.soPhieu,
+                row.productName + QStringLiteral("\n(") + row.brand.value_or(QStringLiteral("N/A"))
+                    + QStringLiteral(")"),
+                row.saleAgent, tr::xnkFormatDate(row.committedDate),
+                tr::xnkWhole(row.committedQuantity), tr::xnkWhole(row.actualMonth0),
+                tr::xnkWhole(row.actualMonth1), tr::xnkWhole(row.actualMonth2) };
+            for (int c = 0; c < cells.size(); ++c)
+                t->setItem(r, c, xnkCell(cells[c]));
+            const double rate = tr::xnkRowRate(row);
+            QTableWidgetItem *rateCell = xnkCell(tr::xnkRateText(rate));
+            QFont bold = rateCell->font();
+            bold.setBold(true);
+            rateCell->setFont(bold);
+            rateCell->setForeground(tr::xnkRateColour(rate));
+            t->setItem(r, 8, rateCell);
+        }
+        t->resizeColumnsToContents();
+        t->resizeRowsToContents();
+        tr::salesFitTableHeight(t);
+        body->addWidget(t);
+    }
+    col->addStretch();
+    scroll->setWidget(m_content);
+    scroll->verticalScrollBar()->setValue(scrolledTo);
+}
