@@ -18,6 +18,8 @@ public:
 Q_SIGNALS:
     // The raw values of the codes of one detection, possibly none.
     void detected(const QStringList &codes);
+    // The camera (or whatever feeds the view) stopped with an error.
+    void failed(const QString &error);
 };
 
 // Reading QR and bar codes.

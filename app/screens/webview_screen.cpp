@@ -199,7 +199,8 @@ void WebViewScreen::handleUrlOpen(const QString &link, const QString &name)
         return;
     }
     if (name == QLatin1String("RO Vediz")) {
-        push(new HSPage(user));
+        // One provider for the hub: its order look-up reads the position from it.
+        push(new LocationScope([&user](QWidget *scope) { return new HSPage(user, scope); }));
         return;
     }
     if (name == QLatin1String("VX Brisko")) {

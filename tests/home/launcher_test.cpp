@@ -131,8 +131,11 @@ TEST_F(LauncherTest, ModuleItemsRouteByNameOverTheMainScreen)
         SCOPED_TRACE(c.name.toStdString());
         screen->handleUrlOpen(c.link, c.name);
         ASSERT_EQ(nav->depth(), 2);
-        EXPECT_STREQ(top()->metaObject()->className(), c.className);
-        if (auto *hub = qobject_cast<HSPage *>(top()))
+        QWidget *page = top();
+        if (auto *scope = qobject_cast<LocationScope *>(page))
+            page = scope->page(); // the hub opens inside a position scope
+        EXPECT_STREQ(page->metaObject()->className(), c.className);
+        if (auto *hub = qobject_cast<HSPage *>(page))
             EXPECT_EQ(hub->userData()->value("username").toString(), "giamsat1");
         nav->pop();
     }

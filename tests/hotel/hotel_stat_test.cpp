@@ -279,8 +279,8 @@ TEST_F(StatTest, EachTileOpensItsScreenAsAPage)
         const char *title;
     } cases[] = {
         {"trendTile", "HSXuHuongScreen", "Dự đoán xu hướng hàng"},
-        {"importTile", "HSXuHuongXNKScreen", "Tổng hợp đặt hàng XNK"},
-        {"salesTile", "HSXuHuongKDScreen", "Tổng hợp hoạt động kinh doanh, bán hàng"},
+        {"importTile", "HSXuHuongXNKScreen", "Xu hướng XNK"},
+        {"salesTile", "HSXuHuongKDScreen", "Xu hướng kinh doanh & bán hàng"},
         {"warehouseTile", "HSXuHuongKHOScreen", "Xu hướng Kho"},
         {"kpiTile", "HSXuHuongKPIScreen", "Theo dõi KPI"},
     };

@@ -499,6 +499,11 @@ TEST_F(ScanTest, ScannerFailureOffersRetry)
     EXPECT_TRUE(screen->findChild<QWidget *>("scannerError")->isHidden());
     QCoreApplication::processEvents();
     screen->window()->grab().save("/tmp/scan-scanner.png");
+
+    // A camera that stops while scanning offers the same retry.
+    Q_EMIT screen->scannerView()->failed(QStringLiteral("Camera lost"));
+    EXPECT_EQ(error->text(), QStringLiteral("Lỗi máy quét: Camera lost"));
+    EXPECT_FALSE(screen->findChild<QWidget *>("scannerError")->isHidden());
 }
 
 TEST_F(ScanTest, TheDemoBackendKeepsTheProofForTheNextDownload)

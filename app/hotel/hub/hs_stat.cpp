@@ -34,7 +34,6 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "ui/title_page.h"
 
 Q_LOGGING_CATEGORY(lcHotelStat, "vx.hotel.stat")
 

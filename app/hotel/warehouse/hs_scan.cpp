@@ -740,6 +740,7 @@ void HSScanScreen::initializeScanner()
             : m_scannerView->objectName());
     static_cast<QGridLayout *>(m_scannerArea->layout())->addWidget(m_scannerView, 0, 0);
     connect(m_scannerView, &vx::platform::ScannerView::detected, this, &HSScanScreen::onDetect);
+    connect(m_scannerView, &vx::platform::ScannerView::failed, this, &HSScanScreen::showScannerError);
     m_scannerError->hide();
     m_scannerView->show();
     m_scannerOverlay->show();

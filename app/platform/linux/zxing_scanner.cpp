@@ -42,6 +42,8 @@ public:
                 m_clock.restart();
                 Q_EMIT detected(ZxingScanner::decode(frame.toImage()));
             });
+        connect(m_camera, &QCamera::errorOccurred, this,
+            [this](QCamera::Error, const QString &text) { Q_EMIT failed(text); });
         m_camera->start();
     }
 
