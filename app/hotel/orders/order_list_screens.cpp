@@ -24,6 +24,7 @@
 #include "hotel/orders/order_export.h"
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_import_date.h"
+#include "hotel/orders/order_qr.h"
 #include "hotel/orders/order_palette.h"
 #include "ui/barrier_dialog.h"
 #include "platform/registry.h"
@@ -1021,7 +1022,8 @@ QCoro::Task<> OrderListView::exportOrders()
     list->setLoading(true);
     QString failure;
     try {
-        const QString path = co_await writeOrderWorkbook(list->filteredOrders());
+        QList<DonHangModel> shown = list->filteredOrders();
+        const QString path = co_await writeOrderWorkbook(std::move(shown));
         if (!path.isEmpty()) {
             const QStringList files {path};
             const QString text = QStringLiteral("Danh sách đơn hàng");
@@ -1037,10 +1039,16 @@ QCoro::Task<> OrderListView::exportOrders()
         ui::showScreenSnack(this, QStringLiteral("Lỗi: Không thể xuất Excel. ") + failure, ui::SnackTone::Failure);
 }
 
+// ---- QR label -------------------------------------------------------------
+
+void OrderListView::showQrCode(const QString &number, const QString &customer)
+{
+    showOrderQr(this, number, customer);
+}
+
 // The screens of these operations come with their own work.
 void OrderListView::generatePXK(const DonHangModel &) {}
 void OrderListView::generatePYC(const DonHangModel &) {}
-void OrderListView::showQrCode(const QString &, const QString &) {}
 void OrderListView::generatePT() {}
 
 } // namespace vx::hotel
