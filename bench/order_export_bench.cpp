@@ -1,8 +1,8 @@
 // The order lists' spreadsheet of 5,000 orders with 20,000 lines: the
 // workbook built from the records (temporary file read back included), and
 // the whole export (line reads, workbook, file in the export folder), each
-// against writing the same cells with libxlsxwriter directly. Prints the
-// best of several runs and the ratios.
+// against writing the same cells with libxlsxwriter directly, and the line
+// read alone. Prints the best of several runs and the ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     }());
 
     QTemporaryDir dir;
-    double directBest = 1e18, bookBest = 1e18, exportBest = 1e18;
+    double directBest = 1e18, bookBest = 1e18, exportBest = 1e18, readBest = 1e18;
     qsizetype bytes = 0;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
@@ -123,11 +123,19 @@ int main(int argc, char **argv)
         t.restart();
         vx::bench::waitFor([&]() -> QCoro::Task<> { co_await vx::hotel::writeOrderWorkbook(orders); }());
         exportBest = std::min(exportBest, exportMsSince(t));
+
+        t.restart();
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            const auto read = co_await db.getAllChiTietDon();
+            Q_UNUSED(read);
+        }());
+        readBest = std::min(readBest, exportMsSince(t));
     }
     std::printf("order export: %d orders, %lld lines, workbook %lld bytes\n", Orders, qlonglong(lines.size()),
                 qlonglong(bytes));
     std::printf("  libxlsxwriter directly   %8.1f ms\n", directBest);
     std::printf("  workbook from records    %8.1f ms  (%.2fx)\n", bookBest, bookBest / directBest);
     std::printf("  whole export with reads  %8.1f ms  (%.2fx)\n", exportBest, exportBest / directBest);
+    std::printf("  of which the line read   %8.1f ms\n", readBest);
     return 0;
 }
