@@ -120,11 +120,21 @@ void wholeIfIntegral(QVariant &v)
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// A text whose bytes are valid UTF-8 reads back byte for byte from the
+// QString made of it. simdjson checks the reply, but an escaped lone
+// surrogate can unescape to bytes that are not: those go the QString way
+// (which replaces them). Such bytes start with 0xED, rare outside Hangul.
+bool keepsBytes(std::string_view s)
+{
+    return std::memchr(s.data(), 0xED, s.size()) == nullptr || simdjson::validate_utf8(s.data(), s.size());
+}
+
 } // namespace
 
 struct KeyPlan::Data {
     std::vector<QString> keys;
     std::vector<bool> wholeDecimal;
+    std::vector<bool> rawText;
     TargetMap targets;
     // Case-tolerant slots that also take any key equal ignoring case.
     std::vector<std::pair<int, QString>> anyCase;
@@ -154,6 +164,7 @@ int KeyPlan::add(const QString &key, bool caseTolerant)
     const int slot = int(d->keys.size());
     d->keys.push_back(key);
     d->wholeDecimal.push_back(false);
+    d->rawText.push_back(false);
     d->addTarget(key, { slot, 0 });
     if (caseTolerant) {
         d->addTarget(key.toLower(), { slot, 1 });
@@ -174,6 +185,8 @@ void KeyPlan::readWholeDecimalsAsWhole(const QStringList &keys)
     }
 }
 
+void KeyPlan::keepTextRaw(int slot) { d->rawText[size_t(slot)] = true; }
+
 int KeyPlan::size() const { return int(d->keys.size()); }
 
 int KeyPlan::slotOf(const QString &key) const
@@ -193,12 +206,19 @@ QVariant ObjectView::value(const QString &key) const
     return slot < 0 ? QVariant() : m_values[size_t(slot)];
 }
 
+void ObjectView::makeText(int slot) const
+{
+    RawText &raw = m_raw[size_t(slot)];
+    m_values[size_t(slot)] = textOf(raw.bytes);
+    raw.present = false;
+}
+
 QVariantMap ObjectView::toMap() const
 {
     QVariantMap out;
     for (int i = 0; i < m_plan.size(); ++i)
-        if (m_values[size_t(i)].isValid())
-            out.insert(m_plan.d->keys[size_t(i)], m_values[size_t(i)]);
+        if (const QVariant &v = value(i); v.isValid())
+            out.insert(m_plan.d->keys[size_t(i)], v);
     return out;
 }
 
@@ -210,6 +230,7 @@ public:
         , m_visit(visit)
         , m_nonObject(nonObject)
         , m_values(m_plan.keys.size())
+        , m_raw(m_plan.keys.size())
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
@@ -273,6 +294,8 @@ private:
     {
         for (QVariant &v : m_values)
             v = QVariant();
+        for (RawText &r : m_raw)
+            r.present = false;
         std::fill(m_ranks.begin(), m_ranks.end(), kUnset);
         size_t position = 0;
         for (auto result : object) {
@@ -282,7 +305,12 @@ private:
             const std::string_view key = field.unescaped_key().value();
             const std::vector<Target> *targets = targetsOf(key, position++);
             if (targets) {
-                QVariant v = valueOf(field.value());
+                od::value fieldValue = field.value();
+                if (wantsRaw(*targets) && fieldValue.type() == od::json_type::string) {
+                    keepText(*targets, fieldValue.get_string());
+                    continue;
+                }
+                QVariant v = valueOf(fieldValue);
                 for (const Target &t : *targets) {
                     // An equal key later in the object replaces the earlier one.
                     if (t.rank > m_ranks[size_t(t.slot)])
@@ -290,6 +318,7 @@ private:
                     m_ranks[size_t(t.slot)] = t.rank;
                     QVariant &slot = m_values[size_t(t.slot)];
                     slot = v;
+                    m_raw[size_t(t.slot)].present = false;
                     if (m_plan.wholeDecimal[size_t(t.slot)])
                         wholeIfIntegral(slot);
                 }
@@ -297,8 +326,38 @@ private:
                 readAnyCase(key, field);
             }
         }
-        const ObjectView view(m_planRef, m_values);
+        const ObjectView view(m_planRef, m_values, m_raw);
         m_visit(m_index, view);
+    }
+
+    bool wantsRaw(const std::vector<Target> &targets) const
+    {
+        for (const Target &t : targets)
+            if (m_plan.rawText[size_t(t.slot)])
+                return true;
+        return false;
+    }
+
+    // A text for targets of which at least one keeps texts raw.
+    void keepText(const std::vector<Target> &targets, std::string_view bytes)
+    {
+        const bool raw = keepsBytes(bytes);
+        QVariant text;
+        for (const Target &t : targets) {
+            if (t.rank > m_ranks[size_t(t.slot)])
+                continue;
+            m_ranks[size_t(t.slot)] = t.rank;
+            const size_t s = size_t(t.slot);
+            if (raw && m_plan.rawText[s]) {
+                m_values[s] = QVariant();
+                m_raw[s] = { bytes, true };
+            } else {
+                if (!text.isValid())
+                    text = textOf(bytes);
+                m_values[s] = text;
+                m_raw[s].present = false;
+            }
+        }
     }
 
     void readAnyCase(std::string_view rawKey, od::field &field)
@@ -321,6 +380,7 @@ private:
             m_ranks[s] = kAnyCase;
             m_anyCaseKeys[s] = key;
             m_values[s] = v;
+            m_raw[s].present = false;
             if (m_plan.wholeDecimal[s])
                 wholeIfIntegral(m_values[s]);
         }
@@ -330,6 +390,7 @@ private:
     const std::function<void(qsizetype, const ObjectView &)> &m_visit;
     const NonObject &m_nonObject;
     std::vector<QVariant> m_values;
+    std::vector<RawText> m_raw;
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;

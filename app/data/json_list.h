@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vx::data::json {
@@ -48,6 +49,10 @@ public:
     int size() const;
     // The slot of an exact key already added, or -1.
     int slotOf(const QString &key) const;
+    // A text at this slot is kept as its UTF-8 bytes (ObjectView::rawText)
+    // and made a QString only when value() asks for it: for rows that store
+    // the text unchanged.
+    void keepTextRaw(int slot);
 
 private:
     friend class ListWalker;
@@ -56,15 +61,31 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// A text kept as the reply's (unescaped) UTF-8 bytes; they live until the
+// visit of its object returns.
+struct RawText {
+    std::string_view bytes;
+    bool present = false;
+};
+
 // One object of the list: the value of each planned key.
 class ObjectView {
 public:
-    ObjectView(const KeyPlan &plan, std::span<const QVariant> values)
+    ObjectView(const KeyPlan &plan, std::span<QVariant> values, std::span<RawText> raw)
         : m_plan(plan)
         , m_values(values)
+        , m_raw(raw)
     {
     }
-    const QVariant &value(int slot) const { return m_values[size_t(slot)]; }
+    const QVariant &value(int slot) const
+    {
+        if (m_raw[size_t(slot)].present)
+            makeText(slot);
+        return m_values[size_t(slot)];
+    }
+    // The bytes of a text at a slot the plan keeps raw, when the object holds
+    // a text there (and value() has not been asked for it).
+    const RawText &rawText(int slot) const { return m_raw[size_t(slot)]; }
     // The value of a planned key by name (an invalid QVariant when not planned).
     QVariant value(const QString &key) const;
     // The planned keys that the object holds, as a map (for the few readers
@@ -72,8 +93,10 @@ public:
     QVariantMap toMap() const;
 
 private:
+    void makeText(int slot) const;
     const KeyPlan &m_plan;
-    std::span<const QVariant> m_values;
+    std::span<QVariant> m_values;
+    std::span<RawText> m_raw;
 };
 
 // What a list does with an element that is not an object, when it does not

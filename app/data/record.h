@@ -68,6 +68,20 @@ struct FieldOptions {
 // The look-up that {.caseTolerant = true} uses.
 QVariant lookupCaseTolerant(const QVariantMap &map, const QString &name);
 
+// The text rules that read a text as it is and write it back unchanged.
+template <class T> bool ruleStoresTextUnchanged(const Rule<T> &rule)
+{
+    const auto same = [&rule](const Rule<T> &other) {
+        return rule.read == other.read && rule.write == other.write;
+    };
+    if constexpr (std::is_same_v<T, QString>)
+        return same(rules::requiredText) || same(rules::filledStrictText) || same(rules::filledText);
+    else if constexpr (std::is_same_v<T, std::optional<QString>>)
+        return same(rules::text) || same(rules::convertedText);
+    else
+        return false;
+}
+
 template<class M>
 class Field {
 public:
@@ -80,6 +94,8 @@ public:
         , m_read([member, rule](
                      M &m, const QVariant &v, const QString &k) { m.*member = rule.read(v, k); })
         , m_write([member, rule](const M &m) { return rule.write(m.*member); })
+        , m_convert([rule](const QVariant &v, const QString &k) { return rule.write(rule.read(v, k)); })
+        , m_storesTextUnchanged(ruleStoresTextUnchanged(rule))
     {
     }
 
@@ -105,6 +121,10 @@ public:
             m_read(record, v, m_key);
     }
     QVariant write(const M &record) const { return m_write(record); }
+    // What write gives after readValue of `v`, without a record.
+    QVariant convert(const QVariant &v) const { return m_convert(v, m_key); }
+    // A text value is written back exactly as read (plain text rules).
+    bool storesTextUnchanged() const { return m_storesTextUnchanged; }
 
 private:
     QString m_key;
@@ -113,6 +133,8 @@ private:
     bool m_readsText;
     std::function<void(M &, const QVariant &, const QString &)> m_read;
     std::function<QVariant(const M &)> m_write;
+    std::function<QVariant(const QVariant &, const QString &)> m_convert;
+    bool m_storesTextUnchanged;
 };
 
 template<class M>

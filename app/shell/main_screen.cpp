@@ -249,6 +249,7 @@ void MainScreen::onLoadingTimeout()
 QCoro::Task<> MainScreen::forceNewLogin()
 {
     qCInfo(lcSignIn) << "Forcing new login by clearing all saved data";
+    ++m_forcedLogins;
     QPointer<MainScreen> self(this);
     std::exception_ptr failure;
     try {
@@ -362,11 +363,17 @@ QCoro::Task<> MainScreen::login()
     }
 
     QPointer<MainScreen> self(this);
+    // The attempt goes on after a forced new login (its answer reaches the new
+    // dialog), but the credentials that login cleared stay cleared.
+    const quint64 forcedBefore = m_forcedLogins;
+    const auto remember = [&]() -> QCoro::Task<> {
+        if (self && self->m_forcedLogins == forcedBefore)
+            co_await (co_await UserCredentials::instance())->setCredentials(username, password);
+    };
     std::exception_ptr failure;
     try {
-        UserCredentials *credentials = co_await UserCredentials::instance();
         // Remembered before the backend answers: a failed attempt is retried at the next start.
-        co_await credentials->setCredentials(username, password);
+        co_await remember();
 
         // A screen that went away while a request ran (role "4" replaces it)
         // takes no further step of its sign-in.
@@ -385,7 +392,7 @@ QCoro::Task<> MainScreen::login()
         if (verified.status != 200)
             throw LoginFailure(QStringLiteral("Token verification failed: ") + verified.text());
 
-        co_await credentials->setCredentials(username, password);
+        co_await remember();
         if (!self)
             co_return;
         const QByteArray encrypted = vx::http::encodeComponent(

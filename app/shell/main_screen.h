@@ -86,6 +86,9 @@ private:
     QTimer *m_refreshTimer;
 
     bool m_isAuthenticated = false;
+    // Counts forced new logins: an attempt started before one takes no
+    // further step (it would save the credentials just cleared).
+    quint64 m_forcedLogins = 0;
     bool m_started = false;
     QString m_statusMessage;
     std::optional<QJsonObject> m_userData;

@@ -2,12 +2,14 @@
 // of the records, given the same JSON, must read the same thing through both.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
 #include "core/json_variant.h"
 #include "data/json_list.h"
 #include "data/record.h"
+#include "data/sqlite.h"
 #include "data/tables/table_rows.h"
 
 using namespace vx::data;
@@ -217,6 +219,66 @@ TEST(JsonListReader, RecordsAndRowsAgreeWithFromMapAndToMap)
     const QByteArray bad = R"([{"UID":"a"},{"UID":7}])";
     EXPECT_THROW(recordsFromJson<JlAgreeRecord>(bad), vx::FormatError);
     EXPECT_THROW(JlAgreeRecord::fromMap(vx::json::decode(bad).toList()[1].toMap()), vx::FormatError);
+}
+
+// The rows a list stores go straight from the reply to the columns, texts as
+// the reply's bytes: stored, they must equal the rows of the records that the
+// tree decoder's maps give.
+TEST(JsonListReader, StoredRowsEqualThoseOfTheRecordsReadFromTheTree)
+{
+    const QByteArray list = R"([
+        {"UID":"a","GhiChu":"Tòa nhà \"A\"\n","SoLuong":"26","Gia":"1,5","TenNV":"한국 Lê","maBP":"",
+         "Doc":"đọc","Ghi":"không đọc","Ngay":"2024-05-01"},
+        {"UID":"b\u0000c","GhiChu":"\ud83d\ude00 \u00e9","tennv":"lower","TENNV":"upper","maBP":12.0,
+         "Doc":5},
+        {"UID":"","GhiChu":null,"TenNV":"x","TenNV":"repeated","tEnNv":"any"},
+        {"UID":"d","GhiChu":26.0,"maBP":"\t","Tennv":7}
+    ])";
+    // A text field given a number fails the list, as fromMap fails, whether
+    // the field is written or only read.
+    EXPECT_THROW(JlAgreeRecord::fromMap(vx::json::decode(list).toList()[3].toMap()), vx::FormatError);
+    EXPECT_THROW(tableRowsFromJson<JlAgreeRecord>(list, "got"), vx::FormatError);
+    EXPECT_THROW(tableRowsFromJson<JlAgreeRecord>(QByteArray(list).replace(R"("Tennv":7)", "\"x\":1"), "got"),
+        vx::FormatError);
+    // The record's way: each map read into a record, written back.
+    const QByteArray good = QByteArray(list).replace(R"("Tennv":7)", R"("Tennv":"seven")")
+                                .replace(R"("Doc":5)", R"("Doc":"năm")");
+    TableRows want(QStringLiteral("want"), columnNames<JlAgreeRecord>());
+    for (const QVariant &element : vx::json::decode(good).toList())
+        want.addRecord(JlAgreeRecord::fromMap(element.toMap()));
+    const TableRows got = tableRowsFromJson<JlAgreeRecord>(good, "got");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = vx::sqlite::Database::open(dir.filePath("rows.db"));
+    QStringList columns;
+    for (const QString &c : columnNames<JlAgreeRecord>())
+        columns << vx::sqlite::quoteIdentifier(c);
+    for (const char *table : { "want", "got" })
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns.join(',')));
+    EXPECT_EQ(want.store(*db), 4);
+    EXPECT_EQ(got.store(*db), 4);
+    const auto rowsOf = [&](const char *table) {
+        QList<QList<QVariant>> out;
+        for (const QVariantMap &row : db->query(
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(','), QLatin1String(table)))) {
+            QList<QVariant> values;
+            for (const QString &c : columnNames<JlAgreeRecord>())
+                values << row.value(c);
+            out << values;
+        }
+        return out;
+    };
+    const auto wanted = rowsOf("want");
+    const auto gotten = rowsOf("got");
+    ASSERT_EQ(gotten.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < wanted[i].size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << i << " column " << c);
+            EXPECT_EQ(gotten[i][c].typeId(), wanted[i][c].typeId());
+            EXPECT_EQ(gotten[i][c], wanted[i][c]);
+        }
+    EXPECT_EQ(gotten[1][0].toString(), QString(QStringLiteral("b")) + QChar(0) + QStringLiteral("c"));
 }
 
 TEST(JsonListReader, KeepsTheDecimalThatQtsReaderTurnsIntoAWholeNumber)

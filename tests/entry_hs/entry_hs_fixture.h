@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
 #include <deque>
 

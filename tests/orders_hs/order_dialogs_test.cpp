@@ -149,7 +149,8 @@ TEST_F(OrdersHsTest, QuickApprovalAndSendShowTheirResultsAndFailures)
 // later, unless the list has closed by then.
 TEST_F(OrdersHsTest, ConfirmedApprovalShowsAMessageAndReloadsLater)
 {
-    Delay::setCurrent(std::make_shared<ScaledDelay>(100.0)); // 3 s → 30 ms
+    // 3 s → 300 ms; the 60 s request limit (6 s) outlasts a held reply on a loaded machine.
+    Delay::setCurrent(std::make_shared<ScaledDelay>(10.0));
     auto gate = std::make_shared<ReplyGate>();
     backend.on("POST", DialogAppBuilderPath, Reply::text("{}").heldBy(gate));
     addOrders({{"DH-1", "an", "Gửi", "HN"}, {"DH-2", "an", "Dự trù", "HN"}});

@@ -346,6 +346,29 @@ TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
     EXPECT_EQ(nav().dialogCount(), 1);
 }
 
+// The loading timer forces a new login while the automatic sign-in waits for
+// its token check: what the forced login cleared stays cleared, and the
+// attempt's answer still reaches the dialog.
+TEST_F(SignInTest, AForcedLoginDuringTheAutomaticSignInKeepsTheCredentialsCleared)
+{
+    prefs().setString("username", "giamsat1");
+    secure().values.insert("password", "cu");
+    auto check = std::make_shared<ReplyGate>();
+    backend.on("POST", "/tokenweb", Reply::text("ok").heldBy(check));
+    backend.on("GET", "/loginweb/.+", Reply::text("WRONG"));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m_app && m_app->navigator()->dialogCount() == 1 && !prefs().contains("username"))
+            check->open();
+    });
+    watch.start(5);
+    MainScreen *s = openApp();
+    ASSERT_TRUE(waitUntil([&] { return s->statusMessage() == Wrong; }));
+    EXPECT_EQ(nav().dialogCount(), 1);
+    EXPECT_FALSE(prefs().contains("username"));
+    EXPECT_FALSE(secure().values.contains("password"));
+}
+
 TEST_F(SignInTest, TheTokenIsRefreshedOnATimer)
 {
     // Only the refresh interval shortened: 23 h → 100 ms, the loading time as it is.

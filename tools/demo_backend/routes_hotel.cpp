@@ -61,15 +61,18 @@ hotelJson hotelOrders(const std::string &user)
         o["vat10"] = total / 10;
         o["tongCong"] = total + total / 10;
         o["trangThai"] = demo::hotelOrderStatus(o["soPhieu"].get<std::string>(), hotelStatuses[n % 6]);
-        if (!demo::hotelOrderDeleted(o["soPhieu"].get<std::string>()))
+        const std::string number = o["soPhieu"].get<std::string>();
+        if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))
             out.push_back(o);
     }
     for (hotelJson &o : demo::demand::orders(user)) {
         const std::string number = o["soPhieu"].get<std::string>();
         o["trangThai"] = demo::hotelOrderStatus(number, o["trangThai"].get<std::string>());
-        if (!demo::hotelOrderDeleted(number))
+        if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))
             out.push_back(std::move(o));
     }
+    for (hotelJson &o : demo::moreHotelOrders())
+        out.push_back(std::move(o));
     return out;
 }
 
@@ -94,9 +97,13 @@ hotelJson hotelOrderLines()
             l["idHang"] = g.uid;
             l["phanTramVAT"] = 10;
             l["tenKhachHang"] = hotelCustomers[n % 3];
-            out.push_back(l);
+            if (!demo::hotelOrderLineUploaded(l["uid"].get<std::string>()))
+                out.push_back(l);
         }
     for (hotelJson &l : demo::demand::completedLines())
+        if (!demo::hotelOrderLineUploaded(l["uid"].get<std::string>()))
+            out.push_back(std::move(l));
+    for (hotelJson &l : demo::moreHotelOrderLines())
         out.push_back(std::move(l));
     return out;
 }

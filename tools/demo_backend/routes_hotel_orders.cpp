@@ -109,6 +109,14 @@ bool hotelOrderDeleted(const std::string &number)
     return state.deleted.count(number) > 0;
 }
 
+void setHotelOrderStatus(const std::string &number, const std::string &status)
+{
+    auto &state = hotelOrderState();
+    std::lock_guard lock(state.mutex);
+    state.status[number] = status;
+    state.deleted.erase(number);
+}
+
 } // namespace demo
 
 static demo::Routes hotelOrderRoutes("hotel_orders", installHotelOrders);

@@ -71,6 +71,14 @@ void TableRows::add(const QVariant &v)
     ++m_inRow;
 }
 
+void TableRows::addText(std::string_view utf8)
+{
+    m_data.append(char(Text));
+    put(m_data, quint32(utf8.size()));
+    m_data.append(utf8.data(), qsizetype(utf8.size()));
+    ++m_inRow;
+}
+
 void TableRows::endRow()
 {
     if (m_inRow != m_columns.size())

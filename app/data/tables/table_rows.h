@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "data/json_list.h"
@@ -39,6 +40,8 @@ public:
     // The next column's value of the row being built (as Statement::bind
     // binds it); endRow() closes the row, which must have one value per column.
     void add(const QVariant &value);
+    // The next column's value: a text given as its UTF-8 bytes.
+    void addText(std::string_view utf8);
     void endRow();
     // Room for `bytes` of values, taken at once: a buffer that grew by copies
     // would hold two copies at its peak. Room never written is never touched,
@@ -149,14 +152,43 @@ template <class M> QList<M> recordsFromJson(const QByteArray &body, const ListOp
 }
 
 // Every object of the list read by M and written by its fields, as the rows of `table`.
+// Each field's value goes from the reply to its column as read and written by
+// its rule, with no record in between; a text that a plain text rule stores
+// unchanged goes as the reply's bytes. The fields are read in order and the
+// first failing rule throws vx::FormatError, as M::fromMap does.
 template <class M>
 TableRows tableRowsFromJson(const QByteArray &body, QString table, const ListOptions &options = {})
 {
     TableRows rows(std::move(table), columnNames<M>());
     // The rows are smaller than the reply: it has the keys and the syntax.
     rows.reserve(body.size());
-    forEachRecord<M>(
-        body, [&](qsizetype, M &&r, const json::ObjectView &) { rows.addRecord(r); }, options);
+    RecordPlan<M> plan(options);
+    const Fields<M> &fields = M::fields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (plan.slots[i] >= 0 && fields[i].writes() && fields[i].storesTextUnchanged())
+            plan.keys.keepTextRaw(plan.slots[i]);
+    const M blank {};
+    json::readObjects(
+        body, plan.keys,
+        [&](qsizetype, const json::ObjectView &object) {
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Field<M> &f = fields[i];
+                const int slot = plan.slots[i];
+                if (slot < 0) {
+                    if (f.writes())
+                        rows.add(f.write(blank));
+                } else if (!f.writes()) {
+                    f.convert(object.value(slot)); // read for its failure only
+                } else if (const json::RawText &raw = object.rawText(slot);
+                           raw.present && f.storesTextUnchanged()) {
+                    rows.addText(raw.bytes);
+                } else {
+                    rows.add(f.convert(object.value(slot)));
+                }
+            }
+            rows.endRow();
+        },
+        options.progress, options.nonObject);
     return rows;
 }
 

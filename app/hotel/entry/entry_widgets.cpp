@@ -1,10 +1,17 @@
 #include "hotel/entry/entry_widgets.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include "ui/page_header.h"
 
 namespace vx::hotel::entry {
 
@@ -161,6 +168,124 @@ void LazyColumn::buildAll()
 {
     while (m_built < m_count)
         buildMore();
+}
+
+LongPress::LongPress(QWidget *target, std::function<void()> action)
+    : QObject(target)
+    , m_timer(new QTimer(this))
+    , m_action(std::move(action))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, [this] { m_action(); });
+    target->installEventFilter(this);
+}
+
+bool LongPress::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            m_action();
+            return true;
+        }
+        m_timer->start();
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::Leave:
+        m_timer->stop();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+QPushButton *smallButton(
+    const QString &text, const QColor &colour, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+        " padding: 4px 8px; font-size: 12px; font-weight: bold; }")
+                         .arg(colour.name()));
+    return b;
+}
+
+QLabel *greyLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: #616161;"));
+    return l;
+}
+
+QFrame *entryCard(QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("entryCard"));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
+                       " border-radius: 8px; }"));
+    return f;
+}
+
+WizardActions styleWizardHeader(ui::PageHeader *header)
+{
+    header->setColors(EntryGradientTop, Qt::white);
+    // The bar's sheet is replaced whole: dropping it first discards the
+    // rules Qt worked out for the plain colour.
+    header->setStyleSheet(QString());
+    header->setStyleSheet(
+        QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
+                       " QToolButton { color: white; border: none; }"));
+    WizardActions a;
+    a.review = header->addAction(
+        entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
+    a.review->setObjectName(QStringLiteral("reviewProducts"));
+    a.finalize = header->addAction(
+        entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
+    a.finalize->setObjectName(QStringLiteral("finalizeOrder"));
+    return a;
+}
+
+QToolButton *floatingManageButton(QWidget *screen)
+{
+    auto *b = new QToolButton(screen);
+    b->setObjectName(QStringLiteral("manageProducts"));
+    b->setToolTip(QStringLiteral("Quản lý sản phẩm"));
+    b->setIcon(entryIcon(EntryGlyph::Edit, Qt::white, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setFixedSize(40, 40);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
+    return b;
+}
+
+QToolButton *floatingAddButton(QWidget *screen)
+{
+    auto *b = new QToolButton(screen);
+    b->setObjectName(QStringLiteral("addProduct"));
+    b->setToolTip(QStringLiteral("Thêm sản phẩm"));
+    b->setIcon(entryIcon(EntryGlyph::Add, Qt::white, 24));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(56, 56);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
+    return b;
+}
+
+void placeGoodsButtons(QWidget *screen, QToolButton *manage, QToolButton *add)
+{
+    const int margin = 16;
+    int y = screen->height() - margin - add->height();
+    add->move(screen->width() - margin - add->width(), y);
+    add->raise();
+    y -= 12 + manage->height();
+    manage->move(screen->width() - margin - add->width() + (add->width() - manage->width()) / 2, y);
+    manage->raise();
 }
 
 } // namespace vx::hotel::entry

@@ -8,8 +8,16 @@
 #include <QScrollArea>
 #include <functional>
 
+class QFrame;
 class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
 class QVBoxLayout;
+
+namespace vx::ui {
+class PageHeader;
+}
 
 namespace vx::hotel::entry {
 
@@ -42,6 +50,40 @@ QPixmap entryPixmap(EntryGlyph glyph, const QColor &colour, int size);
 QString filledButtonStyle(const QColor &background, int radius = 6);
 
 QLabel *boldLabel(const QString &text, int pixelSize, QWidget *parent);
+QLabel *greyLabel(const QString &text, QWidget *parent);
+// The white rounded card of the entry lists (object name "entryCard").
+QFrame *entryCard(QWidget *parent);
+// A small filled button with bold white text.
+QPushButton *smallButton(
+    const QString &text, const QColor &colour, const QString &name, QWidget *parent);
+
+// The wizards' title bar: the vertical gradient, white texts and the two
+// completion actions ("Xem lại sản phẩm", "Hoàn thành đơn hàng").
+struct WizardActions {
+    QToolButton *review;
+    QToolButton *finalize;
+};
+WizardActions styleWizardHeader(ui::PageHeader *header);
+// The goods step's floating buttons over `screen`: the small orange
+// "Quản lý sản phẩm" and the "Thêm sản phẩm" button, stacked at the lower
+// right by placeGoodsButtons.
+QToolButton *floatingManageButton(QWidget *screen);
+QToolButton *floatingAddButton(QWidget *screen);
+void placeGoodsButtons(QWidget *screen, QToolButton *manage, QToolButton *add);
+
+// Holding the mouse on a card for half a second counts as a long press; a
+// right click does the same on a desktop. Owned by the target.
+class LongPress final : public QObject {
+public:
+    LongPress(QWidget *target, std::function<void()> action);
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    std::function<void()> m_action;
+};
 
 // Rows made by `make(index)` for 0..count-1, built a run at a time: the
 // first run at once, the next when the view is scrolled near its end, so a

@@ -30,20 +30,6 @@ using vx::data::KhachHangModel;
 
 namespace {
 
-QString signedInUser()
-{
-    UserCredentials *credentials = UserCredentials::current();
-    return credentials ? credentials->username() : QString();
-}
-
-// Numbers drawn by every wizard of this run: two wizards open the same day
-// must not hand out one number twice.
-QSet<QString> &numbersDrawnThisRun()
-{
-    static QSet<QString> drawn;
-    return drawn;
-}
-
 std::optional<QString> textOrNone(const QString &text)
 {
     if (text.isEmpty())
@@ -206,6 +192,11 @@ QCoro::Task<> _HSDonHangMoiScreenState::_populateFormWithExistingData(KhachHangM
     _phuongThucThanhToan = o.phuongThucThanhToan.value_or(QStringLiteral("Chuyển khoản"));
     _thanhToanSauNhanHangXNgay = o.thanhToanSauNhanHangXNgay.value_or(40);
     _datCocSauXNgay = o.datCocSauXNgay.value_or(0);
+    // The finalize dialog opens with the order's own deductions.
+    _hoaHongController = QString::number(o.hoaHong10.value_or(0));
+    _tienGuiController = QString::number(o.tienGui10.value_or(0));
+    _thueTNDNController = QString::number(o.thueTNDN.value_or(0));
+    _vanChuyenController = QString::number(o.vanChuyen.value_or(0));
     if (o.ngayYeuCauGiao) {
         const QString stored = o.ngayYeuCauGiao->left(10);
         const QDate day = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
@@ -268,7 +259,7 @@ QCoro::Task<> _HSDonHangMoiScreenState::_selectCustomer(KhachHangModel customer,
     if (!self)
         co_return;
 
-    const QString user = signedInUser();
+    const QString user = signedInUserName();
     if (orderType == OrderTypeForecast) {
         KhachHangModel forecast;
         forecast.uid = customer.uid;
@@ -296,40 +287,14 @@ QCoro::Task<> _HSDonHangMoiScreenState::_selectCustomer(KhachHangModel customer,
 QString _HSDonHangMoiScreenState::_getThoiGianDatHang() const
 {
     return branchForUser(
-        userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUser());
+        userTableSetting(QString::fromLatin1(entry_setting::BranchByUser)), signedInUserName());
 }
 
 QString _HSDonHangMoiScreenState::_generateSoPhieu() const
 {
     const QString prefix = prefixForUser(
-        userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)), signedInUser());
+        userTableSetting(QString::fromLatin1(entry_setting::PrefixByUser)), signedInUserName());
     return orderNumber(prefix, vx::Clock::current().now().date(), drawWhole(10, 99));
-}
-
-QCoro::Task<QString> _HSDonHangMoiScreenState::drawUnusedSoPhieu()
-{
-    // One prefix has 90 numbers a day: after this many clashes the number is
-    // taken as drawn and the backend decides.
-    constexpr int Attempts = 400;
-    QString number;
-    for (int i = 0; i < Attempts; ++i) {
-        number = _generateSoPhieu();
-        if (numbersDrawnThisRun().contains(number))
-            continue;
-        bool stored = false;
-        try {
-            const std::optional<DonHangModel> existing
-                = co_await DBHelper::instance().getDonHangBySoPhieu(number);
-            stored = existing.has_value();
-        } catch (...) {
-            qCWarning(lcOrderEntry).noquote() << "Could not look the drawn order number up: "
-                    + vx::describeError(std::current_exception());
-        }
-        if (!stored)
-            break;
-    }
-    numbersDrawnThisRun().insert(number);
-    co_return number;
 }
 
 QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
@@ -337,7 +302,9 @@ QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
     if (m_isEdit || _drawnSoPhieu)
         co_return;
     QPointer<_HSDonHangMoiScreenState> self(this);
-    const QString number = co_await drawUnusedSoPhieu();
+    const std::function<QString()> generate
+        = [self] { return self ? self->_generateSoPhieu() : QString(); };
+    const QString number = co_await drawUnusedOrderNumber(generate);
     if (self && !_drawnSoPhieu)
         _drawnSoPhieu = number;
 }
@@ -345,7 +312,7 @@ QCoro::Task<> _HSDonHangMoiScreenState::drawSoPhieuOnce()
 QList<QPair<QString, QString>> _HSDonHangMoiScreenState::headerRows() const
 {
     const bool edited = m_isEdit && _existingOrder.has_value();
-    const QString user = signedInUser();
+    const QString user = signedInUserName();
     QList<QPair<QString, QString>> rows;
     if (edited) {
         const DonHangModel &o = *_existingOrder;
@@ -406,7 +373,7 @@ void _HSDonHangMoiScreenState::_createOrder()
             _drawnSoPhieu = o.soPhieu;
         o.thoiGianDatHang = _getThoiGianDatHang();
         o.trangThai = newOrderStatus(_orderType, _selectedKhachHang->tenDuAn);
-        o.nguoiTao = signedInUser();
+        o.nguoiTao = signedInUserName();
         o.ngay = today;
     }
     if (edited && !_customerChosen) {
@@ -452,31 +419,6 @@ void _HSDonHangMoiScreenState::_createOrder()
     vx::detach(_loadProductData());
     _currentStep = 2;
     Q_EMIT changed();
-}
-
-QCoro::Task<> _HSDonHangMoiScreenState::_loadProductData()
-{
-    QPointer<_HSDonHangMoiScreenState> self(this);
-    _isLoading = true;
-    Q_EMIT changed();
-    try {
-        QList<vx::data::DSHangModel> products = co_await DBHelper::instance().getAllDSHang();
-        if (!self)
-            co_return;
-        _allProducts = products;
-        _filteredProducts = std::move(products);
-        _isLoading = false;
-        Q_EMIT changed();
-    } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcOrderEntry).noquote() << "Error loading product data: " + error;
-        if (!self)
-            co_return;
-        _isLoading = false;
-        Q_EMIT changed();
-        vx::ui::showScreenSnack(m_screen,
-            QStringLiteral("Không thể tải dữ liệu sản phẩm: ") + error, vx::ui::SnackTone::Plain);
-    }
 }
 
 void _HSDonHangMoiScreenState::_selectContact(const KhachHangContactModel &contact)
@@ -528,20 +470,9 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     setObjectName(QStringLiteral("HSDonHangMoiScreen"));
     QBoxLayout *body = nullptr;
     m_header = vx::ui::addPageHeader(this, QString(), &body);
-    m_header->setColors(_HSDonHangMoiScreenState::gradientTop, Qt::white);
-    // The bar's sheet is replaced whole: dropping it first discards the
-    // rules Qt worked out for the plain colour.
-    m_header->setStyleSheet(QString());
-    m_header->setStyleSheet(
-        QStringLiteral("#pageHeader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 #024965, stop:1 #03A6CF); } #pageTitle { color: white; }"
-                       " QToolButton { color: white; border: none; }"));
-    m_review = m_header->addAction(
-        entryIcon(EntryGlyph::List, Qt::white), QStringLiteral("Xem lại sản phẩm"));
-    m_review->setObjectName(QStringLiteral("reviewProducts"));
-    m_finalize = m_header->addAction(
-        entryIcon(EntryGlyph::Check, Qt::white), QStringLiteral("Hoàn thành đơn hàng"));
-    m_finalize->setObjectName(QStringLiteral("finalizeOrder"));
+    const WizardActions actions = styleWizardHeader(m_header);
+    m_review = actions.review;
+    m_finalize = actions.finalize;
     connect(
         m_review, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalizeOrderDialog);
@@ -549,22 +480,8 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     m_view = new WizardView(*m_state, this);
     body->addWidget(m_view, 1);
 
-    m_manage = new QToolButton(this);
-    m_manage->setObjectName(QStringLiteral("manageProducts"));
-    m_manage->setToolTip(QStringLiteral("Quản lý sản phẩm"));
-    m_manage->setIcon(entryIcon(EntryGlyph::Edit, Qt::white, 20));
-    m_manage->setIconSize(QSize(20, 20));
-    m_manage->setFixedSize(40, 40);
-    m_manage->setStyleSheet(
-        QStringLiteral("QToolButton { background: #FB8C00; border-radius: 12px; border: none; }"));
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addProduct"));
-    m_add->setToolTip(QStringLiteral("Thêm sản phẩm"));
-    m_add->setIcon(entryIcon(EntryGlyph::Add, Qt::white, 24));
-    m_add->setIconSize(QSize(24, 24));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(
-        QStringLiteral("QToolButton { background: #33A7CE; border-radius: 16px; border: none; }"));
+    m_manage = floatingManageButton(this);
+    m_add = floatingAddButton(this);
     connect(m_manage, &QToolButton::clicked, m_state,
         &_HSDonHangMoiScreenState::_showBatchOperationsDialog);
     connect(m_add, &QToolButton::clicked, m_state,
@@ -622,38 +539,15 @@ void HSDonHangMoiScreen::showEvent(QShowEvent *event)
 
 void HSDonHangMoiScreen::placeFloatingButtons()
 {
-    const int margin = 16;
-    int y = height() - margin - m_add->height();
-    m_add->move(width() - margin - m_add->width(), y);
-    m_add->raise();
-    y -= 12 + m_manage->height();
-    m_manage->move(width() - margin - m_add->width() + (m_add->width() - m_manage->width()) / 2, y);
-    m_manage->raise();
+    placeGoodsButtons(this, m_manage, m_add);
 }
-
-namespace {
-
-// A titled stand-in for the dialogs the order's completion brings.
-void showPendingDialog(QWidget *over, const QString &objectName, const QString &title)
-{
-    vx::Navigator *nav = vx::Navigator::of(over);
-    if (!nav)
-        return;
-    const QList<vx::ui::QuestionButton> buttons { { QStringLiteral("pendingClose"),
-        QStringLiteral("Đóng"), 1, QColor(), true } };
-    nav->showDialog(vx::ui::makeQuestionDialog(over, objectName, title, QString(), buttons));
-}
-
-} // namespace
 
 void HSDonHangMoiScreen::_showFinalProductReviewDialog()
 {
-    showPendingDialog(
-        this, QStringLiteral("finalReviewDialog"), QStringLiteral("Kiểm tra sản phẩm"));
+    showFinalProductReviewDialog(*m_state);
 }
 
 void HSDonHangMoiScreen::_showFinalizeOrderDialog()
 {
-    showPendingDialog(
-        this, QStringLiteral("finalizeOrderDialog"), QStringLiteral("Hoàn thành đơn hàng"));
+    showFinalizeOrderDialog(*m_state);
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "hotel/entry/order_completion.h"
 #include "hotel/entry/order_goods.h"
 
 class QComboBox;
@@ -37,7 +38,8 @@ class HSDonHangMoiScreen;
 
 // The wizard's state: one per open wizard, dropped with it. Text fields are
 // held as the texts their inputs show.
-class _HSDonHangMoiScreenState final : public vx::hotel::entry::OrderGoodsState {
+class _HSDonHangMoiScreenState final : public vx::hotel::entry::OrderGoodsState,
+                                       public vx::hotel::entry::OrderCompletion {
     Q_OBJECT
 public:
     _HSDonHangMoiScreenState(bool isEdit, std::optional<QString> soPhieu, QWidget *screen);
@@ -46,7 +48,6 @@ public:
     std::optional<QString> soPhieu() const { return m_soPhieu; }
 
     int _currentStep = 0;
-    bool _isLoading = true;
     QList<vx::data::KhachHangModel> _khachHangList;
     QList<vx::data::KhachHangModel> _filteredKhachHangList;
     std::optional<vx::data::KhachHangModel> _selectedKhachHang;
@@ -112,11 +113,8 @@ public:
     // Order number, branch and header.
     QString _getThoiGianDatHang() const;
     QString _generateSoPhieu() const;
-    // Draws until the number is neither stored nor drawn before in this run.
-    QCoro::Task<QString> drawUnusedSoPhieu();
     QCoro::Task<> drawSoPhieuOnce();
     void _createOrder();
-    QCoro::Task<> _loadProductData();
 
     // The header rows of the details step (label, value).
     QList<QPair<QString, QString>> headerRows() const;
@@ -133,6 +131,13 @@ public:
     void setStep(int step);
 
     QString lineOrderType() const override { return _orderType; }
+
+    vx::hotel::entry::OrderGoodsState &completionState() override { return *this; }
+    vx::hotel::entry::SubmissionKind submissionKind() const override
+    {
+        return m_isEdit ? vx::hotel::entry::SubmissionKind::EditedOrder
+                        : vx::hotel::entry::SubmissionKind::NewOrder;
+    }
 
     // Bumped whenever the customers shown change.
     int customerListVersion() const { return m_customerVersion; }
@@ -164,7 +169,7 @@ public:
     // Redraws from the state.
     void redraw();
 
-    // The two title actions' dialogs, which the order's completion brings.
+    // The two title actions' dialogs.
     void _showFinalProductReviewDialog();
     void _showFinalizeOrderDialog();
 

@@ -22,6 +22,7 @@
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/hs_donhangmoi.h"
 #include "hotel/entry/order_goods_dialogs.h"
+#include "hotel/entry/order_goods_view.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/day_calendar.h"
@@ -59,76 +60,6 @@ QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *pa
 }
 
 namespace {
-
-// Holding the mouse on a card for half a second counts as a long press; a
-// right click does the same on a desktop.
-class LongPress final : public QObject {
-public:
-    LongPress(QWidget *target, std::function<void()> action)
-        : QObject(target)
-        , m_action(std::move(action))
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(500);
-        connect(&m_timer, &QTimer::timeout, this, [this] { m_action(); });
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-                m_action();
-                return true;
-            }
-            m_timer.start();
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::Leave:
-            m_timer.stop();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_action;
-};
-
-QPushButton *smallButton(
-    const QString &text, const QColor &colour, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-        " padding: 4px 8px; font-size: 12px; font-weight: bold; }")
-                         .arg(colour.name()));
-    return b;
-}
-
-QLabel *greyText(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #616161;"));
-    return l;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QStringLiteral("entryCard"));
-    f->setStyleSheet(
-        QStringLiteral("QFrame#entryCard { background: white; border: 1px solid #E0E0E0;"
-                       " border-radius: 8px; }"));
-    return f;
-}
 
 void setInputText(QWidget *input, const QString &text)
 {
@@ -171,7 +102,15 @@ WizardView::WizardView(_HSDonHangMoiScreenState &state, QWidget *parent)
     addWidget(loading);
     addWidget(buildCustomerStep());
     addWidget(buildDetailsStep());
-    addWidget(buildGoodsStep());
+    m_goods = new GoodsStepView(state,
+        { QStringLiteral("Đơn hàng: "), QStringLiteral("Chưa có sản phẩm nào"), 17,
+            [](const data::DonHangModel &o) -> QString {
+                return QStringLiteral("Khách hàng: ") + o.tenKhachHang.value_or(QString()) + u'\n'
+                    + QStringLiteral("Ngày: ") + o.ngay.value_or(QString()) + u'\n'
+                    + QStringLiteral("Số PO: ") + o.soPO.value_or(QString());
+            } },
+        this);
+    addWidget(m_goods);
     addWidget(new QWidget(this));
 }
 
@@ -191,7 +130,7 @@ void WizardView::redraw()
         setCurrentIndex(DetailsPage);
         break;
     case 2:
-        redrawGoods();
+        m_goods->redraw();
         setCurrentIndex(GoodsPage);
         break;
     default:
@@ -279,7 +218,7 @@ void WizardView::redrawCustomers()
 QWidget *WizardView::customerCard(int index)
 {
     const KhachHangModel customer = m_state._filteredKhachHangList.at(index);
-    QFrame *c = card(nullptr);
+    QFrame *c = entryCard(nullptr);
     c->setObjectName(QStringLiteral("entryCard"));
     c->setProperty("customerIndex", index);
     auto *layout = new QHBoxLayout(c);
@@ -299,7 +238,7 @@ QWidget *WizardView::customerCard(int index)
     }
     const QString phone = customer.sdtDuAn.value_or(QString());
     if (!phone.isEmpty())
-        texts->addWidget(greyText(QStringLiteral("ĐT: ") + phone, c));
+        texts->addWidget(greyLabel(QStringLiteral("ĐT: ") + phone, c));
     layout->addLayout(texts, 1);
     struct Kind {
         QString text;
@@ -372,7 +311,7 @@ QWidget *WizardView::buildDetailsStep()
     form->setSpacing(2);
     scroll->setWidget(content);
 
-    auto *headerCard = card(content);
+    auto *headerCard = entryCard(content);
     m_headerRows = new QVBoxLayout(headerCard);
     m_headerRows->setContentsMargins(12, 4, 12, 4);
     m_headerRows->setSpacing(0);
@@ -696,133 +635,28 @@ void WizardView::showCalendarDialog()
     nav->showDialog(dialog);
 }
 
-// ---- goods step -------------------------------------------------------------------
+} // namespace vx::hotel::entry
 
-QWidget *WizardView::buildGoodsStep()
+namespace vx::hotel::entry {
+
+QWidget *WizardView::goodsEmpty() const
 {
-    auto *page = new QWidget(this);
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    m_goodsEmpty = new QWidget(page);
-    m_goodsEmpty->setObjectName(QStringLiteral("goodsEmpty"));
-    auto *el = new QVBoxLayout(m_goodsEmpty);
-    el->addStretch();
-    auto *icon = new QLabel(m_goodsEmpty);
-    icon->setPixmap(entryPixmap(EntryGlyph::Goods, EntryGrey, 72));
-    el->addWidget(icon, 0, Qt::AlignCenter);
-    auto *none = new QLabel(QStringLiteral("Chưa có sản phẩm nào"), m_goodsEmpty);
-    none->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
-    el->addWidget(none, 0, Qt::AlignCenter);
-    auto *add = new QPushButton(
-        entryIcon(EntryGlyph::Cart, Qt::white, 20), QStringLiteral("Thêm sản phẩm"), m_goodsEmpty);
-    add->setObjectName(QStringLiteral("emptyAddProduct"));
-    add->setStyleSheet(filledButtonStyle(EntryAccent));
-    el->addWidget(add, 0, Qt::AlignCenter);
-    el->addStretch();
-    connect(add, &QPushButton::clicked, this, [this] { m_state._showProductSelectionDialog(); });
-    outer->addWidget(m_goodsEmpty, 1);
-
-    m_goodsFilled = new QWidget(page);
-    auto *fl = new QVBoxLayout(m_goodsFilled);
-    fl->setContentsMargins(12, 12, 12, 0);
-    auto *headerCard = card(m_goodsFilled);
-    auto *hl = new QVBoxLayout(headerCard);
-    m_orderHeading = boldLabel(QString(), 17, headerCard);
-    m_orderHeading->setObjectName(QStringLiteral("goodsOrderNumber"));
-    m_orderLines = new QLabel(headerCard);
-    m_orderLines->setObjectName(QStringLiteral("goodsOrderLines"));
-    hl->addWidget(m_orderHeading);
-    hl->addWidget(m_orderLines);
-    fl->addWidget(headerCard);
-    auto *totalsCard = card(m_goodsFilled);
-    auto *tl = new QHBoxLayout(totalsCard);
-    for (int i = 0; i < 3; ++i) {
-        m_totals[i] = boldLabel(QString(), 13, totalsCard);
-        m_totals[i]->setObjectName(QStringLiteral("goodsTotal%1").arg(i));
-        tl->addWidget(m_totals[i], 1, Qt::AlignCenter);
-    }
-    fl->addWidget(totalsCard);
-    m_lines = new LazyColumn(m_goodsFilled);
-    m_lines->setObjectName(QStringLiteral("lineCards"));
-    // Room under the last card for the floating buttons.
-    m_lines->rowsLayout()->setContentsMargins(0, 4, 0, 120);
-    fl->addWidget(m_lines, 1);
-    outer->addWidget(m_goodsFilled, 1);
-    return page;
+    return m_goods->emptyState();
 }
 
-void WizardView::redrawGoods()
+LazyColumn *WizardView::lineCards() const
 {
-    const bool none = m_state._orderItems.isEmpty();
-    m_goodsEmpty->setVisible(none);
-    m_goodsFilled->setVisible(!none);
-    const data::DonHangModel order = m_state._currentOrder.value_or(data::DonHangModel {});
-    m_orderHeading->setText(QStringLiteral("Đơn hàng: ") + order.soPhieu.value_or(QString()));
-    m_orderLines->setText(QStringLiteral("Khách hàng: ") + order.tenKhachHang.value_or(QString())
-        + u'\n' + QStringLiteral("Ngày: ") + order.ngay.value_or(QString()) + u'\n'
-        + QStringLiteral("Số PO: ") + order.soPO.value_or(QString()));
-    m_totals[0]->setText(QStringLiteral("Tổng: ") + moneyVnd(m_state._tongTien));
-    m_totals[1]->setText(QStringLiteral("VAT: ") + moneyVnd(m_state._vat10));
-    m_totals[2]->setText(QStringLiteral("Thành tiền: ") + moneyVnd(m_state._tongCong));
-    if (!m_linesDrawn || m_drawnLines != m_state._orderItems) {
-        m_linesDrawn = true;
-        m_drawnLines = m_state._orderItems;
-        m_lines->setRows(int(m_drawnLines.size()), [this](int i) { return lineCard(i); });
-    }
+    return m_goods->lineCards();
 }
 
-QWidget *WizardView::lineCard(int position)
+QLabel *WizardView::orderHeading() const
 {
-    const ChiTietDonModel line = m_drawnLines.at(position);
-    QFrame *c = card(nullptr);
-    c->setProperty("linePosition", position);
-    auto *layout = new QHBoxLayout(c);
-    layout->setContentsMargins(10, 8, 10, 8);
-    const QString address = line.hinhAnh.value_or(QString());
-    if (!address.isEmpty()) {
-        auto *image = new ui::NetworkImage(c);
-        image->setObjectName(QStringLiteral("lineCardPicture"));
-        image->setFit(ui::NetworkImage::Fit::Cover);
-        image->setMaxHeight(50);
-        image->setFixedSize(50, 50);
-        image->setFailureText(QString());
-        image->setSource(address);
-        layout->addWidget(image, 0, Qt::AlignTop);
-    } else {
-        auto *icon = new QLabel(c);
-        icon->setPixmap(entryPixmap(EntryGlyph::Goods, EntryGrey, 40));
-        icon->setFixedSize(50, 50);
-        icon->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon, 0, Qt::AlignTop);
-    }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = boldLabel(line.tenHang.value_or(QStringLiteral("Không có tên")), 15, c);
-    title->setObjectName(QStringLiteral("lineCardTitle"));
-    texts->addWidget(title);
-    auto *code = greyText(QStringLiteral("Mã: ") + line.maHang.value_or(QStringLiteral("N/A"))
-            + QStringLiteral(" | ") + quantityText(line.soLuongYeuCau.value_or(0.0)) + u' '
-            + line.donViTinh.value_or(QString()),
-        c);
-    code->setObjectName(QStringLiteral("lineCardCode"));
-    texts->addWidget(code);
-    texts->addWidget(greyText(QStringLiteral("Đơn giá: ") + moneyVnd(line.donGia.value_or(0)), c));
-    auto *amount = greyText(QStringLiteral("Thành tiền: ") + moneyVnd(line.thanhTien.value_or(0))
-            + QStringLiteral(" + VAT ") + QString::number(line.phanTramVAT.value_or(0)) + u'%',
-        c);
-    amount->setObjectName(QStringLiteral("lineCardAmount"));
-    texts->addWidget(amount);
-    layout->addLayout(texts, 1);
-    auto *edit = new QToolButton(c);
-    edit->setObjectName(QStringLiteral("lineCardEdit"));
-    edit->setIcon(entryIcon(EntryGlyph::Edit, EntryAccent));
-    edit->setAutoRaise(true);
-    layout->addWidget(edit, 0, Qt::AlignVCenter);
-    connect(edit, &QToolButton::clicked, this,
-        [this, line, position] { m_state._showEditProductDialog(line, position); });
-    new LongPress(c, [this, position] { m_state._showLineActions(position); });
-    return c;
+    return m_goods->orderHeading();
+}
+
+QLabel *WizardView::totalsLabel(int which) const
+{
+    return m_goods->totalsLabel(which);
 }
 
 } // namespace vx::hotel::entry

@@ -24,6 +24,7 @@ class BarrierDialog;
 
 namespace vx::hotel::entry {
 
+class GoodsStepView;
 class LazyColumn;
 
 class WizardView final : public QStackedWidget {
@@ -59,20 +60,18 @@ public:
     void showCalendarDialog();
 
     // Goods step.
-    QWidget *goodsEmpty() const { return m_goodsEmpty; }
-    LazyColumn *lineCards() const { return m_lines; }
-    QLabel *orderHeading() const { return m_orderHeading; }
-    QLabel *totalsLabel(int which) const { return m_totals[which]; }
+    GoodsStepView *goodsStep() const { return m_goods; }
+    QWidget *goodsEmpty() const;
+    LazyColumn *lineCards() const;
+    QLabel *orderHeading() const;
+    QLabel *totalsLabel(int which) const;
 
 private:
     QWidget *buildCustomerStep();
     QWidget *buildDetailsStep();
-    QWidget *buildGoodsStep();
     QWidget *customerCard(int index);
-    QWidget *lineCard(int position);
     void redrawCustomers();
     void redrawDetails();
-    void redrawGoods();
     void showContactPicker(bool recipient);
 
     struct TextBinding {
@@ -103,14 +102,7 @@ private:
     QPushButton *m_back = nullptr;
     QPushButton *m_continue = nullptr;
 
-    QWidget *m_goodsEmpty = nullptr;
-    QWidget *m_goodsFilled = nullptr;
-    QLabel *m_orderHeading = nullptr;
-    QLabel *m_orderLines = nullptr;
-    QLabel *m_totals[3] = { nullptr, nullptr, nullptr };
-    LazyColumn *m_lines = nullptr;
-    QList<data::ChiTietDonModel> m_drawnLines;
-    bool m_linesDrawn = false;
+    GoodsStepView *m_goods = nullptr;
 };
 
 // The row builder of the details step and the finalize dialog: the label in

@@ -68,6 +68,26 @@ UserTable userTableSetting(const QString &key)
     return out;
 }
 
+StaffCode staffCodeFor(const StaffCodeTable &table, const QString &user)
+{
+    for (const StaffCode &row : table)
+        if (user.contains(row.user))
+            return row;
+    return { QString(), QStringLiteral("9999"), QStringLiteral("HN") };
+}
+
+StaffCodeTable staffCodesSetting(const QString &key)
+{
+    StaffCodeTable out;
+    const QJsonArray entries = Settings::current().value(key).toArray();
+    for (const QJsonValue &entry : entries) {
+        const QJsonArray row = entry.toArray();
+        if (row.size() == 3 && row[0].isString() && row[1].isString() && row[2].isString())
+            out.append({ row[0].toString(), row[1].toString(), row[2].toString() });
+    }
+    return out;
+}
+
 QStringList quoteUsersSetting()
 {
     return Settings::current().list(QString::fromLatin1(entry_setting::QuoteUsers));

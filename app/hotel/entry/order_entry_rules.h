@@ -24,6 +24,7 @@ namespace entry_setting {
 inline constexpr auto BranchByUser = "hotelOrderBranchByUser";
 inline constexpr auto PrefixByUser = "hotelOrderPrefixByUser";
 inline constexpr auto QuoteUsers = "hotelQuoteUsers";
+inline constexpr auto PurchaseStaffCodes = "hotelXnkStaffCodes";
 } // namespace entry_setting
 
 // Kinds of order chosen with the customer.
@@ -61,6 +62,21 @@ QStringList quoteUsersSetting();
 
 QString branchForUser(const UserTable &branches, const QString &user); // "HN" when none matches
 QString prefixForUser(const UserTable &prefixes, const QString &user); // "9999" when none matches
+
+// A staff-code table: ordered rows of user name, order-number prefix and
+// branch code. The first row whose user name is contained in the signed-in
+// name (letter case counts) gives both; no row gives "9999" and "HN".
+struct StaffCode {
+    QString user;
+    QString prefix;
+    QString branch;
+    bool operator==(const StaffCode &) const = default;
+};
+using StaffCodeTable = QList<StaffCode>;
+StaffCode staffCodeFor(const StaffCodeTable &table, const QString &user);
+// A table read from the settings: a list of three-text lists, in order;
+// other entries are passed over.
+StaffCodeTable staffCodesSetting(const QString &key);
 
 // prefix-ddMMyy-suffix
 QString orderNumber(const QString &prefix, QDate day, int suffix);

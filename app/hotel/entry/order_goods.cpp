@@ -2,16 +2,23 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/errors.h"
 #include "core/navigator.h"
+#include "data/db_helper.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods_dialogs.h"
 #include "ui/bottom_sheet.h"
 #include "ui/question_dialog.h"
+#include "user_credentials.h"
+
+Q_LOGGING_CATEGORY(lcOrderGoods, "vx.hotel.entry.goods")
 
 namespace vx::hotel::entry {
 
@@ -31,6 +38,75 @@ void OrderGoodsState::_updateTotals()
     _vat10 = t.vat10;
     _tongCong = t.tongCong;
     Q_EMIT changed();
+}
+
+QCoro::Task<> OrderGoodsState::_loadProductData()
+{
+    QPointer<OrderGoodsState> self(this);
+    _isLoading = true;
+    Q_EMIT changed();
+    try {
+        QList<DSHangModel> products = co_await data::DBHelper::instance().getAllDSHang();
+        if (!self)
+            co_return;
+        _allProducts = products;
+        _filteredProducts = std::move(products);
+        _isLoading = false;
+        Q_EMIT changed();
+    } catch (...) {
+        const QString error = describeError(std::current_exception());
+        qCWarning(lcOrderGoods).noquote() << "Error loading product data: " + error;
+        if (!self)
+            co_return;
+        _isLoading = false;
+        Q_EMIT changed();
+        ui::showScreenSnack(m_context, QStringLiteral("Không thể tải dữ liệu sản phẩm: ") + error,
+            ui::SnackTone::Plain);
+    }
+}
+
+namespace {
+
+// Numbers drawn by every wizard of this run: two wizards open the same day
+// must not hand out one number twice.
+QSet<QString> &numbersDrawnThisRun()
+{
+    static QSet<QString> drawn;
+    return drawn;
+}
+
+} // namespace
+
+QString signedInUserName()
+{
+    UserCredentials *credentials = UserCredentials::current();
+    return credentials ? credentials->username() : QString();
+}
+
+QCoro::Task<QString> drawUnusedOrderNumber(std::function<QString()> generate)
+{
+    // One prefix has 90 numbers a day: after this many clashes the number is
+    // taken as drawn and the backend decides.
+    constexpr int Attempts = 400;
+    QString number;
+    for (int i = 0; i < Attempts; ++i) {
+        number = generate();
+        if (numbersDrawnThisRun().contains(number))
+            continue;
+        bool stored = false;
+        try {
+            const std::optional<data::DonHangModel> existing
+                = co_await data::DBHelper::instance().getDonHangBySoPhieu(number);
+            stored = existing.has_value();
+        } catch (...) {
+            qCWarning(lcOrderGoods).noquote() << "Could not look the drawn order number up: "
+                    + describeError(std::current_exception());
+        }
+        if (!stored)
+            break;
+    }
+    numbersDrawnThisRun().insert(number);
+    co_return number;
 }
 
 void OrderGoodsState::_applyProductSearch(const QString &text)
@@ -146,7 +222,8 @@ void OrderGoodsState::_showEditProductDialog(const ChiTietDonModel &line, int po
 
 void OrderGoodsState::_showBatchOperationsDialog()
 {
-    auto *dialog = new BatchRemovalDialog(_orderItems, m_context ? m_context->window() : nullptr);
+    auto *dialog
+        = new BatchRemovalDialog(_orderItems, m_mode, m_context ? m_context->window() : nullptr);
     connect(dialog, &BatchRemovalDialog::removeRequested, this, &OrderGoodsState::removeLines);
     showOver(dialog);
 }

@@ -5,10 +5,12 @@
 // their totals, and the dialogs of the goods step (catalogue picker, line
 // form, batch removal). The lines live here only until the order is sent.
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "hotel/entry/order_entry_rules.h"
@@ -29,6 +31,8 @@ public:
     void setDialogContext(QWidget *context) { m_context = context; }
     QWidget *dialogContext() const { return m_context; }
 
+    // While set, the wizard shows a progress ring in place of its step.
+    bool _isLoading = true;
     QList<data::DSHangModel> _allProducts;
     QList<data::DSHangModel> _filteredProducts;
     QString _productSearchQuery;
@@ -43,12 +47,16 @@ public:
     QString _tienGuiController = QStringLiteral("0");
     QString _thueTNDNController = QStringLiteral("0");
     QString _vanChuyenController = QStringLiteral("0");
+    // The text of the sending's progress dialog now (or last).
+    QString _submissionProgress;
     // Import/export only: the "Báo giá *" choices (setting hotelQuoteUsers).
     QStringList _quoteUsers;
 
     static QString _currencyFormat(qint64 amount) { return currencyFormat(amount); }
 
     void _updateTotals();
+    // The catalogue for the picker, read while the goods step shows.
+    QCoro::Task<> _loadProductData();
     // The picker's search: every change of its text.
     void _applyProductSearch(const QString &text);
     void _resetProductSearch();
@@ -84,5 +92,13 @@ private:
     LineFormMode m_mode;
     QPointer<QWidget> m_context;
 };
+
+// The signed-in user's (lower-cased) name; empty before a sign-in.
+QString signedInUserName();
+
+// A new order number from `generate`, drawn again while it is already in
+// table donhang (the header post also updates by number) or was drawn
+// before in this run.
+QCoro::Task<QString> drawUnusedOrderNumber(std::function<QString()> generate);
 
 } // namespace vx::hotel::entry

@@ -29,6 +29,14 @@ QString lineSummary(const ChiTietDonModel &line)
         + moneyVnd(line.donGia.value_or(0));
 }
 
+QString lineRowSummary(const ChiTietDonModel &line, LineFormMode mode)
+{
+    const QString quote = line.baoGia.value_or(QString());
+    if (mode == LineFormMode::ImportExport && !quote.isEmpty())
+        return u'[' + quote + QStringLiteral("] ") + lineSummary(line);
+    return lineSummary(line);
+}
+
 namespace {
 
 QLabel *formCaption(const QString &text, QWidget *parent)
@@ -172,7 +180,7 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
         lockField(m_name);
         lockField(m_code);
         // The import/export form keeps a catalogue product's own unit.
-        if (m_mode == LineFormMode::ImportExport && m_adding)
+        if (m_mode == LineFormMode::ImportExport)
             lockField(m_unit);
     }
     if (m_freeText)
@@ -464,7 +472,8 @@ void ProductPickerDialog::pick(int position)
 
 // ---- the batch removal ---------------------------------------------------------------
 
-BatchRemovalDialog::BatchRemovalDialog(const QList<ChiTietDonModel> &lines, QWidget *parent)
+BatchRemovalDialog::BatchRemovalDialog(
+    const QList<ChiTietDonModel> &lines, LineFormMode mode, QWidget *parent)
     : ui::BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("batchRemovalDialog"));
@@ -476,7 +485,7 @@ BatchRemovalDialog::BatchRemovalDialog(const QList<ChiTietDonModel> &lines, QWid
     m_rows->setObjectName(QStringLiteral("batchRows"));
     for (const ChiTietDonModel &l : lines) {
         auto *item = new QListWidgetItem(
-            l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineSummary(l));
+            l.tenHang.value_or(QStringLiteral("Không có tên")) + u'\n' + lineRowSummary(l, mode));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         m_rows->addItem(item);

@@ -123,7 +123,8 @@ private:
 class BatchRemovalDialog final : public ui::BarrierDialog {
     Q_OBJECT
 public:
-    BatchRemovalDialog(const QList<data::ChiTietDonModel> &lines, QWidget *parent = nullptr);
+    BatchRemovalDialog(
+        const QList<data::ChiTietDonModel> &lines, LineFormMode mode, QWidget *parent = nullptr);
 
     QListWidget *rows() const { return m_rows; }
     QPushButton *removeButton() const { return m_remove; }
@@ -141,5 +142,8 @@ private:
 
 // The second line of a line's row: "2.0 Cái x 150.000 VNĐ".
 QString lineSummary(const data::ChiTietDonModel &line);
+// The same in the review and removal rows; an import/export line begins
+// with its staff member: "[nv.sg] 2.0 Cái x 150.000 VNĐ".
+QString lineRowSummary(const data::ChiTietDonModel &line, LineFormMode mode);
 
 } // namespace vx::hotel::entry

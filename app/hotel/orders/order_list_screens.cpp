@@ -18,8 +18,9 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
-#include "hotel/entry/hs_donhangmoi.h"
 #include "data/db_helper.h"
+#include "hotel/entry/hs_donhangmoi.h"
+#include "hotel/entry/hs_donhangxnk.h"
 #include "hotel/orders/order_detail_sheet.h"
 #include "hotel/orders/order_export.h"
 #include "hotel/orders/order_grouped_view.h"
@@ -72,15 +73,6 @@ QIcon listGlyphIcon(const QString &glyph, const QColor &colour, int size = 20)
     return QIcon(pixmap);
 }
 
-QWidget *listPlaceholder(const QString &title, const QString &soPhieu)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("orderWizardPlaceholder"));
-    page->setProperty("soPhieu", soPhieu);
-    ui::fillWithTitle(page, title);
-    return page;
-}
-
 QLabel *listBoldLabel(const QString &text, QWidget *parent, int px = 14)
 {
     auto *label = new QLabel(text, parent);
@@ -103,7 +95,7 @@ QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu)
     return new HSDonHangMoiScreen(isEdit, isEdit ? std::optional<QString>(soPhieu) : std::nullopt);
 }
 
-QWidget *makeXnkOrderWizardPage() { return listPlaceholder(QStringLiteral("Tạo đơn hàng XNK"), QString()); }
+QWidget *makeXnkOrderWizardPage() { return new HSDonHangXNKScreen; }
 
 OrderListView::OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent)
     : QWidget(parent), m_controller(new OrderListController(kind, user, this))

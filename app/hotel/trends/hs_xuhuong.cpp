@@ -24,6 +24,9 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "hotel/trends/trend_actions.h"
+#include "hotel/trends/trend_deep_analysis.h"
+#include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_views.h"
 #include "platform/preferences.h"
 #include "ui/barrier_dialog.h"
@@ -42,32 +45,6 @@ const QStringList &forecastMethodChoices()
         QStringLiteral("Exponential Smoothing"), QStringLiteral("ARIMA"),
         QStringLiteral("Neural Network") };
     return methods;
-}
-
-void openPendingTrendDialog(QWidget *from, const QString &title, QWidget *content)
-{
-    auto *dialog = new ui::BarrierDialog(from ? from->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("pendingTrendDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setMinimumSize(480, content ? 600 : 160);
-    auto *col = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    QFont f = heading->font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    heading->setFont(f);
-    col->addWidget(heading);
-    if (content) {
-        content->setParent(dialog);
-        col->addWidget(content, 1);
-    }
-    auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-    col->addWidget(close, 0, Qt::AlignRight);
-    if (Navigator *nav = from ? Navigator::of(from) : nullptr)
-        nav->showDialog(dialog);
-    else
-        dialog->show();
 }
 
 } // namespace vx::hotel::trends
@@ -177,10 +154,8 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
     m_deepButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_deepButton->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 14px;"));
     m_header->addWidget(m_deepButton);
-    connect(m_deepButton, &QToolButton::clicked, this, [this] {
-        tr::openPendingTrendDialog(
-            this, QStringLiteral("Phân tích chuyên sâu"), buildFutureForecastView());
-    });
+    connect(
+        m_deepButton, &QToolButton::clicked, this, [this] { tr::showDeepAnalysisDialog(this); });
     QToolButton *gear = m_header->addAction(
         tr::trendIcon(QStringLiteral("gear"), Qt::white), QStringLiteral("Cài đặt"));
     gear->setObjectName(QStringLiteral("settingsButton"));
@@ -197,8 +172,7 @@ HSXuHuongScreen::HSXuHuongScreen(std::shared_ptr<tr::TrendRandom> random, QWidge
     m_shareButton->setFixedSize(56, 56);
     m_shareButton->setStyleSheet(
         QStringLiteral("background: #FF9800; border-radius: 28px; border: none;"));
-    connect(m_shareButton, &QToolButton::clicked, this,
-        [this] { tr::openPendingTrendDialog(this, QStringLiteral("Xuất dữ liệu")); });
+    connect(m_shareButton, &QToolButton::clicked, this, [this] { tr::showExportDialog(this); });
 
     loadPreferences();
 }
@@ -299,8 +273,7 @@ QWidget *HSXuHuongScreen::buildInitialView()
     import->setObjectName(QStringLiteral("importButton"));
     import->setFlat(true);
     import->setStyleSheet(QStringLiteral("color: #757575; border: none;"));
-    connect(import, &QPushButton::clicked, this,
-        [this] { tr::openPendingTrendDialog(this, QStringLiteral("Nhập dữ liệu")); });
+    connect(import, &QPushButton::clicked, this, [this] { tr::showImportDialog(this); });
     col->addWidget(import, 0, Qt::AlignHCenter);
     col->addStretch();
     return view;
@@ -378,10 +351,8 @@ QWidget *HSXuHuongScreen::buildCardList(const QList<Record> &records, bool overa
     col->setSpacing(16);
     for (const Record &r : records) {
         auto *card = new tr::TrendProductCard(r, overall, m_state.showConfidenceIntervals, content);
-        connect(card, &tr::TrendProductCard::tapped, this, [this](const Record &record) {
-            tr::openPendingTrendDialog(
-                this, record.productName.value_or(QStringLiteral("Sản phẩm")));
-        });
+        connect(card, &tr::TrendProductCard::tapped, this,
+            [this](const Record &record) { tr::showProductDetailDialog(this, record); });
         col->addWidget(card);
     }
     col->addStretch();
@@ -398,6 +369,12 @@ void HSXuHuongScreen::selectBranch(const QString &branch)
 QWidget *HSXuHuongScreen::buildFutureForecastView(QWidget *parent)
 {
     return tr::buildFutureForecastView(*m_random, vx::Clock::current().now().date(), parent);
+}
+
+void HSXuHuongScreen::showLoading()
+{
+    m_state.isLoading = true;
+    redraw();
 }
 
 void HSXuHuongScreen::showError(const QString &text)

@@ -52,11 +52,6 @@ struct TrendScreenState {
 // The choices of both dialogs, in this order.
 const QStringList &forecastMethodChoices();
 
-// Opens a dialog of the trend screen that is not built yet: its title over
-// `content` (or nothing). The screen's card, deep-analysis, share and import
-// actions go through here.
-void openPendingTrendDialog(QWidget *from, const QString &title, QWidget *content = nullptr);
-
 } // namespace vx::hotel::trends
 
 class HSXuHuongScreen final : public QWidget {
@@ -95,6 +90,13 @@ public:
 
     // The content of the deep-analysis dialog's future-forecast tab.
     QWidget *buildFutureForecastView(QWidget *parent = nullptr);
+    // The deep-analysis dialog's selected tab, kept while the screen lives.
+    int analysisTab() const { return m_analysisTab; }
+    void setAnalysisTab(int index) { m_analysisTab = index; }
+    // The screen's draws (the seasonal tab's factors use them too).
+    vx::hotel::trends::TrendRandom &random() const { return *m_random; }
+    // The loading view until the next run ends (the import actions).
+    void showLoading();
 
 Q_SIGNALS:
     void redrawn();
@@ -123,4 +125,5 @@ private:
     QToolButton *m_shareButton = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_body = nullptr;
+    int m_analysisTab = 0;
 };

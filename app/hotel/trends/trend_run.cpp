@@ -85,10 +85,12 @@ nlohmann::ordered_json ProductTrendResult::toJson() const
     if (forecastAccuracy)
         j["forecast_accuracy"] = *forecastAccuracy;
     text("recommendation", recommendation);
-    nlohmann::ordered_json details = nlohmann::ordered_json::array();
-    for (const QString &d : recommendationDetails)
-        details.push_back(runUtf8(d));
-    j["recommendation_details"] = details;
+    if (recommendationDetails) {
+        nlohmann::ordered_json details = nlohmann::ordered_json::array();
+        for (const QString &d : *recommendationDetails)
+            details.push_back(runUtf8(d));
+        j["recommendation_details"] = details;
+    }
     list("history_data", historyData);
     list("forecast_data", forecastData);
     list("upper_bound", upperBound);

@@ -40,7 +40,8 @@ struct ProductTrendResult {
     std::optional<QString> trend;
     std::optional<int> forecastAccuracy;
     std::optional<QString> recommendation;
-    QStringList recommendationDetails;
+    // Absent, empty and filled lists show differently in the detail view.
+    std::optional<QStringList> recommendationDetails;
     std::optional<QList<double>> historyData;
     std::optional<QList<double>> forecastData;
     std::optional<QList<double>> upperBound;
@@ -95,6 +96,9 @@ struct TrendSeriesModel {
     qreal opacity = 1.0;
     qreal width = 2.0;
     bool dashed = false; // dashes 5 long, gaps 5
+    bool dots = false;
+    // The area down to the bottom of the chart, in the series colour (0: none).
+    qreal fillOpacity = 0.0;
     QList<QPointF> points;
 };
 
@@ -110,9 +114,12 @@ struct TrendChartModel {
     qreal xMin = 0, xMax = 0, yMin = 0, yMax = 1;
     // Grid spacing (0: no grid).
     qreal xGrid = 0, yGrid = 0;
+    // Written after each left label ("%" for growth charts).
+    QString leftSuffix;
     // Bottom labels by whole position; empty for a chart without labels.
     QMap<int, TrendAxisLabel> bottomLabels;
-    // One tooltip line per point of each series ("7/2024: 55.3").
+    // One tooltip line per point of each series ("7/2024: 55.3"), in the
+    // series colour.
     QList<QStringList> tips;
 };
 

@@ -1,5 +1,6 @@
 #include "hotel/trends/trend_views.h"
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
@@ -108,7 +109,8 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             axisY->setTickAnchor(0);
             axisY->setTickInterval(model.yGrid);
         }
-        axisY->setLabelFormat(QStringLiteral("%d"));
+        QString suffix = model.leftSuffix;
+        axisY->setLabelFormat(QStringLiteral("%d") + suffix.replace(u'%', QStringLiteral("%%")));
         axisY->setLabelsColor(ViewGrey);
         axisY->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
         axisX->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
@@ -122,6 +124,22 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    // The filled areas go first, under every line.
+    for (const TrendSeriesModel &s : model.series) {
+        if (s.fillOpacity <= 0 || s.points.isEmpty())
+            continue;
+        auto *upper = new QLineSeries(chart);
+        upper->replace(s.points);
+        auto *lower = new QLineSeries(chart);
+        lower->append(s.points.first().x(), model.yMin);
+        lower->append(s.points.last().x(), model.yMin);
+        auto *area = new QAreaSeries(upper, lower);
+        area->setPen(Qt::NoPen);
+        area->setBrush(viewTint(s.colour, s.fillOpacity));
+        chart->addSeries(area);
+        area->attachAxis(axisX);
+        area->attachAxis(axisY);
+    }
     for (qsizetype i = 0; i < model.series.size(); ++i) {
         const TrendSeriesModel &s = model.series[i];
         auto *line = new QLineSeries(chart);
@@ -133,13 +151,17 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
         }
         line->setPen(pen);
+        if (s.dots) {
+            line->setPointsVisible(true);
+            line->setMarkerSize(8);
+        }
         line->replace(s.points);
         chart->addSeries(line);
         line->attachAxis(axisX);
         line->attachAxis(axisY);
         if (look.tooltips && i < model.tips.size()) {
             const QStringList tips = model.tips[i];
-            const QColor colour = i == 0 ? TrendBlue : TrendOrange;
+            const QColor colour = s.colour;
             const QList<QPointF> points = s.points;
             connect(line, &QLineSeries::hovered, this,
                 [tips, colour, points](const QPointF &at, bool state) {
@@ -255,6 +277,12 @@ void TrendProductCard::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped(m_record);
+}
+
+QLabel *trendTextLabel(
+    const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
+{
+    return viewLabel(text, px, bold, colour, parent);
 }
 
 QWidget *statisticItem(

@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QString>
 
+class QLabel;
+
 #include "hotel/trends/trend_run.h"
 
 namespace vx::hotel::trends {
@@ -56,6 +58,10 @@ private:
     ProductTrendResult m_record;
     TrendChartView *m_chart;
 };
+
+// A label of `px` pixels in `colour`, bold or not.
+QLabel *trendTextLabel(
+    const QString &text, int px, bool bold, const QColor &colour, QWidget *parent = nullptr);
 
 // A small grey label above a larger bold value in `colour`.
 QWidget *statisticItem(
