@@ -348,6 +348,38 @@ int OrderListController::rankOf(const QString &key) const
     return at < 0 ? 999 : at;
 }
 
+QStringList OrderListController::statusFilterOptions() const
+{
+    QStringList keys;
+    const QStringList own = m_kind == OrderListKind::Mine ? QStringList() : visibleStatuses();
+    for (const DonHangModel &order : m_allOrders) {
+        const QString key = statusKey(order);
+        if (key.isEmpty() || keys.contains(key) || (!own.isEmpty() && !own.contains(key)))
+            continue;
+        keys.append(key);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) { return rankOf(a) < rankOf(b); });
+    return keys;
+}
+
+QStringList OrderListController::agentFilterOptions() const
+{
+    QStringList names;
+    for (const DonHangModel &order : m_allOrders) {
+        const QString name = lowerOrEmpty(order.nguoiTao);
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void OrderListController::setLoading(bool on)
+{
+    m_isLoading = on;
+    Q_EMIT changed();
+}
+
 void OrderListController::sortOrders()
 {
     QHash<QString, int> ranks;
@@ -371,6 +403,31 @@ void OrderListController::sortOrders()
 bool OrderListController::isListApprover() const { return holds(m_listApprovers); }
 
 bool OrderListController::isStatusMover() const { return holds(m_statusMovers); }
+
+QStringList OrderListController::movableStatuses() const
+{
+    switch (m_kind) {
+    case OrderListKind::Daily:
+        return {QStringLiteral("duyệt"), QStringLiteral("cần xuất"), QStringLiteral("đang xử lý"),
+                QStringLiteral("hoàn thành"), QStringLiteral("xuất nội bộ xong")};
+    case OrderListKind::Xnk:
+        return {QStringLiteral("xnk đặt hàng")};
+    case OrderListKind::Mine:
+        break;
+    }
+    return {};
+}
+
+bool OrderListController::sheetOffersApproval(const DonHangModel &order) const
+{
+    return m_kind == OrderListKind::Mine && isListApprover() && pendingStatuses().contains(statusKey(order));
+}
+
+bool OrderListController::sheetOffersStatusMove(const DonHangModel &order) const
+{
+    return m_kind != OrderListKind::Mine && isStatusMover() && movableStatuses().contains(statusKey(order))
+        && canUserApproveOrderLocation(order);
+}
 
 bool OrderListController::canDeleteOrder(const DonHangModel &order) const
 {

@@ -97,6 +97,8 @@ public:
     const QList<data::DonHangModel> &allOrders() const { return m_allOrders; }
     const QList<data::DonHangModel> &filteredOrders() const { return m_filteredOrders; }
     bool isLoading() const { return m_isLoading; }
+    // The export keeps the list busy from its start to its end.
+    void setLoading(bool on);
     QString errorMessage() const { return m_errorMessage; }
     bool showPendingOnly() const { return m_showPendingOnly; }
     std::optional<QDateTime> startDate() const { return m_startDate; }
@@ -125,6 +127,12 @@ public:
     QStringList pendingStatuses() const;
     QStringList visibleStatuses() const;
     int rankOf(const QString &statusKey) const;
+    // What the filter dialogs offer, built from the orders the user may see:
+    // the distinct non-empty status keys by rank (ties in order of first
+    // occurrence; on the import/export list only its own statuses), and the
+    // distinct creators lower-cased in character-code order.
+    QStringList statusFilterOptions() const;
+    QStringList agentFilterOptions() const;
 
     // Permissions.
     bool canDeleteOrder(const data::DonHangModel &order) const;
@@ -132,6 +140,12 @@ public:
     bool isUserAllowedToApproveOrder(const data::DonHangModel &order) const;
     bool isListApprover() const;
     bool isStatusMover() const;
+    // The statuses the summaries' status move takes an order from.
+    QStringList movableStatuses() const;
+    // The detail sheet's buttons: the approval (the user's list) and the
+    // status move (the summaries).
+    bool sheetOffersApproval(const data::DonHangModel &order) const;
+    bool sheetOffersStatusMove(const data::DonHangModel &order) const;
     // Held by the summary's access setting (the XNK plus button asks it).
     bool isSummaryUser() const { return holds(m_summaryUsers); }
 

@@ -18,16 +18,26 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "data/db_helper.h"
 #include "hotel/entry/hs_donhangmoi.h"
 #include "hotel/entry/hs_donhangxnk.h"
+#include "hotel/orders/order_detail_sheet.h"
+#include "hotel/orders/order_export.h"
 #include "hotel/orders/order_grouped_view.h"
+#include "hotel/orders/order_import_date.h"
+#include "hotel/orders/order_qr.h"
 #include "hotel/orders/order_palette.h"
 #include "ui/barrier_dialog.h"
+#include "platform/registry.h"
+#include "platform/share_sheet.h"
 #include "ui/busy_ring.h"
+#include "ui/date_range_picker.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
 #include "ui/title_page.h"
 #include "user_credentials.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcHotelOrders)
 
 namespace vx::hotel {
 
@@ -778,16 +788,259 @@ void OrderListView::openXnkOrder()
         nav->push(makeXnkOrderWizardPage());
 }
 
+// ---- order details ------------------------------------------------------
+
+void OrderListView::loadOrderItems(const QString &number)
+{
+    if (!number.isEmpty())
+        QCoro::connect(openOrderDetails(number), this, [] {});
+}
+
+QCoro::Task<> OrderListView::openOrderDetails(QString number)
+{
+    QPointer<OrderListView> self(this);
+    std::optional<DonHangModel> order;
+    QList<data::ChiTietDonModel> lines;
+    {
+        OrderBusyDialog busy(this, QString());
+        try {
+            order = co_await data::DBHelper::instance().getDonHangBySoPhieu(number);
+            lines = co_await data::DBHelper::instance().getChiTietDonBySoPhieu(number);
+        } catch (...) {
+            busy.close();
+            qCWarning(lcHotelOrders).noquote()
+                << "Error loading order items: " + describeError(std::current_exception());
+            if (self)
+                ui::showScreenSnack(this, QStringLiteral("Lỗi: Không thể tải chi tiết đơn hàng"), ui::SnackTone::Failure);
+            co_return;
+        }
+    }
+    if (!self)
+        co_return;
+    if (!order) {
+        ui::showScreenSnack(this, QStringLiteral("Không tìm thấy thông tin đơn hàng"), ui::SnackTone::Plain);
+        co_return;
+    }
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    auto *sheet = new OrderDetailSheet(this, OrderDetail {number, std::move(*order), std::move(lines)}, window());
+    m_detailSheet = sheet;
+    nav->showDialog(sheet);
+}
+
+QCoro::Task<bool> OrderListView::scheduleDeliveryDate(data::ChiTietDonModel line)
+{
+    QPointer<OrderListView> self(this);
+    auto *dialog = new ImportDateDialog(line, Clock::current().now(), window());
+    // The dialog is gone once its route has closed: keep its day here.
+    auto day = std::make_shared<QDate>(dialog->chosen());
+    connect(dialog->calendar(), &ImportDateCalendar::chosenChanged, this, [day](QDate chosen) { *day = chosen; });
+    const int code = co_await ui::runQuestionDialog(this, dialog);
+    if (!self || code != 1)
+        co_return false;
+    const bool done = co_await confirmAndSubmitDeliveryDate(std::move(line), *day);
+    co_return done;
+}
+
+QCoro::Task<bool> OrderListView::confirmAndSubmitDeliveryDate(data::ChiTietDonModel line, QDate day)
+{
+    QPointer<OrderListView> self(this);
+    const QString sent = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString shown = day.toString(QStringLiteral("dd/MM/yyyy"));
+    const QList<ui::QuestionButton> buttons {
+        {QStringLiteral("answerNo"), QStringLiteral("Hủy"), 1, QColor(), true},
+        {QStringLiteral("answerYes"), QStringLiteral("Xác nhận"), 2, QColor::fromRgba(0xFF534B0D), false}};
+    ui::BarrierDialog *dialog = ui::makeQuestionDialog(this, QStringLiteral("importDateConfirmDialog"),
+                                                       QStringLiteral("Xác nhận hẹn ngày nhập"),
+                                                       QStringLiteral("Bạn có chắc chắn muốn hẹn ngày nhập này?"), buttons);
+    if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout())) {
+        const QString absent = QStringLiteral("N/A");
+        int at = 1;
+        for (const QString &text : {QStringLiteral("Sản phẩm: ") + line.tenHang.value_or(absent),
+                                    QStringLiteral("Mã hàng: ") + line.maHang.value_or(absent),
+                                    QStringLiteral("Số phiếu: ") + line.soPhieu.value_or(absent)}) {
+            auto *label = new QLabel(text, dialog);
+            label->setObjectName(QStringLiteral("confirmLine"));
+            label->setWordWrap(true);
+            column->insertWidget(at++, label);
+        }
+        auto *box = new QWidget(dialog);
+        box->setObjectName(QStringLiteral("confirmDateBox"));
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setStyleSheet(QStringLiteral("#confirmDateBox { background: #E3F2FD; border-radius: 8px; }"));
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->addWidget(new QLabel(QStringLiteral("📅"), box));
+        auto *date = new QLabel(QStringLiteral("Ngày nhập dự kiến: ") + shown, box);
+        date->setObjectName(QStringLiteral("confirmDate"));
+        date->setStyleSheet(QStringLiteral("font-weight: bold; color: #1565C0;"));
+        row->addWidget(date, 1);
+        column->insertWidget(at, box);
+    }
+    const int code = co_await ui::runQuestionDialog(this, dialog);
+    if (!self || code != 2)
+        co_return false;
+    const bool done = co_await submitDeliveryDate(std::move(line), sent);
+    co_return done;
+}
+
+QCoro::Task<bool> OrderListView::submitDeliveryDate(data::ChiTietDonModel line, QString date)
+{
+    QPointer<OrderListView> self(this);
+    ImportDateOutcome outcome;
+    {
+        OrderBusyDialog busy(this, QStringLiteral("Đang cập nhật ngày nhập..."));
+        outcome = co_await postImportDate(std::move(line), std::move(date));
+    }
+    if (!self)
+        co_return outcome.ok;
+    const QColor colour = QColor::fromRgba(outcome.ok ? palette::Green : palette::Red);
+    const QList<ui::QuestionButton> buttons {{QStringLiteral("okButton"), QStringLiteral("OK"), 2, colour, false}};
+    ui::BarrierDialog *dialog = ui::makeQuestionDialog(this, QStringLiteral("importDateResult"),
+                                                       outcome.ok ? QStringLiteral("Thành công") : QStringLiteral("Lỗi"),
+                                                       outcome.message, buttons);
+    if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout())) {
+        auto *icon = new QLabel(outcome.ok ? QStringLiteral("✔") : QStringLiteral("⚠"), dialog);
+        icon->setObjectName(QStringLiteral("resultIcon"));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("color: %1; font-size: 40px;").arg(colour.name()));
+        column->insertWidget(0, icon);
+    }
+    const bool ok = outcome.ok;
+    // Not waited for: the scheduling is over while its result is shown. Only
+    // the OK of a success reloads the list.
+    QCoro::connect(ui::runQuestionDialog(this, dialog), this, [this, ok](int code) {
+        if (ok && code == 2)
+            reload();
+    });
+    co_return ok;
+}
+
+// ---- filters ------------------------------------------------------------
+
+void OrderListView::showFilterOptions()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    auto *panel = new OrderFilterPanel(this, window());
+    m_filterPanel = panel;
+    nav->showDialog(panel);
+}
+
+void OrderListView::showDateRangePicker() { QCoro::connect(pickDateRange(), this, [] {}); }
+
+void OrderListView::showStatusFilterDialog() { QCoro::connect(pickStatusFilter(), this, [] {}); }
+
+void OrderListView::showAgentFilterDialog() { QCoro::connect(pickAgentFilter(), this, [] {}); }
+
+QCoro::Task<> OrderListView::pickDateRange()
+{
+    QPointer<OrderListView> self(this);
+    const OrderListController &c = *m_controller;
+    const QDateTime now = Clock::current().now();
+    // Without a range (after clearing every filter) the last 30 days.
+    const ui::DateRange initial = c.startDate() && c.endDate()
+        ? ui::DateRange {c.startDate()->date(), c.endDate()->date()}
+        : ui::DateRange {now.addDays(-30).date(), now.date()};
+    const QDate first(2020, 1, 1);
+    const QDate last = now.date();
+    const std::optional<ui::DateRange> range = co_await ui::DateRangePickerDialog::pick(this, first, last, initial);
+    if (!self || !range)
+        co_return;
+    m_controller->setDateRange(range->first.startOfDay(), range->second.startOfDay());
+}
+
+QCoro::Task<> OrderListView::pickStatusFilter()
+{
+    QPointer<OrderListView> self(this);
+    if (m_controller->kind() == OrderListKind::Daily) {
+        // The daily summary has no status filter: its dialog is empty and
+        // goes with a tap outside or Esc.
+        auto *empty = new ui::BarrierDialog(window());
+        empty->setObjectName(QStringLiteral("statusFilterDialog"));
+        empty->setMinimumSize(200, 60);
+        co_await ui::runQuestionDialog(this, empty);
+        co_return;
+    }
+    QList<QPair<QString, QString>> entries;
+    for (const QString &key : m_controller->statusFilterOptions())
+        entries.append({key, m_controller->statusDisplayName(key)});
+    auto *dialog = new OrderChoiceDialog(QStringLiteral("statusFilterDialog"), QStringLiteral("Chọn trạng thái"), entries,
+                                         m_controller->selectedStatus(), window());
+    auto picked = std::make_shared<QString>();
+    connect(dialog, &OrderChoiceDialog::valuePicked, this, [picked](const QString &v) { *picked = v; });
+    const int code = co_await ui::runQuestionDialog(this, dialog);
+    if (!self)
+        co_return;
+    if (code == OrderChoiceDialog::Picked)
+        m_controller->setSelectedStatus(*picked);
+    else if (code == OrderChoiceDialog::Cleared)
+        m_controller->setSelectedStatus(std::nullopt);
+}
+
+QCoro::Task<> OrderListView::pickAgentFilter()
+{
+    QPointer<OrderListView> self(this);
+    QList<QPair<QString, QString>> entries;
+    for (const QString &name : m_controller->agentFilterOptions())
+        entries.append({name, name});
+    auto *dialog = new OrderChoiceDialog(QStringLiteral("agentFilterDialog"), QStringLiteral("Chọn người tạo đơn"),
+                                         entries, m_controller->selectedAgent(), window());
+    auto picked = std::make_shared<QString>();
+    connect(dialog, &OrderChoiceDialog::valuePicked, this, [picked](const QString &v) { *picked = v; });
+    const int code = co_await ui::runQuestionDialog(this, dialog);
+    if (!self)
+        co_return;
+    if (code == OrderChoiceDialog::Picked)
+        m_controller->setSelectedAgent(*picked);
+    else if (code == OrderChoiceDialog::Cleared)
+        m_controller->setSelectedAgent(std::nullopt);
+}
+
+// ---- export ---------------------------------------------------------------
+
+void OrderListView::exportToExcel()
+{
+    if (!m_controller->isLoading())
+        QCoro::connect(exportOrders(), this, [] {});
+}
+
+QCoro::Task<> OrderListView::exportOrders()
+{
+    QPointer<OrderListView> self(this);
+    QPointer<OrderListController> list = m_controller;
+    list->setLoading(true);
+    QString failure;
+    try {
+        QList<DonHangModel> shown = list->filteredOrders();
+        const QString path = co_await writeOrderWorkbook(std::move(shown));
+        if (!path.isEmpty()) {
+            const QStringList files {path};
+            const QString text = QStringLiteral("Danh sách đơn hàng");
+            co_await platform::Registry::get<platform::ShareSheet>().share(files, text);
+        }
+    } catch (...) {
+        failure = describeError(std::current_exception());
+        qCWarning(lcHotelOrders).noquote() << "Error exporting to Excel: " + failure;
+    }
+    if (list)
+        list->setLoading(false);
+    if (self && !failure.isEmpty())
+        ui::showScreenSnack(this, QStringLiteral("Lỗi: Không thể xuất Excel. ") + failure, ui::SnackTone::Failure);
+}
+
+// ---- QR label -------------------------------------------------------------
+
+void OrderListView::showQrCode(const QString &number, const QString &customer)
+{
+    showOrderQr(this, number, customer);
+}
+
 // The screens of these operations come with their own work.
-void OrderListView::loadOrderItems(const QString &) {}
-void OrderListView::showFilterOptions() {}
-void OrderListView::showDateRangePicker() {}
-void OrderListView::showStatusFilterDialog() {}
-void OrderListView::showAgentFilterDialog() {}
-void OrderListView::exportToExcel() {}
 void OrderListView::generatePXK(const DonHangModel &) {}
 void OrderListView::generatePYC(const DonHangModel &) {}
-void OrderListView::showQrCode(const QString &, const QString &) {}
 void OrderListView::generatePT() {}
 
 } // namespace vx::hotel

@@ -7,12 +7,15 @@
 // confirmations, result dialogs and message bars.
 
 #include <QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 #include "hotel/orders/order_card.h"
+#include "hotel/orders/order_detail_sheet.h"
+#include "hotel/orders/order_filters.h"
 #include "hotel/orders/order_list_controller.h"
 #include "hotel/orders/order_table_view.h"
 
@@ -68,13 +71,31 @@ public:
     void openNewOrder();
     void openXnkOrder();
 
-    // Operations whose screens come later; nothing happens yet.
+    // The order's detail sheet, read from the local tables; not for an
+    // order without a number.
     void loadOrderItems(const QString &number);
+    QCoro::Task<> openOrderDetails(QString number);
+    OrderDetailSheet *detailSheet() const { return m_detailSheet; }
+    // The import date of one import/export line: the date dialog, the
+    // confirmation, the request and its result. True once the backend took it.
+    QCoro::Task<bool> scheduleDeliveryDate(data::ChiTietDonModel line);
+    QCoro::Task<bool> confirmAndSubmitDeliveryDate(data::ChiTietDonModel line, QDate day);
+    QCoro::Task<bool> submitDeliveryDate(data::ChiTietDonModel line, QString date);
+
+    // The filter panel and its dialogs; each writes the filter state only.
     void showFilterOptions();
+    OrderFilterPanel *filterPanel() const { return m_filterPanel; }
     void showDateRangePicker();
     void showStatusFilterDialog();
     void showAgentFilterDialog();
+    QCoro::Task<> pickDateRange();
+    QCoro::Task<> pickStatusFilter();
+    QCoro::Task<> pickAgentFilter();
+    // The shown orders and their lines as a workbook, handed to the share sheet.
     void exportToExcel();
+    QCoro::Task<> exportOrders();
+
+    // Operations whose screens come later; nothing happens yet.
     void generatePXK(const data::DonHangModel &order);
     void generatePYC(const data::DonHangModel &order);
     void showQrCode(const QString &number, const QString &customer);
@@ -123,6 +144,8 @@ private:
     quint64 m_drawnGeneration = 0;
     int m_drawnColumns = 0;
     bool m_drawnTable = false;
+    QPointer<OrderDetailSheet> m_detailSheet;
+    QPointer<OrderFilterPanel> m_filterPanel;
     bool m_drawnAny = false;
     int m_pull = 0;
 };
