@@ -32,7 +32,8 @@ int main(int argc, char **argv)
                 { "thoiGianDatHang", QString::fromUtf8(branches[i % 5]) },
                 { "trangThai", QString::fromUtf8(statuses[(i / 5) % 5]) }, { "diaChi", "Số 1 Đường Lê Lợi" },
                 { "tongTien", 100000 + i } });
-        co_await db.replaceTable(QStringLiteral("donhang"), rows);
+        const QString table = QStringLiteral("donhang");
+        co_await db.replaceTable(table, rows);
     }());
 
     vx::warehouse::PendingOrderModel model;
@@ -41,13 +42,17 @@ int main(int argc, char **argv)
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
-        vx::bench::waitFor([&]() -> QCoro::Task<> { (void)co_await db.getAllDonHang(); }());
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            const QList<vx::data::DonHangModel> all = co_await db.getAllDonHang();
+            (void)all;
+        }());
         bare = std::min(bare, double(t.nsecsElapsed()) / 1e6);
 
         t.restart();
         QList<vx::warehouse::PendingOrder> pending;
         vx::bench::waitFor([&]() -> QCoro::Task<> {
-            pending = vx::warehouse::pendingOrders(co_await db.getAllDonHang());
+            QList<vx::data::DonHangModel> all = co_await db.getAllDonHang();
+            pending = vx::warehouse::pendingOrders(std::move(all));
         }());
         model.setOrders(&pending, vx::warehouse::filterOrders(pending, QStringLiteral("HN"), QString()));
         model.setOrders(&pending, vx::warehouse::filterOrders(pending, QStringLiteral("ALL"), QString()));

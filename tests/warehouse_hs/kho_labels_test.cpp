@@ -144,3 +144,22 @@ TEST_F(KhoTest, TheQrDialogShowsTheShortCodeAndPrintsFromIt)
     EXPECT_TRUE(waitUntil([&] { return snack() == "Không thể tạo mã QR: Số phiếu không hợp lệ"; }));
     EXPECT_EQ(nav->dialogCount(), 0);
 }
+
+TEST_F(KhoTest, PxkHandsTheOrderWithItsLinesToTheDeliveryNote)
+{
+    auto printer = std::make_shared<vx::platform::FakePrinter>();
+    vx::platform::Registry::instance().add(vx::platform::channel::Printing, printer);
+    addOrder({ "HN-1", "Cần xuất", "HN" });
+    addLine("HN-1", "L1", "Khăn tắm loại lớn", 5, "Cái");
+    auto *screen = openScreen();
+    clickCard(screen, 0, CardAction::Pxk);
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1; }));
+    EXPECT_EQ(printer->jobs.first().name, "PXK_HN-1.pdf");
+    const QString text = khoLabelPoppler(root(), printer->jobs.first().bytes, QStringLiteral("pdftotext"), {});
+    EXPECT_TRUE(text.contains(QStringLiteral("Khăn tắm loại lớn"))) << text.toStdString();
+    EXPECT_FALSE(screen->isBusy());
+
+    run(screen->generatePXK(vx::data::DonHangModel {}));
+    EXPECT_EQ(snack(), "Không thể tạo phiếu xuất kho: Số phiếu không hợp lệ");
+    EXPECT_EQ(printer->jobs.size(), 1);
+}

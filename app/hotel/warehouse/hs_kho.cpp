@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/detach.h"
@@ -458,6 +460,18 @@ bool OrderCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const Q
     return true;
 }
 
+bool OrderCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+    const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && actionRect(option.rect, CardAction::Strike).contains(event->pos())) {
+        const bool struck = index.data(PendingOrderModel::StruckRole).toBool();
+        QToolTip::showText(event->globalPos(), struck ? QStringLiteral("Bỏ gạch chéo") : QStringLiteral("Gạch chéo"), view);
+        return true;
+    }
+    QToolTip::hideText();
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 // ---------------------------------------------------------------- screen
 
 HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
@@ -773,7 +787,8 @@ QCoro::Task<PermissionCheck> checkPermission(QString user, StockRight right)
 QCoro::Task<> HSKhoScreen::showWarehouseInputDialog()
 {
     QPointer<HSKhoScreen> self(this);
-    const PermissionCheck check = co_await checkPermission(actingUser(), StockRight::Import);
+    const QString user = actingUser();
+    const PermissionCheck check = co_await checkPermission(user, StockRight::Import);
     if (!self)
         co_return;
     if (!check.refusal.isEmpty()) {
@@ -787,7 +802,8 @@ QCoro::Task<> HSKhoScreen::showWarehouseInputDialog()
 QCoro::Task<> HSKhoScreen::directOrderExport(DonHangModel order)
 {
     QPointer<HSKhoScreen> self(this);
-    const PermissionCheck check = co_await checkPermission(actingUser(), StockRight::Export);
+    const QString user = actingUser();
+    const PermissionCheck check = co_await checkPermission(user, StockRight::Export);
     if (!self)
         co_return;
     if (!check.refusal.isEmpty()) {

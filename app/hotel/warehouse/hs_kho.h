@@ -185,6 +185,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+    // The strike toggle's tooltip: "Gạch chéo", or "Bỏ gạch chéo" on a struck card.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
 
 Q_SIGNALS:
     void activated(int row, vx::warehouse::CardAction action);

@@ -172,8 +172,8 @@ QCoro::Task<> WarehouseDetailsDialog::loadWarehouseAreas()
     rebuild();
     QList<data::KhuVucKhoModel> areas;
     try {
-        areas = co_await data::DBHelper::instance().getKhuVucKhoByKhoID(
-            m_warehouses[asked].khoHangID.value_or(QString()));
+        const QString id = m_warehouses[asked].khoHangID.value_or(QString());
+        areas = co_await data::DBHelper::instance().getKhuVucKhoByKhoID(id);
     } catch (...) {
         const QString error = vx::describeError(std::current_exception());
         qCWarning(lcWarehouseDetails).noquote() << "Error loading warehouse areas: " + error;

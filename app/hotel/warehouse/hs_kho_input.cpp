@@ -222,14 +222,15 @@ QCoro::Task<ReceiptSync> storeAndPostReceipt(ReceiptRecords records)
     bool batchOk = false;
     bool transactionOk = false;
     try {
-        const int first = co_await postReceiptRecord(
-            "/hotelnewlohang/" + vx::http::encodeComponent(records.batch.loHangID.value_or(QString())), batchBody);
+        const QByteArray batchPath =
+            "/hotelnewlohang/" + vx::http::encodeComponent(records.batch.loHangID.value_or(QString()));
+        const int first = co_await postReceiptRecord(batchPath, batchBody);
         batchOk = first == 200;
         if (!batchOk)
             sync.detail = QStringLiteral("Lỗi khi tạo lô hàng: ") + QString::number(first);
-        const int second = co_await postReceiptRecord(
-            "/hotelnewgiaodich/" + vx::http::encodeComponent(records.transaction.giaoDichID.value_or(QString())),
-            transactionBody);
+        const QByteArray transactionPath =
+            "/hotelnewgiaodich/" + vx::http::encodeComponent(records.transaction.giaoDichID.value_or(QString()));
+        const int second = co_await postReceiptRecord(transactionPath, transactionBody);
         transactionOk = second == 200;
         if (!transactionOk)
             sync.detail += QStringLiteral("\nLỗi khi tạo giao dịch: ") + QString::number(second);
@@ -704,7 +705,8 @@ QCoro::Task<> WarehouseInputDialog::showConfirmationDialog(std::optional<QString
         id = *customId;
     } else {
         try {
-            id = co_await drawUnusedLoHangID(*m_product);
+            const DSHangModel product = *m_product;
+            id = co_await drawUnusedLoHangID(product);
         } catch (...) {
             if (self)
                 notify(QStringLiteral("Lỗi khi nhập kho: ") + vx::describeError(std::current_exception()), Red);
@@ -881,7 +883,8 @@ QCoro::Task<> WarehouseInputDialog::checkLoHangIDUniqueness(QString id)
             notify(QStringLiteral("Mã vạch không hợp lệ. Vui lòng quét mã vạch chuẩn GS1-128 hoặc Code 128."), Red);
             co_return;
         }
-        exists = (co_await DBHelper::instance().getLoHangById(id)).has_value();
+        const std::optional<LoHangModel> found = co_await DBHelper::instance().getLoHangById(id);
+        exists = found.has_value();
     } catch (...) {
         const QString error = vx::describeError(std::current_exception());
         if (self) {
@@ -904,8 +907,9 @@ QCoro::Task<> WarehouseInputDialog::checkLoHangIDUniqueness(QString id)
 
 QCoro::Task<> WarehouseInputDialog::printQRCode(QString loHangID, QString productUid)
 {
-    co_await labels::printLabel(this, labels::batchLabelJob(loHangID),
-        [loHangID, productUid] { return labels::batchLabelPdf(loHangID, productUid); });
+    const QString job = labels::batchLabelJob(loHangID);
+    std::function<QByteArray()> build = [loHangID, productUid] { return labels::batchLabelPdf(loHangID, productUid); };
+    co_await labels::printLabel(this, job, std::move(build));
 }
 
 QWidget *showWarehouseInputDialogOver(HSKhoScreen *screen, StockDialogArgs args)

@@ -122,7 +122,8 @@ QCoro::Task<> printLabel(QWidget *context, QString jobName, std::function<QByteA
     try {
         const QByteArray bytes = build();
         auto &printer = vx::platform::Registry::get<vx::platform::Printer>();
-        co_await printer.printBytes(jobName, bytes, labelFormat());
+        const vx::platform::PdfPageFormat format = labelFormat();
+        co_await printer.printBytes(jobName, bytes, format);
         if (nav)
             nav->showSnackBar(QStringLiteral("Đã gửi lệnh in mã QR thành công"), QColor(0x38, 0x8E, 0x3C), 3000);
     } catch (...) {

@@ -17,6 +17,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "hotel/forms/form_kit.h"
+#include "hotel/forms/hs_pxkform.h"
 #include "hotel/warehouse/hs_kho.h"
 #include "hotel/warehouse/hs_kho_labels.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -81,11 +82,6 @@ protected:
 private:
     QFrame *m_box;
 };
-
-QCoro::Task<> generateDeliveryNote(QWidget *, QList<ChiTietDonModel>, DonHangModel)
-{
-    co_return;
-}
 
 } // namespace
 
@@ -305,7 +301,9 @@ QCoro::Task<> HSKhoScreen::showOrderQRCode(DonHangModel order)
 QCoro::Task<> HSKhoScreen::printOrderQRCode(DonHangModel order)
 {
     const QString number = order.soPhieu.value_or(QString());
-    co_await labels::printLabel(this, labels::orderLabelJob(number), [order] { return labels::orderLabelPdf(order); });
+    const QString job = labels::orderLabelJob(number);
+    std::function<QByteArray()> build = [order] { return labels::orderLabelPdf(order); };
+    co_await labels::printLabel(this, job, std::move(build));
 }
 
 QCoro::Task<> HSKhoScreen::generatePXK(DonHangModel order)
@@ -331,7 +329,7 @@ QCoro::Task<> HSKhoScreen::generatePXK(DonHangModel order)
     if (!self)
         co_return;
     setBusy(false);
-    co_await generateDeliveryNote(this, std::move(lines), std::move(order));
+    co_await vx::hotel::ExportFormGenerator::generateExportForm(this, std::move(lines), std::move(order));
 }
 
 QWidget *HSKhoScreen::showScanDialog()
