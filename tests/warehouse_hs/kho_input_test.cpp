@@ -174,6 +174,7 @@ TEST_F(KhoInput, TheDialogOpensOnTheFirstPermittedWarehouseWithItsAreas)
     EXPECT_EQ(dialog->filteredProducts().size(), 2);
     EXPECT_EQ(dialog->selectedProduct()->uid, "HS002"); // kept though the search changed
     ASSERT_NE(dialog->findChild<QLabel *>("shelfLifeFlag"), nullptr);
+    QCoreApplication::processEvents();
     shot(dialog, "kho-input");
 
     dialog->chooseWarehouse(QStringLiteral("SG")); // no areas
