@@ -1,8 +1,7 @@
 #pragma once
 
-// The screens the hub shows in its right-hand pane that other parts of the
-// hotel-supply module fill later: each has its real constructor and, for now,
-// shows its title (and the user it acts for).
+// The screens the hub shows in its right-hand pane, from the other parts of
+// the hotel-supply module.
 
 #include <QString>
 #include <QWidget>
@@ -12,24 +11,14 @@ namespace vx::hotel {
 // The signed-in user name as the session keeps it (empty when none).
 QString credentialsUser();
 
-// The title in the middle of a pane screen, and the acting user below it.
-void fillPaneScreen(QWidget *screen, const QString &title, const QString &user = {});
-
 } // namespace vx::hotel
 
 #include "hotel/hub/hs_stat.h" // the business figures
 #include "hotel/orders/order_list_screens.h" // the three order lists
 
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
-class HSKhoScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSKhoScreen(const QString &username, QWidget *parent = nullptr);
-    QString username() const { return m_username; }
-
-private:
-    QString m_username;
-};
+#include "hotel/warehouse/hs_kho.h"
+using vx::warehouse::HSKhoScreen;
 
 // Order look-up by code and delivery confirmation.
 #include "hotel/warehouse/hs_scan.h"
