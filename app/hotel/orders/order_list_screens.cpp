@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
@@ -23,6 +24,7 @@
 #include "hotel/entry/hs_donhangxnk.h"
 #include "hotel/orders/order_detail_sheet.h"
 #include "hotel/orders/order_export.h"
+#include "hotel/orders/order_forms.h"
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_import_date.h"
 #include "hotel/orders/order_qr.h"
@@ -1038,10 +1040,20 @@ void OrderListView::showQrCode(const QString &number, const QString &customer)
     showOrderQr(this, number, customer);
 }
 
-// The screens of these operations come with their own work.
-void OrderListView::generatePXK(const DonHangModel &) {}
-void OrderListView::generatePYC(const DonHangModel &) {}
-void OrderListView::generatePT() {}
+// The printed forms: the list's loading state stays on while an order's
+// lines are read.
+OrderFormsHost OrderListView::formsHost()
+{
+    OrderListController *c = m_controller;
+    return { this, c->kind(), c->username(), [c = QPointer<OrderListController>(c)](bool on) {
+                if (c)
+                    c->setLoading(on);
+            } };
+}
+
+void OrderListView::generatePXK(const DonHangModel &order) { detach(OrderForms::_generatePXK(formsHost(), order)); }
+void OrderListView::generatePYC(const DonHangModel &order) { detach(OrderForms::_generatePYC(formsHost(), order)); }
+void OrderListView::generatePT() { detach(OrderForms::_generatePT(formsHost(), m_controller->filteredOrders())); }
 
 } // namespace vx::hotel
 

@@ -35,6 +35,7 @@ class PageHeader;
 namespace vx::hotel {
 
 class OrderGroupedView;
+struct OrderFormsHost;
 
 // The order wizard, new or in edit mode with its order number; a page.
 QWidget *makeOrderWizardPage(bool isEdit, const QString &soPhieu);
@@ -95,11 +96,13 @@ public:
     void exportToExcel();
     QCoro::Task<> exportOrders();
 
-    // Operations whose screens come later; nothing happens yet.
+    // The printed forms of an order (delivery note, purchase order, delivery
+    // request), its QR label, and the picking slip of the shown orders.
     void generatePXK(const data::DonHangModel &order);
     void generatePYC(const data::DonHangModel &order);
     void showQrCode(const QString &number, const QString &customer);
     void generatePT();
+    OrderFormsHost formsHost();
 
     // The pull-down gesture's reload.
     void refreshFromGesture();
