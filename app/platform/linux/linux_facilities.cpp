@@ -21,6 +21,7 @@
 #include "platform/linux/linux_window_manager.h"
 #include "platform/linux/mpv_sound_effect.h"
 #include "platform/linux/mpv_video.h"
+#include "platform/linux/qt_printer.h"
 #include "platform/linux/qt_text_to_speech.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
@@ -137,7 +138,7 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
     r.add(c::Scanner, std::make_shared<ZxingScanner>(window));
     r.add(c::PackageInfo, std::make_shared<BuildPackageInfo>());
     r.add(c::Paths, paths);
-    r.add(c::Printing, notYet("in ấn chưa có trên bản này"));
+    r.add(c::Printing, std::make_shared<QtPrinter>(window));
     r.add(c::Brightness, notYet("độ sáng màn hình không điều chỉnh được trên máy này"));
     r.add(c::Displays, std::make_shared<ScreenDisplayInfo>());
     r.add(c::Share, std::make_shared<DialogShareSheet>(window));
