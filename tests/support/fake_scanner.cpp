@@ -9,13 +9,26 @@ platform::ScannerView *FakeScanner::createView(QWidget *parent)
     auto *view = new platform::ScannerView(parent);
     view->setObjectName(QStringLiteral("fakeScannerView"));
     views.append(view);
-    const QList<QStringList> script = detections;
+    QList<QList<platform::ScannedCode>> script;
+    for (const QStringList &texts : detections) {
+        QList<platform::ScannedCode> plain;
+        for (const QString &t : texts)
+            plain.append({ t, QString() });
+        script.append(plain);
+    }
+    script += codes;
     QTimer::singleShot(0, view, [view, script] {
         QPointer<platform::ScannerView> guard(view);
-        for (const QStringList &codes : script) {
+        for (const QList<platform::ScannedCode> &detection : script) {
             if (!guard)
                 return;
-            Q_EMIT guard->detected(codes);
+            QStringList texts;
+            for (const platform::ScannedCode &c : detection)
+                texts << c.text;
+            Q_EMIT guard->detected(texts);
+            if (!guard)
+                return;
+            Q_EMIT guard->scanned(detection);
         }
     });
     return view;

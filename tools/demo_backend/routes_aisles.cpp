@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "warehouse_input_store.h"
 #include "hotel_demand.h"
 
 namespace {
@@ -104,6 +105,8 @@ static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Cont
         aisleJson out = aisleJson::array();
         for (const char *floor : { "KHO1-T1", "KHO1-T2", "KHO2-T1" })
             out.push_back({ { "khuVucKhoID", floor }, { "khoHangID", std::string(floor).substr(0, 4) } });
+        for (aisleJson &a : demo::stockWarehouseAreas())
+            out.push_back(std::move(a));
         aisleReply(res, out);
     }));
     server.Get("/hotelkhuvuckhochitiet", signedOnly([](const httplib::Request &, httplib::Response &res) {
@@ -112,7 +115,10 @@ static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Cont
     }));
     server.Get("/hotellohang/", signedOnly([](const httplib::Request &, httplib::Response &res) {
         std::lock_guard lock(aisles().mutex);
-        aisleReply(res, aisles().batches);
+        aisleJson out = aisles().batches;
+        for (aisleJson &b : demo::receivedBatches())
+            out.push_back(std::move(b));
+        aisleReply(res, out);
     }));
     // The map's saves carry no credentials.
     server.Post(R"(/hotelaisle/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {

@@ -10,6 +10,7 @@
 #include "demo.h"
 #include "hotel_demand.h"
 #include "hotel_order_status.h"
+#include "warehouse_input_store.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ hotelJson hotelOrders(const std::string &user)
         if (!demo::hotelOrderDeleted(number))
             out.push_back(std::move(o));
     }
+    for (hotelJson &o : demo::warehousePendingOrders(user))
+        out.push_back(std::move(o));
     return out;
 }
 
@@ -97,6 +100,8 @@ hotelJson hotelOrderLines()
             out.push_back(l);
         }
     for (hotelJson &l : demo::demand::completedLines())
+        out.push_back(std::move(l));
+    for (hotelJson &l : demo::warehousePendingLines())
         out.push_back(std::move(l));
     return out;
 }
@@ -150,10 +155,13 @@ void installHotel(httplib::Server &server, demo::Context &context)
         hotelReply(res, hotelGoodsList("http://" + req.get_header_value("Host")));
     }));
     server.Get("/hotelkho/", signedOnly([](const httplib::Request &, httplib::Response &res) {
-        hotelReply(res, hotelJson::array({
-                            {{"khoHangID", "KHO1"}, {"tenKho", "Kho Tân Bình"}, {"diaChi", "12 Cộng Hòa, TP.HCM"}},
-                            {{"khoHangID", "KHO2"}, {"tenKho", "Kho Long Biên"}, {"diaChi", "5 Nguyễn Văn Cừ, Hà Nội"}},
-                        }));
+        hotelJson out = hotelJson::array({
+            {{"khoHangID", "KHO1"}, {"tenKho", "Kho Tân Bình"}, {"diaChi", "12 Cộng Hòa, TP.HCM"}},
+            {{"khoHangID", "KHO2"}, {"tenKho", "Kho Long Biên"}, {"diaChi", "5 Nguyễn Văn Cừ, Hà Nội"}},
+        });
+        for (hotelJson &k : demo::stockWarehouses())
+            out.push_back(std::move(k));
+        hotelReply(res, out);
     }));
     server.Get("/hotelkhuvuckho", signedOnly([](const httplib::Request &, httplib::Response &res) {
         hotelJson out = hotelJson::array();
@@ -225,6 +233,8 @@ void installHotel(httplib::Server &server, demo::Context &context)
             if (d % 4 == 0) // the second warehouse's batches are the last ones
                 movement("-", "GDY", 28 + (d / 4) % 2, 5 + d % 10);
         }
+        for (hotelJson &t : demo::receivedTransactions())
+            out.push_back(std::move(t));
         hotelReply(res, out);
     }));
     server.Get("/hotelgiaohang/", signedOnly([](const httplib::Request &, httplib::Response &res) {

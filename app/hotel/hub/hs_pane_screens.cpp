@@ -49,13 +49,6 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user)
 
 } // namespace vx::hotel
 
-HSKhoScreen::HSKhoScreen(const QString &username, QWidget *parent)
-    : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::storedUsername() : username)
-{
-    setObjectName(QStringLiteral("HSKhoScreen"));
-    vx::hotel::fillPaneScreen(this, QStringLiteral("Xuất, nhập kho"), m_username);
-}
-
 HSScanScreen::HSScanScreen(const QString &username, QWidget *parent)
     : QWidget(parent), m_username(username.isEmpty() ? vx::hotel::credentialsUser() : username)
 {

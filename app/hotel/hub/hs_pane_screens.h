@@ -21,15 +21,8 @@ void fillPaneScreen(QWidget *screen, const QString &title, const QString &user =
 #include "hotel/orders/order_list_screens.h" // the three order lists
 
 // Warehouse receipt and issue, for the acting user (the stored user name when empty).
-class HSKhoScreen final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HSKhoScreen(const QString &username, QWidget *parent = nullptr);
-    QString username() const { return m_username; }
-
-private:
-    QString m_username;
-};
+#include "hotel/warehouse/hs_kho.h"
+using vx::warehouse::HSKhoScreen;
 
 // Order look-up by code and delivery confirmation, for the acting user (the
 // session's user when empty).

@@ -40,7 +40,7 @@ public:
                 if (m_clock.elapsed() < 300)
                     return;
                 m_clock.restart();
-                Q_EMIT detected(ZxingScanner::decode(frame.toImage()));
+                ZxingScanner::report(this, ZxingScanner::decodeCodes(frame.toImage()));
             });
         m_camera->start();
     }
@@ -95,11 +95,11 @@ private:
             if (!self)
                 return;
             const QImage image(path);
-            const QStringList codes = image.isNull() ? QStringList() : ZxingScanner::decode(image);
+            const QList<ScannedCode> codes = ZxingScanner::decodeCodes(image);
             self->m_status->setText(image.isNull() ? QStringLiteral("Không đọc được ảnh")
                     : codes.isEmpty() ? QStringLiteral("Không tìm thấy mã trong ảnh")
                                       : QString());
-            Q_EMIT self->detected(codes);
+            ZxingScanner::report(self, codes);
         });
         dialog->open();
     }
@@ -119,6 +119,30 @@ ScannerView *ZxingScanner::createView(QWidget *parent)
 
 QStringList ZxingScanner::decode(const QImage &image)
 {
+    QStringList codes;
+    for (const ScannedCode &c : decodeCodes(image))
+        codes << c.text;
+    return codes;
+}
+
+QString ZxingScanner::formatName(const QString &zxingName)
+{
+    return zxingName.toLower().remove(QLatin1Char('-'));
+}
+
+void ZxingScanner::report(ScannerView *view, const QList<ScannedCode> &codes)
+{
+    QPointer<ScannerView> guard(view);
+    QStringList texts;
+    for (const ScannedCode &c : codes)
+        texts << c.text;
+    Q_EMIT view->detected(texts);
+    if (guard)
+        Q_EMIT guard->scanned(codes);
+}
+
+QList<ScannedCode> ZxingScanner::decodeCodes(const QImage &image)
+{
     if (image.isNull())
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -126,10 +150,11 @@ QStringList ZxingScanner::decode(const QImage &image)
         ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setTryHarder(true);
-    QStringList codes;
+    QList<ScannedCode> codes;
     for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
         if (result.isValid())
-            codes << QString::fromStdString(result.text());
+            codes << ScannedCode { QString::fromStdString(result.text()),
+                formatName(QString::fromLatin1(ZXing::ToString(result.format()))) };
     return codes;
 }
 

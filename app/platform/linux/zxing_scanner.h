@@ -20,6 +20,12 @@ public:
 
     // The raw values of every code in the picture, in the order found.
     static QStringList decode(const QImage &image);
+    // The same codes with their symbology names.
+    static QList<ScannedCode> decodeCodes(const QImage &image);
+    // zxing's name of a symbology ("EAN-13") in the scanner's form ("ean13").
+    static QString formatName(const QString &zxingName);
+    // Sends `detected` and `scanned` for one detection.
+    static void report(ScannerView *view, const QList<ScannedCode> &codes);
 
 private:
     QPointer<QWidget> m_window;

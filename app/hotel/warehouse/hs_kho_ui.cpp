@@ -1,0 +1,101 @@
+#include "hotel/warehouse/hs_kho_ui.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vx::warehouse::kui {
+
+QFrame *card(QWidget *parent, const QString &objectName)
+{
+    auto *frame = new QFrame(parent);
+    const QString name = objectName.isEmpty() ? QStringLiteral("khoCard") : objectName;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
+                             .arg(name));
+    return frame;
+}
+
+QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColor &colour)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; border: none; background: transparent;").arg(colour.name()));
+    return label;
+}
+
+QLabel *text(const QString &value, QWidget *parent, const QString &style)
+{
+    auto *label = new QLabel(value, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("border: none; background: transparent; ") + style);
+    return label;
+}
+
+QWidget *infoRow(const QString &label, const QString &value, int labelWidth, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("infoRow"));
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 4, 0, 4);
+    auto *name = text(label, row, QStringLiteral("color: #616161; font-weight: bold; font-size: 14px;"));
+    name->setObjectName(QStringLiteral("infoLabel"));
+    name->setFixedWidth(labelWidth);
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *shown = text(value, row, QStringLiteral("color: #212121; font-size: 14px;"));
+    shown->setObjectName(QStringLiteral("infoValue"));
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->addWidget(name);
+    l->addWidget(shown, 1);
+    return row;
+}
+
+QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    col->addWidget(heading(label, box, 14));
+    col->addWidget(field);
+    return box;
+}
+
+QPushButton *filledButton(const QString &value, const QString &objectName, const QColor &colour, QWidget *parent)
+{
+    auto *b = new QPushButton(value, parent);
+    b->setObjectName(objectName);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                    " padding: 8px 16px; font-size: 14px; }"
+                                    " QPushButton:disabled { background: #BDBDBD; }")
+                         .arg(colour.name()));
+    return b;
+}
+
+QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent)
+{
+    auto *band = new QLabel(title, parent);
+    band->setObjectName(QStringLiteral("titleBand"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setMinimumHeight(52);
+    band->setStyleSheet(QStringLiteral("#titleBand { background: %1; color: white; font-size: 18px; font-weight: bold;"
+                                       " border-top-left-radius: 12px; border-top-right-radius: 12px; }")
+                            .arg(colour.name()));
+    return band;
+}
+
+void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heightShare)
+{
+    const QWidget *window = over ? over->window() : nullptr;
+    const QSize area = window ? window->size() : QSize(1280, 800);
+    dialog->resize(std::min(maxWidth, area.width() - 32), int(area.height() * heightShare));
+}
+
+} // namespace vx::warehouse::kui

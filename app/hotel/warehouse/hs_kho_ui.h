@@ -1,0 +1,43 @@
+#pragma once
+
+// Small building blocks the warehouse screen's dialogs share: cards, headings,
+// label/value rows, coloured buttons and the dialog's size on its window.
+
+#include <QColor>
+#include <QString>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace vx::warehouse::kui {
+
+// The screen's message and accent colours.
+inline const QColor Red { 0xD3, 0x2F, 0x2F };
+inline const QColor Green { 0x38, 0x8E, 0x3C };
+inline const QColor Orange { 0xF5, 0x7C, 0x00 };
+inline const QColor Blue { 0x1E, 0x88, 0xE5 };
+inline const QColor DarkBlue { 0x15, 0x65, 0xC0 };
+inline const QColor DarkGreen { 0x2E, 0x7D, 0x32 };
+
+// A white card with a thin grey border and rounded corners.
+QFrame *card(QWidget *parent, const QString &objectName = {});
+// A bold heading in the given pixel size and colour.
+QLabel *heading(const QString &text, QWidget *parent, int pixelSize = 15, const QColor &colour = QColor(0x21, 0x21, 0x21));
+// A plain text in the given style sheet.
+QLabel *text(const QString &text, QWidget *parent, const QString &style = {});
+// The label in bold grey in a column `labelWidth` wide, the value beside it
+// in dark text, 4 pixels above and below.
+QWidget *infoRow(const QString &label, const QString &value, int labelWidth, QWidget *parent);
+// A bold label above its field.
+QWidget *labelled(const QString &label, QWidget *field, QWidget *parent);
+// A filled push button.
+QPushButton *filledButton(const QString &text, const QString &objectName, const QColor &colour, QWidget *parent);
+// A coloured band with a white bold centred title.
+QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent);
+// At most `maxWidth` wide and `heightShare` of the window of `over` high.
+void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heightShare);
+
+} // namespace vx::warehouse::kui
