@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
+#include "support/db_test_support.h"
 #include "support/fake_share_sheet.h"
 #include "support/test_env.h"
 
@@ -128,7 +129,8 @@ TEST_F(PickingSlipTest, SixtyRowsRunOntoASecondPageWithTheHeaderAgain)
     EXPECT_TRUE(page1.contains(QStringLiteral("PHIẾU TỔNG CẦN XUẤT")));
     EXPECT_TRUE(page1.contains(QStringLiteral("Ngày tạo: 14/03/2026 09:05")));
     EXPECT_TRUE(page1.contains(QStringLiteral("Tổng SP: 60")));
-    EXPECT_TRUE(page2.contains(QStringLiteral("SL yêu cầu")));
+    EXPECT_TRUE(page2.contains(QStringLiteral("SL xuất"))) << page2.toStdString();
+    EXPECT_TRUE(page2.contains(QStringLiteral("Khách hàng")));
     EXPECT_TRUE(page2.contains(QStringLiteral("MH-60")));
     EXPECT_FALSE(page1.contains(QStringLiteral("MH-60")));
     EXPECT_TRUE(page1.contains(QStringLiteral("1.3")));

@@ -45,12 +45,6 @@ void stockReply(httplib::Response &res, int status, const StockJson &body)
 
 } // namespace
 
-StockJson branchWarehouses()
-{
-    return StockJson::array({ { { "khoHangID", "HN" }, { "tenKho", "Kho Hà Nội" }, { "diaChi", "18 Phạm Hùng, Hà Nội" } },
-        { { "khoHangID", "HN2" }, { "tenKho", "Kho Hà Nội 2" }, { "diaChi", "7 Ngọc Thụy, Hà Nội" } } });
-}
-
 StockJson withKeptBatches(StockJson batches)
 {
     // One product in both warehouses: the shorter shelf life sits in HN2.

@@ -1,8 +1,8 @@
 #pragma once
 
 // Stock batches the program changed through its posts, kept for the run so
-// the next download of the batch list shows them, and the batches of the
-// demo's northern branch (warehouses HN and HN2, one product in both).
+// the next download of the batch list shows them, and batches of the demo's
+// northern branch (warehouses HN and HN2, one product in both) to issue from.
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +10,6 @@ namespace demo::stock {
 
 using StockJson = nlohmann::ordered_json;
 
-// The two branch warehouses as rows of the warehouse list.
-StockJson branchWarehouses();
 // `batches` with every kept change applied, the branch batches added and
 // every kept batch the list does not hold yet appended.
 StockJson withKeptBatches(StockJson batches);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -307,7 +308,8 @@ QCoro::Task<> PTFormDialog::shareSlip()
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Error(QStringLiteral("Không ghi được tệp ") + path + QStringLiteral(": ") + file.errorString());
-        co_await platform::Registry::get<platform::ShareSheet>().share(QStringList { path }, SlipJobName);
+        const QStringList files { path };
+        co_await platform::Registry::get<platform::ShareSheet>().share(files, SlipJobName);
     } catch (...) {
         const QString text = describeError(std::current_exception());
         qCWarning(lcPickingSlip).noquote() << "Error sharing the picking slip: " + text;

@@ -28,6 +28,7 @@
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "hotel/entry/order_entry_rules.h"
+#include "hotel/warehouse/hs_kho.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
 
@@ -175,6 +176,20 @@ QCoro::Task<bool> issueFromBatch(const BulkRequest &request, const LoHangModel &
     }
     co_return true;
 }
+
+// The warehouse screen opens this dialog through the opener registered here.
+[[maybe_unused]] const bool outputDialogRegistered = [] {
+    setOutputDialogOpener([](HSKhoScreen *screen, StockDialogArgs args) -> QWidget * {
+        Navigator *nav = Navigator::of(screen);
+        if (!nav)
+            return nullptr;
+        auto *dialog = new WarehouseOutputDialog(std::move(args.user), std::move(args.warehouses), std::move(args.orders),
+            std::move(args.initialKho), data::DBHelper::instance(), std::move(args.onDone), screen->window());
+        nav->showDialog(dialog);
+        return dialog;
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -346,14 +361,16 @@ QCoro::Task<SyncResult> postIssueRows(LoHangModel changed, GiaoDichKhoModel tran
     SyncResult result;
     try {
         const QByteArray batchPath = "/hotelupdatelohang/" + vx::http::encodeComponent(changed.loHangID.value_or(QString()));
-        const int batchStatus = co_await postIssueRecord(batchPath, changed.toMap().toJsonBytes(), limit);
+        const QByteArray batchBody = changed.toMap().toJsonBytes();
+        const int batchStatus = co_await postIssueRecord(batchPath, batchBody, limit);
         if (batchStatus != 200) {
             result.synced = false;
             result.detail = QStringLiteral("Lỗi khi cập nhật lô hàng: ") + QString::number(batchStatus);
         }
         const QByteArray transactionPath
             = "/hotelnewgiaodich/" + vx::http::encodeComponent(transaction.giaoDichID.value_or(QString()));
-        const int transactionStatus = co_await postIssueRecord(transactionPath, transaction.toMap().toJsonBytes(), limit);
+        const QByteArray transactionBody = transaction.toMap().toJsonBytes();
+        const int transactionStatus = co_await postIssueRecord(transactionPath, transactionBody, limit);
         if (transactionStatus != 200) {
             result.synced = false;
             result.detail += QStringLiteral("\nLỗi khi tạo giao dịch: ") + QString::number(transactionStatus);
