@@ -187,9 +187,10 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     out->searchField()->clear();
+    screen->setCurrentTab(1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    in->grab().save(QStringLiteral("/tmp/wh2-history.png"));
+    screen->grab().save(QStringLiteral("/tmp/wh2-history.png"));
 }
 
 TEST_F(HistoryScreenTest, EmptyHistoryOffersAReload)
@@ -229,7 +230,11 @@ TEST_F(HistoryScreenTest, SummarySheetGroupsTheDayByWarehouseInOrderMet)
     EXPECT_EQ(sheet.groups[0].quantity(), 3.5);
     EXPECT_EQ(sheet.creator, QStringLiteral("User"));
 
-    const QString text = pdfText(renderSummarySheet(sheet));
+    const QByteArray pdf = renderSummarySheet(sheet);
+    QFile keep(QStringLiteral("/tmp/wh2-sheet.pdf"));
+    if (keep.open(QIODevice::WriteOnly))
+        keep.write(pdf);
+    const QString text = pdfText(pdf);
     const QStringList expected { "PHIẾU TỔNG NHẬP KHO", "Ngày: 14/03/2026", "TỔNG QUAN", "KHO: HN (2 giao dịch)",
         "KHO: SG (1 giao dịch)", "KHO: Unknown (1 giao dịch)", "Người tạo: User", "Thời gian tạo: 14/03/2026 09:05:07",
         "Người lập phiếu", "Thủ kho", "Kế toán trưởng", "(Ký và ghi rõ họ tên)" };

@@ -217,7 +217,8 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     headFont.setBold(true);
     m_table->horizontalHeader()->setFont(headFont);
     m_table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: rgba(21,101,192,30); font-weight: bold; padding: 4px; }"));
+        QStringLiteral("QHeaderView::section { background: #E3EDF8; color: #0D47A1; font-weight: bold; padding: 4px;"
+                       " border: none; border-right: 1px solid #C5D5EA; border-bottom: 1px solid #C5D5EA; }"));
     for (int r = 0; r < m_items.size(); ++r) {
         const QStringList cells = slipCells(m_items.at(r), r + 1);
         for (int c = 0; c < cells.size(); ++c) {
