@@ -11,6 +11,7 @@
 
 #include "demo.h"
 #include "warehouse_input_store.h"
+#include "warehouse_stock.h"
 #include "hotel_demand.h"
 
 namespace {
@@ -118,7 +119,8 @@ static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Cont
         aisleJson out = aisles().batches;
         for (aisleJson &b : demo::receivedBatches())
             out.push_back(std::move(b));
-        aisleReply(res, out);
+        // Batches changed by the issue posts replace their stored rows.
+        aisleReply(res, demo::stock::withKeptBatches(std::move(out)));
     }));
     // The map's saves carry no credentials.
     server.Post(R"(/hotelaisle/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {

@@ -1,0 +1,322 @@
+#include "hotel/entry/hs_ptform.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/navigator.h"
+#include "core/number_text.h"
+#include "hotel/forms/form_kit.h"
+#include "platform/paths.h"
+#include "platform/printer.h"
+#include "platform/registry.h"
+#include "platform/share_sheet.h"
+
+Q_LOGGING_CATEGORY(lcPickingSlip, "vx.hotel.entry.ptform")
+
+namespace vx::hotel::entry {
+
+namespace {
+
+const QColor SlipTheme(0x15, 0x65, 0xC0);
+const QColor SlipShareBlue(0x19, 0x76, 0xD2);
+const QColor SlipRed(0xD3, 0x2F, 0x2F);
+const QString SlipTitle = QStringLiteral("PHIẾU TỔNG CẦN XUẤT");
+const QString SlipJobName = QStringLiteral("Phiếu tổng cần xuất");
+
+QString slipStamp(const QDateTime &now)
+{
+    return now.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + now.toString(QStringLiteral("HH:mm"));
+}
+
+void slipFailure(const QWidget *context, const QString &text)
+{
+    if (Navigator *nav = context ? Navigator::of(context) : nullptr)
+        nav->showSnackBar(text, SlipRed);
+}
+
+// The on-screen row of an item, in column order.
+QStringList slipCells(const PTFormItem &item, int position)
+{
+    return { QString::number(position), item.maHang, item.tenHang, slipQuantityText(item.soLuongYeuCau),
+        slipDeliveredText(item.soLuongThucGiao), item.soPhieu, item.tenKhachHang2, item.nguoiTao };
+}
+
+// The generator finds the dialog through the opener installed here.
+[[maybe_unused]] const bool slipOpenerInstalled = [] {
+    PTFormDialogOpener::setCurrent(std::make_shared<PTFormDialogShower>());
+    return true;
+}();
+
+} // namespace
+
+QCoro::Task<> PTFormDialogShower::open(QWidget *context, QList<PTFormItem> items, QString userName)
+{
+    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
+    if (!nav)
+        nav = Navigator::root();
+    if (!nav)
+        throw Error(QStringLiteral("không có cửa sổ để mở phiếu tổng"));
+    auto *dialog = new PTFormDialog(std::move(items), std::move(userName), nav->window());
+    const RouteHandle route = nav->showDialog(dialog);
+    co_await nav->result(route);
+}
+
+QString slipQuantityText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value))
+        return QString::number(qint64(value));
+    return numtext::fixedDecimalText(value, 1);
+}
+
+QString slipDeliveredText(const std::optional<double> &value)
+{
+    if (!value || *value == 0)
+        return {};
+    return slipQuantityText(*value);
+}
+
+QString pickingSlipFileName(const QDateTime &now)
+{
+    return QStringLiteral("phieu_tong_can_xuat_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf");
+}
+
+QByteArray renderPickingSlip(const QList<PTFormItem> &items, const QString &user, const QDateTime &now, int *pages)
+{
+    const QColor grey(224, 224, 224);
+    forms::Document doc(forms::PageSetup::a4(20));
+    doc.setTitle(SlipTitle);
+
+    forms::TextStyle title;
+    title.size = 16;
+    title.bold = true;
+    forms::TextStyle info;
+    info.size = 8;
+    forms::BoxStyle frame;
+    frame.padding = QMarginsF(12, 12, 12, 12);
+    frame.borderWidth = 1;
+    frame.borderColor = Qt::black;
+    frame.fill = grey;
+    doc.add(forms::box(forms::column({ forms::text(SlipTitle, title, Qt::AlignHCenter), forms::gap(6),
+                                         forms::row({ forms::naturalItem(forms::text(QStringLiteral("Ngày tạo: ") + slipStamp(now), info)),
+                                                        forms::naturalItem(forms::text(QStringLiteral("Người tạo: ") + user, info)),
+                                                        forms::naturalItem(forms::text(QStringLiteral("Tổng SP: ") + QString::number(items.size()), info)) },
+                                             forms::MainAxis::SpaceBetween) }),
+        frame));
+    doc.add(forms::gap(12));
+
+    forms::TableStyle grid;
+    grid.borderWidth = 1;
+    grid.borderColor = Qt::black;
+    grid.headerFill = grey;
+    auto table = std::make_shared<forms::Table>(
+        QList<forms::TableColumn> { forms::fixedColumn(25), forms::flexColumn(1.5), forms::flexColumn(3), forms::fixedColumn(45),
+            forms::fixedColumn(45), forms::flexColumn(1.5), forms::flexColumn(2), forms::flexColumn(1.2) },
+        grid);
+    const Qt::Alignment aligns[] = { Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
+        Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft };
+    const auto cellOf = [&](const QString &text, int column, bool bold) {
+        forms::TextStyle style;
+        style.size = 10;
+        style.bold = bold;
+        return forms::cell(text, style, 3, aligns[column]);
+    };
+    const QStringList headings { "STT", "Mã hàng", "Tên hàng", "SL yêu cầu", "SL xuất", "Số phiếu", "Khách hàng", "Người tạo" };
+    QList<forms::BlockPtr> head;
+    for (int c = 0; c < headings.size(); ++c)
+        head << cellOf(headings.at(c), c, true);
+    table->addRow(head, grey);
+    table->setHeaderRows(1);
+    for (int i = 0; i < items.size(); ++i) {
+        const QStringList texts = slipCells(items.at(i), i + 1);
+        QList<forms::BlockPtr> cells;
+        for (int c = 0; c < texts.size(); ++c)
+            cells << cellOf(texts.at(c), c, false);
+        table->addRow(cells);
+    }
+    doc.add(table);
+    QByteArray bytes = doc.render();
+    if (pages)
+        *pages = doc.pageCount();
+    return bytes;
+}
+
+PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *parent)
+    : ui::BarrierDialog(parent), m_items(std::move(items)), m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("ptFormDialog"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("ptHeader"));
+    header->setStyleSheet(QStringLiteral("#ptHeader { background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px; }")
+                              .arg(SlipTheme.name()));
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(16, 12, 8, 12);
+    auto *icon = new QLabel(QStringLiteral("📄"), header);
+    icon->setStyleSheet(QStringLiteral("color: white;"));
+    hl->addWidget(icon);
+    auto *title = new QLabel(SlipTitle, header);
+    title->setObjectName(QStringLiteral("ptTitle"));
+    QFont tf = title->font();
+    tf.setPixelSize(18);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    hl->addWidget(title, 1);
+    auto *cross = new QToolButton(header);
+    cross->setObjectName(QStringLiteral("ptCross"));
+    cross->setText(QStringLiteral("✕"));
+    cross->setAutoRaise(true);
+    cross->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    connect(cross, &QToolButton::clicked, this, [this] { done(0); });
+    hl->addWidget(cross);
+    outer->addWidget(header);
+
+    auto *infoRow = new QWidget(this);
+    infoRow->setObjectName(QStringLiteral("ptInfo"));
+    infoRow->setStyleSheet(QStringLiteral("#ptInfo { background: #F5F5F5; }"));
+    auto *il = new QHBoxLayout(infoRow);
+    il->setContentsMargins(16, 8, 16, 8);
+    m_created = new QLabel(infoRow);
+    m_created->setObjectName(QStringLiteral("ptCreated"));
+    il->addWidget(m_created, 1);
+    auto *creator = new QLabel(QStringLiteral("Người tạo: ") + m_user, infoRow);
+    creator->setObjectName(QStringLiteral("ptCreator"));
+    creator->setTextFormat(Qt::PlainText);
+    il->addWidget(creator, 1);
+    m_count = new QLabel(QStringLiteral("Tổng SP: ") + QString::number(m_items.size()), infoRow);
+    m_count->setObjectName(QStringLiteral("ptCount"));
+    il->addWidget(m_count, 1);
+    outer->addWidget(infoRow);
+
+    const QStringList headings { "STT", "Mã hàng", "Tên hàng", "SL yêu cầu", "SL xuất", "Số phiếu", "Khách hàng", "Người tạo" };
+    m_table = new QTableWidget(int(m_items.size()), int(headings.size()), this);
+    m_table->setObjectName(QStringLiteral("ptTable"));
+    m_table->setHorizontalHeaderLabels(headings);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+    m_table->setTextElideMode(Qt::ElideRight);
+    QFont headFont = m_table->horizontalHeader()->font();
+    headFont.setBold(true);
+    m_table->horizontalHeader()->setFont(headFont);
+    m_table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #E3EDF8; color: #0D47A1; font-weight: bold; padding: 4px;"
+                       " border: none; border-right: 1px solid #C5D5EA; border-bottom: 1px solid #C5D5EA; }"));
+    for (int r = 0; r < m_items.size(); ++r) {
+        const QStringList cells = slipCells(m_items.at(r), r + 1);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            item->setToolTip(cells.at(c));
+            if (c == 0 || c == 3 || c == 4)
+                item->setTextAlignment(Qt::AlignCenter);
+            m_table->setItem(r, c, item);
+        }
+    }
+    m_table->resizeColumnsToContents();
+    // The code, the name (two lines) and the customer have their widest place.
+    m_table->setColumnWidth(1, std::min(m_table->columnWidth(1), 120));
+    m_table->setColumnWidth(2, std::min(m_table->columnWidth(2), 200));
+    m_table->setColumnWidth(6, std::min(m_table->columnWidth(6), 150));
+    const int twoLines = m_table->fontMetrics().lineSpacing() * 2 + 8;
+    for (int r = 0; r < m_items.size(); ++r)
+        m_table->setRowHeight(r, std::min(std::max(m_table->rowHeight(r), m_table->fontMetrics().lineSpacing() + 8), twoLines));
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(m_table, 1);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("ptFooter"));
+    footer->setStyleSheet(QStringLiteral("#ptFooter { background: #F5F5F5; border-top: 1px solid #E0E0E0; }"));
+    auto *fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(16, 8, 16, 8);
+    fl->addStretch(1);
+    m_close = new QPushButton(QStringLiteral("Đóng"), footer);
+    m_close->setObjectName(QStringLiteral("ptClose"));
+    connect(m_close, &QPushButton::clicked, this, [this] { done(0); });
+    fl->addWidget(m_close);
+    m_share = new QPushButton(QIcon::fromTheme(QStringLiteral("emblem-shared")), QStringLiteral("Chia sẻ"), footer);
+    m_share->setObjectName(QStringLiteral("ptShare"));
+    m_share->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px; padding: 6px 14px; }").arg(SlipShareBlue.name()));
+    connect(m_share, &QPushButton::clicked, this, [this] { detach(shareSlip()); });
+    fl->addWidget(m_share);
+    m_print = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("In"), footer);
+    m_print->setObjectName(QStringLiteral("ptPrint"));
+    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px; padding: 6px 14px; }").arg(SlipTheme.name()));
+    connect(m_print, &QPushButton::clicked, this, [this] { detach(printSlip()); });
+    fl->addWidget(m_print);
+    outer->addWidget(footer);
+
+    m_created->setText(QStringLiteral("Ngày tạo: ") + slipStamp(Clock::current().now()));
+}
+
+void PTFormDialog::showEvent(QShowEvent *event)
+{
+    ui::BarrierDialog::showEvent(event);
+    if (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr)
+        resize(std::max(200, w->width() - 32), std::max(200, w->height() - 32));
+}
+
+void PTFormDialog::paintEvent(QPaintEvent *event)
+{
+    // The time is the time of each redraw.
+    const QString text = QStringLiteral("Ngày tạo: ") + slipStamp(Clock::current().now());
+    if (m_created->text() != text)
+        m_created->setText(text);
+    ui::BarrierDialog::paintEvent(event);
+}
+
+QCoro::Task<> PTFormDialog::printSlip()
+{
+    QPointer<PTFormDialog> self(this);
+    const QList<PTFormItem> items = m_items;
+    const QString user = m_user;
+    try {
+        const QDateTime now = Clock::current().now();
+        platform::PrintJob job { SlipJobName, { { forms::A4Width, forms::A4Height }, { 20, 20, 20, 20 } },
+            [items, user, now](const platform::PdfPageFormat &) { return renderPickingSlip(items, user, now); } };
+        co_await platform::Registry::get<platform::Printer>().print(std::move(job));
+    } catch (...) {
+        const QString text = describeError(std::current_exception());
+        qCWarning(lcPickingSlip).noquote() << "Error printing the picking slip: " + text;
+        if (self)
+            slipFailure(this, QStringLiteral("Lỗi khi in: ") + text);
+    }
+}
+
+QCoro::Task<> PTFormDialog::shareSlip()
+{
+    QPointer<PTFormDialog> self(this);
+    try {
+        const QDateTime now = Clock::current().now();
+        const QByteArray bytes = renderPickingSlip(m_items, m_user, now);
+        const QString path = platform::Registry::get<platform::Paths>().temporaryDir() + u'/' + pickingSlipFileName(now);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Error(QStringLiteral("Không ghi được tệp ") + path + QStringLiteral(": ") + file.errorString());
+        const QStringList files { path };
+        co_await platform::Registry::get<platform::ShareSheet>().share(files, SlipJobName);
+    } catch (...) {
+        const QString text = describeError(std::current_exception());
+        qCWarning(lcPickingSlip).noquote() << "Error sharing the picking slip: " + text;
+        if (self)
+            slipFailure(this, QStringLiteral("Lỗi khi chia sẻ: ") + text);
+    }
+}
+
+} // namespace vx::hotel::entry

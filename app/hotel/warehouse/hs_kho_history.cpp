@@ -1,0 +1,703 @@
+#include "hotel/warehouse/hs_kho_history.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/errors.h"
+#include "core/money_text.h"
+#include "core/navigator.h"
+#include "core/prefs.h"
+#include "data/db_helper.h"
+#include "hotel/forms/form_kit.h"
+#include "hotel/warehouse/hs_kho_labels.h"
+#include "platform/preferences.h"
+#include "platform/printer.h"
+#include "platform/registry.h"
+#include "ui/barrier_dialog.h"
+#include "ui/busy_ring.h"
+#include "ui/question_dialog.h"
+
+Q_LOGGING_CATEGORY(lcWarehouseHistory, "vx.hotel.warehouse.history")
+
+namespace vx::warehouse {
+
+namespace {
+// The screen finds its history tabs through the factory registered here.
+[[maybe_unused]] const bool historyTabsRegistered = [] {
+    setHistoryTabFactory([](HSKhoScreen *screen, HistoryKind kind, QWidget *parent) -> HistoryTab * {
+        return new KhoHistoryTab(KhoHistory::of(screen), kind, parent);
+    });
+    return true;
+}();
+} // namespace
+
+using data::GiaoDichKhoModel;
+using data::LoHangModel;
+
+namespace {
+
+const QColor HistoryGreen(0x38, 0x8E, 0x3C);
+const QColor HistoryOrange(0xF5, 0x7C, 0x00);
+const QColor HistoryRed(0xD3, 0x2F, 0x2F);
+
+bool historyFilled(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+QLabel *historyLabel(const QString &text, QWidget *parent, int pixelSize = 13, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+QString historySign(HistoryKind kind)
+{
+    return kind == HistoryKind::Receipt ? QStringLiteral("+") : QStringLiteral("-");
+}
+
+// ---------------------------------------------------------------- rules
+
+QList<GiaoDichKhoModel> historyRows(const QList<GiaoDichKhoModel> &all, const QString &sign)
+{
+    QList<GiaoDichKhoModel> rows;
+    for (const GiaoDichKhoModel &t : all)
+        if (t.trangThai == sign)
+            rows.append(t);
+    std::stable_sort(rows.begin(), rows.end(), [](const GiaoDichKhoModel &a, const GiaoDichKhoModel &b) {
+        const int day = QString::compare(a.ngay.value_or(QString()), b.ngay.value_or(QString()));
+        if (day != 0)
+            return day > 0;
+        return QString::compare(a.gio.value_or(QString()), b.gio.value_or(QString())) > 0;
+    });
+    return rows;
+}
+
+bool historyMatches(const GiaoDichKhoModel &row, const QString &lowered)
+{
+    for (const std::optional<QString> *field : { &row.loHangID, &row.nguoiDung, &row.ghiChu })
+        if (*field && (*field)->toLower().contains(lowered))
+            return true;
+    return false;
+}
+
+QList<GiaoDichKhoModel> filterHistory(const QList<GiaoDichKhoModel> &rows, const QString &lowered)
+{
+    if (lowered.isEmpty())
+        return rows;
+    QList<GiaoDichKhoModel> out;
+    for (const GiaoDichKhoModel &t : rows)
+        if (historyMatches(t, lowered))
+            out.append(t);
+    return out;
+}
+
+QString historyDayText(const std::optional<QString> &ngay)
+{
+    if (!ngay)
+        return QStringLiteral("N/A");
+    const QDate day = QDate::fromString(ngay->left(10), Qt::ISODate);
+    if (!day.isValid() || (ngay->size() > 10 && ngay->at(10) != u'T' && ngay->at(10) != u' '))
+        return *ngay;
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// ---------------------------------------------------------------- the summary sheet
+
+double SheetGroup::quantity() const
+{
+    double sum = 0;
+    for (const GiaoDichKhoModel &t : rows)
+        sum += t.soLuong.value_or(0);
+    return sum;
+}
+
+int SummarySheet::rowCount() const
+{
+    int n = 0;
+    for (const SheetGroup &g : groups)
+        n += int(g.rows.size());
+    return n;
+}
+
+double SummarySheet::quantity() const
+{
+    double sum = 0;
+    for (const SheetGroup &g : groups)
+        sum += g.quantity();
+    return sum;
+}
+
+QString SummarySheet::title() const
+{
+    return sign == QStringLiteral("+") ? QStringLiteral("PHIẾU TỔNG NHẬP KHO") : QStringLiteral("PHIẾU TỔNG XUẤT KHO");
+}
+
+QString SummarySheet::documentName() const
+{
+    const QString word = sign == QStringLiteral("+") ? QStringLiteral("Nhap") : QStringLiteral("Xuat");
+    QString dayText = historyDayText(day);
+    dayText.replace(u'/', u'-');
+    return QStringLiteral("PhieuTong_") + word + u'_' + dayText + QStringLiteral(".pdf");
+}
+
+QCoro::Task<SummarySheet> collectSummarySheet(GiaoDichKhoModel transaction)
+{
+    data::DBHelper &db = data::DBHelper::instance();
+    SummarySheet sheet;
+    sheet.day = transaction.ngay.value_or(QString());
+    sheet.sign = transaction.trangThai.value_or(QString());
+    const QList<GiaoDichKhoModel> all = co_await db.getAllGiaoDichKho();
+    for (const GiaoDichKhoModel &t : all) {
+        if (t.ngay != transaction.ngay || t.trangThai != transaction.trangThai || !historyFilled(t.loHangID))
+            continue;
+        const std::optional<LoHangModel> batch = co_await db.getLoHangById(*t.loHangID);
+        const QString kho = batch && historyFilled(batch->khoHangID) ? *batch->khoHangID : QStringLiteral("Unknown");
+        auto group = std::find_if(sheet.groups.begin(), sheet.groups.end(), [&](const SheetGroup &g) { return g.kho == kho; });
+        if (group == sheet.groups.end()) {
+            sheet.groups.append(SheetGroup { kho, {} });
+            group = sheet.groups.end() - 1;
+        }
+        group->rows.append(t);
+    }
+    sheet.creator = vx::prefs::store().getString(QStringLiteral("username")).value_or(QStringLiteral("User"));
+    sheet.madeAt = Clock::current().now();
+    co_return sheet;
+}
+
+namespace {
+
+forms::BlockPtr sheetText(const QString &text, qreal size = 12, bool bold = false, Qt::Alignment align = Qt::AlignLeft)
+{
+    forms::TextStyle style;
+    style.size = size;
+    style.bold = bold;
+    return forms::text(text, style, align);
+}
+
+forms::BlockPtr overviewRow(const QString &label, const QString &value)
+{
+    return forms::row({ forms::flexItem(sheetText(label, 12, true)), forms::naturalItem(sheetText(value, 12, false, Qt::AlignRight)) },
+        forms::MainAxis::SpaceBetween);
+}
+
+forms::BlockPtr sheetCell(const QString &text, bool bold = false)
+{
+    forms::TextStyle style;
+    style.size = 12;
+    style.bold = bold;
+    return forms::cell(text, style, 5);
+}
+
+forms::BlockPtr signature(const QString &role)
+{
+    return forms::column({ sheetText(role, 12, true, Qt::AlignHCenter), forms::gap(50),
+                             sheetText(QStringLiteral("(Ký và ghi rõ họ tên)"), 12, false, Qt::AlignHCenter) },
+        Qt::AlignHCenter);
+}
+
+} // namespace
+
+QByteArray renderSummarySheet(const SummarySheet &sheet)
+{
+    const QColor shade(0xE0, 0xE0, 0xE0);
+    const QColor light(0xF5, 0xF5, 0xF5);
+    forms::Document doc(forms::PageSetup::a4(20));
+    doc.setTitle(sheet.title());
+    doc.add(sheetText(sheet.title(), 24, true, Qt::AlignHCenter));
+    doc.add(forms::gap(10));
+    doc.add(sheetText(QStringLiteral("Ngày: ") + historyDayText(sheet.day), 16, true, Qt::AlignHCenter));
+    doc.add(forms::gap(20));
+
+    forms::BoxStyle overview;
+    overview.padding = QMarginsF(15, 15, 15, 15);
+    overview.borderWidth = 1;
+    overview.radius = 8;
+    doc.add(forms::box(forms::column({ sheetText(QStringLiteral("TỔNG QUAN"), 16, true), forms::gap(8),
+                                          overviewRow(QStringLiteral("Tổng số kho:"), QString::number(sheet.groups.size())),
+                                          overviewRow(QStringLiteral("Tổng số lô hàng:"), QString::number(sheet.rowCount())),
+                                          overviewRow(QStringLiteral("Tổng số giao dịch:"), QString::number(sheet.rowCount())),
+                                          overviewRow(QStringLiteral("Tổng số lượng:"), QString::number(sheet.quantity(), 'f', 2)) }),
+        overview));
+    doc.add(forms::gap(20));
+
+    for (const SheetGroup &group : sheet.groups) {
+        forms::BoxStyle bar;
+        bar.padding = QMarginsF(10, 10, 10, 10);
+        bar.borderWidth = 1;
+        bar.fill = shade;
+        doc.add(forms::box(sheetText(QStringLiteral("KHO: ") + group.kho + QStringLiteral(" (") + QString::number(group.rows.size())
+                                   + QStringLiteral(" giao dịch)"),
+                               14, true),
+            bar));
+        forms::TableStyle grid;
+        grid.borderWidth = 0.5;
+        grid.borderColor = Qt::black;
+        grid.headerFill = shade;
+        auto table = std::make_shared<forms::Table>(QList<forms::TableColumn> { forms::fixedColumn(30), forms::flexColumn(3),
+                                                        forms::flexColumn(2), forms::flexColumn(2), forms::flexColumn(2), forms::flexColumn(3) },
+            grid);
+        QList<forms::BlockPtr> head;
+        for (const char *h : { "STT", "Mã lô hàng", "Số lượng", "Giờ", "Người thực hiện", "Ghi chú" })
+            head << sheetCell(QString::fromUtf8(h), true);
+        table->addRow(head, shade);
+        table->setHeaderRows(1);
+        int n = 0;
+        for (const GiaoDichKhoModel &t : group.rows)
+            table->addRow({ sheetCell(QString::number(++n)), sheetCell(t.loHangID.value_or(QStringLiteral("N/A"))),
+                sheetCell(vx::decimalText(t.soLuong.value_or(0))), sheetCell(t.gio.value_or(QStringLiteral("N/A"))),
+                sheetCell(t.nguoiDung.value_or(QStringLiteral("N/A"))), sheetCell(t.ghiChu.value_or(QString())) });
+        table->addRow({ sheetCell(QString()), sheetCell(QStringLiteral("Tổng kho:")), sheetCell(vx::decimalText(group.quantity()), true),
+                          sheetCell(QString()), sheetCell(QString()), sheetCell(QString()) },
+            light);
+        doc.add(table);
+        doc.add(forms::gap(20));
+    }
+
+    doc.add(forms::gap(30));
+    doc.add(forms::keepTogether({ sheetText(QStringLiteral("Thông tin tạo phiếu:"), 12, true), forms::gap(5),
+        sheetText(QStringLiteral("Người tạo: ") + sheet.creator),
+        sheetText(QStringLiteral("Thời gian tạo: ") + sheet.madeAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))), forms::gap(30),
+        forms::row({ forms::flexItem(signature(QStringLiteral("Người lập phiếu"))), forms::flexItem(signature(QStringLiteral("Thủ kho"))),
+                       forms::flexItem(signature(QStringLiteral("Kế toán trưởng"))) },
+            forms::MainAxis::SpaceEvenly) }));
+    return doc.render();
+}
+
+// ---------------------------------------------------------------- the label again
+
+QByteArray historyBatchLabelPdf(const QString &loHangID, const QString &productCode)
+{
+    // The receipt's label with the history's own texts: the id bare, the
+    // product code cut at 8.
+    forms::Document doc({ { labels::PageSide, labels::PageSide },
+        { labels::Margin, labels::Margin, labels::Margin, labels::Margin } });
+    doc.setTitle(labels::batchLabelJob(loHangID));
+    const QImage code = forms::qrImage(loHangID, 600);
+    if (code.isNull())
+        throw Error(QStringLiteral("Không tạo được mã QR"));
+    forms::TextStyle first;
+    first.size = 4;
+    first.bold = true;
+    first.maxLines = 1;
+    forms::TextStyle second;
+    second.size = 3;
+    second.maxLines = 1;
+    forms::BoxStyle page;
+    page.height = labels::PageSide - 2 * labels::Margin;
+    page.childAlign = Qt::AlignHCenter | Qt::AlignVCenter;
+    doc.add(forms::box(forms::column({ forms::image(code, QSizeF(labels::BatchQrSide, labels::BatchQrSide)), forms::gap(labels::mm(1)),
+                                         forms::text(labels::cut(loHangID, 12), first, Qt::AlignHCenter),
+                                         forms::text(QStringLiteral("SP: ") + labels::cut(productCode, 8), second, Qt::AlignHCenter) },
+                           Qt::AlignHCenter),
+        page));
+    return doc.render();
+}
+
+// ---------------------------------------------------------------- state
+
+KhoHistory::KhoHistory(HSKhoScreen *screen) : QObject(screen), m_screen(screen)
+{
+    setObjectName(QStringLiteral("khoHistory"));
+}
+
+KhoHistory *KhoHistory::of(HSKhoScreen *screen)
+{
+    if (auto *found = screen->findChild<KhoHistory *>(QStringLiteral("khoHistory"), Qt::FindDirectChildrenOnly))
+        return found;
+    return new KhoHistory(screen);
+}
+
+const QList<GiaoDichKhoModel> &KhoHistory::rows(HistoryKind kind) const
+{
+    return kind == HistoryKind::Receipt ? m_receipts : m_issues;
+}
+
+QList<GiaoDichKhoModel> KhoHistory::filtered(HistoryKind kind) const
+{
+    return filterHistory(rows(kind), search());
+}
+
+void KhoHistory::setSearch(const QString &typed)
+{
+    if (typed == m_typed)
+        return;
+    m_typed = typed;
+    Q_EMIT changed();
+}
+
+void KhoHistory::busy(bool on)
+{
+    if (m_screen)
+        m_screen->setBusy(on);
+}
+
+void KhoHistory::failed(const QString &text)
+{
+    if (m_screen)
+        m_screen->showErrorSnackBar(text);
+}
+
+void KhoHistory::notify(const QString &text, const QColor &colour)
+{
+    if (m_screen)
+        m_screen->notify(text, colour, 4000);
+}
+
+QCoro::Task<> KhoHistory::fetch(HistoryKind kind)
+{
+    QPointer<KhoHistory> self(this);
+    ++m_loads;
+    Q_EMIT changed();
+    try {
+        const QList<GiaoDichKhoModel> all = co_await data::DBHelper::instance().getAllGiaoDichKho();
+        if (!self)
+            co_return;
+        (kind == HistoryKind::Receipt ? m_receipts : m_issues) = historyRows(all, historySign(kind));
+    } catch (...) {
+        const QString text = describeError(std::current_exception());
+        qCWarning(lcWarehouseHistory).noquote() << "Error loading history: " + text;
+        if (!self)
+            co_return;
+        failed((kind == HistoryKind::Receipt ? QStringLiteral("Lỗi tải dữ liệu lịch sử nhập kho: ")
+                                             : QStringLiteral("Lỗi tải dữ liệu lịch sử xuất kho: "))
+            + text);
+    }
+    --m_loads;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> KhoHistory::showBatchQr(GiaoDichKhoModel transaction)
+{
+    const QString id = transaction.loHangID.value_or(QString());
+    QPointer<KhoHistory> self(this);
+    busy(true);
+    std::optional<LoHangModel> batch;
+    std::optional<data::DSHangModel> goods;
+    try {
+        batch = co_await data::DBHelper::instance().getLoHangById(id);
+        if (batch && batch->maHangID)
+            goods = co_await data::DBHelper::instance().getDSHangByUID(*batch->maHangID);
+    } catch (...) {
+        qCWarning(lcWarehouseHistory).noquote() << "Error loading batch details: " + describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    busy(false);
+    QWidget *context = m_screen;
+    if (!context)
+        co_return;
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        co_return;
+
+    auto *dialog = new ui::BarrierDialog(context->window());
+    dialog->setObjectName(QStringLiteral("batchQrDialog"));
+    auto *col = new QVBoxLayout(dialog);
+    col->setContentsMargins(24, 20, 24, 16);
+    QLabel *title = historyLabel(QStringLiteral("Mã QR lô hàng"), dialog, 18, true);
+    col->addWidget(title);
+    auto *qr = new QLabel(dialog);
+    qr->setObjectName(QStringLiteral("batchQr"));
+    qr->setFixedSize(200, 200);
+    qr->setPixmap(QPixmap::fromImage(forms::qrImage(id, 200)));
+    col->addWidget(qr, 0, Qt::AlignHCenter);
+    const auto centred = [&](const QString &text, const QString &name, int size, bool bold, bool grey) {
+        QLabel *l = historyLabel(text, dialog, size, bold);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        if (grey)
+            l->setStyleSheet(QStringLiteral("color: #757575;"));
+        col->addWidget(l);
+    };
+    const QString productCode = batch && batch->maHangID ? *batch->maHangID : QStringLiteral("N/A");
+    centred(QStringLiteral("Mã lô: ") + id, QStringLiteral("qrBatchId"), 14, true, false);
+    centred(QStringLiteral("Sản phẩm: ") + (goods && goods->tenSanPham ? *goods->tenSanPham : QStringLiteral("N/A")),
+        QStringLiteral("qrProduct"), 13, false, false);
+    centred(QStringLiteral("Mã sản phẩm: ") + productCode, QStringLiteral("qrProductCode"), 12, false, true);
+    if (batch)
+        centred(QStringLiteral("Số lượng: ") + vx::decimalText(batch->soLuongHienTai.value_or(0)), QStringLiteral("qrQuantity"), 12, false, true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
+    close->setObjectName(QStringLiteral("qrClose"));
+    close->setFlat(true);
+    QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
+    buttons->addWidget(close);
+    auto *print = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("In"), dialog);
+    print->setObjectName(QStringLiteral("qrPrint"));
+    const QString labelCode = batch ? batch->maHangID.value_or(QStringLiteral("N/A")) : QStringLiteral("N/A");
+    QObject::connect(print, &QPushButton::clicked, dialog, [self, id, labelCode] {
+        if (self)
+            detach(self->printBatchLabel(id, labelCode));
+    });
+    buttons->addWidget(print);
+    col->addLayout(buttons);
+    nav->showDialog(dialog);
+}
+
+QCoro::Task<> KhoHistory::printBatchLabel(QString loHangID, QString maHangID)
+{
+    const QString job = labels::batchLabelJob(loHangID);
+    const std::function<QByteArray()> build = [loHangID, maHangID] { return historyBatchLabelPdf(loHangID, maHangID); };
+    QWidget *context = m_screen;
+    co_await labels::printLabel(context, job, build);
+}
+
+QCoro::Task<> KhoHistory::printSummarySheet(GiaoDichKhoModel transaction)
+{
+    if (!transaction.ngay) {
+        failed(QStringLiteral("Không thể tạo phiếu tổng: Ngày giao dịch không hợp lệ"));
+        co_return;
+    }
+    QPointer<KhoHistory> self(this);
+    busy(true);
+    SummarySheet sheet;
+    try {
+        sheet = co_await collectSummarySheet(transaction);
+    } catch (...) {
+        if (self)
+            busy(false);
+        failed(QStringLiteral("Lỗi khi tạo phiếu tổng: ") + describeError(std::current_exception()));
+        co_return;
+    }
+    try {
+        platform::PrintJob job { sheet.documentName(), platform::PdfPageFormat::a4WithoutMargins(),
+            [sheet](const platform::PdfPageFormat &) { return renderSummarySheet(sheet); } };
+        co_await platform::Registry::get<platform::Printer>().print(std::move(job));
+        notify(QStringLiteral("Đã tạo phiếu tổng thành công"), HistoryGreen);
+    } catch (...) {
+        const QString text = describeError(std::current_exception());
+        qCWarning(lcWarehouseHistory).noquote() << "Error creating comprehensive report: " + text;
+        notify(QStringLiteral("Lỗi khi tạo phiếu tổng: ") + text, HistoryRed);
+    }
+    if (self)
+        busy(false);
+}
+
+// ---------------------------------------------------------------- the tab
+
+KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *parent)
+    : HistoryTab(parent), m_history(history), m_kind(kind)
+{
+    const bool receipts = kind == HistoryKind::Receipt;
+    setObjectName(receipts ? QStringLiteral("receiptHistoryTab") : QStringLiteral("issueHistoryTab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    // 0: loading
+    auto *loading = new QWidget(m_pages);
+    auto *lc = new QVBoxLayout(loading);
+    lc->addStretch(1);
+    lc->addWidget(new ui::BusyRing(32, loading), 0, Qt::AlignHCenter);
+    lc->addStretch(1);
+    m_pages->addWidget(loading);
+
+    // 1: empty
+    auto *empty = new QWidget(m_pages);
+    auto *ec = new QVBoxLayout(empty);
+    ec->addStretch(1);
+    QLabel *icon = historyLabel(receipts ? QStringLiteral("📦") : QStringLiteral("📤"), empty, 64);
+    icon->setAlignment(Qt::AlignCenter);
+    ec->addWidget(icon);
+    QLabel *none = historyLabel(receipts ? QStringLiteral("Không có lịch sử nhập kho") : QStringLiteral("Không có lịch sử xuất kho"), empty, 16);
+    none->setObjectName(QStringLiteral("historyEmpty"));
+    none->setAlignment(Qt::AlignCenter);
+    ec->addWidget(none);
+    auto *reloadButton = new QPushButton(QStringLiteral("Làm mới"), empty);
+    reloadButton->setObjectName(QStringLiteral("historyReload"));
+    connect(reloadButton, &QPushButton::clicked, this, [this] { this->reload(); });
+    ec->addWidget(reloadButton, 0, Qt::AlignHCenter);
+    ec->addStretch(1);
+    m_pages->addWidget(empty);
+
+    // 2: the search over the cards
+    m_listPage = new QWidget(m_pages);
+    auto *page = new QVBoxLayout(m_listPage);
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(m_listPage);
+    m_search->setObjectName(QStringLiteral("historySearch"));
+    m_search->setPlaceholderText(receipts ? QStringLiteral("Tìm kiếm lịch sử nhập kho...") : QStringLiteral("Tìm kiếm lịch sử xuất kho..."));
+    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_history)
+            m_history->setSearch(text);
+    });
+    searchRow->addWidget(m_search, 1);
+    // The desktop's pull-to-refresh.
+    auto *again = new QToolButton(m_listPage);
+    again->setObjectName(QStringLiteral("historyRefresh"));
+    again->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    again->setText(QStringLiteral("⟳"));
+    again->setToolTip(QStringLiteral("Làm mới"));
+    again->setShortcut(QKeySequence::Refresh);
+    connect(again, &QToolButton::clicked, this, [this] { this->reload(); });
+    searchRow->addWidget(again);
+    page->addLayout(searchRow);
+    m_scroll = new QScrollArea(m_listPage);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(m_scroll);
+    m_list = new QVBoxLayout(holder);
+    m_list->setSpacing(8);
+    m_scroll->setWidget(holder);
+    page->addWidget(m_scroll, 1);
+    m_noResults = historyLabel(QStringLiteral("Không tìm thấy kết quả"), m_listPage, 15);
+    m_noResults->setObjectName(QStringLiteral("historyNoResults"));
+    m_noResults->setAlignment(Qt::AlignCenter);
+    page->addWidget(m_noResults, 1);
+    m_pages->addWidget(m_listPage);
+
+    if (m_history)
+        connect(m_history, &KhoHistory::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+QString KhoHistoryTab::view() const
+{
+    switch (m_pages->currentIndex()) {
+    case 0:
+        return QStringLiteral("loading");
+    case 1:
+        return QStringLiteral("empty");
+    default:
+        return m_noResults->isVisibleTo(m_listPage) ? QStringLiteral("noResults") : QStringLiteral("list");
+    }
+}
+
+QList<QWidget *> KhoHistoryTab::cards() const
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *w = m_list->itemAt(i)->widget())
+            out << w;
+    return out;
+}
+
+bool KhoHistoryTab::isEmpty() const
+{
+    return !m_history || m_history->rows(m_kind).isEmpty();
+}
+
+void KhoHistoryTab::reload()
+{
+    if (m_history)
+        detach(m_history->fetch(m_kind));
+}
+
+void KhoHistoryTab::rebuild()
+{
+    if (!m_history)
+        return;
+    if (m_search->text() != m_history->typedSearch()) {
+        const QSignalBlocker quiet(m_search);
+        m_search->setText(m_history->typedSearch());
+    }
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (m_history->isLoading()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (m_history->rows(m_kind).isEmpty()) {
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    m_pages->setCurrentIndex(2);
+    const QList<GiaoDichKhoModel> shown = m_history->filtered(m_kind);
+    m_noResults->setVisible(shown.isEmpty());
+    m_scroll->setVisible(!shown.isEmpty());
+    for (const GiaoDichKhoModel &row : shown)
+        m_list->addWidget(makeCard(row));
+    m_list->addStretch(1);
+}
+
+QWidget *KhoHistoryTab::makeCard(const GiaoDichKhoModel &row)
+{
+    const bool receipts = m_kind == HistoryKind::Receipt;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("historyCard"));
+    card->setStyleSheet(QStringLiteral("#historyCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    auto *col = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    QLabel *title = historyLabel(QStringLiteral("Mã lô: ") + row.loHangID.value_or(QStringLiteral("N/A")), card, 15, true);
+    title->setObjectName(QStringLiteral("cardBatch"));
+    head->addWidget(title, 1);
+    const QColor tone = receipts ? HistoryGreen : HistoryOrange;
+    QLabel *badge = historyLabel(receipts ? QStringLiteral("Nhập kho") : QStringLiteral("Xuất kho"), card, 12, true);
+    badge->setObjectName(QStringLiteral("cardBadge"));
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 10px;").arg(tone.name()));
+    head->addWidget(badge);
+    col->addLayout(head);
+    auto *when = new QHBoxLayout;
+    QLabel *day = historyLabel(QStringLiteral("Ngày: ") + historyDayText(row.ngay), card);
+    day->setObjectName(QStringLiteral("cardDay"));
+    when->addWidget(day, 1);
+    QLabel *time = historyLabel(QStringLiteral("Giờ: ") + row.gio.value_or(QStringLiteral("N/A")), card);
+    time->setObjectName(QStringLiteral("cardTime"));
+    when->addWidget(time);
+    col->addLayout(when);
+    QLabel *qty = historyLabel(QStringLiteral("Số lượng: ") + (row.soLuong ? vx::decimalText(*row.soLuong) : QStringLiteral("0")), card);
+    qty->setObjectName(QStringLiteral("cardQuantity"));
+    col->addWidget(qty);
+    QLabel *who = historyLabel(QStringLiteral("Người thực hiện: ") + row.nguoiDung.value_or(QStringLiteral("N/A")), card);
+    who->setObjectName(QStringLiteral("cardUser"));
+    col->addWidget(who);
+    if (historyFilled(row.ghiChu)) {
+        QLabel *note = historyLabel(QStringLiteral("Ghi chú: ") + *row.ghiChu, card);
+        note->setObjectName(QStringLiteral("cardNote"));
+        note->setWordWrap(true);
+        col->addWidget(note);
+    }
+    if (historyFilled(row.loHangID)) {
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        auto *sheet = new QPushButton(QStringLiteral("Phiếu tổng"), card);
+        sheet->setObjectName(QStringLiteral("cardSheet"));
+        sheet->setFlat(true);
+        connect(sheet, &QPushButton::clicked, this, [this, row] {
+            if (m_history)
+                detach(m_history->printSummarySheet(row));
+        });
+        actions->addWidget(sheet);
+        auto *qr = new QPushButton(QStringLiteral("Xem mã QR"), card);
+        qr->setObjectName(QStringLiteral("cardQr"));
+        qr->setFlat(true);
+        connect(qr, &QPushButton::clicked, this, [this, row] {
+            if (m_history)
+                detach(m_history->showBatchQr(row));
+        });
+        actions->addWidget(qr);
+        col->addLayout(actions);
+    }
+    return card;
+}
+
+} // namespace vx::warehouse

@@ -1,0 +1,297 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "hotel/warehouse/hs_kho_history.h"
+#include "output_fixture.h"
+#include "platform/printer.h"
+#include "platform/registry.h"
+
+namespace vx::test {
+namespace {
+
+using data::GiaoDichKhoModel;
+using namespace vx::warehouse;
+
+GiaoDichKhoModel historyRow(const char *batch, std::optional<QString> sign, std::optional<QString> day,
+    std::optional<QString> time, std::optional<double> qty = 1, std::optional<QString> user = QStringLiteral("kho1"),
+    std::optional<QString> note = {})
+{
+    GiaoDichKhoModel t;
+    t.giaoDichID = QStringLiteral("GD-") + QString::fromUtf8(batch) + time.value_or(QString());
+    t.loHangID = QString::fromUtf8(batch);
+    t.trangThai = sign;
+    t.ngay = day;
+    t.gio = time;
+    t.soLuong = qty;
+    t.nguoiDung = user;
+    t.ghiChu = note;
+    return t;
+}
+
+QStringList batchesOf(const QList<GiaoDichKhoModel> &rows)
+{
+    QStringList out;
+    for (const GiaoDichKhoModel &t : rows)
+        out << t.loHangID.value_or(QString());
+    return out;
+}
+
+QString pdfTextOf(const QByteArray &pdf, const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/doc.pdf");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(HistoryRules, DirectionsNewestFirstAndOneSearchOverThreeFields)
+{
+    const QList<GiaoDichKhoModel> all {
+        historyRow("R-EARLY", "+", "2026-03-14", "08:00:00"),
+        historyRow("R-NODAY", "+", {}, "23:00:00"),
+        historyRow("I-1", "-", "2026-03-14", "09:00:00"),
+        historyRow("X-1", "x", "2026-03-15", "09:00:00"),
+        historyRow("N-1", {}, "2026-03-15", "09:00:00"),
+        historyRow("R-LATE", "+", "2026-03-14", "17:30:00"),
+        historyRow("R-NOTIME", "+", "2026-03-14", {}),
+        historyRow("R-NEXT", "+", "2026-03-15", "07:00:00"),
+    };
+    EXPECT_EQ(batchesOf(historyRows(all, "+")), (QStringList { "R-NEXT", "R-LATE", "R-EARLY", "R-NOTIME", "R-NODAY" }));
+    EXPECT_EQ(batchesOf(historyRows(all, "-")), QStringList { "I-1" });
+
+    const QList<GiaoDichKhoModel> rows { historyRow("LO-ABC-1", "+", "d", "t"), historyRow("LO-2", "+", "d", "t", 1, "tabcd"),
+        historyRow("LO-3", "+", "d", "t", 1, "kho1", "Ghi chú ABC"), historyRow("LO-4", "+", "d", "t", 1, {}, {}) };
+    EXPECT_EQ(batchesOf(filterHistory(rows, "abc")), (QStringList { "LO-ABC-1", "LO-2", "LO-3" }));
+    EXPECT_EQ(batchesOf(filterHistory(rows, "")).size(), 4);
+    EXPECT_TRUE(filterHistory(rows, "zzz").isEmpty());
+
+    EXPECT_EQ(historyDayText(QStringLiteral("2026-03-14")), QStringLiteral("14/03/2026"));
+    EXPECT_EQ(historyDayText(QStringLiteral("5/3")), QStringLiteral("5/3"));
+    EXPECT_EQ(historyDayText(std::nullopt), QStringLiteral("N/A"));
+}
+
+TEST(HistoryRules, SheetNamesAndTitles)
+{
+    struct Case {
+        const char *day, *sign, *name, *title;
+    } cases[] = {
+        { "2026-03-14", "+", "PhieuTong_Nhap_14-03-2026.pdf", "PHIẾU TỔNG NHẬP KHO" },
+        { "5/3", "+", "PhieuTong_Nhap_5-3.pdf", "PHIẾU TỔNG NHẬP KHO" },
+        { "2026-03-14", "-", "PhieuTong_Xuat_14-03-2026.pdf", "PHIẾU TỔNG XUẤT KHO" },
+    };
+    for (const Case &c : cases) {
+        SummarySheet sheet;
+        sheet.day = QString::fromUtf8(c.day);
+        sheet.sign = QString::fromUtf8(c.sign);
+        EXPECT_EQ(sheet.documentName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(sheet.title(), QString::fromUtf8(c.title));
+    }
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+using namespace vx::warehouse;
+
+// The warehouse screen on a navigator, its two history tabs made by this
+// module's factory, a fake printer.
+class HistoryScreenTest : public IssueTest {
+protected:
+    void SetUp() override
+    {
+        IssueTest::SetUp();
+        platform::Registry::instance().add(platform::channel::Printing, printer);
+    }
+    HSKhoScreen *openScreen()
+    {
+        auto *screen = new HSKhoScreen(QStringLiteral("kho1"));
+        nav = new Navigator(screen);
+        window().setCentralWidget(nav);
+        window().resize(1000, 760);
+        window().show();
+        Navigator::setRoot(nav);
+        EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+        return screen;
+    }
+    KhoHistoryTab *tab(HSKhoScreen *screen, HistoryKind kind)
+    {
+        auto *t = qobject_cast<KhoHistoryTab *>(screen->historyTab(kind));
+        EXPECT_NE(t, nullptr);
+        return t;
+    }
+    void addTransaction(const GiaoDichKhoModel &t) { run(db().insertGiaoDichKho(t)); }
+    static QString labelText(QWidget *card, const char *name)
+    {
+        auto *l = card->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    QString pdfText(const QByteArray &bytes) { return pdfTextOf(bytes, root()); }
+
+    std::shared_ptr<platform::FakePrinter> printer = std::make_shared<platform::FakePrinter>();
+};
+
+TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
+{
+    addTransaction(historyRow("LO-OLD", "+", "2026-03-13", "10:00:00", 2, "nhap1", "lô ABC cũ"));
+    addTransaction(historyRow("", "+", "5/3", "11:00:00", 1, "nhap1", ""));
+    addTransaction(historyRow("LO-NEW", "+", "2026-03-14", "09:00:00", 2.5, "kho1"));
+    addTransaction(historyRow("LO-OUT-abc", "-", "2026-03-14", "09:30:00", 1, "kho1"));
+    addTransaction(historyRow("LO-OUT-2", "-", "2026-03-14", "08:00:00", 1, "kho1"));
+    addTransaction(historyRow("LO-X", "x", "2026-03-14", "08:00:00"));
+    HSKhoScreen *screen = openScreen();
+    KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    KhoHistoryTab *out = tab(screen, HistoryKind::Issue);
+    in->reload();
+    out->reload();
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "list" && out->view() == "list"; }));
+    ASSERT_EQ(in->cards().size(), 3);
+    // "5/3" does not read as a date: shown as it is, and as text it sorts
+    // above "2026-…"; without a batch id the card has no actions.
+    EXPECT_EQ(labelText(in->cards()[0], "cardDay"), QStringLiteral("Ngày: 5/3"));
+    EXPECT_EQ(labelText(in->cards()[0], "cardNote"), QStringLiteral("<none>"));
+    EXPECT_EQ(in->cards()[0]->findChild<QPushButton *>("cardSheet"), nullptr);
+    EXPECT_EQ(in->cards()[0]->findChild<QPushButton *>("cardQr"), nullptr);
+    EXPECT_EQ(labelText(in->cards()[1], "cardBatch"), QStringLiteral("Mã lô: LO-NEW"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardDay"), QStringLiteral("Ngày: 14/03/2026"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardTime"), QStringLiteral("Giờ: 09:00:00"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardQuantity"), QStringLiteral("Số lượng: 2.5"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardUser"), QStringLiteral("Người thực hiện: kho1"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardBadge"), QStringLiteral("Nhập kho"));
+    EXPECT_EQ(labelText(in->cards()[1], "cardNote"), QStringLiteral("<none>"));
+    EXPECT_NE(in->cards()[1]->findChild<QPushButton *>("cardQr"), nullptr);
+    EXPECT_NE(in->cards()[1]->findChild<QPushButton *>("cardSheet"), nullptr);
+    EXPECT_EQ(labelText(in->cards()[2], "cardNote"), QStringLiteral("Ghi chú: lô ABC cũ"));
+    ASSERT_EQ(out->cards().size(), 2);
+    EXPECT_EQ(labelText(out->cards()[0], "cardBadge"), QStringLiteral("Xuất kho"));
+
+    QTest::keyClicks(in->searchField(), QStringLiteral("ABC"));
+    EXPECT_EQ(out->searchField()->text(), QStringLiteral("ABC"));
+    ASSERT_EQ(out->cards().size(), 1);
+    EXPECT_EQ(labelText(out->cards()[0], "cardBatch"), QStringLiteral("Mã lô: LO-OUT-abc"));
+    ASSERT_EQ(in->cards().size(), 1);
+    EXPECT_EQ(labelText(in->cards()[0], "cardBatch"), QStringLiteral("Mã lô: LO-OLD"));
+    out->searchField()->setText(QStringLiteral("không có"));
+    EXPECT_EQ(in->view(), QStringLiteral("noResults"));
+    EXPECT_EQ(out->view(), QStringLiteral("noResults"));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    out->searchField()->clear();
+    screen->setCurrentTab(1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral("/tmp/wh2-history.png"));
+}
+
+TEST_F(HistoryScreenTest, EmptyHistoryOffersAReload)
+{
+    HSKhoScreen *screen = openScreen();
+    KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    in->reload();
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "empty"; }));
+    EXPECT_TRUE(in->isEmpty());
+    EXPECT_EQ(in->findChild<QLabel *>("historyEmpty")->text(), QStringLiteral("Không có lịch sử nhập kho"));
+    addTransaction(historyRow("LO-1", "+", "2026-03-14", "09:00:00"));
+    in->findChild<QPushButton *>("historyReload")->click();
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
+    EXPECT_EQ(in->cards().size(), 1);
+}
+
+TEST_F(HistoryScreenTest, SummarySheetGroupsTheDayByWarehouseInOrderMet)
+{
+    addBatch("LO-HN-1", "HS1", "HN", 5);
+    addBatch("LO-SG-1", "HS1", "SG", 5);
+    addBatch("LO-HN-2", "HS2", "HN", 5);
+    addTransaction(historyRow("LO-HN-1", "+", "2026-03-14", "08:00:00", 1.5, "nhap1", "sáng"));
+    addTransaction(historyRow("LO-SG-1", "+", "2026-03-14", "08:30:00", 4, "kho1"));
+    addTransaction(historyRow("LO-GONE", "+", "2026-03-14", "09:00:00", 7, "kho1"));
+    addTransaction(historyRow("LO-HN-2", "+", "2026-03-14", "10:00:00", 2, "kho1"));
+    addTransaction(historyRow("", "+", "2026-03-14", "11:00:00", 100, "kho1"));     // no batch: left off
+    addTransaction(historyRow("LO-HN-1", "-", "2026-03-14", "12:00:00", 100, "kho1")); // an issue
+    addTransaction(historyRow("LO-HN-1", "+", "2026-03-15", "08:00:00", 100, "kho1")); // another day
+    const SummarySheet sheet = run(collectSummarySheet(historyRow("LO-HN-2", "+", "2026-03-14", "10:00:00")));
+    ASSERT_EQ(sheet.groups.size(), 3);
+    EXPECT_EQ(sheet.groups[0].kho, QStringLiteral("HN"));
+    EXPECT_EQ(batchesOf(sheet.groups[0].rows), (QStringList { "LO-HN-1", "LO-HN-2" }));
+    EXPECT_EQ(sheet.groups[1].kho, QStringLiteral("SG"));
+    EXPECT_EQ(sheet.groups[2].kho, QStringLiteral("Unknown"));
+    EXPECT_EQ(sheet.groups[2].rows.size(), 1);
+    EXPECT_EQ(sheet.rowCount(), 4);
+    EXPECT_EQ(sheet.groups[0].quantity(), 3.5);
+    EXPECT_EQ(sheet.creator, QStringLiteral("User"));
+
+    const QByteArray pdf = renderSummarySheet(sheet);
+    QFile keep(QStringLiteral("/tmp/wh2-sheet.pdf"));
+    if (keep.open(QIODevice::WriteOnly))
+        keep.write(pdf);
+    const QString text = pdfText(pdf);
+    const QStringList expected { "PHIẾU TỔNG NHẬP KHO", "Ngày: 14/03/2026", "TỔNG QUAN", "KHO: HN (2 giao dịch)",
+        "KHO: SG (1 giao dịch)", "KHO: Unknown (1 giao dịch)", "Người tạo: User", "Thời gian tạo: 14/03/2026 09:05:07",
+        "Người lập phiếu", "Thủ kho", "Kế toán trưởng", "(Ký và ghi rõ họ tên)" };
+    for (const QString &e : expected)
+        EXPECT_TRUE(text.contains(e)) << e.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Tổng số kho:\\s+3")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Tổng số lô hàng:\\s+4")).match(text).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Tổng số lượng:\\s+14.50")).match(text).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Tổng kho:\\s+3.5")).match(text).hasMatch());
+}
+
+TEST_F(HistoryScreenTest, SheetPrintsFromACardEvenWhenTheDialogIsCancelled)
+{
+    prefs().setString(QStringLiteral("username"), QStringLiteral("thukho"));
+    addBatch("LO-HN-1", "HS1", "HN", 5);
+    addTransaction(historyRow("LO-HN-1", "+", "5/3", "08:00:00", 2, "nhap1"));
+    HSKhoScreen *screen = openScreen();
+    KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    in->reload();
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
+    printer->cancel = true;
+    in->cards()[0]->findChild<QPushButton *>("cardSheet")->click();
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1 && !screen->isBusy(); }));
+    EXPECT_EQ(printer->jobs[0].name, QStringLiteral("PhieuTong_Nhap_5-3.pdf"));
+    EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == QStringLiteral("Đã tạo phiếu tổng thành công"); }));
+    const QString text = pdfText(printer->jobs[0].bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ngày: 5/3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Người tạo: thukho")));
+}
+
+TEST_F(HistoryScreenTest, QrDialogOfAMissingBatchAndItsLabel)
+{
+    addTransaction(historyRow("LO-MISSING-0001", "+", "2026-03-14", "08:00:00"));
+    HSKhoScreen *screen = openScreen();
+    KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    in->reload();
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
+    in->cards()[0]->findChild<QPushButton *>("cardQr")->click();
+    ui::BarrierDialog *qr = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (qr = topDialog<ui::BarrierDialog>()) != nullptr; }));
+    EXPECT_EQ(qr->objectName(), QStringLiteral("batchQrDialog"));
+    EXPECT_EQ(qr->findChild<QLabel *>("qrBatchId")->text(), QStringLiteral("Mã lô: LO-MISSING-0001"));
+    EXPECT_EQ(qr->findChild<QLabel *>("qrProduct")->text(), QStringLiteral("Sản phẩm: N/A"));
+    EXPECT_EQ(qr->findChild<QLabel *>("qrProductCode")->text(), QStringLiteral("Mã sản phẩm: N/A"));
+    EXPECT_EQ(qr->findChild<QLabel *>("qrQuantity"), nullptr);
+    qr->findChild<QPushButton *>("qrPrint")->click();
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1; }));
+    EXPECT_EQ(printer->jobs[0].name, QStringLiteral("QR_LO-MISSING-0001_30x30.pdf"));
+    const QString text = pdfText(printer->jobs[0].bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("LO-MISSING-0..."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Lô:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("SP: N/A")));
+    EXPECT_EQ(topDialog<ui::BarrierDialog>(), qr);
+
+    const QString longCode = pdfText(historyBatchLabelPdf(QStringLiteral("LO-1"), QStringLiteral("HS0000123")));
+    EXPECT_TRUE(longCode.contains(QStringLiteral("SP: HS000012..."))) << longCode.toStdString();
+}
+
+} // namespace
+} // namespace vx::test

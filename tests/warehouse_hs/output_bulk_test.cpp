@@ -1,0 +1,159 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "output_fixture.h"
+
+namespace vx::test {
+namespace {
+
+using warehouse::BulkOutcome;
+using warehouse::BulkRequest;
+using warehouse::WarehouseOutputDialog;
+
+// Stock of the branch: batches of one product spread over HN and HN2.
+class BulkIssueTest : public IssueTest {
+protected:
+    void SetUp() override
+    {
+        IssueTest::SetUp();
+        addBatch("A-HN2", "A", "HN2", 4, 6, "2026-01-05");
+        addBatch("A-HN", "A", "HN", 3, 12, "2025-12-01");
+        addBatch("B-8", "B", "HN", 8, 6, "2026-01-01");
+        addBatch("B-2", "B", "HN2", 2, 12, "2025-06-01");
+        addBatch("C-1", "C", "HN", 5, 6, "2026-01-01");
+        addBatch("A-SG", "A", "SG", 50, 1, "2020-01-01"); // another branch
+    }
+    BulkOutcome bulk(const QStringList &warehouses = { "HN", "HN2" })
+    {
+        BulkRequest request { QStringLiteral("kho1"), QStringLiteral("SP9"),
+            run(db().getChiTietDonBySoPhieu(QStringLiteral("SP9"))), warehouses };
+        return run(warehouse::runBulkIssue(request));
+    }
+    QStringList drawn()
+    {
+        QStringList out;
+        for (const QVariantMap &r : issues())
+            out << r.value("loHangID").toString() + u'=' + QString::number(r.value("soLuong").toDouble());
+        return out;
+    }
+};
+
+TEST_F(BulkIssueTest, DrawsEachLineFromTheBestBatchesOfBothWarehouses)
+{
+    addLine("SP9", "A", "Dầu gội", 10, "chai");
+    addLine("SP9", "B", "Xà phòng", 5);
+    addLine("SP9", "B", "Xà phòng", 4);
+    addLine("SP9", "C", "Bàn chải", {});
+    addLine("SP9", {}, "Lược", 1);
+    addLine("SP9", {}, "", 1);
+    addLine("SP9", "D", "Mũ tắm", 1);
+    const BulkOutcome out = bulk();
+    EXPECT_EQ(out.total, 7);
+    EXPECT_EQ(out.issued, 3);
+    EXPECT_EQ(out.failures,
+        (QStringList { "Dầu gội (thiếu 3 chai)", "Lược", "Mặt hàng không tên", "Mũ tắm (không có lô hàng)" }));
+    EXPECT_TRUE(out.unsynced.isEmpty());
+    // The 6-month HN2 batch before the 12-month HN one; the second B line takes
+    // what the first left of B-8, then B-2; C asked for nothing and got nothing.
+    EXPECT_EQ(drawn(), (QStringList { "A-HN2=4", "A-HN=3", "B-8=5", "B-8=3", "B-2=1" }));
+    EXPECT_EQ(stored("A-HN2"), std::make_pair(0.0, QStringLiteral("Đã hết")));
+    EXPECT_EQ(stored("B-8"), std::make_pair(0.0, QStringLiteral("Đã hết")));
+    EXPECT_EQ(stored("B-2"), std::make_pair(1.0, QStringLiteral("Bình thường")));
+    EXPECT_EQ(stored("C-1").first, 5.0);
+    EXPECT_EQ(stored("A-SG").first, 50.0);
+
+    const QVariantMap first = issues().first();
+    EXPECT_EQ(first.value("loaiGiaoDich"), QStringLiteral("Xuất kho tự động"));
+    EXPECT_EQ(first.value("ghiChu"), QStringLiteral("Xuất tự động - Dầu gội"));
+    EXPECT_EQ(first.value("maGiaoDich"), QStringLiteral("SP9"));
+    EXPECT_EQ(first.value("trangThai"), QStringLiteral("-"));
+    EXPECT_EQ(backend.requestsTo("/hotelupdatelohang/.*").size(), 5);
+    EXPECT_EQ(backend.requestsTo("/hotelnewgiaodich/.*").size(), 5);
+    EXPECT_FALSE(prefs().contains("last_lohang_sync"));
+}
+
+TEST_F(BulkIssueTest, PartOfABatchLeavesItNormal)
+{
+    addLine("SP9", "B", "Xà phòng", 5);
+    const BulkOutcome out = bulk();
+    EXPECT_EQ(out.issued, 1);
+    EXPECT_EQ(drawn(), QStringList { "B-8=5" });
+    EXPECT_EQ(stored("B-8"), std::make_pair(3.0, QStringLiteral("Bình thường")));
+    EXPECT_EQ(stored("B-2").first, 2.0);
+}
+
+TEST_F(BulkIssueTest, FailedTransactionInsertLeavesTheBatchAndDrawsTheNext)
+{
+    refuse("giaodikhkho", "loHangID", "A-HN2");
+    addLine("SP9", "A", "Dầu gội", 3);
+    addLine("SP9", "A", "Dầu gội", 1);
+    const BulkOutcome out = bulk();
+    // A-HN2 kept its 4: nothing was drawn from it, nor twice from A-HN.
+    EXPECT_EQ(stored("A-HN2"), std::make_pair(4.0, QStringLiteral("Bình thường")));
+    EXPECT_EQ(drawn(), (QStringList { "A-HN=3" }));
+    EXPECT_EQ(stored("A-HN").first, 0.0);
+    EXPECT_EQ(out.issued, 1);
+    EXPECT_EQ(out.failures, QStringList { "Dầu gội (thiếu 1 cái)" });
+    EXPECT_EQ(backend.requestsTo("/hotelupdatelohang/.*").size(), 1);
+}
+
+TEST_F(BulkIssueTest, RefusedPostsStillCountButAreListed)
+{
+    answer(500, 200);
+    addLine("SP9", "C", "Bàn chải", 2);
+    const BulkOutcome out = bulk({ "HN" });
+    EXPECT_EQ(out.issued, 1);
+    EXPECT_TRUE(out.failures.isEmpty());
+    EXPECT_EQ(out.unsynced, QStringList { "C-1: Lỗi khi cập nhật lô hàng: 500" });
+    EXPECT_EQ(stored("C-1").first, 3.0);
+    EXPECT_EQ(issues().size(), 1);
+}
+
+TEST_F(BulkIssueTest, DialogConfirmsNamesBothWarehousesAndShowsTheResult)
+{
+    answer(200, 502);
+    addLine("SP9", "A", "Dầu gội", 10, "chai");
+    const QList<data::KhoModel> branch { { "HN", "Kho Hà Nội", {} }, { "HN2", "Kho Hà Nội 2", {} } };
+    auto *home = new QWidget;
+    nav = new Navigator(home);
+    window().setCentralWidget(nav);
+    window().resize(1280, 860);
+    window().show();
+    Navigator::setRoot(nav);
+    auto *d = new WarehouseOutputDialog(QStringLiteral("kho1"), branch, { order("SP9") }, QStringLiteral("HN"), db(),
+        [this] { ++doneCalls; }, &window());
+    nav->showDialog(d);
+    ASSERT_TRUE(waitUntil([&] { return !d->isBusy() && d->lines().size() == 1; }));
+    EXPECT_TRUE(d->bulkButton()->isVisibleTo(d));
+    d->bulkButton()->click();
+    ui::BarrierDialog *ask = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ask = topDialog<ui::BarrierDialog>()) && ask != d; }));
+    EXPECT_EQ(ask->objectName(), QStringLiteral("bulkConfirmation"));
+    EXPECT_TRUE(ask->findChild<QLabel *>("questionText")
+                    ->text()
+                    .contains(QStringLiteral("• Sử dụng lô hàng có sẵn tốt nhất từ kho: Kho Hà Nội và Kho Hà Nội 2")));
+    EXPECT_NE(ask->findChild<QLabel *>("bulkWarning"), nullptr);
+    shoot(ask, QStringLiteral("output-bulk-confirm"));
+    ask->findChild<QPushButton *>("bulkConfirm")->click();
+    ui::BarrierDialog *result = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (result = topDialog<ui::BarrierDialog>()) && result->objectName() == "bulkResult"; }));
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_FALSE(d->isBusy());
+    const auto boxText = [&](const char *name) {
+        QStringList texts;
+        for (QLabel *l : result->findChild<QWidget *>(name)->findChildren<QLabel *>())
+            texts << l->text();
+        return texts;
+    };
+    EXPECT_EQ(boxText("bulkIssued"), QStringList { "Đã xuất thành công: 0/1 mặt hàng" });
+    EXPECT_EQ(boxText("bulkFailures"), (QStringList { "Không thể xuất:", "• Dầu gội (thiếu 3 chai)" }));
+    EXPECT_EQ(boxText("bulkUnsynced"),
+        (QStringList { "Dữ liệu đã lưu cục bộ, nhưng chưa đồng bộ lên máy chủ.", "• A-HN2: Lỗi khi tạo giao dịch: 502",
+            "• A-HN: Lỗi khi tạo giao dịch: 502" }));
+    shoot(result, QStringLiteral("output-bulk-result"));
+    result->findChild<QPushButton *>("bulkResultClose")->click();
+    EXPECT_TRUE(waitUntil([&] { return topDialog<WarehouseOutputDialog>() == d; }));
+}
+
+} // namespace
+} // namespace vx::test
