@@ -281,6 +281,38 @@ TEST(JsonListReader, StoredRowsEqualThoseOfTheRecordsReadFromTheTree)
     EXPECT_EQ(gotten[1][0].toString(), QString(QStringLiteral("b")) + QChar(0) + QStringLiteral("c"));
 }
 
+// A text value goes into the rows as UTF-8 of its own: stored, its bytes must
+// be those that binding the same value to a statement stores.
+TEST(JsonListReader, RowTextsStoreTheBytesABoundValueStores)
+{
+    const QString texts[] = { QString(), QStringLiteral(""), QStringLiteral("Tòa nhà \"A\"\n"),
+        QStringLiteral("한국 Lê"), QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9"),
+        QString(QStringLiteral("b")) + QChar(0) + QStringLiteral("c"),
+        QStringLiteral("x") + QChar(0xD83D), QChar(0xDE00) + QStringLiteral("y"),
+        QString(300, QChar(0x1EA1)) };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = vx::sqlite::Database::open(dir.filePath("texts.db"));
+    db->exec(QStringLiteral("CREATE TABLE got (v TEXT)"));
+    db->exec(QStringLiteral("CREATE TABLE want (v TEXT)"));
+    TableRows rows(QStringLiteral("got"), { QStringLiteral("v") });
+    for (const QString &text : texts) {
+        rows.add(text);
+        rows.endRow();
+        db->execute(QStringLiteral("INSERT INTO want (v) VALUES (?)"), { text });
+    }
+    rows.store(*db);
+    const auto stored = [&](const char *table) {
+        QStringList out;
+        for (const QVariantMap &row :
+            db->query(QStringLiteral("SELECT hex(v) AS h FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+            out << row.value("h").toString();
+        return out;
+    };
+    EXPECT_EQ(stored("got"), stored("want"));
+    EXPECT_EQ(stored("got").size(), qsizetype(std::size(texts)));
+}
+
 TEST(JsonListReader, KeepsTheDecimalThatQtsReaderTurnsIntoAWholeNumber)
 {
     // What changes for the downloads that used QJsonDocument: 26.0 stays a

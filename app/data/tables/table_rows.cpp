@@ -1,5 +1,6 @@
 #include "data/tables/table_rows.h"
 
+#include <QStringEncoder>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
@@ -35,6 +36,28 @@ void putBytes(QByteArray &out, Kind kind, const QByteArray &bytes)
     out.append(bytes);
 }
 
+// A text as UTF-8 straight into the buffer, with no converted copy between.
+// Texts with surrogates take QString::toUtf8, which writes a lone one as '?'
+// where the encoder would write U+FFFD: the stored bytes stay the same.
+void putText(QByteArray &out, const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] >= 0xD800 && units[i] <= 0xDFFF)
+            return putBytes(out, Text, text.toUtf8());
+    const qsizetype head = out.size();
+    const qsizetype start = head + 1 + qsizetype(sizeof(quint32));
+    // At most three bytes for each UTF-16 unit outside the surrogates.
+    out.resize(start + 3 * text.size());
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *const begin = out.data() + start;
+    const char *const end = utf8.appendToBuffer(begin, text);
+    const quint32 n = quint32(end - begin);
+    out[head] = char(Text);
+    std::memcpy(out.data() + head + 1, &n, sizeof n);
+    out.resize(start + qsizetype(n));
+}
+
 // Most whole numbers of a list fit in four bytes: the rows of a large list
 // stay well below the size of its reply.
 void putInteger(QByteArray &out, qint64 n)
@@ -65,7 +88,12 @@ void TableRows::add(const QVariant &v)
         m_data.append(char(Real));
         put(m_data, v.toDouble());
         break;
-    case sqlite::Storage::Text: putBytes(m_data, Text, sqlite::storedText(v)); break;
+    case sqlite::Storage::Text:
+        if (v.metaType().id() == QMetaType::QString)
+            putText(m_data, *static_cast<const QString *>(v.constData()));
+        else
+            putBytes(m_data, Text, sqlite::storedText(v));
+        break;
     case sqlite::Storage::Blob: putBytes(m_data, Blob, v.toByteArray()); break;
     }
     ++m_inRow;

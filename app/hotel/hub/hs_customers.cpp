@@ -3,8 +3,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QCoroFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "core/backend_url.h"
 #include "core/errors.h"
@@ -39,6 +43,25 @@ QString customerListUser()
 
 namespace {
 
+// The reply read into rows on a worker thread, so that the other list's
+// download goes on meanwhile; a failure comes back here as itself.
+template<class M>
+QCoro::Task<data::TableRows> readCustomerRows(QByteArray body, QString table)
+{
+    using Read = std::pair<data::TableRows, std::exception_ptr>;
+    QFuture<Read> reading = QtConcurrent::run([body = std::move(body), table = std::move(table)] {
+        try {
+            return Read {data::tableRowsFromJson<M>(body, table), nullptr};
+        } catch (...) {
+            return Read {data::TableRows(), std::current_exception()};
+        }
+    });
+    Read read = co_await reading;
+    if (read.second)
+        std::rethrow_exception(read.second);
+    co_return std::move(read.first);
+}
+
 template<class M>
 QCoro::Task<> downloadCustomers(QString path, QString user, QString name, QString table)
 {
@@ -50,7 +73,7 @@ QCoro::Task<> downloadCustomers(QString path, QString user, QString name, QStrin
         throw HttpError(response.status, response.body,
             QStringLiteral("Failed to sync %1 data: %2").arg(name).arg(response.status));
     // Every element is read before the table is touched.
-    data::TableRows rows = data::tableRowsFromJson<M>(response.body, table);
+    data::TableRows rows = co_await readCustomerRows<M>(response.body, table);
     qCInfo(lcHotelCustomers).noquote() << QStringLiteral("Received %1 %2 records").arg(rows.rowCount()).arg(name);
     if (rows.rowCount() == 0)
         co_return;
