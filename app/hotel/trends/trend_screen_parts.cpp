@@ -1,0 +1,138 @@
+#include "hotel/trends/trend_screen_parts.h"
+
+#include <QChart>
+#include <QEasingCurve>
+#include <QFont>
+#include <QFrame>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTableWidgetItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "hotel/trends/trend_views.h"
+#include "ui/busy_ring.h"
+#include "ui/page_header.h"
+
+namespace vx::hotel::trends {
+
+QLabel *screenLabel(
+    const QString &text, int px, bool bold, QWidget *parent, const QColor &colour)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return l;
+}
+
+QFrame *namedCard(QVBoxLayout **body, QWidget *parent, const QString &name)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
+            .arg(name));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+    *body = col;
+    return card;
+}
+
+QLabel *screenEmptyText(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *l = screenLabel(text, 14, false, parent, QColor(0x75, 0x75, 0x75));
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setMinimumHeight(60);
+    return l;
+}
+
+QWidget *iconSummaryLine(const QString &icon, const QColor &colour, const QString &label,
+    const QString &value, const QString &name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto *i = screenLabel(icon, 20, true, w, colour);
+    i->setFixedWidth(28);
+    row->addWidget(i);
+    row->addWidget(screenLabel(label, 15, false, w), 1);
+    auto *v = screenLabel(value, 15, true, w);
+    v->setObjectName(QStringLiteral("summaryValue"));
+    row->addWidget(v);
+    return w;
+}
+
+QStackedWidget *busyScrollStack(
+    QWidget *parent, const QString &busyName, const QString &scrollName, QScrollArea **scroll)
+{
+    auto *stack = new QStackedWidget(parent);
+    auto *busy = new QWidget(stack);
+    busy->setObjectName(busyName);
+    auto *bl = new QVBoxLayout(busy);
+    bl->addStretch();
+    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
+    bl->addStretch();
+    stack->addWidget(busy);
+    auto *area = new QScrollArea(stack);
+    area->setObjectName(scrollName);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    stack->addWidget(area);
+    if (scroll)
+        *scroll = area;
+    return stack;
+}
+
+QToolButton *addRefreshAction(vx::ui::PageHeader *header)
+{
+    QToolButton *refresh
+        = header->addAction(trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    return refresh;
+}
+
+QChart *bareTrendChart()
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    if (trendChartAnimations()) {
+        chart->setAnimationOptions(QChart::SeriesAnimations);
+        chart->setAnimationDuration(150);
+        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    }
+    return chart;
+}
+
+QTableWidgetItem *greyCell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    QFont f = item->font();
+    f.setPixelSize(12);
+    item->setFont(f);
+    item->setForeground(QColor(0x42, 0x42, 0x42));
+    return item;
+}
+
+QString distinctCategory(const QString &text, QSet<QString> &used)
+{
+    QString out = text;
+    while (used.contains(out))
+        out += QChar(0x200B);
+    used.insert(out);
+    return out;
+}
+
+} // namespace vx::hotel::trends
