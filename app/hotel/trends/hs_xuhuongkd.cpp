@@ -506,52 +506,10 @@ QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &n
 
 QChartView *kdBarChart(const tr::KdBarModel &m, QWidget *parent)
 {
-    QChart *chart = tr::bareTrendChart();
-    const QColor blue(0x21, 0x96, 0xF3);
-    auto *set = new QBarSet(QStringLiteral("Doanh thu"));
-    set->setColor(blue);
-    set->setBorderColor(blue);
-    for (double h : m.heights)
-        set->append(h);
-    auto *series = new QBarSeries(chart);
     // Bars of about 10 (days) or 20 (months) pixels in a chart some 600 wide.
-    series->setBarWidth(m.barWidth == 20 ? 0.1 : 0.5);
-    series->append(set);
-    chart->addSeries(series);
-
-    auto *x = new QBarCategoryAxis(chart);
-    QSet<QString> used;
-    QStringList labels;
-    for (const QString &l : m.bottomLabels)
-        labels << tr::distinctCategory(l, used);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    QFont small = x->labelsFont();
-    small.setPixelSize(10);
-    x->setLabelsFont(small);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    // An axis that would end at 0 is drawn up to 1.
-    const double top = m.maxY > 0 ? m.maxY : 1;
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(top);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    used.clear();
-    for (const auto &[value, text] : m.leftLabels)
-        y->append(tr::distinctCategory(text, used), value);
-    y->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(QStringLiteral("revenueChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(260);
-    return view;
+    return tr::singleBarChart({ QStringLiteral("Doanh thu"), QColor(0x21, 0x96, 0xF3),
+                                  m.barWidth == 20 ? 0.1 : 0.5, QStringLiteral("revenueChart"), 260 },
+        m.heights, m.maxY, m.bottomLabels, m.leftLabels, parent);
 }
 
 } // namespace
@@ -682,13 +640,7 @@ void HSXuHuongKDScreen::chooseBrand(const QString &brand)
 
 void HSXuHuongKDScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
@@ -696,16 +648,7 @@ void HSXuHuongKDScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     const int scrolledTo = m_content ? scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = scroll->takeWidget()) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("salesContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(10);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("salesContent"), 10);
     const tr::KdFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
     const auto section = [this, col, &body](const QString &title, const QString &name) {

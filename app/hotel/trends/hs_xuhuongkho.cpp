@@ -305,30 +305,14 @@ void HSXuHuongKHOScreen::chooseProduct(const std::optional<QString> &uid)
 
 void HSXuHuongKHOScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
 void HSXuHuongKHOScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
-    QWidget *old = scroll->takeWidget();
-    if (old) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("khoContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(12);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("khoContent"), 12);
     const tr::KhoFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
 

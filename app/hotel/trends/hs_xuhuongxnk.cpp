@@ -272,53 +272,12 @@ namespace {
 
 const QColor XnkTeal(0x00, 0x96, 0x88);
 
+// Category names must differ: a day met in two months keeps its own bar.
 QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
 {
-    QChart *chart = tr::bareTrendChart();
-    auto *set = new QBarSet(QStringLiteral("Cam kết"));
-    set->setColor(XnkTeal);
-    set->setBorderColor(XnkTeal);
-    for (double v : m.values)
-        set->append(v);
-    auto *series = new QBarSeries(chart);
-    series->setBarWidth(0.5);
-    series->append(set);
-    chart->addSeries(series);
-
-    // Category names must differ: a day met in two months keeps its own bar.
-    QSet<QString> used;
-    auto *x = new QBarCategoryAxis(chart);
-    QStringList labels;
-    for (const QString &l : m.bottomLabels)
-        labels << tr::distinctCategory(l, used);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    // An axis that would end at 0 is drawn up to 1.
-    const double top = m.maxY > 0 ? m.maxY : 1;
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(top);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    used.clear();
-    for (const auto &[value, text] : m.leftLabels)
-        y->append(tr::distinctCategory(text, used), value);
-    QFont small = y->labelsFont();
-    small.setPixelSize(10);
-    y->setLabelsFont(small);
-    x->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(QStringLiteral("committedChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(200);
-    return view;
+    return tr::singleBarChart({ QStringLiteral("Cam kết"), XnkTeal, 0.5,
+                                  QStringLiteral("committedChart"), 200 },
+        m.values, m.maxY, m.bottomLabels, m.leftLabels, parent);
 }
 
 } // namespace
@@ -428,13 +387,7 @@ void HSXuHuongXNKScreen::chooseSaleAgent(const QString &agent)
 
 void HSXuHuongXNKScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
@@ -442,16 +395,7 @@ void HSXuHuongXNKScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     const int scrolledTo = m_content ? scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = scroll->takeWidget()) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("xnkContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(10);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("xnkContent"), 10);
     const tr::XnkFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
     const auto section = [this, col, &body](const QString &title, const QString &name) {

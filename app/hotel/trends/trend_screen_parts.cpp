@@ -1,6 +1,11 @@
 #include "hotel/trends/trend_screen_parts.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QEasingCurve>
 #include <QFont>
 #include <QFrame>
@@ -19,6 +24,21 @@
 #include "ui/page_header.h"
 
 namespace vx::hotel::trends {
+
+namespace {
+
+// `text`, made distinct from those in `used` by zero-width spaces, and
+// added to them: blank and repeated axis labels still need their own names.
+QString distinctCategory(const QString &text, QSet<QString> &used)
+{
+    QString out = text;
+    while (used.contains(out))
+        out += QChar(0x200B);
+    used.insert(out);
+    return out;
+}
+
+} // namespace
 
 QLabel *screenLabel(
     const QString &text, int px, bool bold, QWidget *parent, const QColor &colour)
@@ -94,6 +114,32 @@ QStackedWidget *busyScrollStack(
     return stack;
 }
 
+void showBusyOrContent(QToolButton *refresh, QStackedWidget *stack, bool loading,
+    const std::function<void()> &build)
+{
+    refresh->setEnabled(!loading);
+    if (loading) {
+        stack->setCurrentIndex(0);
+    } else {
+        build();
+        stack->setCurrentIndex(1);
+    }
+}
+
+QVBoxLayout *renewContent(QScrollArea *scroll, QWidget *&content, const QString &name, int spacing)
+{
+    if (QWidget *old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    content = new QWidget;
+    content->setObjectName(name);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(spacing);
+    return col;
+}
+
 QToolButton *addRefreshAction(vx::ui::PageHeader *header)
 {
     QToolButton *refresh
@@ -116,6 +162,55 @@ QChart *bareTrendChart()
     return chart;
 }
 
+QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
+    const QStringList &bottomLabels, const QList<std::pair<double, QString>> &leftLabels,
+    QWidget *parent)
+{
+    QChart *chart = bareTrendChart();
+    auto *set = new QBarSet(look.setName);
+    set->setColor(look.colour);
+    set->setBorderColor(look.colour);
+    for (double v : values)
+        set->append(v);
+    auto *series = new QBarSeries(chart);
+    series->setBarWidth(look.barWidth);
+    series->append(set);
+    chart->addSeries(series);
+
+    QSet<QString> used;
+    auto *x = new QBarCategoryAxis(chart);
+    QStringList labels;
+    for (const QString &l : bottomLabels)
+        labels << distinctCategory(l, used);
+    x->append(labels);
+    x->setGridLineVisible(false);
+    QFont small = x->labelsFont();
+    small.setPixelSize(10);
+    x->setLabelsFont(small);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+
+    const double top = maxY > 0 ? maxY : 1;
+    auto *y = new QCategoryAxis(chart);
+    y->setMin(0);
+    y->setMax(top);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    used.clear();
+    for (const auto &[value, text] : leftLabels)
+        y->append(distinctCategory(text, used), value);
+    y->setLabelsFont(small);
+    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    auto *view = new QChartView(chart, parent);
+    view->setBackgroundBrush(Qt::white);
+    view->setObjectName(look.objectName);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(look.height);
+    return view;
+}
+
 QTableWidgetItem *greyCell(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -124,15 +219,6 @@ QTableWidgetItem *greyCell(const QString &text)
     item->setFont(f);
     item->setForeground(QColor(0x42, 0x42, 0x42));
     return item;
-}
-
-QString distinctCategory(const QString &text, QSet<QString> &used)
-{
-    QString out = text;
-    while (used.contains(out))
-        out += QChar(0x200B);
-    used.insert(out);
-    return out;
 }
 
 } // namespace vx::hotel::trends

@@ -2,13 +2,18 @@
 
 // Pieces shared by the sales, import-export, warehouse and staff trend
 // screens: style-sheet coloured labels, named white cards, the empty-list
-// text, icon summary lines, the loading stack, the refresh action and the
-// bare chart their bar charts start from.
+// text, icon summary lines, the loading stack and its content, the refresh
+// action and their bar charts.
 
 #include <QColor>
+#include <QList>
+#include <QStringList>
 #include <QString>
+#include <functional>
+#include <utility>
 
 class QChart;
+class QChartView;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -17,7 +22,6 @@ class QTableWidgetItem;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
-template <typename T> class QSet;
 
 namespace vx::ui {
 class PageHeader;
@@ -44,6 +48,19 @@ QWidget *iconSummaryLine(const QString &icon, const QColor &colour, const QStrin
 QStackedWidget *busyScrollStack(QWidget *parent, const QString &busyName,
     const QString &scrollName, QScrollArea **scroll = nullptr);
 
+// Shows the busy page while `loading`, else calls `build` and shows the
+// scroll area; the refresh action is off while loading.
+void showBusyOrContent(QToolButton *refresh, QStackedWidget *stack, bool loading,
+    const std::function<void()> &build);
+
+// Takes the old content out of `scroll` (hidden and deleted later: a
+// drop-down of it may be emitting the choice that led here) and puts a
+// fresh widget named `name` in `content`; returns its column, 12 pixels in
+// from the sides, with `spacing` between items. The caller hands `content`
+// to the scroll area once it is filled.
+QVBoxLayout *renewContent(
+    QScrollArea *scroll, QWidget *&content, const QString &name, int spacing);
+
 // The white "Làm mới" action at the right of `header`.
 QToolButton *addRefreshAction(vx::ui::PageHeader *header);
 
@@ -51,11 +68,20 @@ QToolButton *addRefreshAction(vx::ui::PageHeader *header);
 // charts are.
 QChart *bareTrendChart();
 
+// One series of bars in `colour` over distinct day or month names, on a
+// value axis from 0 to `maxY` (1 when that is 0) labelled at `leftLabels`.
+struct SingleBarChart {
+    QString setName;
+    QColor colour;
+    double barWidth = 0.5; // of each category's width
+    QString objectName;
+    int height = 200;
+};
+QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
+    const QStringList &bottomLabels, const QList<std::pair<double, QString>> &leftLabels,
+    QWidget *parent);
+
 // A table cell in 12 pixels dark grey.
 QTableWidgetItem *greyCell(const QString &text);
-
-// `text`, made distinct from those in `used` by zero-width spaces, and
-// added to them: blank and repeated axis labels still need their own names.
-QString distinctCategory(const QString &text, QSet<QString> &used);
 
 } // namespace vx::hotel::trends
