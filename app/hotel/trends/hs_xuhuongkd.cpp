@@ -774,18 +774,8 @@ void HSXuHuongKDScreen::buildContent()
         const QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Khách hàng"),
             QStringLiteral("Người tạo"), QStringLiteral("TG hoàn thành"), QStringLiteral("Tổng cộng"),
             QStringLiteral("Xem chi tiết") };
-        auto *t = new QTableWidget(int(f.orders.size()), int(headers.size()), m_content);
-        t->setObjectName(QStringLiteral("ordersTable"));
-        t->setHorizontalHeaderLabels(headers);
-        t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionMode(QAbstractItemView::NoSelection);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        QFont hf = t->horizontalHeader()->font();
-        hf.setBold(true);
-        hf.setPixelSize(13);
-        t->horizontalHeader()->setFont(hf);
+        QTableWidget *t = tr::figureTable(
+            int(f.orders.size()), headers, QStringLiteral("ordersTable"), 13, m_content);
         const QString na = QStringLiteral("N/A");
         for (int r = 0; r < t->rowCount(); ++r) {
             const tr::DonHangModel &o = f.orders[r];

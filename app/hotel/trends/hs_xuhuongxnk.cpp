@@ -464,19 +464,9 @@ void HSXuHuongXNKScreen::buildContent()
             headers << QStringLiteral("Tổng bán\n(") + tr::xnkFormattedMonth(m_state.selectedMonth, k)
                     + QStringLiteral(")");
         headers << QStringLiteral("Tỷ lệ thực hiện\n(%)");
-        auto *t = new QTableWidget(int(f.xnkItems.size()), int(headers.size()), m_content);
-        t->setObjectName(QStringLiteral("itemsTable"));
-        t->setHorizontalHeaderLabels(headers);
-        t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionMode(QAbstractItemView::NoSelection);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QTableWidget *t = tr::figureTable(
+            int(f.xnkItems.size()), headers, QStringLiteral("itemsTable"), 12, m_content);
         t->setWordWrap(true);
-        QFont hf = t->horizontalHeader()->font();
-        hf.setBold(true);
-        hf.setPixelSize(12);
-        t->horizontalHeader()->setFont(hf);
         for (int r = 0; r < t->rowCount(); ++r) {
             const tr::XNKItemData &row = f.xnkItems[r];
             const QStringList cells { row.soPhieu,

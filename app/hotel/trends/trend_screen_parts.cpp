@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -209,6 +211,24 @@ QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &valu
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(look.height);
     return view;
+}
+
+QTableWidget *figureTable(
+    int rows, const QStringList &headers, const QString &name, int headerPx, QWidget *parent)
+{
+    auto *t = new QTableWidget(rows, int(headers.size()), parent);
+    t->setObjectName(name);
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont hf = t->horizontalHeader()->font();
+    hf.setBold(true);
+    hf.setPixelSize(headerPx);
+    t->horizontalHeader()->setFont(hf);
+    return t;
 }
 
 QTableWidgetItem *greyCell(const QString &text)

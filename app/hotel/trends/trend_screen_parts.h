@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class QVBoxLayout;
@@ -79,6 +80,11 @@ struct SingleBarChart {
 };
 QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
     const QStringList &bottomLabels, const QList<std::pair<double, QString>> &leftLabels,
+    QWidget *parent);
+
+// A read-only table of `rows` rows under `headers` in bold of `headerPx`
+// pixels, without row numbers, selection or its own up-down scrolling.
+QTableWidget *figureTable(int rows, const QStringList &headers, const QString &name, int headerPx,
     QWidget *parent);
 
 // A table cell in 12 pixels dark grey.
