@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "core/http.h"
 #include "hotel/hub/hs_stat.h"
