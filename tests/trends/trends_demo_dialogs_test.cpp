@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "core/http.h"
 #include "hotel/hub/hs_stat.h"
@@ -16,33 +17,21 @@
 #include "platform/registry.h"
 #include "support/demo_backend_process.h"
 #include "support/fake_share_sheet.h"
+#include "trends_demo_fixture.h"
 #include "trends_dialog_fixture.h"
 
 namespace vx::test::trends {
 namespace {
 
-class TrendDemoDialogs : public TrendDialogTest {
+class TrendDemoDialogs : public WithDemoBackend<TrendDialogTest> {
 protected:
     void SetUp() override
     {
-        TrendDialogTest::SetUp();
-        clock->set(QDateTime::currentDateTime());
-        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
-        useSettings(
-            QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+        WithDemoBackend::SetUp();
         share = std::make_shared<FakeShareSheet>();
         platform::Registry::instance().add(platform::channel::Share, share);
     }
-    void TearDown() override
-    {
-        vx::http::resetConnections();
-        demo.kill();
-        demo.waitForFinished();
-        TrendDialogTest::TearDown();
-    }
 
-    QProcess demo;
-    QString base;
     std::shared_ptr<FakeShareSheet> share;
 };
 

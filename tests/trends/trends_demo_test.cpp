@@ -14,6 +14,7 @@
 #include "hotel/trends/hs_xuhuongkho.h"
 #include "hotel/trends/hs_xuhuongkpi.h"
 #include "support/demo_backend_process.h"
+#include "trends_demo_fixture.h"
 #include "trends_screen_fixture.h"
 
 namespace {
@@ -24,27 +25,7 @@ namespace hs = vx::hotel;
 
 constexpr auto DemoTrendUser = "quanly2";
 
-class TrendDemoTest : public TrendScreenTest {
-protected:
-    void SetUp() override
-    {
-        TrendScreenTest::SetUp();
-        // The demo dates its business back from the real today.
-        clock->set(QDateTime::currentDateTime());
-        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
-        useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
-    }
-    void TearDown() override
-    {
-        vx::http::resetConnections();
-        demo.kill();
-        demo.waitForFinished();
-        TrendScreenTest::TearDown();
-    }
-
-    QProcess demo;
-    QString base;
-};
+using TrendDemoTest = WithDemoBackend<TrendScreenTest>;
 
 TEST_F(TrendDemoTest, TheDemandTrendsForecastEveryBranchFromEitherOrderDownload)
 {

@@ -10,6 +10,7 @@
 #include "hotel/trends/hs_xuhuongkd.h"
 #include "hotel/trends/hs_xuhuongxnk.h"
 #include "support/demo_backend_process.h"
+#include "trends_demo_fixture.h"
 #include "trends_screen_fixture.h"
 
 namespace {
@@ -18,30 +19,16 @@ using namespace vx::test;
 using namespace vx::test::trends;
 namespace hs = vx::hotel;
 
-class SalesDemoTest : public TrendScreenTest {
+class SalesDemoTest : public WithDemoBackend<TrendScreenTest> {
 protected:
     void SetUp() override
     {
-        TrendScreenTest::SetUp();
-        // The demo dates its business back from the real today.
-        clock->set(QDateTime::currentDateTime());
-        base = startDemoBackend(demo, { "--client-key", "khoa_thu_nghiem" });
-        useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
+        WithDemoBackend::SetUp();
         ASSERT_FALSE(base.isEmpty());
         run(hs::syncDSHang());
         run(hs::syncDonHang("quanly2"));
         run(hs::syncChiTietDon("quanly2"));
     }
-    void TearDown() override
-    {
-        vx::http::resetConnections();
-        demo.kill();
-        demo.waitForFinished();
-        TrendScreenTest::TearDown();
-    }
-
-    QProcess demo;
-    QString base;
 };
 
 TEST_F(SalesDemoTest, ThisMonthsSalesOfSeveralCreatorsAndBrands)

@@ -27,6 +27,7 @@
 #include "hotel/trends/trend_actions.h"
 #include "hotel/trends/trend_deep_analysis.h"
 #include "hotel/trends/trend_detail.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "platform/preferences.h"
 #include "ui/barrier_dialog.h"
@@ -57,13 +58,7 @@ const QColor TrendScreenGrey { 0x75, 0x75, 0x75 };
 QLabel *trendScreenLabel(
     const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return l;
+    return tr::screenLabel(text, px, bold, parent, colour);
 }
 
 QPushButton *trendOrangeButton(const QString &text, QWidget *parent)

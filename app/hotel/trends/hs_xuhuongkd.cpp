@@ -39,8 +39,8 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
-#include "ui/busy_ring.h"
 #include "ui/page_header.h"
 
 Q_LOGGING_CATEGORY(lcSalesScreen, "vx.hotel.trends.sales")
@@ -435,60 +435,6 @@ namespace tr = vx::hotel::trends;
 
 namespace {
 
-QLabel *kdLabel(const QString &text, int px, bool bold, QWidget *parent,
-    const QColor &colour = QColor(0x21, 0x21, 0x21))
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return l;
-}
-
-QFrame *kdCard(QVBoxLayout **body, QWidget *parent, const QString &name)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
-            .arg(name));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(8);
-    *body = col;
-    return card;
-}
-
-QLabel *kdEmptyText(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *l = kdLabel(text, 14, false, parent, QColor(0x75, 0x75, 0x75));
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setMinimumHeight(60);
-    return l;
-}
-
-// An icon, the label and the value in bold on the right.
-QWidget *kdSummaryRow(const QString &icon, const QColor &colour, const QString &label,
-    const QString &value, const QString &name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 4, 0, 4);
-    auto *i = kdLabel(icon, 20, true, w, colour);
-    i->setFixedWidth(28);
-    row->addWidget(i);
-    row->addWidget(kdLabel(label, 15, false, w), 1);
-    auto *v = kdLabel(value, 15, true, w);
-    v->setObjectName(QStringLiteral("summaryValue"));
-    row->addWidget(v);
-    return w;
-}
-
 // A brand or product: the name on the left, its three figures on the right.
 QWidget *kdFigureRow(const QString &name, double revenue, double quantity, double average,
     QWidget *parent)
@@ -498,7 +444,7 @@ QWidget *kdFigureRow(const QString &name, double revenue, double quantity, doubl
     w->setProperty("name", name);
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 6, 0, 6);
-    auto *n = kdLabel(name, 14, true, w);
+    auto *n = tr::screenLabel(name, 14, true, w);
     n->setWordWrap(true);
     row->addWidget(n, 1);
     auto *right = new QVBoxLayout;
@@ -508,7 +454,7 @@ QWidget *kdFigureRow(const QString &name, double revenue, double quantity, doubl
             + QStringLiteral(" sp"),
         QStringLiteral("Giá TB: ") + tr::kdAveragePrice(average) };
     for (const QString &text : lines) {
-        auto *l = kdLabel(text, 13, false, w, QColor(0x42, 0x42, 0x42));
+        auto *l = tr::screenLabel(text, 13, false, w, QColor(0x42, 0x42, 0x42));
         l->setObjectName(QStringLiteral("figureLine"));
         l->setAlignment(Qt::AlignRight);
         right->addWidget(l);
@@ -532,23 +478,9 @@ void kdAddFigureRows(QVBoxLayout *body, const QList<std::tuple<QString, double, 
     }
 }
 
-QChart *kdChart()
-{
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    if (tr::trendChartAnimations()) {
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    }
-    return chart;
-}
-
 QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &name, QWidget *parent)
 {
-    QChart *chart = kdChart();
+    QChart *chart = tr::bareTrendChart();
     auto *series = new QPieSeries(chart);
     series->setHoleSize(0.4);
     series->setPieSize(0.7);
@@ -572,74 +504,12 @@ QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &n
     return view;
 }
 
-// Distinct category texts: blank and repeated labels still need their own names.
-QString kdDistinct(const QString &text, QSet<QString> &used)
-{
-    QString out = text;
-    while (used.contains(out))
-        out += QChar(0x200B);
-    used.insert(out);
-    return out;
-}
-
 QChartView *kdBarChart(const tr::KdBarModel &m, QWidget *parent)
 {
-    QChart *chart = kdChart();
-    const QColor blue(0x21, 0x96, 0xF3);
-    auto *set = new QBarSet(QStringLiteral("Doanh thu"));
-    set->setColor(blue);
-    set->setBorderColor(blue);
-    for (double h : m.heights)
-        set->append(h);
-    auto *series = new QBarSeries(chart);
     // Bars of about 10 (days) or 20 (months) pixels in a chart some 600 wide.
-    series->setBarWidth(m.barWidth == 20 ? 0.1 : 0.5);
-    series->append(set);
-    chart->addSeries(series);
-
-    auto *x = new QBarCategoryAxis(chart);
-    QSet<QString> used;
-    QStringList labels;
-    for (const QString &l : m.bottomLabels)
-        labels << kdDistinct(l, used);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    QFont small = x->labelsFont();
-    small.setPixelSize(10);
-    x->setLabelsFont(small);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    // An axis that would end at 0 is drawn up to 1.
-    const double top = m.maxY > 0 ? m.maxY : 1;
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(top);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    used.clear();
-    for (const auto &[value, text] : m.leftLabels)
-        y->append(kdDistinct(text, used), value);
-    y->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(QStringLiteral("revenueChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(260);
-    return view;
-}
-
-QTableWidgetItem *kdCell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    QFont f = item->font();
-    f.setPixelSize(12);
-    item->setFont(f);
-    item->setForeground(QColor(0x42, 0x42, 0x42));
-    return item;
+    return tr::singleBarChart({ QStringLiteral("Doanh thu"), QColor(0x21, 0x96, 0xF3),
+                                  m.barWidth == 20 ? 0.1 : 0.5, QStringLiteral("revenueChart"), 260 },
+        m.heights, m.maxY, m.bottomLabels, m.leftLabels, parent);
 }
 
 } // namespace
@@ -652,27 +522,13 @@ HSXuHuongKDScreen::HSXuHuongKDScreen(std::shared_ptr<tr::SalesTables> tables, QW
     QBoxLayout *column = nullptr;
     vx::ui::PageHeader *header
         = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng kinh doanh & bán hàng"), &column);
-    m_refresh = header->addAction(
-        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh = tr::addRefreshAction(header);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state.isLoading)
             vx::detach(setAndCalculateDateRange(m_state.query.periodType, m_state.query.period));
     });
 
-    m_stack = new QStackedWidget(this);
-    auto *busy = new QWidget(m_stack);
-    busy->setObjectName(QStringLiteral("salesBusy"));
-    auto *bl = new QVBoxLayout(busy);
-    bl->addStretch();
-    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
-    bl->addStretch();
-    m_stack->addWidget(busy);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setObjectName(QStringLiteral("salesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(scroll);
+    m_stack = tr::busyScrollStack(this, QStringLiteral("salesBusy"), QStringLiteral("salesScroll"));
     column->addWidget(m_stack, 1);
     redraw();
     // Loaded once the screen is in place, so that a failure can be told on it.
@@ -784,13 +640,7 @@ void HSXuHuongKDScreen::chooseBrand(const QString &brand)
 
 void HSXuHuongKDScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
@@ -798,21 +648,12 @@ void HSXuHuongKDScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     const int scrolledTo = m_content ? scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = scroll->takeWidget()) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("salesContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(10);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("salesContent"), 10);
     const tr::KdFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
     const auto section = [this, col, &body](const QString &title, const QString &name) {
         col->addWidget(tr::salesSectionTitle(title, m_content));
-        col->addWidget(kdCard(&body, m_content, name));
+        col->addWidget(tr::namedCard(&body, m_content, name));
     };
 
     // Filters.
@@ -822,7 +663,7 @@ void HSXuHuongKDScreen::buildContent()
         auto *c = new QVBoxLayout(box);
         c->setContentsMargins(0, 0, 0, 0);
         c->setSpacing(2);
-        c->addWidget(kdLabel(title, 12, false, box, QColor(0x75, 0x75, 0x75)));
+        c->addWidget(tr::screenLabel(title, 12, false, box, QColor(0x75, 0x75, 0x75)));
         auto *combo = new QComboBox(box);
         combo->setObjectName(name);
         c->addWidget(combo);
@@ -854,20 +695,20 @@ void HSXuHuongKDScreen::buildContent()
 
     // Overview.
     section(QStringLiteral("Thống kê tổng quan"), QStringLiteral("salesOverviewCard"));
-    body->addWidget(kdSummaryRow(QStringLiteral("✔"), QColor(0x4C, 0xAF, 0x50),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("✔"), QColor(0x4C, 0xAF, 0x50),
         QStringLiteral("Tổng số đơn hoàn thành"), QString::number(f.completedOrders),
         QStringLiteral("orderCountRow"), m_content));
-    body->addWidget(kdSummaryRow(QStringLiteral("₫"), QColor(0x21, 0x96, 0xF3),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("₫"), QColor(0x21, 0x96, 0xF3),
         QStringLiteral("Tổng doanh thu"), tr::kdCurrency(f.totalRevenue),
         QStringLiteral("revenueRow"), m_content));
-    body->addWidget(kdSummaryRow(QStringLiteral("▦"), QColor(0xFF, 0x98, 0x00),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("▦"), QColor(0xFF, 0x98, 0x00),
         QStringLiteral("Tổng số mặt hàng đã bán"), QString::number(f.distinctGoods),
         QStringLiteral("goodsCountRow"), m_content));
 
     // Revenue over time.
     section(QStringLiteral("Biểu đồ doanh thu theo thời gian"), QStringLiteral("salesChartCard"));
     if (f.revenueSeries.isEmpty())
-        body->addWidget(kdEmptyText(QStringLiteral("Không có dữ liệu doanh thu để hiển thị biểu đồ."),
+        body->addWidget(tr::screenEmptyText(QStringLiteral("Không có dữ liệu doanh thu để hiển thị biểu đồ."),
             QStringLiteral("noRevenueChart"), m_content));
     else
         body->addWidget(kdBarChart(tr::kdBarModel(f.revenueSeries, m_state.query.periodType), m_content));
@@ -875,7 +716,7 @@ void HSXuHuongKDScreen::buildContent()
     // Brands.
     section(QStringLiteral("Doanh thu theo thương hiệu"), QStringLiteral("salesBrandCard"));
     if (f.brandRevenue.isEmpty()) {
-        body->addWidget(kdEmptyText(QStringLiteral("Không có dữ liệu thương hiệu để hiển thị."),
+        body->addWidget(tr::screenEmptyText(QStringLiteral("Không có dữ liệu thương hiệu để hiển thị."),
             QStringLiteral("noBrandData"), m_content));
     } else {
         body->addWidget(kdPieChart(tr::kdPieSections(f.brandRevenue, f.totalRevenue),
@@ -902,14 +743,14 @@ void HSXuHuongKDScreen::buildContent()
         productSum += revenue;
     }
     if (productSum == 0)
-        body->addWidget(kdEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị biểu đồ."),
+        body->addWidget(tr::screenEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị biểu đồ."),
             QStringLiteral("noProductChart"), m_content));
     else
         body->addWidget(kdPieChart(
             tr::kdPieSections(productValues, productSum), QStringLiteral("productPie"), m_content));
     if (products.isEmpty()) {
         body->addWidget(
-            kdEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị với bộ lọc này."),
+            tr::screenEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị với bộ lọc này."),
                 QStringLiteral("noProducts"), m_content));
     } else {
         QList<std::tuple<QString, double, double, double>> rows;
@@ -927,32 +768,22 @@ void HSXuHuongKDScreen::buildContent()
     // The counted orders.
     section(QStringLiteral("Chi tiết đơn hàng hoàn thành"), QStringLiteral("salesOrdersCard"));
     if (f.orders.isEmpty()) {
-        body->addWidget(kdEmptyText(QStringLiteral("Không có đơn hàng hoàn thành trong kỳ đã chọn."),
+        body->addWidget(tr::screenEmptyText(QStringLiteral("Không có đơn hàng hoàn thành trong kỳ đã chọn."),
             QStringLiteral("noOrders"), m_content));
     } else {
         const QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Khách hàng"),
             QStringLiteral("Người tạo"), QStringLiteral("TG hoàn thành"), QStringLiteral("Tổng cộng"),
             QStringLiteral("Xem chi tiết") };
-        auto *t = new QTableWidget(int(f.orders.size()), int(headers.size()), m_content);
-        t->setObjectName(QStringLiteral("ordersTable"));
-        t->setHorizontalHeaderLabels(headers);
-        t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionMode(QAbstractItemView::NoSelection);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        QFont hf = t->horizontalHeader()->font();
-        hf.setBold(true);
-        hf.setPixelSize(13);
-        t->horizontalHeader()->setFont(hf);
+        QTableWidget *t = tr::figureTable(
+            int(f.orders.size()), headers, QStringLiteral("ordersTable"), 13, m_content);
         const QString na = QStringLiteral("N/A");
         for (int r = 0; r < t->rowCount(); ++r) {
             const tr::DonHangModel &o = f.orders[r];
-            t->setItem(r, 0, kdCell(o.soPhieu.value_or(na)));
-            t->setItem(r, 1, kdCell(o.tenKhachHang2.value_or(na)));
-            t->setItem(r, 2, kdCell(o.nguoiTao.value_or(na)));
-            t->setItem(r, 3, kdCell(tr::kdDateText(o.thoiGianCapNhatTrangThai)));
-            t->setItem(r, 4, kdCell(tr::kdCurrency(double(o.tongCong.value_or(0)))));
+            t->setItem(r, 0, tr::greyCell(o.soPhieu.value_or(na)));
+            t->setItem(r, 1, tr::greyCell(o.tenKhachHang2.value_or(na)));
+            t->setItem(r, 2, tr::greyCell(o.nguoiTao.value_or(na)));
+            t->setItem(r, 3, tr::greyCell(tr::kdDateText(o.thoiGianCapNhatTrangThai)));
+            t->setItem(r, 4, tr::greyCell(tr::kdCurrency(double(o.tongCong.value_or(0)))));
             auto *info = new QToolButton(t);
             info->setObjectName(QStringLiteral("detailsButton"));
             info->setText(QStringLiteral("i"));
@@ -981,7 +812,7 @@ void HSXuHuongKDScreen::showOrderDetailsDialog(const vx::data::DonHangModel &ord
     const QString title = QStringLiteral("Chi tiết đơn hàng: ") + order.soPhieu.value_or(QString());
     dialog->setWindowTitle(title);
     auto *outer = new QVBoxLayout(dialog);
-    auto *heading = kdLabel(title, 18, true, dialog);
+    auto *heading = tr::screenLabel(title, 18, true, dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     outer->addWidget(heading);
     auto *scroll = new QScrollArea(dialog);
@@ -992,8 +823,8 @@ void HSXuHuongKDScreen::showOrderDetailsDialog(const vx::data::DonHangModel &ord
     const QString na = QStringLiteral("N/A");
     const auto detailRow = [inner, col](const QString &label, const QString &value) {
         auto *row = new QHBoxLayout;
-        row->addWidget(kdLabel(label, 14, true, inner));
-        auto *v = kdLabel(value, 14, false, inner);
+        row->addWidget(tr::screenLabel(label, 14, true, inner));
+        auto *v = tr::screenLabel(value, 14, false, inner);
         v->setObjectName(QStringLiteral("detailValue"));
         v->setWordWrap(true);
         row->addWidget(v, 1);
@@ -1006,19 +837,19 @@ void HSXuHuongKDScreen::showOrderDetailsDialog(const vx::data::DonHangModel &ord
     auto *line = new QFrame(inner);
     line->setFrameShape(QFrame::HLine);
     col->addWidget(line);
-    col->addWidget(kdLabel(QStringLiteral("Mặt hàng:"), 14, true, inner));
+    col->addWidget(tr::screenLabel(QStringLiteral("Mặt hàng:"), 14, true, inner));
     int shown = 0;
     for (const tr::ChiTietDonModel &l : m_state.figures.lines) {
         if (l.soPhieu != order.soPhieu)
             continue;
-        auto *text = kdLabel(tr::kdDetailLine(l), 13, false, inner);
+        auto *text = tr::screenLabel(tr::kdDetailLine(l), 13, false, inner);
         text->setObjectName(QStringLiteral("itemLine"));
         text->setWordWrap(true);
         col->addWidget(text);
         ++shown;
     }
     if (shown == 0) {
-        auto *none = kdLabel(QStringLiteral("Không có mặt hàng chi tiết."), 13, false, inner);
+        auto *none = tr::screenLabel(QStringLiteral("Không có mặt hàng chi tiết."), 13, false, inner);
         none->setObjectName(QStringLiteral("itemLine"));
         col->addWidget(none);
     }

@@ -27,8 +27,8 @@
 #include "core/detach.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
-#include "ui/busy_ring.h"
 #include "ui/page_header.h"
 
 Q_LOGGING_CATEGORY(lcKhoScreen, "vx.hotel.trends.khoscreen")
@@ -43,27 +43,7 @@ const QColor KhoRed { 0xF4, 0x43, 0x36 };
 QLabel *khoLabel(
     const QString &text, int px, bool bold, QWidget *parent, const QColor &colour = Qt::black)
 {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return l;
-}
-
-QFrame *khoCard(QVBoxLayout **body, QWidget *parent, const QString &name)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
-            .arg(name));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(8);
-    *body = col;
-    return card;
+    return tr::screenLabel(text, px, bold, parent, colour);
 }
 
 // The label on the left, the value (and its grey sub-text) on the right.
@@ -158,15 +138,7 @@ QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring,
 
 QChartView *khoDailyChart(const tr::KhoChartModel &m, QWidget *parent)
 {
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    if (tr::trendChartAnimations()) {
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    }
+    QChart *chart = tr::bareTrendChart();
     auto *ins = new QBarSet(QStringLiteral("Nhập"));
     ins->setColor(KhoGreen);
     ins->setBorderColor(KhoGreen);
@@ -227,27 +199,13 @@ HSXuHuongKHOScreen::HSXuHuongKHOScreen(QWidget *parent)
     QBoxLayout *column = nullptr;
     vx::ui::PageHeader *header
         = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng Kho"), &column);
-    m_refresh = header->addAction(
-        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh = tr::addRefreshAction(header);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state.isLoading)
             vx::detach(loadInitialData());
     });
 
-    m_stack = new QStackedWidget(this);
-    auto *busy = new QWidget(m_stack);
-    busy->setObjectName(QStringLiteral("khoBusy"));
-    auto *bl = new QVBoxLayout(busy);
-    bl->addStretch();
-    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
-    bl->addStretch();
-    m_stack->addWidget(busy);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setObjectName(QStringLiteral("khoScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(scroll);
+    m_stack = tr::busyScrollStack(this, QStringLiteral("khoBusy"), QStringLiteral("khoScroll"));
     column->addWidget(m_stack, 1);
 
     // The months offered, with the chosen one first when it is not among them.
@@ -347,35 +305,19 @@ void HSXuHuongKHOScreen::chooseProduct(const std::optional<QString> &uid)
 
 void HSXuHuongKHOScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
 void HSXuHuongKHOScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
-    QWidget *old = scroll->takeWidget();
-    if (old) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("khoContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(12);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("khoContent"), 12);
     const tr::KhoFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
 
     // 1. Filters.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoFilterCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoFilterCard")));
     body->addWidget(khoLabel(QStringLiteral("Bộ lọc:"), 16, true, m_content));
     const auto dropDown = [this, &body](const QString &title, const QString &name) {
         body->addWidget(khoLabel(title, 12, false, m_content, QColor(0x75, 0x75, 0x75)));
@@ -413,7 +355,7 @@ void HSXuHuongKHOScreen::buildContent()
     });
 
     // 2. The month's summary.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoPeriodCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoPeriodCard")));
     body->addWidget(khoLabel(
         QStringLiteral("Tổng quan Kỳ: ") + m_state.filters.selectedMonth, 16, true, m_content));
     body->addWidget(khoSummaryRow(QStringLiteral("Tổng Lượng Nhập:"),
@@ -428,7 +370,7 @@ void HSXuHuongKHOScreen::buildContent()
         tr::khoQuantity(f.totalIn - f.totalOut), true, {}, m_content, QStringLiteral("changeRow")));
 
     // 3. Daily activity.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoDailyCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoDailyCard")));
     if (f.dailyData.isEmpty()) {
         auto *none = khoLabel(
             QStringLiteral("Không có dữ liệu giao dịch cho kỳ này."), 14, false, m_content);
@@ -451,7 +393,7 @@ void HSXuHuongKHOScreen::buildContent()
     }
 
     // 4. Current stock.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoStockCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoStockCard")));
     body->addWidget(khoLabel(QStringLiteral("Tổng quan Tồn Kho Hiện Tại"), 16, true, m_content));
     body->addWidget(khoSummaryRow(QStringLiteral("Tổng lượng tồn hiện tại:"),
         tr::khoQuantity(f.totalCurrentStock), false,
@@ -459,7 +401,7 @@ void HSXuHuongKHOScreen::buildContent()
         m_content, QStringLiteral("stockRow")));
 
     // 5. Expiring batches.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoExpiringCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoExpiringCard")));
     body->addWidget(
         khoLabel(QStringLiteral("Lô Sắp Hết Hạn (trong vòng %1 ngày)").arg(tr::ExpiryWarningDays),
             16, true, m_content));
@@ -473,7 +415,7 @@ void HSXuHuongKHOScreen::buildContent()
     }
 
     // 6. Slow-moving stock.
-    col->addWidget(khoCard(&body, m_content, QStringLiteral("khoSlowCard")));
+    col->addWidget(tr::namedCard(&body, m_content, QStringLiteral("khoSlowCard")));
     body->addWidget(khoLabel(
         QStringLiteral("Tồn Kho Chậm Luân Chuyển (không xuất > %1 ngày)").arg(tr::SlowMovingDays),
         16, true, m_content));

@@ -17,7 +17,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "data/db_helper.h"
-#include "ui/busy_ring.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "ui/page_header.h"
 
 Q_LOGGING_CATEGORY(lcKpiScreen, "vx.hotel.trends.kpiscreen")
@@ -144,18 +144,9 @@ QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent
 
 QStackedWidget *kpiTabPage(QWidget *first, QWidget *second, QWidget *parent)
 {
-    auto *stack = new QStackedWidget(parent);
-    auto *busy = new QWidget(stack);
-    busy->setObjectName(QStringLiteral("kpiBusy"));
-    auto *bl = new QVBoxLayout(busy);
-    bl->addStretch();
-    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
-    bl->addStretch();
-    stack->addWidget(busy);
-    auto *scroll = new QScrollArea(stack);
-    scroll->setObjectName(QStringLiteral("kpiContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = nullptr;
+    QStackedWidget *stack = tr::busyScrollStack(
+        parent, QStringLiteral("kpiBusy"), QStringLiteral("kpiContent"), &scroll);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(12, 12, 12, 12);
@@ -166,7 +157,6 @@ QStackedWidget *kpiTabPage(QWidget *first, QWidget *second, QWidget *parent)
     col->addWidget(second);
     col->addStretch(1);
     scroll->setWidget(content);
-    stack->addWidget(scroll);
     return stack;
 }
 

@@ -35,8 +35,8 @@
 #include "core/number_text.h"
 #include "data/record_rules.h"
 #include "hotel/trends/kho_dashboard.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
-#include "ui/busy_ring.h"
 #include "ui/page_header.h"
 
 Q_LOGGING_CATEGORY(lcXnkScreen, "vx.hotel.trends.xnk")
@@ -272,130 +272,12 @@ namespace {
 
 const QColor XnkTeal(0x00, 0x96, 0x88);
 
-QLabel *xnkLabel(const QString &text, int px, bool bold, QWidget *parent,
-    const QColor &colour = QColor(0x21, 0x21, 0x21))
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return l;
-}
-
-QFrame *xnkCard(QVBoxLayout **body, QWidget *parent, const QString &name)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border-radius: 8px; border: 1px solid #E0E0E0; }")
-            .arg(name));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(8);
-    *body = col;
-    return card;
-}
-
-QLabel *xnkEmptyText(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *l = xnkLabel(text, 14, false, parent, QColor(0x75, 0x75, 0x75));
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setMinimumHeight(60);
-    return l;
-}
-
-QWidget *xnkSummaryLine(const QString &icon, const QColor &colour, const QString &label,
-    const QString &value, const QString &name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 4, 0, 4);
-    auto *i = xnkLabel(icon, 20, true, w, colour);
-    i->setFixedWidth(28);
-    row->addWidget(i);
-    row->addWidget(xnkLabel(label, 15, false, w), 1);
-    auto *v = xnkLabel(value, 15, true, w);
-    v->setObjectName(QStringLiteral("summaryValue"));
-    row->addWidget(v);
-    return w;
-}
-
+// Category names must differ: a day met in two months keeps its own bar.
 QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
 {
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    if (tr::trendChartAnimations()) {
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    }
-    auto *set = new QBarSet(QStringLiteral("Cam kết"));
-    set->setColor(XnkTeal);
-    set->setBorderColor(XnkTeal);
-    for (double v : m.values)
-        set->append(v);
-    auto *series = new QBarSeries(chart);
-    series->setBarWidth(0.5);
-    series->append(set);
-    chart->addSeries(series);
-
-    // Category names must differ: a day met in two months keeps its own bar.
-    QSet<QString> used;
-    const auto distinct = [&used](QString text) {
-        while (used.contains(text))
-            text += QChar(0x200B);
-        used.insert(text);
-        return text;
-    };
-    auto *x = new QBarCategoryAxis(chart);
-    QStringList labels;
-    for (const QString &l : m.bottomLabels)
-        labels << distinct(l);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    // An axis that would end at 0 is drawn up to 1.
-    const double top = m.maxY > 0 ? m.maxY : 1;
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(top);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    used.clear();
-    for (const auto &[value, text] : m.leftLabels)
-        y->append(distinct(text), value);
-    QFont small = y->labelsFont();
-    small.setPixelSize(10);
-    y->setLabelsFont(small);
-    x->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(QStringLiteral("committedChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(200);
-    return view;
-}
-
-QTableWidgetItem *xnkCell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    QFont f = item->font();
-    f.setPixelSize(12);
-    item->setFont(f);
-    item->setForeground(QColor(0x42, 0x42, 0x42));
-    return item;
+    return tr::singleBarChart({ QStringLiteral("Cam kết"), XnkTeal, 0.5,
+                                  QStringLiteral("committedChart"), 200 },
+        m.values, m.maxY, m.bottomLabels, m.leftLabels, parent);
 }
 
 } // namespace
@@ -409,27 +291,13 @@ HSXuHuongXNKScreen::HSXuHuongXNKScreen(std::shared_ptr<tr::SalesTables> tables, 
     m_state.selectedMonth = today.toString(QStringLiteral("yyyy-MM"));
     QBoxLayout *column = nullptr;
     vx::ui::PageHeader *header = vx::ui::addPageHeader(this, QStringLiteral("Xu hướng XNK"), &column);
-    m_refresh = header->addAction(
-        tr::trendIcon(QStringLiteral("refresh"), Qt::white), QStringLiteral("Làm mới"));
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh = tr::addRefreshAction(header);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state.isLoading)
             vx::detach(calculateXNKStats());
     });
 
-    m_stack = new QStackedWidget(this);
-    auto *busy = new QWidget(m_stack);
-    busy->setObjectName(QStringLiteral("xnkBusy"));
-    auto *bl = new QVBoxLayout(busy);
-    bl->addStretch();
-    bl->addWidget(new vx::ui::BusyRing(36, busy), 0, Qt::AlignCenter);
-    bl->addStretch();
-    m_stack->addWidget(busy);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setObjectName(QStringLiteral("xnkScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(scroll);
+    m_stack = tr::busyScrollStack(this, QStringLiteral("xnkBusy"), QStringLiteral("xnkScroll"));
     column->addWidget(m_stack, 1);
 
     m_state.availableMonths = tr::xnkAvailableMonths(today);
@@ -519,13 +387,7 @@ void HSXuHuongXNKScreen::chooseSaleAgent(const QString &agent)
 
 void HSXuHuongXNKScreen::redraw()
 {
-    m_refresh->setEnabled(!m_state.isLoading);
-    if (m_state.isLoading) {
-        m_stack->setCurrentIndex(0);
-    } else {
-        buildContent();
-        m_stack->setCurrentIndex(1);
-    }
+    tr::showBusyOrContent(m_refresh, m_stack, m_state.isLoading, [this] { buildContent(); });
     Q_EMIT redrawn();
 }
 
@@ -533,26 +395,17 @@ void HSXuHuongXNKScreen::buildContent()
 {
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     const int scrolledTo = m_content ? scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = scroll->takeWidget()) {
-        // A drop-down of the old content may be emitting the choice that led here.
-        old->hide();
-        old->deleteLater();
-    }
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("xnkContent"));
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(10);
+    QVBoxLayout *col = tr::renewContent(scroll, m_content, QStringLiteral("xnkContent"), 10);
     const tr::XnkFigures &f = m_state.figures;
     QVBoxLayout *body = nullptr;
     const auto section = [this, col, &body](const QString &title, const QString &name) {
         col->addWidget(tr::salesSectionTitle(title, m_content));
-        col->addWidget(xnkCard(&body, m_content, name));
+        col->addWidget(tr::namedCard(&body, m_content, name));
     };
 
     section(QStringLiteral("Lọc dữ liệu"), QStringLiteral("xnkFilterCard"));
     const auto dropDown = [this, &body](const QString &title, const QString &name) {
-        body->addWidget(xnkLabel(title, 12, false, m_content, QColor(0x75, 0x75, 0x75)));
+        body->addWidget(tr::screenLabel(title, 12, false, m_content, QColor(0x75, 0x75, 0x75)));
         auto *box = new QComboBox(m_content);
         box->setObjectName(name);
         body->addWidget(box);
@@ -575,24 +428,24 @@ void HSXuHuongXNKScreen::buildContent()
         [this, agents](int i) { chooseSaleAgent(agents->itemText(i)); });
 
     section(QStringLiteral("Thống kê tổng quan XNK"), QStringLiteral("xnkOverviewCard"));
-    body->addWidget(xnkSummaryLine(QStringLiteral("✔"), QColor(0x21, 0x96, 0xF3),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("✔"), QColor(0x21, 0x96, 0xF3),
         QStringLiteral("Tổng đơn XNK đã duyệt"), QString::number(f.approvedOrderCount),
         QStringLiteral("approvedRow"), m_content));
-    body->addWidget(xnkSummaryLine(QStringLiteral("⬇"), QColor(0x4C, 0xAF, 0x50),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("⬇"), QColor(0x4C, 0xAF, 0x50),
         QStringLiteral("Tổng lượng nhập cam kết (Tháng này)"),
         tr::xnkWhole(f.totalCommitted) + QStringLiteral(" SP"), QStringLiteral("committedRow"),
         m_content));
-    body->addWidget(xnkSummaryLine(QStringLiteral("⬆"), QColor(0xFF, 0x98, 0x00),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("⬆"), QColor(0xFF, 0x98, 0x00),
         QStringLiteral("Tổng lượng bán thực tế (Tháng này)"),
         tr::xnkWhole(f.totalActual) + QStringLiteral(" SP"), QStringLiteral("actualRow"),
         m_content));
-    body->addWidget(xnkSummaryLine(QStringLiteral("%"), QColor(0x9C, 0x27, 0xB0),
+    body->addWidget(tr::iconSummaryLine(QStringLiteral("%"), QColor(0x9C, 0x27, 0xB0),
         QStringLiteral("Tỷ lệ thực hiện XNK (Tháng này)"), tr::xnkRateText(f.completionRate),
         QStringLiteral("rateRow"), m_content));
 
     section(QStringLiteral("Biểu đồ lượng nhập cam kết theo ngày"), QStringLiteral("xnkChartCard"));
     if (f.dailyCommitted.isEmpty())
-        body->addWidget(xnkEmptyText(
+        body->addWidget(tr::screenEmptyText(
             QStringLiteral("Không có dữ liệu cam kết nhập khẩu theo ngày để hiển thị biểu đồ."),
             QStringLiteral("noCommittedChart"), m_content));
     else
@@ -601,7 +454,7 @@ void HSXuHuongXNKScreen::buildContent()
     section(QStringLiteral("Chi tiết mặt hàng XNK đã duyệt"), QStringLiteral("xnkItemsCard"));
     if (f.xnkItems.isEmpty()) {
         body->addWidget(
-            xnkEmptyText(QStringLiteral("Không có mặt hàng XNK đã duyệt trong kỳ này theo bộ lọc."),
+            tr::screenEmptyText(QStringLiteral("Không có mặt hàng XNK đã duyệt trong kỳ này theo bộ lọc."),
                 QStringLiteral("noItems"), m_content));
     } else {
         QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Sản phẩm"),
@@ -611,19 +464,9 @@ void HSXuHuongXNKScreen::buildContent()
             headers << QStringLiteral("Tổng bán\n(") + tr::xnkFormattedMonth(m_state.selectedMonth, k)
                     + QStringLiteral(")");
         headers << QStringLiteral("Tỷ lệ thực hiện\n(%)");
-        auto *t = new QTableWidget(int(f.xnkItems.size()), int(headers.size()), m_content);
-        t->setObjectName(QStringLiteral("itemsTable"));
-        t->setHorizontalHeaderLabels(headers);
-        t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionMode(QAbstractItemView::NoSelection);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QTableWidget *t = tr::figureTable(
+            int(f.xnkItems.size()), headers, QStringLiteral("itemsTable"), 12, m_content);
         t->setWordWrap(true);
-        QFont hf = t->horizontalHeader()->font();
-        hf.setBold(true);
-        hf.setPixelSize(12);
-        t->horizontalHeader()->setFont(hf);
         for (int r = 0; r < t->rowCount(); ++r) {
             const tr::XNKItemData &row = f.xnkItems[r];
             const QStringList cells { row.soPhieu,
@@ -633,9 +476,9 @@ void HSXuHuongXNKScreen::buildContent()
                 tr::xnkWhole(row.committedQuantity), tr::xnkWhole(row.actualMonth0),
                 tr::xnkWhole(row.actualMonth1), tr::xnkWhole(row.actualMonth2) };
             for (int c = 0; c < cells.size(); ++c)
-                t->setItem(r, c, xnkCell(cells[c]));
+                t->setItem(r, c, tr::greyCell(cells[c]));
             const double rate = tr::xnkRowRate(row);
-            QTableWidgetItem *rateCell = xnkCell(tr::xnkRateText(rate));
+            QTableWidgetItem *rateCell = tr::greyCell(tr::xnkRateText(rate));
             QFont bold = rateCell->font();
             bold.setBold(true);
             rateCell->setFont(bold);

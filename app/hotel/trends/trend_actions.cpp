@@ -306,7 +306,11 @@ QCoro::Task<> importFromCSV(QPointer<HSXuHuongScreen> screen)
     actStartRun(screen);
 }
 
-QCoro::Task<> fetchDataFromAPI(QPointer<HSXuHuongScreen> screen)
+namespace {
+
+// Shows the loading view for two seconds, then `notice`, and starts a run
+// on the data the screen already holds.
+QCoro::Task<> loadAfterPause(QPointer<HSXuHuongScreen> screen, QString notice)
 {
     if (!screen)
         co_return;
@@ -314,20 +318,20 @@ QCoro::Task<> fetchDataFromAPI(QPointer<HSXuHuongScreen> screen)
     co_await vx::Delay::current().wait(std::chrono::seconds(2));
     if (!screen)
         co_return;
-    trendNotice(screen, QStringLiteral("Đã nhập dữ liệu từ API thành công"), false);
+    trendNotice(screen, notice, false);
     actStartRun(screen);
+}
+
+} // namespace
+
+QCoro::Task<> fetchDataFromAPI(QPointer<HSXuHuongScreen> screen)
+{
+    return loadAfterPause(std::move(screen), QStringLiteral("Đã nhập dữ liệu từ API thành công"));
 }
 
 QCoro::Task<> loadSampleData(QPointer<HSXuHuongScreen> screen)
 {
-    if (!screen)
-        co_return;
-    screen->showLoading();
-    co_await vx::Delay::current().wait(std::chrono::seconds(2));
-    if (!screen)
-        co_return;
-    trendNotice(screen, QStringLiteral("Đã tải dữ liệu mẫu thành công"), false);
-    actStartRun(screen);
+    return loadAfterPause(std::move(screen), QStringLiteral("Đã tải dữ liệu mẫu thành công"));
 }
 
 QCoro::Task<> exportToCSV(QPointer<HSXuHuongScreen> screen)
