@@ -602,6 +602,14 @@ void AddKhachHangScreen::showTenDuAnConfirmDialog()
     }(Self(this), dialog));
 }
 
+void AddKhachHangScreen::notifyFailure(AddKhachHangScreen *screen, const char *logged, const QString &shown)
+{
+    const QString error = vx::describeError(std::current_exception());
+    qCWarning(lcHotelCustomerEditor).noquote() << logged + error;
+    if (screen)
+        screen->notify(shown + error);
+}
+
 QCoro::Task<> AddKhachHangScreen::loadAvailableContracts()
 {
     if (!vx::hotel::isServiceCustomer(m_body))
@@ -617,10 +625,7 @@ QCoro::Task<> AddKhachHangScreen::loadAvailableContracts()
                 m_contract.reset();
         }
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error loading contracts: " + error;
-        if (self)
-            notify(QStringLiteral("Lỗi khi tải danh sách hợp đồng: ") + error);
+        notifyFailure(self, "Error loading contracts: ", QStringLiteral("Lỗi khi tải danh sách hợp đồng: "));
     }
     if (!self)
         co_return;
@@ -647,12 +652,9 @@ QCoro::Task<> AddKhachHangScreen::onContractSelected(QString code)
         refreshChoices();
         refreshContracts();
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error processing contract selection: " + error;
-        if (self) {
-            notify(QStringLiteral("Lỗi khi xử lý hợp đồng: ") + error);
+        notifyFailure(self, "Error processing contract selection: ", QStringLiteral("Lỗi khi xử lý hợp đồng: "));
+        if (self)
             refreshContracts();
-        }
     }
 }
 
@@ -776,10 +778,7 @@ QCoro::Task<> AddKhachHangScreen::syncUserData()
         if (self)
             notify(QStringLiteral("Đồng bộ danh sách người dùng thành công"), false);
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error syncing user data: " + error;
-        if (self)
-            notify(QStringLiteral("Lỗi đồng bộ: ") + error);
+        notifyFailure(self, "Error syncing user data: ", QStringLiteral("Lỗi đồng bộ: "));
     }
     if (!self)
         co_return;
