@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -29,6 +28,7 @@
 #include "data/sqlite.h"
 #include "hotel/entry/order_entry_rules.h"
 #include "hotel/warehouse/hs_kho.h"
+#include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
@@ -66,15 +66,7 @@ QString issueStampText(const QDateTime &now)
 
 QCoro::Task<int> postIssueRecord(QByteArray path, QByteArray body, std::chrono::milliseconds limit)
 {
-    vx::http::Request request;
-    request.method = "POST";
-    request.url = vx::backendUrl(path);
-    request.headers = { { "Content-Type", "application/json" } };
-    request.body = std::move(body);
-    // A whole bound as well as a silence bound: a trickling answer ends too.
-    request.timeout = vx::Delay::current().scaled(limit);
-    request.deadline = request.timeout;
-    const vx::http::Response response = co_await vx::http::send(std::move(request));
+    const vx::http::Response response = co_await postRecord(std::move(path), std::move(body), limit);
     qCInfo(lcWarehouseOutput).noquote() << "Answer " + QString::number(response.status) + ": " + response.text();
     co_return response.status;
 }
