@@ -63,6 +63,16 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     return l;
 }
 
+// A dialog's title: bold, 18 pixels.
+QLabel *dialogTitle(const QString &text, QWidget *dialog)
+{
+    QLabel *title = boldLabel(text, dialog);
+    QFont f = title->font();
+    f.setPixelSize(18);
+    title->setFont(f);
+    return title;
+}
+
 QLabel *errorLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -697,10 +707,7 @@ vx::ui::BarrierDialog *AddKhachHangScreen::showUserSelectionDialog()
     dialog->setObjectName(QStringLiteral("userSelectionDialog"));
     dialog->setMinimumWidth(360);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(QStringLiteral("Chọn người chia sẻ"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(QStringLiteral("Chọn người chia sẻ"), dialog);
     l->addWidget(title);
     auto *search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("userSearch"));
@@ -812,10 +819,7 @@ vx::ui::BarrierDialog *AddKhachHangScreen::contactDialog(int index)
     dialog->setObjectName(editing ? QStringLiteral("editContactDialog") : QStringLiteral("addContactDialog"));
     dialog->setMinimumWidth(380);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(editing ? QStringLiteral("Chỉnh sửa người liên hệ") : QStringLiteral("Thêm người liên hệ mới"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(editing ? QStringLiteral("Chỉnh sửa người liên hệ") : QStringLiteral("Thêm người liên hệ mới"), dialog);
     l->addWidget(title);
     const auto field = [&](const QString &label, const QString &name, const QString &value) {
         l->addWidget(boldLabel(label, dialog));
@@ -1022,10 +1026,7 @@ void AddKhachHangScreen::showRecap(const vx::hotel::SendOutcome &outcome)
     dialog->setDismissible(false);
     dialog->setMinimumWidth(400);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(QStringLiteral("Kết quả đồng bộ dữ liệu"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(QStringLiteral("Kết quả đồng bộ dữ liệu"), dialog);
     l->addWidget(title);
     auto *scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
