@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <optional>
 
 namespace vx::bench {
 
@@ -17,6 +18,17 @@ inline void waitFor(QCoro::Task<> &&task)
     auto t = runner(std::move(task));
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Runs `task` to its end on this thread's event loop and gives its value.
+template <class T> T waitFor(QCoro::Task<T> &&task)
+{
+    std::optional<T> out;
+    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
+    auto t = runner();
+    while (!out)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*out);
 }
 
 } // namespace vx::bench

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_wait.h"
 #include "contracts/hd_thang.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
@@ -21,16 +22,6 @@
 #include "bench_home.h"
 
 namespace {
-
-template <class T> T monthWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 constexpr int Contracts = 5000;
 
@@ -63,7 +54,7 @@ int main(int argc, char **argv)
         c.congNhanDuocCo = 4.5;
         rows.append(c);
     }
-    monthWait([](vx::data::DBHelper &d, QList<LinkHopDongModel> r) -> QCoro::Task<bool> {
+    vx::bench::waitFor([](vx::data::DBHelper &d, QList<LinkHopDongModel> r) -> QCoro::Task<bool> {
         co_await d.batchInsertLinkHopDongs(r);
         co_return true;
     }(db, rows));
@@ -86,7 +77,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto all = monthWait(db.getAllLinkHopDongs());
+        const auto all = vx::bench::waitFor(db.getAllLinkHopDongs());
         bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e6);
         if (all.size() != Contracts)
             std::fprintf(stderr, "unexpected row count\n");

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "bench_wait.h"
 #include "data/column_map.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
@@ -24,24 +25,6 @@
 using vx::data::ColumnMap;
 
 namespace {
-
-template <class T> T wait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-void wait(QCoro::Task<> &&task)
-{
-    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    wait(wrapped(std::move(task)));
-}
 
 QList<ColumnMap> makeRows(int n)
 {
@@ -145,13 +128,13 @@ int main(int argc, char **argv)
         pairs = std::max(1, QByteArray(argv[2]).toInt());
     const QList<ColumnMap> rows = makeRows(N);
     auto &helper = vx::data::DBHelper::instance();
-    vx::sqlite::Database *db = wait(helper.database());
+    vx::sqlite::Database *db = vx::bench::waitFor(helper.database());
 
     auto batchForm = [&] {
         db->exec("DELETE FROM chamcongcn");
         QElapsedTimer t;
         t.start();
-        wait(helper.transactionalBatchInsert("chamcongcn", rows));
+        vx::bench::waitFor(helper.transactionalBatchInsert("chamcongcn", rows));
         return double(t.nsecsElapsed()) / 1e6;
     };
     auto bare = [&] {

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <cstdio>
 
+#include "bench_time.h"
 #include "core/money_text.h"
 #include "core/settings.h"
 #include "hotel/forms/form_kit.h"
@@ -96,18 +97,6 @@ int paintDirectly(const QList<ChiTietDonModel> &rows)
     return pages;
 }
 
-template <class F> double bestOf(int runs, F &&f)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,10 +114,10 @@ int main(int argc, char **argv)
 
     int directPages = 0;
     qsizetype bytes = 0;
-    const double kit = bestOf(5, [&] {
+    const double kit = vx::bench::bestMs(5, [&] {
         bytes = vx::hotel::ExportFormGenerator2::buildPdf(rows, order, QDate(2024, 5, 10)).size();
     });
-    const double direct = bestOf(5, [&] { directPages = paintDirectly(rows); });
+    const double direct = vx::bench::bestMs(5, [&] { directPages = paintDirectly(rows); });
     std::printf("purchase order, 600 lines: kit %.1f ms (%lld bytes), direct QPainter %.1f ms (%d pages),"
                 " ratio %.2f\n",
                 kit, (long long)bytes, direct, directPages, kit / direct);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_tables.h"
+#include "bench_wait.h"
 #include "data/db_helper.h"
 #include "hotel/hub/hs_goods.h"
 #include "hotel/hub/hs_goods_views.h"
@@ -21,16 +23,6 @@
 #include "bench_home.h"
 
 namespace {
-
-template <class T> T stockWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 constexpr int StockRows = 10000;
 constexpr int Goods = 5000;
@@ -63,11 +55,7 @@ int main(int argc, char **argv)
         rows.append(t.toMap());
     }
     auto &db = vx::data::DBHelper::instance();
-    auto replaced = [](vx::data::DBHelper &d, QList<vx::data::ColumnMap> r) -> QCoro::Task<bool> {
-        co_await d.replaceTable(QStringLiteral("tonkho"), r);
-        co_return true;
-    };
-    stockWait(replaced(db, rows));
+    vx::bench::fillTable(db, QStringLiteral("tonkho"), rows);
 
     const vx::hotel::ProductIndex index(&goods);
     vx::hotel::StockList stock;
@@ -81,7 +69,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto read = stockWait(db.getAllTonKho());
+        const auto read = vx::bench::waitFor(db.getAllTonKho());
         bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e6);
         if (read.size() != StockRows)
             std::fprintf(stderr, "unexpected row count\n");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
+#include "bench_time.h"
 #include "bench_home.h"
 #include "bench_wait.h"
 #include "data/db_helper.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-double exportMsSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void exportText(lxw_worksheet *sheet, int row, int column, const std::optional<QString> &text)
 {
@@ -114,22 +114,22 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         writeDirect(dir.filePath(QStringLiteral("direct.xlsx")), orders, lines);
-        directBest = std::min(directBest, exportMsSince(t));
+        directBest = std::min(directBest, vx::bench::elapsedMs(t));
 
         t.restart();
         bytes = vx::hotel::orderWorkbook(orders, lines).size();
-        bookBest = std::min(bookBest, exportMsSince(t));
+        bookBest = std::min(bookBest, vx::bench::elapsedMs(t));
 
         t.restart();
         vx::bench::waitFor([&]() -> QCoro::Task<> { co_await vx::hotel::writeOrderWorkbook(orders); }());
-        exportBest = std::min(exportBest, exportMsSince(t));
+        exportBest = std::min(exportBest, vx::bench::elapsedMs(t));
 
         t.restart();
         vx::bench::waitFor([&]() -> QCoro::Task<> {
             const auto read = co_await db.getAllChiTietDon();
             Q_UNUSED(read);
         }());
-        readBest = std::min(readBest, exportMsSince(t));
+        readBest = std::min(readBest, vx::bench::elapsedMs(t));
     }
     std::printf("order export: %d orders, %lld lines, workbook %lld bytes\n", Orders, qlonglong(lines.size()),
                 qlonglong(bytes));

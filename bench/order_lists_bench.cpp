@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_time.h"
 #include "bench_wait.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -25,10 +26,6 @@
 #include "platform/linux/linux_paths.h"
 #include "platform/registry.h"
 #include "bench_home.h"
-
-namespace {
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-}
 
 int main(int argc, char **argv)
 {
@@ -66,18 +63,18 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         vx::bench::waitFor([&]() -> QCoro::Task<> { auto all = co_await db.getAllDonHang(); Q_UNUSED(all); }());
-        readBest = std::min(readBest, msSince(t));
+        readBest = std::min(readBest, vx::bench::elapsedMs(t));
 
         vx::hotel::OrderListController list(vx::hotel::OrderListKind::Daily, QStringLiteral("kho1"));
         const QDateTime now = vx::Clock::current().now();
         list.setDateRange(now.addDays(-30), now);
         t.restart();
         vx::bench::waitFor(list.loadUserAndOrders());
-        loadBest = std::min(loadBest, msSince(t));
+        loadBest = std::min(loadBest, vx::bench::elapsedMs(t));
 
         t.restart();
         list.setSearchText(QStringLiteral("hoa sen 12"));
-        keyBest = std::min(keyBest, msSince(t));
+        keyBest = std::min(keyBest, vx::bench::elapsedMs(t));
         shown = list.filteredOrders().size();
     }
     // The grouped view of every order (an approver's list), all sections
@@ -101,7 +98,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         view.rebuild(3);
-        buildBest = std::min(buildBest, msSince(t));
+        buildBest = std::min(buildBest, vx::bench::elapsedMs(t));
         QString largest;
         for (const QString &key : view.sectionKeys())
             if (view.section(key)->count() > largestSize || largest.isEmpty()) {
@@ -111,7 +108,7 @@ int main(int argc, char **argv)
         t.restart();
         list.setSectionCollapsed(largest, false);
         view.refresh();
-        expandBest = std::min(expandBest, msSince(t));
+        expandBest = std::min(expandBest, vx::bench::elapsedMs(t));
         cardsBuilt = view.builtCards().size();
         largestSize = 0;
     }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_tables.h"
+#include "bench_wait.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -19,16 +21,6 @@
 #include "bench_home.h"
 
 namespace {
-
-template <class T> T pickerWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 constexpr int Items = 3000;
 
@@ -51,11 +43,7 @@ int main(int argc, char **argv)
         m.phanLoai = QStringLiteral("Nhóm %1").arg(i % 9);
         rows.append(vx::data::writeRecord(m));
     }
-    auto replaced = [](vx::data::DBHelper &d, QList<vx::data::ColumnMap> r) -> QCoro::Task<bool> {
-        co_await d.replaceTable(QStringLiteral("ordermathang"), r);
-        co_return true;
-    };
-    pickerWait(replaced(db, rows));
+    vx::bench::fillTable(db, QStringLiteral("ordermathang"), rows);
 
     QList<OrderChiTietModel> lines;
     for (int i = 0; i < 40; ++i) {
@@ -71,7 +59,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto items = pickerWait(db.getAllOrderMatHang());
+        const auto items = vx::bench::waitFor(db.getAllOrderMatHang());
         bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e6);
         if (items.size() != Items)
             std::fprintf(stderr, "unexpected row count\n");

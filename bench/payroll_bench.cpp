@@ -25,6 +25,7 @@
 #include <thread>
 #include <xlsxwriter.h>
 
+#include "bench_time.h"
 #include "bench_wait.h"
 #include "core/number_text.h"
 #include "core/settings.h"
@@ -41,18 +42,6 @@
 using namespace vx::payroll;
 
 namespace {
-
-template <class F> double payrollBenchBest(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 const char *const kBenchNumberColumns[] = { "NgoaiGioThuong", "NgoaiGioKhac", "NgoaiGiox15",
     "NgoaiGiox2", "HoTro", "PartTime", "PartTimeSang", "PartTimeChieu", "CongLe" };
@@ -251,8 +240,8 @@ int main(int argc, char **argv)
     volatile double sink = 0;
     if (part("summaries")) {
         // (1) summaries, daily totals and cells
-        const double summariesMs = payrollBenchBest(5, [&] { sink = sink + summariesOnce(rows); });
-        const double indexMs = payrollBenchBest(5, [&] { sink = sink + indexOnce(rows); });
+        const double summariesMs = vx::bench::bestMs(5, [&] { sink = sink + summariesOnce(rows); });
+        const double indexMs = vx::bench::bestMs(5, [&] { sink = sink + indexOnce(rows); });
         std::printf("summaries, daily totals, section cells (100 workers x 31 days): %.1f ms\n",
             summariesMs);
         std::printf("one pass indexing the rows and parsing their numbers: %.1f ms\n", indexMs);
@@ -291,9 +280,9 @@ int main(int argc, char **argv)
         // Alternating runs, so that neither side gets the warmer heap.
         double bookMs = 1e300, bookCachedMs = 1e300, bareBookMs = 1e300;
         for (int i = 0; i < 7; ++i) {
-            bareBookMs = std::min(bareBookMs, payrollBenchBest(1, [&] { writeBareWorkbook(book, bare); }));
-            bookCachedMs = std::min(bookCachedMs, payrollBenchBest(1, cached));
-            bookMs = std::min(bookMs, payrollBenchBest(1, fromScratch));
+            bareBookMs = std::min(bareBookMs, vx::bench::bestMs(1, [&] { writeBareWorkbook(book, bare); }));
+            bookCachedMs = std::min(bookCachedMs, vx::bench::bestMs(1, cached));
+            bookMs = std::min(bookMs, vx::bench::bestMs(1, fromScratch));
         }
         std::printf("attendance workbook (100 workers, 31 days): %.1f ms (%.1f ms with the rules' "
                     "answers at hand)\n",
@@ -327,8 +316,8 @@ int main(int argc, char **argv)
         double pdfMs = 1e300, barePdfMs = 1e300;
         for (int i = 0; i < 5; ++i) {
             barePdfMs = std::min(barePdfMs,
-                payrollBenchBest(1, [&] { bareBytes = drawBarePdf(texts, family).size(); }));
-            pdfMs = std::min(pdfMs, payrollBenchBest(1, fromScratch));
+                vx::bench::bestMs(1, [&] { bareBytes = drawBarePdf(texts, family).size(); }));
+            pdfMs = std::min(pdfMs, vx::bench::bestMs(1, fromScratch));
         }
         std::printf("attendance PDF (100 workers, 31 days, %lld bytes): %.1f ms\n",
             static_cast<long long>(pdfBytes), pdfMs);
@@ -358,7 +347,7 @@ int main(int argc, char **argv)
         auto &db = vx::data::DBHelper::instance();
         int created = 0, updated = 0;
         bool uploaded = true;
-        const double generateMs = payrollBenchBest(3, [&] {
+        const double generateMs = vx::bench::bestMs(3, [&] {
             auto run = [&]() -> QCoro::Task<> {
                 const PayrollRunResult r = co_await runPayrollGeneration("2026-03", "Tất cả");
                 created = r.created;
@@ -368,7 +357,7 @@ int main(int argc, char **argv)
             vx::bench::waitFor(run());
         });
         qsizetype read = 0;
-        const double readMs = payrollBenchBest(3, [&] {
+        const double readMs = vx::bench::bestMs(3, [&] {
             auto run = [&]() -> QCoro::Task<> {
                 const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE strftime('%Y-%m', "
                                                    "Ngay) = ? ORDER BY MaNV, Ngay");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_time.h"
 #include "hotel/entry/hs_ptform.h"
 #include "hotel/forms/form_kit.h"
 
@@ -68,18 +69,6 @@ QByteArray drawDirectly(const QList<PTFormItem> &rows, int *pages)
     return out.data();
 }
 
-template<class F> double bestMs(F f, int runs = 5)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,8 +78,8 @@ int main(int argc, char **argv)
     const QList<PTFormItem> rows = benchRows();
     const QDateTime now(QDate(2026, 3, 16), QTime(9, 0));
     int kitPages = 0, directPages = 0;
-    const double kit = bestMs([&] { vx::hotel::entry::renderPickingSlip(rows, QStringLiteral("quanly2"), now, &kitPages); });
-    const double direct = bestMs([&] { drawDirectly(rows, &directPages); });
+    const double kit = vx::bench::bestMs(5, [&] { vx::hotel::entry::renderPickingSlip(rows, QStringLiteral("quanly2"), now, &kitPages); });
+    const double direct = vx::bench::bestMs(5, [&] { drawDirectly(rows, &directPages); });
     std::printf("picking slip, %lld rows\n", static_cast<long long>(rows.size()));
     std::printf("  form kit         %8.1f ms  %d pages\n", kit, kitPages);
     std::printf("  QPdfWriter alone %8.1f ms  %d pages\n", direct, directPages);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_wait.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -19,24 +20,6 @@
 #include "bench_home.h"
 
 namespace {
-
-template <class T> T wait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-void wait(QCoro::Task<> &&task)
-{
-    auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    wait(wrapped(std::move(task)));
-}
 
 constexpr int Requests = 2000;
 constexpr int JobsPerRequest = 10;
@@ -73,8 +56,8 @@ void fill(vx::data::DBHelper &db)
             jobs.append(j.toMap());
         }
     }
-    wait(db.replaceTable(QStringLiteral("Brisko_YeuCau"), requests));
-    wait(db.replaceTable(QStringLiteral("Brisko_CongViec"), jobs));
+    vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_YeuCau"), requests));
+    vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_CongViec"), jobs));
 }
 
 } // namespace
@@ -98,8 +81,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         {
-            const auto requests = wait(db.getAllBriskoYeuCau());
-            const auto jobs = wait(db.getAllBriskoCongViec());
+            const auto requests = vx::bench::waitFor(db.getAllBriskoYeuCau());
+            const auto jobs = vx::bench::waitFor(db.getAllBriskoCongViec());
             if (requests.size() != Requests || jobs.size() != Requests * JobsPerRequest)
                 std::fprintf(stderr, "unexpected row counts\n");
         }
@@ -107,8 +90,8 @@ int main(int argc, char **argv)
 
         t.restart();
         {
-            const auto requests = wait(db.getAllBriskoYeuCau());
-            const auto jobs = wait(db.getAllBriskoCongViec());
+            const auto requests = vx::bench::waitFor(db.getAllBriskoYeuCau());
+            const auto jobs = vx::bench::waitFor(db.getAllBriskoCongViec());
             const vx::requests::Board board
                 = vx::requests::buildBoard(requests, jobs, admin, QStringLiteral("dichvu4"));
             // Every card asks for its request's counts.

@@ -7,48 +7,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_tables.h"
+#include "bench_time.h"
+#include "bench_wait.h"
 #include "bench_home.h"
 #include "data/db_helper.h"
 #include "hotel/trends/hs_xuhuongkd.h"
 
 namespace {
-
-template <class T> T salesWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-
-void salesWait(QCoro::Task<> &&task)
-{
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto t = runner();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void salesFill(vx::data::DBHelper &db, const QString &table, QList<vx::data::ColumnMap> rows)
-{
-    auto replaced
-        = [](vx::data::DBHelper &d, QString t, QList<vx::data::ColumnMap> r) -> QCoro::Task<bool> {
-        co_await d.replaceTable(t, r);
-        co_return true;
-    };
-    salesWait(replaced(db, table, std::move(rows)));
-}
-
-double salesMs(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // The tables already read: the computation alone.
 class SalesLists final : public vx::hotel::trends::SalesTables {
@@ -107,9 +73,9 @@ int main(int argc, char **argv)
         goods.append(vx::data::ColumnMap::fromVariantMap({ { "uid", QStringLiteral("HS%1").arg(g) },
             { "TenSanPham", QStringLiteral("Sản phẩm %1").arg(g) },
             { "ThuongHieu", QStringLiteral("Hãng %1").arg(g % 13) } }));
-    salesFill(db, "donhang", orders);
-    salesFill(db, "chitietdon", lines);
-    salesFill(db, "dshang", goods);
+    vx::bench::fillTable(db, "donhang", orders);
+    vx::bench::fillTable(db, "chitietdon", lines);
+    vx::bench::fillTable(db, "dshang", goods);
 
     tr::KdQuery query;
     query.periodType = QStringLiteral("Tháng");
@@ -118,22 +84,22 @@ int main(int argc, char **argv)
     tr::kdSetBounds(query);
     tr::SalesTables tables;
     SalesLists lists;
-    lists.c = salesWait(db.getAllDSHang());
+    lists.c = vx::bench::waitFor(db.getAllDSHang());
     double bestRead = 1e18, bestRun = 1e18, bestMemory = 1e18;
     // Each part runs with nothing of the others held in memory.
     for (int r = 0; r < 5; ++r) {
         QElapsedTimer t;
         {
             t.start();
-            lists.o = salesWait(db.getAllDonHang());
-            lists.l = salesWait(db.getAllChiTietDon());
-            bestRead = std::min(bestRead, salesMs(t));
+            lists.o = vx::bench::waitFor(db.getAllDonHang());
+            lists.l = vx::bench::waitFor(db.getAllChiTietDon());
+            bestRead = std::min(bestRead, vx::bench::elapsedMs(t));
         }
         {
             t.restart();
             tr::KdFigures inMemory;
-            salesWait(tr::kdCalculateStats(lists, query, inMemory));
-            bestMemory = std::min(bestMemory, salesMs(t));
+            vx::bench::waitFor(tr::kdCalculateStats(lists, query, inMemory));
+            bestMemory = std::min(bestMemory, vx::bench::elapsedMs(t));
             if (inMemory.completedOrders != Counted || lists.o.size() != Orders
                 || lists.l.size() != Orders * LinesPerOrder)
                 std::fprintf(stderr, "unexpected read: %d counted, %d orders, %d lines\n",
@@ -144,8 +110,8 @@ int main(int argc, char **argv)
         {
             t.restart();
             tr::KdFigures figures;
-            salesWait(tr::kdCalculateStats(tables, query, figures));
-            bestRun = std::min(bestRun, salesMs(t));
+            vx::bench::waitFor(tr::kdCalculateStats(tables, query, figures));
+            bestRun = std::min(bestRun, vx::bench::elapsedMs(t));
             if (figures.completedOrders != Counted)
                 std::fprintf(stderr, "unexpected sales result: %d counted\n", figures.completedOrders);
         }

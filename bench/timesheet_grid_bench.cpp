@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_wait.h"
+#include "bench_time.h"
 #include "core/clock.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
@@ -26,16 +28,6 @@ namespace {
 
 using namespace vx::timesheets;
 
-template <class T> T gridBenchWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-
 class GridBenchClock final : public vx::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 10, 31), QTime(8, 30)); }
@@ -46,21 +38,9 @@ constexpr int Days = 31;
 const QString Project = QStringLiteral("Tòa nhà VX Tower");
 const QString Month = QStringLiteral("2024-10");
 
-template <class F> double bestOf(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 QList<QVariantMap> monthQuery()
 {
-    return gridBenchWait(monthRows(Project, Month, MonthOrder::ByNgay));
+    return vx::bench::waitFor(monthRows(Project, Month, MonthOrder::ByNgay));
 }
 
 } // namespace
@@ -93,17 +73,17 @@ int main(int argc, char **argv)
         co_await vx::data::DBHelper::instance().replaceTable(QStringLiteral("chamcongcn"), r);
         co_return true;
     };
-    gridBenchWait(replaced(rows));
+    vx::bench::waitFor(replaced(rows));
 
     constexpr int Runs = 7;
-    const double queryOnly = bestOf(Runs, [] { (void)monthQuery(); });
+    const double queryOnly = vx::bench::bestMs(Runs, [] { (void)monthQuery(); });
     TimesheetState state(Screen::Worker);
     state.username = QStringLiteral("giamsat1");
     state.selectedDepartment = Project;
     state.selectedMonth = Month;
     TimesheetGridModel model(&state);
     const QList<TimesheetScreen::Tab> tabs = TimesheetScreen::tabsOf(Screen::Worker);
-    const double fill = bestOf(Runs, [&] {
+    const double fill = vx::bench::bestMs(Runs, [&] {
         const QList<QVariantMap> found = monthQuery();
         QList<WorkingRecord> records;
         records.reserve(found.size());
@@ -122,9 +102,9 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const QModelIndex cell = model.index(
         model.rowOf(QStringLiteral("CN003"), Col::NgoaiGioThuong), model.columnOfDay(31));
-    const double repaintOnly = bestOf(Runs * 3, [&] { view.viewport()->repaint(); });
+    const double repaintOnly = vx::bench::bestMs(Runs * 3, [&] { view.viewport()->repaint(); });
     int n = 0;
-    const double keystroke = bestOf(Runs * 3, [&] {
+    const double keystroke = vx::bench::bestMs(Runs * 3, [&] {
         model.setData(cell, QString::number(++n % 9 + 1));
         view.viewport()->repaint();
     });

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_wait.h"
+#include "bench_time.h"
 #include "data/db_helper.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
@@ -21,16 +23,6 @@
 namespace {
 
 using namespace vx::timesheets;
-
-template <class T> T saveBenchWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 constexpr int Records = 3100;
 
@@ -49,18 +41,6 @@ WorkingRecord saveBenchRecord(int i, bool fresh)
     for (Col c : numberColumns())
         r.set(c, QStringLiteral("0"));
     return r;
-}
-
-template <class F> double saveBenchBest(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace
@@ -103,14 +83,14 @@ int main(int argc, char **argv)
         co_await db.commitBatch(std::move(batch));
         co_return true;
     };
-    saveBenchWait(reset());
+    vx::bench::waitFor(reset());
     double mirrorMs = 1e300;
     double plainMs = 1e300;
     for (int i = 0; i < 5; ++i) {
-        saveBenchWait(reset());
-        mirrorMs = std::min(mirrorMs, saveBenchBest(1, [&] { saveBenchWait(mirror()); }));
-        saveBenchWait(reset());
-        plainMs = std::min(plainMs, saveBenchBest(1, [&] { saveBenchWait(plain()); }));
+        vx::bench::waitFor(reset());
+        mirrorMs = std::min(mirrorMs, vx::bench::bestMs(1, [&] { vx::bench::waitFor(mirror()); }));
+        vx::bench::waitFor(reset());
+        plainMs = std::min(plainMs, vx::bench::bestMs(1, [&] { vx::bench::waitFor(plain()); }));
     }
     std::printf("mirror of %d saved records: %.1f ms\n", Records, mirrorMs);
     std::printf("same rows, one commitBatch: %.1f ms\n", plainMs);

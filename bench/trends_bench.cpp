@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_tables.h"
+#include "bench_time.h"
+#include "bench_wait.h"
 #include "bench_home.h"
 #include "data/db_helper.h"
 #include "hotel/trends/kho_dashboard.h"
@@ -19,31 +22,6 @@
 #include "hotel/trends/trend_run.h"
 
 namespace {
-
-template <class T> T trendsWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-
-void fill(vx::data::DBHelper &db, const QString &table, QList<vx::data::ColumnMap> rows)
-{
-    auto replaced
-        = [](vx::data::DBHelper &d, QString t, QList<vx::data::ColumnMap> r) -> QCoro::Task<bool> {
-        co_await d.replaceTable(t, r);
-        co_return true;
-    };
-    trendsWait(replaced(db, table, std::move(rows)));
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // A fixed random source: the figures do not depend on the draws.
 class BenchRandom final : public vx::hotel::trends::TrendRandom {
@@ -79,24 +57,24 @@ void trendRun(vx::data::DBHelper &db)
                     { "khoHangID", QStringLiteral("Chi nhánh %1").arg(b) },
                     { "soLuongHienTai", 10 * b + p % 50 } }));
     }
-    fill(db, "chitietdon", lines);
-    fill(db, "dshang", products);
-    fill(db, "tonkho", stock);
+    vx::bench::fillTable(db, "chitietdon", lines);
+    vx::bench::fillTable(db, "dshang", products);
+    vx::bench::fillTable(db, "tonkho", stock);
 
     const vx::hotel::trends::TrendEngine engine(std::make_shared<BenchRandom>());
     double bestRead = 1e18, bestRun = 1e18;
     for (int r = 0; r < 3; ++r) {
         QElapsedTimer t;
         t.start();
-        const QStringList branches = trendsWait(db.getAllBranches());
-        const QList<QVariantMap> read = trendsWait(db.getCompletedOrderItems());
-        const QList<QVariantMap> goods = trendsWait(db.getAllProducts());
-        const QList<QVariantMap> levels = trendsWait(db.getAllStockLevels());
-        bestRead = std::min(bestRead, ms(t));
+        const QStringList branches = vx::bench::waitFor(db.getAllBranches());
+        const QList<QVariantMap> read = vx::bench::waitFor(db.getCompletedOrderItems());
+        const QList<QVariantMap> goods = vx::bench::waitFor(db.getAllProducts());
+        const QList<QVariantMap> levels = vx::bench::waitFor(db.getAllStockLevels());
+        bestRead = std::min(bestRead, vx::bench::elapsedMs(t));
         t.restart();
         const auto lists
             = vx::hotel::trends::computeTrendRun(engine, branches, read, goods, levels, {});
-        bestRun = std::min(bestRun, ms(t));
+        bestRun = std::min(bestRun, vx::bench::elapsedMs(t));
         if (lists.overallResults.size() != 20 || lists.branchOptions.size() != Branches + 1)
             std::fprintf(stderr, "unexpected trend result\n");
     }
@@ -135,9 +113,9 @@ void kpiLoaders(vx::data::DBHelper &db)
         contacts.append(
             vx::data::ColumnMap::fromVariantMap({ { "uid", QStringLiteral("LH%1").arg(k) },
                 { "boPhan", QStringLiteral("KH%1").arg((k * 3) % Customers) } }));
-    fill(db, "donhang", orders);
-    fill(db, "KhachHang", customers);
-    fill(db, "KhachHangContact", contacts);
+    vx::bench::fillTable(db, "donhang", orders);
+    vx::bench::fillTable(db, "KhachHang", customers);
+    vx::bench::fillTable(db, "KhachHangContact", contacts);
 
     vx::hotel::trends::KpiRange range;
     vx::hotel::trends::calculateKpiDateRange("Năm", 1, 1, 2024, range);
@@ -145,16 +123,16 @@ void kpiLoaders(vx::data::DBHelper &db)
     for (int r = 0; r < 5; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto c = trendsWait(db.getAllKhachHang());
-        const auto k = trendsWait(db.getAllKhachHangContact());
-        const auto o = trendsWait(db.getAllDonHang());
-        bestRead = std::min(bestRead, ms(t));
+        const auto c = vx::bench::waitFor(db.getAllKhachHang());
+        const auto k = vx::bench::waitFor(db.getAllKhachHangContact());
+        const auto o = vx::bench::waitFor(db.getAllDonHang());
+        bestRead = std::min(bestRead, vx::bench::elapsedMs(t));
         t.restart();
         const auto customerKpis
             = vx::hotel::trends::computeCustomerKpis(c, k, o, range, std::nullopt);
         const auto transactionKpis
             = vx::hotel::trends::computeTransactionKpis(c, k, o, range, std::nullopt);
-        bestRun = std::min(bestRun, ms(t));
+        bestRun = std::min(bestRun, vx::bench::elapsedMs(t));
         if (customerKpis.staff.isEmpty() || transactionKpis.staff.isEmpty())
             std::fprintf(stderr, "unexpected KPI result\n");
     }
@@ -181,8 +159,8 @@ void khoProcessing(vx::data::DBHelper &db)
                 { "trangThai", i % 3 ? "-" : "+" },
                 { "loHangID", QStringLiteral("LO%1").arg((i * 7) % Batches) },
                 { "soLuong", 1 + i % 40 } }));
-    fill(db, "lohang", batches);
-    fill(db, "giaodikhkho", moves);
+    vx::bench::fillTable(db, "lohang", batches);
+    vx::bench::fillTable(db, "giaodikhkho", moves);
 
     const QDateTime now(QDate(2024, 6, 15), QTime(10, 0));
     double bestRead = 1e18, bestRun = 1e18;
@@ -190,13 +168,13 @@ void khoProcessing(vx::data::DBHelper &db)
         QElapsedTimer t;
         t.start();
         vx::hotel::trends::KhoInputs in;
-        in.allTransactions = trendsWait(db.getAllGiaoDichKho());
-        in.allBatches = trendsWait(db.getAllLoHang());
-        bestRead = std::min(bestRead, ms(t));
+        in.allTransactions = vx::bench::waitFor(db.getAllGiaoDichKho());
+        in.allBatches = vx::bench::waitFor(db.getAllLoHang());
+        bestRead = std::min(bestRead, vx::bench::elapsedMs(t));
         t.restart();
         const auto f
             = vx::hotel::trends::processWarehouseData(in, { "2024-03", QString("KHO1"), {} }, now);
-        bestRun = std::min(bestRun, ms(t));
+        bestRun = std::min(bestRun, vx::bench::elapsedMs(t));
         if (f.dailyData.isEmpty())
             std::fprintf(stderr, "unexpected warehouse result\n");
     }

@@ -11,21 +11,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_wait.h"
 #include "bench_home.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2.h"
 
 namespace {
-
-template <class T> T mapWait(QCoro::Task<T> &&task)
-{
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-    auto t = runner();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 QCoro::Task<bool> replaced(vx::data::DBHelper &db, QString table, QList<vx::data::ColumnMap> rows)
 {
@@ -56,13 +47,13 @@ int main(int argc, char **argv)
             { "viTri", QStringLiteral("%1-%2").arg((i / 4) % 60).arg((i / 4) / 60) }, { "dungTich", (i * 37) % 101 } };
         spots.append(vx::data::ColumnMap::fromVariantMap(row));
     }
-    mapWait(replaced(db, QStringLiteral("khuvuckhochitiet"), spots));
+    vx::bench::waitFor(replaced(db, QStringLiteral("khuvuckhochitiet"), spots));
     QList<vx::data::ColumnMap> goods;
     for (int i = 0; i < Goods; ++i)
         goods.append(vx::data::ColumnMap::fromVariantMap(QVariantMap { { "uid", QStringLiteral("HS%1").arg(i) },
             { "TenSanPham", QStringLiteral("Kem đánh răng loại %1").arg(i) },
             { "ThuongHieu", QStringLiteral("Hãng %1").arg(i % 20) }, { "DonVi", "Tuýp" } }));
-    mapWait(replaced(db, QStringLiteral("dshang"), goods));
+    vx::bench::waitFor(replaced(db, QStringLiteral("dshang"), goods));
     QList<vx::data::ColumnMap> batches;
     for (int i = 0; i < Batches; ++i) {
         vx::data::LoHangModel b;
@@ -76,7 +67,7 @@ int main(int argc, char **argv)
         b.khuVucKhoID = QStringLiteral("HN-T1-%1").arg(i % Locations);
         batches.append(b.toMap());
     }
-    mapWait(replaced(db, QStringLiteral("lohang"), batches));
+    vx::bench::waitFor(replaced(db, QStringLiteral("lohang"), batches));
 
     constexpr int Runs = 5;
     double bestRead = 1e18, bestLayout = 1e18;
@@ -86,7 +77,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < Runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const QList<vx::warehouse::Location> rows = mapWait(db.getKhuVucKhoChiTietByKhuVucKhoID(QStringLiteral("HN-T1")));
+        const QList<vx::warehouse::Location> rows = vx::bench::waitFor(db.getKhuVucKhoChiTietByKhuVucKhoID(QStringLiteral("HN-T1")));
         bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e6);
         vx::warehouse::Locations shared;
         for (const auto &l : rows)
@@ -105,10 +96,10 @@ int main(int argc, char **argv)
     for (int r = 0; r < 3; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto joined = mapWait(db.getFullBatchesInfo(QStringLiteral("HN")));
+        const auto joined = vx::bench::waitFor(db.getFullBatchesInfo(QStringLiteral("HN")));
         bestJoin = std::min(bestJoin, double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const auto again = mapWait(db.getFullBatchesInfo(QStringLiteral("HN")));
+        const auto again = vx::bench::waitFor(db.getFullBatchesInfo(QStringLiteral("HN")));
         vx::warehouse::SearchFilters filters;
         filters.status = QStringLiteral("Còn hàng");
         filters.text = QStringLiteral("KEM");

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/export_folder.h"
@@ -43,6 +44,16 @@ QCoro::Task<QString> writeAndPrintForm(FormVariant variant, QString number, QByt
     const platform::PdfPageFormat format = platform::PdfPageFormat::a4();
     co_await printer.printBytes(job, pdf, format);
     co_return path;
+}
+
+QCoro::Task<> runDatedFormGenerator(QWidget *context, FormVariant variant, std::optional<QString> number,
+                                    std::function<QByteArray(QDate)> build, QString failurePrefix,
+                                    QString logPrefix)
+{
+    const QDate today = Clock::current().now().toLocalTime().date();
+    co_await runFormGenerator(
+        context, variant, std::move(number), [build = std::move(build), today] { return build(today); },
+        std::move(failurePrefix), std::move(logPrefix));
 }
 
 QCoro::Task<> runFormGenerator(QWidget *context, FormVariant variant, std::optional<QString> number,

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -48,6 +49,11 @@ QCoro::Task<QString> writeAndPrintForm(FormVariant variant, QString number, QByt
 // options dialog opens.
 QCoro::Task<> runFormGenerator(QWidget *context, FormVariant variant, std::optional<QString> number,
                                std::function<QByteArray()> build, QString failurePrefix, QString logPrefix);
+// The same road for a form dated today: `build` gets the local date of the
+// moment the generator starts.
+QCoro::Task<> runDatedFormGenerator(QWidget *context, FormVariant variant, std::optional<QString> number,
+                                    std::function<QByteArray(QDate)> build, QString failurePrefix,
+                                    QString logPrefix);
 
 // The options dialog over the window of `context` ("Đóng", "In lại",
 // "Chia sẻ"); returns at once. A window narrower than 600 pixels adds the

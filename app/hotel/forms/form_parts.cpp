@@ -120,6 +120,14 @@ BlockPtr tableCell(const QString &value, Qt::Alignment align, bool bold, QColor 
     return cell(value, s, 4, align);
 }
 
+std::shared_ptr<Table> goodsTableFrame(QList<TableColumn> columns, QList<BlockPtr> header)
+{
+    auto table = std::make_shared<Table>(std::move(columns), TableStyle { 0.5, QColor(0x9E, 0x9E, 0x9E), HeaderFill });
+    table->addRow(std::move(header));
+    table->setHeaderRows(1);
+    return table;
+}
+
 BlockPtr totals(const data::DonHangModel &order)
 {
     TextStyle label;

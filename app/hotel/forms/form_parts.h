@@ -86,6 +86,9 @@ forms::BlockPtr companyRow(const FormCompanyInfo &company, const QImage &logo);
 // A table cell with 9 pt text and a 4 pt margin.
 forms::BlockPtr tableCell(const QString &text, Qt::Alignment align = Qt::AlignLeft,
                           bool bold = false, QColor color = Qt::black);
+// A goods table with the given columns, 0.5 pt grey lines and `header` as
+// its header row, repeated on every page.
+std::shared_ptr<forms::Table> goodsTableFrame(QList<forms::TableColumn> columns, QList<forms::BlockPtr> header);
 // "TỔNG", "TỔNG VAT" and "TỔNG CỘNG" with the order's stored totals.
 forms::BlockPtr totals(const data::DonHangModel &order);
 // Title, "(ký, ghi rõ họ tên)", room for the signature and the printed name.

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/clock.h"
 #include "core/settings.h"
 #include "hotel/forms/form_output.h"
 #include "hotel/forms/form_parts.h"
@@ -62,15 +61,12 @@ BlockPtr customerTable(const DonHangModel &o)
 
 BlockPtr goodsTable(const QList<ChiTietDonModel> &lines)
 {
-    auto table = std::make_shared<Table>(
-        QList<TableColumn> { flexColumn(3), flexColumn(2), flexColumn(1), flexColumn(1.5), flexColumn(1.5),
-                             flexColumn(1.5), flexColumn(1), flexColumn(2) },
-        TableStyle { 0.5, QColor(0x9E, 0x9E, 0x9E), HeaderFill });
     QList<BlockPtr> header;
     for (const char *h : { "Tên hàng", "Mã hàng", "ĐVT", "SL yêu cầu", "SL thực giao", "Đơn giá", "%VAT", "Thành tiền" })
         header.append(tableCell(QString::fromUtf8(h), Qt::AlignLeft, true));
-    table->addRow(header);
-    table->setHeaderRows(1);
+    auto table = goodsTableFrame({ flexColumn(3), flexColumn(2), flexColumn(1), flexColumn(1.5), flexColumn(1.5),
+                                   flexColumn(1.5), flexColumn(1), flexColumn(2) },
+                                 std::move(header));
     const QString na = QStringLiteral("N/A");
     for (const ChiTietDonModel &l : lines) {
         std::optional<GoodsIdParts> parts;
@@ -139,11 +135,9 @@ QByteArray ExportFormGenerator::buildPdf(const QList<ChiTietDonModel> &lines, co
 QCoro::Task<> ExportFormGenerator::generateExportForm(QWidget *context, QList<ChiTietDonModel> lines,
                                                       DonHangModel order)
 {
-    const QDate today = Clock::current().now().toLocalTime().date();
-    auto build = [lines = std::move(lines), order, today] { return buildPdf(lines, order, today); };
-    const QString failure = QStringLiteral("Lỗi khi tạo phiếu xuất kho: ");
-    const QString log = QStringLiteral("Error generating export form: ");
-    co_await runFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build, failure, log);
+    auto build = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
+    co_await runDatedFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build,
+                                   QStringLiteral("Lỗi khi tạo phiếu xuất kho: "), QStringLiteral("Error generating export form: "));
 }
 
 } // namespace vx::hotel

@@ -1,6 +1,5 @@
 #include "hotel/forms/hs_pxkform2.h"
 
-#include "core/clock.h"
 #include "hotel/forms/form_output.h"
 #include "hotel/forms/form_parts.h"
 
@@ -41,10 +40,6 @@ BlockPtr purchaseCell(const QString &value, Qt::Alignment align, bool bold = fal
 
 BlockPtr goodsTable(const QList<ChiTietDonModel> &lines)
 {
-    auto table = std::make_shared<Table>(
-        QList<TableColumn> { flexColumn(2.5), flexColumn(1.5), flexColumn(1.5), flexColumn(1), flexColumn(1.5),
-                             flexColumn(1.5), flexColumn(1), flexColumn(2) },
-        TableStyle { 0.5, QColor(0x9E, 0x9E, 0x9E), HeaderFill });
     const QList<Qt::Alignment> align { Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
                                        Qt::AlignRight, Qt::AlignHCenter, Qt::AlignRight };
     const QStringList headers { QStringLiteral("Product Name"), QStringLiteral("Note"), QStringLiteral("Code"),
@@ -53,8 +48,9 @@ BlockPtr goodsTable(const QList<ChiTietDonModel> &lines)
     QList<BlockPtr> header;
     for (int c = 0; c < headers.size(); ++c)
         header.append(purchaseCell(headers[c], align[c], true));
-    table->addRow(header);
-    table->setHeaderRows(1);
+    auto table = goodsTableFrame({ flexColumn(2.5), flexColumn(1.5), flexColumn(1.5), flexColumn(1), flexColumn(1.5),
+                                   flexColumn(1.5), flexColumn(1), flexColumn(2) },
+                                 std::move(header));
     for (const ChiTietDonModel &l : lines) {
         const auto [name, code] = productNameAndCode(l);
         const QStringList values { name, QString(), code, orText(l.donViTinh, QStringLiteral("N/A")),
@@ -118,11 +114,9 @@ QByteArray ExportFormGenerator2::buildPdf(const QList<ChiTietDonModel> &lines, c
 QCoro::Task<> ExportFormGenerator2::generateExportForm(QWidget *context, QList<ChiTietDonModel> lines,
                                                        DonHangModel order)
 {
-    const QDate today = Clock::current().now().toLocalTime().date();
-    auto build = [lines = std::move(lines), order, today] { return buildPdf(lines, order, today); };
-    const QString failure = QStringLiteral("Lỗi khi tạo phiếu xuất kho: ");
-    const QString log = QStringLiteral("Error generating export form: ");
-    co_await runFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build, failure, log);
+    auto build = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
+    co_await runDatedFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build,
+                                   QStringLiteral("Lỗi khi tạo phiếu xuất kho: "), QStringLiteral("Error generating export form: "));
 }
 
 } // namespace vx::hotel

@@ -1,6 +1,5 @@
 #include "hotel/forms/hs_pycform.h"
 
-#include "core/clock.h"
 #include "hotel/forms/form_output.h"
 #include "hotel/forms/form_parts.h"
 
@@ -96,16 +95,13 @@ BlockPtr customerTable(const DonHangModel &o)
 
 BlockPtr goodsTable(const QList<ChiTietDonModel> &lines)
 {
-    auto table = std::make_shared<Table>(
-        QList<TableColumn> { flexColumn(3), flexColumn(2), flexColumn(1), flexColumn(1.5), flexColumn(1.5),
-                             flexColumn(1.5), flexColumn(1), flexColumn(2) },
-        TableStyle { 0.5, QColor(0x9E, 0x9E, 0x9E), HeaderFill });
     QList<BlockPtr> header;
     for (const char *h : { "Tên hàng", "Mã hàng", "ĐVT", "Số lượng", "Số lượng thực giao", "Đơn giá", "%VAT",
                            "Thành tiền" })
         header.append(requestCell(QString::fromUtf8(h), Qt::AlignLeft, true));
-    table->addRow(header);
-    table->setHeaderRows(1);
+    auto table = goodsTableFrame({ flexColumn(3), flexColumn(2), flexColumn(1), flexColumn(1.5), flexColumn(1.5),
+                                   flexColumn(1.5), flexColumn(1), flexColumn(2) },
+                                 std::move(header));
     for (const ChiTietDonModel &l : lines)
         table->addRow({ requestCell(naText(l.idHang), Qt::AlignLeft, false, Red), requestCell(naText(l.maHang)),
                         requestCell(naText(l.donViTinh)),
@@ -257,11 +253,9 @@ QCoro::Task<> DeliveryRequestFormGenerator::generateDeliveryRequestForm(QWidget 
                                                                         QList<ChiTietDonModel> lines,
                                                                         DonHangModel order)
 {
-    const QDate today = Clock::current().now().toLocalTime().date();
-    auto build = [lines = std::move(lines), order, today] { return buildPdf(lines, order, today); };
-    const QString failure = QStringLiteral("Lỗi khi tạo phiếu yêu cầu giao hàng: ");
-    const QString log = QStringLiteral("Error generating delivery request form: ");
-    co_await runFormGenerator(context, FormVariant::DeliveryRequest, order.soPhieu, build, failure, log);
+    auto build = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
+    co_await runDatedFormGenerator(context, FormVariant::DeliveryRequest, order.soPhieu, build,
+                                   QStringLiteral("Lỗi khi tạo phiếu yêu cầu giao hàng: "), QStringLiteral("Error generating delivery request form: "));
 }
 
 } // namespace vx::hotel

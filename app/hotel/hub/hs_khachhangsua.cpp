@@ -63,6 +63,16 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     return l;
 }
 
+// A dialog's title: bold, 18 pixels.
+QLabel *dialogTitle(const QString &text, QWidget *dialog)
+{
+    QLabel *title = boldLabel(text, dialog);
+    QFont f = title->font();
+    f.setPixelSize(18);
+    title->setFont(f);
+    return title;
+}
+
 QLabel *errorLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -602,6 +612,14 @@ void AddKhachHangScreen::showTenDuAnConfirmDialog()
     }(Self(this), dialog));
 }
 
+void AddKhachHangScreen::notifyFailure(AddKhachHangScreen *screen, const char *logged, const QString &shown)
+{
+    const QString error = vx::describeError(std::current_exception());
+    qCWarning(lcHotelCustomerEditor).noquote() << logged + error;
+    if (screen)
+        screen->notify(shown + error);
+}
+
 QCoro::Task<> AddKhachHangScreen::loadAvailableContracts()
 {
     if (!vx::hotel::isServiceCustomer(m_body))
@@ -617,10 +635,7 @@ QCoro::Task<> AddKhachHangScreen::loadAvailableContracts()
                 m_contract.reset();
         }
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error loading contracts: " + error;
-        if (self)
-            notify(QStringLiteral("Lỗi khi tải danh sách hợp đồng: ") + error);
+        notifyFailure(self, "Error loading contracts: ", QStringLiteral("Lỗi khi tải danh sách hợp đồng: "));
     }
     if (!self)
         co_return;
@@ -647,12 +662,9 @@ QCoro::Task<> AddKhachHangScreen::onContractSelected(QString code)
         refreshChoices();
         refreshContracts();
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error processing contract selection: " + error;
-        if (self) {
-            notify(QStringLiteral("Lỗi khi xử lý hợp đồng: ") + error);
+        notifyFailure(self, "Error processing contract selection: ", QStringLiteral("Lỗi khi xử lý hợp đồng: "));
+        if (self)
             refreshContracts();
-        }
     }
 }
 
@@ -695,10 +707,7 @@ vx::ui::BarrierDialog *AddKhachHangScreen::showUserSelectionDialog()
     dialog->setObjectName(QStringLiteral("userSelectionDialog"));
     dialog->setMinimumWidth(360);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(QStringLiteral("Chọn người chia sẻ"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(QStringLiteral("Chọn người chia sẻ"), dialog);
     l->addWidget(title);
     auto *search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("userSearch"));
@@ -776,10 +785,7 @@ QCoro::Task<> AddKhachHangScreen::syncUserData()
         if (self)
             notify(QStringLiteral("Đồng bộ danh sách người dùng thành công"), false);
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcHotelCustomerEditor).noquote() << "Error syncing user data: " + error;
-        if (self)
-            notify(QStringLiteral("Lỗi đồng bộ: ") + error);
+        notifyFailure(self, "Error syncing user data: ", QStringLiteral("Lỗi đồng bộ: "));
     }
     if (!self)
         co_return;
@@ -813,10 +819,7 @@ vx::ui::BarrierDialog *AddKhachHangScreen::contactDialog(int index)
     dialog->setObjectName(editing ? QStringLiteral("editContactDialog") : QStringLiteral("addContactDialog"));
     dialog->setMinimumWidth(380);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(editing ? QStringLiteral("Chỉnh sửa người liên hệ") : QStringLiteral("Thêm người liên hệ mới"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(editing ? QStringLiteral("Chỉnh sửa người liên hệ") : QStringLiteral("Thêm người liên hệ mới"), dialog);
     l->addWidget(title);
     const auto field = [&](const QString &label, const QString &name, const QString &value) {
         l->addWidget(boldLabel(label, dialog));
@@ -1023,10 +1026,7 @@ void AddKhachHangScreen::showRecap(const vx::hotel::SendOutcome &outcome)
     dialog->setDismissible(false);
     dialog->setMinimumWidth(400);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = boldLabel(QStringLiteral("Kết quả đồng bộ dữ liệu"), dialog);
-    QFont f = title->font();
-    f.setPixelSize(18);
-    title->setFont(f);
+    auto *title = dialogTitle(QStringLiteral("Kết quả đồng bộ dữ liệu"), dialog);
     l->addWidget(title);
     auto *scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);

@@ -87,6 +87,9 @@ private:
     void refreshSubmitting();
     void showRecap(const vx::hotel::SendOutcome &outcome);
     void notify(const QString &text, bool error = true);
+    // From inside a catch block: logs the step that failed and, while the
+    // screen lives, shows `shown` followed by the error.
+    static void notifyFailure(AddKhachHangScreen *screen, const char *logged, const QString &shown);
 
     std::optional<vx::data::KhachHangModel> m_customer;
     vx::hotel::CustomerBody m_body;

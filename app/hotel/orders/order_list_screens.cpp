@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -88,6 +90,23 @@ QLabel *listBoldLabel(const QString &text, QWidget *parent, int px = 14)
 QString listDayMonth(const std::optional<QDateTime> &at, const char *format)
 {
     return at ? at->toString(QString::fromLatin1(format)) : QString();
+}
+
+// Runs a filter's choice dialog over `view` and, while the view lives,
+// hands `apply` the value picked or none when the choice was cleared; a
+// dialog that goes without an answer changes nothing.
+QCoro::Task<> runChoice(QWidget *view, OrderChoiceDialog *dialog, std::function<void(std::optional<QString>)> apply)
+{
+    QPointer<QWidget> self(view);
+    auto picked = std::make_shared<QString>();
+    QObject::connect(dialog, &OrderChoiceDialog::valuePicked, view, [picked](const QString &v) { *picked = v; });
+    const int code = co_await ui::runQuestionDialog(view, dialog);
+    if (!self)
+        co_return;
+    if (code == OrderChoiceDialog::Picked)
+        apply(*picked);
+    else if (code == OrderChoiceDialog::Cleared)
+        apply(std::nullopt);
 }
 
 } // namespace
@@ -956,7 +975,6 @@ QCoro::Task<> OrderListView::pickDateRange()
 
 QCoro::Task<> OrderListView::pickStatusFilter()
 {
-    QPointer<OrderListView> self(this);
     if (m_controller->kind() == OrderListKind::Daily) {
         // The daily summary has no status filter: its dialog is empty and
         // goes with a tap outside or Esc.
@@ -971,34 +989,21 @@ QCoro::Task<> OrderListView::pickStatusFilter()
         entries.append({key, m_controller->statusDisplayName(key)});
     auto *dialog = new OrderChoiceDialog(QStringLiteral("statusFilterDialog"), QStringLiteral("Chọn trạng thái"), entries,
                                          m_controller->selectedStatus(), window());
-    auto picked = std::make_shared<QString>();
-    connect(dialog, &OrderChoiceDialog::valuePicked, this, [picked](const QString &v) { *picked = v; });
-    const int code = co_await ui::runQuestionDialog(this, dialog);
-    if (!self)
-        co_return;
-    if (code == OrderChoiceDialog::Picked)
-        m_controller->setSelectedStatus(*picked);
-    else if (code == OrderChoiceDialog::Cleared)
-        m_controller->setSelectedStatus(std::nullopt);
+    co_await runChoice(this, dialog, [this](std::optional<QString> status) {
+        m_controller->setSelectedStatus(std::move(status));
+    });
 }
 
 QCoro::Task<> OrderListView::pickAgentFilter()
 {
-    QPointer<OrderListView> self(this);
     QList<QPair<QString, QString>> entries;
     for (const QString &name : m_controller->agentFilterOptions())
         entries.append({name, name});
     auto *dialog = new OrderChoiceDialog(QStringLiteral("agentFilterDialog"), QStringLiteral("Chọn người tạo đơn"),
                                          entries, m_controller->selectedAgent(), window());
-    auto picked = std::make_shared<QString>();
-    connect(dialog, &OrderChoiceDialog::valuePicked, this, [picked](const QString &v) { *picked = v; });
-    const int code = co_await ui::runQuestionDialog(this, dialog);
-    if (!self)
-        co_return;
-    if (code == OrderChoiceDialog::Picked)
-        m_controller->setSelectedAgent(*picked);
-    else if (code == OrderChoiceDialog::Cleared)
-        m_controller->setSelectedAgent(std::nullopt);
+    co_await runChoice(this, dialog, [this](std::optional<QString> agent) {
+        m_controller->setSelectedAgent(std::move(agent));
+    });
 }
 
 // ---- export ---------------------------------------------------------------

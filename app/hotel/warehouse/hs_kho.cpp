@@ -630,6 +630,22 @@ void HSKhoScreen::setCurrentTab(int index)
     m_tabs->setCurrentIndex(index);
 }
 
+namespace {
+
+// From inside a catch block: logs the read that failed and, while the screen
+// lives, lifts its busy state and shows `shown` followed by the error.
+void failLoad(HSKhoScreen *screen, const char *logged, const QString &shown)
+{
+    const QString error = vx::describeError(std::current_exception());
+    qCWarning(lcWarehouse).noquote() << logged + error;
+    if (screen) {
+        screen->setBusy(false);
+        screen->showErrorSnackBar(shown + error);
+    }
+}
+
+} // namespace
+
 QCoro::Task<> HSKhoScreen::fetchPendingOrders()
 {
     QPointer<HSKhoScreen> self(this);
@@ -639,12 +655,7 @@ QCoro::Task<> HSKhoScreen::fetchPendingOrders()
     try {
         all = co_await DBHelper::instance().getAllDonHang();
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcWarehouse).noquote() << "Error loading pending orders: " + error;
-        if (self) {
-            setBusy(false);
-            showErrorSnackBar(QStringLiteral("Lỗi tải dữ liệu đơn hàng: ") + error);
-        }
+        failLoad(self, "Error loading pending orders: ", QStringLiteral("Lỗi tải dữ liệu đơn hàng: "));
         co_return;
     }
     if (!self)
@@ -825,12 +836,7 @@ QCoro::Task<> HSKhoScreen::showWarehouseDetails()
     try {
         all = co_await DBHelper::instance().getAllKho();
     } catch (...) {
-        const QString error = vx::describeError(std::current_exception());
-        qCWarning(lcWarehouse).noquote() << "Error loading warehouses: " + error;
-        if (self) {
-            setBusy(false);
-            showErrorSnackBar(QStringLiteral("Lỗi khi tải dữ liệu kho: ") + error);
-        }
+        failLoad(self, "Error loading warehouses: ", QStringLiteral("Lỗi khi tải dữ liệu kho: "));
         co_return;
     }
     if (!self)

@@ -21,6 +21,7 @@
 #include "data/db_helper.h"
 #include "hotel/forms/form_kit.h"
 #include "hotel/warehouse/hs_kho_labels.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "platform/preferences.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
@@ -54,17 +55,6 @@ const QColor HistoryRed(0xD3, 0x2F, 0x2F);
 bool historyFilled(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
-}
-
-QLabel *historyLabel(const QString &text, QWidget *parent, int pixelSize = 13, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
 }
 
 } // namespace
@@ -413,7 +403,7 @@ QCoro::Task<> KhoHistory::showBatchQr(GiaoDichKhoModel transaction)
     dialog->setObjectName(QStringLiteral("batchQrDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(24, 20, 24, 16);
-    QLabel *title = historyLabel(QStringLiteral("Mã QR lô hàng"), dialog, 18, true);
+    QLabel *title = kui::sizedLabel(QStringLiteral("Mã QR lô hàng"), dialog, 18, true);
     col->addWidget(title);
     auto *qr = new QLabel(dialog);
     qr->setObjectName(QStringLiteral("batchQr"));
@@ -421,7 +411,7 @@ QCoro::Task<> KhoHistory::showBatchQr(GiaoDichKhoModel transaction)
     qr->setPixmap(QPixmap::fromImage(forms::qrImage(id, 200)));
     col->addWidget(qr, 0, Qt::AlignHCenter);
     const auto centred = [&](const QString &text, const QString &name, int size, bool bold, bool grey) {
-        QLabel *l = historyLabel(text, dialog, size, bold);
+        QLabel *l = kui::sizedLabel(text, dialog, size, bold);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
@@ -518,10 +508,10 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     auto *empty = new QWidget(m_pages);
     auto *ec = new QVBoxLayout(empty);
     ec->addStretch(1);
-    QLabel *icon = historyLabel(receipts ? QStringLiteral("📦") : QStringLiteral("📤"), empty, 64);
+    QLabel *icon = kui::sizedLabel(receipts ? QStringLiteral("📦") : QStringLiteral("📤"), empty, 64);
     icon->setAlignment(Qt::AlignCenter);
     ec->addWidget(icon);
-    QLabel *none = historyLabel(receipts ? QStringLiteral("Không có lịch sử nhập kho") : QStringLiteral("Không có lịch sử xuất kho"), empty, 16);
+    QLabel *none = kui::sizedLabel(receipts ? QStringLiteral("Không có lịch sử nhập kho") : QStringLiteral("Không có lịch sử xuất kho"), empty, 16);
     none->setObjectName(QStringLiteral("historyEmpty"));
     none->setAlignment(Qt::AlignCenter);
     ec->addWidget(none);
@@ -563,7 +553,7 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     m_list->setSpacing(8);
     m_scroll->setWidget(holder);
     page->addWidget(m_scroll, 1);
-    m_noResults = historyLabel(QStringLiteral("Không tìm thấy kết quả"), m_listPage, 15);
+    m_noResults = kui::sizedLabel(QStringLiteral("Không tìm thấy kết quả"), m_listPage, 15);
     m_noResults->setObjectName(QStringLiteral("historyNoResults"));
     m_noResults->setAlignment(Qt::AlignCenter);
     page->addWidget(m_noResults, 1);
@@ -647,31 +637,31 @@ QWidget *KhoHistoryTab::makeCard(const GiaoDichKhoModel &row)
     card->setStyleSheet(QStringLiteral("#historyCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     auto *col = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
-    QLabel *title = historyLabel(QStringLiteral("Mã lô: ") + row.loHangID.value_or(QStringLiteral("N/A")), card, 15, true);
+    QLabel *title = kui::sizedLabel(QStringLiteral("Mã lô: ") + row.loHangID.value_or(QStringLiteral("N/A")), card, 15, true);
     title->setObjectName(QStringLiteral("cardBatch"));
     head->addWidget(title, 1);
     const QColor tone = receipts ? HistoryGreen : HistoryOrange;
-    QLabel *badge = historyLabel(receipts ? QStringLiteral("Nhập kho") : QStringLiteral("Xuất kho"), card, 12, true);
+    QLabel *badge = kui::sizedLabel(receipts ? QStringLiteral("Nhập kho") : QStringLiteral("Xuất kho"), card, 12, true);
     badge->setObjectName(QStringLiteral("cardBadge"));
     badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 10px;").arg(tone.name()));
     head->addWidget(badge);
     col->addLayout(head);
     auto *when = new QHBoxLayout;
-    QLabel *day = historyLabel(QStringLiteral("Ngày: ") + historyDayText(row.ngay), card);
+    QLabel *day = kui::sizedLabel(QStringLiteral("Ngày: ") + historyDayText(row.ngay), card);
     day->setObjectName(QStringLiteral("cardDay"));
     when->addWidget(day, 1);
-    QLabel *time = historyLabel(QStringLiteral("Giờ: ") + row.gio.value_or(QStringLiteral("N/A")), card);
+    QLabel *time = kui::sizedLabel(QStringLiteral("Giờ: ") + row.gio.value_or(QStringLiteral("N/A")), card);
     time->setObjectName(QStringLiteral("cardTime"));
     when->addWidget(time);
     col->addLayout(when);
-    QLabel *qty = historyLabel(QStringLiteral("Số lượng: ") + (row.soLuong ? vx::decimalText(*row.soLuong) : QStringLiteral("0")), card);
+    QLabel *qty = kui::sizedLabel(QStringLiteral("Số lượng: ") + (row.soLuong ? vx::decimalText(*row.soLuong) : QStringLiteral("0")), card);
     qty->setObjectName(QStringLiteral("cardQuantity"));
     col->addWidget(qty);
-    QLabel *who = historyLabel(QStringLiteral("Người thực hiện: ") + row.nguoiDung.value_or(QStringLiteral("N/A")), card);
+    QLabel *who = kui::sizedLabel(QStringLiteral("Người thực hiện: ") + row.nguoiDung.value_or(QStringLiteral("N/A")), card);
     who->setObjectName(QStringLiteral("cardUser"));
     col->addWidget(who);
     if (historyFilled(row.ghiChu)) {
-        QLabel *note = historyLabel(QStringLiteral("Ghi chú: ") + *row.ghiChu, card);
+        QLabel *note = kui::sizedLabel(QStringLiteral("Ghi chú: ") + *row.ghiChu, card);
         note->setObjectName(QStringLiteral("cardNote"));
         note->setWordWrap(true);
         col->addWidget(note);

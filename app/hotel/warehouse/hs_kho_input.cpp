@@ -15,7 +15,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -26,6 +25,7 @@
 #include "data/db_helper.h"
 #include "hotel/forms/form_kit.h"
 #include "hotel/warehouse/hs_kho_labels.h"
+#include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -92,14 +92,7 @@ QFrame *inputSection(const QString &title, QWidget *parent, QVBoxLayout **body)
 // came in time or at all.
 QCoro::Task<int> postReceiptRecord(QByteArray path, QByteArray body)
 {
-    vx::http::Request request;
-    request.method = "POST";
-    request.url = vx::backendUrl(path);
-    request.headers = { { "Content-Type", "application/json" } };
-    request.body = std::move(body);
-    request.timeout = vx::Delay::current().scaled(ReceiptPostTimeout);
-    request.deadline = request.timeout;
-    const vx::http::Response response = co_await vx::http::send(std::move(request));
+    const vx::http::Response response = co_await postRecord(std::move(path), std::move(body), ReceiptPostTimeout);
     qCInfo(lcWarehouseInput).noquote() << "Response " << response.status << ": " << response.text();
     co_return response.status;
 }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -29,6 +28,8 @@
 #include "data/sqlite.h"
 #include "hotel/entry/order_entry_rules.h"
 #include "hotel/warehouse/hs_kho.h"
+#include "hotel/warehouse/hs_kho_post.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
 
@@ -65,28 +66,9 @@ QString issueStampText(const QDateTime &now)
 
 QCoro::Task<int> postIssueRecord(QByteArray path, QByteArray body, std::chrono::milliseconds limit)
 {
-    vx::http::Request request;
-    request.method = "POST";
-    request.url = vx::backendUrl(path);
-    request.headers = { { "Content-Type", "application/json" } };
-    request.body = std::move(body);
-    // A whole bound as well as a silence bound: a trickling answer ends too.
-    request.timeout = vx::Delay::current().scaled(limit);
-    request.deadline = request.timeout;
-    const vx::http::Response response = co_await vx::http::send(std::move(request));
+    const vx::http::Response response = co_await postRecord(std::move(path), std::move(body), limit);
     qCInfo(lcWarehouseOutput).noquote() << "Answer " + QString::number(response.status) + ": " + response.text();
     co_return response.status;
-}
-
-QLabel *issueLabel(const QString &text, QWidget *parent, int pixelSize = 13, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
 }
 
 QFrame *issueCard(QWidget *parent, const QString &name)
@@ -99,7 +81,7 @@ QFrame *issueCard(QWidget *parent, const QString &name)
 
 QComboBox *issueDropdown(QVBoxLayout *into, QWidget *parent, const QString &label, const QString &hint, const QString &name)
 {
-    into->addWidget(issueLabel(label, parent, 14, true));
+    into->addWidget(kui::sizedLabel(label, parent, 14, true));
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
     box->setPlaceholderText(hint);
@@ -123,12 +105,12 @@ QFrame *issueListBox(QWidget *parent, const QString &name, const QColor &colour,
                            .arg(tint.alpha())
                            .arg(colour.name()));
     auto *col = new QVBoxLayout(box);
-    QLabel *head = issueLabel(heading, box, 14, true);
+    QLabel *head = kui::sizedLabel(heading, box, 14, true);
     head->setWordWrap(true);
     head->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     col->addWidget(head);
     for (const QString &entry : entries) {
-        QLabel *line = issueLabel(QStringLiteral("• ") + entry, box);
+        QLabel *line = kui::sizedLabel(QStringLiteral("• ") + entry, box);
         line->setWordWrap(true);
         col->addWidget(line);
     }
@@ -475,7 +457,7 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *band = issueLabel(QStringLiteral("XUẤT KHO"), this, 20, true);
+    auto *band = kui::sizedLabel(QStringLiteral("XUẤT KHO"), this, 20, true);
     band->setObjectName(QStringLiteral("outputTitle"));
     band->setAlignment(Qt::AlignCenter);
     band->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 14px;").arg(IssueAccent.name()));
@@ -509,16 +491,16 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
 
     QFrame *orderCard = issueCard(content, QStringLiteral("orderCard"));
     auto *orderCol = new QVBoxLayout(orderCard);
-    orderCol->addWidget(issueLabel(QStringLiteral("Đơn hàng:"), orderCard, 14));
+    orderCol->addWidget(kui::sizedLabel(QStringLiteral("Đơn hàng:"), orderCard, 14));
     const DonHangModel order = m_order.value_or(DonHangModel {});
     const QString customer = issueFilled(order.tenKhachHang2) ? *order.tenKhachHang2
         : issueFilled(order.tenKhachHang)                     ? *order.tenKhachHang
                                                          : QStringLiteral("N/A");
-    QLabel *orderTitle = issueLabel(order.soPhieu.value_or(QStringLiteral("N/A")) + QStringLiteral(" - ") + customer, orderCard, 15, true);
+    QLabel *orderTitle = kui::sizedLabel(order.soPhieu.value_or(QStringLiteral("N/A")) + QStringLiteral(" - ") + customer, orderCard, 15, true);
     orderTitle->setObjectName(QStringLiteral("orderTitle"));
     orderTitle->setWordWrap(true);
     orderCol->addWidget(orderTitle);
-    QLabel *orderDay = issueLabel(QStringLiteral("Ngày: ") + order.ngay.value_or(QStringLiteral("N/A")), orderCard);
+    QLabel *orderDay = kui::sizedLabel(QStringLiteral("Ngày: ") + order.ngay.value_or(QStringLiteral("N/A")), orderCard);
     orderDay->setObjectName(QStringLiteral("orderDay"));
     orderCol->addWidget(orderDay);
     top->addWidget(orderCard, 1);
@@ -530,7 +512,7 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     auto *linesCol = new QVBoxLayout(m_linesSection);
     linesCol->setContentsMargins(0, 0, 0, 0);
     auto *linesHead = new QHBoxLayout;
-    linesHead->addWidget(issueLabel(QStringLiteral("CHỌN MẶT HÀNG"), m_linesSection, 15, true), 1);
+    linesHead->addWidget(kui::sizedLabel(QStringLiteral("CHỌN MẶT HÀNG"), m_linesSection, 15, true), 1);
     m_bulk = new QPushButton(QStringLiteral("Xuất toàn bộ"), m_linesSection);
     m_bulk->setObjectName(QStringLiteral("bulkIssue"));
     m_bulk->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 4px; padding: 4px 12px; background: white; }").arg(IssueAccent.name()));
@@ -550,7 +532,7 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     // Batch and quantity.
     m_batchCard = issueCard(content, QStringLiteral("batchCard"));
     auto *batchCol = new QVBoxLayout(m_batchCard);
-    batchCol->addWidget(issueLabel(QStringLiteral("CHỌN LÔ HÀNG VÀ SỐ LƯỢNG"), m_batchCard, 15, true));
+    batchCol->addWidget(kui::sizedLabel(QStringLiteral("CHỌN LÔ HÀNG VÀ SỐ LƯỢNG"), m_batchCard, 15, true));
     m_batchBox = issueDropdown(batchCol, m_batchCard, QStringLiteral("Lô hàng"), QStringLiteral("Chọn lô hàng"), QStringLiteral("outputBatch"));
     QFont small = m_batchBox->font();
     small.setPixelSize(12);
@@ -565,26 +547,26 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     infoBox->setStyleSheet(QStringLiteral("#batchInfoBox { background: #E3F2FD; border-radius: 6px; }"));
     auto *infoCol = new QVBoxLayout(infoBox);
     infoCol->setContentsMargins(8, 8, 8, 8);
-    m_batchInfo = issueLabel(QString(), infoBox);
+    m_batchInfo = kui::sizedLabel(QString(), infoBox);
     m_batchInfo->setObjectName(QStringLiteral("batchInfo"));
     m_batchInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     infoCol->addWidget(m_batchInfo);
     infoCol->addStretch(1);
     detailsRow->addWidget(infoBox, 1);
     auto *qtyCol = new QVBoxLayout;
-    qtyCol->addWidget(issueLabel(QStringLiteral("Số lượng xuất"), m_batchDetails, 14, true));
+    qtyCol->addWidget(kui::sizedLabel(QStringLiteral("Số lượng xuất"), m_batchDetails, 14, true));
     auto *qtyRow = new QHBoxLayout;
     m_quantity = new QLineEdit(m_batchDetails);
     m_quantity->setObjectName(QStringLiteral("outputQuantity"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) { onQuantityEdited(text); });
     qtyRow->addWidget(m_quantity, 1);
-    m_unit = issueLabel(QString(), m_batchDetails);
+    m_unit = kui::sizedLabel(QString(), m_batchDetails);
     m_unit->setObjectName(QStringLiteral("outputUnit"));
     m_unit->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     qtyRow->addWidget(m_unit);
     qtyCol->addLayout(qtyRow);
-    m_maximum = issueLabel(QString(), m_batchDetails, 12);
+    m_maximum = kui::sizedLabel(QString(), m_batchDetails, 12);
     m_maximum->setObjectName(QStringLiteral("outputMaximum"));
     m_maximum->setStyleSheet(QStringLiteral("color: #616161;"));
     qtyCol->addWidget(m_maximum);
@@ -706,18 +688,18 @@ void WarehouseOutputDialog::rebuildLines()
         row->setStyleSheet(chosen ? QStringLiteral("#orderLine { background: #E3F2FD; }") : QString());
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(8, 6, 8, 6);
-        QLabel *dot = issueLabel(chosen ? QStringLiteral("●") : QStringLiteral("○"), row, 14);
+        QLabel *dot = kui::sizedLabel(chosen ? QStringLiteral("●") : QStringLiteral("○"), row, 14);
         dot->setStyleSheet(QStringLiteral("color: %1;").arg(IssueAccent.name()));
         h->addWidget(dot);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(issueLabel(issueFilled(line.tenHang) ? *line.tenHang : QStringLiteral("Sản phẩm không tên"), row, 14, true));
-        texts->addWidget(issueLabel(QStringLiteral("Mã: ") + (issueFilled(line.idHang) ? *line.idHang : QStringLiteral("N/A")), row, 12));
+        texts->addWidget(kui::sizedLabel(issueFilled(line.tenHang) ? *line.tenHang : QStringLiteral("Sản phẩm không tên"), row, 14, true));
+        texts->addWidget(kui::sizedLabel(QStringLiteral("Mã: ") + (issueFilled(line.idHang) ? *line.idHang : QStringLiteral("N/A")), row, 12));
         h->addLayout(texts, 1);
         QString qty = QStringLiteral("SL: ") + (line.soLuongYeuCau ? issueQuantityText(line.soLuongYeuCau) : QStringLiteral("0"));
         if (issueFilled(line.donViTinh))
             qty += u' ' + *line.donViTinh;
-        QLabel *pill = issueLabel(qty, row, 12, true);
+        QLabel *pill = kui::sizedLabel(qty, row, 12, true);
         pill->setObjectName(QStringLiteral("lineQuantity"));
         pill->setStyleSheet(QStringLiteral("background: #E8F5E9; color: #2E7D32; border-radius: 10px; padding: 2px 8px;"));
         h->addWidget(pill);
@@ -952,7 +934,7 @@ QCoro::Task<> WarehouseOutputDialog::confirmBulk()
     };
     ui::BarrierDialog *dialog = ui::makeQuestionDialog(this, QStringLiteral("bulkConfirmation"),
         QStringLiteral("Xác nhận xuất toàn bộ"), text, buttons);
-    QLabel *warning = issueLabel(QStringLiteral("Lưu ý: Hệ thống có thể xảy ra sai sót. Vui lòng kiểm tra kỹ trước khi xác nhận."), dialog);
+    QLabel *warning = kui::sizedLabel(QStringLiteral("Lưu ý: Hệ thống có thể xảy ra sai sót. Vui lòng kiểm tra kỹ trước khi xác nhận."), dialog);
     warning->setObjectName(QStringLiteral("bulkWarning"));
     warning->setWordWrap(true);
     warning->setStyleSheet(QStringLiteral("background: #FFF3E0; border: 1px solid #FB8C00; border-radius: 6px; padding: 8px; color: #E65100;"));

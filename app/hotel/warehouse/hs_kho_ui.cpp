@@ -38,6 +38,17 @@ QLabel *text(const QString &value, QWidget *parent, const QString &style)
     return label;
 }
 
+QLabel *sizedLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+
 QWidget *infoRow(const QString &label, const QString &value, int labelWidth, QWidget *parent)
 {
     auto *row = new QWidget(parent);

@@ -28,6 +28,8 @@ QFrame *card(QWidget *parent, const QString &objectName = {});
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize = 15, const QColor &colour = QColor(0x21, 0x21, 0x21));
 // A plain text in the given style sheet.
 QLabel *text(const QString &text, QWidget *parent, const QString &style = {});
+// A label shown as plain text in the given pixel size, bold or not.
+QLabel *sizedLabel(const QString &text, QWidget *parent, int pixelSize = 13, bool bold = false);
 // The label in bold grey in a column `labelWidth` wide, the value beside it
 // in dark text, 4 pixels above and below.
 QWidget *infoRow(const QString &label, const QString &value, int labelWidth, QWidget *parent);

@@ -285,6 +285,39 @@ private:
     static constexpr int Side = 250;
 };
 
+// A dialog's named and titled column of at least `minWidth`: `body`, laid
+// out by `layout`, in a frameless scroll area without a horizontal bar.
+// end() closes the column with a stretch and puts the area in the dialog's
+// own layout, which it returns for the buttons under it.
+struct ScrolledColumn {
+    ScrolledColumn(QDialog *dialog, const QString &objectName, const QString &title, int minWidth)
+        : outer(nullptr), scroll(nullptr), body(nullptr), layout(nullptr)
+    {
+        dialog->setObjectName(objectName);
+        dialog->setWindowTitle(title);
+        dialog->setMinimumWidth(minWidth);
+        outer = new QVBoxLayout(dialog);
+        scroll = new QScrollArea(dialog);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        body = new QWidget(scroll);
+        layout = new QVBoxLayout(body);
+    }
+    QVBoxLayout *end()
+    {
+        layout->addStretch();
+        scroll->setWidget(body);
+        outer->addWidget(scroll, 1);
+        return outer;
+    }
+
+    QVBoxLayout *outer;
+    QScrollArea *scroll;
+    QWidget *body;
+    QVBoxLayout *layout;
+};
+
 // The confirmation dialog: note, the required photo and an optional one.
 class DeliveryConfirmDialog final : public vx::ui::BarrierDialog {
 public:
@@ -293,16 +326,9 @@ public:
     DeliveryConfirmDialog(const QString &soPhieu, Confirm onConfirm, QWidget *parent)
         : BarrierDialog(parent), m_onConfirm(std::move(onConfirm))
     {
-        setObjectName(QStringLiteral("deliveryConfirmDialog"));
-        setWindowTitle(QStringLiteral("Xác nhận giao hàng"));
-        setMinimumWidth(420);
-        auto *outer = new QVBoxLayout(this);
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *body = new QWidget(scroll);
-        auto *l = new QVBoxLayout(body);
+        ScrolledColumn column(this, QStringLiteral("deliveryConfirmDialog"), QStringLiteral("Xác nhận giao hàng"), 420);
+        QWidget *body = column.body;
+        QVBoxLayout *l = column.layout;
         l->setSpacing(10);
         l->addWidget(label(QStringLiteral("Xác nhận giao hàng"), body, 20, true));
         auto *order = label(QStringLiteral("Đơn hàng: ") + soPhieu, body, 15, true);
@@ -333,9 +359,7 @@ public:
         m_box2 = photoBox(
             QStringLiteral("photo2Box"), QStringLiteral("Chụp ảnh 2 (tùy chọn)"), 2, body);
         l->addWidget(m_box2);
-        l->addStretch();
-        scroll->setWidget(body);
-        outer->addWidget(scroll, 1);
+        QVBoxLayout *outer = column.end();
 
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
@@ -1000,16 +1024,9 @@ QWidget *HSScanScreen::buildPositionCard()
 void HSScanScreen::showDeliveryDetails(const QVariantMap &proof)
 {
     auto *dialog = new vx::ui::BarrierDialog(this);
-    dialog->setObjectName(QStringLiteral("deliveryDetailsDialog"));
-    dialog->setWindowTitle(QStringLiteral("CHI TIẾT GIAO HÀNG"));
-    dialog->setMinimumWidth(460);
-    auto *outer = new QVBoxLayout(dialog);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    auto *l = new QVBoxLayout(body);
+    ScrolledColumn column(dialog, QStringLiteral("deliveryDetailsDialog"), QStringLiteral("CHI TIẾT GIAO HÀNG"), 460);
+    QWidget *body = column.body;
+    QVBoxLayout *l = column.layout;
     auto *title = label(QStringLiteral("CHI TIẾT GIAO HÀNG"), body, 18, true);
     title->setAlignment(Qt::AlignCenter);
     l->addWidget(title);
@@ -1049,9 +1066,7 @@ void HSScanScreen::showDeliveryDetails(const QVariantMap &proof)
         });
         l->addWidget(share, 0, Qt::AlignLeft);
     }
-    l->addStretch();
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout *outer = column.end();
     auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
     close->setObjectName(QStringLiteral("detailsClose"));
     close->setStyleSheet(QStringLiteral("QPushButton { background: #9E9E9E; color: white; padding: 8px 18px; border-radius: 4px; }"));
