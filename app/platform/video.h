@@ -66,7 +66,8 @@ Q_SIGNALS:
 class VideoEngine : public Facility {
 public:
     // The player belongs to `parent`. Throws vx::Error when the engine cannot
-    // make one.
+    // make one; an engine that loads its library on first use reports a
+    // library it cannot use through the player's `failed` instead.
     virtual MediaPlayer *createPlayer(const MediaPlayer::Options &options, QObject *parent) = 0;
 };
 
@@ -84,8 +85,8 @@ public:
 
 // The one-time set-up of the video library, done at start-up before any
 // video screen exists. It loads nothing heavy: the library itself is opened
-// by the first player, and a library that cannot be used is reported by
-// createPlayer to that player's maker.
+// when the first player has something to play, and a library that cannot be
+// used is reported through that player's `failed`.
 class MediaLibraries : public Facility {
 public:
     static constexpr auto Channel = channel::MediaLibraries;

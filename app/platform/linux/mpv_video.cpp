@@ -3,13 +3,20 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QResource>
 #include <QTimer>
 #include <clocale>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/stream_cb.h>
+#include <mutex>
 #include <type_traits>
 
 #include "core/errors.h"
@@ -161,6 +168,396 @@ int resourceOpen(void *, char *uri, mpv_stream_cb_info *info)
     return 0;
 }
 
+// ---------------------------------------------------------------- http(s)
+
+// Streamed sources are read with the program's own network stack and handed
+// to mpv through a protocol of ours: the player library is loaded only once
+// the server has answered with the file, and https is checked like every
+// other connection of the program. Nothing is kept beyond a small buffer; a
+// seek outside it (mpv looking at the end of the file, a repeat from the
+// start) asks again from that byte on.
+constexpr char HttpProtocol[] = "vxhttp";
+constexpr char HttpPrefix[] = "vxhttp://";
+
+// At most this much of a reply waits for the demuxer in our buffer, and as
+// much again in the network reply's own.
+constexpr qint64 HttpBufferBytes = 512 * 1024;
+
+} // namespace
+
+// What the demuxer thread and the interface thread share of one reply.
+struct HttpStreamState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QByteArray buffer; // the bytes from `position` on
+    int64_t position = 0;
+    int64_t size = -1; // -1 while unknown
+    bool ended = false; // the reply for `position` has delivered everything
+    bool cancelled = false; // by mpv, or the player is gone
+    QString error;
+    // Bumped by every seek outside the buffer: data of an older reply is dropped.
+    quint64 generation = 0;
+    bool pullQueued = false;
+    HttpClipStream *feeder = nullptr; // null once it is gone
+};
+
+// The protocol's handle: where mpv finds the stream of the current source.
+struct HttpStreamSlot {
+    std::mutex mutex;
+    std::shared_ptr<HttpStreamState> current;
+};
+
+// The interface-thread side: one GET at a time, read as the demuxer empties
+// the buffer.
+class HttpClipStream final : public QObject {
+public:
+    HttpClipStream(const QUrl &url, QObject *parent)
+        : QObject(parent)
+        , m_url(url)
+        , m_network(new QNetworkAccessManager(this))
+        , m_state(std::make_shared<HttpStreamState>())
+    {
+        m_state->feeder = this;
+    }
+
+    ~HttpClipStream() override
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->feeder = nullptr;
+            m_state->cancelled = true;
+        }
+        m_state->changed.notify_all();
+        dropReply();
+    }
+
+    const std::shared_ptr<HttpStreamState> &state() const { return m_state; }
+
+    // Called once: the server answered with the file (status 200).
+    std::function<void()> answered;
+    // Called instead when the first answer is not the file, or never came.
+    std::function<void(const QString &)> refused;
+
+    void start() { request(0, 0); }
+
+    // From the demuxer's seek, on this thread.
+    void restart(int64_t offset, quint64 generation)
+    {
+        if (generation != currentGeneration())
+            return; // a later seek follows
+        request(offset, generation);
+    }
+
+    // Moves what the reply holds into the buffer, as far as it has room.
+    void pull()
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->pullQueued = false;
+        if (!m_reply || !m_checked || m_generation != m_state->generation)
+            return;
+        bool moved = false;
+        while (m_reply->bytesAvailable() > 0) {
+            if (m_skip > 0) {
+                // The server ignored the range: what lies before it is not wanted.
+                m_skip -= m_reply->skip(m_skip);
+                continue;
+            }
+            const qint64 room = HttpBufferBytes - m_state->buffer.size();
+            if (room <= 0)
+                break;
+            const QByteArray chunk = m_reply->read(room);
+            if (chunk.isEmpty())
+                break;
+            m_state->buffer += chunk;
+            moved = true;
+        }
+        if (m_replyDone && m_reply->bytesAvailable() == 0) {
+            m_state->ended = true;
+            moved = true;
+        }
+        lock.unlock();
+        if (moved)
+            m_state->changed.notify_all();
+    }
+
+private:
+    quint64 currentGeneration()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->generation;
+    }
+
+    void dropReply()
+    {
+        if (!m_reply)
+            return;
+        // Deleting it ends the transfer; an abort here, inside one of its own
+        // signals, would report its end twice.
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+
+    void request(int64_t offset, quint64 generation)
+    {
+        dropReply();
+        m_offset = offset;
+        m_generation = generation;
+        m_skip = 0;
+        m_checked = false;
+        m_replyDone = false;
+        QNetworkRequest request(m_url);
+        // Byte offsets must be those of the file, not of a compressed body.
+        request.setRawHeader("Accept-Encoding", "identity");
+        if (offset > 0)
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+        m_reply = m_network->get(request);
+        m_reply->setReadBufferSize(HttpBufferBytes);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { checkAnswer(); });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+            if (checkAnswer())
+                pull();
+        });
+        connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    }
+
+    // Looks at the answer's status once it is known; false until then, or
+    // when it is not the file.
+    bool checkAnswer()
+    {
+        if (m_checked)
+            return true;
+        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!code.isValid())
+            return false;
+        const int status = code.toInt();
+        if (status >= 300 && status < 400)
+            return false; // being redirected
+        qCDebug(lcMpv) << "stream answer" << status << "from byte" << m_offset
+                       << m_reply->rawHeader("Content-Range")
+                       << m_reply->header(QNetworkRequest::ContentLengthHeader);
+        const auto reason = [&] {
+            const QString phrase
+                = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            return QStringLiteral("máy chủ trả lời %1 %2").arg(status).arg(phrase).trimmed();
+        };
+        int64_t size = -1;
+        // "bytes FIRST-LAST/TOTAL": a part of the file. Some servers send it
+        // with a 200 as well.
+        const QByteArray range = m_reply->rawHeader("Content-Range");
+        if ((status == 200 || status == 206) && !range.isEmpty()) {
+            const qsizetype dash = range.indexOf('-'), slash = range.indexOf('/');
+            bool ok = range.startsWith("bytes ") && dash > 6;
+            const qint64 first = ok ? range.mid(6, dash - 6).trimmed().toLongLong(&ok) : -1;
+            if (!ok || first != m_offset) {
+                fail(QStringLiteral("máy chủ trả sai đoạn của tệp"));
+                return false;
+            }
+            if (slash > 0)
+                size = range.mid(slash + 1).trimmed().toLongLong(&ok);
+            if (!ok)
+                size = -1;
+        } else if (status == 200) {
+            // The whole file, whatever was asked for.
+            m_skip = m_offset;
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                size = length.toLongLong();
+        } else if (status == 416 && m_offset > 0) {
+            // Asked from the end of the file on: nothing more to read.
+            m_checked = true;
+            {
+                std::lock_guard lock(m_state->mutex);
+                if (m_generation == m_state->generation)
+                    m_state->ended = true;
+            }
+            m_state->changed.notify_all();
+            dropReply();
+            return false;
+        } else {
+            fail(reason());
+            return false;
+        }
+        m_checked = true;
+        if (size >= 0) {
+            std::lock_guard lock(m_state->mutex);
+            m_state->size = size;
+        }
+        if (!m_answered) {
+            m_answered = true;
+            if (answered)
+                answered();
+        }
+        return true;
+    }
+
+    void onFinished()
+    {
+        if (!m_reply)
+            return;
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (!m_checked)
+            checkAnswer(); // a status that is not the file says so itself
+        if (!m_reply)
+            return;
+        if (!m_checked || error != QNetworkReply::NoError) {
+            fail(error != QNetworkReply::NoError ? networkErrorText(error)
+                                                 : QStringLiteral("máy chủ không gửi tệp"));
+            return;
+        }
+        m_replyDone = true;
+        pull();
+    }
+
+    // The reply's own text repeats the address, which is not ours to print.
+    static QString networkErrorText(QNetworkReply::NetworkError error)
+    {
+        return QStringLiteral("lỗi mạng %1")
+            .arg(QString::fromLatin1(
+                QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)));
+    }
+
+    void fail(const QString &why)
+    {
+        m_checked = true;
+        dropReply();
+        if (!m_answered) {
+            m_answered = true;
+            if (refused)
+                refused(why);
+            return;
+        }
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->error = why;
+        }
+        m_state->changed.notify_all();
+    }
+
+    QUrl m_url;
+    QNetworkAccessManager *m_network;
+    QNetworkReply *m_reply = nullptr;
+    std::shared_ptr<HttpStreamState> m_state;
+    int64_t m_offset = 0;
+    qint64 m_skip = 0; // bytes of a whole-file answer before the wanted offset
+    quint64 m_generation = 0;
+    bool m_checked = false;
+    bool m_replyDone = false;
+    bool m_answered = false;
+};
+
+namespace {
+
+// The stream callbacks run on mpv's demuxer thread (cancel on another one).
+// The cookie is a shared_ptr of its own, so the state outlives the player.
+HttpStreamState &httpState(void *cookie)
+{
+    return **static_cast<std::shared_ptr<HttpStreamState> *>(cookie);
+}
+
+// Asks the interface thread for more once the demuxer has taken some.
+void requestPull(HttpStreamState &s)
+{
+    if (s.pullQueued || !s.feeder || s.buffer.size() > HttpBufferBytes / 2)
+        return;
+    s.pullQueued = true;
+    HttpClipStream *feeder = s.feeder;
+    QMetaObject::invokeMethod(
+        feeder, [feeder] { feeder->pull(); }, Qt::QueuedConnection);
+}
+
+int64_t httpRead(void *cookie, char *buf, uint64_t nbytes)
+{
+    HttpStreamState &s = httpState(cookie);
+    std::unique_lock lock(s.mutex);
+    requestPull(s);
+    s.changed.wait(
+        lock, [&] { return !s.buffer.isEmpty() || s.ended || s.cancelled || !s.error.isEmpty(); });
+    if (s.cancelled || !s.error.isEmpty())
+        return -1;
+    if (s.buffer.isEmpty())
+        return 0;
+    const qsizetype n = qsizetype(qMin<uint64_t>(nbytes, uint64_t(s.buffer.size())));
+    std::memcpy(buf, s.buffer.constData(), size_t(n));
+    s.buffer.remove(0, n);
+    s.position += n;
+    requestPull(s);
+    return n;
+}
+
+int64_t httpSeek(void *cookie, int64_t offset)
+{
+    HttpStreamState &s = httpState(cookie);
+    std::unique_lock lock(s.mutex);
+    if (s.cancelled || offset < 0 || (s.size >= 0 && offset > s.size))
+        return MPV_ERROR_GENERIC;
+    if (offset >= s.position && offset <= s.position + s.buffer.size()) {
+        s.buffer.remove(0, qsizetype(offset - s.position));
+        s.position = offset;
+        return offset;
+    }
+    if (!s.feeder)
+        return MPV_ERROR_GENERIC;
+    s.buffer.clear();
+    s.position = offset;
+    s.error.clear();
+    s.ended = s.size >= 0 && offset == s.size;
+    const quint64 generation = ++s.generation;
+    if (!s.ended) {
+        HttpClipStream *feeder = s.feeder;
+        QMetaObject::invokeMethod(
+            feeder, [feeder, offset, generation] { feeder->restart(offset, generation); },
+            Qt::QueuedConnection);
+    }
+    return offset;
+}
+
+int64_t httpSize(void *cookie)
+{
+    HttpStreamState &s = httpState(cookie);
+    std::lock_guard lock(s.mutex);
+    return s.size >= 0 ? s.size : MPV_ERROR_UNSUPPORTED;
+}
+
+void httpCancel(void *cookie)
+{
+    HttpStreamState &s = httpState(cookie);
+    {
+        std::lock_guard lock(s.mutex);
+        s.cancelled = true;
+    }
+    s.changed.notify_all();
+}
+
+void httpClose(void *cookie)
+{
+    delete static_cast<std::shared_ptr<HttpStreamState> *>(cookie);
+}
+
+int httpOpen(void *slot, char *, mpv_stream_cb_info *info)
+{
+    auto *streams = static_cast<HttpStreamSlot *>(slot);
+    std::shared_ptr<HttpStreamState> state;
+    {
+        std::lock_guard lock(streams->mutex);
+        state = streams->current;
+    }
+    if (!state)
+        return MPV_ERROR_LOADING_FAILED;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->cancelled)
+            return MPV_ERROR_LOADING_FAILED;
+    }
+    info->cookie = new std::shared_ptr<HttpStreamState>(std::move(state));
+    info->read_fn = httpRead;
+    info->seek_fn = httpSeek;
+    info->size_fn = httpSize;
+    info->close_fn = httpClose;
+    info->cancel_fn = httpCancel;
+    return 0;
+}
+
 // What mpv is asked to load for `source`; empty when it names nothing playable.
 QByteArray mpvTarget(const QUrl &source)
 {
@@ -207,6 +604,25 @@ void MpvEngine::ensureInitialized()
 MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObject *parent)
 {
     ensureInitialized();
+    return new MpvPlayer(m_audioOutput, options, parent);
+}
+
+MpvPlayer::MpvPlayer(QString audioOutput, const Options &options, QObject *parent)
+    : MediaPlayer(parent)
+    , m_audioOutput(std::move(audioOutput))
+    , m_httpSlot(std::make_unique<HttpStreamSlot>())
+    , m_muted(options.muted)
+    , m_loop(options.loop)
+    , m_volume(options.muted ? 0.0 : 1.0)
+{
+}
+
+// Loads the library and makes the core with what was asked of the player so
+// far (sound, volume, repeating); throws vx::Error when either fails.
+void MpvPlayer::makeCore()
+{
+    if (m_mpv)
+        return;
     loadMpvApi();
     mpv_handle *mpv = mpvApi().create();
     if (!mpv)
@@ -218,11 +634,11 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
     opt("vo", "libmpv");
     if (!m_audioOutput.isEmpty())
         opt("ao", m_audioOutput.toUtf8().constData());
-    if (options.muted) {
+    if (m_muted)
         opt("aid", "no");
-        opt("mute", "yes");
-    }
-    opt("loop-file", options.loop ? "inf" : "no");
+    opt("mute", m_muted || m_volume <= 0.0 ? "yes" : "no");
+    opt("volume", QByteArray::number(m_volume * 100.0, 'f', 1).constData());
+    opt("loop-file", m_loop ? "inf" : "no");
     // Stay on the last frame at the end so the caller can seek back.
     opt("keep-open", "yes");
     opt("idle", "yes");
@@ -250,29 +666,22 @@ MediaPlayer *MpvEngine::createPlayer(const MediaPlayer::Options &options, QObjec
     opt("terminal", "no");
     opt("sub-auto", "no");
     opt("audio-display", "no");
-    return new MpvPlayer(mpv, options, parent);
-}
-
-MpvPlayer::MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent)
-    : MediaPlayer(parent)
-    , m_mpv(mpv)
-    , m_muted(options.muted)
-    , m_loop(options.loop)
-    , m_volume(options.muted ? 0.0 : 1.0)
-{
     try {
-        check(mpvApi().initialize(m_mpv), "khởi động");
-        check(mpvApi().stream_cb_add_ro(m_mpv, ResourceProtocol, nullptr, resourceOpen),
+        check(mpvApi().initialize(mpv), "khởi động");
+        check(mpvApi().stream_cb_add_ro(mpv, ResourceProtocol, nullptr, resourceOpen),
+            "đăng ký nguồn");
+        check(mpvApi().stream_cb_add_ro(mpv, HttpProtocol, m_httpSlot.get(), httpOpen),
             "đăng ký nguồn");
         mpv_render_param params[]
             = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW) },
                   { MPV_RENDER_PARAM_INVALID, nullptr } };
-        check(mpvApi().render_context_create(&m_render, m_mpv, params), "tạo vùng vẽ");
+        check(mpvApi().render_context_create(&m_render, mpv, params), "tạo vùng vẽ");
     } catch (...) {
-        mpvApi().terminate_destroy(m_mpv);
-        m_mpv = nullptr;
+        mpvApi().terminate_destroy(mpv);
+        m_render = nullptr;
         throw;
     }
+    m_mpv = mpv;
     mpvApi().request_log_messages(m_mpv, "error");
     mpvApi().observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpvApi().observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
@@ -284,6 +693,9 @@ MpvPlayer::MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent)
 
 MpvPlayer::~MpvPlayer()
 {
+    // A read waiting for the network gives up, so mpv's threads can end.
+    delete m_http;
+    m_http = nullptr;
     if (!m_mpv)
         return;
     // Both setters wait for a callback in progress, so none can reach a freed player.
@@ -326,12 +738,44 @@ void MpvPlayer::open(const QUrl &source, bool autoPlay)
 {
     m_initialized = false;
     m_lastLog.clear();
+    m_startPlaying = autoPlay;
+    if (m_mpv && m_http) {
+        // The file still open reads from the stream dropped below.
+        const char *stop[] = { "stop", nullptr };
+        mpvApi().command(m_mpv, stop);
+    }
+    delete m_http;
+    m_http = nullptr;
+    const QString scheme = source.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        m_http = new HttpClipStream(source, this);
+        {
+            std::lock_guard lock(m_httpSlot->mutex);
+            m_httpSlot->current = m_http->state();
+        }
+        const QByteArray target = HttpPrefix + source.fileName().toUtf8();
+        m_http->answered = [this, target] { load(target); };
+        m_http->refused = [this](const QString &why) { failLater(why); };
+        m_http->start();
+        return;
+    }
     const QByteArray target = mpvTarget(source);
     if (target.isEmpty()) {
         failLater(QStringLiteral("Địa chỉ video không hợp lệ"));
         return;
     }
-    mpvApi().set_property_string(m_mpv, "pause", autoPlay ? "no" : "yes");
+    load(target);
+}
+
+void MpvPlayer::load(const QByteArray &target)
+{
+    try {
+        makeCore();
+    } catch (...) {
+        failLater(vx::describeError(std::current_exception()));
+        return;
+    }
+    mpvApi().set_property_string(m_mpv, "pause", m_startPlaying ? "no" : "yes");
     const char *cmd[] = { "loadfile", target.constData(), nullptr };
     if (int status = mpvApi().command(m_mpv, cmd); status < 0)
         failLater(QString::fromUtf8(mpvApi().error_string(status)));
@@ -339,16 +783,20 @@ void MpvPlayer::open(const QUrl &source, bool autoPlay)
 
 void MpvPlayer::play()
 {
+    m_startPlaying = true;
     setProperty("pause", "no");
 }
 
 void MpvPlayer::pause()
 {
+    m_startPlaying = false;
     setProperty("pause", "yes");
 }
 
 void MpvPlayer::seek(qint64 positionMs)
 {
+    if (!m_mpv)
+        return; // nothing open yet: playback starts at the beginning anyway
     const QByteArray seconds = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
     const char *cmd[] = { "seek", seconds.constData(), "absolute", nullptr };
     mpvApi().command_async(m_mpv, 0, cmd);
@@ -372,8 +820,11 @@ void MpvPlayer::setLooping(bool loop)
     setProperty("loop-file", loop ? "inf" : "no");
 }
 
+// Before the core exists the members hold what is wanted; makeCore applies it.
 void MpvPlayer::setProperty(const char *name, const QByteArray &value)
 {
+    if (!m_mpv)
+        return;
     const char *text = value.constData();
     mpvApi().set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
 }

@@ -12,8 +12,14 @@ struct mpv_event_property;
 
 namespace vx::platform {
 
+class HttpClipStream;
+struct HttpStreamSlot;
+
 // The libmpv engine shared by the video facilities: every player gets its own
-// mpv core, rendered in software into a QImage.
+// mpv core, rendered in software into a QImage. Making a player loads
+// nothing: the library and the core come when the player first has something
+// to play, and for an http(s) source only once the server has answered with
+// the file (a missing clip costs no player library at all).
 class MpvEngine final {
 public:
     // `audioOutput` is mpv's "ao" option; empty leaves mpv's own choice
@@ -32,8 +38,8 @@ private:
 class MpvPlayer final : public MediaPlayer {
     Q_OBJECT
 public:
-    // Takes ownership of an mpv core that is created but not yet initialised.
-    MpvPlayer(mpv_handle *mpv, const Options &options, QObject *parent);
+    // `audioOutput` as for MpvEngine.
+    MpvPlayer(QString audioOutput, const Options &options, QObject *parent);
     ~MpvPlayer() override;
 
     void open(const QUrl &source, bool autoPlay = true) override;
@@ -44,6 +50,8 @@ public:
     void setLooping(bool loop) override;
 
     bool isInitialized() const override { return m_initialized; }
+    // True once the mpv core exists (the library is loaded).
+    bool hasCore() const { return m_mpv != nullptr; }
     bool isPlaying() const override { return m_initialized && !m_paused; }
     bool isLooping() const override { return m_loop; }
     double volume() const override { return m_volume; }
@@ -52,6 +60,8 @@ public:
     QImage currentFrame() const override { return m_frame; }
 
 private:
+    void makeCore();
+    void load(const QByteArray &target);
     static void onWakeup(void *self);
     static void onRenderUpdate(void *self);
     void drainEvents();
@@ -61,14 +71,20 @@ private:
     void failLater(const QString &error);
     QSize renderSize();
 
+    QString m_audioOutput;
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
+    // The reply an http(s) source is read from, and where mpv finds it.
+    HttpClipStream *m_http = nullptr;
+    std::unique_ptr<HttpStreamSlot> m_httpSlot;
     std::atomic_bool m_wakeQueued { false };
     std::atomic_bool m_renderQueued { false };
     bool m_muted = false;
     bool m_loop = false;
     bool m_initialized = false;
     bool m_paused = true;
+    // Whether playback starts once the source is open.
+    bool m_startPlaying = true;
     bool m_eof = false;
     double m_volume = 1.0;
     QSize m_size;
