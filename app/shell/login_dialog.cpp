@@ -168,6 +168,16 @@ void LoginDialog::setStatusMessage(const QString &text)
     m_statusBox->show();
 }
 
+void LoginDialog::setVisible(bool visible)
+{
+    if (visible && isWindow() && parentWidget())
+        setWindowFlags(Qt::Widget);
+    BarrierDialog::setVisible(visible);
+    // Above the barrier that the dialog has just laid over the window.
+    if (visible && !isWindow())
+        raise();
+}
+
 void LoginDialog::showEvent(QShowEvent *event)
 {
     BarrierDialog::showEvent(event);
@@ -193,7 +203,9 @@ void LoginDialog::fillWindow()
 {
     if (!m_watchedWindow)
         return;
-    const QRect area(m_watchedWindow->mapToGlobal(QPoint(0, 0)), m_watchedWindow->size());
+    const QPoint origin = isWindow() ? m_watchedWindow->mapToGlobal(QPoint(0, 0))
+                                     : parentWidget()->mapFrom(m_watchedWindow, QPoint(0, 0));
+    const QRect area(origin, m_watchedWindow->size());
     if (area.width() > 0 && area.height() > 0)
         setGeometry(area);
 }

@@ -15,7 +15,9 @@ class QPushButton;
 // input and shows the status it is given; the main screen does the signing in.
 // Only a sign-in or the password link leaves it: Escape and a close request
 // are refused. It blocks the window beneath without the toolkit's modality,
-// so that closing the main window still ends the program.
+// so that closing the main window still ends the program. It covers the
+// whole window, so it is drawn as a child of that window: a second window as
+// large would cost a second backing store of the same size.
 class LoginDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     QString statusMessage() const { return m_statusText; }
     bool statusIsError() const;
     QFrame *statusBox() const { return m_statusBox; }
+
+    // Shown inside the window it covers, not as a window of its own.
+    void setVisible(bool visible) override;
 
 Q_SIGNALS:
     void submitted();
