@@ -14,8 +14,11 @@
 // here on a free port, with a settings file and data folders of its own under
 // a temporary folder.
 //
-//   startup_bench [--pairs N] [--settle MS] [--no-webview] [--shots DIR] [--keep]
-//                 [--runner PATH] [--backend PATH]
+//   startup_bench [--pairs N] [--settle MS] [--no-webview] [--shots DIR] [--smaps DIR]
+//                 [--keep] [--runner PATH] [--backend PATH]
+//
+// --smaps keeps the last counted run's /proc/PID/smaps of each program (and
+// the list of its threads) for a closer look at a breakdown.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -89,6 +92,7 @@ struct Options {
     bool webView = true;
     bool keep = false;
     QString shots;
+    std::string smaps;
     std::string runner = VX_RUNNER_PATH;
     std::string minimal = VX_MINIMAL_PATH;
     std::string barePlayer = VX_BARE_PLAYER_PATH;
@@ -567,7 +571,7 @@ private:
     Sample measure(const char *what, const std::vector<std::string> &argv,
         const std::string &profile, Settle settle, bool counted);
     Sample measureGuide(bool counted);
-    void read(Sample &s, pid_t pid, int extraSettleMs)
+    void read(Sample &s, pid_t pid, int extraSettleMs, const char *what)
     {
         sleepMs(m_options.settleMs + extraSettleMs);
         s.residentMiB = residentMiB(pid);
@@ -575,6 +579,26 @@ private:
         s.helpersMiB = groupHelpersMiB(pid);
         s.mappings = breakdownOf(pid);
         s.ok = s.residentMiB > 0;
+        if (!m_options.smaps.empty())
+            keepSmaps(pid, what);
+    }
+    void keepSmaps(pid_t pid, const char *what)
+    {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        std::string threads;
+        if (DIR *tasks = opendir((proc + "/task").c_str())) {
+            while (dirent *e = readdir(tasks))
+                if (e->d_name[0] != '.')
+                    threads += readFile(proc + "/task/" + e->d_name + "/comm");
+            closedir(tasks);
+        }
+        const std::string base = m_options.smaps + "/" + what;
+        for (const auto &[suffix, text] :
+            { std::pair { ".smaps", readFile(proc + "/smaps") }, { ".threads", threads } })
+            if (FILE *f = std::fopen((base + suffix).c_str(), "w")) {
+                std::fwrite(text.data(), 1, text.size(), f);
+                std::fclose(f);
+            }
     }
     void shot(const char *what)
     {
@@ -609,7 +633,7 @@ Sample Bench::measure(const char *what, const std::vector<std::string> &argv,
                 std::fprintf(stderr, "startup_bench: %s never opened its video\n", what);
         }
         if (ready)
-            read(s, c.pid, settle == Settle::WebView ? 2000 : 0);
+            read(s, c.pid, settle == Settle::WebView ? 2000 : 0, what);
         if (counted)
             shot(what);
     }
@@ -638,7 +662,7 @@ Sample Bench::measureGuide(bool counted)
             opened = waitFor([&] { return mapsContain(c.pid, "libVxWebEngine"); }, 750);
         }
         if (opened) {
-            read(s, c.pid, 2000); // Chromium's helpers start and draw the page
+            read(s, c.pid, 2000, "guide"); // Chromium's helpers start and draw the page
             if (counted)
                 shot("guide");
         } else {
@@ -838,6 +862,8 @@ int main(int argc, char **argv)
             options.webView = false;
         else if (a == "--shots")
             options.shots = QString::fromStdString(next());
+        else if (a == "--smaps")
+            options.smaps = next();
         else if (a == "--keep")
             options.keep = true;
         else if (a == "--runner")
@@ -846,7 +872,7 @@ int main(int argc, char **argv)
             options.backend = next();
         else
             die("unknown option " + a
-                + " (use --pairs N, --settle MS, --no-webview, --shots DIR, --keep, --runner PATH, "
+                + " (use --pairs N, --settle MS, --no-webview, --shots DIR, --smaps DIR, --keep, --runner PATH, "
                   "--backend PATH)");
     }
     signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <clocale>
+#include <malloc.h>
 
 #include "platform/linux/linux_facilities.h"
 #include "main.h"
@@ -8,6 +9,12 @@
 // The desktop program: one window, the platform facilities, then the library.
 int main(int argc, char **argv)
 {
+    // glibc raises its mmap threshold to the size of every large block that is
+    // freed, so the next block that large comes from a thread's arena and stays
+    // resident once freed: the video library's 10 MiB opening buffer, taken
+    // anew by every player, would stay for the rest of the run. A fixed
+    // threshold keeps such blocks in mappings of their own, returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     // Qt::AA_ShareOpenGLContexts is left unset: it would load the OpenGL driver
     // at start. The shared context Qt WebEngine needs is made when the first
     // web view is (registerLinuxFacilities).

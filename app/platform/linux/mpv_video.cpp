@@ -182,6 +182,8 @@ constexpr char HttpPrefix[] = "vxhttp://";
 // At most this much of a reply waits for the demuxer in our buffer, and as
 // much again in the network reply's own.
 constexpr qint64 HttpBufferBytes = 512 * 1024;
+// How long the first answer may take.
+constexpr int AnswerTimeoutMs = 60 * 1000;
 
 } // namespace
 
@@ -238,7 +240,16 @@ public:
     // Called instead when the first answer is not the file, or never came.
     std::function<void(const QString &)> refused;
 
-    void start() { request(0, 0); }
+    void start()
+    {
+        request(0, 0);
+        // A server that takes the connection but never answers: given up as
+        // the player library would have given up on it.
+        QTimer::singleShot(AnswerTimeoutMs, this, [this] {
+            if (!m_answered)
+                fail(QStringLiteral("máy chủ không trả lời"));
+        });
+    }
 
     // From the demuxer's seek, on this thread.
     void restart(int64_t offset, quint64 generation)
@@ -934,7 +945,9 @@ void MpvPlayer::renderFrame()
         if (!self)
             return;
     }
-    QImage image(size, QImage::Format_RGB32);
+    // Drawn into the last frame's buffer unless a copy of it is still held
+    // elsewhere: one picture's memory per player, not a new block every frame.
+    QImage image = m_frame.size() == size ? std::move(m_frame) : QImage(size, QImage::Format_RGB32);
     int dims[2] = { size.width(), size.height() };
     size_t stride = size_t(image.bytesPerLine());
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -945,8 +958,10 @@ void MpvPlayer::renderFrame()
     mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, dims },
         { MPV_RENDER_PARAM_SW_FORMAT, format }, { MPV_RENDER_PARAM_SW_STRIDE, &stride },
         { MPV_RENDER_PARAM_SW_POINTER, image.bits() }, { MPV_RENDER_PARAM_INVALID, nullptr } };
-    if (mpvApi().render_context_render(m_render, params) < 0)
+    if (mpvApi().render_context_render(m_render, params) < 0) {
+        m_frame = std::move(image);
         return;
+    }
     // The padding byte is left undefined; Format_RGB32 wants it opaque.
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
