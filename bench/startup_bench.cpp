@@ -392,6 +392,14 @@ public:
         return std::nullopt;
     }
 
+    // Moves and sizes a top-level window as a window manager would.
+    void place(Window w, const QRect &area)
+    {
+        XMoveResizeWindow(m_display, w, area.x(), area.y(), unsigned(area.width()),
+            unsigned(area.height()));
+        XSync(m_display, False);
+    }
+
     QRect geometry(Window w)
     {
         XWindowAttributes a {};
@@ -611,6 +619,8 @@ private:
     QTemporaryDir m_dir;
     std::string m_root;
     XServer m_x;
+    // Where Runner's window lies once mapped (the bare programs are given the same).
+    std::optional<QRect> m_runnerArea;
     Child m_backend;
     int m_port = 0;
     std::string m_signinKey, m_clientKey;
@@ -623,8 +633,16 @@ Sample Bench::measure(const char *what, const std::vector<std::string> &argv,
     m_x.drain();
     const auto t0 = Clock::now();
     Child c = spawn(argv, environmentFor(profile), m_root + "/" + what + ".log");
-    if (m_x.waitForMap(c.pid, 20000)) {
+    if (const auto window = m_x.waitForMap(c.pid, 20000)) {
         s.firstMapMs = msSince(t0);
+        // Without a window manager "maximised" changes nothing: Runner opens
+        // at its own size and the bare programs at their content's (a few
+        // hundred pixels). Each bare program gets the area of Runner's window,
+        // as a window manager maximising both would give them the same.
+        if (argv.front() == m_options.runner)
+            m_runnerArea = m_x.geometry(*window);
+        else if (m_runnerArea)
+            m_x.place(*window, *m_runnerArea);
         bool ready = true;
         if (settle == Settle::Video) {
             // The sign-in clip starts after the first frame; then let it play.
@@ -650,6 +668,7 @@ Sample Bench::measureGuide(bool counted)
     const auto window = m_x.waitForMap(c.pid, 20000);
     if (window) {
         s.firstMapMs = msSince(t0);
+        m_runnerArea = m_x.geometry(*window);
         // Tap "Hướng dẫn", the last of the four tabs of the bottom bar, until
         // the web view exists (the restored session shows the tabs a moment
         // after the first frame).
