@@ -70,7 +70,22 @@ public:
     qint64 store(sqlite::Database &db,
         const std::function<void(qsizetype)> &afterRows = {}, qsizetype every = 0) const;
 
+    // How far a store in runs has got.
+    struct RunPosition {
+        qsizetype row = 0;
+        qsizetype offset = 0; // into the value buffer
+    };
+    // Inserts the next `count` rows after `at` (fewer at the end) and moves
+    // `at` past them, clearing nothing, inside the caller's transaction: for a
+    // writer that lets the screen draw between runs. Gives the number of rows
+    // inserted; a column the table lacks throws vx::DbError.
+    qsizetype storeRun(sqlite::Database &db, RunPosition &at, qsizetype count) const;
+
 private:
+    QString insertSql(sqlite::Database &db) const;
+    void insertRows(sqlite::Database &db, const QString &sql, RunPosition &at, qsizetype count,
+        const std::function<void(qsizetype)> &afterRows, qsizetype every) const;
+
     enum class Clear { All, Where, Nothing };
     QString m_table;
     QStringList m_columns;
