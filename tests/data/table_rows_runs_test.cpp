@@ -16,7 +16,8 @@ TEST(TableRowsInRuns, RunsStoreWhatOneStoreDoes)
     ASSERT_TRUE(dir.isValid());
     auto db = vx::sqlite::Database::open(dir.filePath("runs.db"));
     for (const char *table : { "whole", "runs" })
-        db->exec(QStringLiteral("CREATE TABLE %1 (k TEXT PRIMARY KEY, n, v)").arg(QLatin1String(table)));
+        db->exec(
+            QStringLiteral("CREATE TABLE %1 (k TEXT PRIMARY KEY, n, v)").arg(QLatin1String(table)));
 
     const auto fill = [](TableRows &rows) {
         const QList<QVariant> values { QVariant(), qint64(1) << 40, 7, 2.5, QByteArray("\0b", 2),
@@ -47,9 +48,9 @@ TEST(TableRowsInRuns, RunsStoreWhatOneStoreDoes)
 
     const auto cells = [&](const char *table) {
         QStringList out;
-        for (const QVariantMap &row : db->query(
-                 QStringLiteral("SELECT quote(k) || quote(n) || quote(v) AS c FROM %1 ORDER BY rowid")
-                     .arg(QLatin1String(table))))
+        for (const QVariantMap &row : db->query(QStringLiteral(
+                 "SELECT quote(k) || quote(n) || quote(v) AS c FROM %1 ORDER BY rowid")
+                                                    .arg(QLatin1String(table))))
             out << row.value("c").toString();
         return out;
     };

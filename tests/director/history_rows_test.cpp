@@ -53,8 +53,9 @@ protected:
         QStringList cells;
         for (const QString &c : vx::data::columnNames<vx::data::TaskHistoryModel>())
             cells << QStringLiteral("quote(%1)").arg(vx::sqlite::quoteIdentifier(c));
-        for (const QVariantMap &row : db().query(
-                 QStringLiteral("SELECT %1 FROM taskhistory ORDER BY rowid").arg(cells.join(',')))) {
+        for (const QVariantMap &row :
+            db().query(
+                QStringLiteral("SELECT %1 FROM taskhistory ORDER BY rowid").arg(cells.join(',')))) {
             QStringList values;
             for (const QString &cell : cells)
                 values << row.value(cell).toString();
@@ -76,7 +77,9 @@ protected:
         QVariantList elements;
         vx::data::json::readObjects(
             body, plan,
-            [&](qsizetype, const vx::data::json::ObjectView &object) { elements << QVariant(object.toMap()); },
+            [&](qsizetype, const vx::data::json::ObjectView &object) {
+                elements << QVariant(object.toMap());
+            },
             {}, [&](qsizetype, const QVariant &element) { elements << element; });
         auto converted = await(vx::director::convertHistory(elements, HistoryRowsDay, status, {}));
         const int stored = int(converted.records.size());
@@ -119,7 +122,8 @@ TEST_F(DirectorHistoryRows, StoreTheSameCellsAsTheRecordsDid)
     EXPECT_EQ(now.stored, 7);
     EXPECT_EQ(now.rows.size(), 5);
     EXPECT_EQ(now.logs.size(), 3);
-    EXPECT_TRUE(now.logs.value(0).startsWith("Error processing record #4: ")) << now.logs.value(0).toStdString();
+    EXPECT_TRUE(now.logs.value(0).startsWith("Error processing record #4: "))
+        << now.logs.value(0).toStdString();
     const QStringList columns = vx::data::columnNames<vx::data::TaskHistoryModel>();
     const auto cell = [&](const QString &uid, const char *column) {
         for (const QStringList &row : now.rows)

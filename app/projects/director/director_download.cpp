@@ -49,7 +49,8 @@ data::DateTime historyDay(const QVariant &ngay, const QDate &downloadDay)
     if (data::value::isNull(ngay))
         return data::DateTime::localMidnight(downloadDay);
     if (!data::value::isText(ngay))
-        throw FormatError(QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(ngay)));
+        throw FormatError(
+            QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(ngay)));
     std::optional<data::DateTime> parsed = data::value::parseIso(ngay.toString());
     if (!parsed)
         throw FormatError(QStringLiteral("Invalid date format: %1").arg(ngay.toString()));
@@ -79,6 +80,13 @@ data::TaskHistoryModel historyRecord(const Value &value, const QDate &downloadDa
     return row;
 }
 
+// The rows of taskhistory, empty.
+data::TableRows historyRows()
+{
+    return data::TableRows(
+        QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+}
+
 // An element's record, or the failure that stands for it.
 std::optional<data::TaskHistoryModel> historyItem(
     int index, const std::function<data::TaskHistoryModel()> &make, QList<HistoryFailure> &failures)
@@ -104,9 +112,11 @@ QCoro::Task<> tellHistoryProgress(int n, QList<HistoryFailure> failures,
             if (pause)
                 co_await pause();
         }
-        if (next < failures.size() && failures.at(next).index == i)
+        if (next < failures.size() && failures.at(next).index == i) {
+            const QString &error = failures.at(next++).error;
             qCWarning(lcDirectorDownload).noquote()
-                << QStringLiteral("Error processing record #%1: %2").arg(i).arg(failures.at(next++).error);
+                << QStringLiteral("Error processing record #%1: %2").arg(i).arg(error);
+        }
     }
 }
 
@@ -158,8 +168,7 @@ HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, con
         if (f.writes())
             columnSlots.push_back(plan.slotOf(f.key()));
     HistoryReading out;
-    out.rows = data::TableRows(
-        QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+    out.rows = historyRows();
     // The rows are smaller than the reply: it has the keys and the syntax.
     out.rows.reserve(body.size());
     data::TableRows &rows = out.rows;
@@ -172,7 +181,8 @@ HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, con
                 // failing object leaves no part of a row behind.
                 QVariant day;
                 try {
-                    day = data::rules::requiredDate.write(historyDay(object.value(KeyNgay), downloadDay));
+                    day = data::rules::requiredDate.write(
+                        historyDay(object.value(KeyNgay), downloadDay));
                 } catch (const std::exception &) {
                     out.failures.append({ int(i), describeError(std::current_exception()) });
                     return;
@@ -290,8 +300,7 @@ QCoro::Task<> replaceHistoryInRuns(data::TableRows rows,
 QCoro::Task<> replaceHistoryInRuns(QList<data::TaskHistoryModel> records,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
 {
-    data::TableRows rows(
-        QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+    data::TableRows rows = historyRows();
     for (const data::TaskHistoryModel &record : records)
         rows.addRecord(record);
     co_await replaceHistoryInRuns(std::move(rows), std::move(status), std::move(pause));
