@@ -1,6 +1,7 @@
 #include "data/json_list.h"
 #include "director/director_test_support.h"
 #include "projects/director/director_download.h"
+#include "stored_cells.h"
 
 using namespace vx::test;
 
@@ -35,7 +36,7 @@ const char *const AwkwardHistory = R"([
 const QDate HistoryRowsDay(2024, 6, 20);
 
 struct StoredHistory {
-    QList<QStringList> rows; // every cell as SQLite quotes it: kind and value
+    StoredCells rows;
     QStringList statuses;
     QStringList logs;
     int elements = 0;
@@ -48,20 +49,9 @@ class DirectorHistoryRows : public DirectorTest {
 protected:
     StoredHistory snapshot(int elements, int stored, QStringList statuses, const DirectorLog &log)
     {
-        StoredHistory out { {}, std::move(statuses), log.matching("Error processing record #"),
-            elements, stored };
-        QStringList cells;
-        for (const QString &c : vx::data::columnNames<vx::data::TaskHistoryModel>())
-            cells << QStringLiteral("quote(%1)").arg(vx::sqlite::quoteIdentifier(c));
-        for (const QVariantMap &row :
-            db().query(
-                QStringLiteral("SELECT %1 FROM taskhistory ORDER BY rowid").arg(cells.join(',')))) {
-            QStringList values;
-            for (const QString &cell : cells)
-                values << row.value(cell).toString();
-            out.rows << values;
-        }
-        return out;
+        return { storedCells(db(), QStringLiteral("taskhistory"),
+                     vx::data::columnNames<vx::data::TaskHistoryModel>()),
+            std::move(statuses), log.matching("Error processing record #"), elements, stored };
     }
 
     // The way before: a record per element from the reader's maps, then the
@@ -107,9 +97,7 @@ TEST_F(DirectorHistoryRows, StoreTheSameCellsAsTheRecordsDid)
     const StoredHistory before = byRecords(AwkwardHistory);
     const StoredHistory now = byRows(AwkwardHistory);
 
-    ASSERT_EQ(now.rows.size(), before.rows.size());
-    for (qsizetype r = 0; r < before.rows.size(); ++r)
-        EXPECT_EQ(now.rows[r], before.rows[r]) << "row " << r;
+    expectSameCells(now.rows, before.rows);
     EXPECT_EQ(now.elements, before.elements);
     EXPECT_EQ(now.stored, before.stored);
     EXPECT_EQ(now.statuses, before.statuses);
@@ -126,10 +114,7 @@ TEST_F(DirectorHistoryRows, StoreTheSameCellsAsTheRecordsDid)
         << now.logs.value(0).toStdString();
     const QStringList columns = vx::data::columnNames<vx::data::TaskHistoryModel>();
     const auto cell = [&](const QString &uid, const char *column) {
-        for (const QStringList &row : now.rows)
-            if (row.first() == uid)
-                return row.value(int(columns.indexOf(QLatin1String(column))));
-        return QStringLiteral("(no row)");
+        return cellOf(now.rows, columns, uid, column);
     };
     EXPECT_EQ(cell("'A1'", "ChiTiet"), "'thay hàng cũ'"); // the later A1 replaced the first
     EXPECT_EQ(cell("'A1'", "TaskID"), "''");

@@ -101,9 +101,15 @@ void TableRows::add(const QVariant &v)
 
 void TableRows::addText(std::string_view utf8)
 {
-    m_data.append(char(Text));
-    put(m_data, quint32(utf8.size()));
-    m_data.append(utf8.data(), qsizetype(utf8.size()));
+    // One resize and two copies: most of a list's cells are texts.
+    const quint32 n = quint32(utf8.size());
+    const qsizetype head = m_data.size();
+    m_data.resize(head + 1 + qsizetype(sizeof n) + qsizetype(n));
+    char *out = m_data.data() + head;
+    *out = char(Text);
+    std::memcpy(out + 1, &n, sizeof n);
+    if (n)
+        std::memcpy(out + 1 + sizeof n, utf8.data(), n);
     ++m_inRow;
 }
 
@@ -117,6 +123,13 @@ void TableRows::endRow()
                               .arg(m_columns.size()));
     m_inRow = 0;
     ++m_rows;
+    m_rowStart = m_data.size();
+}
+
+void TableRows::dropRow()
+{
+    m_data.truncate(m_rowStart);
+    m_inRow = 0;
 }
 
 void TableRows::clearOnly(QString where, QVariantList args)
