@@ -171,7 +171,8 @@ int main(int argc, char **argv)
                 vx::bench::waitFor(replaceWith(vx::manager::timesheetTableRows(body).rows));
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("step %s (median of %zu): %8.1f ms\n", argv[2], ms.size(), vx::bench::median(ms));
+        std::printf(
+            "step %s (median of %zu): %8.1f ms\n", argv[2], ms.size(), vx::bench::median(ms));
         return 0;
     }
 

@@ -129,8 +129,10 @@ int main(int argc, char **argv)
             vx::bench::waitFor(vx::data::replaceTables(std::move(tables)));
             storeMs.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("step (median of %zu): %8.1f ms; reading alone %8.1f ms, storing alone %8.1f ms\n",
-            ms.size(), vx::bench::median(ms), vx::bench::median(readMs), vx::bench::median(storeMs));
+        std::printf(
+            "step (median of %zu): %8.1f ms; reading alone %8.1f ms, storing alone %8.1f ms\n",
+            ms.size(), vx::bench::median(ms), vx::bench::median(readMs),
+            vx::bench::median(storeMs));
         return 0;
     }
     vx::bench::anchorDownload(handle, body, "chamcongcn", columns);

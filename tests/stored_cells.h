@@ -23,8 +23,9 @@ inline StoredCells storedCells(
     for (const QString &c : columns)
         cells << QStringLiteral("quote(%1)").arg(vx::sqlite::quoteIdentifier(c));
     StoredCells out;
-    for (const QVariantMap &row : db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                               .arg(cells.join(','), vx::sqlite::quoteIdentifier(table)))) {
+    for (const QVariantMap &row :
+        db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                     .arg(cells.join(','), vx::sqlite::quoteIdentifier(table)))) {
         QStringList values;
         for (const QString &cell : cells)
             values << row.value(cell).toString();
@@ -42,8 +43,8 @@ inline void expectSameCells(const StoredCells &now, const StoredCells &before)
 }
 
 // The cell of `column` in the row whose first cell is `key` (quoted).
-inline QString cellOf(const StoredCells &rows, const QStringList &columns, const QString &key,
-    const char *column)
+inline QString cellOf(
+    const StoredCells &rows, const QStringList &columns, const QString &key, const char *column)
 {
     for (const QStringList &row : rows)
         if (row.first() == key)

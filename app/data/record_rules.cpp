@@ -16,7 +16,10 @@ namespace {
 // Years that four digits hold: formatted by hand, which a downloaded list
 // with a date per row does many thousand times (QDateTime::toString parses
 // its pattern on every call). Other years take toString's own form.
-bool fourDigitYear(int year) { return year >= 1 && year <= 9999; }
+bool fourDigitYear(int year)
+{
+    return year >= 1 && year <= 9999;
+}
 
 // `value` as `width` digits (it has no more), at `out`; gives the end.
 char *digits(char *out, int value, int width)

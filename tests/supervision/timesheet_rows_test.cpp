@@ -63,8 +63,8 @@ protected:
     {
         AppTest::SetUp();
         // A row that only a store of new rows would remove.
-        await(vx::data::DBHelper::instance().insert(QStringLiteral("chamcongcn"),
-            ChamCongCNModel { QStringLiteral("OLD") }.toMap()));
+        await(vx::data::DBHelper::instance().insert(
+            QStringLiteral("chamcongcn"), ChamCongCNModel { QStringLiteral("OLD") }.toMap()));
     }
 
     Reading stored(vx::supervision::ConvertedRows converted)
@@ -74,8 +74,8 @@ protected:
             tables.push_back(std::move(converted.rows));
             await(vx::data::replaceTables(std::move(tables)));
         }
-        return { storedCells(db(), QStringLiteral("chamcongcn"),
-                     vx::data::columnNames<ChamCongCNModel>()),
+        return { storedCells(
+                     db(), QStringLiteral("chamcongcn"), vx::data::columnNames<ChamCongCNModel>()),
             converted.error, converted.problem };
     }
 
@@ -145,8 +145,8 @@ TEST_F(SupervisionTimesheetRows, StoreTheSameCellsAsTheRecordsDid)
 
 TEST_F(SupervisionTimesheetRows, FailTheListAtTheSameObjectAsTheRecordsDid)
 {
-    const StoredCells untouched = storedCells(
-        db(), QStringLiteral("chamcongcn"), vx::data::columnNames<ChamCongCNModel>());
+    const StoredCells untouched
+        = storedCells(db(), QStringLiteral("chamcongcn"), vx::data::columnNames<ChamCongCNModel>());
     for (const char *body : FailingSheets) {
         SCOPED_TRACE(body);
         const Reading before = byRecords(body);
