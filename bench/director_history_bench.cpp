@@ -3,7 +3,8 @@
 // injected as zero) and written in runs of 100 inside one replace, against
 // the anchor (download_anchor.h) and against the way it went before (Qt's
 // JSON tree, maps, then the same conversion and runs). Runs alternate;
-// figures are medians of the runs' pairwise ratios.
+// figures are medians of the runs' pairwise ratios. With "--ours N" only
+// the download runs, N times (for a profiler), and prints its median.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     const auto ourStep = [&]() -> QCoro::Task<> {
         vx::director::HistoryReading reading = vx::director::readHistory(body, today, table);
         auto converted = co_await vx::director::convertHistory(std::move(reading), status, noPause);
-        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status);
+        co_await vx::director::replaceHistoryInRuns(std::move(converted.rows), status);
     };
     // Before: the whole reply as Qt's tree, then a map per object.
     const auto beforeStep = [&]() -> QCoro::Task<> {
@@ -96,6 +97,17 @@ int main(int argc, char **argv)
                     vx::bench::anchorBindPlain(st, i, v);
             };
         columns.push_back(col);
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--ours") == 0) {
+        std::vector<double> ms;
+        for (int r = 0, n = QByteArray(argv[2]).toInt(); r < n; ++r) {
+            QElapsedTimer t;
+            t.start();
+            vx::bench::waitFor(ourStep());
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("download (median of %zu): %8.1f ms\n", ms.size(), vx::bench::median(ms));
+        return 0;
     }
     vx::bench::waitFor(ourStep());
     const std::string ourRows = vx::bench::tableFingerprint(handle, "taskhistory", names);

@@ -2,6 +2,8 @@
 // report objects and step 6 over 50,000 time-sheet objects (read, convert,
 // replace the table), against the anchor (download_anchor.h) and against the
 // path before the one download path (value tree, maps, ColumnMap inserts).
+// With "--ours 1 N" or "--ours 6 N" only that step runs, N times (for a
+// profiler), and prints its median.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,6 +157,24 @@ int main(int argc, char **argv)
 
     constexpr int Runs = 7;
     const QDateTime now = QDateTime::currentDateTime();
+
+    if (argc == 4 && qstrcmp(argv[1], "--ours") == 0) {
+        const bool first = qstrcmp(argv[2], "1") == 0;
+        const QByteArray body = first ? reportsBody(20000) : timesheetBody(50000);
+        std::vector<double> ms;
+        for (int r = 0, n = QByteArray(argv[3]).toInt(); r < n; ++r) {
+            QElapsedTimer t;
+            t.start();
+            if (first)
+                vx::bench::waitFor(replaceWith(vx::manager::taskHistoryTableRows(body, now)));
+            else
+                vx::bench::waitFor(replaceWith(vx::manager::timesheetTableRows(body).rows));
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf(
+            "step %s (median of %zu): %8.1f ms\n", argv[2], ms.size(), vx::bench::median(ms));
+        return 0;
+    }
 
     const QByteArray reports = reportsBody(20000);
     const QStringList reportColumns = vx::data::columnNames<vx::data::TaskHistoryModel>();

@@ -3,6 +3,8 @@
 // one transaction) against the anchor (download_anchor.h) and against the way
 // it went before (Qt's JSON tree, maps, records, column maps, on worker
 // threads). Runs alternate; figures are medians of the runs' pairwise ratios.
+// With "--ours N" only the step runs, N times (for a profiler), and prints
+// its median.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,6 +108,33 @@ int main(int argc, char **argv)
     for (const QString &c : names)
         columns.push_back({ c.toStdString(), c.toStdString() });
 
+    if (argc == 3 && qstrcmp(argv[1], "--ours") == 0) {
+        std::vector<double> ms;
+        for (int r = 0, n = QByteArray(argv[2]).toInt(); r < n; ++r) {
+            QElapsedTimer t;
+            t.start();
+            vx::bench::waitFor(ourStep(body));
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::vector<double> readMs, storeMs;
+        for (size_t r = 0; r < ms.size(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            const auto read = vx::supervision::detail::convertList<ChamCongCNModel>(
+                body, QStringLiteral("chamcongcn"));
+            readMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            std::vector<vx::data::TableRows> tables;
+            tables.push_back(read.rows);
+            t.start();
+            vx::bench::waitFor(vx::data::replaceTables(std::move(tables)));
+            storeMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf(
+            "step (median of %zu): %8.1f ms; reading alone %8.1f ms, storing alone %8.1f ms\n",
+            ms.size(), vx::bench::median(ms), vx::bench::median(readMs),
+            vx::bench::median(storeMs));
+        return 0;
+    }
     vx::bench::anchorDownload(handle, body, "chamcongcn", columns);
     const std::string anchorRows = vx::bench::tableFingerprint(handle, "chamcongcn", names);
     vx::bench::waitFor(ourStep(body));

@@ -120,6 +120,25 @@ void wholeIfIntegral(QVariant &v)
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// The quote that closes the text opened at `open`: the next quote after an
+// even number of backslashes (none, or pairs of escaped backslashes).
+size_t closingQuote(const char *p, size_t open, size_t n)
+{
+    size_t from = open + 1;
+    for (;;) {
+        const void *hit = from < n ? std::memchr(p + from, '"', n - from) : nullptr;
+        if (!hit)
+            notJson("unterminated text");
+        const size_t quote = size_t(static_cast<const char *>(hit) - p);
+        size_t slashes = 0;
+        while (quote - slashes > open + 1 && p[quote - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            return quote;
+        from = quote + 1;
+    }
+}
+
 // A text whose bytes are valid UTF-8 reads back byte for byte from the
 // QString made of it. simdjson checks the reply, but an escaped lone
 // surrogate can unescape to bytes that are not: those go the QString way
@@ -427,11 +446,7 @@ qsizetype readObjects(const QByteArray &body, const KeyPlan &plan,
     for (; i < n; ++i) {
         const char c = p[i];
         if (c == '"') {
-            for (++i; i < n && p[i] != '"'; ++i)
-                if (p[i] == '\\')
-                    ++i;
-            if (i >= n)
-                notJson("unterminated text");
+            i = closingQuote(p, i, n);
             sawElement = true;
         } else if (c == '{' || c == '[') {
             ++depth;

@@ -16,13 +16,29 @@ namespace {
 // Years that four digits hold: formatted by hand, which a downloaded list
 // with a date per row does many thousand times (QDateTime::toString parses
 // its pattern on every call). Other years take toString's own form.
-bool fourDigitYear(const QDate &day) { return day.year() >= 1 && day.year() <= 9999; }
-
-QString dayText(const QDate &day)
+bool fourDigitYear(int year)
 {
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", day.year(), day.month(), day.day());
-    return QString::fromLatin1(buf, n);
+    return year >= 1 && year <= 9999;
+}
+
+// `value` as `width` digits (it has no more), at `out`; gives the end.
+char *digits(char *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+// 2024-05-01 at `out`, for a four-digit year; gives the end.
+char *dayDigits(char *out, int year, int month, int day)
+{
+    out = digits(out, year, 4);
+    *out++ = '-';
+    out = digits(out, month, 2);
+    *out++ = '-';
+    return digits(out, day, 2);
 }
 
 } // namespace
@@ -31,17 +47,28 @@ QString DateTime::toIso() const
 {
     if (!at.isValid())
         return {};
-    const QDate day = at.date();
+    int year = 0, month = 0, day = 0;
+    at.date().getDate(&year, &month, &day);
     QString out;
-    if (fourDigitYear(day)) {
+    if (fourDigitYear(year) && microsecond >= 0 && microsecond <= 999) {
         const QTime time = at.time();
         char buf[40];
-        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", day.year(), day.month(),
-            day.day(), time.hour(), time.minute(), time.second(), time.msec());
-        out = QString::fromLatin1(buf, n);
-    } else {
-        out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        char *end = dayDigits(buf, year, month, day);
+        *end++ = 'T';
+        end = digits(end, time.hour(), 2);
+        *end++ = ':';
+        end = digits(end, time.minute(), 2);
+        *end++ = ':';
+        end = digits(end, time.second(), 2);
+        *end++ = '.';
+        end = digits(end, time.msec(), 3);
+        if (microsecond != 0)
+            end = digits(end, microsecond, 3);
+        if (isUtc())
+            *end++ = 'Z';
+        return QString::fromLatin1(buf, end - buf);
     }
+    out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (microsecond != 0)
         out += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
     if (isUtc())
@@ -51,8 +78,14 @@ QString DateTime::toIso() const
 
 QString DateTime::toDay() const
 {
-    if (at.isValid() && fourDigitYear(at.date()))
-        return dayText(at.date());
+    if (at.isValid()) {
+        int year = 0, month = 0, day = 0;
+        at.date().getDate(&year, &month, &day);
+        if (fourDigitYear(year)) {
+            char buf[16];
+            return QString::fromLatin1(buf, dayDigits(buf, year, month, day) - buf);
+        }
+    }
     const QString iso = toIso();
     return iso.left(iso.indexOf(QLatin1Char('T')));
 }

@@ -212,6 +212,29 @@ TEST(RecordRules, DateTimeKindsSurviveParsing)
     EXPECT_TRUE(utc->isUtc());
 }
 
+TEST(RecordRules, DateTextsPadEveryPartAtTheEdgesOfTheirRanges)
+{
+    using vx::data::DateTime;
+    const struct {
+        DateTime at;
+        const char *iso;
+        const char *day;
+    } cases[] = {
+        { DateTime::local(QDate(1, 1, 1), QTime(0, 0)), "0001-01-01T00:00:00.000", "0001-01-01" },
+        { DateTime::utc(QDate(999, 12, 31), QTime(23, 59, 59, 999), 7),
+            "0999-12-31T23:59:59.999007Z", "0999-12-31" },
+        { DateTime::local(QDate(9999, 12, 31), QTime(1, 2, 3, 40), 999),
+            "9999-12-31T01:02:03.040999", "9999-12-31" },
+        { DateTime::utc(QDate(2024, 2, 9), QTime(9, 5, 7, 1), 10), "2024-02-09T09:05:07.001010Z",
+            "2024-02-09" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.at.toIso(), QLatin1String(c.iso));
+        EXPECT_EQ(c.at.toDay(), QLatin1String(c.day));
+    }
+    EXPECT_EQ(DateTime {}.toIso(), QString());
+}
+
 // --- added for the catalogue records
 
 TEST(RecordRules, OptionalFlagLooseReadsAsFlagLooseAndWritesEmptyAsFalse)

@@ -4,9 +4,11 @@
 
 #include "core/clock.h"
 #include "core/detach.h"
+#include "data/json_list.h"
 #include "manager_test_support.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/manager/manager_history.h"
+#include "stored_cells.h"
 
 using namespace vx::test;
 using namespace std::chrono_literals;
@@ -361,4 +363,180 @@ TEST_F(HistoryTest, AClosedDashboardsRunStillStampsAndARefusedTimeSheetNamesItsR
     ASSERT_GE(code, 0);
     EXPECT_EQ(lines.value(code + 1), "Status text: Bad Gateway");
     EXPECT_EQ(lines.value(code + 2), "Response body: lỗi");
+}
+
+// ------------------------------------------------ rows straight from the reply
+
+namespace {
+
+// Reports that read, are left out without a word, or are logged and skipped:
+// days missing, null, empty, in other forms and numbers; numbers, bools and
+// nested values where texts belong; escapes, combining marks, Vietnamese
+// text; a repeated key, elements that are no
+// object, and codes that replace an earlier row.
+const char *const AwkwardReports = R"([
+  {"UID":"R1","TaskID":"T1","Ngay":"2024-05-01","Gio":"08:00","NguoiDung":"gs1","KetQua":"✔️",
+   "ChiTiet":"Sàn sảnh còn vết bẩn","ChiTiet2":"","ViTri":"Sảnh","BoPhan":"Tòa nhà Sông Hồng",
+   "PhanLoai":"Vệ sinh","HinhAnh":null,"GiaiPhap":""},
+  {"UID":"R2","TaskID":"T2","Gio":"09:00","ChiTiet":"tab\tquote\" back\\ \u00e9 \ud83d\ude00",
+   "ChiTiet2":"l\u1ebb \u0065\u0302","HinhAnh":"http://x/1.png"},
+  {"UID":"R3","Ngay":"2024-05-01","ViTri":"ẞ","GiaiPhap":null},
+  {"UID":"R4","Ngay":"2024-05-01T08:00:00","Gio":"08:00"},
+  {"UID":"R5","Ngay":"01/05/2024"},
+  {"UID":"R6","Ngay":""},
+  {"UID":"R7","Ngay":null},
+  {"UID":"R8","Ngay":20240501},
+  {"UID":"R9","Ngay":"2024-13-40"},
+  {"UID":"R10","Ngay":"2024-05-02","Gio":7},
+  {"UID":"R11","Ngay":"2024-05-02","KetQua":true},
+  {"UID":"R12","Ngay":"2024-05-02","HinhAnh":{"a":1}},
+  {"UID":26.0,"Ngay":"2024-05-02"},
+  null,
+  "text",
+  {"UID":"R13","Ngay":"2024-05-02","KetQua":"a","KetQua":"b","uid":"lower"},
+  {"UID":"R1","Ngay":"2024-05-03","ChiTiet":"thay hàng cũ"},
+  {"Ngay":"2024-05-04","KetQua":"không mã"}
+])";
+
+// Time sheets that read or fail, with failures after several columns of
+// their row: whole numbers as decimals and texts, "1,5", bools, numbers
+// beyond 64 bits, texts the rules refuse, nested values, elements that are
+// no object.
+const char *const AwkwardSheets = R"([
+  {"UID":"C1","Ngay":"2024-05-03T00:00:00.000Z","Gio":"17:00:00","NguoiDung":"quanly2",
+   "BoPhan":"Tòa nhà Sông Hồng","MaBP":"SH01","PhanLoai":"Công nhân","MaNV":"NV1",
+   "CongThuongChu":"X","NgoaiGioThuong":1.5,"NgoaiGioKhac":0,"NgoaiGiox15":"2","NgoaiGiox2":null,
+   "HoTro":26.0,"PartTime":26,"PartTimeSang":"26","PartTimeChieu":"1,5","CongLe":26.0},
+  {"UID":"C2","Ngay":"2024-05-03","Gio":"0730","BoPhan":"l\u1ebb \u0065\u0302",
+   "NgoaiGioThuong":-0.0,"NgoaiGioKhac":1e21,"NgoaiGiox15":123456789012345678901234,
+   "HoTro":true,"PartTime":"0730","PartTimeChieu":18446744073709551615,"CongLe":"1e-7"},
+  {"UID":"C3","Ngay":"2024-05-03","Gio":"07:00","MaNV":"NV3","NgoaiGiox15":"1,5"},
+  {"UID":"C4","Ngay":"2024-05-03","BoPhan":"Kho","CongLe":"x"},
+  {"UID":"C5","Gio":730},
+  {"UID":"C6","Ngay":"2024-13-40"},
+  {"UID":"C7","NguoiDung":{"ten":"x"}},
+  {"uid":"C8"},
+  7,
+  {"UID":"C9","Ngay":null,"CongThuongChu":"Nguyễn Văn Ánh","HoTro":"abc","PartTime":12.5},
+  {"UID":"C1","Ngay":"2024-05-04T07:30:00","MaNV":"thay hàng cũ"}
+])";
+
+} // namespace
+
+class HistoryRows : public ManagerScreenTest {
+protected:
+    StoredCells cells(const QString &table, const QStringList &columns)
+    {
+        return storedCells(db(), table, columns);
+    }
+    void store(vx::data::TableRows rows)
+    {
+        std::vector<vx::data::TableRows> tables;
+        tables.push_back(std::move(rows));
+        await(vx::data::replaceTables(std::move(tables)));
+    }
+    static QStringList matching(const QStringList &lines, const char *start)
+    {
+        QStringList out;
+        for (const QString &line : lines)
+            if (line.startsWith(QLatin1String(start)))
+                out << line;
+        return out;
+    }
+};
+
+TEST_F(HistoryRows, ReportsStoreTheSameCellsAsTheRecordsDid)
+{
+    const QStringList columns = vx::data::columnNames<vx::data::TaskHistoryModel>();
+    const char *skip = "Error processing task history item: ";
+    QStringList beforeLines, nowLines;
+    {
+        // The way before: the records of the elements, then the records written.
+        HistoryConsoleLines log;
+        vx::data::TableRows rows(QStringLiteral("taskhistory"), columns);
+        for (const auto &record :
+            vx::manager::taskHistoryRows(vx::data::json::readValues(AwkwardReports), now()))
+            rows.addRecord(record);
+        store(std::move(rows));
+        beforeLines = matching(log.lines(), skip);
+    }
+    const StoredCells before = cells(QStringLiteral("taskhistory"), columns);
+    {
+        HistoryConsoleLines log;
+        store(vx::manager::taskHistoryTableRows(AwkwardReports, now()));
+        nowLines = matching(log.lines(), skip);
+    }
+    const StoredCells rows = cells(QStringLiteral("taskhistory"), columns);
+    expectSameCells(rows, before);
+    EXPECT_EQ(nowLines, beforeLines);
+
+    // Not two equal mistakes: what the step is known to store and skip.
+    EXPECT_EQ(nowLines.size(), 10) << nowLines.join('\n').toStdString();
+    const auto cell = [&](const char *uid, const char *column) {
+        return cellOf(rows, columns, QString::fromUtf8(uid), column);
+    };
+    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(cell("'R1'", "ChiTiet"), "'thay hàng cũ'"); // the later R1 replaced the first
+    EXPECT_EQ(cell("'R1'", "HinhAnh"), "NULL");
+    EXPECT_EQ(cell("'R1'", "Gio"), "''");
+    EXPECT_EQ(cell("'R2'", "Ngay"), "'2024-06-03T09:15:00.000'"); // missing: now
+    EXPECT_EQ(cell("'R2'", "ChiTiet"), QString::fromUtf8("'tab\tquote\" back\\ é 😀'"));
+    EXPECT_EQ(cell("'R4'", "UID"), "(no row)"); // not a plain day: left out
+    EXPECT_EQ(cell("'R13'", "KetQua"), "'b'");
+    EXPECT_EQ(cell("''", "KetQua"), "'không mã'");
+}
+
+TEST_F(HistoryRows, TimeSheetsStoreTheSameCellsAsTheRecordsDid)
+{
+    const QStringList columns = vx::data::columnNames<vx::data::ChamCongCNModel>();
+    const char *failed = "❌ Error converting attendance record ";
+    // A list within the failure limit, and one past it.
+    QByteArray pastLimit = "[";
+    for (int i = 0; i < 30; ++i)
+        pastLimit += QByteArray(i ? "," : "") + R"({"UID":"B)" + QByteArray::number(i)
+            + R"(","MaNV":"x","CongLe":")" + (i % 2 ? "1" : "y") + R"("})";
+    pastLimit += "]";
+    for (const QByteArray &body : { QByteArray(AwkwardSheets), pastLimit }) {
+        SCOPED_TRACE(body.constData());
+        QStringList beforeLines, nowLines;
+        vx::manager::TimesheetRows records;
+        {
+            HistoryConsoleLines log;
+            records = vx::manager::timesheetRows(vx::data::json::readValues(body));
+            vx::data::TableRows rows(QStringLiteral("chamcongcn"), columns);
+            for (const auto &record : records.rows)
+                rows.addRecord(record);
+            store(std::move(rows));
+            beforeLines = matching(log.lines(), failed);
+        }
+        const StoredCells before = cells(QStringLiteral("chamcongcn"), columns);
+        vx::manager::TimesheetTable table;
+        {
+            HistoryConsoleLines log;
+            table = vx::manager::timesheetTableRows(body);
+            store(std::move(table.rows));
+            nowLines = matching(log.lines(), failed);
+        }
+        expectSameCells(cells(QStringLiteral("chamcongcn"), columns), before);
+        EXPECT_EQ(nowLines, beforeLines);
+        EXPECT_EQ(table.failed, records.failed);
+        EXPECT_EQ(table.stopped, records.stopped);
+    }
+
+    // Not two equal mistakes.
+    const StoredCells rows = cells(QStringLiteral("chamcongcn"), columns);
+    EXPECT_EQ(rows.size(), 10); // B1, B3, ... B19: B20 is the eleventh failure
+    const StoredCells sheets = [&] {
+        store(vx::manager::timesheetTableRows(AwkwardSheets).rows);
+        return cells(QStringLiteral("chamcongcn"), columns);
+    }();
+    const auto cell = [&](const char *uid, const char *column) {
+        return cellOf(sheets, columns, QString::fromUtf8(uid), column);
+    };
+    EXPECT_EQ(sheets.size(), 3);
+    EXPECT_EQ(cell("'C1'", "MaNV"), "'thay hàng cũ'");
+    EXPECT_EQ(cell("'C2'", "Gio"), "730"); // digit-only text in a TIME column
+    EXPECT_EQ(cell("'C2'", "PartTime"), "730");
+    EXPECT_EQ(cell("'C3'", "UID"), "(no row)"); // failed after its texts: nothing of it stays
+    EXPECT_EQ(cell("'C9'", "CongThuongChu"), "'Nguyễn Văn Ánh'");
 }

@@ -101,9 +101,15 @@ void TableRows::add(const QVariant &v)
 
 void TableRows::addText(std::string_view utf8)
 {
-    m_data.append(char(Text));
-    put(m_data, quint32(utf8.size()));
-    m_data.append(utf8.data(), qsizetype(utf8.size()));
+    // One resize and two copies: most of a list's cells are texts.
+    const quint32 n = quint32(utf8.size());
+    const qsizetype head = m_data.size();
+    m_data.resize(head + 1 + qsizetype(sizeof n) + qsizetype(n));
+    char *out = m_data.data() + head;
+    *out = char(Text);
+    std::memcpy(out + 1, &n, sizeof n);
+    if (n)
+        std::memcpy(out + 1 + sizeof n, utf8.data(), n);
     ++m_inRow;
 }
 
@@ -117,6 +123,13 @@ void TableRows::endRow()
                               .arg(m_columns.size()));
     m_inRow = 0;
     ++m_rows;
+    m_rowStart = m_data.size();
+}
+
+void TableRows::dropRow()
+{
+    m_data.truncate(m_rowStart);
+    m_inRow = 0;
 }
 
 void TableRows::clearOnly(QString where, QVariantList args)
@@ -126,8 +139,7 @@ void TableRows::clearOnly(QString where, QVariantList args)
     m_whereArgs = std::move(args);
 }
 
-qint64 TableRows::store(
-    sqlite::Database &db, const std::function<void(qsizetype)> &afterRows, qsizetype every) const
+QString TableRows::insertSql(sqlite::Database &db) const
 {
     const auto &known = db.columnsOf(m_table);
     if (known.isEmpty())
@@ -143,6 +155,15 @@ qint64 TableRows::store(
         names += sqlite::quoteIdentifier(c);
         marks += QLatin1Char('?');
     }
+    return (m_plainInsert ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT OR REPLACE INTO "))
+        + sqlite::quoteIdentifier(m_table)
+        + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+}
+
+qint64 TableRows::store(
+    sqlite::Database &db, const std::function<void(qsizetype)> &afterRows, qsizetype every) const
+{
+    const QString insert = insertSql(db);
     if (m_clear != Clear::Nothing) {
         QString sql = QStringLiteral("DELETE FROM ") + sqlite::quoteIdentifier(m_table);
         if (m_clear == Clear::Where)
@@ -151,9 +172,23 @@ qint64 TableRows::store(
     }
     if (m_rows == 0)
         return 0;
-    const QString sql = (m_plainInsert ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT OR REPLACE INTO "))
-        + sqlite::quoteIdentifier(m_table)
-        + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    RunPosition at;
+    insertRows(db, insert, at, m_rows, afterRows, every);
+    return m_rows;
+}
+
+qsizetype TableRows::storeRun(sqlite::Database &db, RunPosition &at, qsizetype count) const
+{
+    const qsizetype n = qBound(qsizetype(0), count, m_rows - at.row);
+    if (n == 0)
+        return 0;
+    insertRows(db, insertSql(db), at, n, {}, 0);
+    return n;
+}
+
+void TableRows::insertRows(sqlite::Database &db, const QString &sql, RunPosition &at,
+    qsizetype count, const std::function<void(qsizetype)> &afterRows, qsizetype every) const
+{
     const std::shared_ptr<sqlite::Statement> statement = db.cached(sql);
     sqlite3_stmt *st = statement->handle();
     sqlite3 *handle = db.handle();
@@ -162,9 +197,10 @@ qint64 TableRows::store(
         sqlite3_clear_bindings(st);
         throw vx::DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (%1)").arg(rc));
     };
-    const char *p = m_data.constData();
+    const char *const begin = m_data.constData();
+    const char *p = begin + at.offset;
     const int columns = int(m_columns.size());
-    for (qsizetype row = 0; row < m_rows; ++row) {
+    for (const qsizetype end = at.row + count; at.row < end;) {
         for (int c = 1; c <= columns; ++c) {
             int rc = SQLITE_OK;
             switch (*p++) {
@@ -200,12 +236,13 @@ qint64 TableRows::store(
         if (rc != SQLITE_DONE)
             fail(rc);
         sqlite3_reset(st);
-        if (afterRows && every > 0 && (row + 1) % every == 0)
-            afterRows(row + 1);
+        ++at.row;
+        at.offset = p - begin;
+        if (afterRows && every > 0 && at.row % every == 0)
+            afterRows(at.row);
     }
     // The texts bound in place live in this buffer only.
     sqlite3_clear_bindings(st);
-    return m_rows;
 }
 
 QCoro::Task<qint64> replaceTables(

@@ -43,6 +43,9 @@ public:
     // The next column's value: a text given as its UTF-8 bytes.
     void addText(std::string_view utf8);
     void endRow();
+    // Forgets the values added since the last endRow(): a row whose reading
+    // failed halfway leaves nothing behind.
+    void dropRow();
     // Room for `bytes` of values, taken at once: a buffer that grew by copies
     // would hold two copies at its peak. Room never written is never touched,
     // so it costs no resident memory.
@@ -70,12 +73,28 @@ public:
     qint64 store(sqlite::Database &db,
         const std::function<void(qsizetype)> &afterRows = {}, qsizetype every = 0) const;
 
+    // How far a store in runs has got.
+    struct RunPosition {
+        qsizetype row = 0;
+        qsizetype offset = 0; // into the value buffer
+    };
+    // Inserts the next `count` rows after `at` (fewer at the end) and moves
+    // `at` past them, clearing nothing, inside the caller's transaction: for a
+    // writer that lets the screen draw between runs. Gives the number of rows
+    // inserted; a column the table lacks throws vx::DbError.
+    qsizetype storeRun(sqlite::Database &db, RunPosition &at, qsizetype count) const;
+
 private:
+    QString insertSql(sqlite::Database &db) const;
+    void insertRows(sqlite::Database &db, const QString &sql, RunPosition &at, qsizetype count,
+        const std::function<void(qsizetype)> &afterRows, qsizetype every) const;
+
     enum class Clear { All, Where, Nothing };
     QString m_table;
     QStringList m_columns;
     QByteArray m_data;
     qsizetype m_rows = 0;
+    qsizetype m_rowStart = 0; // where the row being built begins in m_data
     int m_inRow = 0;
     Clear m_clear = Clear::All;
     bool m_plainInsert = false;
@@ -151,43 +170,74 @@ template <class M> QList<M> recordsFromJson(const QByteArray &body, const ListOp
     return out;
 }
 
-// Every object of the list read by M and written by its fields, as the rows of `table`.
-// Each field's value goes from the reply to its column as read and written by
-// its rule, with no record in between; a text that a plain text rule stores
-// unchanged goes as the reply's bytes. The fields are read in order and the
-// first failing rule throws vx::FormatError, as M::fromMap does.
+// Reads objects of a list into the rows of M's table: each field's value goes
+// from the reply to its column as read and written by its rule, with no record
+// in between; a text that a plain text rule stores unchanged goes as the
+// reply's bytes. The fields are read in order and the first failing rule
+// throws vx::FormatError, as M::fromMap does.
+template <class M> class RecordRowReader {
+public:
+    explicit RecordRowReader(const ListOptions &options = {})
+        : m_plan(options)
+    {
+        const Fields<M> &fields = M::fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (m_plan.slots[i] >= 0 && fields[i].writes() && fields[i].storesTextUnchanged())
+                m_plan.keys.keepTextRaw(m_plan.slots[i]);
+    }
+
+    const json::KeyPlan &keys() const { return m_plan.keys; }
+
+    // Adds the object's row to `rows`; when a rule fails, no part of the row
+    // stays behind.
+    void addRow(TableRows &rows, const json::ObjectView &object) const
+    {
+        try {
+            writeRow(rows, object);
+        } catch (...) {
+            rows.dropRow();
+            throw;
+        }
+    }
+
+private:
+    void writeRow(TableRows &rows, const json::ObjectView &object) const
+    {
+        const Fields<M> &fields = M::fields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Field<M> &f = fields[i];
+            const int slot = m_plan.slots[i];
+            if (slot < 0) {
+                if (f.writes())
+                    rows.add(f.write(m_blank));
+            } else if (!f.writes()) {
+                f.convert(object.value(slot)); // read for its failure only
+            } else if (const json::RawText &raw = object.rawText(slot);
+                       raw.present && f.storesTextUnchanged()) {
+                rows.addText(raw.bytes);
+            } else {
+                rows.add(f.convert(object.value(slot)));
+            }
+        }
+        rows.endRow();
+    }
+
+    RecordPlan<M> m_plan;
+    const M m_blank {};
+};
+
+// Every object of the list read by M and written by its fields, as the rows
+// of `table` (RecordRowReader); the first object that does not read throws.
 template <class M>
 TableRows tableRowsFromJson(const QByteArray &body, QString table, const ListOptions &options = {})
 {
     TableRows rows(std::move(table), columnNames<M>());
     // The rows are smaller than the reply: it has the keys and the syntax.
     rows.reserve(body.size());
-    RecordPlan<M> plan(options);
-    const Fields<M> &fields = M::fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (plan.slots[i] >= 0 && fields[i].writes() && fields[i].storesTextUnchanged())
-            plan.keys.keepTextRaw(plan.slots[i]);
-    const M blank {};
+    const RecordRowReader<M> reader(options);
     json::readObjects(
-        body, plan.keys,
-        [&](qsizetype, const json::ObjectView &object) {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const Field<M> &f = fields[i];
-                const int slot = plan.slots[i];
-                if (slot < 0) {
-                    if (f.writes())
-                        rows.add(f.write(blank));
-                } else if (!f.writes()) {
-                    f.convert(object.value(slot)); // read for its failure only
-                } else if (const json::RawText &raw = object.rawText(slot);
-                           raw.present && f.storesTextUnchanged()) {
-                    rows.addText(raw.bytes);
-                } else {
-                    rows.add(f.convert(object.value(slot)));
-                }
-            }
-            rows.endRow();
-        },
+        body, reader.keys(),
+        [&](qsizetype, const json::ObjectView &object) { reader.addRow(rows, object); },
         options.progress, options.nonObject);
     return rows;
 }

@@ -41,25 +41,30 @@ QString directorLenientText(const QVariant &v)
     return data::value::textForm(v);
 }
 
+// The "Ngay" of a history object (invalid when missing): a day or a date and
+// time read as local time, the download day at local midnight when missing or
+// null.
+data::DateTime historyDay(const QVariant &ngay, const QDate &downloadDay)
+{
+    if (data::value::isNull(ngay))
+        return data::DateTime::localMidnight(downloadDay);
+    if (!data::value::isText(ngay))
+        throw FormatError(
+            QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(ngay)));
+    std::optional<data::DateTime> parsed = data::value::parseIso(ngay.toString());
+    if (!parsed)
+        throw FormatError(QStringLiteral("Invalid date format: %1").arg(ngay.toString()));
+    if (parsed->isUtc())
+        parsed->at = parsed->at.toLocalTime();
+    return *parsed;
+}
+
 // `value(key)` gives the object's value of a HistoryKey (invalid when missing).
 template <class Value>
 data::TaskHistoryModel historyRecord(const Value &value, const QDate &downloadDay)
 {
     data::TaskHistoryModel row;
-    const QVariant &ngay = value(KeyNgay);
-    if (data::value::isNull(ngay)) {
-        row.ngay = data::DateTime::localMidnight(downloadDay);
-    } else {
-        if (!data::value::isText(ngay))
-            throw FormatError(
-                QStringLiteral("Ngay is not a date: %1").arg(data::value::textForm(ngay)));
-        std::optional<data::DateTime> parsed = data::value::parseIso(ngay.toString());
-        if (!parsed)
-            throw FormatError(QStringLiteral("Invalid date format: %1").arg(ngay.toString()));
-        if (parsed->isUtc())
-            parsed->at = parsed->at.toLocalTime();
-        row.ngay = *parsed;
-    }
+    row.ngay = historyDay(value(KeyNgay), downloadDay);
     row.uid = directorLenientText(value(KeyUid));
     row.taskId = directorLenientText(value(KeyTaskId));
     row.gio = directorLenientText(value(KeyGio));
@@ -75,15 +80,44 @@ data::TaskHistoryModel historyRecord(const Value &value, const QDate &downloadDa
     return row;
 }
 
-HistoryReading::Item historyItem(int index, const std::function<data::TaskHistoryModel()> &make)
+// The rows of taskhistory, empty.
+data::TableRows historyRows()
 {
-    HistoryReading::Item item { index, std::nullopt, QString() };
+    return data::TableRows(
+        QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+}
+
+// An element's record, or the failure that stands for it.
+std::optional<data::TaskHistoryModel> historyItem(
+    int index, const std::function<data::TaskHistoryModel()> &make, QList<HistoryFailure> &failures)
+{
     try {
-        item.record = make();
+        return make();
     } catch (const std::exception &) {
-        item.error = describeError(std::current_exception());
+        failures.append({ index, describeError(std::current_exception()) });
+        return std::nullopt;
     }
-    return item;
+}
+
+// Tells the conversion's progress over n elements and logs the failures at
+// their places.
+QCoro::Task<> tellHistoryProgress(int n, QList<HistoryFailure> failures,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
+{
+    qsizetype next = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % ProcessStep == 0) {
+            if (status)
+                status(QStringLiteral("Processing record %1 of %2...").arg(i).arg(n));
+            if (pause)
+                co_await pause();
+        }
+        if (next < failures.size() && failures.at(next).index == i) {
+            const QString &error = failures.at(next++).error;
+            qCWarning(lcDirectorDownload).noquote()
+                << QStringLiteral("Error processing record #%1: %2").arg(i).arg(error);
+        }
+    }
 }
 
 // A reply that opens a list but breaks off, told as this module's decoding error.
@@ -127,17 +161,42 @@ HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, con
     requireDirectorList(body, what);
     data::json::KeyPlan plan;
     for (const QString &key : historyKeys())
-        plan.add(key);
+        plan.keepTextRaw(plan.add(key));
+    // The row's columns in the table's order, each by its key's slot.
+    std::vector<int> columnSlots;
+    for (const data::Field<data::TaskHistoryModel> &f : data::TaskHistoryModel::fields())
+        if (f.writes())
+            columnSlots.push_back(plan.slotOf(f.key()));
     HistoryReading out;
+    out.rows = historyRows();
+    // The rows are smaller than the reply: it has the keys and the syntax.
+    out.rows.reserve(body.size());
+    data::TableRows &rows = out.rows;
     const auto skipped = [](qsizetype, const QVariant &) {};
     out.elements = int(readingDirectorList(what, [&] {
         return data::json::readObjects(
             body, plan,
             [&](qsizetype i, const data::json::ObjectView &object) {
-                out.objects.append(historyItem(int(i), [&] {
-                    return historyRecord(
-                        [&](int k) -> const QVariant & { return object.value(k); }, downloadDay);
-                }));
+                // The day is the only value that can fail: read first, so a
+                // failing object leaves no part of a row behind.
+                QVariant day;
+                try {
+                    day = data::rules::requiredDate.write(
+                        historyDay(object.value(KeyNgay), downloadDay));
+                } catch (const std::exception &) {
+                    out.failures.append({ int(i), describeError(std::current_exception()) });
+                    return;
+                }
+                for (const int slot : columnSlots) {
+                    if (slot == KeyNgay) {
+                        rows.add(day);
+                    } else if (const data::json::RawText &raw = object.rawText(slot); raw.present) {
+                        rows.addText(raw.bytes);
+                    } else {
+                        rows.add(directorLenientText(object.value(slot)));
+                    }
+                }
+                rows.endRow();
             },
             {}, skipped);
     }));
@@ -196,68 +255,55 @@ data::TableRows directorStaffRows(const QByteArray &body, const QString &what)
 QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downloadDay,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
 {
-    HistoryReading reading;
-    reading.elements = int(elements.size());
-    for (int i = 0; i < reading.elements; ++i) {
+    HistoryConversion out;
+    out.elements = int(elements.size());
+    QList<HistoryFailure> failures;
+    for (int i = 0; i < out.elements; ++i) {
         const QVariant &element = elements.at(i);
         if (element.metaType().id() != QMetaType::QVariantMap)
             continue;
-        reading.objects.append(
-            historyItem(i, [&] { return directorHistoryRecord(element.toMap(), downloadDay); }));
+        std::optional<data::TaskHistoryModel> record = historyItem(
+            i, [&] { return directorHistoryRecord(element.toMap(), downloadDay); }, failures);
+        if (record)
+            out.records.append(std::move(*record));
     }
-    HistoryConversion out = co_await convertHistory(std::move(reading), status, pause);
+    co_await tellHistoryProgress(out.elements, std::move(failures), status, pause);
     co_return out;
 }
 
-QCoro::Task<HistoryConversion> convertHistory(HistoryReading reading,
+QCoro::Task<HistoryRows> convertHistory(HistoryReading reading,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
 {
-    HistoryConversion out;
-    const int n = reading.elements;
-    out.elements = n;
-    out.records.reserve(reading.objects.size());
-    qsizetype next = 0;
-    for (int i = 0; i < n; ++i) {
-        if (i % ProcessStep == 0) {
-            if (status)
-                status(QStringLiteral("Processing record %1 of %2...").arg(i).arg(n));
-            if (pause)
-                co_await pause();
-        }
-        if (next >= reading.objects.size() || reading.objects.at(next).index != i)
-            continue; // null or not an object
-        HistoryReading::Item &item = reading.objects[next++];
-        if (item.record)
-            out.records.append(std::move(*item.record));
-        else
-            qCWarning(lcDirectorDownload).noquote()
-                << QStringLiteral("Error processing record #%1: %2").arg(i).arg(item.error);
+    co_await tellHistoryProgress(reading.elements, std::move(reading.failures), status, pause);
+    co_return HistoryRows { std::move(reading.rows), reading.elements };
+}
+
+QCoro::Task<> replaceHistoryInRuns(data::TableRows rows,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
+{
+    sqlite::Database *db = co_await data::DBHelper::instance().database();
+    const qsizetype m = rows.rowCount();
+    sqlite::Transaction tx(*db);
+    db->exec(QStringLiteral("DELETE FROM ") + sqlite::quoteIdentifier(rows.table()));
+    data::TableRows::RunPosition at;
+    for (qsizetype first = 0; first < m; first += SaveRun) {
+        const qsizetype last = qMin(first + SaveRun, m);
+        if (status)
+            status(QStringLiteral("Saving records %1-%2 of %3...").arg(first + 1).arg(last).arg(m));
+        rows.storeRun(*db, at, SaveRun);
+        if (pause)
+            co_await pause();
     }
-    co_return out;
+    tx.commit();
 }
 
 QCoro::Task<> replaceHistoryInRuns(QList<data::TaskHistoryModel> records,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause)
 {
-    static const QString table = QStringLiteral("taskhistory");
-    sqlite::Database *db = co_await data::DBHelper::instance().database();
-    const int m = int(records.size());
-    sqlite::Transaction tx(*db);
-    db->exec(QStringLiteral("DELETE FROM taskhistory"));
-    const QStringList columns = data::columnNames<data::TaskHistoryModel>();
-    for (int first = 0; first < m; first += SaveRun) {
-        const int last = qMin(first + SaveRun, m);
-        if (status)
-            status(QStringLiteral("Saving records %1-%2 of %3...").arg(first + 1).arg(last).arg(m));
-        data::TableRows run(table, columns);
-        run.clearNothing(); // cleared once above
-        for (int i = first; i < last; ++i)
-            run.addRecord(records.at(i));
-        run.store(*db);
-        if (pause)
-            co_await pause();
-    }
-    tx.commit();
+    data::TableRows rows = historyRows();
+    for (const data::TaskHistoryModel &record : records)
+        rows.addRecord(record);
+    co_await replaceHistoryInRuns(std::move(rows), std::move(status), std::move(pause));
 }
 
 } // namespace vx::director

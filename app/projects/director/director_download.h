@@ -56,22 +56,30 @@ struct HistoryConversion {
     int elements = 0; // n: everything the answer held
 };
 
+// An element that did not convert, kept for the conversion's console line.
+struct HistoryFailure {
+    int index;
+    QString error;
+};
+
 // A history reply read in one pass, before the conversion tells its progress:
-// every element counted, the objects' records made (or their failures kept
-// for the conversion's console lines), null and non-object elements passed over.
+// every element counted, each object that converts as its taskhistory row
+// (the values directorHistoryRecord gives, texts as the reply's bytes), the
+// failures kept, null and non-object elements passed over.
 struct HistoryReading {
-    struct Item {
-        int index;
-        std::optional<data::TaskHistoryModel> record;
-        QString error;
-    };
-    QList<Item> objects;
+    data::TableRows rows;
+    QList<HistoryFailure> failures;
     int elements = 0;
 };
 
 // Reads the reply straight from its body (data/json_list.h); FormatError when
 // it is not a JSON array (the texts of requireDirectorList).
 HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, const QString &what);
+
+struct HistoryRows {
+    data::TableRows rows;
+    int elements = 0; // n: everything the answer held
+};
 
 // Downloaded projects and workers as their tables' rows, every object read
 // before anything is written. A project that does not read is named on the
@@ -86,15 +94,18 @@ data::TableRows directorStaffRows(const QByteArray &body, const QString &what);
 // logged ("Error processing record #i: ...") and skipped.
 QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downloadDay,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause);
-// The same over a reply already read.
-QCoro::Task<HistoryConversion> convertHistory(HistoryReading reading,
+// The same over a reply already read: its rows, once the failures are told.
+QCoro::Task<HistoryRows> convertHistory(HistoryReading reading,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause);
 
-// Clears taskhistory and writes the records in one transaction, in runs of
+// Clears taskhistory and writes the rows in one transaction, in runs of
 // SaveRun rows; before each run `status` gets "Saving records a-b of m...",
 // after each `pause` is awaited, so the screen draws and takes input while a
 // long download is written. On failure the table keeps its old rows and the
 // error is thrown.
+QCoro::Task<> replaceHistoryInRuns(data::TableRows rows,
+    std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause = {});
+// The same for records.
 QCoro::Task<> replaceHistoryInRuns(QList<data::TaskHistoryModel> records,
     std::function<void(const QString &)> status, std::function<QCoro::Task<>()> pause = {});
 

@@ -517,12 +517,12 @@ QCoro::Task<> DirectorScreen::loadHistory()
         const auto pause = []() -> QCoro::Task<> {
             co_await vx::Delay::current().wait(std::chrono::milliseconds(1));
         };
-        vx::director::HistoryConversion converted
+        vx::director::HistoryRows converted
             = co_await vx::director::convertHistory(std::move(reading), status, pause);
         // Records are written whether or not the screen is still open: the
         // tables stay whole either way.
-        const int valid = int(converted.records.size());
-        co_await vx::director::replaceHistoryInRuns(std::move(converted.records), status, pause);
+        const int valid = int(converted.rows.rowCount());
+        co_await vx::director::replaceHistoryInRuns(std::move(converted.rows), status, pause);
         if (!self)
             co_return;
         if (valid == 0) {

@@ -74,26 +74,34 @@ const QStringList &taskHistoryKeys()
 // One report of step 1, `value(i)` giving the value of taskHistoryKeys()[i]
 // (an invalid value for a missing key); none for an element that is left out
 // without a word.
+// Step 1's day of an element: `now` when the key is missing; none for a text
+// that is not a plain day (the element is left out without a word); throws
+// when it does not read.
+std::optional<data::DateTime> taskHistoryDay(const QVariant &ngay, const QDateTime &now)
+{
+    if (!ngay.isValid())
+        return data::DateTime { now, 0 };
+    if (ngay.metaType().id() == QMetaType::QString) {
+        const QString text = ngay.toString();
+        if (!text.isEmpty() && !historyIsDay(text))
+            return std::nullopt; // not a plain day
+    }
+    const QString text = historyFilledText(ngay, taskHistoryKeys()[0]);
+    const auto parsed = data::value::parseIso(text);
+    if (!parsed)
+        throw FormatError(QStringLiteral("Ngày không đọc được: \"%1\"").arg(text));
+    return *parsed;
+}
+
 template <class Value>
 std::optional<data::TaskHistoryModel> taskHistoryRow(const Value &value, const QDateTime &now)
 {
     const QStringList &k = taskHistoryKeys();
-    const QVariant ngay = value(0);
     data::TaskHistoryModel row;
-    if (!ngay.isValid()) {
-        row.ngay = data::DateTime { now, 0 };
-    } else {
-        if (ngay.metaType().id() == QMetaType::QString) {
-            const QString text = ngay.toString();
-            if (!text.isEmpty() && !historyIsDay(text))
-                return std::nullopt; // not a plain day
-        }
-        const QString text = historyFilledText(ngay, k[0]);
-        const auto parsed = data::value::parseIso(text);
-        if (!parsed)
-            throw FormatError(QStringLiteral("Ngày không đọc được: \"%1\"").arg(text));
-        row.ngay = *parsed;
-    }
+    const std::optional<data::DateTime> day = taskHistoryDay(value(0), now);
+    if (!day)
+        return std::nullopt;
+    row.ngay = *day;
     row.uid = historyFilledText(value(1), k[1]);
     row.taskId = historyFilledText(value(2), k[2]);
     row.gio = historyFilledText(value(3), k[3]);
@@ -419,22 +427,100 @@ QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, cons
     return rows;
 }
 
+namespace {
+
+// Step 1's rows as the records would write them, without a record for the
+// usual element: its texts are texts (kept as the reply's bytes) or null or
+// missing. Any other element goes the record's way.
+class TaskHistoryRowWriter {
+public:
+    TaskHistoryRowWriter(data::json::KeyPlan &plan, const QDateTime &now)
+        : m_now(now)
+    {
+        const QStringList &keys = taskHistoryKeys();
+        for (const QString &key : keys)
+            plan.add(key);
+        // What a column holds when its text is null or missing: the record of
+        // an element with no key but its day.
+        const auto none = [](int) { return QVariant(); };
+        const data::TaskHistoryModel blank = *taskHistoryRow(none, now);
+        for (const data::Field<data::TaskHistoryModel> &f : data::TaskHistoryModel::fields()) {
+            if (!f.writes())
+                continue;
+            const int slot = plan.slotOf(f.key());
+            if (slot > 0 && f.storesTextUnchanged())
+                plan.keepTextRaw(slot);
+            m_columns.push_back({ slot, &f, f.write(blank) });
+        }
+        m_keys = int(keys.size());
+    }
+
+    void addRow(data::TableRows &rows, const data::json::ObjectView &object)
+    {
+        if (!plain(object)) {
+            const auto value = [&object](int i) { return object.value(i); };
+            if (auto row = taskHistoryRow(value, m_now))
+                rows.addRecord(*row);
+            return;
+        }
+        const std::optional<data::DateTime> day = taskHistoryDay(object.value(0), m_now);
+        if (!day)
+            return;
+        m_dayOnly.ngay = *day;
+        for (const Column &c : m_columns) {
+            if (c.slot == 0) {
+                rows.add(c.field->write(m_dayOnly));
+            } else if (c.slot > 0 && object.rawText(c.slot).present) {
+                rows.addText(object.rawText(c.slot).bytes);
+            } else {
+                rows.add(c.missing);
+            }
+        }
+        rows.endRow();
+    }
+
+private:
+    struct Column {
+        int slot; // in taskHistoryKeys(), -1 when the step does not read it
+        const data::Field<data::TaskHistoryModel> *field;
+        QVariant missing;
+    };
+
+    // Every text the element holds is kept raw, or null, or missing.
+    bool plain(const data::json::ObjectView &object) const
+    {
+        for (int slot = 1; slot < m_keys; ++slot) {
+            if (object.rawText(slot).present)
+                continue;
+            const QVariant &v = object.value(slot);
+            if (v.isValid() && !v.isNull())
+                return false;
+        }
+        return true;
+    }
+
+    QDateTime m_now;
+    std::vector<Column> m_columns;
+    int m_keys = 0;
+    data::TaskHistoryModel m_dayOnly;
+};
+
+} // namespace
+
 data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now)
 {
     requireHistoryList(body, QStringLiteral("Lịch sử báo cáo"));
     data::TableRows rows(
         QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
+    // The rows are smaller than the reply: it has the keys and the syntax.
+    rows.reserve(body.size());
     data::json::KeyPlan plan;
-    for (const QString &key : taskHistoryKeys())
-        plan.add(key);
+    TaskHistoryRowWriter writer(plan, now);
     data::json::readObjectsSkipping(
         body, plan,
         [&](qsizetype, const data::json::ObjectView &object) {
             try {
-                // Planned in taskHistoryKeys() order: slot i is key i.
-                const auto value = [&object](int i) { return object.value(i); };
-                if (auto row = taskHistoryRow(value, now))
-                    rows.addRecord(*row);
+                writer.addRow(rows, object);
             } catch (const std::exception &e) {
                 logTaskHistorySkip(QString::fromUtf8(e.what()), historyCompact(object.toMap()));
             }
@@ -478,7 +564,9 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
     TimesheetTable out;
     out.rows = data::TableRows(
         QStringLiteral("chamcongcn"), data::columnNames<data::ChamCongCNModel>());
-    const data::RecordPlan<data::ChamCongCNModel> plan;
+    // The rows are smaller than the reply: it has the keys and the syntax.
+    out.rows.reserve(body.size());
+    const data::RecordRowReader<data::ChamCongCNModel> reader;
     const auto counted = [&out](qsizetype i) {
         out.total = i + 1;
         if ((i + 1) % 100 == 0)
@@ -487,13 +575,13 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
     };
     try {
         data::json::readObjectsSkipping(
-            body, plan.keys,
+            body, reader.keys(),
             [&](qsizetype i, const data::json::ObjectView &object) {
                 if (i < 3)
                     qCInfo(lcManagerHistory).noquote()
                         << QStringLiteral("Record %1: %2").arg(i).arg(historyCompact(object.toMap()));
                 try {
-                    out.rows.addRecord(plan.read(object));
+                    reader.addRow(out.rows, object);
                 } catch (const std::exception &e) {
                     if (timesheetFailed(out.failed, i, QString::fromUtf8(e.what()),
                             historyCompact(object.toMap())))

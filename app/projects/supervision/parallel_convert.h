@@ -28,17 +28,19 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
 {
     ConvertedRows out;
     out.rows = vx::data::TableRows(table, vx::data::columnNames<M>());
+    // The rows are smaller than the reply: it has the keys and the syntax.
+    out.rows.reserve(body.size());
     vx::data::ListOptions options;
     options.extraKeys = QStringList { QStringLiteral("UID") };
-    const vx::data::RecordPlan<M> plan(options);
-    const int uidSlot = plan.keys.slotOf(QStringLiteral("UID"));
+    const vx::data::RecordRowReader<M> reader(options);
+    const int uidSlot = reader.keys().slotOf(QStringLiteral("UID"));
     qsizetype index = 0;
     try {
         vx::data::json::readObjects(
-            body, plan.keys, [&](qsizetype i, const vx::data::json::ObjectView &object) {
+            body, reader.keys(), [&](qsizetype i, const vx::data::json::ObjectView &object) {
                 index = i;
                 try {
-                    out.rows.addRecord(plan.read(object));
+                    reader.addRow(out.rows, object);
                 } catch (const vx::Error &) {
                     const QVariant uid = object.value(uidSlot);
                     out.problem = uid.typeId() == QMetaType::QString
