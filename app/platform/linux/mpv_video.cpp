@@ -270,7 +270,10 @@ public:
         while (m_reply->bytesAvailable() > 0) {
             if (m_skip > 0) {
                 // The server ignored the range: what lies before it is not wanted.
-                m_skip -= m_reply->skip(m_skip);
+                const qint64 skipped = m_reply->skip(m_skip);
+                if (skipped <= 0)
+                    break;
+                m_skip -= skipped;
                 continue;
             }
             const qint64 room = HttpBufferBytes - m_state->buffer.size();
