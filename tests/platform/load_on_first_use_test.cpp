@@ -77,6 +77,9 @@ TEST_F(LoadOnFirstUse, RegisteringLoadsNeitherLibraryTheFirstViewAndPlayerDo)
     QObject owner;
     MediaPlayer *player = Registry::get<VideoOutput>().createPlayer({ .muted = true }, &owner);
     ASSERT_NE(player, nullptr);
+    // A player is only a promise until it has something to play.
+    EXPECT_FALSE(loaded(Mpv));
+    player->open(QUrl::fromLocalFile(QStringLiteral("/nonexistent/clip.mp4")), false);
     EXPECT_TRUE(loaded(Mpv));
 }
 

@@ -95,10 +95,7 @@ protected:
                     try {
                         out.rows.addRecord(plan.read(object));
                     } catch (const vx::Error &) {
-                        const QVariant uid = object.value(uidSlot);
-                        out.problem = uid.typeId() == QMetaType::QString
-                            ? QStringLiteral("element %1, UID %2").arg(i).arg(uid.toString())
-                            : QStringLiteral("element %1").arg(i);
+                        out.problem = vx::supervision::elementProblem(i, object.value(uidSlot));
                         throw;
                     }
                 });

@@ -22,6 +22,14 @@ struct ConvertedRows {
     QString problem; // which object failed
 };
 
+// Which object of a list failed: its place, and its UID when it has a text one.
+inline QString elementProblem(qsizetype index, const QVariant &uid)
+{
+    return uid.typeId() == QMetaType::QString
+        ? QStringLiteral("element %1, UID %2").arg(index).arg(uid.toString())
+        : QStringLiteral("element %1").arg(index);
+}
+
 namespace detail {
 
 template <class M> ConvertedRows convertList(const QByteArray &body, const QString &table)
@@ -34,18 +42,13 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
     options.extraKeys = QStringList { QStringLiteral("UID") };
     const vx::data::RecordRowReader<M> reader(options);
     const int uidSlot = reader.keys().slotOf(QStringLiteral("UID"));
-    qsizetype index = 0;
     try {
         vx::data::json::readObjects(
             body, reader.keys(), [&](qsizetype i, const vx::data::json::ObjectView &object) {
-                index = i;
                 try {
                     reader.addRow(out.rows, object);
                 } catch (const vx::Error &) {
-                    const QVariant uid = object.value(uidSlot);
-                    out.problem = uid.typeId() == QMetaType::QString
-                        ? QStringLiteral("element %1, UID %2").arg(i).arg(uid.toString())
-                        : QStringLiteral("element %1").arg(i);
+                    out.problem = elementProblem(i, object.value(uidSlot));
                     throw;
                 }
             });
