@@ -4,7 +4,8 @@
 // the way it went before (the reply decoded into a value tree, copied into
 // maps, each map read into its record and written back into a column map,
 // stored through one batch). Runs alternate; each figure is the median of the
-// runs' pairwise ratios. `--memory` measures the peak resident memory of one
+// runs' pairwise ratios. `--ours N` runs only our download N times, for a
+// profiler. `--memory` measures the peak resident memory of one
 // download in a fresh process (its VmHWM).
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +171,16 @@ int main(int argc, char **argv)
     sqlite3 *handle = vx::data::DBHelper::instance().openConnection()->handle();
     const auto columns = anchorColumns();
     const QStringList names = vx::data::columnNames<vx::data::ChamCongCNThangModel>();
+
+    // Only our download, N times: for a profiler.
+    if (argc == 3 && qstrcmp(argv[1], "--ours") == 0) {
+        for (int i = 0, n = QByteArray(argv[2]).toInt(); i < n; ++i)
+            vx::bench::waitFor([&]() -> QCoro::Task<> {
+                QByteArray reply = body;
+                co_await vx::payroll::storePayrollReply(std::move(reply));
+            }());
+        return 0;
+    }
 
     // The three store the same rows.
     vx::bench::anchorDownload(handle, body, "ChamCongCNThang", columns);
