@@ -82,6 +82,28 @@ template <class T> bool ruleStoresTextUnchanged(const Rule<T> &rule)
         return false;
 }
 
+// How a rule stores a number the reader gave it, when it stores it as it is:
+// a whole number as itself (whole-number rules), or any number as its double
+// (decimal rules). Other values, and other rules, go through the rule.
+enum class NumberStore { None, Whole, Decimal };
+
+template <class T> NumberStore ruleNumberStore(const Rule<T> &rule)
+{
+    const auto same = [&rule](const Rule<T> &other) {
+        return rule.read == other.read && rule.write == other.write;
+    };
+    if constexpr (std::is_same_v<T, std::optional<qint64>>)
+        return same(rules::wholeFromText) || same(rules::lenientInt) ? NumberStore::Whole
+                                                                     : NumberStore::None;
+    else if constexpr (std::is_same_v<T, std::optional<double>>)
+        return same(rules::decimalFromText) || same(rules::lenientDecimalFromText)
+                || same(rules::lenientDecimal)
+            ? NumberStore::Decimal
+            : NumberStore::None;
+    else
+        return NumberStore::None;
+}
+
 template<class M>
 class Field {
 public:
@@ -96,6 +118,7 @@ public:
         , m_write([member, rule](const M &m) { return rule.write(m.*member); })
         , m_convert([rule](const QVariant &v, const QString &k) { return rule.write(rule.read(v, k)); })
         , m_storesTextUnchanged(ruleStoresTextUnchanged(rule))
+        , m_numberStore(ruleNumberStore(rule))
     {
     }
 
@@ -125,6 +148,7 @@ public:
     QVariant convert(const QVariant &v) const { return m_convert(v, m_key); }
     // A text value is written back exactly as read (plain text rules).
     bool storesTextUnchanged() const { return m_storesTextUnchanged; }
+    NumberStore numberStore() const { return m_numberStore; }
 
 private:
     QString m_key;
@@ -135,6 +159,7 @@ private:
     std::function<QVariant(const M &)> m_write;
     std::function<QVariant(const QVariant &, const QString &)> m_convert;
     bool m_storesTextUnchanged;
+    NumberStore m_numberStore;
 };
 
 template<class M>

@@ -11,6 +11,7 @@
 #include "data/record.h"
 #include "data/sqlite.h"
 #include "data/tables/table_rows.h"
+#include "stored_cells.h"
 
 using namespace vx::data;
 
@@ -374,4 +375,77 @@ TEST(JsonListReader, ReadsALongListInRunsInOrder)
         [&](qsizetype) { ++runs; });
     EXPECT_EQ(next, count);
     EXPECT_GT(runs, 1);
+}
+
+namespace {
+
+// One field per number rule that a list's rows may store without the rule.
+struct JlNumbers {
+    QString uid;
+    std::optional<qint64> whole, lenientWhole;
+    std::optional<double> decimal, lenientText, lenient;
+
+    static const Fields<JlNumbers> &fields()
+    {
+        using namespace rules;
+        static const Fields<JlNumbers> f = {
+            { "UID", &JlNumbers::uid, requiredText },
+            { "W", &JlNumbers::whole, wholeFromText },
+            { "LW", &JlNumbers::lenientWhole, lenientInt },
+            { "D", &JlNumbers::decimal, decimalFromText },
+            { "LT", &JlNumbers::lenientText, lenientDecimalFromText },
+            { "LD", &JlNumbers::lenient, lenientDecimal },
+        };
+        return f;
+    }
+    static JlNumbers fromMap(const QVariantMap &m) { return readRecord<JlNumbers>(m); }
+    ColumnMap toMap() const { return writeRecord(*this); }
+};
+
+} // namespace
+
+// Numbers go from the reply to the rows without their rule where the rule
+// would store them as they are; stored, every cell must equal what the
+// records read from the tree decoder's maps store, kind included.
+TEST(JsonListReader, NumbersStoreWhatTheirRulesStore)
+{
+    const QStringList values = { "26", "26.0", "-0.0", "0", "1.5", "-7", "1e21", "2.5e-7",
+        "9223372036854775807", "-9223372036854775808", "9223372036854775808",
+        "123456789012345678901234567890", "\"26\"", "\"1,5\"", "\"\"", "null", "true", "false" };
+    QByteArray list = "[";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QByteArray v = values[i].toUtf8();
+        list += (i ? "," : "") + QByteArray("{\"UID\":\"") + QByteArray::number(i) + "\",\"W\":" + v
+            + ",\"LW\":" + v + ",\"D\":" + v + ",\"LT\":" + v + ",\"LD\":" + v + "}";
+    }
+    list += R"(,{"UID":"missing"}])";
+    // "1,5" and "" fail the strict decimal rule on both ways; they are read
+    // here by the lenient ones only.
+    const QByteArray strictOk = QByteArray(list)
+                                    .replace(R"("D":"1,5")", R"("D":null)")
+                                    .replace(R"("D":"")", R"("D":null)")
+                                    .replace(R"("D":true)", R"("D":null)")
+                                    .replace(R"("D":false)", R"("D":null)");
+    TableRows want(QStringLiteral("want"), columnNames<JlNumbers>());
+    for (const QVariant &element : vx::json::decode(strictOk).toList())
+        want.addRecord(JlNumbers::fromMap(element.toMap()));
+    const TableRows got = tableRowsFromJson<JlNumbers>(strictOk, "got");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = vx::sqlite::Database::open(dir.filePath("numbers.db"));
+    QStringList columns;
+    for (const QString &c : columnNames<JlNumbers>())
+        columns << vx::sqlite::quoteIdentifier(c);
+    for (const char *table : { "want", "got" })
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns.join(',')));
+    ASSERT_EQ(want.store(*db), values.size() + 1);
+    ASSERT_EQ(got.store(*db), values.size() + 1);
+    const auto wanted = vx::test::storedCells(*db, "want", columnNames<JlNumbers>());
+    vx::test::expectSameCells(vx::test::storedCells(*db, "got", columnNames<JlNumbers>()), wanted);
+    // A few kinds spelled out: a whole number stays whole, a decimal is real.
+    const QStringList names = columnNames<JlNumbers>();
+    EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "W"), "26");
+    EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "D"), "26.0");
+    EXPECT_EQ(vx::test::cellOf(wanted, names, "'1'", "W"), "NULL");
 }

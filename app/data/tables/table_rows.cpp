@@ -99,6 +99,19 @@ void TableRows::add(const QVariant &v)
     ++m_inRow;
 }
 
+void TableRows::addInteger(qint64 n)
+{
+    putInteger(m_data, n);
+    ++m_inRow;
+}
+
+void TableRows::addReal(double d)
+{
+    m_data.append(char(Real));
+    put(m_data, d);
+    ++m_inRow;
+}
+
 void TableRows::addText(std::string_view utf8)
 {
     // One resize and two copies: most of a list's cells are texts.

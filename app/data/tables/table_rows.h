@@ -42,6 +42,9 @@ public:
     void add(const QVariant &value);
     // The next column's value: a text given as its UTF-8 bytes.
     void addText(std::string_view utf8);
+    // The next column's value: a number, as add() stores a qint64 or a double.
+    void addInteger(qint64 n);
+    void addReal(double d);
     void endRow();
     // Forgets the values added since the last endRow(): a row whose reading
     // failed halfway leaves nothing behind.
@@ -215,11 +218,26 @@ private:
             } else if (const json::RawText &raw = object.rawText(slot);
                        raw.present && f.storesTextUnchanged()) {
                 rows.addText(raw.bytes);
-            } else {
-                rows.add(f.convert(object.value(slot)));
+            } else if (const QVariant &v = object.value(slot); !addNumber(rows, f.numberStore(), v)) {
+                rows.add(f.convert(v));
             }
         }
         rows.endRow();
+    }
+
+    // A number that its rule would store as it is, added without the rule.
+    static bool addNumber(TableRows &rows, NumberStore store, const QVariant &v)
+    {
+        const int type = v.metaType().id();
+        if (store == NumberStore::Whole && type == QMetaType::LongLong) {
+            rows.addInteger(v.toLongLong());
+            return true;
+        }
+        if (store == NumberStore::Decimal && (type == QMetaType::Double || type == QMetaType::LongLong)) {
+            rows.addReal(v.toDouble());
+            return true;
+        }
+        return false;
     }
 
     RecordPlan<M> m_plan;

@@ -530,7 +530,7 @@ int64_t httpSize(void *cookie)
 {
     HttpStreamState &s = httpState(cookie);
     std::lock_guard lock(s.mutex);
-    return s.size >= 0 ? s.size : MPV_ERROR_UNSUPPORTED;
+    return s.size >= 0 ? s.size : int64_t(MPV_ERROR_UNSUPPORTED);
 }
 
 void httpCancel(void *cookie)
