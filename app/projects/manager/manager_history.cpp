@@ -71,9 +71,6 @@ const QStringList &taskHistoryKeys()
     return keys;
 }
 
-// One report of step 1, `value(i)` giving the value of taskHistoryKeys()[i]
-// (an invalid value for a missing key); none for an element that is left out
-// without a word.
 // Step 1's day of an element: `now` when the key is missing; none for a text
 // that is not a plain day (the element is left out without a word); throws
 // when it does not read.
@@ -93,6 +90,9 @@ std::optional<data::DateTime> taskHistoryDay(const QVariant &ngay, const QDateTi
     return *parsed;
 }
 
+// One report of step 1, `value(i)` giving the value of taskHistoryKeys()[i]
+// (an invalid value for a missing key); none for an element that is left out
+// without a word.
 template <class Value>
 std::optional<data::TaskHistoryModel> taskHistoryRow(const Value &value, const QDateTime &now)
 {
