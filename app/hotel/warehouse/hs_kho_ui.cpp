@@ -1,5 +1,8 @@
 #include "hotel/warehouse/hs_kho_ui.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -107,6 +110,41 @@ void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heig
     const QWidget *window = over ? over->window() : nullptr;
     const QSize area = window ? window->size() : QSize(1280, 800);
     dialog->resize(std::min(maxWidth, area.width() - 32), int(area.height() * heightShare));
+}
+
+PickEntries::PickEntries(const QList<std::pair<QString, QString>> &entries)
+{
+    QHash<QString, int> uses;
+    for (const auto &e : entries)
+        ++uses[e.first];
+    QSet<QString> taken;
+    int n = 0;
+    for (const auto &[text, id] : entries) {
+        ++n;
+        QString shown = text;
+        if (uses.value(text) > 1)
+            shown += QStringLiteral(" (") + (id.isEmpty() ? QString::number(n) : id) + u')';
+        // A real name may already read like a made-up one.
+        for (int more = 2; taken.contains(shown); ++more)
+            shown = text + QStringLiteral(" (") + QString::number(n) + u'.' + QString::number(more) + u')';
+        taken.insert(shown);
+        m_texts << shown;
+        m_ids << id;
+    }
+}
+
+std::optional<QString> PickEntries::idOf(const QString &text) const
+{
+    const qsizetype i = m_texts.indexOf(text);
+    if (i < 0)
+        return std::nullopt;
+    return m_ids.at(i);
+}
+
+QString PickEntries::textOf(const QString &id) const
+{
+    const qsizetype i = m_ids.indexOf(id);
+    return i < 0 ? QString() : m_texts.at(i);
 }
 
 } // namespace vx::warehouse::kui
