@@ -9,6 +9,7 @@
 #include "hotel/warehouse/hs_kho2_transfer.h"
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "support/qt_printers.h"
+#include "double_click.h"
 #include "warehouse_fixture.h"
 
 using namespace vx::warehouse;
@@ -135,7 +136,7 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
         values << l->text();
     EXPECT_EQ(values, (QStringList { "HS003", "LO-far", "0 sản phẩm", "Kệ A - 1" }));
     screenshotOf(confirm, "warehouse_transfer_confirm");
-    confirm->findChild<QPushButton *>("confirmTransfer")->click();
+    vx::test::doubleClick(confirm->findChild<QPushButton *>("confirmTransfer"));
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     EXPECT_TRUE(screen->isLoading());
     EXPECT_EQ(nav->dialogCount(), 0);
@@ -148,6 +149,7 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_EQ(backend.count(), 1); // the double click moved the batch once
     EXPECT_EQ(nav->lastSnackBarText(), "Đã chuyển lô hàng thành công");
     bool reloaded = false;
     for (const LocationRef &l : screen->floorDetails())

@@ -23,6 +23,7 @@
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
+#include "ui/plain_label.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
@@ -135,7 +136,7 @@ HSKho2Screen::HSKho2Screen(QWidget *parent) : QWidget(parent)
     busyLayout->addStretch();
     m_body->addWidget(busy);
 
-    m_error = new QLabel(m_body);
+    m_error = vx::ui::plainLabel(QString(), m_body);
     m_error->setObjectName(QStringLiteral("mapError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);

@@ -131,6 +131,7 @@ private:
     QLabel *m_roomCount = nullptr;
     QLabel *m_aisleCount = nullptr;
     kui::PickEntries m_warehouseEntries;
+    bool m_moving = false;
     FillRing *m_warehouseRing = nullptr;
     FillRing *m_floorRing = nullptr;
     FillRing *m_roomRing = nullptr;

@@ -19,6 +19,7 @@
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/warehouse_ops.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 
@@ -279,8 +280,7 @@ SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations t
     icon->setAlignment(Qt::AlignCenter);
     c->addWidget(icon);
     const auto line = [&] {
-        auto *l = new QLabel(m_none);
-        l->setTextFormat(Qt::PlainText);
+        auto *l = vx::ui::plainLabel(QString(), m_none);
         l->setAlignment(Qt::AlignCenter);
         c->addWidget(l);
         return l;
@@ -359,9 +359,8 @@ BatchTransferDialog::BatchTransferDialog(HSKho2Screen *screen, QString shelf, Lo
     band->setAttribute(Qt::WA_StyledBackground);
     band->setStyleSheet(QStringLiteral("#transferHeader { background: #D4AF37; }"));
     auto *head = new QHBoxLayout(band);
-    auto *title = new QLabel(QStringLiteral("Chuyển lô hàng về kệ ") + m_shelf, band);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chuyển lô hàng về kệ ") + m_shelf, band);
     title->setObjectName(QStringLiteral("transferTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 17px;"));
     auto *close = new QToolButton(band);
     close->setObjectName(QStringLiteral("closeTransfer"));
@@ -451,7 +450,11 @@ QDialog *BatchTransferDialog::showConfirmation(const LoHangModel &batch)
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QPointer<HSKho2Screen> screen = m_screen;
-    connect(confirm, &QPushButton::clicked, this, [this, dialog, screen, batch, target] {
+    connect(confirm, &QPushButton::clicked, this, [this, dialog, confirm, screen, batch, target] {
+        // Confirmable once: the answer is taken and the dialog closes before the move is sent.
+        if (!confirm->isEnabled())
+            return;
+        confirm->setEnabled(false);
         dialog->accept();
         accept();
         if (screen)
@@ -519,12 +522,24 @@ QCoro::Task<> recordTransferLocally(QString loHangID, QString chiTietID)
 
 QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
 {
+    // One move at a time: the map is reloading after the last one.
+    if (m_moving)
+        co_return;
     if (!batch.loHangID || !target.chiTietID) {
         notify(QStringLiteral("Thông tin không hợp lệ"), FailRed, 3000);
         co_return;
     }
     QPointer<HSKho2Screen> self(this);
     m_isLoading = true;
+    m_moving = true;
+    struct Moved {
+        QPointer<HSKho2Screen> screen;
+        ~Moved()
+        {
+            if (screen)
+                screen->m_moving = false;
+        }
+    } moved { self };
     refresh();
     const QString loHangID = *batch.loHangID;
     const QString chiTietID = *target.chiTietID;

@@ -20,6 +20,7 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/tap_frame.h"
@@ -83,8 +84,7 @@ protected:
 
 QLabel *plain(const QString &text, QWidget *parent, const QString &style = {})
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    auto *l = vx::ui::plainLabel(text, parent);
     if (!style.isEmpty())
         l->setStyleSheet(style);
     return l;

@@ -28,6 +28,7 @@
 #include "platform/preferences.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
@@ -572,7 +573,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         return historyCard(row, m_kind).batch;
     case Qt::ToolTipRole:
         // The painted note is cut to one line; its whole text on hover.
-        return historyFilled(row.ghiChu) ? QVariant(*row.ghiChu) : QVariant();
+        return historyFilled(row.ghiChu) ? QVariant(ui::plainToolTip(*row.ghiChu)) : QVariant();
     default:
         return {};
     }

@@ -30,6 +30,7 @@
 #include "hotel/warehouse/hs_kho.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
+#include "ui/plain_label.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
 
@@ -807,7 +808,7 @@ void WarehouseOutputDialog::rebuildBatches()
     for (const LoHangModel &b : m_batches) {
         const std::optional<QString> place = issueFilled(b.khuVucKhoID) ? cachedLocation(*b.khuVucKhoID) : std::nullopt;
         m_batchBox->addItem(batchItemText(b, place));
-        m_batchBox->setItemData(m_batchBox->count() - 1, batchItemTooltip(b, place), Qt::ToolTipRole);
+        m_batchBox->setItemData(m_batchBox->count() - 1, ui::plainToolTip(batchItemTooltip(b, place)), Qt::ToolTipRole);
     }
     m_batchBox->setCurrentIndex(m_batch.value_or(-1));
     m_batchCard->setVisible(!m_batches.isEmpty());

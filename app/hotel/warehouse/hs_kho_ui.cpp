@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "ui/plain_label.h"
 
 namespace vx::warehouse::kui {
 
@@ -24,7 +25,7 @@ QFrame *card(QWidget *parent, const QString &objectName)
 
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(true);
@@ -35,7 +36,7 @@ QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColo
 
 QLabel *text(const QString &value, QWidget *parent, const QString &style)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = vx::ui::plainLabel(value, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("border: none; background: transparent; ") + style);
     return label;
@@ -43,8 +44,7 @@ QLabel *text(const QString &value, QWidget *parent, const QString &style)
 
 QLabel *sizedLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -95,7 +95,7 @@ QPushButton *filledButton(const QString &value, const QString &objectName, const
 
 QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent)
 {
-    auto *band = new QLabel(title, parent);
+    auto *band = vx::ui::plainLabel(title, parent);
     band->setObjectName(QStringLiteral("titleBand"));
     band->setAlignment(Qt::AlignCenter);
     band->setMinimumHeight(52);
