@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPushButton>
 #include <cstdio>
 #include <malloc.h>
+#include <numeric>
 
 #include "bench_home.h"
 #include "bench_wait.h"
@@ -95,12 +97,16 @@ void benchHistory(int n)
         }());
         bare = std::min(bare, msSince(t));
     }
-    double rowsMb = 0;
+    double rowsMb = 0, sortMs = 0;
     {
         const double before = heapMb();
         QList<vx::data::GiaoDichKhoModel> all;
         vx::bench::waitFor([&]() -> QCoro::Task<> { all = co_await db.getAllGiaoDichKho(); }());
         rowsMb = heapMb() - before;
+        QElapsedTimer s;
+        s.start();
+        const auto kept = vx::warehouse::historyRows(all, QStringLiteral("+"));
+        sortMs = msSince(s);
     }
 
     const double heap0 = heapMb();
@@ -153,10 +159,38 @@ void benchHistory(int n)
     key(QStringLiteral("thukho"));
     key(QString());
 
+    // The list alone over the kept rows: the model and the painted cards.
+    double listMs = 0;
+    {
+        QList<vx::data::GiaoDichKhoModel> all;
+        vx::bench::waitFor([&]() -> QCoro::Task<> { all = co_await db.getAllGiaoDichKho(); }());
+        const QList<vx::data::GiaoDichKhoModel> kept = vx::warehouse::historyRows(all, QStringLiteral("+"));
+        QListView view;
+        view.setLayoutMode(QListView::Batched);
+        view.setBatchSize(200);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        vx::warehouse::HistoryListModel model(vx::warehouse::HistoryKind::Receipt);
+        vx::warehouse::HistoryCardDelegate delegate;
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.resize(1000, 600);
+        view.show();
+        settle();
+        QList<qsizetype> every(kept.size());
+        std::iota(every.begin(), every.end(), qsizetype(0));
+        QElapsedTimer l;
+        l.start();
+        model.setRows(&kept, every);
+        view.repaint();
+        listMs = msSince(l);
+    }
+
     std::printf("receipt history, %d transactions (%d receipts)\n", n, n - n / 5);
     std::printf("  getAllGiaoDichKho alone:           %9.1f ms\n", bare);
     printRow("load to first paint:", firstPaint, bare);
     printRow("first paint after the rows:", std::max(0.0, firstPaint - bare), bare);
+    printRow("  of which keeping and sorting:", sortMs, bare);
+    printRow("  the list alone, rows to paint:", listMs, bare);
     printRow("keystroke, mean:", sum / keys, bare);
     printRow("keystroke, worst:", worst, bare);
     std::printf("  rows read: %.1f MB of heap; the screen holds %.1f MB above them\n", rowsMb, heldMb);

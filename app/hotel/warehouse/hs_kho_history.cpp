@@ -72,16 +72,25 @@ QString historySign(HistoryKind kind)
 
 QList<GiaoDichKhoModel> historyRows(const QList<GiaoDichKhoModel> &all, const QString &sign)
 {
-    QList<GiaoDichKhoModel> rows;
+    // Sorted as pointers, compared in place: a year of rows sorts without
+    // moving a record or copying a text.
+    std::vector<const GiaoDichKhoModel *> kept;
+    kept.reserve(all.size());
     for (const GiaoDichKhoModel &t : all)
         if (t.trangThai == sign)
-            rows.append(t);
-    std::stable_sort(rows.begin(), rows.end(), [](const GiaoDichKhoModel &a, const GiaoDichKhoModel &b) {
-        const int day = QString::compare(a.ngay.value_or(QString()), b.ngay.value_or(QString()));
+            kept.push_back(&t);
+    static const QString none;
+    const auto text = [](const std::optional<QString> &v) -> const QString & { return v ? *v : none; };
+    std::stable_sort(kept.begin(), kept.end(), [&](const GiaoDichKhoModel *a, const GiaoDichKhoModel *b) {
+        const int day = QString::compare(text(a->ngay), text(b->ngay));
         if (day != 0)
             return day > 0;
-        return QString::compare(a.gio.value_or(QString()), b.gio.value_or(QString())) > 0;
+        return QString::compare(text(a->gio), text(b->gio)) > 0;
     });
+    QList<GiaoDichKhoModel> rows;
+    rows.reserve(qsizetype(kept.size()));
+    for (const GiaoDichKhoModel *t : kept)
+        rows.append(*t);
     return rows;
 }
 
