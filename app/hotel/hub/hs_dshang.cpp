@@ -73,8 +73,14 @@ void fillFilterBox(QComboBox *box, const QStringList &options, const std::option
     box->clear();
     box->addItem(all);
     box->addItems(options);
-    const int at = selected ? box->findText(*selected) : 0;
-    box->setCurrentIndex(at < 0 ? 0 : at);
+    // A chosen value that no longer occurs stays chosen (the list then shows
+    // nothing for it) instead of widening the list to "Tất cả…".
+    int at = selected ? box->findText(*selected, Qt::MatchFixedString | Qt::MatchCaseSensitive) : 0;
+    if (at < 0) {
+        box->addItem(*selected);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 std::optional<QString> filterChoice(const QComboBox *box)

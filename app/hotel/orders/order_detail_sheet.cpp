@@ -529,13 +529,9 @@ void OrderDetailSheet::pressSchedule(int index)
 {
     if (!m_list || index < 0 || index >= m_detail.lines.size())
         return;
-    QPointer<QPushButton> button = m_schedule.value(index);
-    // After a success the line's button stays disabled: pressing it again
-    // would post the line as it was read, while the backend already holds the date.
-    QCoro::connect(m_list->scheduleDeliveryDate(m_detail.lines.at(index)), this, [button](bool scheduled) {
-        if (scheduled && button)
-            button->setEnabled(false);
-    });
+    // The line can be scheduled again after a success: a second post sends
+    // the same line with the newly chosen date.
+    QCoro::connect(m_list->scheduleDeliveryDate(m_detail.lines.at(index)), this, [](bool) {});
 }
 
 } // namespace vx::hotel

@@ -313,7 +313,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
 
 int OrderListView::gridColumns() const
 {
-    if (width() > 1000)
+    if (windowWidth() > 1000)
         return 3;
     return isWide() ? 2 : 1;
 }

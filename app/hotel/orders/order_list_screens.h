@@ -48,8 +48,10 @@ public:
     OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent);
     OrderListController *controller() const { return m_controller; }
 
-    // Wide above 600 pixels; the card grid has 3 columns above 1000.
-    bool isWide() const { return width() > 600; }
+    // Wide above 600 pixels of the window (not of the list, which the hub
+    // shows beside its sidebar); the card grid has 3 columns above 1000.
+    bool isWide() const { return windowWidth() > 600; }
+    int windowWidth() const { return window()->width(); }
     int gridColumns() const;
 
     OrderGroupedView *groupedView() const { return m_grouped; }
