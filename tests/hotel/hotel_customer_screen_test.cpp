@@ -374,7 +374,9 @@ TEST_F(CustomerScreen, DraftsSharingAnIdAreEditedDeletedAndMarkedByPosition)
         return ++posts == 1 ? Reply::json("{}") : Reply::text("no", 500);
     });
     backend.on("POST", "/hotelcontactupdate", Reply::json("{}"));
+    addContract("HD-02", "2024-05", "Đã ký", "0305");
     AddKhachHangScreen *s = openEditor("nv.an");
+    ASSERT_TRUE(waitUntil([&] { return !s->contractCodes().isEmpty() && !s->contractsLoading(); }));
     s->createPredefinedSubjects();
     ASSERT_EQ(s->drafts().size(), 13);
     ASSERT_EQ(s->drafts()[0].uid, s->drafts()[2].uid);
@@ -397,6 +399,7 @@ TEST_F(CustomerScreen, DraftsSharingAnIdAreEditedDeletedAndMarkedByPosition)
     EXPECT_EQ(s->drafts()[1].chucDanh, "Kế toán");
 
     fillRequired(s, "Khách sạn Sao");
+    run(s->onContractSelected("HD-02"));
     run(s->submitData());
     ASSERT_EQ(backend.requestsTo("/hotelcontactmoi").size(), 12);
     QStringList accepted;

@@ -61,6 +61,7 @@ class OrderCardsTest : public OrdersHsTest {
 protected:
     void putInFlight(OrderListController &list)
     {
+        held = true;
         run(list.loadUserAndOrders());
         if (list.kind() == OrderListKind::Mine) {
             QCoro::connect(list.sendGroupOrder("P-1"), qApp, [](auto) {});
@@ -90,8 +91,13 @@ protected:
     void TearDown() override
     {
         gate->open();
+        // The held action finishes its local write after its reply: let it
+        // do so in this test's database, not in the next test's.
+        if (held)
+            waitUntil([&] { return storedStatus("P-1") != QStringLiteral("Chưa xong"); }, 3000);
         OrdersHsTest::TearDown();
     }
+    bool held = false;
     std::shared_ptr<ReplyGate> gate;
 };
 
@@ -229,7 +235,7 @@ TEST_F(OrdersHsTest, CardsKeepTheirLabelsAndChipTextWhereTheyFit)
         bool labels;
     } cases[] = {
         {&mine, &own, 1, 600, true}, {&mine, &own, 3, 323, true}, {&mine, &own, 2, 290, true},
-        {&daily, &moving, 3, 323, true}, {&daily, &moving, 3, 250, true}, {&mine, &own, 3, 150, false},
+        {&daily, &moving, 3, 323, true}, {&daily, &moving, 3, 250, true}, {&mine, &own, 1, 300, true}, {&mine, &own, 3, 180, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.width) + " px");

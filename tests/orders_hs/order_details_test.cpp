@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
 #include "hotel/orders/order_detail_sheet.h"
 #include "hotel/orders/order_import_date.h"
 #include "orders_hs/orders_hs_fixture.h"
@@ -203,7 +204,7 @@ TEST_F(OrderDetailsTest, AQuantityThatIsNotANumberFailsTheReadAndOpensNoSheet)
             SCOPED_TRACE(std::string(column) + " " + bad.toString().toStdString());
             raw().exec("DELETE FROM chitietdon WHERE uid = 'L2'");
             addLine({{"uid", "L2"}, {"soPhieu", "DH-3"}, {column, bad}});
-            EXPECT_THROW(run(db().getChiTietDonBySoPhieu("DH-3")), FormatError);
+            EXPECT_THROW(run(db().getChiTietDonBySoPhieu("DH-3")), vx::FormatError);
         }
     raw().exec("DELETE FROM chitietdon WHERE uid = 'L2'");
     addLine({{"uid", "L2"}, {"soPhieu", "DH-3"}, {"soLuongYeuCau", "5.5"}, {"soLuongThucGiao", " 1e1 "}});

@@ -2,20 +2,28 @@
 
 #include "data/db_helper.h"
 #include "data/tables/table_support.h"
+#include "core/errors.h"
 
 namespace vx::data {
 
 namespace {
 
-// Digit-only text in a DATE, DATETIME or FLOAT column comes back from SQLite
-// as a number: the text fields read it as its text ("20241231"), so one such
-// row reads like the others and whoever parses the date decides about it.
+// An order row that does not read (digit-only text in a DATE or DATETIME
+// column comes back from SQLite as a number, which a text field refuses) is
+// left out with a console line: one such order must not empty every list and
+// figure that reads all orders.
 QList<DonHangModel> readOrders(const QList<QVariantMap> &rows)
 {
     QList<DonHangModel> out;
     out.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        out.append(readStoredRow<DonHangModel>(row, QStringLiteral("donhang")));
+    for (const QVariantMap &row : rows) {
+        try {
+            out.append(DonHangModel::fromMap(row));
+        } catch (const FormatError &e) {
+            ops::log(QStringLiteral("Skipping unreadable donhang row ") + value::textForm(row.value(QStringLiteral("soPhieu")))
+                     + QStringLiteral(": ") + e.message());
+        }
+    }
     return out;
 }
 

@@ -453,7 +453,7 @@ QCoro::Task<> syncKhuVucKho()
     const QUrl url = downloadUrl("/hotelkhuvuckho", std::nullopt, std::nullopt);
     co_await replaceWhenNotEmpty<KhuVucKhoRow>(QStringLiteral("KhuVucKho"), QStringLiteral("khuvuckho"),
         url, [](const KhuVucKhoRow &r) { return filled(r.khuVucKhoID) && filled(r.khoHangID); },
-        [](const KhuVucKhoRow &r) {
+        [](const KhuVucKhoRow &r) -> QString {
             return QStringLiteral("Processing KhuVucKho: ") + *r.khuVucKhoID + QStringLiteral(" for warehouse ")
                 + *r.khoHangID;
         });
@@ -466,7 +466,7 @@ QCoro::Task<bool> syncKhuVucKhoChiTiet()
     const bool stored = co_await replaceWhenNotEmpty<KhuVucKhoChiTietRow>(
         QStringLiteral("KhuVucKhoChiTiet"), QStringLiteral("khuvuckhochitiet"), url,
         [](const KhuVucKhoChiTietRow &r) { return filled(r.chiTietID) && filled(r.khuVucKhoID); },
-        [](const KhuVucKhoChiTietRow &r) {
+        [](const KhuVucKhoChiTietRow &r) -> QString {
             return QStringLiteral("Processing KhuVucKhoChiTiet: ") + *r.chiTietID + QStringLiteral(" for khu vuc ")
                 + *r.khuVucKhoID;
         });

@@ -181,7 +181,7 @@ void OrderCard::layoutButtons()
     const CardSizes s = cardSizes(m_columns);
     // Labels keep their place: a narrow cell first shrinks them, then wraps
     // them on two lines; only a cell too narrow for that shows icons alone.
-    const auto widths = [&](const QFont &font, bool wrapped, bool labels) {
+    const auto widths = [&](const QFont &font, bool wrapped, bool labels, bool icons = true) {
         const QFontMetrics fm(font);
         QList<int> out;
         for (const CardButton &b : m_bar.buttons) {
@@ -189,7 +189,7 @@ void OrderCard::layoutButtons()
             if (labels)
                 for (const QString &line : wrapped ? wrappedLabel(b.label) : QStringList {b.label})
                     text = std::max(text, fm.horizontalAdvance(line) + 4);
-            out << s.icon + 12 + text;
+            out << (icons ? s.icon + 12 : 8) + text;
         }
         return out;
     };
@@ -215,6 +215,16 @@ void OrderCard::layoutButtons()
         }
         if (m_labelMode != LabelMode::IconsOnly)
             break;
+    }
+    // Still too wide: the labels without their icons, the label being what
+    // tells PXK from PYC.
+    for (int px = s.small; px >= MinLabelPixels && m_labelMode == LabelMode::IconsOnly; --px) {
+        const QList<int> candidate = widths(cardFont(font(), px, true), false, true, false);
+        if (fits(candidate)) {
+            w = candidate;
+            m_labelPixels = px;
+            m_labelMode = LabelMode::LabelsOnly;
+        }
     }
     if (m_labelMode == LabelMode::IconsOnly)
         w = widths(font(), false, false);
@@ -375,6 +385,11 @@ void OrderCard::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(r), 6, 6);
         p.setPen(Qt::white);
         p.setFont(iconFont);
+        if (m_labelMode == LabelMode::LabelsOnly) {
+            p.setFont(labelFont);
+            p.drawText(r, Qt::AlignCenter | Qt::TextDontClip, b.label);
+            continue;
+        }
         const QRect iconBox(r.left() + 6, r.top(), s.icon, r.height());
         if (b.label == QStringLiteral("Đang xử lý...")) {
             // An hourglass: two triangles meeting at their tips.

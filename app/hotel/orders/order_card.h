@@ -70,7 +70,7 @@ public:
     QRect buttonRect(CardButtonKind kind) const;
 
     // How the bar shows its labels in the card's present width.
-    enum class LabelMode { OneLine, Wrapped, IconsOnly };
+    enum class LabelMode { OneLine, Wrapped, LabelsOnly, IconsOnly };
     LabelMode labelMode() const { return m_labelMode; }
     int labelPixels() const { return m_labelPixels; }
     // The label of the button at `at` (what its tool tip shows); empty elsewhere.
