@@ -727,6 +727,7 @@ vx::ui::BarrierDialog *AddKhachHangScreen::showUserSelectionDialog()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setFrameShape(QFrame::NoFrame);
     view->setMinimumHeight(240);
+    view->setSpacing(3);
     // A click anywhere on the row ticks it, as on a check box with its label.
     connect(view, &QListView::clicked, names, [filter, names](const QModelIndex &at) {
         const QModelIndex source = filter->mapToSource(at);
