@@ -220,6 +220,38 @@ TEST_F(OrderDetailsTest, AQuantityThatIsNotANumberFailsTheReadAndOpensNoSheet)
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
 }
 
+TEST_F(OrderDetailsTest, OutsideTextsAreShownAsWritten)
+{
+    const QStringList marked {"<b>x</b>", "<img src=\"/etc/hosts\">", "A < B > C"};
+    run(db().insert("donhang",
+        data::ColumnMap {{"soPhieu", "DH-9"}, {"nguoiTao", "an"}, {"trangThai", marked[0]}, {"soPO", marked[1]},
+            {"tenKhachHang2", marked[2]}, {"ghiChu", marked[0]}}));
+    addLine({{"uid", "L1"}, {"soPhieu", "DH-9"}, {"idHang", marked[1]}, {"maHang", marked[2]}});
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 900);
+    hotel::OrderDetailSheet *sheet = openSheet(screen, "DH-9");
+    ASSERT_TRUE(sheet);
+    // Every label that shows one of the texts shows it literally.
+    int seen = 0;
+    for (QLabel *label : sheet->findChildren<QLabel *>())
+        for (const QString &text : marked)
+            if (label->text().contains(text)) {
+                ++seen;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            }
+    EXPECT_GE(seen, 5);
+    saveShot(sheet, "order_detail_sheet_marked");
+    press(sheet, "sheetClose");
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+
+    screen->showQrCode("DH-9", marked[1]);
+    ui::BarrierDialog *qr = dialogNamed("orderQrDialog");
+    ASSERT_TRUE(qr);
+    auto *customer = qr->findChild<QLabel *>("qrCustomer");
+    EXPECT_EQ(customer->text(), "Khách hàng: " + marked[1]);
+    EXPECT_EQ(customer->textFormat(), Qt::PlainText);
+}
+
 TEST_F(OrderDetailsTest, TheSheetsOfferTheirActionByUserStatusAndBranch)
 {
     struct Case {

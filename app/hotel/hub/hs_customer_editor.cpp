@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_customer_editor.h"
+#include "ui/plain_label.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -518,8 +519,9 @@ QVariant UserPickModel::data(const QModelIndex &index, int role) const
     const QString &name = m_names.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return name;
+    case Qt::ToolTipRole:
+        return vx::ui::plainToolTip(name);
     case Qt::CheckStateRole:
         return m_ticked.contains(name) ? Qt::Checked : Qt::Unchecked;
     default:

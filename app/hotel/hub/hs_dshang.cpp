@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_dshang.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ const QColor DSHangGreen(0x38, 0x8E, 0x3C);
 
 QLabel *captioned(QVBoxLayout *column, const QString &caption)
 {
-    auto *label = new QLabel(caption);
+    auto *label = vx::ui::plainLabel(caption);
     label->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px;"));
     column->addWidget(label);
     return label;

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_khachhangsua.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ const TextRow LastTexts[] = {
 
 QLabel *boldLabel(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setBold(true);
     f.setPixelSize(14);
@@ -201,7 +202,7 @@ QWidget *AddKhachHangScreen::buildFormTab()
 
     const auto info = [&](const QString &label, QLabel *&value, const QString &name) {
         l->addWidget(boldLabel(label, form));
-        value = new QLabel(form);
+        value = vx::ui::plainLabel(QString(), form);
         value->setObjectName(name);
         value->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; color: #616161; border: 1px solid #E0E0E0; "
                                             "border-radius: 4px; padding: 8px; }"));
@@ -492,7 +493,7 @@ void AddKhachHangScreen::refreshContacts()
             name->setObjectName(QStringLiteral("contactName"));
             texts->addWidget(name);
             if (!d.chucDanh.isEmpty()) {
-                auto *title = new QLabel(d.chucDanh, card);
+                auto *title = vx::ui::plainLabel(d.chucDanh, card);
                 title->setObjectName(QStringLiteral("contactTitle"));
                 texts->addWidget(title);
             }
@@ -502,7 +503,7 @@ void AddKhachHangScreen::refreshContacts()
             if (!d.email.isEmpty())
                 reach << d.email;
             if (!reach.isEmpty()) {
-                auto *line = new QLabel(reach.join(QStringLiteral(" • ")), card);
+                auto *line = vx::ui::plainLabel(reach.join(QStringLiteral(" • ")), card);
                 line->setObjectName(QStringLiteral("contactReach"));
                 line->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
                 texts->addWidget(line);
