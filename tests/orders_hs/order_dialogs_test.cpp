@@ -66,6 +66,8 @@ TEST_F(OrdersHsTest, DeleteAsksFirstAndReportsTheOutcomeInADialog)
     press(ask, "answerNo");
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     EXPECT_EQ(backend.count(), 0);
+    // A declined confirmation ends the order's hold.
+    ASSERT_TRUE(waitUntil([&] { return !screen->isOrderHeld("DH-7"); }));
 
     pressCardButton(cardOf(screen, "DH-7"), CardButtonKind::Delete);
     press(dialogNamed("deleteDialog"), "answerYes");
