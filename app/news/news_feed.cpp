@@ -416,11 +416,27 @@ NewsFeedView::NewsFeedView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_delegate, &NewsCardDelegate::pictureSettled, viewport(), qOverload<>(&QWidget::update));
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_restoreScroll >= 0 && maximum >= m_restoreScroll) {
+            verticalScrollBar()->setValue(m_restoreScroll);
+            m_restoreScroll = -1;
+        }
+    });
     m_spinner->setInterval(100);
     connect(m_spinner, &QTimer::timeout, this, [this] {
         m_delegate->advanceSpinner();
         viewport()->update();
     });
+}
+
+void NewsFeedView::setPosts(QList<NewsModel> posts)
+{
+    const int scroll = verticalScrollBar()->value();
+    m_model->setPosts(std::move(posts));
+    // A reset lays the rows out anew, in batches: back to the old place once
+    // they reach it.
+    if (scroll > 0 && verticalScrollBar()->value() != scroll)
+        m_restoreScroll = scroll;
 }
 
 QRect NewsFeedView::partRect(int row, CardPart part) const

@@ -108,6 +108,8 @@ public:
     explicit NewsFeedView(QWidget *parent = nullptr);
 
     NewsFeedModel *feedModel() const { return m_model; }
+    // New posts for the feed; the scroll position stays where it was.
+    void setPosts(QList<vx::data::NewsModel> posts);
     NewsCardDelegate *cardDelegate() const { return m_delegate; }
 
     // Where a part of a row's card lies, in viewport coordinates.
@@ -137,6 +139,8 @@ private:
     QTimer *m_spinner;
     int m_pressRow = -1;
     CardPart m_pressPart = CardPart::None;
+    // A scroll position to come back to once the rows reach down to it.
+    int m_restoreScroll = -1;
 };
 
 // The comments of one post, newest first: one view, each row painted with

@@ -587,7 +587,7 @@ void NewsSection::showPosts(const QList<NewsModel> &posts)
     for (int row = 0; row < posts.size(); ++row)
         if (vx::news::isVideoUrl(posts[row].hinhAnh))
             m_videoRows.append(row);
-    m_list->feedModel()->setPosts(posts);
+    m_list->setPosts(posts);
     m_feed->setCurrentWidget(m_list);
     QTimer::singleShot(0, this, [this] { measureVisibility(); });
 }

@@ -2,6 +2,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -486,4 +487,27 @@ TEST_F(NewsTest, TextsFromTheBackendShowAsWritten)
         EXPECT_EQ(red, 0) << shownPart->objectName().toStdString();
         shot.save(QString(VX_BINARY_DIR "/") + shownPart->objectName() + "_markup.png");
     }
+}
+
+TEST_F(NewsTest, TheFeedKeepsItsPlaceWhenItIsDrawnAgain)
+{
+    QList<QJsonObject> posts;
+    for (int i = 0; i < 40; ++i)
+        posts << post(QStringLiteral("n%1").arg(i), "2024-05-01", i % 3);
+    backend.on("GET", "/vxgroupnews", Reply::json(list(posts)));
+    NewsSection *panel = showPanel([] { return 0.9; });
+    QScrollBar *bar = panel->feedView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 3000; }));
+    bar->setValue(2500);
+
+    // A like redraws the same posts; a download brings a new one on top.
+    pressCard(panel, "n8", vx::news::CardPart::Like);
+    ASSERT_TRUE(waitUntil([&] { return likeShown(panel, "n8") == "★  3 Thích"; }));
+    EXPECT_EQ(bar->value(), 2500);
+    posts.prepend(post("new", "2024-05-03", 0));
+    backend.on("GET", "/vxgroupnews", Reply::json(list(posts)));
+    run(panel->syncNews());
+    settle(panel);
+    ASSERT_EQ(shownIds(panel).first(), "new");
+    EXPECT_TRUE(waitUntil([&] { return bar->value() == 2500; })) << bar->value();
 }
