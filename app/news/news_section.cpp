@@ -35,7 +35,6 @@
 #include "platform/video.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
-#include "ui/elided_label.h"
 #include "ui/image_loader.h"
 #include "ui/video_view.h"
 #include "news/news_feed.h"
@@ -76,37 +75,14 @@ QLabel *label(const QString &text, int pixels, QWidget *parent, bool bold = fals
     return l;
 }
 
-vx::ui::ElidedLabel *elided(const QString &text, int pixels, QWidget *parent, bool bold, bool italic,
-                            const QColor &colour = QColor())
-{
-    auto *l = new vx::ui::ElidedLabel(text, 2, parent);
-    QFont font = l->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    l->setFont(font);
-    if (colour.isValid()) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        l->setPalette(palette);
-    }
-    return l;
-}
-
 QString likeText(const NewsModel &post)
 {
     const qint64 n = post.likeCount.value_or(0);
     return n < 1 ? QStringLiteral("0 Thích") : QStringLiteral("%1 Thích").arg(n);
 }
 
-QString commentCountText(const NewsModel &post)
-{
-    const qint64 n = post.commentCount.value_or(0);
-    return n < 1 ? QStringLiteral("0") : QString::number(n);
-}
-
-// The action buttons of cards and the dialog footer: an icon and a text in
-// one colour (blue when none is given).
+// The action buttons of the dialog footer: an icon and a text in one colour
+// (blue when none is given).
 QPushButton *actionButton(const QString &icon, const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *b = new QPushButton(icon + QStringLiteral("  ") + text, parent);
