@@ -1,5 +1,6 @@
 #include "news/chat_pictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/export_folder.h"
 #include "core/number_text.h"
 #include "core/pdf_outline.h"
 #include "hotel/forms/form_kit.h"
@@ -105,10 +107,14 @@ std::optional<QString> clipboardPicture(const QString &text)
     return text;
 }
 
-QString writeChatPdf(const QList<ChatEntry> &entries, const QString &folder)
+QString writeChatPdf(const QList<ChatEntry> &entries)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("vx_ai_chat_%1.pdf").arg(nowMs()));
-    QPdfWriter writer(path);
+    const QString name = QStringLiteral("vx_ai_chat_%1.pdf").arg(nowMs());
+    // Written whole in memory, then staged beside its place and renamed into it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     writer.setResolution(72); // one unit is one point
@@ -164,7 +170,10 @@ QString writeChatPdf(const QList<ChatEntry> &entries, const QString &folder)
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw Error(QStringLiteral("Cannot write the chat export"));
+    buffer.close();
+    const QString path = vx::exports::writeNew(name, bytes);
     // The heading is also the outline's one entry; a file without it is still
     // a whole export, so a failure here is not one of the export.
     vx::pdf::addOutlineEntry(path, QStringLiteral("VX AI Chat History"));

@@ -47,6 +47,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 using vx::assistant::ChatEntry;
 using vx::platform::Registry;
@@ -264,9 +265,8 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     title->setObjectName(QStringLiteral("chatTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #2A2160;"));
     titles->addWidget(title);
-    m_userLabel = new QLabel(this);
+    m_userLabel = vx::ui::plainLabel(QString(), this);
     m_userLabel->setObjectName(QStringLiteral("chatUser"));
-    m_userLabel->setTextFormat(Qt::PlainText);
     m_userLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B6B80;"));
     titles->addWidget(m_userLabel);
     header->addLayout(titles, 1);
@@ -615,7 +615,7 @@ QString ChatWindow::loadingText() const
 
 void ChatWindow::redraw()
 {
-    m_userLabel->setText(m_username);
+    vx::ui::setPlainText(m_userLabel, m_username);
     m_userLabel->setVisible(!m_username.isEmpty());
     m_preview->setVisible(m_selectedImage.has_value());
     if (m_selectedImage) {
@@ -674,9 +674,8 @@ void ChatWindow::appendBubble(const ChatEntry &entry)
                         .copy(0, 0, 150, 150)));
             inner->addWidget(thumb, 0, Qt::AlignRight);
         }
-        auto *text = new QLabel(entry.value(QStringLiteral("user")), bubble);
+        QLabel *text = vx::ui::plainLabel(entry.value(QStringLiteral("user")), bubble);
         text->setObjectName(QStringLiteral("entryText"));
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(QStringLiteral("font-size: 14px; color: #1E1A3A;"));
@@ -1159,8 +1158,7 @@ QCoro::Task<> ChatWindow::pickSecondImage()
 QCoro::Task<> ChatWindow::createAndSharePDF()
 {
     try {
-        const QString folder = Registry::get<vx::platform::Paths>().temporaryDir();
-        const QString path = vx::assistant::writeChatPdf(m_entries, folder);
+        const QString path = vx::assistant::writeChatPdf(m_entries);
         auto &share = Registry::get<vx::platform::ShareSheet>();
         const QStringList files{path};
         const QString text = QStringLiteral("VX AI Chat History");

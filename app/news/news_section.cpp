@@ -36,6 +36,8 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 #include "ui/video_view.h"
 #include "news/news_feed.h"
 
@@ -63,9 +65,7 @@ bool present(const std::optional<QString> &value) { return value && !value->isEm
 QLabel *label(const QString &text, int pixels, QWidget *parent, bool bold = false, const QColor &colour = QColor())
 {
     // Posts, authors and comments come from the backend: shown as written.
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont font = l->font();
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -1032,16 +1032,17 @@ QDialog *NewsSection::showCommentDialog(QWidget *over, const NewsModel &post, st
     QPointer<NewsSection> self(this);
     const std::optional<QString> id = post.newsID;
     connect(send, &QPushButton::clicked, dialog, [self, guard, id, field, send] {
-        if (!id || !self || !send->isEnabled())
+        if (!id || !self)
             return;
-        // One press, one comment: held until the backend has answered.
-        send->setEnabled(false);
-        vx::detach([](QPointer<NewsSection> self, QPointer<QDialog> guard, QPointer<QPushButton> send, QString id,
+        vx::detach([](QPointer<NewsSection> self, QPointer<QDialog> guard, QPushButton *send, QString id,
                       std::shared_ptr<QString> field) -> QCoro::Task<> {
+            // One press, one comment: held until the backend has answered.
+            if (vx::ui::isHeld(send))
+                co_return;
+            vx::ui::WriteGuard hold{send};
             const QString text = *field;
             const bool sent = co_await self->submitComment(id, text);
-            if (send)
-                send->setEnabled(true);
+            hold.release();
             if (sent) {
                 field->clear();
                 if (guard)

@@ -11,6 +11,7 @@
 #include "news/assistant_fixture.h"
 #include "news/chat_pictures.h"
 #include "core/detach.h"
+#include "core/export_folder.h"
 #include "ui/busy_ring.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_share_sheet.h"
@@ -253,6 +254,9 @@ TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
     EXPECT_EQ(share->shares[0].subject, "Chat with VX AI");
     const QString path = share->shares[0].files.value(0);
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("vx_ai_chat_"));
+    // Staged beside the export folder's file and renamed into it: nothing else is left there.
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(vx::exports::folder()).absolutePath());
+    EXPECT_EQ(QDir(vx::exports::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
     const QString text = assistantPoppler("pdftotext", {path, "-"});
     EXPECT_TRUE(text.contains("VX AI Chat History"));
     EXPECT_TRUE(text.contains("You:"));

@@ -30,6 +30,7 @@
 #include "projects/director/director_stat_details.h"
 #include "ui/barrier_dialog.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcDirector)
 
@@ -86,8 +87,7 @@ QString directorRecordText(const QVariantMap &record, const char *column, const 
 
 QLabel *directorActionLabel(const QString &text, int px, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = vx::ui::plainLabel(text, parent);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(px);
