@@ -1,9 +1,16 @@
 // The news panel with 5,000 stored posts: the time from showing the panel to
 // the first paint of its feed, and of one scroll step to the feed's middle,
 // each against reading the same posts from SQLite alone; and the memory the
-// shown panel holds above the posts themselves. Best of several runs.
+// shown panel holds above the posts themselves. Beside it, the same posts as
+// one card widget each (a frame, its labels and buttons in layouts, as the
+// feed was built before it became one view). Best of several runs.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -57,6 +64,36 @@ void waitUntil(const std::function<bool()> &done)
     limit.start();
     while (!done() && limit.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// One post as a card of widgets.
+QWidget *widgetCard(const vx::data::NewsModel &post)
+{
+    auto *card = new QFrame;
+    card->setStyleSheet(QStringLiteral("QFrame { background: white; border-radius: 10px; border: 1px solid #E0E0E0; }"));
+    auto *layout = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("logo")));
+    auto *who = new QVBoxLayout;
+    who->addWidget(new QLabel(post.tacGia.value_or(QString())));
+    who->addWidget(new QLabel(post.ngay.value_or(QString())));
+    head->addLayout(who, 1);
+    layout->addLayout(head);
+    for (const auto &text : {post.tieuDe, post.tomTat, post.baiViet}) {
+        auto *label = new QLabel(text.value_or(QString()));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    if (post.hinhAnh) {
+        auto *media = new QLabel(QStringLiteral("🖼"));
+        media->setFixedHeight(180);
+        layout->addWidget(media);
+    }
+    auto *actions = new QHBoxLayout;
+    for (const char *text : {"★  0 Thích", "💬  0", "⋯  Xem"})
+        actions->addWidget(new QPushButton(QString::fromUtf8(text)));
+    layout->addLayout(actions);
+    return card;
 }
 
 } // namespace
@@ -135,11 +172,37 @@ int main(int argc, char **argv)
         waitUntil([&] { return step.painted; });
         scroll = std::min(scroll, t.nsecsElapsed() / 1e6);
     }
+    // The same posts as widget cards in a scroll area.
+    double widgetsFirstPaint = 1e18, widgetsHeld = 0;
+    {
+        const QList<vx::data::NewsModel> posts = vx::bench::waitFor(vx::news::loadNewsFromDb());
+        for (int r = 0; r < 2; ++r) {
+            const double from = residentMb();
+            QElapsedTimer t;
+            t.start();
+            QScrollArea area;
+            area.setWidgetResizable(true);
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            for (const auto &post : posts)
+                column->addWidget(widgetCard(post));
+            area.setWidget(content);
+            area.resize(420, 900);
+            PaintWatch watch(area.viewport());
+            area.show();
+            waitUntil([&] { return watch.painted; });
+            widgetsFirstPaint = std::min(widgetsFirstPaint, t.nsecsElapsed() / 1e6);
+            widgetsHeld = std::max(widgetsHeld, residentMb() - from);
+        }
+    }
+
     std::printf("news panel, %d posts\n", Posts);
     std::printf("read from SQLite alone:              %8.1f ms\n", read);
     std::printf("show to first paint of the feed:     %8.1f ms  (ratio %.1f)\n", firstPaint, firstPaint / read);
     std::printf("scroll step to the middle, painted:  %8.1f ms  (ratio %.2f)\n", scroll, scroll / read);
     std::printf("memory held by the shown panel:      %8.1f MB  (the posts alone: %.1f MB, above them %.1f MB)\n",
                 held, rows, held - rows);
+    std::printf("as one widget card per post:         %8.1f ms to first paint (from the posts in memory), %.1f MB\n",
+                widgetsFirstPaint, widgetsHeld);
     return 0;
 }
