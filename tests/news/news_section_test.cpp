@@ -193,6 +193,8 @@ TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/coingain/.*").size() == 1 && openDialog("coinGainPopup"); }));
     ASSERT_TRUE(waitUntil([&] { return storedPost("n1").value("LikeCount") == 6; }));
     clock->advance(1500);
+    // The points popup holds the page beneath it until it has closed itself.
+    ASSERT_TRUE(waitUntil([&] { return !openDialog("coinGainPopup"); }));
     pressCard(panel, "n1", vx::news::CardPart::Like);
     ASSERT_TRUE(waitUntil([&] { return storedPost("n1").value("LikeCount") == 7; }));
     ASSERT_TRUE(waitUntil([&] { return likeShown(panel, "n1") == "🔥  7 Thích"; }));
