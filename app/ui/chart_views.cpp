@@ -59,16 +59,9 @@ QString chartDistinctLabel(const QString &label, QStringList &seen)
     return text;
 }
 
-// The smallest of 1, 2 and 5 times a power of ten that is at least `rough`.
 qreal chartNiceStep(qreal rough)
 {
-    if (!(rough > 0))
-        return 1;
-    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const qreal factor : { 1.0, 2.0, 5.0, 10.0 })
-        if (factor * power >= rough)
-            return std::max<qreal>(1, factor * power);
-    return std::max<qreal>(1, 10 * power);
+    return niceChartStep(rough);
 }
 
 } // namespace
@@ -426,7 +419,9 @@ void GroupedBarCard::setModel(const BarChartModel &model)
     m_axisY->setRange(0, model.yMax);
     m_axisY->setTickInterval(chartNiceStep(model.yMax / 5));
     m_gridAxis->setRange(0, model.yMax);
-    m_gridAxis->setTickInterval(model.gridStep);
+    // The model's step as asked up to a few hundred lines, so a huge count
+    // cannot cost a grid line per unit.
+    m_gridAxis->setTickInterval(boundedGridStep(model.yMax, model.gridStep, 250));
 
     while (QLayoutItem *item = m_legendRow->takeAt(0)) {
         delete item->widget();

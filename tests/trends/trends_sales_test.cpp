@@ -5,11 +5,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QListView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <stdexcept>
 
 #include "hotel/trends/hs_xuhuongkd.h"
+#include "hotel/trends/dashboard_lists.h"
 #include "trends_screen_fixture.h"
 
 namespace vx::test::trends {
@@ -365,10 +369,17 @@ protected:
     }
     QStringList rowNames(QWidget *in)
     {
+        auto *list = qobject_cast<QListView *>(in);
+        if (!list)
+            return { "(no list)" };
         QStringList out;
-        for (QWidget *w : in->findChildren<QWidget *>("figureRow"))
-            out << w->property("name").toString();
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            out << list->model()->index(r, 0).data().toString();
         return out;
+    }
+    static QString cell(QTableView *t, int row, int column)
+    {
+        return t->model()->index(row, column).data().toString();
     }
 };
 
@@ -389,12 +400,25 @@ TEST_F(SalesScreen, OpensOnThisMonthForEveryCreatorAndFiltersByCreatorAndBrand)
     EXPECT_EQ(value(s, "goodsCountRow"), "4");
     EXPECT_NE(s->content()->findChild<QChartView *>("revenueChart"), nullptr);
     EXPECT_NE(s->content()->findChild<QChartView *>("brandPie"), nullptr);
-    auto *table = s->content()->findChild<QTableWidget *>("ordersTable");
+    auto *table = s->content()->findChild<QTableView *>("ordersTable");
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->item(0, 0)->text(), "H1");
-    EXPECT_EQ(table->item(1, 3)->text(), "30/06/2024 23:59");
-    EXPECT_EQ(table->item(2, 4)->text(), "0" + Nbsp + "đ") << "an absent total shows 0";
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(cell(table, 0, 0), "H1");
+    EXPECT_EQ(cell(table, 1, 3), "30/06/2024 23:59");
+    EXPECT_EQ(cell(table, 2, 4), "0" + Nbsp + "đ") << "an absent total shows 0";
+    EXPECT_EQ(table->model()->index(0, 5).data(Qt::ToolTipRole).toString(), "Xem chi tiết");
+    EXPECT_TRUE(table->findChildren<QToolButton *>().isEmpty()) << "no widget per row";
+    EXPECT_GE(table->viewport()->height(), 3 * table->rowHeight(0))
+        << "as tall as its rows: the page scrolls";
+    EXPECT_EQ(rowNames(s->content()->findChild<QWidget *>("brandRows")),
+        (QStringList { "Bông Việt", "Hoa Sen", "Sao Mai", "Không rõ thương hiệu" }));
+    auto *products = s->content()->findChild<QListView *>("productRows");
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->model()->index(0, 0).data(tr::KdFigureModel::LinesRole).toStringList(),
+        (QStringList { "Doanh thu: 1.500.000" + Nbsp + "đ", "Tổng SP bán: 10 sp",
+            "Giá TB: " + tr::kdAveragePrice(150000) }));
+    EXPECT_GE(products->viewport()->height(), 3 * products->sizeHintForRow(0))
+        << "every row shows: the page scrolls, not the list";
     screenshot("tr5-sales");
     screenshot("tr5-sales-content", s->content());
 
@@ -418,11 +442,10 @@ TEST_F(SalesScreen, TheDetailsDialogListsTheOrdersLines)
 {
     june();
     HSXuHuongKDScreen *s = open();
-    auto *table = s->content()->findChild<QTableWidget *>("ordersTable");
+    auto *table = s->content()->findChild<QTableView *>("ordersTable");
     ASSERT_NE(table, nullptr);
-    auto *info = qobject_cast<QToolButton *>(table->cellWidget(0, 5));
-    ASSERT_NE(info, nullptr);
-    QTest::mouseClick(info, Qt::LeftButton);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+        table->visualRect(table->model()->index(0, 5)).center());
     auto *dialog = window().findChild<QDialog *>("orderDetailsDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>("dialogTitle")->text(), "Chi tiết đơn hàng: H1");
@@ -444,7 +467,7 @@ TEST_F(SalesScreen, TheDetailsDialogListsTheOrdersLines)
     order("E1", "lan", "Hoàn thành", "2024-06-20 09:00:00", 10);
     QTest::mouseClick(s->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !s->state().isLoading; }));
-    ASSERT_EQ(s->content()->findChild<QTableWidget *>("ordersTable")->rowCount(), 4);
+    ASSERT_EQ(s->content()->findChild<QTableView *>("ordersTable")->model()->rowCount(), 4);
     s->showOrderDetailsDialog(s->state().figures.orders.last());
     dialog = window().findChild<QDialog *>("orderDetailsDialog");
     ASSERT_NE(dialog, nullptr);
