@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QValueAxis>
@@ -173,6 +174,25 @@ TEST(TrendChartTips, OneBoldLinePerSeriesAtTheTouchedPositionOnWhite)
 
     QTest::mouseMove(view.viewport(), QPoint(2, 2));
     EXPECT_FALSE(tip->isVisible()) << "outside the drawing area";
+}
+
+TEST(TrendPlainText, CardsShowOutsideTextsAsWritten)
+{
+    for (const char *text : { "<b>x</b>", "<img src=\"/tmp/x.png\">", "A < B > C" }) {
+        SCOPED_TRACE(text);
+        ProductTrendResult r;
+        r.productName = QString::fromUtf8(text);
+        r.category = QString::fromUtf8(text);
+        r.brand = QString::fromUtf8(text);
+        r.recommendation = QString::fromUtf8(text);
+        tr::TrendProductCard card(r, true, false);
+        for (const char *name : { "productName", "categoryLine", "brandLine", "recommendation" }) {
+            auto *label = card.findChild<QLabel *>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+            EXPECT_TRUE(label->text().endsWith(QString::fromUtf8(text))) << name;
+        }
+    }
 }
 
 class TrendDetailDialog : public TrendDialogTest {

@@ -475,6 +475,32 @@ TEST_F(SalesScreen, TheDetailsDialogListsTheOrdersLines)
         "Không có mặt hàng chi tiết.");
 }
 
+TEST_F(SalesScreen, OutsideTextsShowAsWritten)
+{
+    const char *const texts[] = { "<b>x</b>", "<img src=\"/tmp/x.png\">", "A < B > C" };
+    int n = 0;
+    for (const char *text : texts) {
+        const QString number = QString("P%1").arg(++n);
+        order(number.toLatin1().constData(), text, "Hoàn thành", "2024-06-03 09:00:00", 100, text);
+        line(QString("PL%1").arg(n).toLatin1().constData(), number.toLatin1().constData(),
+            QString("G%1").arg(n), 1, 100, text, text);
+    }
+    HSXuHuongKDScreen *s = open();
+    for (const tr::DonHangModel &o : s->state().figures.orders) {
+        SCOPED_TRACE(o.soPhieu.value_or("?").toStdString());
+        s->showOrderDetailsDialog(o);
+        auto *dialog = window().findChild<QDialog *>("orderDetailsDialog");
+        ASSERT_NE(dialog, nullptr);
+        const QList<QLabel *> values = dialog->findChildren<QLabel *>("detailValue");
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(values.first()->text(), *o.tenKhachHang2);
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        dialog->close();
+        ASSERT_TRUE(waitUntil([&] { return !window().findChild<QDialog *>("orderDetailsDialog"); }));
+    }
+}
+
 TEST_F(SalesScreen, OnlyTheLastStartedComputationShowsItsFigures)
 {
     june();

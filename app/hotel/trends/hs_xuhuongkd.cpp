@@ -46,6 +46,7 @@
 #include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcSalesScreen, "vx.hotel.trends.sales")
 
@@ -422,7 +423,7 @@ void salesFitTableHeight(QTableView *table)
 
 QLabel *salesSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     l->setObjectName(QStringLiteral("sectionTitle"));
     QFont f = l->font();
     f.setPixelSize(18);

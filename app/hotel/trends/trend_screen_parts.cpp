@@ -24,6 +24,7 @@
 #include "hotel/trends/trend_views.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::trends {
 
@@ -45,7 +46,7 @@ QString distinctCategory(const QString &text, QSet<QString> &used)
 QLabel *screenLabel(
     const QString &text, int px, bool bold, QWidget *parent, const QColor &colour)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);

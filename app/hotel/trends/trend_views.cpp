@@ -19,6 +19,7 @@
 #include "ui/chart_models.h"
 #include "ui/chart_views.h"
 #include "ui/tinted_icon.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::trends {
 
@@ -34,7 +35,7 @@ QColor viewTint(QColor c, qreal alpha)
 
 QLabel *viewLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
