@@ -279,7 +279,7 @@ TEST_F(TrendDeepDialog, AComputedComparisonWithoutGrowthShowsItsEmptyChart)
         const tr::YearOverYearData data = tr::TrendEngine::_yearOverYearAnalysis(lines);
         ASSERT_TRUE(data.yoyGrowth.isEmpty());
         std::unique_ptr<QWidget> view(tr::buildYearOverYearView(data));
-        EXPECT_EQ(view->objectName(), "yearView") << lines.first().value("updateTime").toString();
+        EXPECT_EQ(view->objectName(), "yearView") << lines.first().value("updateTime").toString().toStdString();
         auto *chart = view->findChild<tr::TrendChartView *>("yearChart");
         ASSERT_NE(chart, nullptr);
         EXPECT_TRUE(chart->model().series.isEmpty());
