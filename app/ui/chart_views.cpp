@@ -52,7 +52,8 @@ void styleChartAxis(QAbstractAxis *axis, bool grid, bool line)
 // each one distinct with invisible marks so every position keeps its own.
 QString chartDistinctLabel(const QString &label, QStringList &seen)
 {
-    QString text = label.isNull() ? QString(QChar(0x200B)) : label;
+    // Axis labels are drawn as rich text: names from outside are escaped.
+    QString text = label.isNull() ? QString(QChar(0x200B)) : label.toHtmlEscaped();
     while (seen.contains(text))
         text += QChar(0x200B);
     seen << text;

@@ -8,7 +8,11 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QTableView>
+#include <QTextDocumentFragment>
+#include <algorithm>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -484,8 +488,23 @@ TEST_F(SalesScreen, OutsideTextsShowAsWritten)
         order(number.toLatin1().constData(), text, "Hoàn thành", "2024-06-03 09:00:00", 100, text);
         line(QString("PL%1").arg(n).toLatin1().constData(), number.toLatin1().constData(),
             QString("G%1").arg(n), 1, 100, text, text);
+        good(QString("G%1").arg(n).toLatin1().constData(), text, text);
     }
     HSXuHuongKDScreen *s = open();
+    // The pies' labels are rich text: each name reads back as written.
+    for (const char *pie : { "brandPie", "productPie" }) {
+        auto *view = s->content()->findChild<QChartView *>(pie);
+        ASSERT_NE(view, nullptr) << pie;
+        auto *series = qobject_cast<QPieSeries *>(view->chart()->series().value(0));
+        ASSERT_NE(series, nullptr) << pie;
+        QStringList shown;
+        for (QPieSlice *slice : series->slices())
+            shown << QTextDocumentFragment::fromHtml(slice->label()).toPlainText();
+        for (const char *text : texts)
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                [&](const QString &l) { return l.startsWith(QString::fromUtf8(text)); }))
+                << pie << " " << text << " in " << shown.join(" | ").toStdString();
+    }
     for (const tr::DonHangModel &o : s->state().figures.orders) {
         SCOPED_TRACE(o.soPhieu.value_or("?").toStdString());
         s->showOrderDetailsDialog(o);

@@ -447,7 +447,7 @@ QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &n
     series->setHoleSize(0.4);
     series->setPieSize(0.7);
     for (const tr::KdPieSection &s : sections) {
-        auto *slice = series->append(s.title, s.value);
+        auto *slice = series->append(tr::chartLabelText(s.title), s.value);
         slice->setColor(s.colour);
         slice->setBorderColor(Qt::white);
         slice->setLabelVisible(true);

@@ -184,7 +184,7 @@ QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &valu
     auto *x = new QBarCategoryAxis(chart);
     QStringList labels;
     for (const QString &l : bottomLabels)
-        labels << distinctCategory(l, used);
+        labels << distinctCategory(chartLabelText(l), used);
     x->append(labels);
     x->setGridLineVisible(false);
     QFont small = x->labelsFont();
@@ -240,6 +240,11 @@ QTableWidgetItem *greyCell(const QString &text)
     item->setFont(f);
     item->setForeground(QColor(0x42, 0x42, 0x42));
     return item;
+}
+
+QString chartLabelText(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 } // namespace vx::hotel::trends
