@@ -1,6 +1,7 @@
 #include "ui/chart_models.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/report_figures.h"
 
@@ -55,6 +56,26 @@ QList<QPointF> smoothCurve(const QList<QPointF> &points, qreal smoothness, int s
         }
     }
     return out;
+}
+
+qreal niceChartStep(qreal rough)
+{
+    if (!(rough > 0) || !std::isfinite(rough))
+        return 1;
+    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const qreal factor : { 1.0, 2.0, 5.0, 10.0 })
+        if (factor * power >= rough)
+            return std::max<qreal>(1, factor * power);
+    return std::max<qreal>(1, 10 * power);
+}
+
+qreal boundedGridStep(qreal span, qreal step, int maxLines)
+{
+    if (!(step > 0) || !std::isfinite(step))
+        return 1;
+    if (!(span > 0) || !std::isfinite(span) || maxLines < 1)
+        return step;
+    return step * niceChartStep(span / (step * maxLines));
 }
 
 QString shareText(int value, int total)

@@ -83,6 +83,15 @@ struct BarChartModel {
 // per piece; the given points are all on it.
 QList<QPointF> smoothCurve(const QList<QPointF> &points, qreal smoothness, int steps = 12);
 
+// The smallest of 1, 2 and 5 times a power of ten that is at least `rough`,
+// and never below 1: the spacing of whole-number axis labels and grids.
+qreal niceChartStep(qreal rough);
+
+// `step` itself while `span` holds at most `maxLines` of it; otherwise the
+// smallest 1, 2 or 5 times a power of ten multiple of it that does, so a
+// grid's line count stays bounded whatever the values' magnitude.
+qreal boundedGridStep(qreal span, qreal step, int maxLines = 40);
+
 // value ÷ total × 100 with one decimal, halves away from zero, and "%".
 QString shareText(int value, int total);
 

@@ -52,23 +52,17 @@ void styleChartAxis(QAbstractAxis *axis, bool grid, bool line)
 // each one distinct with invisible marks so every position keeps its own.
 QString chartDistinctLabel(const QString &label, QStringList &seen)
 {
-    QString text = label.isNull() ? QString(QChar(0x200B)) : label;
+    // Axis labels are drawn as rich text: names from outside are escaped.
+    QString text = label.isNull() ? QString(QChar(0x200B)) : label.toHtmlEscaped();
     while (seen.contains(text))
         text += QChar(0x200B);
     seen << text;
     return text;
 }
 
-// The smallest of 1, 2 and 5 times a power of ten that is at least `rough`.
 qreal chartNiceStep(qreal rough)
 {
-    if (!(rough > 0))
-        return 1;
-    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const qreal factor : { 1.0, 2.0, 5.0, 10.0 })
-        if (factor * power >= rough)
-            return std::max<qreal>(1, factor * power);
-    return std::max<qreal>(1, 10 * power);
+    return niceChartStep(rough);
 }
 
 } // namespace
@@ -426,7 +420,9 @@ void GroupedBarCard::setModel(const BarChartModel &model)
     m_axisY->setRange(0, model.yMax);
     m_axisY->setTickInterval(chartNiceStep(model.yMax / 5));
     m_gridAxis->setRange(0, model.yMax);
-    m_gridAxis->setTickInterval(model.gridStep);
+    // The model's step as asked up to a few hundred lines, so a huge count
+    // cannot cost a grid line per unit.
+    m_gridAxis->setTickInterval(boundedGridStep(model.yMax, model.gridStep, 250));
 
     while (QLayoutItem *item = m_legendRow->takeAt(0)) {
         delete item->widget();

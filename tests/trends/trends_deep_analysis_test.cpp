@@ -263,6 +263,33 @@ TEST_F(TrendDeepDialog, OneYearOfLinesShowsTheYearTabWithoutCards)
     screenshot("trend_deep_category", dialog);
 }
 
+TEST_F(TrendDeepDialog, AComputedComparisonWithoutGrowthShowsItsEmptyChart)
+{
+    // Computed from lines of one year, or from lines without a readable
+    // date: the introduction, a chart without lines and no cards.
+    const auto line = [](const char *at) {
+        return QVariantMap { { "idHang", "P1" }, { "soLuongYeuCau", 3 },
+            { "updateTime", QString::fromLatin1(at) } };
+    };
+    const QList<QList<QVariantMap>> inputs {
+        { line("2024-01-05"), line("2024-07-05") },
+        { line(""), line("hôm qua") },
+    };
+    for (const QList<QVariantMap> &lines : inputs) {
+        const tr::YearOverYearData data = tr::TrendEngine::_yearOverYearAnalysis(lines);
+        ASSERT_TRUE(data.yoyGrowth.isEmpty());
+        std::unique_ptr<QWidget> view(tr::buildYearOverYearView(data));
+        EXPECT_EQ(view->objectName(), "yearView") << lines.first().value("updateTime").toString().toStdString();
+        auto *chart = view->findChild<tr::TrendChartView *>("yearChart");
+        ASSERT_NE(chart, nullptr);
+        EXPECT_TRUE(chart->model().series.isEmpty());
+        EXPECT_TRUE(view->findChildren<QFrame *>("trendSectionCard").isEmpty());
+    }
+    // Never computed (a run of 30 lines or fewer): the text alone.
+    std::unique_ptr<QWidget> none(tr::buildYearOverYearView(tr::YearOverYearData {}));
+    EXPECT_EQ(none->objectName(), "yearInsufficient");
+}
+
 TEST_F(TrendDeepDialog, YearCardsShowTheirBadgeAndMonthGrid)
 {
     tr::YearOverYearData data;

@@ -1,13 +1,19 @@
 // The product forecast detail: impact bands and texts, the large chart's
 // model, the sections with their fall-backs, and the two foot actions.
 
+#include <QChart>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
+#include <QTest>
+#include <QValueAxis>
 #include <QToolButton>
 #include <cmath>
 #include <limits>
 
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_dialog_parts.h"
+#include "hotel/trends/trend_views.h"
 #include "trends_dialog_fixture.h"
 
 namespace vx::test::trends {
@@ -66,6 +72,127 @@ TEST(TrendDetailChart, TenHistoryPointsThenTheForecastWithItsBand)
     const tr::TrendChartModel off = tr::detailChartModel(r, false);
     ASSERT_EQ(off.series.size(), 2) << "no band lines with intervals off";
     EXPECT_EQ(off.series[1].name, "forecast");
+}
+
+TEST(TrendDetailChart, LongHistoriesLabelFewerPositions)
+{
+    struct Case {
+        int points;
+        int every;
+    };
+    for (const Case c : { Case { 16, 5 }, Case { 101, 5 }, Case { 102, 10 }, Case { 2000, 100 } }) {
+        ProductTrendResult r;
+        r.historyData = QList<double>(c.points, 3.0);
+        const tr::TrendChartModel m = tr::detailChartModel(r, true);
+        ASSERT_FALSE(m.bottomLabels.isEmpty());
+        EXPECT_EQ(m.bottomLabels.firstKey(), 0) << c.points;
+        EXPECT_EQ(m.bottomLabels.size() > 1 ? m.bottomLabels.keys()[1] : -1, c.every) << c.points;
+        EXPECT_LE(m.bottomLabels.size(), 21) << c.points;
+    }
+}
+
+// The value axis: labels at their own readable spacing, the grid every
+// `yGrid` units until that would draw more than 40 lines.
+TEST(TrendChartAxes, LabelsKeepTheirSpacingAndTheGridStaysBounded)
+{
+    struct Case {
+        qreal yMin, yMax, yGrid;
+        qreal labelEvery, gridEvery;
+    };
+    const Case cases[] = {
+        { 0, 60, 10, 20, 10 },
+        { 0, 380, 10, 100, 10 },
+        { 0, 38000, 10, 10000, 1000 },
+        { -20, 20, 5, 10, 5 },
+        { 0, 3, 10, 1, 10 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.yMax);
+        tr::TrendChartModel m;
+        m.yMin = c.yMin;
+        m.yMax = c.yMax;
+        m.xMax = 10;
+        m.yGrid = c.yGrid;
+        tr::TrendChartView view(m, { true, false });
+        ASSERT_NE(view.valueAxis(), nullptr);
+        ASSERT_NE(view.gridAxis(), nullptr);
+        EXPECT_DOUBLE_EQ(view.valueAxis()->tickInterval(), c.labelEvery);
+        EXPECT_FALSE(view.valueAxis()->isGridLineVisible());
+        EXPECT_DOUBLE_EQ(view.gridAxis()->tickInterval(), c.gridEvery);
+        EXPECT_FALSE(view.gridAxis()->labelsVisible());
+        EXPECT_LE((c.yMax - c.yMin) / view.gridAxis()->tickInterval(), 40);
+    }
+    tr::TrendChartView mini(tr::TrendChartModel {}, {});
+    EXPECT_EQ(mini.valueAxis(), nullptr);
+    EXPECT_EQ(mini.gridAxis(), nullptr);
+    EXPECT_EQ(mini.tipBox(), nullptr);
+}
+
+TEST(TrendChartTips, OneBoldLinePerSeriesAtTheTouchedPositionOnWhite)
+{
+    ProductTrendResult r;
+    r.historyData = QList<double> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    r.forecastData = QList<double> { 11, 12, 13 };
+    r.upperBound = QList<double> { 12, 13, 14 };
+    r.lowerBound = QList<double> { 10, 11, 12 };
+    const tr::TrendChartModel m = tr::detailChartModel(r, true);
+
+    const auto texts = [](const QList<tr::TrendTipLine> &lines) {
+        QStringList out;
+        for (const tr::TrendTipLine &l : lines)
+            out << l.text + " " + l.colour.name();
+        return out;
+    };
+    const QString blue = tr::TrendBlue.name(), orange = tr::TrendOrange.name();
+    EXPECT_EQ(texts(tr::trendTipLines(m, 3.2)), (QStringList { "3: 4.0 " + blue }));
+    EXPECT_EQ(texts(tr::trendTipLines(m, 10.4)),
+        (QStringList { "10: 11.0 " + orange, "10: 12.0 " + orange, "10: 10.0 " + orange }));
+    EXPECT_TRUE(tr::trendTipLines(m, 20).isEmpty());
+
+    // A touch anywhere above position 11, not only on a stroke.
+    tr::TrendChartView view(m, { true, true });
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = view.chart();
+    const QPointF inChart = chart->mapToPosition(QPointF(11, 2), chart->series().first());
+    const QPoint at = view.mapFromScene(chart->mapToScene(inChart));
+    QTest::mouseMove(view.viewport(), at);
+    QLabel *tip = view.tipBox();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    const QString html = tip->text();
+    EXPECT_EQ(html.count("<b "), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains("11: 12.0")) << html.toStdString();
+    EXPECT_TRUE(html.contains("11: 13.0")) << html.toStdString();
+    EXPECT_TRUE(html.contains("11: 11.0")) << html.toStdString();
+    EXPECT_FALSE(html.contains(blue)) << "no history point at 11";
+    const QImage box = tip->grab().toImage();
+    EXPECT_EQ(box.pixelColor(box.width() / 2, 3), QColor(Qt::white));
+    QDir().mkpath("/tmp/T-shots");
+    view.grab().save("/tmp/T-shots/trend_tip.png");
+
+    QTest::mouseMove(view.viewport(), QPoint(2, 2));
+    EXPECT_FALSE(tip->isVisible()) << "outside the drawing area";
+}
+
+TEST(TrendPlainText, CardsShowOutsideTextsAsWritten)
+{
+    for (const char *text : { "<b>x</b>", "<img src=\"/tmp/x.png\">", "A < B > C" }) {
+        SCOPED_TRACE(text);
+        ProductTrendResult r;
+        r.productName = QString::fromUtf8(text);
+        r.category = QString::fromUtf8(text);
+        r.brand = QString::fromUtf8(text);
+        r.recommendation = QString::fromUtf8(text);
+        tr::TrendProductCard card(r, true, false);
+        for (const char *name : { "productName", "categoryLine", "brandLine", "recommendation" }) {
+            auto *label = card.findChild<QLabel *>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+            EXPECT_TRUE(label->text().endsWith(QString::fromUtf8(text))) << name;
+        }
+    }
 }
 
 class TrendDetailDialog : public TrendDialogTest {

@@ -177,9 +177,12 @@ TEST(TrendForecasting, NeuralNetworkSmoothsNormalisedLevelTrendAndSeason)
                 { 16.772550889045867, 19.723139434396433, 22.673727979746996 },
                 { 15.772550889045867, 18.623139434396432, 21.473727979746997 } } },
         // y(1) = 0 makes a first factor 0, which the pass would divide by.
+        // Every point is below the history's bottom: its lower bound is the
+        // point itself, not 0.
         { "zero inside the first season", { 5, 0, 10, 5, 5, 0, 10, 5 }, 3,
             { -4.811523342080869, { -4.811523342080869, -7.3004723281164345, -9.789421314152 },
-                { -3.811523342080869, -6.200472328116434, -8.589421314151998 }, { 0, 0, 0 } } },
+                { -3.811523342080869, -6.200472328116434, -8.589421314151998 },
+                { -4.811523342080869, -7.3004723281164345, -9.789421314152 } } },
     };
     runForecastCases(&TrendEngine::_neuralNetworkForecasting, cases);
 }
@@ -202,6 +205,33 @@ TEST(TrendForecasting, NeuralNetworkStaysFiniteOnPeriodicHistoriesStartingAtThei
         }
         for (qsizetype j = 0; j < r.forecast.size(); ++j)
             EXPECT_GE(r.upperBound[j], r.forecast[j]);
+    }
+}
+
+TEST(TrendForecasting, NeuralNetworkBandsNeverEndOnTheWrongSideOfTheirPoint)
+{
+    // Falling by 10 from 100: range 90, no season, the points fall below the
+    // history's bottom of 10 (the first near 1.7), so each lower bound is the
+    // point and each upper bound the point plus its width × the range.
+    const tr::ForecastResult falling = TrendEngine::_neuralNetworkForecasting(
+        { 100, 90, 80, 70, 60, 50, 40, 30, 20, 10 }, 3);
+    ASSERT_EQ(falling.forecast.size(), 3);
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_LT(falling.forecast[j], 10);
+        EXPECT_DOUBLE_EQ(falling.lowerBound[j], falling.forecast[j]);
+        EXPECT_NEAR(falling.upperBound[j], falling.forecast[j] + (0.1 + 0.01 * j) * 90, 1e-9);
+    }
+    EXPECT_NEAR(falling.forecast[0], 1.7, 0.05);
+
+    const QList<QList<double>> histories { kRising, { 100, 90, 80, 70, 60, 50, 40, 30, 20, 10 },
+        { 5, 0, 10, 5, 5, 0, 10, 5 }, { 20, 30, 40, 30, 20, 30, 40, 30, 10 }, { 3, 1, 4, 1, 5, 9 } };
+    for (const QList<double> &h : histories) {
+        const tr::ForecastResult r = TrendEngine::_neuralNetworkForecasting(h, 12);
+        for (qsizetype j = 0; j < r.forecast.size(); ++j) {
+            EXPECT_LE(r.lowerBound[j], r.forecast[j]) << h.size() << " point " << j;
+            EXPECT_GE(r.upperBound[j], r.forecast[j]) << h.size() << " point " << j;
+        }
     }
 }
 

@@ -68,10 +68,13 @@ TEST(TrendHelpers, DoubleValueOfAStoredValue)
         { "not a number", "abc", 0 },
         { "empty text", "", 0 },
         { "bool", true, 0 },
+        // Texts that are no numbers, though a lenient reader takes them.
+        { "NaN", "NaN", 0 },
+        { "Infinity", "Infinity", 0 },
+        { "inf", "-inf", 0 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(TrendEngine::_getDoubleValue(c.value), c.expected) << c.label;
-    EXPECT_TRUE(std::isnan(TrendEngine::_getDoubleValue("NaN")));
 }
 
 TEST(TrendHelpers, LineTimeReadsIsoDatesAndTimes)

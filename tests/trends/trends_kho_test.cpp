@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include "hotel/trends/hs_xuhuongkho.h"
@@ -299,7 +300,9 @@ TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
     auto *expiring = screen->content()->findChild<QTableWidget *>("expiringTable");
     ASSERT_NE(expiring, nullptr);
     EXPECT_EQ(expiring->item(0, 0)->text(), "Khăn tắm cotton 70x1...");
-    EXPECT_EQ(expiring->item(0, 0)->toolTip(), "Khăn tắm cotton 70x140 loại dày");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(expiring->item(0, 0)->toolTip()).toPlainText(),
+        "Khăn tắm cotton 70x140 loại dày")
+        << "the whole name, shown as written";
     EXPECT_EQ(expiring->item(0, 5)->text(), "20/06/2024");
     EXPECT_EQ(expiring->item(0, 6)->text(), "4");
     EXPECT_EQ(expiring->item(0, 6)->foreground().color(), QColor(0xF4, 0x43, 0x36));

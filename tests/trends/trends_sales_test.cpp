@@ -5,11 +5,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QListView>
+#include <QScrollBar>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <algorithm>
 #include <QToolButton>
 #include <stdexcept>
 
 #include "hotel/trends/hs_xuhuongkd.h"
+#include "hotel/trends/dashboard_lists.h"
 #include "trends_screen_fixture.h"
 
 namespace vx::test::trends {
@@ -365,10 +373,17 @@ protected:
     }
     QStringList rowNames(QWidget *in)
     {
+        auto *list = qobject_cast<QListView *>(in);
+        if (!list)
+            return { "(no list)" };
         QStringList out;
-        for (QWidget *w : in->findChildren<QWidget *>("figureRow"))
-            out << w->property("name").toString();
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            out << list->model()->index(r, 0).data().toString();
         return out;
+    }
+    static QString cell(QTableView *t, int row, int column)
+    {
+        return t->model()->index(row, column).data().toString();
     }
 };
 
@@ -389,12 +404,25 @@ TEST_F(SalesScreen, OpensOnThisMonthForEveryCreatorAndFiltersByCreatorAndBrand)
     EXPECT_EQ(value(s, "goodsCountRow"), "4");
     EXPECT_NE(s->content()->findChild<QChartView *>("revenueChart"), nullptr);
     EXPECT_NE(s->content()->findChild<QChartView *>("brandPie"), nullptr);
-    auto *table = s->content()->findChild<QTableWidget *>("ordersTable");
+    auto *table = s->content()->findChild<QTableView *>("ordersTable");
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->item(0, 0)->text(), "H1");
-    EXPECT_EQ(table->item(1, 3)->text(), "30/06/2024 23:59");
-    EXPECT_EQ(table->item(2, 4)->text(), "0" + Nbsp + "đ") << "an absent total shows 0";
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(cell(table, 0, 0), "H1");
+    EXPECT_EQ(cell(table, 1, 3), "30/06/2024 23:59");
+    EXPECT_EQ(cell(table, 2, 4), "0" + Nbsp + "đ") << "an absent total shows 0";
+    EXPECT_EQ(table->model()->index(0, 5).data(Qt::ToolTipRole).toString(), "Xem chi tiết");
+    EXPECT_TRUE(table->findChildren<QToolButton *>().isEmpty()) << "no widget per row";
+    EXPECT_GE(table->viewport()->height(), 3 * table->rowHeight(0))
+        << "as tall as its rows: the page scrolls";
+    EXPECT_EQ(rowNames(s->content()->findChild<QWidget *>("brandRows")),
+        (QStringList { "Bông Việt", "Hoa Sen", "Sao Mai", "Không rõ thương hiệu" }));
+    auto *products = s->content()->findChild<QListView *>("productRows");
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->model()->index(0, 0).data(tr::KdFigureModel::LinesRole).toStringList(),
+        (QStringList { "Doanh thu: 1.500.000" + Nbsp + "đ", "Tổng SP bán: 10 sp",
+            "Giá TB: " + tr::kdAveragePrice(150000) }));
+    EXPECT_GE(products->viewport()->height(), 3 * products->sizeHintForRow(0))
+        << "every row shows: the page scrolls, not the list";
     screenshot("tr5-sales");
     screenshot("tr5-sales-content", s->content());
 
@@ -418,11 +446,10 @@ TEST_F(SalesScreen, TheDetailsDialogListsTheOrdersLines)
 {
     june();
     HSXuHuongKDScreen *s = open();
-    auto *table = s->content()->findChild<QTableWidget *>("ordersTable");
+    auto *table = s->content()->findChild<QTableView *>("ordersTable");
     ASSERT_NE(table, nullptr);
-    auto *info = qobject_cast<QToolButton *>(table->cellWidget(0, 5));
-    ASSERT_NE(info, nullptr);
-    QTest::mouseClick(info, Qt::LeftButton);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+        table->visualRect(table->model()->index(0, 5)).center());
     auto *dialog = window().findChild<QDialog *>("orderDetailsDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>("dialogTitle")->text(), "Chi tiết đơn hàng: H1");
@@ -444,12 +471,53 @@ TEST_F(SalesScreen, TheDetailsDialogListsTheOrdersLines)
     order("E1", "lan", "Hoàn thành", "2024-06-20 09:00:00", 10);
     QTest::mouseClick(s->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !s->state().isLoading; }));
-    ASSERT_EQ(s->content()->findChild<QTableWidget *>("ordersTable")->rowCount(), 4);
+    ASSERT_EQ(s->content()->findChild<QTableView *>("ordersTable")->model()->rowCount(), 4);
     s->showOrderDetailsDialog(s->state().figures.orders.last());
     dialog = window().findChild<QDialog *>("orderDetailsDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>("itemLine")->text(),
         "Không có mặt hàng chi tiết.");
+}
+
+TEST_F(SalesScreen, OutsideTextsShowAsWritten)
+{
+    const char *const texts[] = { "<b>x</b>", "<img src=\"/tmp/x.png\">", "A < B > C" };
+    int n = 0;
+    for (const char *text : texts) {
+        const QString number = QString("P%1").arg(++n);
+        order(number.toLatin1().constData(), text, "Hoàn thành", "2024-06-03 09:00:00", 100, text);
+        line(QString("PL%1").arg(n).toLatin1().constData(), number.toLatin1().constData(),
+            QString("G%1").arg(n), 1, 100, text, text);
+        good(QString("G%1").arg(n).toLatin1().constData(), text, text);
+    }
+    HSXuHuongKDScreen *s = open();
+    // The pies' labels are rich text: each name reads back as written.
+    for (const char *pie : { "brandPie", "productPie" }) {
+        auto *view = s->content()->findChild<QChartView *>(pie);
+        ASSERT_NE(view, nullptr) << pie;
+        auto *series = qobject_cast<QPieSeries *>(view->chart()->series().value(0));
+        ASSERT_NE(series, nullptr) << pie;
+        QStringList shown;
+        for (QPieSlice *slice : series->slices())
+            shown << QTextDocumentFragment::fromHtml(slice->label()).toPlainText();
+        for (const char *text : texts)
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                [&](const QString &l) { return l.startsWith(QString::fromUtf8(text)); }))
+                << pie << " " << text << " in " << shown.join(" | ").toStdString();
+    }
+    for (const tr::DonHangModel &o : s->state().figures.orders) {
+        SCOPED_TRACE(o.soPhieu.value_or("?").toStdString());
+        s->showOrderDetailsDialog(o);
+        auto *dialog = window().findChild<QDialog *>("orderDetailsDialog");
+        ASSERT_NE(dialog, nullptr);
+        const QList<QLabel *> values = dialog->findChildren<QLabel *>("detailValue");
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(values.first()->text(), *o.tenKhachHang2);
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        dialog->close();
+        ASSERT_TRUE(waitUntil([&] { return !window().findChild<QDialog *>("orderDetailsDialog"); }));
+    }
 }
 
 TEST_F(SalesScreen, OnlyTheLastStartedComputationShowsItsFigures)

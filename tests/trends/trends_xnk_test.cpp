@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -170,6 +170,7 @@ TEST_F(XnkData, CommitmentsAgainstWhatTheSameSalesPersonSold)
     EXPECT_DOUBLE_EQ(f.completionRate, 100);
     EXPECT_EQ(f.dailyCommitted.keys(), (QStringList { "2024-12-20", "2024-12-05", "2025-01-15" }));
     EXPECT_EQ(xnkConsole, (QStringList { "Skipping XNK line X1f of order X1: no idHang" }));
+    EXPECT_EQ(f.skippedLines, 1) << "the skipped line is counted for the screen";
 
     // One sales person, exactly as written: nothing was sold of the product.
     run(tr::xnkCalculateStats(tables, "2024-12", QString("Minh"), f));
@@ -230,6 +231,7 @@ TEST_F(XnkScreen, TheMonthsTableWithItsSalesMonthsAndRates)
     EXPECT_EQ(value(s, "committedRow"), "0 SP");
     EXPECT_NE(s->content()->findChild<QLabel *>("noCommittedChart"), nullptr);
     EXPECT_NE(s->content()->findChild<QLabel *>("noItems"), nullptr);
+    EXPECT_EQ(s->content()->findChild<QLabel *>("skippedLines"), nullptr);
     auto *agents = s->content()->findChild<QComboBox *>("agentBox");
     QStringList items;
     for (int i = 0; i < agents->count(); ++i)
@@ -244,35 +246,50 @@ TEST_F(XnkScreen, TheMonthsTableWithItsSalesMonthsAndRates)
     EXPECT_EQ(value(s, "committedRow"), "80 SP");
     EXPECT_EQ(value(s, "actualRow"), "80 SP");
     EXPECT_EQ(value(s, "rateRow"), "100.0%");
-    auto *t = s->content()->findChild<QTableWidget *>("itemsTable");
+    auto *skipped = s->content()->findChild<QLabel *>("skippedLines");
+    ASSERT_NE(skipped, nullptr) << "the screen says a line was left out";
+    EXPECT_EQ(skipped->text(), "1 dòng cam kết không xác định được sản phẩm đã được bỏ qua.");
+    auto *t = s->content()->findChild<QTableView *>("itemsTable");
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->rowCount(), 3);
+    QAbstractItemModel *m = t->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const auto text = [m](int r, int c) { return m->index(r, c).data().toString(); };
+    const auto colour = [m](int r, int c) {
+        return m->index(r, c).data(Qt::ForegroundRole).value<QColor>();
+    };
     QStringList headers;
-    for (int c = 0; c < t->columnCount(); ++c)
-        headers << t->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers,
         (QStringList { "Mã Đơn", "Sản phẩm", "Người bán", "Cam kết nhập\n(Ngày)",
             "Cam kết nhập\n(Lượng)", "Tổng bán\n(12/2024)", "Tổng bán\n(01/2025)",
             "Tổng bán\n(02/2025)", "Tỷ lệ thực hiện\n(%)" }));
     QStringList second;
-    for (int c = 0; c < t->columnCount(); ++c)
-        second << t->item(1, c)->text();
+    for (int c = 0; c < m->columnCount(); ++c)
+        second << text(1, c);
     EXPECT_EQ(second,
         (QStringList { "X1", "Khăn tắm\n(Bông Việt)", "Lan", "20/12/2024", "50", "40", "30", "12",
             "125.0%" }));
-    EXPECT_EQ(t->item(1, 8)->foreground().color(), XnkGreen);
-    EXPECT_EQ(t->item(0, 8)->text(), "50.0%");
-    EXPECT_EQ(t->item(0, 8)->foreground().color(), XnkOrange);
-    EXPECT_EQ(t->item(2, 1)->text(), "Không rõ sản phẩm\n(N/A)");
-    EXPECT_EQ(t->item(2, 8)->foreground().color(), XnkRed);
+    EXPECT_EQ(colour(1, 8), XnkGreen);
+    EXPECT_TRUE(m->index(1, 8).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(text(0, 8), "50.0%");
+    EXPECT_EQ(colour(0, 8), XnkOrange);
+    EXPECT_EQ(text(2, 1), "Không rõ sản phẩm\n(N/A)");
+    EXPECT_EQ(colour(2, 8), XnkRed);
+    EXPECT_GE(t->viewport()->height(), 3 * t->rowHeight(0)) << "the page scrolls, not the table";
+    EXPECT_GE(t->rowHeight(0), 2 * QFontMetrics(m->index(0, 1).data(Qt::FontRole).value<QFont>())
+                                       .lineSpacing())
+        << "room for the product over its brand";
     EXPECT_NE(s->content()->findChild<QChartView *>("committedChart"), nullptr);
     screenshot("tr5-xnk");
     screenshot("tr5-xnk-content", s->content());
 
     s->chooseSaleAgent("Minh");
     ASSERT_TRUE(waitUntil([&] { return !s->state().isLoading; }));
-    EXPECT_EQ(s->content()->findChild<QTableWidget *>("itemsTable")->rowCount(), 1);
+    EXPECT_EQ(s->content()->findChild<QTableView *>("itemsTable")->model()->rowCount(), 1);
     EXPECT_EQ(value(s, "rateRow"), "0.0%");
+    EXPECT_EQ(s->content()->findChild<QLabel *>("skippedLines"), nullptr)
+        << "Lan's line without a product is not one of Minh's";
 }
 
 TEST_F(XnkScreen, FailedReadsKeepEverySalesPersonOrTellTheError)

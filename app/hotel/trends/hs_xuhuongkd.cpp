@@ -1,5 +1,7 @@
 #include "hotel/trends/hs_xuhuongkd.h"
 
+#include "hotel/trends/dashboard_lists.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -14,7 +16,9 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
@@ -24,7 +28,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +46,7 @@
 #include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcSalesScreen, "vx.hotel.trends.sales")
 
@@ -407,11 +412,10 @@ QString kdDetailLine(const ChiTietDonModel &line)
         + kdCurrency(double(line.thanhTien.value_or(0)));
 }
 
-void salesFitTableHeight(QTableWidget *table)
+void salesFitTableHeight(QTableView *table)
 {
-    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
-    for (int r = 0; r < table->rowCount(); ++r)
-        height += table->rowHeight(r);
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth()
+        + table->verticalHeader()->length();
     // Room for the sideways scroll bar, which shows only when the columns overflow.
     height += table->horizontalScrollBar()->sizeHint().height();
     table->setFixedHeight(height);
@@ -419,7 +423,7 @@ void salesFitTableHeight(QTableWidget *table)
 
 QLabel *salesSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     l->setObjectName(QStringLiteral("sectionTitle"));
     QFont f = l->font();
     f.setPixelSize(18);
@@ -435,48 +439,6 @@ namespace tr = vx::hotel::trends;
 
 namespace {
 
-// A brand or product: the name on the left, its three figures on the right.
-QWidget *kdFigureRow(const QString &name, double revenue, double quantity, double average,
-    QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("figureRow"));
-    w->setProperty("name", name);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 6, 0, 6);
-    auto *n = tr::screenLabel(name, 14, true, w);
-    n->setWordWrap(true);
-    row->addWidget(n, 1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(2);
-    const QStringList lines { QStringLiteral("Doanh thu: ") + tr::kdCurrency(revenue),
-        QStringLiteral("Tổng SP bán: ") + QString::number(qint64(std::trunc(quantity)))
-            + QStringLiteral(" sp"),
-        QStringLiteral("Giá TB: ") + tr::kdAveragePrice(average) };
-    for (const QString &text : lines) {
-        auto *l = tr::screenLabel(text, 13, false, w, QColor(0x42, 0x42, 0x42));
-        l->setObjectName(QStringLiteral("figureLine"));
-        l->setAlignment(Qt::AlignRight);
-        right->addWidget(l);
-    }
-    row->addLayout(right);
-    return w;
-}
-
-void kdAddFigureRows(QVBoxLayout *body, const QList<std::tuple<QString, double, double, double>> &rows,
-    QWidget *parent)
-{
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const auto &[name, revenue, quantity, average] = rows[i];
-        body->addWidget(kdFigureRow(name, revenue, quantity, average, parent));
-        if (i + 1 < rows.size()) {
-            auto *line = new QFrame(parent);
-            line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-            body->addWidget(line);
-        }
-    }
-}
 
 QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &name, QWidget *parent)
 {
@@ -485,7 +447,7 @@ QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &n
     series->setHoleSize(0.4);
     series->setPieSize(0.7);
     for (const tr::KdPieSection &s : sections) {
-        auto *slice = series->append(s.title, s.value);
+        auto *slice = series->append(tr::chartLabelText(s.title), s.value);
         slice->setColor(s.colour);
         slice->setBorderColor(Qt::white);
         slice->setLabelVisible(true);
@@ -721,10 +683,10 @@ void HSXuHuongKDScreen::buildContent()
     } else {
         body->addWidget(kdPieChart(tr::kdPieSections(f.brandRevenue, f.totalRevenue),
             QStringLiteral("brandPie"), m_content));
-        QList<std::tuple<QString, double, double, double>> rows;
+        QList<tr::KdFigureRowData> rows;
         for (const auto &[name, revenue] : f.brandRevenue)
             rows.append({ name, revenue, f.brandQuantity.value(name), f.brandAverage.value(name) });
-        kdAddFigureRows(body, rows, m_content);
+        body->addWidget(tr::kdFigureList(rows, QStringLiteral("brandRows"), m_content));
     }
 
     // Products under the brand filter.
@@ -753,16 +715,11 @@ void HSXuHuongKDScreen::buildContent()
             tr::screenEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị với bộ lọc này."),
                 QStringLiteral("noProducts"), m_content));
     } else {
-        QList<std::tuple<QString, double, double, double>> rows;
+        QList<tr::KdFigureRowData> rows;
         for (const auto &[name, revenue] : products)
             rows.append(
                 { name, revenue, f.productQuantity.value(name), f.productAverage.value(name) });
-        auto *holder = new QWidget(m_content);
-        holder->setObjectName(QStringLiteral("productRows"));
-        auto *rowsColumn = new QVBoxLayout(holder);
-        rowsColumn->setContentsMargins(0, 0, 0, 0);
-        kdAddFigureRows(rowsColumn, rows, holder);
-        body->addWidget(holder);
+        body->addWidget(tr::kdFigureList(rows, QStringLiteral("productRows"), m_content));
     }
 
     // The counted orders.
@@ -771,33 +728,8 @@ void HSXuHuongKDScreen::buildContent()
         body->addWidget(tr::screenEmptyText(QStringLiteral("Không có đơn hàng hoàn thành trong kỳ đã chọn."),
             QStringLiteral("noOrders"), m_content));
     } else {
-        const QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Khách hàng"),
-            QStringLiteral("Người tạo"), QStringLiteral("TG hoàn thành"), QStringLiteral("Tổng cộng"),
-            QStringLiteral("Xem chi tiết") };
-        QTableWidget *t = tr::figureTable(
-            int(f.orders.size()), headers, QStringLiteral("ordersTable"), 13, m_content);
-        const QString na = QStringLiteral("N/A");
-        for (int r = 0; r < t->rowCount(); ++r) {
-            const tr::DonHangModel &o = f.orders[r];
-            t->setItem(r, 0, tr::greyCell(o.soPhieu.value_or(na)));
-            t->setItem(r, 1, tr::greyCell(o.tenKhachHang2.value_or(na)));
-            t->setItem(r, 2, tr::greyCell(o.nguoiTao.value_or(na)));
-            t->setItem(r, 3, tr::greyCell(tr::kdDateText(o.thoiGianCapNhatTrangThai)));
-            t->setItem(r, 4, tr::greyCell(tr::kdCurrency(double(o.tongCong.value_or(0)))));
-            auto *info = new QToolButton(t);
-            info->setObjectName(QStringLiteral("detailsButton"));
-            info->setText(QStringLiteral("i"));
-            info->setToolTip(QStringLiteral("Xem chi tiết"));
-            info->setFixedSize(22, 22);
-            info->setStyleSheet(QStringLiteral(
-                "QToolButton { color: white; background: #1E88E5; border: none; border-radius: 11px; "
-                "font-weight: bold; font-size: 14px; }"));
-            connect(info, &QToolButton::clicked, this, [this, o] { showOrderDetailsDialog(o); });
-            t->setCellWidget(r, 5, info);
-        }
-        t->resizeColumnsToContents();
-        tr::salesFitTableHeight(t);
-        body->addWidget(t);
+        body->addWidget(tr::kdOrdersTable(
+            f.orders, [this](const tr::DonHangModel &o) { showOrderDetailsDialog(o); }, m_content));
     }
     col->addStretch();
     scroll->setWidget(m_content);
@@ -866,3 +798,354 @@ void HSXuHuongKDScreen::showOrderDetailsDialog(const vx::data::DonHangModel &ord
     else
         dialog->show();
 }
+
+// The lists of the sales and import/export dashboards (dashboard_lists.h).
+
+namespace vx::hotel::trends {
+
+namespace {
+
+const QColor KdListInk(0x21, 0x21, 0x21);
+const QColor KdListGrey(0x42, 0x42, 0x42);
+const QColor KdListDivider(0xE0, 0xE0, 0xE0);
+const QColor KdListBlue(0x1E, 0x88, 0xE5);
+constexpr int KdRowPadding = 6;
+constexpr int KdLineGap = 2;
+constexpr int KdColumnGap = 12;
+
+QFont kdListFont(int px, bool bold)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ figure rows
+
+KdFigureModel::KdFigureModel(QList<KdFigureRowData> rows, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_rows(std::move(rows))
+{
+}
+
+int KdFigureModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QStringList KdFigureModel::figureLines(const KdFigureRowData &row)
+{
+    return { QStringLiteral("Doanh thu: ") + kdCurrency(row.revenue),
+        QStringLiteral("Tổng SP bán: ") + QString::number(qint64(std::trunc(row.quantity)))
+            + QStringLiteral(" sp"),
+        QStringLiteral("Giá TB: ") + kdAveragePrice(row.average) };
+}
+
+QVariant KdFigureModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const KdFigureRowData &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return row.name;
+    case LinesRole:
+        return figureLines(row);
+    default:
+        return {};
+    }
+}
+
+QStringList KdFigureModel::names() const
+{
+    QStringList out;
+    for (const KdFigureRowData &row : m_rows)
+        out << row.name;
+    return out;
+}
+
+int KdFigureDelegate::rowHeight()
+{
+    const QFontMetrics lines(kdListFont(13, false));
+    return 2 * KdRowPadding + 3 * lines.height() + 2 * KdLineGap + 1;
+}
+
+QSize KdFigureDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return { option.rect.width() > 0 ? option.rect.width() : 300, rowHeight() };
+}
+
+void KdFigureDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    const QRect r = option.rect;
+    const QStringList lines = index.data(KdFigureModel::LinesRole).toStringList();
+    const QFont lineFont = kdListFont(13, false);
+    const QFontMetrics lm(lineFont);
+    int right = 0;
+    for (const QString &l : lines)
+        right = std::max(right, lm.horizontalAdvance(l));
+    right = std::min(right, r.width() / 2);
+
+    const QRect nameRect(r.left(), r.top() + KdRowPadding,
+        std::max(0, r.width() - right - KdColumnGap), r.height() - 2 * KdRowPadding - 1);
+    painter->setFont(kdListFont(14, true));
+    painter->setPen(KdListInk);
+    // Drawn as written: names come from the catalogue.
+    QTextOption wrap(Qt::AlignLeft | Qt::AlignVCenter);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter->drawText(QRectF(nameRect), index.data(Qt::DisplayRole).toString(), wrap);
+
+    painter->setFont(lineFont);
+    painter->setPen(KdListGrey);
+    int y = r.top() + KdRowPadding;
+    for (const QString &l : lines) {
+        painter->drawText(QRect(r.right() - right, y, right + 1, lm.height()),
+            Qt::AlignRight | Qt::AlignVCenter, lm.elidedText(l, Qt::ElideLeft, right + 1));
+        y += lm.height() + KdLineGap;
+    }
+    if (index.row() + 1 < index.model()->rowCount()) {
+        painter->setPen(KdListDivider);
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+    painter->restore();
+}
+
+QListView *kdFigureList(const QList<KdFigureRowData> &rows, const QString &name, QWidget *parent)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(name);
+    auto *model = new KdFigureModel(rows, view);
+    view->setModel(model);
+    view->setItemDelegate(new KdFigureDelegate(view));
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    view->setFixedHeight(int(rows.size()) * KdFigureDelegate::rowHeight());
+    return view;
+}
+
+// ------------------------------------------------------------ orders
+
+KdOrdersModel::KdOrdersModel(QList<vx::data::DonHangModel> orders, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_orders(std::move(orders))
+{
+}
+
+int KdOrdersModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_orders.size());
+}
+
+int KdOrdersModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 6;
+}
+
+QVariant KdOrdersModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_orders.size())
+        return {};
+    const vx::data::DonHangModel &o = m_orders.at(index.row());
+    const QString na = QStringLiteral("N/A");
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0:
+            return o.soPhieu.value_or(na);
+        case 1:
+            return o.tenKhachHang2.value_or(na);
+        case 2:
+            return o.nguoiTao.value_or(na);
+        case 3:
+            return kdDateText(o.thoiGianCapNhatTrangThai);
+        case 4:
+            return kdCurrency(double(o.tongCong.value_or(0)));
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        return index.column() == DetailsColumn ? QVariant(QStringLiteral("Xem chi tiết"))
+                                               : QVariant();
+    case Qt::FontRole:
+        return kdListFont(12, false);
+    case Qt::ForegroundRole:
+        return KdListGrey;
+    default:
+        return {};
+    }
+}
+
+QVariant KdOrdersModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::FontRole)
+        return kdListFont(13, true);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char *const headers[] = { "Mã Đơn", "Khách hàng", "Người tạo", "TG hoàn thành",
+        "Tổng cộng", "Xem chi tiết" };
+    return section >= 0 && section < 6 ? QString::fromUtf8(headers[section]) : QVariant();
+}
+
+QSize KdDetailsMarkDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { Diameter + 12, Diameter + 6 };
+}
+
+void KdDetailsMarkDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect circle(option.rect.center().x() - Diameter / 2 + 1,
+        option.rect.center().y() - Diameter / 2 + 1, Diameter, Diameter);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(KdListBlue);
+    painter->drawEllipse(circle);
+    painter->setPen(Qt::white);
+    painter->setFont(kdListFont(14, true));
+    painter->drawText(circle, Qt::AlignCenter, QStringLiteral("i"));
+    painter->restore();
+}
+
+QTableView *kdOrdersTable(const QList<vx::data::DonHangModel> &orders,
+    std::function<void(const vx::data::DonHangModel &)> details, QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    table->setObjectName(QStringLiteral("ordersTable"));
+    auto *model = new KdOrdersModel(orders, table);
+    table->setModel(model);
+    table->setItemDelegateForColumn(
+        KdOrdersModel::DetailsColumn, new KdDetailsMarkDelegate(table));
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setMouseTracking(true);
+    // One height for every row: no row is measured on its own.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(KdDetailsMarkDelegate::Diameter + 10);
+    table->resizeColumnsToContents();
+    QObject::connect(table, &QTableView::clicked, table,
+        [model, details = std::move(details)](const QModelIndex &index) {
+            if (index.column() == KdOrdersModel::DetailsColumn && details)
+                details(model->order(index.row()));
+        });
+    salesFitTableHeight(table);
+    return table;
+}
+
+// ------------------------------------------------------------ commitments
+
+XnkItemsModel::XnkItemsModel(QList<XNKItemData> rows, QString selectedMonth, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_rows(std::move(rows))
+{
+    m_headers = QStringList { QStringLiteral("Mã Đơn"), QStringLiteral("Sản phẩm"),
+        QStringLiteral("Người bán"), QStringLiteral("Cam kết nhập\n(Ngày)"),
+        QStringLiteral("Cam kết nhập\n(Lượng)") };
+    for (int k = 0; k < 3; ++k)
+        m_headers << QStringLiteral("Tổng bán\n(") + xnkFormattedMonth(selectedMonth, k)
+                + QStringLiteral(")");
+    m_headers << QStringLiteral("Tỷ lệ thực hiện\n(%)");
+}
+
+int XnkItemsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int XnkItemsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant XnkItemsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const XNKItemData &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0:
+            return row.soPhieu;
+        case 1:
+            return QString(row.productName + QStringLiteral("\n(")
+                + row.brand.value_or(QStringLiteral("N/A")) + QStringLiteral(")"));
+        case 2:
+            return row.saleAgent;
+        case 3:
+            return xnkFormatDate(row.committedDate);
+        case 4:
+            return xnkWhole(row.committedQuantity);
+        case 5:
+            return xnkWhole(row.actualMonth0);
+        case 6:
+            return xnkWhole(row.actualMonth1);
+        case 7:
+            return xnkWhole(row.actualMonth2);
+        case RateColumn:
+            return xnkRateText(xnkRowRate(row));
+        default:
+            return {};
+        }
+    case Qt::FontRole:
+        return kdListFont(12, index.column() == RateColumn);
+    case Qt::ForegroundRole:
+        return index.column() == RateColumn ? xnkRateColour(xnkRowRate(row)) : KdListGrey;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant XnkItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::FontRole)
+        return kdListFont(12, true);
+    if (role == Qt::DisplayRole)
+        return m_headers.value(section);
+    return {};
+}
+
+QTableView *xnkItemsTable(const QList<XNKItemData> &rows, const QString &selectedMonth, QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    table->setObjectName(QStringLiteral("itemsTable"));
+    auto *model = new XnkItemsModel(rows, selectedMonth, table);
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setWordWrap(true);
+    // Two lines for every row (the product over its brand): no row is
+    // measured on its own.
+    const QFontMetrics fm(kdListFont(12, false));
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(2 * fm.lineSpacing() + 10);
+    table->resizeColumnsToContents();
+    salesFitTableHeight(table);
+    return table;
+}
+
+} // namespace vx::hotel::trends

@@ -19,7 +19,7 @@
 #include "hotel/trends/ordered_map.h"
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -126,7 +126,7 @@ QString kdDetailLine(const ChiTietDonModel &line);
 // A section heading of the sales and import/export dashboards, bold and large.
 QLabel *salesSectionTitle(const QString &text, QWidget *parent);
 // A table as high as its header and rows: it scrolls only sideways, inside the page.
-void salesFitTableHeight(QTableWidget *table);
+void salesFitTableHeight(QTableView *table);
 
 struct KdScreenState {
     bool isLoading = true;

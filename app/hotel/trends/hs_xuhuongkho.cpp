@@ -30,6 +30,7 @@
 #include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcKhoScreen, "vx.hotel.trends.khoscreen")
 
@@ -75,7 +76,7 @@ QTableWidgetItem *khoItem(const QString &text, const QString &tip = {})
 {
     auto *item = new QTableWidgetItem(text);
     if (!tip.isEmpty())
-        item->setToolTip(tip);
+        item->setToolTip(vx::ui::plainToolTip(tip));
     return item;
 }
 

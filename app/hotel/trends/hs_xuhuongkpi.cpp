@@ -19,6 +19,7 @@
 #include "data/db_helper.h"
 #include "hotel/trends/trend_screen_parts.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcKpiScreen, "vx.hotel.trends.kpiscreen")
 
@@ -35,7 +36,7 @@ const QStringList &kpiPeriodTypes()
 
 QLabel *kpiBoldLabel(const QString &text, int px, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(true);
@@ -509,7 +510,7 @@ void HSXuHuongKPIScreen::fillTables()
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem *item = kpiCell(cells[c]);
             if (c == 0)
-                item->setToolTip(cells[c]);
+                item->setToolTip(vx::ui::plainToolTip(cells[c]));
             t->setItem(r, c, item);
         }
         const bool marks[] = { d.isC1, d.isC2, d.isD1, d.isD2 };

@@ -1,5 +1,7 @@
 #include "hotel/trends/hs_xuhuongxnk.h"
 
+#include "hotel/trends/dashboard_lists.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -19,7 +21,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,6 +174,7 @@ QCoro::Task<> xnkCalculateStats(SalesTables &tables, QString selectedMonth,
 
     QList<XNKItemData> rows;
     double totalCommitted = 0, totalActual = 0;
+    int skipped = 0;
     for (const DonHangModel *o : approved) {
         if (!o->soPhieu)
             continue;
@@ -190,6 +193,7 @@ QCoro::Task<> xnkCalculateStats(SalesTables &tables, QString selectedMonth,
                 qCWarning(lcXnkScreen).noquote()
                     << "Skipping XNK line " + l.uid.value_or(QStringLiteral("null")) + " of order "
                         + *o->soPhieu + ": no " + (l.idHang ? "uid" : "idHang");
+                ++skipped;
                 continue;
             }
             XNKItemData row;
@@ -220,9 +224,18 @@ QCoro::Task<> xnkCalculateStats(SalesTables &tables, QString selectedMonth,
         return a.committedDate < b.committedDate;
     });
     out.xnkItems = std::move(rows);
+    out.skippedLines = skipped;
     out.totalCommitted = totalCommitted;
     out.totalActual = totalActual;
     out.completionRate = totalActual > 0 ? totalCommitted / totalActual * 100 : 0;
+}
+
+QString xnkSkippedText(int skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return QString::number(skipped)
+        + QStringLiteral(" dòng cam kết không xác định được sản phẩm đã được bỏ qua.");
 }
 
 double xnkRowRate(const XNKItemData &row)
@@ -452,43 +465,19 @@ void HSXuHuongXNKScreen::buildContent()
         body->addWidget(xnkDailyChart(tr::xnkBarModel(f.dailyCommitted), m_content));
 
     section(QStringLiteral("Chi tiết mặt hàng XNK đã duyệt"), QStringLiteral("xnkItemsCard"));
+    if (f.skippedLines > 0) {
+        QLabel *skipped = tr::screenLabel(
+            tr::xnkSkippedText(f.skippedLines), 13, false, m_content, QColor(0xE6, 0x51, 0x00));
+        skipped->setObjectName(QStringLiteral("skippedLines"));
+        skipped->setWordWrap(true);
+        body->addWidget(skipped);
+    }
     if (f.xnkItems.isEmpty()) {
         body->addWidget(
             tr::screenEmptyText(QStringLiteral("Không có mặt hàng XNK đã duyệt trong kỳ này theo bộ lọc."),
                 QStringLiteral("noItems"), m_content));
     } else {
-        QStringList headers { QStringLiteral("Mã Đơn"), QStringLiteral("Sản phẩm"),
-            QStringLiteral("Người bán"), QStringLiteral("Cam kết nhập\n(Ngày)"),
-            QStringLiteral("Cam kết nhập\n(Lượng)") };
-        for (int k = 0; k < 3; ++k)
-            headers << QStringLiteral("Tổng bán\n(") + tr::xnkFormattedMonth(m_state.selectedMonth, k)
-                    + QStringLiteral(")");
-        headers << QStringLiteral("Tỷ lệ thực hiện\n(%)");
-        QTableWidget *t = tr::figureTable(
-            int(f.xnkItems.size()), headers, QStringLiteral("itemsTable"), 12, m_content);
-        t->setWordWrap(true);
-        for (int r = 0; r < t->rowCount(); ++r) {
-            const tr::XNKItemData &row = f.xnkItems[r];
-            const QStringList cells { row.soPhieu,
-                row.productName + QStringLiteral("\n(") + row.brand.value_or(QStringLiteral("N/A"))
-                    + QStringLiteral(")"),
-                row.saleAgent, tr::xnkFormatDate(row.committedDate),
-                tr::xnkWhole(row.committedQuantity), tr::xnkWhole(row.actualMonth0),
-                tr::xnkWhole(row.actualMonth1), tr::xnkWhole(row.actualMonth2) };
-            for (int c = 0; c < cells.size(); ++c)
-                t->setItem(r, c, tr::greyCell(cells[c]));
-            const double rate = tr::xnkRowRate(row);
-            QTableWidgetItem *rateCell = tr::greyCell(tr::xnkRateText(rate));
-            QFont bold = rateCell->font();
-            bold.setBold(true);
-            rateCell->setFont(bold);
-            rateCell->setForeground(tr::xnkRateColour(rate));
-            t->setItem(r, 8, rateCell);
-        }
-        t->resizeColumnsToContents();
-        t->resizeRowsToContents();
-        tr::salesFitTableHeight(t);
-        body->addWidget(t);
+        body->addWidget(tr::xnkItemsTable(f.xnkItems, m_state.selectedMonth, m_content));
     }
     col->addStretch();
     scroll->setWidget(m_content);

@@ -46,7 +46,13 @@ struct XnkFigures {
     QList<XNKItemData> xnkItems;
     OrderedMap<QString, double> dailyCommitted;
     QList<DSHangModel> allProducts;
+    // Commitment lines that passed every test but could not name their
+    // product (no goods id or no line id): left out of the rows and totals.
+    int skippedLines = 0;
 };
+
+// "2 dòng cam kết không xác định được sản phẩm đã được bỏ qua."; empty for none.
+QString xnkSkippedText(int skipped);
 
 // Twelve months back to six ahead as "yyyy-MM", newest first.
 QStringList xnkAvailableMonths(const QDate &today);

@@ -84,6 +84,7 @@ SeasonalData TrendEngine::_analyzeSeasonalTrends(const QList<QVariantMap> &lines
 YearOverYearData TrendEngine::_yearOverYearAnalysis(const QList<QVariantMap> &lines)
 {
     YearOverYearData out;
+    out.computed = true;
     for (const QVariantMap &line : lines)
         if (const auto day = analysisDay(line))
             out.yearMonthSales[day->year()][day->month()] += analysisQuantity(line);

@@ -150,7 +150,7 @@ QString monthFactorText(double impact)
 
 bool hasYearComparison(const YearOverYearData &data)
 {
-    return !data.yearMonthSales.isEmpty() || !data.yoyGrowth.isEmpty();
+    return data.computed || !data.yearMonthSales.isEmpty() || !data.yoyGrowth.isEmpty();
 }
 
 QList<YearRow> yearRows(const YearOverYearData &data)

@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "hotel/trends/hs_xuhuong.h"
 #include "hotel/trends/trend_dialog_parts.h"
+#include "ui/chart_models.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/barrier_dialog.h"
 
@@ -70,8 +71,11 @@ TrendChartModel detailChartModel(const ProductTrendResult &record, bool interval
     m.xGrid = 5;
     m.yGrid = 10;
     const QColor grey(0x75, 0x75, 0x75);
-    for (int x = int(std::ceil(m.xMin / 5.0)) * 5; x <= m.xMax; x += 5)
-        m.bottomLabels.insert(x, { QString::number(x), grey, false });
+    // Every 5 positions while that stays readable; a long history labels
+    // (and grids) every 10, 20, 50 … positions instead.
+    const int every = int(ui::boundedGridStep(m.xMax - m.xMin, 5, 20));
+    for (qint64 x = qint64(std::ceil(m.xMin / every)) * every; x <= m.xMax; x += every)
+        m.bottomLabels.insert(int(x), { QString::number(x), grey, false });
     for (const TrendSeriesModel &s : m.series) {
         QStringList tips;
         for (const QPointF &p : s.points)

@@ -75,6 +75,9 @@ struct YearOverYearData {
     // year -> "1" ... "12" -> growth in percent against the previous year
     // present; every year but the earliest.
     OrderedMap<int, OrderedMap<QString, double>> yoyGrowth;
+    // Set by the analysis, even when it found no dated line: an empty but
+    // computed comparison is drawn, one never computed is not.
+    bool computed = false;
 
     bool operator==(const YearOverYearData &) const = default;
 };

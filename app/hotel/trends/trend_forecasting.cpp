@@ -292,12 +292,15 @@ ForecastResult TrendEngine::_neuralNetworkForecasting(const QList<double> &histo
         const double s = seasonal ? factors[(j + n) % period] : 1.0;
         const double q = (level + (j + 1) * trend) * s;
         const double width = 0.1 + 0.01 * j;
+        // The cap at 1 and the floor at 0 are the top and the bottom of the
+        // history; a point beyond either keeps its band from ending on the
+        // wrong side of the point itself.
         double upper = forecastCapAtOne(q + width);
-        // The cap at 1 is the top of the history; a point beyond it keeps
-        // its band from ending below the point itself.
         if (upper < q)
             upper = q;
-        const double lower = forecastFloorAtZero(q - width);
+        double lower = forecastFloorAtZero(q - width);
+        if (lower > q)
+            lower = q;
         forecastAddPoint(out, q * range + lo, upper * range + lo, lower * range + lo);
     }
     out.nextValue = out.forecast.isEmpty() ? history[n - 1] + trend * range : out.forecast.first();

@@ -24,6 +24,7 @@
 #include "hotel/trends/trend_views.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::trends {
 
@@ -45,7 +46,7 @@ QString distinctCategory(const QString &text, QSet<QString> &used)
 QLabel *screenLabel(
     const QString &text, int px, bool bold, QWidget *parent, const QColor &colour)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -183,7 +184,7 @@ QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &valu
     auto *x = new QBarCategoryAxis(chart);
     QStringList labels;
     for (const QString &l : bottomLabels)
-        labels << distinctCategory(l, used);
+        labels << distinctCategory(chartLabelText(l), used);
     x->append(labels);
     x->setGridLineVisible(false);
     QFont small = x->labelsFont();
@@ -239,6 +240,11 @@ QTableWidgetItem *greyCell(const QString &text)
     item->setFont(f);
     item->setForeground(QColor(0x42, 0x42, 0x42));
     return item;
+}
+
+QString chartLabelText(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 } // namespace vx::hotel::trends

@@ -90,4 +90,8 @@ QTableWidget *figureTable(int rows, const QStringList &headers, const QString &n
 // A table cell in 12 pixels dark grey.
 QTableWidgetItem *greyCell(const QString &text);
 
+// Chart labels (slices, axes) are drawn as rich text: the text escaped, its
+// line breaks kept, so a name from outside shows as written.
+QString chartLabelText(const QString &text);
+
 } // namespace vx::hotel::trends

@@ -3,7 +3,6 @@
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
-#include <QCursor>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -11,13 +10,16 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
+#include "ui/chart_models.h"
 #include "ui/chart_views.h"
 #include "ui/tinted_icon.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::trends {
 
@@ -33,7 +35,7 @@ QColor viewTint(QColor c, qreal alpha)
 
 QLabel *viewLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -62,6 +64,28 @@ QIcon trendIcon(const QString &name, const QColor &colour, int size)
 {
     return ui::tintedIcon(QStringLiteral(":/assets/trends_icons/") + name + QStringLiteral(".svg"),
         colour, QSize(size, size));
+}
+
+qreal trendLabelStep(qreal yMin, qreal yMax)
+{
+    return ui::niceChartStep((yMax - yMin) / 5);
+}
+
+QList<TrendTipLine> trendTipLines(const TrendChartModel &model, qreal x)
+{
+    QList<TrendTipLine> out;
+    if (!std::isfinite(x))
+        return out;
+    const qint64 position = qRound64(x);
+    for (qsizetype i = 0; i < model.series.size() && i < model.tips.size(); ++i) {
+        const QList<QPointF> &points = model.series[i].points;
+        for (qsizetype k = 0; k < points.size() && k < model.tips[i].size(); ++k)
+            if (qRound64(points[k].x()) == position) {
+                out.append({ model.tips[i][k], model.series[i].colour });
+                break;
+            }
+    }
+    return out;
 }
 
 TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget *parent)
@@ -93,7 +117,8 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             // Rich text: each label keeps its own colour and weight.
             cat->append(QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
                             .arg(l.colour.name(),
-                                l.bold ? QStringLiteral("font-weight:bold;") : QString(), l.text),
+                                l.bold ? QStringLiteral("font-weight:bold;") : QString(),
+                                l.text.toHtmlEscaped()),
                 it.key());
         }
         axisX = cat;
@@ -103,17 +128,32 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         axisX = val;
     }
     chart->addAxis(axisX, Qt::AlignBottom);
+    const QColor gridGrey(0xE0, 0xE0, 0xE0);
     if (look.axes) {
-        if (model.yGrid > 0) {
-            axisY->setTickType(QValueAxis::TicksDynamic);
-            axisY->setTickAnchor(0);
-            axisY->setTickInterval(model.yGrid);
-        }
+        m_valueAxis = axisY;
+        // A label on every grid line crowds into "…" once the top passes a
+        // few hundred, and costs a label per line: the labels keep their
+        // own spacing and the grid lives on an unlabelled axis.
+        axisY->setTickType(QValueAxis::TicksDynamic);
+        axisY->setTickAnchor(0);
+        axisY->setTickInterval(trendLabelStep(model.yMin, model.yMax));
+        axisY->setGridLineVisible(false);
         QString suffix = model.leftSuffix;
         axisY->setLabelFormat(QStringLiteral("%d") + suffix.replace(u'%', QStringLiteral("%%")));
         axisY->setLabelsColor(ViewGrey);
-        axisY->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-        axisX->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
+        if (model.yGrid > 0) {
+            m_gridAxis = new QValueAxis(chart);
+            m_gridAxis->setRange(model.yMin, model.yMax);
+            m_gridAxis->setTickType(QValueAxis::TicksDynamic);
+            m_gridAxis->setTickAnchor(0);
+            m_gridAxis->setTickInterval(
+                ui::boundedGridStep(model.yMax - model.yMin, model.yGrid));
+            m_gridAxis->setLabelsVisible(false);
+            m_gridAxis->setLineVisible(false);
+            m_gridAxis->setGridLineColor(gridGrey);
+            chart->addAxis(m_gridAxis, Qt::AlignRight);
+        }
+        axisX->setGridLineColor(gridGrey);
         chart->setPlotAreaBackgroundVisible(true);
         chart->setPlotAreaBackgroundPen(QPen(QColor(0xBD, 0xBD, 0xBD)));
     } else {
@@ -140,8 +180,7 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         area->attachAxis(axisX);
         area->attachAxis(axisY);
     }
-    for (qsizetype i = 0; i < model.series.size(); ++i) {
-        const TrendSeriesModel &s = model.series[i];
+    for (const TrendSeriesModel &s : model.series) {
         auto *line = new QLineSeries(chart);
         line->setName(s.name);
         QPen pen(viewTint(s.colour, s.opacity));
@@ -159,31 +198,70 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         chart->addSeries(line);
         line->attachAxis(axisX);
         line->attachAxis(axisY);
-        if (look.tooltips && i < model.tips.size()) {
-            const QStringList tips = model.tips[i];
-            const QColor colour = s.colour;
-            const QList<QPointF> points = s.points;
-            connect(line, &QLineSeries::hovered, this,
-                [tips, colour, points](const QPointF &at, bool state) {
-                    if (!state) {
-                        QToolTip::hideText();
-                        return;
-                    }
-                    qsizetype best = 0;
-                    for (qsizetype k = 1; k < points.size(); ++k)
-                        if (std::abs(points[k].x() - at.x()) < std::abs(points[best].x() - at.x()))
-                            best = k;
-                    if (best < tips.size())
-                        QToolTip::showText(QCursor::pos(),
-                            QStringLiteral("<b style=\"color:%1\">%2</b>")
-                                .arg(colour.name(), tips[best]));
-                });
-        }
+    }
+    if (look.tooltips && !model.tips.isEmpty()) {
+        m_tip = new QLabel(this);
+        m_tip->setObjectName(QStringLiteral("chartTip"));
+        m_tip->setTextFormat(Qt::RichText);
+        m_tip->setStyleSheet(QStringLiteral(
+            "#chartTip { background: white; border: 1px solid #E0E0E0; border-radius: 6px; "
+            "padding: 6px 8px; }"));
+        m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_tip->hide();
+        setMouseTracking(true);
+        viewport()->setMouseTracking(true);
     }
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent"));
+}
+
+void TrendChartView::touchAt(QPointF at)
+{
+    if (!m_tip)
+        return;
+    QChart *c = chart();
+    const QPointF inChart = c->mapFromScene(mapToScene(at.toPoint()));
+    QList<TrendTipLine> lines;
+    if (c->plotArea().contains(inChart) && !c->series().isEmpty())
+        lines = trendTipLines(m_model, c->mapToValue(inChart).x());
+    if (lines.isEmpty()) {
+        m_tip->hide();
+        return;
+    }
+    QStringList html;
+    for (const TrendTipLine &l : lines)
+        html << QStringLiteral("<b style=\"color:%1\">%2</b>")
+                    .arg(l.colour.name(), l.text.toHtmlEscaped());
+    m_tip->setText(html.join(QStringLiteral("<br>")));
+    m_tip->adjustSize();
+    // Above and beside the touch, kept inside the view.
+    QPoint place = at.toPoint() + QPoint(12, -m_tip->height() - 8);
+    place.setX(std::clamp(place.x(), 0, std::max(0, width() - m_tip->width())));
+    place.setY(std::clamp(place.y(), 0, std::max(0, height() - m_tip->height())));
+    m_tip->move(place);
+    m_tip->show();
+    m_tip->raise();
+}
+
+void TrendChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    QChartView::mouseMoveEvent(event);
+    touchAt(event->position());
+}
+
+void TrendChartView::mousePressEvent(QMouseEvent *event)
+{
+    QChartView::mousePressEvent(event);
+    touchAt(event->position());
+}
+
+void TrendChartView::leaveEvent(QEvent *event)
+{
+    QChartView::leaveEvent(event);
+    if (m_tip)
+        m_tip->hide();
 }
 
 TrendProductCard::TrendProductCard(

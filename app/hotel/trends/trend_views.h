@@ -11,6 +11,7 @@
 #include <QString>
 
 class QLabel;
+class QValueAxis;
 
 #include "hotel/trends/trend_run.h"
 
@@ -24,6 +25,17 @@ bool trendChartAnimations();
 // "share", "verified", "swap_vert", "refresh") in one colour.
 QIcon trendIcon(const QString &name, const QColor &colour, int size = 24);
 
+// Left labels at a readable spacing: about five over the drawn range.
+qreal trendLabelStep(qreal yMin, qreal yMax);
+
+struct TrendTipLine {
+    QString text;
+    QColor colour;
+};
+// What a touch at `x` shows: for each series with a point at that whole
+// position, its tooltip line in the series colour, in series order.
+QList<TrendTipLine> trendTipLines(const TrendChartModel &model, qreal x);
+
 class TrendChartView final : public QChartView {
     Q_OBJECT
 public:
@@ -33,9 +45,26 @@ public:
     };
     TrendChartView(const TrendChartModel &model, Look look, QWidget *parent = nullptr);
     const TrendChartModel &model() const { return m_model; }
+    // The labelled value axis and the unlabelled one that draws the grid
+    // (none without axes or grid).
+    QValueAxis *valueAxis() const { return m_valueAxis; }
+    QValueAxis *gridAxis() const { return m_gridAxis; }
+    // The white box of the touched position's lines (none without tooltips).
+    QLabel *tipBox() const { return m_tip; }
+    // Shows the box for a touch at `at`, in view coordinates; outside the
+    // drawing area, or with nothing at that position, hides it.
+    void touchAt(QPointF at);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     TrendChartModel m_model;
+    QValueAxis *m_valueAxis = nullptr;
+    QValueAxis *m_gridAxis = nullptr;
+    QLabel *m_tip = nullptr;
 };
 
 // A product's card: header with the trend chip, mini chart, three figures
