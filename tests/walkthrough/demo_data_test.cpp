@@ -292,11 +292,24 @@ TEST_F(HotelDemoDataTest, OrdersNameListedCustomersAndEveryWarehouseHasShelvesWi
     run(vx::hotel::syncDonHang("quanly2"));
     const auto orders = run(db().getAllDonHang());
     ASSERT_FALSE(orders.isEmpty());
-    QStringList unnamed;
-    for (const auto &o : orders)
+    // The summaries pick an order's branch from `thoiGianDatHang`; they show
+    // the last month's orders first.
+    const QSet<QString> branches { "HN", "HN2", "SG", "DN", "ĐN", "NT" };
+    const QString monthAgo = QDate::currentDate().addDays(-31).toString(Qt::ISODate);
+    QStringList unnamed, unbranched;
+    int recent = 0;
+    for (const auto &o : orders) {
         if (o.tenKhachHang2.value_or(QString()).isEmpty())
             unnamed << o.soPhieu.value_or(QString());
+        if (o.ngay.value_or(QString()).left(10) < monthAgo)
+            continue;
+        ++recent;
+        if (!branches.contains(o.thoiGianDatHang.value_or(QString())))
+            unbranched << o.soPhieu.value_or(QString());
+    }
+    EXPECT_GT(recent, 0);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    EXPECT_TRUE(unbranched.isEmpty()) << unbranched.join(", ").toStdString();
 
     run(vx::hotel::syncKho());
     run(vx::hotel::syncKhuVucKho());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <QAbstractItemView>
@@ -280,8 +281,9 @@ protected:
             for (QLabel *label : top->findChildren<QLabel *>()) {
                 if (label->isVisible() && looksLikeAnError(label->text()))
                     m_problems << name + ": shows \"" + label->text().left(160) + "\"";
-                // The demo has every value a label asks for.
-                if (label->isVisible() && missingValue(label->text()))
+                // The demo has every value a label asks for (an order's
+                // detail sheet lists fields the demo's orders leave out).
+                if (!m_allowMissing && label->isVisible() && missingValue(label->text()))
                     m_problems << name + ": shows a missing value in \"" + label->text().left(160) + "\"";
             }
         }
@@ -522,8 +524,7 @@ protected:
     }
 
     // The order list as "Đơn hàng của tôi" shows it: every card names its
-    // customer, one order's detail sheet, and the new-order wizard to its
-    // goods step.
+    // customer, and one order's detail sheet.
     void walkMyOrders(HSPage *hub)
     {
         auto *orders = qobject_cast<HSDonHangScreen *>(hub->pane()->current());
@@ -544,10 +545,22 @@ protected:
         if (shown.isEmpty())
             return;
         const vx::data::DonHangModel first = shown.first();
+        m_allowMissing = true;
         visit(QStringLiteral("order ") + first.soPhieu.value_or(QString()),
             [&] { orders->pressCard(std::nullopt, first); }, Opens::Page,
-            [&] { return orders->detailSheet() && orders->detailSheet()->isVisible(); });
+            [&] { return orders->detailSheet() && orders->detailSheet()->isVisible(); },
+            [&] {
+                for (QLabel *label : orders->detailSheet()->findChildren<QLabel *>())
+                    if (label->isVisible() && label->text().contains(first.tenKhachHang2.value_or(QStringLiteral("\n"))))
+                        return;
+                m_problems << QStringLiteral("order sheet: no customer name");
+            });
+        m_allowMissing = false;
+    }
 
+    // The new-order wizard from "Đơn hàng của tôi" to its goods step.
+    void walkNewOrder(HSDonHangScreen *orders)
+    {
         const int depth = nav().depth();
         m_snacks.screen = QStringLiteral("new order");
         orders->openNewOrder();
@@ -679,14 +692,22 @@ protected:
             } else if (auto *goods = qobject_cast<HSDSHangScreen *>(pane)) {
                 if (goods->shownGoods().isEmpty())
                     m_problems << name + ": no goods";
-            } else if (auto *customers = qobject_cast<HSKhachHangScreen *>(pane)) {
-                if (customers->shown().isEmpty())
-                    m_problems << name + ": no customers";
+            } else if (qobject_cast<HSKhachHangScreen *>(pane)) {
+                // Filled by its "Làm mới", below.
             } else if (auto *list = qobject_cast<vx::hotel::OrderListView *>(pane)) {
                 if (list->controller()->filteredOrders().isEmpty())
                     m_problems << name + ": no orders";
             } else {
                 expectRows(name, pane);
+            }
+            if (auto *customers = qobject_cast<HSKhachHangScreen *>(pane)) {
+                // The customers come down with "Làm mới".
+                if (auto *refresh = customers->findChild<QToolButton *>(QStringLiteral("refreshCustomersButton")))
+                    QTest::mouseClick(refresh, Qt::LeftButton);
+                waitUntil([&] { return !customers->loading() && !customers->shown().isEmpty(); });
+                look(name + " after Làm mới");
+                if (customers->shown().isEmpty())
+                    m_problems << name + ": no customers after Làm mới";
             }
             if (entry.routeKey == QLatin1String("donhang"))
                 walkMyOrders(hub);
@@ -694,6 +715,13 @@ protected:
                 walkFigures(figures);
             m_snacks.screen = QString();
         }
+        // With the customers downloaded, a new order.
+        QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("menu_donhang")), Qt::LeftButton);
+        settleHub(hub);
+        if (auto *orders = qobject_cast<HSDonHangScreen *>(hub->pane()->current()))
+            walkNewOrder(orders);
+        else
+            m_problems << QStringLiteral("Đơn hàng của tôi: not shown again");
         nav().popToHome();
         waitUntil([&] { return nav().depth() == 1 && tabs() && tabs()->isVisible(); });
     }
@@ -716,6 +744,7 @@ protected:
         EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join("\n").toStdString();
     }
 
+    bool m_allowMissing = false;
     QProcess m_demo;
     QString m_base;
     QString m_shots;

@@ -21,5 +21,9 @@ bool keepContact(const CustomerJson &body, bool create);
 // `tenKhachHang2`) gets that customer's name, telephone, address and tax code
 // wherever it has none.
 void fillOrder(CustomerJson &order);
+// The order's branch code rides in `thoiGianDatHang`; an order that holds a
+// time there gets its creator's branch ("SG" for giamsat1, else "HN"), as
+// the demo settings give each user one branch.
+void fillBranch(CustomerJson &order);
 
 } // namespace demo::customers

@@ -69,7 +69,9 @@ hotelJson hotelOrders(const std::string &user)
         if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))
             out.push_back(o);
     }
+    // The last fourteen months' orders, which the summaries list by branch.
     for (hotelJson &o : demo::demand::orders(user)) {
+        demo::customers::fillBranch(o);
         const std::string number = o["soPhieu"].get<std::string>();
         o["trangThai"] = demo::hotelOrderStatus(number, o["trangThai"].get<std::string>());
         if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -172,6 +173,14 @@ void fillOrder(CustomerJson &order)
                 order[orderKey] = textOf(c, customerKey);
         return;
     }
+}
+
+void fillBranch(CustomerJson &order)
+{
+    static const std::set<std::string> codes = {"HN", "HN2", "SG", "DN", "ĐN", "NT"};
+    if (codes.count(textOf(order, "thoiGianDatHang")))
+        return;
+    order["thoiGianDatHang"] = textOf(order, "nguoiTao") == "giamsat1" ? "SG" : "HN";
 }
 
 } // namespace demo::customers

@@ -120,8 +120,10 @@ void installHotelHistory(httplib::Server &server, demo::Context &context)
     const auto signedOnly = [&context](auto reply) { return demo::signedOnly(context, reply); };
     server.Get(R"(/hoteldonhangall/(.*))", signedOnly([](const httplib::Request &req, httplib::Response &res) {
         historyJson orders = historyOrders(req.matches[1]);
-        for (historyJson &o : orders)
+        for (historyJson &o : orders) {
             demo::customers::fillOrder(o);
+            demo::customers::fillBranch(o);
+        }
         historyReply(res, orders);
     }));
     server.Get(R"(/hotelchitietdonall/(.*))", signedOnly([](const httplib::Request &, httplib::Response &res) {
