@@ -4,8 +4,9 @@
 // manager's dashboard opens, one after another, and the hotel-supply hub
 // with its menu, downloads, an order, the new-order wizard, the map and the
 // figures' dashboards. Each screen is saved as a PNG in a temporary folder
-// (vx-walkthrough) and none may show a red snack bar, an error text, a
-// missing value ("N/A") or an empty list where the demo has rows. Each user runs in a child process on a private Xvfb
+// (vx-walkthrough) and none may show a red snack bar or an error text; the
+// hotel-supply screens no missing value ("N/A") and no empty list either,
+// the demo having both. Each user runs in a child process on a private Xvfb
 // (offscreen where there is none).
 #include <QAbstractButton>
 #include <QApplication>
@@ -281,9 +282,8 @@ protected:
             for (QLabel *label : top->findChildren<QLabel *>()) {
                 if (label->isVisible() && looksLikeAnError(label->text()))
                     m_problems << name + ": shows \"" + label->text().left(160) + "\"";
-                // The demo has every value a label asks for (an order's
-                // detail sheet lists fields the demo's orders leave out).
-                if (!m_allowMissing && label->isVisible() && missingValue(label->text()))
+                // Where the demo has every value a label asks for.
+                if (m_checkMissing && label->isVisible() && missingValue(label->text()))
                     m_problems << name + ": shows a missing value in \"" + label->text().left(160) + "\"";
             }
         }
@@ -516,10 +516,20 @@ protected:
         waitUntil([&] { return nav().depth() <= depth; });
     }
 
-    // The hub's own downloads end with their progress dialog.
+    // The hub's own downloads end with their progress dialog; a run that
+    // starts by itself (the daily one) opens it a moment after the page.
+    // Nothing is pressed while it holds the hub, as a user could not.
     void settleHub(HSPage *hub)
     {
-        waitUntil([&] { return !hub || !hub->progressDialog(); }, 120000);
+        QElapsedTimer quiet;
+        quiet.start();
+        waitUntil(
+            [&] {
+                if (hub && hub->progressDialog())
+                    quiet.restart();
+                return !hub || quiet.elapsed() > 1500;
+            },
+            120000);
         settle();
     }
 
@@ -545,7 +555,8 @@ protected:
         if (shown.isEmpty())
             return;
         const vx::data::DonHangModel first = shown.first();
-        m_allowMissing = true;
+        // The detail sheet lists fields the demo's orders leave out.
+        m_checkMissing = false;
         visit(QStringLiteral("order ") + first.soPhieu.value_or(QString()),
             [&] { orders->pressCard(std::nullopt, first); }, Opens::Page,
             [&] { return orders->detailSheet() && orders->detailSheet()->isVisible(); },
@@ -555,7 +566,7 @@ protected:
                         return;
                 m_problems << QStringLiteral("order sheet: no customer name");
             });
-        m_allowMissing = false;
+        m_checkMissing = true;
     }
 
     // The new-order wizard from "Đơn hàng của tôi" to its goods step.
@@ -657,6 +668,7 @@ protected:
                 hub = qobject_cast<HSPage *>(nav().widgetOf(nav().topRoute()));
             return hub && hub->isVisible();
         })) << "the hub did not open";
+        m_checkMissing = true;
         settleHub(hub);
         look(QStringLiteral("hub"));
 
@@ -722,6 +734,7 @@ protected:
             walkNewOrder(orders);
         else
             m_problems << QStringLiteral("Đơn hàng của tôi: not shown again");
+        m_checkMissing = false;
         nav().popToHome();
         waitUntil([&] { return nav().depth() == 1 && tabs() && tabs()->isVisible(); });
     }
@@ -744,7 +757,9 @@ protected:
         EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join("\n").toStdString();
     }
 
-    bool m_allowMissing = false;
+    // The hotel-supply screens show only values the demo has (an attendance
+    // day not checked out yet rightly reads "N/A").
+    bool m_checkMissing = false;
     QProcess m_demo;
     QString m_base;
     QString m_shots;
