@@ -737,6 +737,19 @@ protected:
         m_checkMissing = false;
         nav().popToHome();
         waitUntil([&] { return nav().depth() == 1 && tabs() && tabs()->isVisible(); });
+
+        // The manager's other two daily screens beside the hub.
+        visit(QStringLiteral("contracts dashboard"), [&] {
+            for (QLabel *label : tabs()->currentPage()->findChildren<QLabel *>(QStringLiteral("itemName")))
+                if (label->isVisible() && label->text() == QStringLiteral("Hợp đồng của tôi")) {
+                    QTest::mouseClick(label->parentWidget(), Qt::LeftButton);
+                    return;
+                }
+        });
+        visit(QStringLiteral("attendance hub"), [&] {
+            if (auto *b = tabs()->currentPage()->findChild<QPushButton *>(QStringLiteral("attendanceButton")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
     }
 
     void walk(const QString &user, const QString &password, const std::function<void()> &more)
@@ -795,8 +808,8 @@ TEST_F(WalkthroughChild, Manager)
     });
 }
 
-// The hotel-supply hub as the manager walks it (the contracts dashboard and
-// the attendance hub are on the manager's walk).
+// The hotel-supply hub as the manager walks it, then the contracts
+// dashboard and the attendance hub.
 TEST_F(WalkthroughChild, HotelSupply)
 {
     walk("quanly2", "matkhau2", [&] { walkHotelSupply(); });
