@@ -752,9 +752,11 @@ protected:
         });
     }
 
-    void walk(const QString &user, const QString &password, const std::function<void()> &more)
+    // `shots` names the walk's PNGs (the user name unless given).
+    void walk(const QString &user, const QString &password, const std::function<void()> &more,
+        const QString &shots = {})
     {
-        m_user = user;
+        m_user = shots.isEmpty() ? user : shots;
         m_clock.start();
         startAndSignIn(user, password);
         if (HasFatalFailure())
@@ -812,7 +814,7 @@ TEST_F(WalkthroughChild, Manager)
 // dashboard and the attendance hub.
 TEST_F(WalkthroughChild, HotelSupply)
 {
-    walk("quanly2", "matkhau2", [&] { walkHotelSupply(); });
+    walk("quanly2", "matkhau2", [&] { walkHotelSupply(); }, "quanly2-hotel");
 }
 
 TEST_F(WalkthroughChild, Services)
