@@ -30,6 +30,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
@@ -353,6 +354,7 @@ public:
         m_display = XOpenDisplay(m_name.c_str());
         if (!m_display)
             die("cannot open display " + m_name);
+        XSetErrorHandler(&XServer::onError);
         // Without a window manager, top-level windows are the root's children.
         XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
         XSync(m_display, False);
@@ -400,13 +402,16 @@ public:
         XSync(m_display, False);
     }
 
+    // Empty when the window is gone.
     QRect geometry(Window w)
     {
         XWindowAttributes a {};
-        XGetWindowAttributes(m_display, w, &a);
+        if (!XGetWindowAttributes(m_display, w, &a))
+            return {};
         int x = 0, y = 0;
         Window child;
-        XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        if (!XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
+            return {};
         return QRect(x, y, a.width, a.height);
     }
 
@@ -446,6 +451,20 @@ public:
     }
 
 private:
+    // A window the walk looks at can be destroyed by its program between two
+    // calls (the web engine's short-lived windows): its BadWindow answers mean
+    // "gone", never the end of the run. Any other error ends it as Xlib's own
+    // handler would.
+    static int onError(Display *display, XErrorEvent *error)
+    {
+        if (error->error_code == BadWindow)
+            return 0;
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+        std::exit(1);
+    }
+
     pid_t windowPid(Window w)
     {
         Atom type;
@@ -639,9 +658,10 @@ Sample Bench::measure(const char *what, const std::vector<std::string> &argv,
         // at its own size and the bare programs at their content's (a few
         // hundred pixels). Each bare program gets the area of Runner's window,
         // as a window manager maximising both would give them the same.
-        if (argv.front() == m_options.runner)
-            m_runnerArea = m_x.geometry(*window);
-        else if (m_runnerArea)
+        if (argv.front() == m_options.runner) {
+            if (const QRect area = m_x.geometry(*window); !area.isEmpty())
+                m_runnerArea = area;
+        } else if (m_runnerArea)
             m_x.place(*window, *m_runnerArea);
         bool ready = true;
         if (settle == Settle::Video) {
@@ -668,7 +688,8 @@ Sample Bench::measureGuide(bool counted)
     const auto window = m_x.waitForMap(c.pid, 20000);
     if (window) {
         s.firstMapMs = msSince(t0);
-        m_runnerArea = m_x.geometry(*window);
+        if (const QRect area = m_x.geometry(*window); !area.isEmpty())
+            m_runnerArea = area;
         // Tap "Hướng dẫn", the last of the four tabs of the bottom bar, until
         // the web view exists (the restored session shows the tabs a moment
         // after the first frame).
@@ -676,6 +697,8 @@ Sample Bench::measureGuide(bool counted)
         for (int attempt = 0; attempt < 20 && !opened && alive(c.pid); ++attempt) {
             sleepMs(750);
             const QRect g = m_x.geometry(*window);
+            if (g.isEmpty())
+                continue;
             const int barLeft = g.left() + 8 + 16, barWidth = g.width() - 16 - 32;
             m_x.click(barLeft + barWidth * 7 / 8, g.bottom() - 34);
             opened = waitFor([&] { return mapsContain(c.pid, "libVxWebEngine"); }, 750);

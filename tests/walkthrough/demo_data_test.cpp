@@ -1,15 +1,25 @@
 // The demo backend's data hang together: every worker any list names has a
 // profile with a name, the codes are of the company's form, and the time
-// sheets hold this month and the last.
+// sheets hold this month and the last. On the hotel-supply side it serves
+// back what the program sent during the run, its orders name its customers,
+// every warehouse has a map, and its settings give each user one branch.
 #include <QDate>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "core/http.h"
+#include "hotel/hub/hs_customer_editor.h"
+#include "hotel/hub/hs_customers.h"
+#include "hotel/hub/hs_goods.h"
+#include "hotel/hub/hs_sync.h"
+#include "hotel/warehouse/warehouse_ops.h"
 #include "http_client.h"
+#include "support/db_test_support.h"
 #include "support/demo_backend_process.h"
 #include "support/test_env.h"
 
@@ -112,4 +122,239 @@ TEST_F(DemoDataTest, TimeSheetsHoldThisMonthAndTheLastAndTheLeaveHasWorkersToPic
         EXPECT_GE(leaveCandidates.size(), 2);
         EXPECT_GE(newcomers.size(), 1);
     }
+}
+
+TEST_F(DemoDataTest, AttendanceRecordsWriteTheirTimesWithSeconds)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    int seen = 0;
+    for (const QJsonValue &row : list("/chamcongls/quanly2"))
+        for (const char *key : { "BatDau", "KetThuc", "GioLamBatDau", "GioLamKetThuc" }) {
+            const QString text = row[QLatin1String(key)].toString();
+            if (text.isEmpty())
+                continue;
+            ++seen;
+            EXPECT_TRUE(time.match(text).hasMatch()) << key << " " << text.toStdString();
+        }
+    EXPECT_GT(seen, 0);
+}
+
+// ---------------------------------------------------------------- hotel supply
+
+namespace {
+
+namespace data = vx::data;
+
+// The program's own calls against the demo, with a database of the test's.
+class HotelDemoDataTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        base = startDemoBackend(demo, { "--client-key", DemoDataClientKey });
+        ASSERT_FALSE(base.isEmpty());
+        useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", DemoDataClientKey } });
+    }
+    void TearDown() override
+    {
+        vx::http::resetConnections();
+        demo.kill();
+        demo.waitForFinished();
+        DbTest::TearDown();
+    }
+
+    void post(const QByteArray &path, const QByteArray &body)
+    {
+        const auto response = run(vx::http::post(QUrl(base + QString::fromLatin1(path)), body,
+            { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") } }));
+        EXPECT_EQ(response.status, 200) << path.toStdString() << ": " << response.body.toStdString();
+    }
+
+    QProcess demo;
+    QString base;
+};
+
+std::optional<data::KhachHangModel> customerOf(const QList<data::KhachHangModel> &rows, const QString &uid)
+{
+    for (const auto &c : rows)
+        if (c.uid == uid)
+            return c;
+    return std::nullopt;
+}
+
+data::LoHangModel batch(const QString &id, const QString &location, double quantity)
+{
+    data::LoHangModel b;
+    b.loHangID = id;
+    b.soLuongBanDau = 40;
+    b.soLuongHienTai = quantity;
+    b.ngayNhap = QStringLiteral("2026-01-05");
+    b.ngayCapNhat = QStringLiteral("2026-01-05 10:00:00");
+    b.hanSuDung = 12;
+    b.trangThai = QStringLiteral("Bình thường");
+    b.maHangID = QStringLiteral("HS001");
+    b.khoHangID = QStringLiteral("KHO1");
+    b.khuVucKhoID = location;
+    return b;
+}
+
+} // namespace
+
+TEST_F(HotelDemoDataTest, WhatTheProgramSendsComesBackInTheNextDownload)
+{
+    const QString user = QStringLiteral("quanly2");
+    // Customers: a demo customer edited, a new one, and a contact of it.
+    vx::hotel::CustomerBody edited;
+    edited.set("uid", QStringLiteral("KH001"));
+    edited.set("tenDuAn", QStringLiteral("Khách sạn Hoa Sen (mới)"));
+    edited.set("diaChi", QStringLiteral("14 Lê Lợi, Quận 1, TP.HCM"));
+    run(vx::hotel::submitCustomer(edited, true));
+    vx::hotel::CustomerBody fresh = vx::hotel::newCustomerBody(user);
+    fresh.set("tenDuAn", QStringLiteral("Nhà nghỉ Bến Thành"));
+    run(vx::hotel::submitCustomer(fresh, false));
+    const QString freshUid = *fresh.value(QStringLiteral("uid"));
+    vx::hotel::KhachHangContactDraft contact;
+    contact.uid = QStringLiteral("con_1_1");
+    contact.boPhan = freshUid;
+    contact.nguoiDung = user;
+    contact.hoTen = QStringLiteral("Lê Thị Hoa");
+    post("/hotelcontactmoi", contact.toJson());
+    // A second create of the same customer is refused.
+    const auto twice = run(vx::http::post(QUrl(base + "/hotelkhachhangmoi"), fresh.toJson(),
+        { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") } }));
+    EXPECT_EQ(twice.status, 409);
+
+    // Goods: a new product and an edit of a demo one.
+    data::DSHangModel product;
+    product.uid = QStringLiteral("NK-MOI - Khăn mặt");
+    product.maNhapKho = QStringLiteral("NK-MOI");
+    product.tenSanPham = QStringLiteral("Khăn mặt");
+    product.hangTieuHao = true;
+    run(vx::hotel::postGoods(product));
+    data::DSHangModel renamed;
+    renamed.uid = QStringLiteral("HS002");
+    renamed.tenSanPham = QStringLiteral("Dầu gội 50ml");
+    run(vx::hotel::postGoods(renamed));
+
+    // Stock: a batch received, then moved; a demo batch and a branch batch
+    // moved; an issue from the moved demo batch that posts its old location.
+    const data::LoHangModel received = batch(QStringLiteral("LO-NHAN-1"), QStringLiteral("KHO1-T1"), 40);
+    post("/hotelnewlohang/LO-NHAN-1", received.toMap().toJsonBytes());
+    const struct {
+        const char *batch, *to;
+    } moves[] = { { "LO-NHAN-1", "KHO1-T1-B1" }, { "LO-1002", "KHO1-T1-F1" }, { "HN-LO-001", "HN-A-N1" } };
+    for (const auto &m : moves)
+        EXPECT_EQ(run(vx::warehouse::postTransfer(m.batch, m.to)).status, 200) << m.batch;
+    run(vx::hotel::syncLoHang());
+    data::LoHangModel issued = *run(db().getLoHangById(QStringLiteral("LO-1002")));
+    const double before = *issued.soLuongHienTai;
+    issued.soLuongHienTai = before - 2.5;
+    issued.khuVucKhoID = QStringLiteral("KHO1-T1"); // what the issue screen held before the move
+    post("/hotelupdatelohang/LO-1002", issued.toMap().toJsonBytes());
+
+    run(vx::hotel::syncKhachHang(user));
+    run(vx::hotel::syncKhachHangContact(user));
+    run(vx::hotel::syncDSHang());
+    run(vx::hotel::syncLoHang());
+
+    const auto customers = run(db().getAllKhachHang());
+    ASSERT_TRUE(customerOf(customers, "KH001"));
+    EXPECT_EQ(customerOf(customers, "KH001")->tenDuAn, "Khách sạn Hoa Sen (mới)");
+    EXPECT_EQ(customerOf(customers, "KH001")->diaChi, "14 Lê Lợi, Quận 1, TP.HCM");
+    EXPECT_EQ(customerOf(customers, "KH001")->loaiCongTrinh, "Khách sạn 4 sao"); // not in the body: kept
+    ASSERT_TRUE(customerOf(customers, freshUid));
+    EXPECT_EQ(customerOf(customers, freshUid)->tenDuAn, "Nhà nghỉ Bến Thành");
+    bool contactBack = false;
+    for (const auto &c : run(db().getAllKhachHangContact()))
+        contactBack |= c.uid == "con_1_1" && c.boPhan == freshUid && c.hoTen == "Lê Thị Hoa";
+    EXPECT_TRUE(contactBack);
+
+    QHash<QString, data::DSHangModel> goods;
+    for (const auto &g : run(db().getAllDSHang()))
+        goods.insert(g.uid.value_or(QString()), g);
+    EXPECT_EQ(goods.value("NK-MOI - Khăn mặt").tenSanPham, "Khăn mặt");
+    EXPECT_EQ(goods.value("NK-MOI - Khăn mặt").hangTieuHao, true);
+    EXPECT_EQ(goods.value("HS002").tenSanPham, "Dầu gội 50ml");
+    EXPECT_EQ(goods.value("HS001").tenSanPham, "Kem đánh răng 250g");
+
+    for (const auto &m : moves)
+        EXPECT_EQ(run(db().getLoHangById(m.batch))->khuVucKhoID, m.to) << m.batch;
+    EXPECT_EQ(run(db().getLoHangById("LO-1002"))->soLuongHienTai, before - 2.5);
+    EXPECT_EQ(run(db().getLoHangById("LO-NHAN-1"))->soLuongHienTai, 40);
+}
+
+TEST_F(HotelDemoDataTest, OrdersNameListedCustomersAndEveryWarehouseHasShelvesWithBatches)
+{
+    // The customer editor's sharing list asks for the user names unsigned.
+    EXPECT_TRUE(run(vx::hotel::fetchUserList()).contains("giamsat1"));
+
+    // The order cards show the customer's name from `tenKhachHang2`.
+    run(vx::hotel::syncDonHang("quanly2"));
+    const auto orders = run(db().getAllDonHang());
+    ASSERT_FALSE(orders.isEmpty());
+    // The summaries pick an order's branch from `thoiGianDatHang`; they show
+    // the last month's orders first.
+    const QSet<QString> branches { "HN", "HN2", "SG", "DN", "ĐN", "NT" };
+    const QString monthAgo = QDate::currentDate().addDays(-31).toString(Qt::ISODate);
+    QStringList unnamed, unbranched;
+    int recent = 0;
+    for (const auto &o : orders) {
+        if (o.tenKhachHang2.value_or(QString()).isEmpty())
+            unnamed << o.soPhieu.value_or(QString());
+        if (o.ngay.value_or(QString()).left(10) < monthAgo)
+            continue;
+        ++recent;
+        if (!branches.contains(o.thoiGianDatHang.value_or(QString())))
+            unbranched << o.soPhieu.value_or(QString());
+    }
+    EXPECT_GT(recent, 0);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    EXPECT_TRUE(unbranched.isEmpty()) << unbranched.join(", ").toStdString();
+
+    run(vx::hotel::syncKho());
+    run(vx::hotel::syncKhuVucKho());
+    run(vx::hotel::syncKhuVucKhoChiTiet());
+    run(vx::hotel::syncLoHang());
+    const auto warehouses = run(db().getAllKho());
+    ASSERT_GE(warehouses.size(), 5);
+    for (const auto &kho : warehouses) {
+        const QString id = kho.khoHangID.value_or(QString());
+        SCOPED_TRACE(id.toStdString());
+        QSet<QString> rooms, shelves, locations;
+        for (const auto &floor : run(db().getKhuVucKhoByKhoID(id)))
+            for (const auto &spot : run(db().getKhuVucKhoChiTietByKhuVucKhoID(floor.khuVucKhoID.value_or(QString())))) {
+                rooms << spot.phong.value_or(QString());
+                shelves << spot.ke.value_or(QString());
+                locations << spot.chiTietID.value_or(QString());
+            }
+        EXPECT_FALSE(rooms.isEmpty());
+        EXPECT_FALSE(shelves.isEmpty());
+        int onShelves = 0;
+        for (const auto &b : run(db().getAllLoHangByKhoID(id)))
+            onShelves += locations.contains(b.khuVucKhoID.value_or(QString()));
+        EXPECT_GT(onShelves, 0);
+    }
+}
+
+TEST(DemoSettings, EachDemoUserHasOneBranchAcrossTheHotelSettings)
+{
+    QFile file(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/demo_settings.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    QHash<QString, QSet<QString>> branches;
+    for (const QJsonValue &pair : settings["hotelOrderBranchByUser"].toArray())
+        branches[pair[0].toString()] << pair[1].toString();
+    for (const QJsonValue &row : settings["hotelXnkStaffCodes"].toArray())
+        branches[row[0].toString()] << row[2].toString();
+    for (const char *key : { "dailyBranchUsers", "xnkBranchUsers" }) {
+        const QJsonObject byBranch = settings[QLatin1String(key)].toObject();
+        for (auto it = byBranch.begin(); it != byBranch.end(); ++it)
+            for (const QJsonValue &name : it.value().toArray())
+                branches[name.toString()] << it.key();
+    }
+    ASSERT_TRUE(branches.contains("quanly2"));
+    ASSERT_TRUE(branches.contains("giamsat1"));
+    for (auto it = branches.begin(); it != branches.end(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": "
+                                        << QStringList(it.value().values()).join(", ").toStdString();
 }

@@ -1,9 +1,12 @@
 // The demo as a newcomer walks it: the program's own start-up against the
 // demo backend, signed in as each demo user through the sign-in dialog, then
 // every tab, every launcher entry, the role's buttons and the screens the
-// manager's dashboard opens, one after another. Each screen is saved as a
-// PNG under the build folder (walkthrough/) and none may show a red snack
-// bar or an error text. Each user runs in a child process on a private Xvfb
+// manager's dashboard opens, one after another, and the hotel-supply hub
+// with its menu, downloads, an order, the new-order wizard, the map and the
+// figures' dashboards. Each screen is saved as a PNG in a temporary folder
+// (vx-walkthrough) and none may show a red snack bar or an error text; the
+// hotel-supply screens no missing value ("N/A") and no empty list either,
+// the demo having both. Each user runs in a child process on a private Xvfb
 // (offscreen where there is none).
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,11 +20,26 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTest>
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QJsonDocument>
 
 #include "core/http.h"
 #include "core/navigator.h"
 #include "core/settings.h"
+#include "hotel/entry/hs_donhangmoi.h"
+#include "hotel/entry/order_entry_rules.h"
+#include "hotel/hub/hs_dshang.h"
+#include "hotel/hub/hs_khachhang.h"
+#include "hotel/hub/hs_page.h"
+#include "hotel/hub/hs_stat.h"
+#include "hotel/orders/order_list_screens.h"
+#include "hotel/trends/hs_xuhuong.h"
+#include "hotel/warehouse/hs_kho.h"
+#include "hotel/warehouse/hs_kho2.h"
 #include "projects/manager/projectmanagement2.h"
 #include "projects/manager/projectmanager.h"
 #include "projects/requests/projectmanagement4.h"
@@ -51,6 +69,22 @@ constexpr auto WalkSigninKey = "98765432109876543210987654321098";
 constexpr auto WalkClientKey = "vx_demo_walking";
 constexpr auto WalkGridCode = "2468";
 constexpr auto WalkAdminCode = "demo12345";
+
+// The settings scripts/run gives the program, with the walk's address and keys.
+QJsonObject demoSettings(const QString &base)
+{
+    QFile file(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/demo_settings.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    const std::pair<const char *, QString> values[] = { { "@BASE@", base }, { "@SIGNIN_KEY@", WalkSigninKey },
+        { "@CLIENT_KEY@", WalkClientKey }, { "@GRID_CODE@", WalkGridCode }, { "@ADMIN_CODE@", WalkAdminCode },
+        { "@LEAVE_CODE@", QStringLiteral("walk2468") }, { "@APPBUILDER_KEY@", QStringLiteral("V2-WALK") },
+        { "@APPBUILDER_PASSWORD@", QStringLiteral("246810") } };
+    for (const auto &[name, value] : values)
+        text.replace(QLatin1String(name), value);
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
 
 // Every snack bar any navigator shows, with its colour.
 class SnackWatch final : public QObject {
@@ -91,6 +125,13 @@ bool looksLikeAnError(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// "N/A" stands where a record has no value.
+bool missingValue(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("(^|[\\s:(])N/A($|[\\s)])"));
+    return pattern.match(text).hasMatch();
+}
+
 class WalkthroughChild : public AppTest {
 protected:
     void SetUp() override
@@ -107,21 +148,12 @@ protected:
         m_base = startDemoBackend(m_demo,
             { "--signin-key", WalkSigninKey, "--client-key", WalkClientKey });
         ASSERT_FALSE(m_base.isEmpty()) << "the demo backend did not start";
-        useSettings(QJsonObject {
-            { "backend_url", m_base },
-            { "storage_url", QString(m_base + "/bucket") },
-            { "web_host_url", QString(m_base + "/web") },
-            { "web_host_name", "localhost" },
-            { "web_host_display_name", "VX Web" },
-            { "image_upload_url", QString(m_base + "/images") },
-            { "signin_key", WalkSigninKey },
-            { "client_signing_key", WalkClientKey },
-            { "manager_access_code", WalkGridCode },
-            { "manager_admin_code", WalkAdminCode },
-            { "preselectedBoPhan", "Kho A" },
-            { "timesheet_admin_account", "quanly2" },
-        });
-        m_shots = QStringLiteral(VX_BINARY_DIR "/walkthrough");
+        const QJsonObject settings = demoSettings(m_base);
+        ASSERT_FALSE(settings.isEmpty()) << "the demo settings were not read";
+        useSettings(settings);
+        // Outside the build: VX_WALKTHROUGH_SHOTS names the folder, else the
+        // temporary folder's vx-walkthrough.
+        m_shots = qEnvironmentVariable("VX_WALKTHROUGH_SHOTS", QDir::temp().filePath(QStringLiteral("vx-walkthrough")));
         QDir().mkpath(m_shots);
         qApp->installEventFilter(&m_snacks);
     }
@@ -251,6 +283,9 @@ protected:
             for (QLabel *label : top->findChildren<QLabel *>()) {
                 if (label->isVisible() && looksLikeAnError(label->text()))
                     m_problems << name + ": shows \"" + label->text().left(160) + "\"";
+                // Where the demo has every value a label asks for.
+                if (m_checkMissing && label->isVisible() && missingValue(label->text()))
+                    m_problems << name + ": shows a missing value in \"" + label->text().left(160) + "\"";
             }
         }
         m_walked << QStringLiteral("%1 (%2 s)").arg(name).arg(m_clock.restart() / 1000.0, 0, 'f', 1);
@@ -260,7 +295,7 @@ protected:
     // looks at it and closes it again.
     enum class Opens { Page, WebWindow };
     void visit(const QString &name, const std::function<void()> &open, Opens opens = Opens::Page,
-        const std::function<bool()> &isOpen = {})
+        const std::function<bool()> &isOpen = {}, const std::function<void()> &then = {})
     {
         SCOPED_TRACE(name.toStdString());
         m_snacks.screen = name;
@@ -275,6 +310,8 @@ protected:
         });
         if (!opened)
             m_problems << name + ": opened nothing";
+        if (opened && then)
+            then();
         look(name);
         while (nav().depth() > depth && nav().pop())
             QCoreApplication::processEvents();
@@ -460,9 +497,270 @@ protected:
         waitUntil([&] { return nav().depth() == 1 && tabs() && tabs()->isVisible(); });
     }
 
-    void walk(const QString &user, const QString &password, const std::function<void()> &more)
+    // ---- the hotel-supply side
+
+    // A list the demo fills: at least one visible list view of the page holds rows.
+    void expectRows(const QString &name, QWidget *page)
     {
-        m_user = user;
+        int views = 0, rows = 0;
+        for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || !view->model())
+                continue;
+            ++views;
+            rows += view->model()->rowCount();
+        }
+        if (views > 0 && rows == 0)
+            m_problems << name + ": its lists are empty";
+    }
+
+    void closeDialogsAbove(int depth)
+    {
+        while (nav().depth() > depth && nav().pop())
+            QCoreApplication::processEvents();
+        waitUntil([&] { return nav().depth() <= depth; });
+    }
+
+    // The hub's own downloads end with their progress dialog; a run that
+    // starts by itself (the daily one) opens it a moment after the page.
+    // Nothing is pressed while it holds the hub, as a user could not.
+    void settleHub(HSPage *hub)
+    {
+        QElapsedTimer quiet;
+        quiet.start();
+        waitUntil(
+            [&] {
+                if (hub && hub->progressDialog())
+                    quiet.restart();
+                return !hub || quiet.elapsed() > 1500;
+            },
+            120000);
+        settle();
+    }
+
+    // The order list as "Đơn hàng của tôi" shows it: every card names its
+    // customer, and one order's detail sheet.
+    void walkMyOrders(HSPage *hub)
+    {
+        auto *orders = qobject_cast<HSDonHangScreen *>(hub->pane()->current());
+        ASSERT_NE(orders, nullptr);
+        waitUntil([&] { return !orders->controller()->isLoading(); });
+        const QList<vx::data::DonHangModel> shown = orders->controller()->filteredOrders();
+        if (shown.isEmpty())
+            m_problems << QStringLiteral("Đơn hàng của tôi: no orders");
+        for (const auto &o : shown)
+            for (const auto &[field, value] : { std::pair { "tenKhachHang2", o.tenKhachHang2 },
+                     std::pair { "soPhieu", o.soPhieu }, std::pair { "nguoiTao", o.nguoiTao },
+                     std::pair { "trangThai", o.trangThai } })
+                if (value.value_or(QString()).isEmpty()) {
+                    m_problems << QStringLiteral("Đơn hàng của tôi: order %1 card reads N/A for %2")
+                                      .arg(o.soPhieu.value_or(QString()), QLatin1String(field));
+                    break;
+                }
+        if (shown.isEmpty())
+            return;
+        const vx::data::DonHangModel first = shown.first();
+        // The detail sheet lists fields the demo's orders leave out.
+        m_checkMissing = false;
+        visit(QStringLiteral("order ") + first.soPhieu.value_or(QString()),
+            [&] { orders->pressCard(std::nullopt, first); }, Opens::Page,
+            [&] { return orders->detailSheet() && orders->detailSheet()->isVisible(); },
+            [&] {
+                for (QLabel *label : orders->detailSheet()->findChildren<QLabel *>())
+                    if (label->isVisible() && label->text().contains(first.tenKhachHang2.value_or(QStringLiteral("\n"))))
+                        return;
+                m_problems << QStringLiteral("order sheet: no customer name");
+            });
+        m_checkMissing = true;
+    }
+
+    // The new-order wizard from "Đơn hàng của tôi" to its goods step.
+    void walkNewOrder(HSDonHangScreen *orders)
+    {
+        const int depth = nav().depth();
+        m_snacks.screen = QStringLiteral("new order");
+        orders->openNewOrder();
+        HSDonHangMoiScreen *wizard = nullptr;
+        waitUntil([&] {
+            wizard = qobject_cast<HSDonHangMoiScreen *>(nav().widgetOf(nav().topRoute()));
+            return wizard && !wizard->state()._khachHangList.isEmpty();
+        });
+        if (!wizard) {
+            m_problems << QStringLiteral("new order: no wizard");
+            return;
+        }
+        auto &state = wizard->state();
+        look(QStringLiteral("new order: customers"));
+        if (state._khachHangList.isEmpty()) {
+            m_problems << QStringLiteral("new order: no customers to choose");
+        } else {
+            QCoro::connect(state._selectCustomer(state._khachHangList.first(), vx::hotel::entry::OrderTypeNormal),
+                wizard, [] {});
+            waitUntil([&] { return state._currentStep == 1; });
+            look(QStringLiteral("new order: details"));
+            state._createOrder();
+            waitUntil([&] { return state._currentStep == 2; });
+            look(QStringLiteral("new order: goods"));
+            if (state._currentStep != 2)
+                m_problems << QStringLiteral("new order: the goods step did not open");
+        }
+        closeDialogsAbove(depth);
+        settle();
+    }
+
+    // The figures screen's five tiles; the trend screen runs its analysis.
+    void walkFigures(HSStatScreen *figures)
+    {
+        for (const char *tile : { "trendTile", "importTile", "salesTile", "warehouseTile", "kpiTile" }) {
+            const bool trend = QLatin1String(tile) == QLatin1String("trendTile");
+            visit(QStringLiteral("figures ") + QLatin1String(tile),
+                [&] {
+                    if (auto *b = figures->findChild<QPushButton *>(QLatin1String(tile)))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                },
+                Opens::Page, {},
+                [&] {
+                    if (!trend)
+                        return;
+                    auto *screen = qobject_cast<HSXuHuongScreen *>(nav().widgetOf(nav().topRoute()));
+                    if (!screen)
+                        return;
+                    look(QStringLiteral("trends before the run"));
+                    if (auto *explore = screen->findChild<QPushButton *>(QStringLiteral("exploreButton")))
+                        QTest::mouseClick(explore, Qt::LeftButton);
+                    QPushButton *start = nullptr;
+                    waitUntil([&] {
+                        for (QWidget *top : QApplication::topLevelWidgets())
+                            if (!start)
+                                start = top->findChild<QPushButton *>(QStringLiteral("startButton"));
+                        return start && start->isVisible();
+                    });
+                    if (!start) {
+                        m_problems << QStringLiteral("trends: no options dialog");
+                        return;
+                    }
+                    look(QStringLiteral("trend options"), false);
+                    QTest::mouseClick(start, Qt::LeftButton);
+                    if (!waitUntil([&] { return screen->state().hasResults && !screen->state().isLoading; }, 120000))
+                        m_problems << QStringLiteral("trends: the run gave no results");
+                    else if (screen->state().overallResults.isEmpty())
+                        m_problems << QStringLiteral("trends: the run found no product");
+                });
+        }
+    }
+
+    void walkHotelSupply()
+    {
+        HomeTabs *home = tabs();
+        const int position = int(home->shownTabs().indexOf(1));
+        ASSERT_GE(position, 0);
+        QTest::mouseClick(home->barButtons()[position], Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return home->highlightedPosition() == position; }));
+        auto *bar = home->currentPage()->findChild<QTabBar *>(QStringLiteral("launcherTabs"));
+        ASSERT_NE(bar, nullptr);
+        bar->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        m_snacks.screen = QStringLiteral("hub");
+        for (QLabel *label : home->currentPage()->findChildren<QLabel *>(QStringLiteral("itemName")))
+            if (label->isVisible() && label->text() == QLatin1String("RO Vediz")) {
+                QTest::mouseClick(label->parentWidget(), Qt::LeftButton);
+                break;
+            }
+        QPointer<HSPage> hub;
+        ASSERT_TRUE(waitUntil([&] {
+            hub = nav().widgetOf(nav().topRoute()) ? nav().widgetOf(nav().topRoute())->findChild<HSPage *>() : nullptr;
+            if (!hub)
+                hub = qobject_cast<HSPage *>(nav().widgetOf(nav().topRoute()));
+            return hub && hub->isVisible();
+        })) << "the hub did not open";
+        m_checkMissing = true;
+        settleHub(hub);
+        look(QStringLiteral("hub"));
+
+        // The header's three downloads, each with its progress dialog.
+        for (const char *button : { "syncOrdersButton", "syncKhoButton", "syncMapButton" }) {
+            m_snacks.screen = QStringLiteral("hub ") + QLatin1String(button);
+            auto *b = hub->findChild<QPushButton *>(QLatin1String(button));
+            ASSERT_NE(b, nullptr) << button;
+            QTest::mouseClick(b, Qt::LeftButton);
+            settleHub(hub);
+            look(QStringLiteral("hub after ") + QLatin1String(button));
+        }
+
+        for (const vx::hotel::MenuEntry &entry : vx::hotel::hubMenu()) {
+            const QString name = QStringLiteral("hub ") + entry.title;
+            m_snacks.screen = name;
+            auto *b = hub->findChild<QPushButton *>(QStringLiteral("menu_") + entry.routeKey);
+            ASSERT_NE(b, nullptr) << entry.routeKey.toStdString();
+            QTest::mouseClick(b, Qt::LeftButton);
+            if (!waitUntil([&] { return hub->routeKey() == entry.routeKey && hub->pane()->current(); }))
+                m_problems << name + ": opened nothing";
+            settleHub(hub);
+            look(name);
+            QWidget *pane = hub->pane()->current();
+            if (!pane)
+                continue;
+            if (auto *map = qobject_cast<vx::warehouse::HSKho2Screen *>(pane)) {
+                if (map->rooms().isEmpty())
+                    m_problems << name + ": the map shows no rooms";
+            } else if (auto *warehouse = qobject_cast<vx::warehouse::HSKhoScreen *>(pane)) {
+                if (warehouse->pendingOrders().isEmpty())
+                    m_problems << name + ": no pending orders";
+            } else if (auto *goods = qobject_cast<HSDSHangScreen *>(pane)) {
+                if (goods->shownGoods().isEmpty())
+                    m_problems << name + ": no goods";
+            } else if (qobject_cast<HSKhachHangScreen *>(pane)) {
+                // Filled by its "Làm mới", below.
+            } else if (auto *list = qobject_cast<vx::hotel::OrderListView *>(pane)) {
+                if (list->controller()->filteredOrders().isEmpty())
+                    m_problems << name + ": no orders";
+            } else {
+                expectRows(name, pane);
+            }
+            if (auto *customers = qobject_cast<HSKhachHangScreen *>(pane)) {
+                // The customers come down with "Làm mới".
+                if (auto *refresh = customers->findChild<QToolButton *>(QStringLiteral("refreshCustomersButton")))
+                    QTest::mouseClick(refresh, Qt::LeftButton);
+                waitUntil([&] { return !customers->loading() && !customers->shown().isEmpty(); });
+                look(name + " after Làm mới");
+                if (customers->shown().isEmpty())
+                    m_problems << name + ": no customers after Làm mới";
+            }
+            if (entry.routeKey == QLatin1String("donhang"))
+                walkMyOrders(hub);
+            else if (auto *figures = qobject_cast<HSStatScreen *>(pane))
+                walkFigures(figures);
+            m_snacks.screen = QString();
+        }
+        // With the customers downloaded, a new order.
+        QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("menu_donhang")), Qt::LeftButton);
+        settleHub(hub);
+        if (auto *orders = qobject_cast<HSDonHangScreen *>(hub->pane()->current()))
+            walkNewOrder(orders);
+        else
+            m_problems << QStringLiteral("Đơn hàng của tôi: not shown again");
+        m_checkMissing = false;
+        nav().popToHome();
+        waitUntil([&] { return nav().depth() == 1 && tabs() && tabs()->isVisible(); });
+
+        // The manager's other two daily screens beside the hub.
+        visit(QStringLiteral("contracts dashboard"), [&] {
+            for (QLabel *label : tabs()->currentPage()->findChildren<QLabel *>(QStringLiteral("itemName")))
+                if (label->isVisible() && label->text() == QStringLiteral("Hợp đồng của tôi")) {
+                    QTest::mouseClick(label->parentWidget(), Qt::LeftButton);
+                    return;
+                }
+        });
+        visit(QStringLiteral("attendance hub"), [&] {
+            if (auto *b = tabs()->currentPage()->findChild<QPushButton *>(QStringLiteral("attendanceButton")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+    }
+
+    // `shots` names the walk's PNGs (the user name unless given).
+    void walk(const QString &user, const QString &password, const std::function<void()> &more,
+        const QString &shots = {})
+    {
+        m_user = shots.isEmpty() ? user : shots;
         m_clock.start();
         startAndSignIn(user, password);
         if (HasFatalFailure())
@@ -478,6 +776,9 @@ protected:
         EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join("\n").toStdString();
     }
 
+    // The hotel-supply screens show only values the demo has (an attendance
+    // day not checked out yet rightly reads "N/A").
+    bool m_checkMissing = false;
     QProcess m_demo;
     QString m_base;
     QString m_shots;
@@ -511,6 +812,13 @@ TEST_F(WalkthroughChild, Manager)
         walkRoleButtons();
         walkManagerDashboard();
     });
+}
+
+// The hotel-supply hub as the manager walks it, then the contracts
+// dashboard and the attendance hub.
+TEST_F(WalkthroughChild, HotelSupply)
+{
+    walk("quanly2", "matkhau2", [&] { walkHotelSupply(); }, "quanly2-hotel");
 }
 
 TEST_F(WalkthroughChild, Services)
@@ -557,6 +865,11 @@ TEST(Walkthrough, Supervisor)
 TEST(Walkthrough, Manager)
 {
     walkInChild("Manager");
+}
+
+TEST(Walkthrough, HotelSupply)
+{
+    walkInChild("HotelSupply");
 }
 
 TEST(Walkthrough, Services)

@@ -21,7 +21,6 @@ using aisleJson = nlohmann::ordered_json;
 struct AisleStore {
     std::mutex mutex;
     aisleJson locations = aisleJson::array();
-    aisleJson batches = aisleJson::array();
 };
 
 AisleStore &aisles()
@@ -30,10 +29,13 @@ AisleStore &aisles()
     return store;
 }
 
-// Two warehouses; KHO1 has two floors, KHO2 one. Each floor: rooms with a
-// few shelves, some split into levels, at grid positions "X-Y" of a 6 × 4 floor.
+// Every demo warehouse has floors (its storage areas): KHO1 two, KHO2 one,
+// the branch warehouses HN two, HN2 one, SG two. Each floor: rooms with a few
+// shelves, some split into levels, at grid positions "X-Y" of a 6 × 4 floor.
+// The batches on them seed the run's stock (warehouse_stock.h).
 void seedAisles(AisleStore &s)
 {
+    aisleJson batches = aisleJson::array();
     struct Shelf {
         const char *floor, *room, *shelf;
         int levels; // 0: the whole shelf
@@ -46,6 +48,10 @@ void seedAisles(AisleStore &s)
         { "KHO1-T1", "P2", "E", 2, "2-2", 50 }, { "KHO1-T1", "P2", "F", 0, "4-2", 95 },
         { "KHO1-T2", "P3", "G", 3, "1-1", 20 }, { "KHO1-T2", "P3", "H", 0, "2-3", 70 },
         { "KHO2-T1", "P1", "K", 2, "1-1", 40 }, { "KHO2-T1", "P1", "L", 0, "3-2", 100 },
+        { "HN-A", "P1", "M", 2, "1-1", 45 }, { "HN-A", "P1", "N", 0, "3-1", 75 },
+        { "HN-B", "P2", "O", 0, "2-2", 30 }, { "HN2-A", "P1", "Q", 2, "1-2", 55 },
+        { "SG-A", "P1", "R", 3, "1-1", 65 }, { "SG-A", "P2", "T", 0, "4-3", 90 },
+        { "SG-B", "P3", "S", 0, "2-1", 20 },
     };
     int n = 0;
     for (const Shelf &sh : shelves) {
@@ -55,7 +61,9 @@ void seedAisles(AisleStore &s)
             aisleJson row;
             row["chiTietID"] = id;
             row["khuVucKhoID"] = sh.floor;
-            row["tang"] = std::string(sh.floor).substr(5);
+            const std::string floor = sh.floor;
+            const std::string warehouse = floor.substr(0, floor.find('-'));
+            row["tang"] = floor.substr(floor.find('-') + 1);
             row["tangSize"] = "6-4";
             row["phong"] = sh.room;
             row["ke"] = sh.shelf;
@@ -68,7 +76,6 @@ void seedAisles(AisleStore &s)
             // One or two batches on most locations.
             for (int b = 0; b < 1 + n % 2; ++b) {
                 ++n;
-                const std::string warehouse = std::string(sh.floor).substr(0, 4);
                 aisleJson batch;
                 batch["loHangID"] = "LO-" + std::to_string(1000 + n);
                 batch["soLuongBanDau"] = 50.0 * (1 + n % 4);
@@ -85,10 +92,11 @@ void seedAisles(AisleStore &s)
                 batch["maHangID"] = "HS00" + std::to_string(1 + n % 8);
                 batch["khoHangID"] = warehouse;
                 batch["khuVucKhoID"] = n % 3 == 0 ? aisleJson(sh.floor) : aisleJson(id);
-                s.batches.push_back(batch);
+                batches.push_back(batch);
             }
         }
     }
+    demo::stock::seed(std::move(batches));
 }
 
 void aisleReply(httplib::Response &res, const aisleJson &body, int status = 200)
@@ -115,12 +123,7 @@ static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Cont
         aisleReply(res, aisles().locations);
     }));
     server.Get("/hotellohang/", signedOnly([](const httplib::Request &, httplib::Response &res) {
-        std::lock_guard lock(aisles().mutex);
-        aisleJson out = aisles().batches;
-        for (aisleJson &b : demo::receivedBatches())
-            out.push_back(std::move(b));
-        // Batches changed by the issue posts replace their stored rows.
-        aisleReply(res, demo::stock::withKeptBatches(std::move(out)));
+        aisleReply(res, demo::stock::batches());
     }));
     // The map's saves carry no credentials.
     server.Post(R"(/hotelaisle/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
@@ -142,16 +145,17 @@ static demo::Routes aisleRoutes("aisles", [](httplib::Server &server, demo::Cont
     server.Post(R"(/chuyenlohang/([^/]+)/([^/]+))", [](const httplib::Request &req, httplib::Response &res) {
         const std::string batch = req.matches[1];
         const std::string target = req.matches[2];
-        std::lock_guard lock(aisles().mutex);
         bool known = false;
-        for (const aisleJson &row : aisles().locations)
-            known |= row["chiTietID"] == target;
-        for (aisleJson &row : aisles().batches)
-            if (known && row["loHangID"] == batch) {
-                row["khuVucKhoID"] = target;
-                aisleReply(res, { { "loHangID", batch }, { "khuVucKhoID", target } });
-                return;
-            }
+        {
+            std::lock_guard lock(aisles().mutex);
+            for (const aisleJson &row : aisles().locations)
+                known |= row["chiTietID"] == target;
+        }
+        // Any batch of the run: the map's, a branch's or one received meanwhile.
+        if (known && demo::stock::move(batch, target)) {
+            aisleReply(res, { { "loHangID", batch }, { "khuVucKhoID", target } });
+            return;
+        }
         aisleReply(res, { { "error", "not found" } }, 404);
     });
 });

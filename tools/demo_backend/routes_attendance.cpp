@@ -60,12 +60,12 @@ AttendanceStore &attendanceStore()
                     { "PhanLoaiBatDau", "Công thường" }, { "DiemChamBatDau", "Văn phòng VX" },
                     { "DinhViBatDau", "0.0,0.0" }, { "KhoangCachBatDau", 445 },
                     { "HopLeBatDau", "Hợp lệ" }, { "HinhAnhBatDau", "" }, { "TrangThaiBatDau", "OK" },
-                    { "NguoiDuyetBatDau", "quanly2" }, { "GioLamBatDau", "08:00" },
+                    { "NguoiDuyetBatDau", "quanly2" }, { "GioLamBatDau", "08:00:00" },
                     { "DiMuonBatDau", late ? 25 : 0 }, { "KetThuc", "17:05:40" },
                     { "PhanLoaiKetThuc", "Công thường" }, { "DiemChamKetThuc", "Văn phòng VX" },
                     { "DinhViKetThuc", "0.0,0.0" }, { "KhoangCachKetThuc", 445 },
                     { "HopLeKetThuc", "Hợp lệ" }, { "HinhAnhKetThuc", "" }, { "TrangThaiKetThuc", "OK" },
-                    { "NguoiDuyetKetThuc", "quanly2" }, { "GioLamKetThuc", "17:00" },
+                    { "NguoiDuyetKetThuc", "quanly2" }, { "GioLamKetThuc", "17:00:00" },
                     { "DiMuonKetThuc", 0 }, { "Ngay2", day }, { "TongDiMuonNgay", late ? 25 : 0 },
                     { "TongCongNgay", late ? 0.95 : 1.0 } });
             }

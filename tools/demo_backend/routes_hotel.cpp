@@ -9,7 +9,9 @@
 
 #include "delivery_store.h"
 #include "demo.h"
+#include "hotel_customers.h"
 #include "hotel_demand.h"
+#include "hotel_goods_store.h"
 #include "hotel_order_status.h"
 #include "warehouse_input_store.h"
 
@@ -67,7 +69,9 @@ hotelJson hotelOrders(const std::string &user)
         if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))
             out.push_back(o);
     }
+    // The last fourteen months' orders, which the summaries list by branch.
     for (hotelJson &o : demo::demand::orders(user)) {
+        demo::customers::fillBranch(o);
         const std::string number = o["soPhieu"].get<std::string>();
         o["trangThai"] = demo::hotelOrderStatus(number, o["trangThai"].get<std::string>());
         if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))
@@ -77,6 +81,8 @@ hotelJson hotelOrders(const std::string &user)
         out.push_back(std::move(o));
     for (hotelJson &o : demo::warehousePendingOrders(user))
         out.push_back(std::move(o));
+    for (hotelJson &o : out)
+        demo::customers::fillOrder(o);
     return out;
 }
 
@@ -160,7 +166,7 @@ void installHotel(httplib::Server &server, demo::Context &context)
         hotelReply(res, hotelOrderLines());
     }));
     server.Get("/hoteldshang/", signedOnly([](const httplib::Request &req, httplib::Response &res) {
-        hotelReply(res, hotelGoodsList("http://" + req.get_header_value("Host")));
+        hotelReply(res, demo::goods::withSaved(hotelGoodsList("http://" + req.get_header_value("Host"))));
     }));
     server.Get("/hotelkho/", signedOnly([](const httplib::Request &, httplib::Response &res) {
         hotelJson out = hotelJson::array({

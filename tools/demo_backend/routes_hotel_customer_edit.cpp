@@ -1,33 +1,18 @@
 // Hotel supply: what the customer editor sends. A new or changed customer and
-// its contact persons are checked for their shape and kept for the run (the
-// log shows each body).
+// its contact persons are checked for their shape and kept for the run, so
+// the next customer download serves them (the log shows each body).
 
 #include <httplib.h>
 #include <cstdio>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "demo.h"
+#include "hotel_customers.h"
 
 namespace {
 
 using editJson = nlohmann::ordered_json;
-
-struct EditorRecord {
-    std::mutex mutex;
-    std::set<std::string> customers;
-    std::set<std::string> contacts;
-    std::vector<std::string> bodies; // in arrival order, for the log
-};
-
-EditorRecord &editorRecord()
-{
-    static EditorRecord record;
-    return record;
-}
 
 void editorReply(httplib::Response &res, int status, const std::string &message)
 {
@@ -50,22 +35,17 @@ bool editorBody(const httplib::Request &req, editJson &out, std::string &uid)
     return !uid.empty();
 }
 
-// A create of a uid the run has already taken is refused, so a second
-// create of the same customer or contact shows.
-void keep(const httplib::Request &req, httplib::Response &res, std::set<std::string> EditorRecord::*kind,
-    bool create, const char *what)
+// A create of a uid the run already holds is refused, so a second create
+// of the same customer or contact shows.
+void keep(const httplib::Request &req, httplib::Response &res, bool (*store)(const editJson &, bool), bool create,
+    const char *what)
 {
     editJson body;
     std::string uid;
     if (!editorBody(req, body, uid))
         return editorReply(res, 400, "Dữ liệu không hợp lệ");
-    EditorRecord &record = editorRecord();
-    std::lock_guard<std::mutex> hold(record.mutex);
-    std::set<std::string> &known = record.*kind;
-    if (create && known.count(uid))
+    if (!store(body, create))
         return editorReply(res, 409, std::string(what) + " đã tồn tại");
-    known.insert(uid);
-    record.bodies.push_back(body.dump());
     std::printf("%s %s: %s\n", create ? "new" : "update", what, body.dump().c_str());
     std::fflush(stdout);
     editorReply(res, 200, "OK");
@@ -74,17 +54,17 @@ void keep(const httplib::Request &req, httplib::Response &res, std::set<std::str
 void installCustomerEdits(httplib::Server &server, demo::Context &)
 {
     server.Post("/hotelkhachhangmoi", [](const httplib::Request &req, httplib::Response &res) {
-        keep(req, res, &EditorRecord::customers, true, "customer");
+        keep(req, res, &demo::customers::keepCustomer, true, "customer");
     });
-    // The demo's downloaded customers are not in the record: any uid may be updated.
+    // An update of a uid the run does not hold yet adds it.
     server.Post("/hotelkhachhangupdate", [](const httplib::Request &req, httplib::Response &res) {
-        keep(req, res, &EditorRecord::customers, false, "customer");
+        keep(req, res, &demo::customers::keepCustomer, false, "customer");
     });
     server.Post("/hotelcontactmoi", [](const httplib::Request &req, httplib::Response &res) {
-        keep(req, res, &EditorRecord::contacts, true, "contact");
+        keep(req, res, &demo::customers::keepContact, true, "contact");
     });
     server.Post("/hotelcontactupdate", [](const httplib::Request &req, httplib::Response &res) {
-        keep(req, res, &EditorRecord::contacts, false, "contact");
+        keep(req, res, &demo::customers::keepContact, false, "contact");
     });
 }
 

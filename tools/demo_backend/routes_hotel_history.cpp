@@ -11,6 +11,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_customers.h"
 #include "hotel_demand.h"
 
 namespace {
@@ -118,7 +119,12 @@ void installHotelHistory(httplib::Server &server, demo::Context &context)
 {
     const auto signedOnly = [&context](auto reply) { return demo::signedOnly(context, reply); };
     server.Get(R"(/hoteldonhangall/(.*))", signedOnly([](const httplib::Request &req, httplib::Response &res) {
-        historyReply(res, historyOrders(req.matches[1]));
+        historyJson orders = historyOrders(req.matches[1]);
+        for (historyJson &o : orders) {
+            demo::customers::fillOrder(o);
+            demo::customers::fillBranch(o);
+        }
+        historyReply(res, orders);
     }));
     server.Get(R"(/hotelchitietdonall/(.*))", signedOnly([](const httplib::Request &, httplib::Response &res) {
         historyReply(res, historyLines());

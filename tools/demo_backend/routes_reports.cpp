@@ -140,9 +140,6 @@ void workReportDemoJson(httplib::Response &res, const ordered_json &body, int st
 
 } // namespace
 
-static demo::SharedPath workReportUsers("/userlist", "", [] {
-    return ordered_json { "quanly2", "giamsat1", "dichvu4", "truongdv" }.dump();
-});
 static demo::SharedPath workReportRowsManager(
     "/userbaocao/", "quanly2", [] { return workReportDemoRowsOf("quanly2"); });
 static demo::SharedPath workReportRowsSupervisor(
@@ -152,6 +149,11 @@ static demo::SharedPath workReportRowsServices(
 
 static demo::Routes workReportRoutes(
     "work_reports", [](httplib::Server &server, demo::Context &context) {
+        // Every user name, signed or not: the work reports sign the request,
+        // the customer editor's sharing list sends it plain.
+        server.Get("/userlist", [](const httplib::Request &, httplib::Response &res) {
+            workReportDemoJson(res, ordered_json { "quanly2", "giamsat1", "dichvu4", "truongdv" });
+        });
         server.Post(
             "/baocaocongviec", [&context](const httplib::Request &req, httplib::Response &res) {
                 if (!demo::signedByClient(context, req)) {

@@ -1,5 +1,6 @@
 // Goods receipt: POST /hotelnewlohang/<batch id> and /hotelnewgiaodich/<id>,
-// each with the record as JSON. The records are kept for the next downloads.
+// each with the record as JSON. The records are kept for the next downloads
+// (the batches with the run's others, warehouse_stock.h).
 // A transaction whose note holds "[500]" is answered 500 (and not kept), so
 // the program's "saved locally, not synced" path can be tried by hand.
 
@@ -10,6 +11,7 @@
 
 #include "demo.h"
 #include "warehouse_input_store.h"
+#include "warehouse_stock.h"
 
 namespace {
 
@@ -17,7 +19,6 @@ using inputJson = nlohmann::ordered_json;
 
 struct InputStore {
     std::mutex mutex;
-    inputJson batches = inputJson::array();
     inputJson transactions = inputJson::array();
 };
 
@@ -44,12 +45,6 @@ bool readRecord(const httplib::Request &req, const char *key, inputJson &record)
 } // namespace
 
 namespace demo {
-
-nlohmann::ordered_json receivedBatches()
-{
-    std::lock_guard lock(inputStore().mutex);
-    return inputStore().batches;
-}
 
 nlohmann::ordered_json receivedTransactions()
 {
@@ -139,8 +134,7 @@ static demo::Routes warehouseInputRoutes("warehouse_input", [](httplib::Server &
         inputJson record;
         if (!readRecord(req, "loHangID", record))
             return inputReply(res, 400, "Dữ liệu lô hàng không hợp lệ");
-        std::lock_guard lock(inputStore().mutex);
-        inputStore().batches.push_back(record);
+        demo::stock::receive(record);
         inputReply(res, 200, "Đã tạo lô hàng");
     });
     server.Post(R"(/hotelnewgiaodich/(.+))", [](const httplib::Request &req, httplib::Response &res) {

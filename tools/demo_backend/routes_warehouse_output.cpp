@@ -1,6 +1,6 @@
-// Hotel-supply goods issue: the changed batch posted after each issue, kept
-// for the next batch downloads, and the northern branch's stock (HN and HN2)
-// that the whole-order issue draws on.
+// Hotel-supply goods issue: the changed batch posted after each issue,
+// applied by id to the run's batches (warehouse_stock.h), and the northern
+// branch's stock (HN and HN2) that the whole-order issue draws on.
 
 #include <httplib.h>
 #include <mutex>
@@ -15,23 +15,34 @@ namespace demo::stock {
 
 namespace {
 
-struct KeptStock {
+struct Store {
     std::mutex mutex;
-    StockJson batches = StockJson::array(); // in the order first posted
+    bool seeded = false;
+    StockJson batches = StockJson::array(); // in the order first known
 };
 
-KeptStock &kept()
+Store &store()
 {
-    static KeptStock store;
-    return store;
+    static Store s;
+    return s;
 }
 
-StockJson branchBatch(const char *id, const char *item, const char *kho, double qty, int months, int daysAgo)
+StockJson branchBatch(const char *id, const char *item, const char *kho, const char *location, double qty,
+    int months, int daysAgo)
 {
     return { { "loHangID", id }, { "soLuongBanDau", qty + 20.0 }, { "soLuongHienTai", qty },
         { "ngayNhap", demand::daysAgo(daysAgo) }, { "ngayCapNhat", demand::daysAgo(daysAgo) + " 08:00:00" },
         { "hanSuDung", months }, { "trangThai", "Bình thường" }, { "maHangID", item }, { "khoHangID", kho },
-        { "khuVucKhoID", std::string(kho) + "-A" } };
+        { "khuVucKhoID", location } };
+}
+
+// Caller holds the mutex.
+StockJson *rowOf(const StockJson &id)
+{
+    for (StockJson &row : store().batches)
+        if (row.value("loHangID", StockJson()) == id)
+            return &row;
+    return nullptr;
 }
 
 const char *const BatchKeys[] = { "loHangID", "soLuongBanDau", "soLuongHienTai", "ngayNhap", "ngayCapNhat",
@@ -45,36 +56,58 @@ void stockReply(httplib::Response &res, int status, const StockJson &body)
 
 } // namespace
 
-StockJson withKeptBatches(StockJson batches)
+StockJson batches()
 {
-    // One product in both warehouses: the shorter shelf life sits in HN2.
-    for (const StockJson &b : { branchBatch("HN-LO-001", "HS005", "HN", 30, 24, 60),
-             branchBatch("HN-LO-002", "HS005", "HN", 12, 12, 200), branchBatch("HN2-LO-001", "HS005", "HN2", 8, 6, 90),
-             branchBatch("HN2-LO-002", "HS002", "HN2", 140, 18, 45), branchBatch("HN-LO-003", "HS002", "HN", 60, 18, 10) })
-        batches.push_back(b);
-    std::lock_guard lock(kept().mutex);
-    for (const StockJson &change : kept().batches) {
-        bool found = false;
-        for (StockJson &row : batches)
-            if (row.value("loHangID", StockJson()) == change["loHangID"]) {
-                row = change;
-                found = true;
-            }
-        if (!found)
-            batches.push_back(change);
-    }
-    return batches;
+    std::lock_guard lock(store().mutex);
+    return store().batches;
 }
 
-void keep(const StockJson &batch)
+void seed(StockJson mapBatches)
 {
-    std::lock_guard lock(kept().mutex);
-    for (StockJson &row : kept().batches)
-        if (row["loHangID"] == batch["loHangID"]) {
-            row = batch;
-            return;
-        }
-    kept().batches.push_back(batch);
+    std::lock_guard lock(store().mutex);
+    if (store().seeded)
+        return;
+    store().seeded = true;
+    store().batches = std::move(mapBatches);
+    // One product in both northern warehouses: the shorter shelf life sits in HN2.
+    for (const StockJson &b : { branchBatch("HN-LO-001", "HS005", "HN", "HN-A-M1", 30, 24, 60),
+             branchBatch("HN-LO-002", "HS005", "HN", "HN-A-N1", 12, 12, 200),
+             branchBatch("HN2-LO-001", "HS005", "HN2", "HN2-A-Q1", 8, 6, 90),
+             branchBatch("HN2-LO-002", "HS002", "HN2", "HN2-A-Q2", 140, 18, 45),
+             branchBatch("HN-LO-003", "HS002", "HN", "HN-B-O1", 60, 18, 10) })
+        store().batches.push_back(b);
+}
+
+void receive(const StockJson &batch)
+{
+    std::lock_guard lock(store().mutex);
+    if (StockJson *row = rowOf(batch["loHangID"]))
+        *row = batch;
+    else
+        store().batches.push_back(batch);
+}
+
+void applyIssue(const StockJson &batch)
+{
+    std::lock_guard lock(store().mutex);
+    StockJson *row = rowOf(batch["loHangID"]);
+    if (!row) {
+        store().batches.push_back(batch);
+        return;
+    }
+    for (const auto &[key, value] : batch.items())
+        if (key != "khuVucKhoID")
+            (*row)[key] = value;
+}
+
+bool move(const std::string &batch, const std::string &location)
+{
+    std::lock_guard lock(store().mutex);
+    StockJson *row = rowOf(batch);
+    if (!row)
+        return false;
+    (*row)["khuVucKhoID"] = location;
+    return true;
 }
 
 } // namespace demo::stock
@@ -92,7 +125,7 @@ static demo::Routes warehouseOutputRoutes("warehouse-output", [](httplib::Server
             demo::stock::stockReply(res, 400, { { "error", "invalid batch" } });
             return;
         }
-        demo::stock::keep(body);
+        demo::stock::applyIssue(body);
         demo::stock::stockReply(res, 200, { { "status", "success" }, { "loHangID", id } });
     });
 });

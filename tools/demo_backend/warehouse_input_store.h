@@ -1,14 +1,13 @@
 #pragma once
 
-// The goods receipts the demo backend has been sent: the batches and the
-// warehouse transactions, kept for the next downloads of the two lists.
+// The goods receipts' warehouse transactions the demo backend has been sent,
+// kept for the next downloads.
 
 #include <nlohmann/json.hpp>
 
 namespace demo {
 
-// Copies of the records received so far, in the order they came.
-nlohmann::ordered_json receivedBatches();
+// Copies of the transactions received so far, in the order they came.
 nlohmann::ordered_json receivedTransactions();
 
 // Orders waiting for the warehouse, of several branches, created by `user`,
