@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -21,7 +22,7 @@ namespace vx::platform {
 namespace {
 
 // One file's row: its name and the four things one can do with it.
-QWidget *shareSheetFileRow(const QString &path, QLabel *status, QWidget *parent)
+QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel *status, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("shareFile"));
@@ -32,18 +33,31 @@ QWidget *shareSheetFileRow(const QString &path, QLabel *status, QWidget *parent)
     name->setTextFormat(Qt::PlainText);
     name->setToolTip(path);
     layout->addWidget(name, 1);
+    const QMimeType kind = QMimeDatabase().mimeTypeForName(mimeType);
+    if (kind.isValid() && !kind.preferredSuffix().isEmpty()) {
+        auto *type = new QLabel(kind.preferredSuffix().toUpper(), row);
+        type->setObjectName(QStringLiteral("shareFileType"));
+        type->setTextFormat(Qt::PlainText);
+        type->setStyleSheet(QStringLiteral("color: #757575;"));
+        layout->addWidget(type);
+    }
     const auto button = [&](const QString &label, std::function<void()> action) {
         auto *b = new QPushButton(label, row);
         QObject::connect(b, &QPushButton::clicked, row, std::move(action));
         layout->addWidget(b);
     };
     QPointer<QLabel> note(status);
-    button(QStringLiteral("Lưu bản sao..."), [row, path, info, note] {
+    button(QStringLiteral("Lưu bản sao..."), [row, path, info, note, kind] {
         auto *picker = new QFileDialog(row->window(), QStringLiteral("Lưu bản sao"),
             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                 .filePath(info.fileName()));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setAcceptMode(QFileDialog::AcceptSave);
+        picker->setObjectName(QStringLiteral("shareSaveCopy"));
+        if (kind.isValid()) {
+            picker->setMimeTypeFilters({ kind.name() });
+            picker->setDefaultSuffix(kind.preferredSuffix());
+        }
         QObject::connect(picker, &QFileDialog::fileSelected, row, [path, note](const QString &to) {
             if (QFileInfo(to).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
                 return;
@@ -79,7 +93,7 @@ DialogShareSheet::DialogShareSheet(QWidget *window)
 {
 }
 
-QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject)
+QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject, QString mimeType)
 {
     for (const QString &file : files)
         if (!QFileInfo(file).isFile())
@@ -111,7 +125,7 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
     status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
     for (const QString &file : files)
-        column->addWidget(shareSheetFileRow(file, status, dialog));
+        column->addWidget(shareSheetFileRow(file, mimeType, status, dialog));
     column->addWidget(status);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Đóng"));
