@@ -296,6 +296,32 @@ TEST_F(EntrySubmitTest, RefusedHeaderSendsNoLineAndKeepsTheTypedFigures)
     EXPECT_EQ(bodiesTo("/hotelchitietdonmoi").size(), 1);
 }
 
+// A double click on "Hoàn thành" sends the order once; while it is on its
+// way the wizard's finalize and review actions are off, so no second
+// sending can start, and they come back when the sending has ended.
+TEST_F(EntrySubmitTest, OneSendingPerIntention)
+{
+    HSDonHangMoiScreen *wizard
+        = newOrderWith({ sentLine("TEMP-1-1", QStringLiteral("Khăn"), 1, 1000, 0) });
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hoteldonhangmoi", Reply::text("Lỗi", 500).heldBy(gate));
+    FinalizeOrderDialog *dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
+    QTest::mouseDClick(dialog->completeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhangmoi").size() == 1; }));
+    EXPECT_FALSE(wizard->finalizeAction()->isEnabled());
+    EXPECT_FALSE(wizard->reviewAction()->isEnabled());
+    QTest::mouseClick(wizard->finalizeAction(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qobject_cast<FinalizeOrderDialog *>(topDialog()));
+    gate->open();
+    EXPECT_TRUE(finishingText().startsWith(QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: ")));
+    ASSERT_TRUE(waitUntil([&] { return wizard->finalizeAction()->isEnabled(); }));
+    EXPECT_TRUE(wizard->reviewAction()->isEnabled());
+    EXPECT_EQ(backend.requestsTo("/hoteldonhangmoi").size(), 1);
+    EXPECT_TRUE(backend.requestsTo("/hotelchitietdonmoi").isEmpty());
+}
+
 TEST_F(EntrySubmitTest, RefusedSecondLineStopsTheSending)
 {
     HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0),

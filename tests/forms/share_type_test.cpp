@@ -75,5 +75,50 @@ TEST_F(ShareTypeTest, TypeNamesTheFileAndLimitsTheCopy)
     }
 }
 
+// "Save a copy" that cannot finish (the shared file has gone meanwhile)
+// leaves the file already at the chosen place byte for byte.
+TEST_F(ShareTypeTest, FailedCopyLeavesThePreviousFile)
+{
+    const QString file = QDir(root()).filePath(QStringLiteral("PXK_A2.pdf"));
+    const QString kept = QDir(root()).filePath(QStringLiteral("ban_sao.pdf"));
+    for (const auto &[path, bytes] : { std::pair { file, QByteArray("%PDF-1.4 mới\n") },
+                                       std::pair { kept, QByteArray("%PDF-1.4 cũ\n") } }) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    window().show();
+    platform::DialogShareSheet sheet(&window());
+    bool done = false;
+    QCoro::Task<> task = shareWithType(sheet, { file }, QStringLiteral("application/pdf"), done);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QDialog *d : window().findChildren<QDialog *>(QStringLiteral("shareSheet")))
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Lưu bản sao..."))
+            b->click();
+    QFileDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = dialog->findChild<QFileDialog *>(QStringLiteral("shareSaveCopy"));
+        return picker != nullptr;
+    }));
+    ASSERT_TRUE(QFile::remove(file));
+    Q_EMIT picker->fileSelected(kept);
+    QFile check(kept);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("%PDF-1.4 cũ\n"));
+    bool told = false;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+        told = told || l->text().startsWith(QStringLiteral("Không lưu được: "));
+    EXPECT_TRUE(told);
+    picker->reject();
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+}
+
 } // namespace
 } // namespace vx::test

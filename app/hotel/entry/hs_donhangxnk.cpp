@@ -261,6 +261,8 @@ HSDonHangXNKScreen::HSDonHangXNKScreen(QWidget *parent)
     const WizardActions actions = styleWizardHeader(m_header);
     m_review = actions.review;
     m_finalize = actions.finalize;
+    // Held while the order is being sent: no second sending can start.
+    m_state->sendingControls = { m_finalize, m_review };
     connect(
         m_review, &QToolButton::clicked, this, &HSDonHangXNKScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangXNKScreen::_showFinalizeOrderDialog);

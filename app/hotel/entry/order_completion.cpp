@@ -179,6 +179,10 @@ void FinalizeOrderDialog::refresh()
 
 void FinalizeOrderDialog::complete()
 {
+    // Confirmable once: a second press (a double click) sends nothing more.
+    if (m_completed)
+        return;
+    m_completed = true;
     if (!m_state) {
         done(QDialog::Rejected);
         return;

@@ -84,6 +84,9 @@ public:
 
     // The dialog open now, for tests.
     QPointer<QWidget> openDialog;
+    // The wizard's controls that start a sending (its finalize and review
+    // actions), held from the press until the sending has ended.
+    QList<QPointer<QWidget>> sendingControls;
 
 Q_SIGNALS:
     void changed();

@@ -13,6 +13,7 @@
 #include "hotel/entry/order_goods.h"
 #include "ui/barrier_dialog.h"
 #include "ui/question_dialog.h"
+#include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcOrderSubmit, "vx.hotel.entry.submit")
 
@@ -254,6 +255,13 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
 {
     if (!state || !state->_currentOrder)
         co_return;
+    // One sending at a time: the wizard's finalize and review actions stay
+    // off from here to the end of the sending, its closing message included.
+    QWidget *finalize = state->sendingControls.value(0);
+    QWidget *review = state->sendingControls.value(1);
+    if (ui::isHeld(finalize) || ui::isHeld(review))
+        co_return;
+    ui::WriteGuard hold { finalize, review };
     QPointer<QWidget> screen = state->dialogContext();
     QPointer<SubmissionProgressDialog> progress;
     const bool edit = kind == SubmissionKind::EditedOrder;

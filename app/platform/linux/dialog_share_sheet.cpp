@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,6 +21,26 @@
 
 namespace vx::platform {
 namespace {
+
+// Copies `from` over `to` through a file beside `to` that takes its name
+// only once complete: a failed copy leaves a file already at `to` as it was.
+bool saveCopy(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.commit();
+}
 
 // One file's row: its name and the four things one can do with it.
 QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel *status, QWidget *parent)
@@ -61,8 +82,7 @@ QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel 
         QObject::connect(picker, &QFileDialog::fileSelected, row, [path, note](const QString &to) {
             if (QFileInfo(to).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
                 return;
-            QFile::remove(to);
-            const bool ok = QFile::copy(path, to);
+            const bool ok = saveCopy(path, to);
             if (note)
                 note->setText(
                     ok ? QStringLiteral("Đã lưu: ") + to : QStringLiteral("Không lưu được: ") + to);
