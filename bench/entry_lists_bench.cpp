@@ -1,11 +1,14 @@
-// Order entry's card lists over 5,000 rows: the catalogue picker (open to
-// its first paint, one search keystroke) and the goods step's line cards
-// (first paint), each against reading the same rows from SQLite alone, and
+// Order entry's card lists over 5,000 rows: the order wizard's customer
+// step (first paint once its rows are read, one search keystroke), the
+// catalogue picker (open to its first paint, one search keystroke) and the
+// goods step's line cards (first paint), each against reading the same rows
+// from SQLite alone, and
 // against the former way of one card widget per row (built for every row,
 // as scrolling to the list's end did). Prints the best of several runs,
 // the ratios and the widgets each way holds.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,8 @@
 #include "bench_wait.h"
 #include "data/db_helper.h"
 #include "hotel/entry/card_list.h"
+#include "hotel/entry/hs_donhangmoi.h"
+#include "hotel/entry/hs_donhangmoi_steps.h"
 #include "hotel/entry/order_goods.h"
 #include "hotel/entry/order_goods_dialogs.h"
 #include "hotel/entry/order_goods_view.h"
@@ -75,6 +80,38 @@ int main(int argc, char **argv)
     }
     vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("dshang"), goods));
     vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("chitietdon"), lines));
+
+    QList<vx::data::ColumnMap> customers;
+    for (int i = 0; i < Rows; ++i)
+        customers.append(vx::data::ColumnMap { { "uid", QStringLiteral("KH%1").arg(i) },
+            { "tenDuAn", QStringLiteral("Khách sạn Hoa Sen %1").arg(i) },
+            { "diaChi", QStringLiteral("%1 Lê Lợi, Quận 1").arg(i) }, { "sdtDuAn", QStringLiteral("028 %1").arg(i) } });
+    vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("KhachHang"), customers));
+    const double readCustomers = vx::bench::bestMs(Runs, [&] {
+        vx::bench::waitFor([&]() -> QCoro::Task<> { auto all = co_await db.getAllKhachHang(); Q_UNUSED(all); }());
+    });
+    double customerPaint = 1e300, customerKey = 1e300;
+    int customerWidgets = 0, customerRows = 0;
+    for (int run = 0; run < Runs; ++run) {
+        HSDonHangMoiScreen wizard(false, std::nullopt);
+        wizard.resize(1000, 800);
+        wizard.show();
+        while (wizard.state()._isLoading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // From rows in hand to the painted list.
+        QElapsedTimer t;
+        t.start();
+        wizard.state()._updateSearchQuery(QString());
+        wizard.repaint();
+        customerPaint = std::min(customerPaint, vx::bench::elapsedMs(t));
+        t.restart();
+        wizard.state()._updateSearchQuery(QStringLiteral("hoa sen 49"));
+        wizard.repaint();
+        customerKey = std::min(customerKey, vx::bench::elapsedMs(t));
+        wizard.state()._updateSearchQuery(QString());
+        customerRows = wizard.view()->customerCards()->rowCount();
+        customerWidgets = widgetsUnder(wizard.view()->customerCards());
+    }
 
     QList<vx::data::DSHangModel> products;
     QList<vx::data::ChiTietDonModel> orderLines;
@@ -148,7 +185,12 @@ int main(int argc, char **argv)
         goodsWidgets = widgetsUnder(&view);
     });
 
-    std::printf("rows: %d goods, %d order lines\n", int(products.size()), int(orderLines.size()));
+    std::printf("rows: %d customers, %d goods, %d order lines\n", customerRows, int(products.size()),
+        int(orderLines.size()));
+    std::printf("getAllKhachHang alone:              %8.2f ms\n", readCustomers);
+    std::printf("customer step painted from its rows:%8.2f ms  ratio %.2f  widgets in the list %d\n", customerPaint,
+        customerPaint / readCustomers, customerWidgets);
+    std::printf("customer search keystroke:          %8.2f ms  ratio %.3f\n", customerKey, customerKey / readCustomers);
     std::printf("getAllDSHang alone:                 %8.2f ms\n", readGoods);
     std::printf("picker open to first paint:         %8.2f ms  ratio %.2f  widgets %d\n", pickerOpen,
         pickerOpen / readGoods, pickerWidgets);

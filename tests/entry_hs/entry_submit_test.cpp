@@ -1,5 +1,6 @@
 // Completing an order: the finalize and review dialogs, the sending of the
 // header and its lines to the fake backend, and the wizard's result.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -296,7 +297,7 @@ TEST_F(EntrySubmitTest, RefusedHeaderSendsNoLineAndKeepsTheTypedFigures)
     EXPECT_EQ(bodiesTo("/hotelchitietdonmoi").size(), 1);
 }
 
-// A double click on "Hoàn thành" sends the order once; while it is on its
+// A double press of "Hoàn thành" sends the order once; while it is on its
 // way the wizard's finalize and review actions are off, so no second
 // sending can start, and they come back when the sending has ended.
 TEST_F(EntrySubmitTest, OneSendingPerIntention)
@@ -307,8 +308,10 @@ TEST_F(EntrySubmitTest, OneSendingPerIntention)
     backend.on("POST", "/hoteldonhangmoi", Reply::text("Lỗi", 500).heldBy(gate));
     FinalizeOrderDialog *dialog = finalize(wizard);
     ASSERT_TRUE(dialog);
-    QTest::mouseDClick(dialog->completeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhangmoi").size() == 1; }));
+    // Both presses of a double click reach the button before it is gone.
+    dialog->completeButton()->click();
+    dialog->completeButton()->click();
+    ASSERT_TRUE(waitForDialog<SubmissionProgressDialog>());
     EXPECT_FALSE(wizard->finalizeAction()->isEnabled());
     EXPECT_FALSE(wizard->reviewAction()->isEnabled());
     QTest::mouseClick(wizard->finalizeAction(), Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "hotel/entry/card_list.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 #include "ui/tinted_icon.h"
 
 namespace vx::hotel::entry {
@@ -123,10 +124,8 @@ QString filledButtonStyle(const QColor &background, int radius)
 
 QLabel *boldLabel(const QString &text, int pixelSize, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
     // Names, numbers and notes from the backend or the user: never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel *label = ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(true);
@@ -180,9 +179,7 @@ QPushButton *smallButton(
 
 QLabel *greyLabel(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    QLabel *l = ui::plainLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: #616161;"));
     return l;
 }
@@ -269,10 +266,8 @@ QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *pa
     l->setFixedWidth(110);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *v = new QLabel(row);
+    QLabel *v = ui::plainLabel(value, row); // names and addresses as typed
     v->setObjectName(QStringLiteral("infoValue"));
-    v->setTextFormat(Qt::PlainText); // names and addresses as typed
-    v->setText(value);
     v->setWordWrap(true);
     v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(l, 0, Qt::AlignTop);
@@ -720,7 +715,7 @@ bool CardList::viewportEvent(QEvent *event)
         if (button >= 0) {
             const QString tip = row(index.row()).buttons.value(button).toolTip;
             if (!tip.isEmpty()) {
-                QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+                QToolTip::showText(help->globalPos(), ui::plainToolTip(tip), viewport());
                 return true;
             }
         }

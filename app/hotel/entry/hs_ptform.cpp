@@ -24,6 +24,7 @@
 #include "platform/printer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
+#include "ui/plain_label.h"
 #include "ui/tinted_icon.h"
 
 Q_LOGGING_CATEGORY(lcPickingSlip, "vx.hotel.entry.ptform")
@@ -199,9 +200,8 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     m_created = new QLabel(infoRow);
     m_created->setObjectName(QStringLiteral("ptCreated"));
     il->addWidget(m_created, 1);
-    auto *creator = new QLabel(QStringLiteral("Người tạo: ") + m_user, infoRow);
+    auto *creator = ui::plainLabel(QStringLiteral("Người tạo: ") + m_user, infoRow);
     creator->setObjectName(QStringLiteral("ptCreator"));
-    creator->setTextFormat(Qt::PlainText);
     il->addWidget(creator, 1);
     m_count = new QLabel(QStringLiteral("Tổng SP: ") + QString::number(m_items.size()), infoRow);
     m_count->setObjectName(QStringLiteral("ptCount"));
@@ -226,7 +226,7 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
         const QStringList cells = slipCells(m_items.at(r), r + 1);
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
-            item->setToolTip(cells.at(c));
+            item->setToolTip(ui::plainToolTip(cells.at(c)));
             if (c == 0 || c == 3 || c == 4)
                 item->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(r, c, item);

@@ -9,6 +9,7 @@
 #include "hotel/entry/card_list.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::entry {
 
@@ -52,8 +53,7 @@ GoodsStepView::GoodsStepView(OrderGoodsState &state, GoodsStepTexts texts, QWidg
     auto *hl = new QVBoxLayout(headerCard);
     m_heading = boldLabel(QString(), m_texts.headingSize, headerCard);
     m_heading->setObjectName(QStringLiteral("goodsOrderNumber"));
-    m_headerLines = new QLabel(headerCard);
-    m_headerLines->setTextFormat(Qt::PlainText);
+    m_headerLines = ui::plainLabel(QString(), headerCard);
     m_headerLines->setObjectName(QStringLiteral("goodsOrderLines"));
     hl->addWidget(m_heading);
     hl->addWidget(m_headerLines);

@@ -256,7 +256,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
     if (!state || !state->_currentOrder)
         co_return;
     // One sending at a time: the wizard's finalize and review actions stay
-    // off from here to the end of the sending, its closing message included.
+    // off from here to the end of the sending.
     QWidget *finalize = state->sendingControls.value(0);
     QWidget *review = state->sendingControls.value(1);
     if (ui::isHeld(finalize) || ui::isHeld(review))
@@ -328,6 +328,8 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
         qCWarning(lcOrderSubmit).noquote() << "Error submitting order: " + failure;
     }
     closeDialog(progress);
+    // The sending has ended: another may start once its message is read.
+    hold.release();
 
     const QList<ui::QuestionButton> ok { { QStringLiteral("submitOk"), QStringLiteral("OK"), 1,
         QColor(), true } };

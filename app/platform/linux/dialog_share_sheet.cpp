@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "ui/plain_label.h"
 
 namespace vx::platform {
 namespace {
@@ -52,7 +53,7 @@ QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel 
     const QFileInfo info(path);
     auto *name = new QLabel(info.fileName(), row);
     name->setTextFormat(Qt::PlainText);
-    name->setToolTip(path);
+    name->setToolTip(ui::plainToolTip(path));
     layout->addWidget(name, 1);
     const QMimeType kind = QMimeDatabase().mimeTypeForName(mimeType);
     if (kind.isValid() && !kind.preferredSuffix().isEmpty()) {
