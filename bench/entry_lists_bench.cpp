@@ -98,14 +98,19 @@ int main(int argc, char **argv)
         wizard.show();
         while (wizard.state()._isLoading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        // From rows in hand to the painted list.
+        // From rows in hand to the painted list: every customer again after
+        // a search that showed none.
+        wizard.state()._updateSearchQuery(QStringLiteral("không có ai"));
+        wizard.repaint();
         QElapsedTimer t;
         t.start();
         wizard.state()._updateSearchQuery(QString());
+        QCoreApplication::processEvents(); // the list's delayed layout
         wizard.repaint();
         customerPaint = std::min(customerPaint, vx::bench::elapsedMs(t));
         t.restart();
         wizard.state()._updateSearchQuery(QStringLiteral("hoa sen 49"));
+        QCoreApplication::processEvents();
         wizard.repaint();
         customerKey = std::min(customerKey, vx::bench::elapsedMs(t));
         wizard.state()._updateSearchQuery(QString());
@@ -135,6 +140,7 @@ int main(int argc, char **argv)
         ProductPickerDialog picker(state, &host);
         picker.resize(900, 700);
         picker.show();
+        QCoreApplication::processEvents();
         picker.repaint();
         pickerWidgets = widgetsUnder(&picker);
     });
@@ -149,6 +155,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             picker.searchField()->setText(QStringLiteral("khăn tắm khách sạn 49"));
+            QCoreApplication::processEvents();
             picker.repaint();
             keystroke = std::min(keystroke, vx::bench::elapsedMs(t));
         }
@@ -181,6 +188,7 @@ int main(int argc, char **argv)
         view.resize(1000, 800);
         view.show();
         view.redraw();
+        QCoreApplication::processEvents();
         view.repaint();
         goodsWidgets = widgetsUnder(&view);
     });

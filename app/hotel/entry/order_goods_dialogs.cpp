@@ -445,7 +445,9 @@ CardRow ProductPickerDialog::entryRow(int position) const
     card.titleSize = 14;
     card.hasPicture = true;
     card.pictureAddress = p.hinhAnh.value_or(QString());
-    card.icon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    // Drawn once: every row asks for it at each layout and paint.
+    static const QPixmap goodsIcon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    card.icon = goodsIcon;
     card.title = p.tenSanPham.value_or(QStringLiteral("Không có tên"));
     card.lines << QStringLiteral("Mã: ") + p.maNhapKho.value_or(QStringLiteral("N/A"));
     if (!p.donVi.value_or(QString()).isEmpty())

@@ -104,7 +104,9 @@ CardRow GoodsStepView::lineCard(int position) const
     CardRow card;
     card.hasPicture = true;
     card.pictureAddress = line.hinhAnh.value_or(QString());
-    card.icon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    // Drawn once: every row asks for it at each layout and paint.
+    static const QPixmap goodsIcon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    card.icon = goodsIcon;
     card.title = line.tenHang.value_or(QStringLiteral("Không có tên"));
     // Only a purchase order's lines name the staff member they came from.
     const QString quote = line.baoGia.value_or(QString());
