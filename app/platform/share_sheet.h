@@ -16,13 +16,19 @@ class ShareSheet : public Facility {
 public:
     static constexpr auto Channel = channel::Share;
 
-    virtual QCoro::Task<> share(QStringList files, QString text, QString subject) = 0;
+    // `mimeType` names the kind of every file ("application/pdf"); empty
+    // when the files are of mixed or unknown kinds.
+    virtual QCoro::Task<> share(QStringList files, QString text, QString subject, QString mimeType) = 0;
 
-    // Without a subject. Implementations add `using ShareSheet::share;` so
-    // that this form stays visible on them.
+    // Without a type, and without a subject. Implementations add
+    // `using ShareSheet::share;` so that these forms stay visible on them.
+    QCoro::Task<> share(QStringList files, QString text, QString subject)
+    {
+        return share(std::move(files), std::move(text), std::move(subject), QString());
+    }
     QCoro::Task<> share(QStringList files, QString text)
     {
-        return share(std::move(files), std::move(text), QString());
+        return share(std::move(files), std::move(text), QString(), QString());
     }
 };
 

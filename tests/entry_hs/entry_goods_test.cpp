@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "entry_hs/entry_hs_fixture.h"
+#include "support/fake_backend.h"
 #include "hotel/entry/entry_widgets.h"
+#include "hotel/entry/order_goods_view.h"
 #include "ui/bottom_sheet.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
@@ -94,10 +96,9 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     ASSERT_TRUE(picker);
     picker->searchField()->setText(QStringLiteral("7781"));
     EXPECT_EQ(s._filteredProducts.size(), 1);
-    picker->entries()->buildAll();
     EXPECT_EQ(picker->entries()->rowCount(), 1);
     screenshot(picker, "entry_product_picker");
-    picker->pick(0);
+    ASSERT_TRUE(clickCardButton(picker->entries(), 0, -1));
     // Picking starts the next search afresh.
     EXPECT_EQ(s._productSearchQuery, QString());
     EXPECT_EQ(s._productSearchController, QString());
@@ -137,14 +138,25 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     EXPECT_TRUE(wizard->manageButton()->isVisible());
     EXPECT_EQ(wizard->view()->totalsLabel(0)->text(), QStringLiteral("Tổng: 499 VNĐ"));
     EXPECT_EQ(wizard->view()->totalsLabel(2)->text(), QStringLiteral("Thành tiền: 548 VNĐ"));
-    wizard->view()->lineCards()->buildAll();
-    auto *card = wizard->view()->lineCards()->widget();
-    EXPECT_EQ(
-        card->findChild<QLabel *>("lineCardCode")->text(), QStringLiteral("Mã: KT-01 | 1.5 Cái"));
-    EXPECT_EQ(card->findChild<QLabel *>("lineCardAmount")->text(),
-        QStringLiteral("Thành tiền: 499 VNĐ + VAT 10%"));
+    EXPECT_EQ(cardTexts(wizard->view()->lineCards(), 0),
+        QStringList({ "Khăn tắm trắng", "Mã: KT-01 | 1.5 Cái", "Đơn giá: 333 VNĐ",
+            "Thành tiền: 499 VNĐ + VAT 10%" }));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     screenshot(&window(), "entry_goods_step");
+
+    // A stored line that names a staff member: the order wizard's card has
+    // no "Từ: " line (only a purchase order's has).
+    data::ChiTietDonModel quoted = l;
+    quoted.baoGia = QStringLiteral("nv.sg");
+    s.replaceLine(0, quoted);
+    EXPECT_EQ(cardTexts(wizard->view()->lineCards(), 0).size(), 4);
+    EXPECT_FALSE(cardTexts(wizard->view()->lineCards(), 0).join('\n').contains(QStringLiteral("Từ: ")));
+    // The edit button opens the line form on that line.
+    ASSERT_TRUE(clickCardButton(wizard->view()->lineCards(), 0, 0));
+    auto *again = waitForDialog<OrderLineEditor>();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->isAdding());
+    EXPECT_EQ(again->quantityField()->text(), QStringLiteral("1.5"));
 }
 
 TEST_F(EntryGoodsTest, PickerSearchLivesInTheWizard)
@@ -431,16 +443,86 @@ TEST_F(EntryGoodsTest, PicturesLoadOnlyFromWebAddresses)
     line.hinhAnh = QStringLiteral("file:///etc/hostname");
     wizard->state()._orderItems = { line };
     wizard->state()._updateTotals();
-    wizard->view()->lineCards()->buildAll();
-    auto *picture
-        = wizard->view()->lineCards()->widget()->findChild<ui::NetworkImage *>("lineCardPicture");
-    ASSERT_TRUE(picture);
-    ASSERT_TRUE(waitUntil([&] { return picture->state() == ui::NetworkImage::State::Failed; }));
-    EXPECT_TRUE(picture->image().isNull());
+    auto &pictures = GoodsPictures::instance();
+    EXPECT_EQ(wizard->view()->lineCards()->row(0).pictureAddress, *line.hinhAnh);
+    ASSERT_TRUE(waitUntil([&] { return pictures.state(*line.hinhAnh) == GoodsPictures::State::Failed; }));
+    EXPECT_TRUE(pictures.picture(*line.hinhAnh).isNull());
     wizard->state()._showEditProductDialog(line, 0);
     auto *editor = waitForDialog<OrderLineEditor>();
     auto *formPicture = editor->findChild<ui::NetworkImage *>("linePicture");
     ASSERT_TRUE(formPicture);
     ASSERT_TRUE(waitUntil([&] { return formPicture->state() == ui::NetworkImage::State::Failed; }));
     EXPECT_TRUE(formPicture->image().isNull());
+}
+
+// A picture that cannot be loaded (refused, missing, not a picture) shows
+// the image-not-available mark, on the cards and in the line form alike.
+TEST_F(EntryGoodsTest, PictureThatFailsShowsTheImageNotAvailableMark)
+{
+    FakeBackend pictures;
+    pictures.on("GET", "/missing.png", Reply::text("Không có", 404));
+    pictures.on("GET", "/text.png", Reply::text("not a picture"));
+    const QImage mark = imageNotAvailablePixmap(50).toImage();
+    ASSERT_FALSE(mark.isNull());
+    HSDonHangMoiScreen *wizard = onGoodsStep();
+    const QStringList addresses { pictures.baseUrl() + "/missing.png", pictures.baseUrl() + "/text.png" };
+    for (const QString &address : addresses) {
+        data::ChiTietDonModel line;
+        line.tenHang = QStringLiteral("Khăn");
+        line.hinhAnh = address;
+        wizard->state()._orderItems = { line };
+        wizard->state()._updateTotals();
+        auto &store = GoodsPictures::instance();
+        EXPECT_EQ(wizard->view()->lineCards()->row(0).pictureAddress, address);
+        ASSERT_TRUE(waitUntil([&] { return store.state(address) == GoodsPictures::State::Failed; }))
+            << address.toStdString();
+        EXPECT_EQ(store.boxPixmap(address, QSize(50, 50)).toImage(), mark) << address.toStdString();
+
+        wizard->state()._showEditProductDialog(line, 0);
+        auto *editor = waitForDialog<OrderLineEditor>();
+        ASSERT_TRUE(editor);
+        auto *missing = editor->findChild<QLabel *>("linePictureMissing");
+        ASSERT_TRUE(missing);
+        ASSERT_TRUE(waitUntil([&] { return missing->isVisible(); })) << address.toStdString();
+        EXPECT_FALSE(editor->findChild<ui::NetworkImage *>("linePicture")->isVisible());
+        EXPECT_EQ(missing->pixmap().toImage(), imageNotAvailablePixmap(80).toImage());
+        screenshot(editor, "entry_line_editor_missing_picture");
+        editor->reject();
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
+    screenshot(wizard, "entry_goods_missing_picture");
+}
+
+// Names typed by users or sent by the backend show as written wherever the
+// goods step, its dialogs and the details rows show them: "<b>x</b>" is no
+// bold x, "A < B > C" loses nothing, an <img> loads nothing.
+TEST_F(EntryGoodsTest, OutsideTextsShowAsWritten)
+{
+    const QStringList texts { "<b>x</b>", "A < B > C", "<img src=\"file:///etc/hostname\">" };
+    HSDonHangMoiScreen *wizard = onGoodsStep();
+    auto &s = wizard->state();
+    for (const QString &t : texts) {
+        data::ChiTietDonModel line;
+        line.tenHang = t;
+        line.donViTinh = t;
+        line.soLuongYeuCau = 1;
+        s._currentOrder->tenKhachHang = t;
+        s._orderItems = { line };
+        s._updateTotals();
+        QLabel *header = wizard->view()->goodsStep()->orderLines();
+        EXPECT_EQ(header->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(header->text().contains(QStringLiteral("Khách hàng: ") + t)) << t.toStdString();
+        EXPECT_EQ(cardTexts(wizard->view()->lineCards(), 0).value(0), t);
+
+        wizard->reviewAction()->click();
+        auto *review = waitForDialog<ProductReviewDialog>();
+        ASSERT_TRUE(review);
+        EXPECT_EQ(review->rowTexts(0).value(0), t);
+        for (QLabel *l : review->findChildren<QLabel *>())
+            if (l->text().contains(t))
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+        screenshot(review, "entry_review_outside_text");
+        review->done(QDialog::Rejected);
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
 }

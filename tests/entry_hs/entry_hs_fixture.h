@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/navigator.h"
 #include "data/column_map.h"
+#include "hotel/entry/card_list.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/hs_donhangmoi.h"
 #include "hotel/entry/hs_donhangmoi_steps.h"
@@ -148,21 +149,37 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
         return wizard;
     }
-    // Presses a kind button on the card of the customer at `index`.
+    // Presses a kind button ("orderForecast", "orderQuote", "orderNormal")
+    // on the card of the customer at `index`.
     void chooseCustomer(HSDonHangMoiScreen *wizard, int index, const QString &button)
     {
-        hotel::entry::LazyColumn *cards = wizard->view()->customerCards();
-        cards->buildAll();
-        QList<QWidget *> found;
-        for (QWidget *w : cards->widget()->findChildren<QWidget *>(QStringLiteral("entryCard")))
-            if (w->property("customerIndex").toInt() == index)
-                found << w;
-        ASSERT_EQ(found.size(), 1);
-        auto *b = found.first()->findChild<QPushButton *>(button);
-        ASSERT_TRUE(b);
-        b->click();
+        const QStringList kinds { "orderForecast", "orderQuote", "orderNormal" };
+        ASSERT_TRUE(kinds.contains(button));
+        ASSERT_TRUE(clickCardButton(wizard->view()->customerCards(), index, int(kinds.indexOf(button))));
         ASSERT_TRUE(waitUntil(
             [&] { return wizard->state()._currentStep == 1 && !wizard->state()._isLoading; }));
+    }
+    // A real click on a painted card's button (or, with -1, on the card
+    // away from its buttons); false when the card is not shown.
+    static bool clickCardButton(hotel::entry::CardList *cards, int index, int button)
+    {
+        if (!cards || !cards->isVisible() || index >= cards->rowCount())
+            return false;
+        cards->scrollTo(cards->model()->index(index, 0));
+        QCoreApplication::processEvents();
+        QRect area = button >= 0 ? cards->buttonRect(index, button) : cards->cardRect(index);
+        if (button < 0 && !cards->row(index).buttons.isEmpty())
+            area.setRight(cards->buttonRect(index, 0).left() - 4);
+        if (!area.isValid() || !cards->viewport()->rect().contains(area.center()))
+            return false;
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, area.center());
+        return true;
+    }
+    // What a painted card shows: its title, then its lines.
+    static QStringList cardTexts(hotel::entry::CardList *cards, int index)
+    {
+        const hotel::entry::CardRow row = cards->row(index);
+        return QStringList(row.title) + row.lines;
     }
     QWidget *topDialog() const
     {

@@ -101,6 +101,46 @@ TEST(EntryRules, OrderNumberAndDraws)
     EXPECT_EQ(temporaryLineUid(1709608530123, 42), QStringLiteral("TEMP-1709608530123-42"));
 }
 
+TEST(EntryRules, NewLineIdsAreDrawnAgainWhileTaken)
+{
+    const auto linesWith = [](const QStringList &uids) {
+        QList<data::ChiTietDonModel> out;
+        for (const QString &uid : uids) {
+            data::ChiTietDonModel l;
+            l.uid = uid;
+            out << l;
+        }
+        out << data::ChiTietDonModel {}; // a line without an id takes none
+        return out;
+    };
+    struct Case {
+        const char *what;
+        QStringList taken;
+        std::deque<int> draws;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { "free at once", { "TEMP-7-5" }, { 6 }, "TEMP-7-6" },
+        { "drawn again twice", { "TEMP-7-5", "TEMP-7-6" }, { 5, 6, 5, 9 }, "TEMP-7-9" },
+        { "another millisecond's id is no clash", { "TEMP-8-5" }, { 5 }, "TEMP-7-5" },
+        // The source keeps drawing 0 (nothing queued): the next free number.
+        { "draws that keep repeating", { "TEMP-7-0", "TEMP-7-1", "TEMP-7-3" }, {}, "TEMP-7-2" },
+    };
+    auto random = std::make_shared<EntryScriptedRandom>();
+    RandomSource::setCurrent(random);
+    for (const Case &c : cases) {
+        random->pairs = c.draws;
+        EXPECT_EQ(unusedTemporaryLineUid(7, linesWith(c.taken)), c.expected) << c.what;
+    }
+    // Every number of the millisecond taken: the next millisecond's.
+    QStringList all;
+    for (int n = 0; n < 10000; ++n)
+        all << temporaryLineUid(7, n);
+    random->pairs = {};
+    EXPECT_EQ(unusedTemporaryLineUid(7, linesWith(all)), QStringLiteral("TEMP-8-0"));
+    RandomSource::setCurrent(nullptr);
+}
+
 TEST(EntryRules, FirstStatusByKindAndCustomer)
 {
     struct Case {

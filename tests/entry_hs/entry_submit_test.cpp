@@ -1,5 +1,6 @@
 // Completing an order: the finalize and review dialogs, the sending of the
 // header and its lines to the fake backend, and the wizard's result.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -232,6 +233,12 @@ TEST_F(EntrySubmitTest, EditKeepsItsOwnFieldsAndFiguresAndStampsEmptyLines)
     clock->set(QDateTime(QDate(2024, 3, 6), QTime(14, 0, 0)));
     FinalizeOrderDialog *dialog = finalize(wizard);
     ASSERT_TRUE(dialog);
+    // Figures typed and cancelled give way to the stored ones again.
+    type(dialog, { "1", "2", "3", "4" });
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->hoaHongField()->text(), QStringLiteral("12000"));
     EXPECT_EQ(dialog->tienGuiField()->text(), QStringLiteral("3000"));
     EXPECT_EQ(dialog->vanChuyenField()->text(), QStringLiteral("5000"));
@@ -290,6 +297,34 @@ TEST_F(EntrySubmitTest, RefusedHeaderSendsNoLineAndKeepsTheTypedFigures)
     EXPECT_EQ(bodiesTo("/hotelchitietdonmoi").size(), 1);
 }
 
+// A double press of "Hoàn thành" sends the order once; while it is on its
+// way the wizard's finalize and review actions are off, so no second
+// sending can start, and they come back when the sending has ended.
+TEST_F(EntrySubmitTest, OneSendingPerIntention)
+{
+    HSDonHangMoiScreen *wizard
+        = newOrderWith({ sentLine("TEMP-1-1", QStringLiteral("Khăn"), 1, 1000, 0) });
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hoteldonhangmoi", Reply::text("Lỗi", 500).heldBy(gate));
+    FinalizeOrderDialog *dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
+    // Both presses of a double click reach the button before it is gone.
+    dialog->completeButton()->click();
+    dialog->completeButton()->click();
+    ASSERT_TRUE(waitForDialog<SubmissionProgressDialog>());
+    EXPECT_FALSE(wizard->finalizeAction()->isEnabled());
+    EXPECT_FALSE(wizard->reviewAction()->isEnabled());
+    QTest::mouseClick(wizard->finalizeAction(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qobject_cast<FinalizeOrderDialog *>(topDialog()));
+    gate->open();
+    EXPECT_TRUE(finishingText().startsWith(QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: ")));
+    ASSERT_TRUE(waitUntil([&] { return wizard->finalizeAction()->isEnabled(); }));
+    EXPECT_TRUE(wizard->reviewAction()->isEnabled());
+    EXPECT_EQ(backend.requestsTo("/hoteldonhangmoi").size(), 1);
+    EXPECT_TRUE(backend.requestsTo("/hotelchitietdonmoi").isEmpty());
+}
+
 TEST_F(EntrySubmitTest, RefusedSecondLineStopsTheSending)
 {
     HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0),
@@ -340,6 +375,19 @@ TEST_F(EntrySubmitTest, FinalizeFiguresReadOnlyWholeNumbers)
         = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 1000, 0) });
     FinalizeOrderDialog *dialog = finalize(wizard);
     ASSERT_TRUE(dialog);
+    // The totals are the details step's label and value rows.
+    const QList<QStringList> totals { { "finalizeGoods", "Tổng tiền hàng:", "1.000 VNĐ" },
+        { "finalizeVat", "VAT:", "0 VNĐ" }, { "finalizeTotal", "Tổng cộng:", "1.000 VNĐ" } };
+    for (const QStringList &t : totals) {
+        auto *row = dialog->findChild<QWidget *>(t[0]);
+        ASSERT_TRUE(row) << t[0].toStdString();
+        auto *label = row->findChild<QLabel *>("infoLabel");
+        auto *value = row->findChild<QLabel *>("infoValue");
+        ASSERT_TRUE(label && value) << t[0].toStdString();
+        EXPECT_EQ(label->text(), t[1]);
+        EXPECT_EQ(value->text(), t[2]);
+        EXPECT_EQ(label->width(), 110);
+    }
     // The fields take digits and a leading minus only.
     dialog->hoaHongField()->clear();
     QTest::keyClicks(dialog->hoaHongField(), QStringLiteral("1.000.000"));
@@ -350,11 +398,16 @@ TEST_F(EntrySubmitTest, FinalizeFiguresReadOnlyWholeNumbers)
     type(dialog, { "300", "200", "0", "500" });
     EXPECT_EQ(dialog->netLabel()->text(), QStringLiteral("0 VNĐ"));
     EXPECT_TRUE(dialog->netLabel()->styleSheet().contains(EntryGreen.name()));
-    // "Hủy" sends nothing; the figures stay in the wizard.
+    // "Hủy" sends nothing and keeps nothing of what was typed.
     dialog->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
-    EXPECT_EQ(wizard->state()._vanChuyenController, QStringLiteral("500"));
+    EXPECT_EQ(wizard->state()._vanChuyenController, QStringLiteral("0"));
     EXPECT_TRUE(backend.requests().isEmpty());
+    dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->hoaHongField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->vanChuyenField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->netLabel()->text(), QStringLiteral("1.000 VNĐ"));
 }
 
 TEST_F(EntrySubmitTest, ReviewRowsEditAndContinue)

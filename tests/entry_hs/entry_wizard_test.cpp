@@ -81,10 +81,9 @@ TEST_F(EntryHsTest, CustomerStepSearchAndEmptyStates)
     EXPECT_EQ(view->customerCards()->rowCount(), 2);
     EXPECT_FALSE(view->customerEmpty()->isVisible());
     // The card shows name, address and the shown telephone.
-    view->customerCards()->buildAll();
-    const auto names = view->customerCards()->widget()->findChildren<QLabel *>("customerName");
-    ASSERT_EQ(names.size(), 2);
-    EXPECT_EQ(names[0]->text(), QStringLiteral("Khách sạn Hoa Sen"));
+    EXPECT_EQ(cardTexts(view->customerCards(), 0),
+        QStringList({ "Khách sạn Hoa Sen", "12 Lê Lợi", "ĐT: 028 1111" }));
+    EXPECT_EQ(cardTexts(view->customerCards(), 1), QStringList({ "Resort Biển Xanh", "Nha Trang" }));
 }
 
 TEST_F(EntryHsTest, EmptyCustomerTableShowsNoClearButton)

@@ -68,16 +68,19 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
         return wizard;
     }
-    // The card of the order numbered `number`, built.
-    QWidget *cardOf(HSDonHangXNKScreen *wizard, const QString &number)
+    // The card of the order numbered `number`: its row, or -1.
+    static int cardOf(HSDonHangXNKScreen *wizard, const QString &number)
     {
-        wizard->orderCards()->buildAll();
-        for (QWidget *w : wizard->orderCards()->widget()->findChildren<QWidget *>("entryCard")) {
-            auto *title = w->findChild<QLabel *>("xnkCardTitle");
-            if (title && title->text().startsWith(number + " - "))
-                return w;
-        }
-        return nullptr;
+        for (int i = 0; i < wizard->orderCards()->rowCount(); ++i)
+            if (wizard->orderCards()->row(i).title.startsWith(number + " - "))
+                return i;
+        return -1;
+    }
+    // A real click on the "Chọn" / "Đã chọn" button of that card.
+    static bool choose(HSDonHangXNKScreen *wizard, const QString &number)
+    {
+        const int row = cardOf(wizard, number);
+        return row >= 0 && clickCardButton(wizard->orderCards(), row, 0);
     }
     void search(HSDonHangXNKScreen *wizard, const QString &text)
     {
@@ -126,9 +129,7 @@ TEST_F(EntryXnkTest, SearchFiltersAndAChoiceOutlivesIt)
     EXPECT_FALSE(wizard->createButton()->isVisible());
     EXPECT_EQ(wizard->orderCards()->rowCount(), 2);
 
-    QWidget *card = cardOf(wizard, "SG2-010326-11");
-    ASSERT_TRUE(card);
-    card->findChild<QPushButton *>("xnkChoose")->click();
+    ASSERT_TRUE(choose(wizard, "SG2-010326-11"));
     EXPECT_EQ(wizard->createButton()->text(), QStringLiteral("Tạo đơn XNK từ (1) đơn đã chọn"));
     screenshot(wizard, "entry_xnk_selection");
 
@@ -156,10 +157,11 @@ TEST_F(EntryXnkTest, SearchFiltersAndAChoiceOutlivesIt)
     ASSERT_TRUE(waitUntil([&] { return !wizard->state()._isLoading; }));
     EXPECT_EQ(wizard->searchField()->text(), QString());
     EXPECT_EQ(wizard->orderCards()->rowCount(), 2);
-    card = cardOf(wizard, "SG2-010326-11");
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->findChild<QPushButton *>("xnkChoose")->text(), QStringLiteral("Đã chọn"));
-    card->findChild<QPushButton *>("xnkChoose")->click();
+    const int card = cardOf(wizard, "SG2-010326-11");
+    ASSERT_GE(card, 0);
+    EXPECT_EQ(wizard->orderCards()->row(card).buttons.value(0).text, QStringLiteral("Đã chọn"));
+    EXPECT_EQ(wizard->orderCards()->row(card).fill, QColor(0xE1, 0xF5, 0xFE));
+    ASSERT_TRUE(choose(wizard, "SG2-010326-11"));
     EXPECT_FALSE(wizard->createButton()->isVisible());
 }
 
@@ -179,11 +181,13 @@ TEST_F(EntryXnkTest, PurchaseOrderIsMadeFromTheChosenForecasts)
     addForecastLine("F2", "DN-050326-31", "Khăn tắm", 4, 98000, 10);
     addForecastLine("F3", "DN-050326-31", "Dép", 2.5, 12500, 5);
     random->suffix(57);
+    // The clock stands still: the second and third lines draw a taken number first.
+    random->pairs.insert(random->pairs.end(), { 3, 3, 4, 4, 3, 8 });
     HSDonHangXNKScreen *wizard = openWizard();
     // Chosen in this order: the note lists them so; the order without lines
     // adds nothing.
     for (const char *n : { "DN-050326-31", "SG3-010326-20", "SG2-060326-40" })
-        cardOf(wizard, n)->findChild<QPushButton *>("xnkChoose")->click();
+        ASSERT_TRUE(choose(wizard, n));
     create(wizard);
 
     const auto &s = wizard->state();
@@ -218,7 +222,10 @@ TEST_F(EntryXnkTest, PurchaseOrderIsMadeFromTheChosenForecasts)
         quoted << l.tenHang.value_or(QString()) + "/" + l.baoGia.value_or(QString());
     EXPECT_EQ(quoted, QStringList({ "Khăn tắm/kho.dn", "Dép/kho.dn", "Khăn tắm/nv.hoa" }));
     const data::ChiTietDonModel &l = s._orderItems[1];
-    EXPECT_EQ(l.uid, QStringLiteral("TEMP-%1-0").arg(clock->now().toMSecsSinceEpoch()));
+    const QString ms = QString::number(clock->now().toMSecsSinceEpoch());
+    EXPECT_EQ(s._orderItems[0].uid, "TEMP-" + ms + "-3");
+    EXPECT_EQ(l.uid, "TEMP-" + ms + "-4");
+    EXPECT_EQ(s._orderItems[2].uid, "TEMP-" + ms + "-8");
     EXPECT_EQ(l.soPhieu, QStringLiteral("SG2-140326-57"));
     EXPECT_EQ(l.trangThai, QStringLiteral("Nháp"));
     EXPECT_EQ(l.duyet, QStringLiteral("Chưa xong"));
@@ -241,10 +248,7 @@ TEST_F(EntryXnkTest, PurchaseOrderIsMadeFromTheChosenForecasts)
     EXPECT_EQ(goods->orderLines()->text(),
         QStringLiteral("Khách hàng: XNK Đặt hàng tháng 03/2026\nNgày: 2026-03-14\nTrạng thái: "
                        "XNK Đặt hàng"));
-    goods->lineCards()->buildAll();
-    auto *from = goods->lineCards()->widget()->findChild<QLabel *>("lineCardFrom");
-    ASSERT_TRUE(from);
-    EXPECT_EQ(from->text(), QStringLiteral("Từ: kho.dn"));
+    EXPECT_EQ(cardTexts(goods->lineCards(), 0).value(1), QStringLiteral("Từ: kho.dn"));
     screenshot(wizard, "entry_xnk_goods");
 
     // Sent and closed with its number.
@@ -297,7 +301,7 @@ TEST_F(EntryXnkTest, StaffCodesAndTheOrderNumber)
     random->suffix(57);
     random->suffix(58);
     HSDonHangXNKScreen *wizard = openWizard();
-    cardOf(wizard, "DT-1")->findChild<QPushButton *>("xnkChoose")->click();
+    ASSERT_TRUE(choose(wizard, "DT-1"));
     create(wizard);
     EXPECT_EQ(wizard->state()._currentOrder->soPhieu, QStringLiteral("SG2-140326-58"));
     // No lines: the goods step's own empty state, with its add button only.
@@ -312,7 +316,7 @@ TEST_F(EntryXnkTest, UnreadableForecastLinesEndTheWaitWithARedNotice)
 {
     addForecast("DT-1", "nv.hoa", "2026-03-01");
     HSDonHangXNKScreen *wizard = openWizard();
-    cardOf(wizard, "DT-1")->findChild<QPushButton *>("xnkChoose")->click();
+    ASSERT_TRUE(choose(wizard, "DT-1"));
     raw().exec(QStringLiteral("DROP TABLE chitietdon"));
     wizard->createButton()->click();
     ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText().startsWith("Không thể tải"); }));
@@ -330,7 +334,7 @@ TEST_F(EntryXnkTest, LineEditorRulesAndRemovals)
     for (int i = 1; i <= 4; ++i)
         addForecastLine(QString("F%1").arg(i), "DT-1", QString("Hàng %1").arg(i), i, 1000, 10);
     HSDonHangXNKScreen *wizard = openWizard();
-    cardOf(wizard, "DT-1")->findChild<QPushButton *>("xnkChoose")->click();
+    ASSERT_TRUE(choose(wizard, "DT-1"));
     create(wizard);
     auto &s = wizard->state();
 

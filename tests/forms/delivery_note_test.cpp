@@ -48,6 +48,7 @@ TEST_F(DeliveryNoteTest, OnePageNoteShowsItsTexts)
     const QStringList p = pages(pdf);
     ASSERT_EQ(p.size(), 1);
     const QString &t = p[0];
+    EXPECT_FALSE(t.contains(QStringLiteral("Trang"))) << "one page: no running header, no count";
     for (const QString &s : { QStringLiteral("CÔNG TY TNHH VẬT TƯ KHÁCH SẠN MẪU"), QStringLiteral("Địa chỉ: 12 Đường Số 3, Hà Nội"),
                               QStringLiteral("ĐT: 024 1111 2222 – Fax: 024 3333 4444"), QStringLiteral("Website: vattu.example.vn"),
                               QStringLiteral("MST: 0101234567"), QStringLiteral("Email: lienhe@vattu.example.vn"),
@@ -92,6 +93,12 @@ TEST_F(DeliveryNoteTest, LongNoteContinuesOnNextPage)
         EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("Hàng số %1 +SP%1 ").arg(i)))) << i;
     EXPECT_TRUE(p[1].contains(QStringLiteral("TỔNG CỘNG")));
     EXPECT_TRUE(p[1].contains(QStringLiteral("Người nhận")));
+    // The later page names the note, its number and the page; both count the pages.
+    EXPECT_FALSE(p[0].contains(QStringLiteral("- Trang")));
+    EXPECT_TRUE(squeezed(p[1]).contains(
+        QStringLiteral("Phiếu giao hàng (kiêm phiếu xuất kho) - Trang 2 Số phiếu: 1312-000046")));
+    EXPECT_TRUE(squeezed(p[0]).endsWith(QStringLiteral("Trang 1/2")));
+    EXPECT_TRUE(squeezed(p[1]).endsWith(QStringLiteral("Trang 2/2")));
 }
 
 // Printed names by the creator: a listed creator in any letter case gets the
@@ -127,7 +134,7 @@ TEST_F(DeliveryNoteTest, QrCodeOnPageDecodesToNumber)
     ASSERT_TRUE(render.waitForFinished(60000));
     const QImage page(base + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
-    page.save(QStringLiteral("/tmp/print-note.png"));
+    keepShot(page, QStringLiteral("print-note"));
     EXPECT_EQ(platform::ZxingScanner::decode(page), QStringList { number });
 }
 
@@ -149,7 +156,7 @@ TEST_F(DeliveryNoteTest, WritesPrintsAndOffersOptions)
     ui::BarrierDialog *options = dialogNamed(QStringLiteral("printOptionsDialog"));
     ASSERT_TRUE(options);
     EXPECT_EQ(options->windowTitle(), QStringLiteral("Phiếu xuất kho"));
-    options->grab().save(QStringLiteral("/tmp/print-options-wide.png"));
+    keepShot(options, QStringLiteral("print-options-wide"));
 }
 
 // A failing print dialog: the red snack bar with the error, no options.

@@ -115,7 +115,7 @@ TEST_F(FormKitTest, MillimetrePageWithoutMargins)
 }
 
 // Rounded, framed and filled boxes, rows spread out and a faint image draw
-// where they are told to (looked at by eye: /tmp/print-kit.png).
+// where they are told to (looked at by eye: print-kit.png, see keepShot).
 TEST_F(FormKitTest, BoxesRowsAndImagesLayOut)
 {
     BoxStyle frame;
@@ -147,9 +147,11 @@ TEST_F(FormKitTest, BoxesRowsAndImagesLayOut)
     const QString path = QDir(root()).filePath(QStringLiteral("check.pdf"));
     render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                 QStringLiteral("-singlefile"), path,
-                                                QStringLiteral("/tmp/print-kit") });
+                                                QDir(root()).filePath(QStringLiteral("print-kit")) });
     ASSERT_TRUE(render.waitForFinished(60000));
-    EXPECT_FALSE(QImage(QStringLiteral("/tmp/print-kit.png")).isNull());
+    const QImage page(QDir(root()).filePath(QStringLiteral("print-kit.png")));
+    ASSERT_FALSE(page.isNull());
+    keepShot(page, QStringLiteral("print-kit"));
 }
 
 } // namespace

@@ -185,6 +185,18 @@ protected:
                 return l.mid(6).trimmed().toInt();
         return -1;
     }
+    // A picture for a look by eye: saved in the test's own folder (and kept
+    // in VX_FORMS_DUMP when that is set); its path.
+    QString keepShot(const QImage &image, const QString &name)
+    {
+        const QString path = QDir(root()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        if (qEnvironmentVariableIsSet("VX_FORMS_DUMP"))
+            QFile::copy(path, qEnvironmentVariable("VX_FORMS_DUMP") + u'/' + name + QStringLiteral(".png"));
+        return path;
+    }
+    QString keepShot(QWidget *widget, const QString &name) { return keepShot(widget->grab().toImage(), name); }
+
     // Blanks run together, so texts of a cell can be found in a layout line.
     static QString squeezed(QString s) { return s.simplified(); }
 

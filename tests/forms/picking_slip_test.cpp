@@ -1,5 +1,6 @@
 #include "data/column_map.h"
 #include "forms_fixture.h"
+#include "forms/fake_pt_form_opener.h"
 #include "hotel/forms/pt_form.h"
 
 namespace vx::test {
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        opener = std::make_shared<hotel::FakePTFormDialogOpener>();
+        opener = std::make_shared<FakePTFormDialogOpener>();
         hotel::PTFormDialogOpener::setCurrent(opener);
     }
     void TearDown() override
@@ -37,7 +38,7 @@ protected:
         o.tenKhachHang2 = QStringLiteral("KS ") + number;
         return o;
     }
-    std::shared_ptr<hotel::FakePTFormDialogOpener> opener;
+    std::shared_ptr<FakePTFormDialogOpener> opener;
 };
 
 // Only "cần xuất" after lower-casing (no trimming) counts; rows sort by

@@ -35,7 +35,7 @@ TEST_F(PrintOptionsTest, MobileNoteOnlyOnNarrowWindows)
                                             QStringLiteral("• Tỷ lệ in: chọn \"100%\""),
                                             QStringLiteral("• Chọn kích thước giấy \"A4\" hoặc \"Letter\"") }));
             dialog->adjustSize();
-            dialog->grab().save(QStringLiteral("/tmp/print-options-narrow.png"));
+            keepShot(dialog, QStringLiteral("print-options-narrow"));
         }
         delete dialog;
         closeScreen();
@@ -89,6 +89,7 @@ TEST_F(PrintOptionsTest, ShareUsesVariantTexts)
         EXPECT_EQ(share->shares[0].files, QStringList { path });
         EXPECT_EQ(share->shares[0].text, c.text);
         EXPECT_EQ(share->shares[0].subject, c.subject);
+        EXPECT_EQ(share->shares[0].mimeType, QStringLiteral("application/pdf"));
         EXPECT_TRUE(printer->jobs.isEmpty());
         closeScreen();
     }

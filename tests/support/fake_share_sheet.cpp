@@ -4,9 +4,9 @@
 
 namespace vx::test {
 
-QCoro::Task<> FakeShareSheet::share(QStringList files, QString text, QString subject)
+QCoro::Task<> FakeShareSheet::share(QStringList files, QString text, QString subject, QString mimeType)
 {
-    shares << Share { files, text, subject };
+    shares << Share { files, text, subject, mimeType };
     if (onShare)
         onShare();
     if (!failure.isEmpty())

@@ -8,7 +8,7 @@
 
 namespace vx::test {
 
-// Records every share (files, text and subject) and returns at once, or throws
+// Records every share (files, text, subject and type) and returns at once, or throws
 // vx::Error with `failure` when set; `onShare` runs while the share is open.
 class FakeShareSheet final : public platform::ShareSheet {
 public:
@@ -16,9 +16,10 @@ public:
         QStringList files;
         QString text;
         QString subject;
+        QString mimeType;
     };
     using ShareSheet::share;
-    QCoro::Task<> share(QStringList files, QString text, QString subject) override;
+    QCoro::Task<> share(QStringList files, QString text, QString subject, QString mimeType) override;
 
     QList<Share> shares;
     QString failure;

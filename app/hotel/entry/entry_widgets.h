@@ -1,11 +1,12 @@
 #pragma once
 
-// What the order-entry screens share: their drawn icons, a column
-// that builds its rows in runs as it is scrolled, and a few text styles.
+// What the order-entry screens share: their drawn icons, the long press,
+// the read-only info row and a few text styles (the card lists are
+// card_list.h).
 
 #include <QColor>
 #include <QIcon>
-#include <QScrollArea>
+#include <QWidget>
 #include <functional>
 
 class QFrame;
@@ -49,10 +50,15 @@ QPixmap entryPixmap(EntryGlyph glyph, const QColor &colour, int size);
 // A filled push-button style in `background` with white text.
 QString filledButtonStyle(const QColor &background, int radius = 6);
 
+// Labels that show their text as plain text, whatever it holds.
 QLabel *boldLabel(const QString &text, int pixelSize, QWidget *parent);
 QLabel *greyLabel(const QString &text, QWidget *parent);
 // The white rounded card of the entry lists (object name "entryCard").
 QFrame *entryCard(QWidget *parent);
+// One read-only row of the details step and the finalize dialog: the label
+// in bold in a column 110 wide, the value (plain text) wrapping beside it,
+// both at the top, 8 above and below (objects "infoLabel", "infoValue").
+QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *parent = nullptr);
 // A small filled button with bold white text.
 QPushButton *smallButton(
     const QString &text, const QColor &colour, const QString &name, QWidget *parent);
@@ -83,32 +89,6 @@ protected:
 private:
     QTimer *m_timer;
     std::function<void()> m_action;
-};
-
-// Rows made by `make(index)` for 0..count-1, built a run at a time: the
-// first run at once, the next when the view is scrolled near its end, so a
-// long list opens as fast as a short one.
-class LazyColumn final : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit LazyColumn(QWidget *parent = nullptr);
-    void setRows(int count, std::function<QWidget *(int)> make);
-    int rowCount() const { return m_count; }
-    int builtCount() const { return m_built; }
-    // Builds every row (tests, pictures of the screen).
-    void buildAll();
-    QVBoxLayout *rowsLayout() const { return m_layout; }
-
-    static constexpr int RunSize = 40;
-
-private:
-    void buildMore();
-
-    QWidget *m_content;
-    QVBoxLayout *m_layout;
-    std::function<QWidget *(int)> m_make;
-    int m_count = 0;
-    int m_built = 0;
 };
 
 } // namespace vx::hotel::entry

@@ -473,6 +473,8 @@ HSDonHangMoiScreen::HSDonHangMoiScreen(bool isEdit, std::optional<QString> soPhi
     const WizardActions actions = styleWizardHeader(m_header);
     m_review = actions.review;
     m_finalize = actions.finalize;
+    // Held while the order is being sent: no second sending can start.
+    m_state->sendingControls = { m_finalize, m_review };
     connect(
         m_review, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangMoiScreen::_showFinalizeOrderDialog);

@@ -30,7 +30,6 @@ namespace vx::ui {
 class PageHeader;
 }
 namespace vx::hotel::entry {
-class LazyColumn;
 class WizardView;
 } // namespace vx::hotel::entry
 

@@ -1,5 +1,7 @@
 #include "hotel/entry/hs_donhangmoi_steps.h"
 
+#include "hotel/entry/card_list.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -34,30 +36,6 @@ namespace vx::hotel::entry {
 using data::ChiTietDonModel;
 using data::KhachHangContactModel;
 using data::KhachHangModel;
-
-QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("infoField"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(0);
-    auto *l = new QLabel(label, row);
-    l->setObjectName(QStringLiteral("infoLabel"));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setFixedWidth(110);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *v = new QLabel(value, row);
-    v->setObjectName(QStringLiteral("infoValue"));
-    v->setWordWrap(true);
-    v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(l, 0, Qt::AlignTop);
-    layout->addWidget(v, 1, Qt::AlignTop);
-    return row;
-}
 
 namespace {
 
@@ -164,9 +142,15 @@ QWidget *WizardView::buildCustomerStep()
         m_state._updateSearchQuery(QString());
     });
 
-    m_cards = new LazyColumn(page);
+    m_cards = new CardList(page);
     m_cards->setObjectName(QStringLiteral("customerCards"));
     layout->addWidget(m_cards, 1);
+    connect(m_cards, &CardList::buttonClicked, this, [this](int index, int button) {
+        // The kinds in the order of the card's buttons.
+        const QString types[] = { OrderTypeForecast, OrderTypeQuote, OrderTypeNormal };
+        if (index < m_state._filteredKhachHangList.size() && button >= 0 && button < 3)
+            vx::detach(m_state._selectCustomer(m_state._filteredKhachHangList.at(index), types[button]));
+    });
 
     m_customerEmpty = new QWidget(page);
     m_customerEmpty->setObjectName(QStringLiteral("customerEmpty"));
@@ -215,50 +199,21 @@ void WizardView::redrawCustomers()
     }
 }
 
-QWidget *WizardView::customerCard(int index)
+CardRow WizardView::customerCard(int index) const
 {
-    const KhachHangModel customer = m_state._filteredKhachHangList.at(index);
-    QFrame *c = entryCard(nullptr);
-    c->setObjectName(QStringLiteral("entryCard"));
-    c->setProperty("customerIndex", index);
-    auto *layout = new QHBoxLayout(c);
-    layout->setContentsMargins(12, 10, 12, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = boldLabel(customer.tenDuAn.value_or(QStringLiteral("Không có tên")), 15, c);
-    name->setObjectName(QStringLiteral("customerName"));
-    texts->addWidget(name);
+    const KhachHangModel &customer = m_state._filteredKhachHangList.at(index);
+    CardRow card;
+    card.title = customer.tenDuAn.value_or(QStringLiteral("Không có tên"));
     const QString address = customer.diaChi.value_or(QString());
-    if (!address.isEmpty()) {
-        auto *a = new ui::ElidedLabel(address, 1, c);
-        a->setObjectName(QStringLiteral("customerAddress"));
-        a->setStyleSheet(QStringLiteral("color: #616161;"));
-        a->setToolTip(address);
-        texts->addWidget(a);
-    }
+    if (!address.isEmpty())
+        card.lines << address;
     const QString phone = customer.sdtDuAn.value_or(QString());
     if (!phone.isEmpty())
-        texts->addWidget(greyLabel(QStringLiteral("ĐT: ") + phone, c));
-    layout->addLayout(texts, 1);
-    struct Kind {
-        QString text;
-        QColor colour;
-        QString type;
-        QString name;
-    };
-    const QList<Kind> kinds { { QStringLiteral("Đặt hàng"), EntryGreen, OrderTypeForecast,
-                                  QStringLiteral("orderForecast") },
-        { QStringLiteral("Báo giá"), EntryOrange, OrderTypeQuote, QStringLiteral("orderQuote") },
-        { QStringLiteral("Tạo đơn"), EntryAccent, OrderTypeNormal,
-            QStringLiteral("orderNormal") } };
-    for (const Kind &k : kinds) {
-        QPushButton *b = smallButton(k.text, k.colour, k.name, c);
-        layout->addWidget(b, 0, Qt::AlignVCenter);
-        const QString type = k.type;
-        connect(b, &QPushButton::clicked, this,
-            [this, customer, type] { vx::detach(m_state._selectCustomer(customer, type)); });
-    }
-    return c;
+        card.lines << QStringLiteral("ĐT: ") + phone;
+    card.buttons << CardButton { QStringLiteral("Đặt hàng"), {}, EntryGreen, true, {} }
+                 << CardButton { QStringLiteral("Báo giá"), {}, EntryOrange, true, {} }
+                 << CardButton { QStringLiteral("Tạo đơn"), {}, EntryAccent, true, {} };
+    return card;
 }
 
 // ---- details step ---------------------------------------------------------------
@@ -644,7 +599,7 @@ QWidget *WizardView::goodsEmpty() const
     return m_goods->emptyState();
 }
 
-LazyColumn *WizardView::lineCards() const
+CardList *WizardView::lineCards() const
 {
     return m_goods->lineCards();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data/models/hotel_orders_models.h"
+#include "hotel/entry/entry_widgets.h"
 
 class QComboBox;
 class QLabel;
@@ -24,8 +25,9 @@ class BarrierDialog;
 
 namespace vx::hotel::entry {
 
+class CardList;
+struct CardRow;
 class GoodsStepView;
-class LazyColumn;
 
 class WizardView final : public QStackedWidget {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
 
     // Customer step.
     QLineEdit *customerSearch() const { return m_search; }
-    LazyColumn *customerCards() const { return m_cards; }
+    CardList *customerCards() const { return m_cards; }
     QWidget *customerEmpty() const { return m_customerEmpty; }
     QPushButton *clearFilterButton() const { return m_clearFilter; }
     bool searchClearShown() const;
@@ -62,14 +64,14 @@ public:
     // Goods step.
     GoodsStepView *goodsStep() const { return m_goods; }
     QWidget *goodsEmpty() const;
-    LazyColumn *lineCards() const;
+    CardList *lineCards() const;
     QLabel *orderHeading() const;
     QLabel *totalsLabel(int which) const;
 
 private:
     QWidget *buildCustomerStep();
     QWidget *buildDetailsStep();
-    QWidget *customerCard(int index);
+    CardRow customerCard(int index) const;
     void redrawCustomers();
     void redrawDetails();
     void showContactPicker(bool recipient);
@@ -86,7 +88,7 @@ private:
 
     QLineEdit *m_search = nullptr;
     class QAction *m_searchClear = nullptr;
-    LazyColumn *m_cards = nullptr;
+    CardList *m_cards = nullptr;
     QWidget *m_customerEmpty = nullptr;
     QPushButton *m_clearFilter = nullptr;
     int m_drawnCustomerVersion = -1;
@@ -104,9 +106,5 @@ private:
 
     GoodsStepView *m_goods = nullptr;
 };
-
-// The row builder of the details step and the finalize dialog: the label in
-// bold in a column 110 wide, the value wrapping beside it.
-QWidget *_buildInfoField(const QString &label, const QString &value, QWidget *parent = nullptr);
 
 } // namespace vx::hotel::entry

@@ -1,5 +1,7 @@
 #include "hotel/entry/hs_donhangxnk.h"
 
+#include "hotel/entry/card_list.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -220,7 +222,7 @@ QCoro::Task<> _HSDonHangXNKScreenState::_createXNKOrder()
             for (const ChiTietDonModel &l : source) {
                 const qint64 ms = vx::Clock::current().now().toMSecsSinceEpoch();
                 lines.append(purchaseOrderLine(l, header, order.nguoiTao.value_or(QString()),
-                    temporaryLineUid(ms, drawWhole(0, 9999)), now));
+                    unusedTemporaryLineUid(ms, lines), now));
             }
         }
     } catch (...) {
@@ -259,6 +261,8 @@ HSDonHangXNKScreen::HSDonHangXNKScreen(QWidget *parent)
     const WizardActions actions = styleWizardHeader(m_header);
     m_review = actions.review;
     m_finalize = actions.finalize;
+    // Held while the order is being sent: no second sending can start.
+    m_state->sendingControls = { m_finalize, m_review };
     connect(
         m_review, &QToolButton::clicked, this, &HSDonHangXNKScreen::_showFinalProductReviewDialog);
     connect(m_finalize, &QToolButton::clicked, this, &HSDonHangXNKScreen::_showFinalizeOrderDialog);
@@ -323,9 +327,13 @@ QWidget *HSDonHangXNKScreen::_buildDutruSelectionStep()
     });
     outer->addWidget(m_search);
 
-    m_cards = new LazyColumn(page);
+    m_cards = new CardList(page);
     m_cards->setObjectName(QStringLiteral("xnkOrderCards"));
     outer->addWidget(m_cards, 1);
+    connect(m_cards, &CardList::buttonClicked, this, [this](int position, int) {
+        if (position < m_drawnOrders.size())
+            m_state->_toggleSelectOrder(m_drawnOrders.at(position));
+    });
 
     m_empty = new QWidget(page);
     m_empty->setObjectName(QStringLiteral("xnkEmpty"));
@@ -359,38 +367,25 @@ QWidget *HSDonHangXNKScreen::_buildDutruSelectionStep()
     return page;
 }
 
-QWidget *HSDonHangXNKScreen::orderCard(int position)
+CardRow HSDonHangXNKScreen::orderCard(int position) const
 {
-    const DonHangModel order = m_drawnOrders.at(position);
+    const DonHangModel &order = m_drawnOrders.at(position);
     const bool chosen = m_state->isChosen(order);
-    QFrame *c = entryCard(nullptr);
-    c->setProperty("orderIndex", position);
-    if (chosen)
-        c->setStyleSheet(QStringLiteral("QFrame#entryCard { background: #E1F5FE; border: 1px "
-                                        "solid #81D4FA; border-radius: 8px; }"));
-    auto *layout = new QHBoxLayout(c);
-    layout->setContentsMargins(12, 10, 12, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = boldLabel(order.soPhieu.value_or(QStringLiteral("N/A")) + QStringLiteral(" - ")
-            + order.tenKhachHang.value_or(QStringLiteral("Không có tên")),
-        15, c);
-    title->setObjectName(QStringLiteral("xnkCardTitle"));
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    texts->addWidget(greyLabel(
-        QStringLiteral("Người tạo: ") + order.nguoiTao.value_or(QStringLiteral("N/A")), c));
-    texts->addWidget(
-        greyLabel(QStringLiteral("Ngày: ") + order.ngay.value_or(QStringLiteral("N/A")), c));
+    CardRow card;
+    if (chosen) {
+        card.fill = QColor(0xE1, 0xF5, 0xFE);
+        card.border = QColor(0x81, 0xD4, 0xFA);
+    }
+    card.title = order.soPhieu.value_or(QStringLiteral("N/A")) + QStringLiteral(" - ")
+        + order.tenKhachHang.value_or(QStringLiteral("Không có tên"));
+    card.titleWraps = true;
+    card.lines << QStringLiteral("Người tạo: ") + order.nguoiTao.value_or(QStringLiteral("N/A"))
+               << QStringLiteral("Ngày: ") + order.ngay.value_or(QStringLiteral("N/A"));
     if (!order.soPO.value_or(QString()).isEmpty())
-        texts->addWidget(greyLabel(QStringLiteral("Số PO: ") + *order.soPO, c));
-    layout->addLayout(texts, 1);
-    QPushButton *pick = smallButton(chosen ? QStringLiteral("Đã chọn") : QStringLiteral("Chọn"),
-        chosen ? EntryGrey : EntryAccent, QStringLiteral("xnkChoose"), c);
-    layout->addWidget(pick, 0, Qt::AlignVCenter);
-    connect(
-        pick, &QPushButton::clicked, this, [this, order] { m_state->_toggleSelectOrder(order); });
-    return c;
+        card.lines << QStringLiteral("Số PO: ") + *order.soPO;
+    card.buttons << CardButton { chosen ? QStringLiteral("Đã chọn") : QStringLiteral("Chọn"), {},
+        chosen ? EntryGrey : EntryAccent, true, {} };
+    return card;
 }
 
 void HSDonHangXNKScreen::redrawSelection()

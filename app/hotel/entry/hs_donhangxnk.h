@@ -26,7 +26,8 @@ class PageHeader;
 }
 namespace vx::hotel::entry {
 class GoodsStepView;
-class LazyColumn;
+class CardList;
+struct CardRow;
 } // namespace vx::hotel::entry
 
 // The local approved forecast orders, newest first.
@@ -104,7 +105,7 @@ public:
     QToolButton *addButton() const { return m_add; }
     QLineEdit *searchField() const { return m_search; }
     bool searchClearShown() const;
-    vx::hotel::entry::LazyColumn *orderCards() const { return m_cards; }
+    vx::hotel::entry::CardList *orderCards() const { return m_cards; }
     QWidget *selectionEmpty() const { return m_empty; }
     QPushButton *clearFilterButton() const { return m_clearFilter; }
     QPushButton *createButton() const { return m_create; }
@@ -120,7 +121,7 @@ protected:
 
 private:
     QWidget *_buildDutruSelectionStep();
-    QWidget *orderCard(int position);
+    vx::hotel::entry::CardRow orderCard(int position) const;
     void redrawSelection();
 
     _HSDonHangXNKScreenState *m_state;
@@ -132,7 +133,7 @@ private:
     QStackedWidget *m_body;
     QLineEdit *m_search = nullptr;
     class QAction *m_searchClear = nullptr;
-    vx::hotel::entry::LazyColumn *m_cards = nullptr;
+    vx::hotel::entry::CardList *m_cards = nullptr;
     QWidget *m_empty = nullptr;
     QPushButton *m_clearFilter = nullptr;
     QPushButton *m_create = nullptr;

@@ -24,6 +24,8 @@
 #include "platform/printer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
+#include "ui/plain_label.h"
+#include "ui/tinted_icon.h"
 
 Q_LOGGING_CATEGORY(lcPickingSlip, "vx.hotel.entry.ptform")
 
@@ -168,8 +170,9 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
                               .arg(SlipTheme.name()));
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(16, 12, 8, 12);
-    auto *icon = new QLabel(QStringLiteral("📄"), header);
-    icon->setStyleSheet(QStringLiteral("color: white;"));
+    auto *icon = new QLabel(header);
+    icon->setObjectName(QStringLiteral("ptIcon"));
+    icon->setPixmap(ui::tintedPixmap(QStringLiteral(":/assets/entry_icons/document.svg"), Qt::white, QSize(22, 22)));
     hl->addWidget(icon);
     auto *title = new QLabel(SlipTitle, header);
     title->setObjectName(QStringLiteral("ptTitle"));
@@ -181,9 +184,10 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     hl->addWidget(title, 1);
     auto *cross = new QToolButton(header);
     cross->setObjectName(QStringLiteral("ptCross"));
-    cross->setText(QStringLiteral("✕"));
+    cross->setIcon(ui::tintedIcon(QStringLiteral(":/assets/entry_icons/close.svg"), Qt::white, QSize(20, 20)));
+    cross->setIconSize(QSize(20, 20));
+    cross->setToolTip(QStringLiteral("Đóng"));
     cross->setAutoRaise(true);
-    cross->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
     connect(cross, &QToolButton::clicked, this, [this] { done(0); });
     hl->addWidget(cross);
     outer->addWidget(header);
@@ -196,9 +200,8 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     m_created = new QLabel(infoRow);
     m_created->setObjectName(QStringLiteral("ptCreated"));
     il->addWidget(m_created, 1);
-    auto *creator = new QLabel(QStringLiteral("Người tạo: ") + m_user, infoRow);
+    auto *creator = ui::plainLabel(QStringLiteral("Người tạo: ") + m_user, infoRow);
     creator->setObjectName(QStringLiteral("ptCreator"));
-    creator->setTextFormat(Qt::PlainText);
     il->addWidget(creator, 1);
     m_count = new QLabel(QStringLiteral("Tổng SP: ") + QString::number(m_items.size()), infoRow);
     m_count->setObjectName(QStringLiteral("ptCount"));
@@ -223,7 +226,7 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
         const QStringList cells = slipCells(m_items.at(r), r + 1);
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
-            item->setToolTip(cells.at(c));
+            item->setToolTip(ui::plainToolTip(cells.at(c)));
             if (c == 0 || c == 3 || c == 4)
                 item->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(r, c, item);
@@ -250,12 +253,14 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     m_close->setObjectName(QStringLiteral("ptClose"));
     connect(m_close, &QPushButton::clicked, this, [this] { done(0); });
     fl->addWidget(m_close);
-    m_share = new QPushButton(QIcon::fromTheme(QStringLiteral("emblem-shared")), QStringLiteral("Chia sẻ"), footer);
+    m_share = new QPushButton(ui::tintedIcon(QStringLiteral(":/assets/entry_icons/share.svg"), Qt::white, QSize(18, 18)),
+                              QStringLiteral("Chia sẻ"), footer);
     m_share->setObjectName(QStringLiteral("ptShare"));
     m_share->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px; padding: 6px 14px; }").arg(SlipShareBlue.name()));
     connect(m_share, &QPushButton::clicked, this, [this] { detach(shareSlip()); });
     fl->addWidget(m_share);
-    m_print = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("In"), footer);
+    m_print = new QPushButton(ui::tintedIcon(QStringLiteral(":/assets/entry_icons/print.svg"), Qt::white, QSize(18, 18)),
+                              QStringLiteral("In"), footer);
     m_print->setObjectName(QStringLiteral("ptPrint"));
     m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px; padding: 6px 14px; }").arg(SlipTheme.name()));
     connect(m_print, &QPushButton::clicked, this, [this] { detach(printSlip()); });
@@ -310,7 +315,8 @@ QCoro::Task<> PTFormDialog::shareSlip()
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Error(QStringLiteral("Không ghi được tệp ") + path + QStringLiteral(": ") + file.errorString());
         const QStringList files { path };
-        co_await platform::Registry::get<platform::ShareSheet>().share(files, SlipJobName);
+        const QString type = QStringLiteral("application/pdf");
+        co_await platform::Registry::get<platform::ShareSheet>().share(files, SlipJobName, QString(), type);
     } catch (...) {
         const QString text = describeError(std::current_exception());
         qCWarning(lcPickingSlip).noquote() << "Error sharing the picking slip: " + text;

@@ -96,13 +96,9 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
 
     const OrderGoodsState &s = *m_state;
     const auto totalRow = [&](const QString &caption, qint64 amount, const QString &name) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(caption));
-        row->addStretch();
-        auto *value = boldLabel(moneyVnd(amount), 14, nullptr);
-        value->setObjectName(name);
-        row->addWidget(value);
-        column->addLayout(row);
+        QWidget *row = _buildInfoField(caption, moneyVnd(amount));
+        row->setObjectName(name);
+        column->addWidget(row);
     };
     totalRow(QStringLiteral("Tổng tiền hàng:"), s._tongTien, QStringLiteral("finalizeGoods"));
     totalRow(QStringLiteral("VAT:"), s._vat10, QStringLiteral("finalizeVat"));
@@ -136,14 +132,9 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
         row->addWidget(m_fields[i], 1);
         row->addWidget(new QLabel(QStringLiteral("VNĐ")));
         column->addLayout(row);
-        connect(m_fields[i], &QLineEdit::textChanged, this, [this, i](const QString &text) {
-            if (m_state) {
-                QString *targets[4] = { &m_state->_hoaHongController, &m_state->_tienGuiController,
-                    &m_state->_thueTNDNController, &m_state->_vanChuyenController };
-                *targets[i] = text;
-            }
-            refresh();
-        });
+        // What is typed stays in the dialog until "Hoàn thành": a cancelled
+        // dialog leaves the wizard's figures as they were.
+        connect(m_fields[i], &QLineEdit::textChanged, this, [this] { refresh(); });
     }
 
     auto *netBox = new QFrame;
@@ -188,11 +179,19 @@ void FinalizeOrderDialog::refresh()
 
 void FinalizeOrderDialog::complete()
 {
+    // Confirmable once: a second press (a double click) sends nothing more.
+    if (m_completed)
+        return;
+    m_completed = true;
     if (!m_state) {
         done(QDialog::Rejected);
         return;
     }
     OrderGoodsState &s = *m_state;
+    QString *targets[4] = { &s._hoaHongController, &s._tienGuiController, &s._thueTNDNController,
+        &s._vanChuyenController };
+    for (int i = 0; i < 4; ++i)
+        *targets[i] = m_fields[i]->text();
     if (s._currentOrder)
         s._currentOrder
             = withFigures(*s._currentOrder, s._tongTien, s._vat10, s._tongCong, figuresOf(s));
@@ -229,7 +228,7 @@ ProductReviewDialog::ProductReviewDialog(OrderCompletion &host, QWidget *parent)
         auto *name = boldLabel(line.tenHang.value_or(QStringLiteral("Không có tên")), 14, row);
         name->setObjectName(QStringLiteral("reviewName"));
         name->setWordWrap(true);
-        auto *summary = new QLabel(lineRowSummary(line, mode), row);
+        auto *summary = greyLabel(lineRowSummary(line, mode), row);
         summary->setObjectName(QStringLiteral("reviewSummary"));
         texts->addWidget(name);
         texts->addWidget(summary);

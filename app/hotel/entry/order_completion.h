@@ -65,6 +65,7 @@ private:
     QLabel *m_net = nullptr;
     QPushButton *m_complete = nullptr;
     QPushButton *m_cancel = nullptr;
+    bool m_completed = false;
 };
 
 class ProductReviewDialog final : public ui::BarrierDialog {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QSet>
 #include <cmath>
 
 #include "core/clock.h"
@@ -124,6 +125,28 @@ int drawWhole(int low, int high)
 QString temporaryLineUid(qint64 epochMs, int drawn)
 {
     return QStringLiteral("TEMP-") + QString::number(epochMs) + u'-' + QString::number(drawn);
+}
+
+QString unusedTemporaryLineUid(qint64 epochMs, const QList<data::ChiTietDonModel> &taken)
+{
+    QSet<QString> used;
+    for (const data::ChiTietDonModel &line : taken)
+        if (line.uid)
+            used.insert(*line.uid);
+    constexpr int Draws = 64;
+    int drawn = 0;
+    for (int attempt = 0; attempt < Draws; ++attempt) {
+        drawn = drawWhole(0, 9999);
+        const QString uid = temporaryLineUid(epochMs, drawn);
+        if (!used.contains(uid))
+            return uid;
+    }
+    for (qint64 ms = epochMs;; ++ms)
+        for (int step = 0; step < 10000; ++step) {
+            const QString uid = temporaryLineUid(ms, (drawn + step) % 10000);
+            if (!used.contains(uid))
+                return uid;
+        }
 }
 
 QString newOrderStatus(const QString &orderType, const std::optional<QString> &customerName)

@@ -86,6 +86,11 @@ int drawWhole(int low, int high);
 
 // "TEMP-" + epoch milliseconds + "-" + a drawn number 0..9999.
 QString temporaryLineUid(qint64 epochMs, int drawn);
+// A new line's id of that form, drawn again while it is one of `taken`'s ids
+// (the backend keys lines by id: a repeat would overwrite a line). Should
+// the draws keep repeating, the next free number of that millisecond is
+// taken, then the next millisecond's.
+QString unusedTemporaryLineUid(qint64 epochMs, const QList<data::ChiTietDonModel> &taken);
 
 // The first status of a new order.
 QString newOrderStatus(const QString &orderType, const std::optional<QString> &customerName);

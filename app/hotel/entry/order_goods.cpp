@@ -194,7 +194,7 @@ void OrderGoodsState::_showAddProductDialog(const DSHangModel &product)
         m_mode, product, _quoteUsers, m_context ? m_context->window() : nullptr);
     connect(editor, &OrderLineEditor::confirmed, this, [this, product](const LineFormInput &input) {
         const QDateTime now = Clock::current().now();
-        const QString uid = temporaryLineUid(now.toMSecsSinceEpoch(), drawWhole(0, 9999));
+        const QString uid = unusedTemporaryLineUid(now.toMSecsSinceEpoch(), _orderItems);
         addLine(newOrderLine(m_mode, product, input, lineContext(), uid, now));
         if (m_mode == LineFormMode::Order)
             _resetProductSearch();

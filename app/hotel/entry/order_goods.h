@@ -42,7 +42,9 @@ public:
     qint64 _tongTien = 0;
     qint64 _vat10 = 0;
     qint64 _tongCong = 0;
-    // The finalize dialog's four deductions, as typed.
+    // The four deductions the finalize dialog opens with: an edited order's
+    // stored ones, then those of the last "Hoàn thành" (a failed sending
+    // keeps them for the next try).
     QString _hoaHongController = QStringLiteral("0");
     QString _tienGuiController = QStringLiteral("0");
     QString _thueTNDNController = QStringLiteral("0");
@@ -82,6 +84,9 @@ public:
 
     // The dialog open now, for tests.
     QPointer<QWidget> openDialog;
+    // The wizard's controls that start a sending (its finalize and review
+    // actions), held from the press until the sending has ended.
+    QList<QPointer<QWidget>> sendingControls;
 
 Q_SIGNALS:
     void changed();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "hotel/entry/card_list.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods.h"
 #include "ui/image_loader.h"
@@ -66,16 +67,29 @@ void lockField(QLineEdit *edit)
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: #EEEEEE; color: #616161; }"));
 }
 
+// The picture, or the image-not-available mark in its place once it fails.
 QWidget *picture(const QString &address, int size, QWidget *parent)
 {
-    auto *image = new ui::NetworkImage(parent);
+    auto *box = new QWidget(parent);
+    box->setFixedSize(size, size);
+    auto *image = new ui::NetworkImage(box);
     image->setObjectName(QStringLiteral("linePicture"));
     image->setFit(ui::NetworkImage::Fit::Cover);
     image->setMaxHeight(size);
     image->setFixedSize(size, size);
     image->setFailureText(QString());
+    auto *missing = new QLabel(box);
+    missing->setObjectName(QStringLiteral("linePictureMissing"));
+    missing->setFixedSize(size, size);
+    missing->setAlignment(Qt::AlignCenter);
+    missing->setPixmap(imageNotAvailablePixmap(size * 2 / 3));
+    missing->hide();
+    QObject::connect(image, &ui::NetworkImage::finished, box, [image, missing](bool loaded) {
+        image->setVisible(loaded);
+        missing->setVisible(!loaded);
+    });
     image->setSource(address);
-    return image;
+    return box;
 }
 
 void showFormSnack(QWidget *from, const QString &text)
@@ -368,9 +382,10 @@ ProductPickerDialog::ProductPickerDialog(OrderGoodsState &state, QWidget *parent
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     outer->addWidget(divider);
 
-    m_entries = new LazyColumn(this);
+    m_entries = new CardList(this);
     m_entries->setObjectName(QStringLiteral("productEntries"));
     outer->addWidget(m_entries, 1);
+    connect(m_entries, &CardList::rowClicked, this, &ProductPickerDialog::pick);
     m_empty = new QLabel(QStringLiteral("Không tìm thấy sản phẩm"), this);
     m_empty->setObjectName(QStringLiteral("productEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -422,43 +437,22 @@ void ProductPickerDialog::redraw()
         int(m_state._filteredProducts.size()), [this](int i) { return entryRow(i); });
 }
 
-QWidget *ProductPickerDialog::entryRow(int position)
+CardRow ProductPickerDialog::entryRow(int position) const
 {
     const DSHangModel &p = m_state._filteredProducts.at(position);
-    auto *row = new QPushButton;
-    row->setObjectName(QStringLiteral("productEntry"));
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(66);
-    row->setStyleSheet(QStringLiteral(
-        "QPushButton#productEntry { text-align: left; border-bottom: 1px solid #EEEEEE; }"
-        "QPushButton#productEntry:hover { background: #F5F5F5; }"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 6, 8, 6);
-    const QString address = p.hinhAnh.value_or(QString());
-    if (!address.isEmpty()) {
-        layout->addWidget(picture(address, 50, row));
-    } else {
-        auto *icon = new QLabel(row);
-        icon->setPixmap(entryPixmap(EntryGlyph::Goods, EntryGrey, 40));
-        icon->setFixedSize(50, 50);
-        icon->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon);
-    }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = boldLabel(p.tenSanPham.value_or(QStringLiteral("Không có tên")), 14, row);
-    title->setObjectName(QStringLiteral("productEntryTitle"));
-    texts->addWidget(title);
-    texts->addWidget(
-        new QLabel(QStringLiteral("Mã: ") + p.maNhapKho.value_or(QStringLiteral("N/A")), row));
+    CardRow card;
+    card.hoverable = true;
+    card.titleSize = 14;
+    card.hasPicture = true;
+    card.pictureAddress = p.hinhAnh.value_or(QString());
+    // Drawn once: every row asks for it at each layout and paint.
+    static const QPixmap goodsIcon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    card.icon = goodsIcon;
+    card.title = p.tenSanPham.value_or(QStringLiteral("Không có tên"));
+    card.lines << QStringLiteral("Mã: ") + p.maNhapKho.value_or(QStringLiteral("N/A"));
     if (!p.donVi.value_or(QString()).isEmpty())
-        texts->addWidget(new QLabel(QStringLiteral("Đơn vị: ") + *p.donVi, row));
-    layout->addLayout(texts, 1);
-    for (QLabel *l : row->findChildren<QLabel *>())
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(row, &QPushButton::clicked, this, [this, position] { pick(position); });
-    return row;
+        card.lines << QStringLiteral("Đơn vị: ") + *p.donVi;
+    return card;
 }
 
 void ProductPickerDialog::pick(int position)

@@ -19,7 +19,8 @@ class QPushButton;
 
 namespace vx::hotel::entry {
 
-class LazyColumn;
+class CardList;
+struct CardRow;
 class OrderGoodsState;
 
 class OrderLineEditor final : public ui::BarrierDialog {
@@ -96,7 +97,7 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QPushButton *specialButton() const { return m_special; }
-    LazyColumn *entries() const { return m_entries; }
+    CardList *entries() const { return m_entries; }
     QLabel *emptyLabel() const { return m_empty; }
     bool clearShown() const;
     void clearSearch();
@@ -109,13 +110,13 @@ Q_SIGNALS:
 
 private:
     void redraw();
-    QWidget *entryRow(int position);
+    CardRow entryRow(int position) const;
 
     OrderGoodsState &m_state;
     QLineEdit *m_search;
     class QAction *m_clear;
     QPushButton *m_special;
-    LazyColumn *m_entries;
+    CardList *m_entries;
     QLabel *m_empty;
 };
 

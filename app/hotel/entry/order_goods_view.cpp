@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "hotel/entry/card_list.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods.h"
-#include "ui/image_loader.h"
+#include "ui/plain_label.h"
 
 namespace vx::hotel::entry {
 
@@ -53,7 +53,7 @@ GoodsStepView::GoodsStepView(OrderGoodsState &state, GoodsStepTexts texts, QWidg
     auto *hl = new QVBoxLayout(headerCard);
     m_heading = boldLabel(QString(), m_texts.headingSize, headerCard);
     m_heading->setObjectName(QStringLiteral("goodsOrderNumber"));
-    m_headerLines = new QLabel(headerCard);
+    m_headerLines = ui::plainLabel(QString(), headerCard);
     m_headerLines->setObjectName(QStringLiteral("goodsOrderLines"));
     hl->addWidget(m_heading);
     hl->addWidget(m_headerLines);
@@ -66,11 +66,17 @@ GoodsStepView::GoodsStepView(OrderGoodsState &state, GoodsStepTexts texts, QWidg
         tl->addWidget(m_totals[i], 1, Qt::AlignCenter);
     }
     fl->addWidget(totalsCard);
-    m_lines = new LazyColumn(m_filled);
+    m_lines = new CardList(m_filled);
     m_lines->setObjectName(QStringLiteral("lineCards"));
     // Room under the last card for the floating buttons.
-    m_lines->rowsLayout()->setContentsMargins(0, 4, 0, 120);
+    m_lines->setBottomRoom(120);
+    m_lines->setLongPressEnabled(true);
     fl->addWidget(m_lines, 1);
+    connect(m_lines, &CardList::buttonClicked, this, [this](int position, int) {
+        if (position < m_drawnLines.size())
+            m_state._showEditProductDialog(m_drawnLines.at(position), position);
+    });
+    connect(m_lines, &CardList::rowLongPressed, this, [this](int position) { m_state._showLineActions(position); });
     outer->addWidget(m_filled, 1);
 }
 
@@ -92,63 +98,32 @@ void GoodsStepView::redraw()
     }
 }
 
-QWidget *GoodsStepView::lineCard(int position)
+CardRow GoodsStepView::lineCard(int position) const
 {
-    const ChiTietDonModel line = m_drawnLines.at(position);
-    QFrame *c = entryCard(nullptr);
-    c->setProperty("linePosition", position);
-    auto *layout = new QHBoxLayout(c);
-    layout->setContentsMargins(10, 8, 10, 8);
-    const QString address = line.hinhAnh.value_or(QString());
-    if (!address.isEmpty()) {
-        auto *image = new ui::NetworkImage(c);
-        image->setObjectName(QStringLiteral("lineCardPicture"));
-        image->setFit(ui::NetworkImage::Fit::Cover);
-        image->setMaxHeight(50);
-        image->setFixedSize(50, 50);
-        image->setFailureText(QString());
-        image->setSource(address);
-        layout->addWidget(image, 0, Qt::AlignTop);
-    } else {
-        auto *icon = new QLabel(c);
-        icon->setPixmap(entryPixmap(EntryGlyph::Goods, EntryGrey, 40));
-        icon->setFixedSize(50, 50);
-        icon->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon, 0, Qt::AlignTop);
-    }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = boldLabel(line.tenHang.value_or(QStringLiteral("Không có tên")), 15, c);
-    title->setObjectName(QStringLiteral("lineCardTitle"));
-    texts->addWidget(title);
+    const ChiTietDonModel &line = m_drawnLines.at(position);
+    CardRow card;
+    card.hasPicture = true;
+    card.pictureAddress = line.hinhAnh.value_or(QString());
+    // Drawn once: every row asks for it at each layout and paint.
+    static const QPixmap goodsIcon = entryPixmap(EntryGlyph::Goods, EntryGrey, 40);
+    card.icon = goodsIcon;
+    card.title = line.tenHang.value_or(QStringLiteral("Không có tên"));
+    // Only a purchase order's lines name the staff member they came from.
     const QString quote = line.baoGia.value_or(QString());
-    if (!quote.isEmpty()) {
-        auto *from = greyLabel(QStringLiteral("Từ: ") + quote, c);
-        from->setObjectName(QStringLiteral("lineCardFrom"));
-        texts->addWidget(from);
-    }
-    auto *code = greyLabel(QStringLiteral("Mã: ") + line.maHang.value_or(QStringLiteral("N/A"))
-            + QStringLiteral(" | ") + quantityText(line.soLuongYeuCau.value_or(0.0)) + u' '
-            + line.donViTinh.value_or(QString()),
-        c);
-    code->setObjectName(QStringLiteral("lineCardCode"));
-    texts->addWidget(code);
-    texts->addWidget(greyLabel(QStringLiteral("Đơn giá: ") + moneyVnd(line.donGia.value_or(0)), c));
-    auto *amount = greyLabel(QStringLiteral("Thành tiền: ") + moneyVnd(line.thanhTien.value_or(0))
-            + QStringLiteral(" + VAT ") + QString::number(line.phanTramVAT.value_or(0)) + u'%',
-        c);
-    amount->setObjectName(QStringLiteral("lineCardAmount"));
-    texts->addWidget(amount);
-    layout->addLayout(texts, 1);
-    auto *edit = new QToolButton(c);
-    edit->setObjectName(QStringLiteral("lineCardEdit"));
-    edit->setIcon(entryIcon(EntryGlyph::Edit, EntryAccent));
-    edit->setAutoRaise(true);
-    layout->addWidget(edit, 0, Qt::AlignVCenter);
-    connect(edit, &QToolButton::clicked, this,
-        [this, line, position] { m_state._showEditProductDialog(line, position); });
-    new LongPress(c, [this, position] { m_state._showLineActions(position); });
-    return c;
+    if (m_state.goodsMode() == LineFormMode::ImportExport && !quote.isEmpty())
+        card.lines << QStringLiteral("Từ: ") + quote;
+    card.lines << QStringLiteral("Mã: ") + line.maHang.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ")
+            + quantityText(line.soLuongYeuCau.value_or(0.0)) + u' ' + line.donViTinh.value_or(QString())
+               << QStringLiteral("Đơn giá: ") + moneyVnd(line.donGia.value_or(0))
+               << QStringLiteral("Thành tiền: ") + moneyVnd(line.thanhTien.value_or(0)) + QStringLiteral(" + VAT ")
+            + QString::number(line.phanTramVAT.value_or(0)) + u'%';
+    CardButton edit;
+    edit.icon = entryIcon(EntryGlyph::Edit, EntryAccent);
+    edit.colour = EntryAccent;
+    edit.filled = false;
+    edit.toolTip = QStringLiteral("Sửa sản phẩm");
+    card.buttons << edit;
+    return card;
 }
 
 } // namespace vx::hotel::entry

@@ -1,9 +1,10 @@
 #pragma once
 
 // The goods step of both order wizards: a header card with the order, a
-// totals card and one tile per line (picture, name, staff member, code and
-// quantity, price, amount with VAT; edit button and long press), or the
-// empty state with its "Thêm sản phẩm" button.
+// totals card and one painted card per line (picture, name, the staff
+// member on a purchase order, code and quantity, price, amount with VAT;
+// edit button and long press), or the empty state with its "Thêm sản phẩm"
+// button.
 
 #include <QList>
 #include <QWidget>
@@ -15,7 +16,8 @@ class QLabel;
 
 namespace vx::hotel::entry {
 
-class LazyColumn;
+class CardList;
+struct CardRow;
 class OrderGoodsState;
 
 struct GoodsStepTexts {
@@ -34,13 +36,13 @@ public:
 
     QWidget *emptyState() const { return m_empty; }
     QLabel *emptyLabel() const { return m_emptyLabel; }
-    LazyColumn *lineCards() const { return m_lines; }
+    CardList *lineCards() const { return m_lines; }
     QLabel *orderHeading() const { return m_heading; }
     QLabel *orderLines() const { return m_headerLines; }
     QLabel *totalsLabel(int which) const { return m_totals[which]; }
 
 private:
-    QWidget *lineCard(int position);
+    CardRow lineCard(int position) const;
 
     OrderGoodsState &m_state;
     GoodsStepTexts m_texts;
@@ -50,7 +52,7 @@ private:
     QLabel *m_heading = nullptr;
     QLabel *m_headerLines = nullptr;
     QLabel *m_totals[3] = { nullptr, nullptr, nullptr };
-    LazyColumn *m_lines = nullptr;
+    CardList *m_lines = nullptr;
     QList<data::ChiTietDonModel> m_drawnLines;
     bool m_linesDrawn = false;
 };

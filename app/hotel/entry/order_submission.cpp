@@ -13,6 +13,7 @@
 #include "hotel/entry/order_goods.h"
 #include "ui/barrier_dialog.h"
 #include "ui/question_dialog.h"
+#include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcOrderSubmit, "vx.hotel.entry.submit")
 
@@ -254,6 +255,13 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
 {
     if (!state || !state->_currentOrder)
         co_return;
+    // One sending at a time: the wizard's finalize and review actions stay
+    // off from here to the end of the sending.
+    QWidget *finalize = state->sendingControls.value(0);
+    QWidget *review = state->sendingControls.value(1);
+    if (ui::isHeld(finalize) || ui::isHeld(review))
+        co_return;
+    ui::WriteGuard hold { finalize, review };
     QPointer<QWidget> screen = state->dialogContext();
     QPointer<SubmissionProgressDialog> progress;
     const bool edit = kind == SubmissionKind::EditedOrder;
@@ -320,6 +328,8 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
         qCWarning(lcOrderSubmit).noquote() << "Error submitting order: " + failure;
     }
     closeDialog(progress);
+    // The sending has ended: another may start once its message is read.
+    hold.release();
 
     const QList<ui::QuestionButton> ok { { QStringLiteral("submitOk"), QStringLiteral("OK"), 1,
         QColor(), true } };

@@ -195,6 +195,12 @@ struct PageSetup {
     }
 };
 
+// The PDF writer gives a page box in whole points (595 × 842 for A4): writes
+// `size` in its place in every page box of `pdf`, blank-padded to the same
+// length so that no offset of the file moves. The bytes unchanged when the
+// writer's box text is shorter than the exact one.
+QByteArray withExactPageBox(QByteArray pdf, QSizeF size);
+
 // Builds a page's header, footer or background from the page number (from
 // 1) and the page count; null for none on that page.
 using PageBuilder = std::function<BlockPtr(int page, int pageCount)>;
@@ -214,7 +220,8 @@ public:
     void setBackground(PageBuilder background) { m_background = std::move(background); }
     void setTitle(const QString &title) { m_title = title; }
 
-    // The PDF's bytes; throws vx::Error when the writer or the painter fails.
+    // The PDF's bytes, every page box exactly the page size; throws
+    // vx::Error when the writer or the painter fails.
     QByteArray render() const;
     // Pages of the last render.
     int pageCount() const { return m_lastPageCount; }

@@ -154,7 +154,8 @@ QCoro::Task<> runPrintOption(QWidget *context, int option, FormVariant variant, 
                 throw Error(QStringLiteral("không tìm thấy tệp ") + path);
             const QStringList files { path };
             const QString text = t.message + number, subject = t.subject + number;
-            co_await share.share(files, text, subject);
+            const QString type = QStringLiteral("application/pdf");
+            co_await share.share(files, text, subject, type);
         } catch (...) {
             failure = QStringLiteral("Lỗi khi chia sẻ: ") + describeError(std::current_exception());
         }

@@ -98,6 +98,26 @@ QByteArray ExportFormGenerator::buildPdf(const QList<ChiTietDonModel> &lines, co
         const QImage mark = assets.watermark;
         doc.setBackground([mark](int, int) { return image(mark, { 200, 200 }, 0.05); });
     }
+    // A note that runs onto further pages names itself, its number and the
+    // page on each later page, and counts its pages at the foot of each;
+    // a one-page note has neither.
+    TextStyle small;
+    small.size = 8;
+    doc.setHeader([number, small](int page, int) -> BlockPtr {
+        if (page == 1)
+            return nullptr;
+        return column({ row({ naturalItem(text(QStringLiteral("Phiếu giao hàng (kiêm phiếu xuất kho) - Trang ")
+                                                    + QString::number(page),
+                                                small)),
+                              naturalItem(text(QStringLiteral("Số phiếu: ") + number, small)) },
+                            MainAxis::SpaceBetween),
+                        gap(10) });
+    });
+    doc.setFooter([small](int page, int count) -> BlockPtr {
+        if (count < 2)
+            return nullptr;
+        return column({ gap(10), text(QStringLiteral("Trang %1/%2").arg(page).arg(count), small, Qt::AlignRight) });
+    });
     TextStyle title;
     title.size = 16;
     title.bold = true;

@@ -33,14 +33,6 @@ void PTFormDialogOpener::setCurrent(std::shared_ptr<PTFormDialogOpener> opener)
     installedOpener() = std::move(opener);
 }
 
-QCoro::Task<> FakePTFormDialogOpener::open(QWidget *, QList<PTFormItem> items, QString userName)
-{
-    if (!failure.isEmpty())
-        throw Error(failure);
-    openings.append({ std::move(items), std::move(userName) });
-    co_return;
-}
-
 QCoro::Task<QList<PTFormItem>> PTFormGenerator::collectItems(QList<DonHangModel> orders)
 {
     QList<PTFormItem> items;

@@ -32,7 +32,7 @@ struct PTFormItem {
 
 // Opens the slip's dialog with the rows and the name of the user who makes
 // the slip, and completes when the dialog has closed. The dialog's module
-// installs its opener with setCurrent; tests install the fake below.
+// installs its opener with setCurrent; tests install their own.
 class PTFormDialogOpener {
 public:
     virtual ~PTFormDialogOpener() = default;
@@ -41,20 +41,6 @@ public:
     // The installed opener; throws vx::Error when none is.
     static PTFormDialogOpener &current();
     static void setCurrent(std::shared_ptr<PTFormDialogOpener> opener);
-};
-
-// Records every opening and completes at once (or throws vx::Error with
-// `failure` when set).
-class FakePTFormDialogOpener final : public PTFormDialogOpener {
-public:
-    struct Opening {
-        QList<PTFormItem> items;
-        QString userName;
-    };
-    QCoro::Task<> open(QWidget *context, QList<PTFormItem> items, QString userName) override;
-
-    QList<Opening> openings;
-    QString failure;
 };
 
 class PTFormGenerator final {

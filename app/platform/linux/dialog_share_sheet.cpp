@@ -10,18 +10,41 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "ui/plain_label.h"
 
 namespace vx::platform {
 namespace {
 
+// Copies `from` over `to` through a file beside `to` that takes its name
+// only once complete: a failed copy leaves a file already at `to` as it was.
+bool saveCopy(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.commit();
+}
+
 // One file's row: its name and the four things one can do with it.
-QWidget *shareSheetFileRow(const QString &path, QLabel *status, QWidget *parent)
+QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel *status, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("shareFile"));
@@ -30,25 +53,37 @@ QWidget *shareSheetFileRow(const QString &path, QLabel *status, QWidget *parent)
     const QFileInfo info(path);
     auto *name = new QLabel(info.fileName(), row);
     name->setTextFormat(Qt::PlainText);
-    name->setToolTip(path);
+    name->setToolTip(ui::plainToolTip(path));
     layout->addWidget(name, 1);
+    const QMimeType kind = QMimeDatabase().mimeTypeForName(mimeType);
+    if (kind.isValid() && !kind.preferredSuffix().isEmpty()) {
+        auto *type = new QLabel(kind.preferredSuffix().toUpper(), row);
+        type->setObjectName(QStringLiteral("shareFileType"));
+        type->setTextFormat(Qt::PlainText);
+        type->setStyleSheet(QStringLiteral("color: #757575;"));
+        layout->addWidget(type);
+    }
     const auto button = [&](const QString &label, std::function<void()> action) {
         auto *b = new QPushButton(label, row);
         QObject::connect(b, &QPushButton::clicked, row, std::move(action));
         layout->addWidget(b);
     };
     QPointer<QLabel> note(status);
-    button(QStringLiteral("Lưu bản sao..."), [row, path, info, note] {
+    button(QStringLiteral("Lưu bản sao..."), [row, path, info, note, kind] {
         auto *picker = new QFileDialog(row->window(), QStringLiteral("Lưu bản sao"),
             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                 .filePath(info.fileName()));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setAcceptMode(QFileDialog::AcceptSave);
+        picker->setObjectName(QStringLiteral("shareSaveCopy"));
+        if (kind.isValid()) {
+            picker->setMimeTypeFilters({ kind.name() });
+            picker->setDefaultSuffix(kind.preferredSuffix());
+        }
         QObject::connect(picker, &QFileDialog::fileSelected, row, [path, note](const QString &to) {
             if (QFileInfo(to).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
                 return;
-            QFile::remove(to);
-            const bool ok = QFile::copy(path, to);
+            const bool ok = saveCopy(path, to);
             if (note)
                 note->setText(
                     ok ? QStringLiteral("Đã lưu: ") + to : QStringLiteral("Không lưu được: ") + to);
@@ -79,7 +114,7 @@ DialogShareSheet::DialogShareSheet(QWidget *window)
 {
 }
 
-QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject)
+QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString subject, QString mimeType)
 {
     for (const QString &file : files)
         if (!QFileInfo(file).isFile())
@@ -111,7 +146,7 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
     status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
     for (const QString &file : files)
-        column->addWidget(shareSheetFileRow(file, status, dialog));
+        column->addWidget(shareSheetFileRow(file, mimeType, status, dialog));
     column->addWidget(status);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Đóng"));
