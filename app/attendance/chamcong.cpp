@@ -586,6 +586,8 @@ QCoro::Task<> ChamCongScreen::_loadUserRole()
             if (self) {
                 m_role = *role;
                 m_approver = vx::attendance::approverOf(*role).value_or(QString());
+                // Only a load that got an answer stops the user-info step from asking again.
+                m_roleLoadedFor = user;
                 qCInfo(lcAttendance).noquote()
                     << "Fetched user role from server: " + m_role + ", approver: " + m_approver;
             }
@@ -596,7 +598,6 @@ QCoro::Task<> ChamCongScreen::_loadUserRole()
     }
     if (!self)
         co_return;
-    m_roleLoadedFor = user;
     redraw();
 }
 
@@ -790,9 +791,11 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     qCInfo(lcAttendance).noquote() << "half: " + half << "auto:" << autoCheckIn
                                    << "abnormal:" << m_abnormal << "role:" << m_role
                                    << "approver:" << m_approver;
-    QString approver = m_approver;
-    if (approver.isEmpty())
-        approver = vx::attendance::isApprover(m_username) ? m_username : vx::attendance::defaultApprover();
+    // The fallback becomes the screen's approver, so the hub and its request screens get it too.
+    if (m_approver.isEmpty())
+        m_approver = vx::attendance::isApprover(m_username) ? m_username
+                                                            : vx::attendance::defaultApprover();
+    const QString approver = m_approver;
     qCInfo(lcAttendance).noquote() << "Setting approver to: " + approver;
 
     if (!m_nearest) {

@@ -361,7 +361,7 @@ DayRecord buildDayRecord(const SubmissionInput &in)
         o["HopLe" + h] = validity;
         o["TrangThai" + h] = approval;
         o["NguoiDuyet" + h] = in.approver.toStdString();
-        o["GioLam" + h] = shiftAt ? shiftAt->time().toString(QStringLiteral("HH:mm")).toStdString()
+        o["GioLam" + h] = shiftAt ? ruleTimeText(*shiftAt).toStdString()
                                   : std::string();
         o["DiMuon" + h] = late;
     };

@@ -98,7 +98,15 @@ QString lineDecimal(const CostLine &line, const char *column)
 
 qint64 percentOf(double fraction)
 {
-    return qint64(std::floor(fraction * 100.0 + 0.5));
+    // Half up, bounded first: a condition of 1e300 must not convert out of range.
+    const double p = std::floor(fraction * 100.0 + 0.5);
+    if (std::isnan(p))
+        return 0;
+    if (p >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (p < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(p);
 }
 
 CostFormField textField(const char *label, const char *column, int row, bool required = false)
@@ -1078,10 +1086,15 @@ struct CostSum {
 template <class M, std::optional<qint64> M::*Amount> QCoro::Task<qint64> sumCostLines(QString id)
 {
     const QList<M> lines = co_await vx::data::CostLineTable<M>::byContract(std::move(id));
-    qint64 total = 0;
+    // Saturates rather than wrapping round to a negative total.
+    __int128 total = 0;
     for (const M &line : lines)
         total += (line.*Amount).value_or(0);
-    co_return total;
+    if (total > std::numeric_limits<qint64>::max())
+        co_return std::numeric_limits<qint64>::max();
+    if (total < std::numeric_limits<qint64>::min())
+        co_return std::numeric_limits<qint64>::min();
+    co_return qint64(total);
 }
 
 const CostSum CostSums[] = {
@@ -1117,7 +1130,9 @@ QCoro::Task<bool> HDChiPhi::_sendDataToServer(nlohmann::ordered_json payload)
         const QUrl url = vx::http::join(base, "/universal");
         vx::http::Headers headers;
         vx::http::setHeader(headers, "Content-Type", "application/json");
-        const vx::http::Response reply = co_await vx::http::post(url, body, headers);
+        // No time-out of its own: a slow backend that accepts the line has stored it.
+        const vx::http::Response reply
+            = co_await vx::http::post(url, body, headers, vx::http::NoTimeout);
         co_return reply.status == 200;
     } catch (...) {
         qCWarning(lcContracts).noquote()

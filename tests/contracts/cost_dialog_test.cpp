@@ -2,6 +2,7 @@
 // backend's generic write.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QRegularExpression>
@@ -420,6 +421,27 @@ TEST_F(CostDialogTest, ASecondPressWhileASaveRunsIsIgnored)
     EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
 }
 
+TEST_F(CostDialogTest, ABackendSlowerThanTheUsualTimeOutThatAcceptsTheLineIsASuccess)
+{
+    // Answered well after the transport's usual 30 s time-out.
+    auto gate = std::make_shared<ReplyGate>();
+    QTimer::singleShot(32000, qApp, [gate] { gate->open(); });
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Chổi"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("20000"));
+    type(dialog, "soLuong", QStringLiteral("3"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }, 60000));
+    EXPECT_TRUE(noticeText().startsWith("Đã lưu thành công!")) << noticeText().toStdString();
+    EXPECT_FALSE(noticeIsRed());
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 1);
+    EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
+    EXPECT_EQ(dialog->field(QStringLiteral("danhMucVatTuTieuHao"))->text(), "");
+}
+
 TEST_F(CostDialogTest, ASaveFinishesItsStepsWhenTheDialogClosesMeanwhile)
 {
     auto gate = std::make_shared<ReplyGate>();
@@ -539,6 +561,12 @@ TEST_F(CostDialogTest, TheMachineConditionMustLieBetweenZeroAndOne)
     EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 0);
     EXPECT_EQ(backend.count(), 0);
     shoot(dialog, "cost_dialog_maymoc_checks.png");
+
+    // A huge condition is bounded before it becomes a whole percentage.
+    type(dialog, "tinhTrangThietBi", QStringLiteral("1e300"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "9223372036854775807%");
+    type(dialog, "tinhTrangThietBi", QStringLiteral("-1e300"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "-9223372036854775808%");
 }
 
 TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)
