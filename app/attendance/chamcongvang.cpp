@@ -30,6 +30,17 @@ using namespace vx::attendance;
 
 namespace {
 
+// The slider's step (0, ½, 1 day) nearest a stored day value; a value that is
+// no finite number is bounded before it becomes a step.
+int dayValueStep(double value)
+{
+    if (!(value > 0))
+        return 0; // NaN too
+    if (value >= 1)
+        return 2;
+    return int(std::lround(value * 2));
+}
+
 constexpr int RequestToneWarning = int(vx::ui::SnackTone::Warning);
 constexpr int RequestToneSuccess = int(vx::ui::SnackTone::Success);
 constexpr int RequestToneFailure = int(vx::ui::SnackTone::Failure);
@@ -160,7 +171,7 @@ ChamCongRequestDialog::ChamCongRequestDialog(ChamCongRequestScreen *screen,
         m_slider->setTickPosition(QSlider::TicksBelow);
         col->addWidget(m_slider);
         connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
-            if (std::lround(m_dayValue * 2) != step || m_dayValue < 0 || m_dayValue > 1)
+            if (dayValueStep(m_dayValue) != step || !(m_dayValue >= 0 && m_dayValue <= 1))
                 setDayValue(step * 0.5);
         });
         m_sliderText = look::label(QString(), this, 14, true);
@@ -210,7 +221,7 @@ void ChamCongRequestDialog::redraw()
     m_endLine->setText(dayText(m_end));
     if (m_slider) {
         const QSignalBlocker quiet(m_slider);
-        m_slider->setValue(int(std::clamp<long>(std::lround(m_dayValue * 2), 0, 2)));
+        m_slider->setValue(dayValueStep(m_dayValue));
         m_sliderText->setText(dayValueLabel(m_dayValue));
         m_slider->setToolTip(dayValueLabel(m_dayValue));
     }

@@ -1,0 +1,4 @@
+# A cost-item dialog over 5,000 lines: opening and an edit press against reading the lines alone.
+add_executable(contracts_cost_list_bench contracts_cost_list_bench.cpp)
+vx_target_defaults(contracts_cost_list_bench)
+target_link_libraries(contracts_cost_list_bench PRIVATE App)
