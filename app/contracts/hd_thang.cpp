@@ -743,7 +743,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     filters->addWidget(m_direction, 0, Qt::AlignBottom);
     filters->addStretch(1);
     filterArea->setWidget(filterRowHost);
-    filterArea->setFixedHeight(filterRowHost->sizeHint().height() + 4);
+    // Room for the row and, on a narrow window, the scroll bar under it.
+    filterArea->setFixedHeight(filterRowHost->sizeHint().height() + 4
+        + filterArea->horizontalScrollBar()->sizeHint().height());
     card->addWidget(filterArea);
 
     // The contracts.
