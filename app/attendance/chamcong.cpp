@@ -1,6 +1,8 @@
 #include "attendance/chamcong.h"
+#include "attendance/write_hold.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QComboBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -396,8 +398,9 @@ void ChamCongScreen::redraw()
 
     styleCheckInButton(m_checkIn, m_abnormal ? CheckInViolet : CheckInGreen);
     styleCheckInButton(m_checkOut, m_abnormal ? CheckInOrange : CheckInRed);
-    m_checkIn->setEnabled(!m_busy);
-    m_checkOut->setEnabled(!m_busy);
+    for (QPushButton *b : { m_checkIn, m_checkOut })
+        if (!vx::ui::isHeld(b))
+            b->setEnabled(!m_busy);
 
     m_photoCard->setVisible(m_startPhotoUrl || m_endPhotoUrl);
     m_video->setVisible(m_videoReady);
@@ -786,6 +789,9 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
         co_return;
     }
     m_claimed = true;
+    // Both buttons show the submission from its start (the photo included).
+    auto hold = std::make_unique<vx::ui::WriteGuard>(
+        std::initializer_list<QWidget *> { m_checkIn, m_checkOut });
     QPointer<ChamCongScreen> self(this);
     qCInfo(lcAttendance) << "==== SUBMIT CHECK-IN STARTED ====";
     qCInfo(lcAttendance).noquote() << "half: " + half << "auto:" << autoCheckIn
@@ -866,6 +872,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     m_busy = false;
     m_submitting = false;
     m_claimed = false;
+    hold.reset(); // the write has ended; what follows only shows it
     ++m_submissionsFinished;
     if (!error.isEmpty()) {
         setStatus(QStringLiteral("Lỗi chấm công: ") + error + u'\n' + vx::attendance::NetworkAdvice);

@@ -1,4 +1,5 @@
 #include "attendance/chamcongduyet.h"
+#include "attendance/write_hold.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -568,6 +569,10 @@ QCoro::Task<> ChamCongDuyetScreen::_loadPendingRecords(bool download)
 
 QCoro::Task<> ChamCongDuyetScreen::_updateApprovalStatus(ChamCongLSModel record, bool accept)
 {
+    if (vx::ui::isHeld(m_list))
+        co_return;
+    // No second decision until this one is stored and the list reloaded.
+    vx::ui::WriteGuard hold { m_list };
     QPointer<ChamCongDuyetScreen> self(this);
     ++m_loading;
     redraw();

@@ -1,4 +1,5 @@
 #include "attendance/chamcongvang.h"
+#include "attendance/write_hold.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -289,7 +290,9 @@ void ChamCongRequestDialog::save()
         return;
     }
     const QString note = m_note->toPlainText();
+    // The dialog closes before its write starts, and cannot start a second.
     if (!m_record) {
+        accept();
         vx::detach(m_screen->_saveNewEntry(*m_start, *m_end, *m_case, note));
     } else {
         double value = m_dayValue;
@@ -301,10 +304,10 @@ void ChamCongRequestDialog::save()
             }
             value = *hours;
         }
-        vx::detach(m_screen->_updateEntry(
-            m_record->uid.value_or(QString()), *m_start, *m_end, *m_case, note, value));
+        const QString uid = m_record->uid.value_or(QString());
+        accept();
+        vx::detach(m_screen->_updateEntry(uid, *m_start, *m_end, *m_case, note, value));
     }
-    accept();
 }
 
 // ------------------------------------------------------------ the screen
@@ -666,6 +669,10 @@ void ChamCongRequestScreen::finishWrite(bool alive)
 QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     QDate first, QDate last, QString truongHop, QString note)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()),
@@ -696,6 +703,10 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
 QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     QString uid, QDate first, QDate last, QString truongHop, QString note, double giaTriNgay)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const vx::data::ColumnMap change = editColumns(first, last, truongHop, note, giaTriNgay);
@@ -724,6 +735,10 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
 
 QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // From the press, through the question, to the write's end.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const QList<vx::ui::QuestionButton> buttons {
@@ -763,6 +778,10 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
 
 QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const QString status = approved ? request::Accepted : request::Rejected;

@@ -35,43 +35,7 @@
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
-#if __has_include("ui/write_guard.h")
-#include "ui/write_guard.h"
-#else
-#include <QPointer>
-namespace vx::ui {
-// Stand-in until the shared guard is in: disables the widgets for its life.
-class WriteGuard {
-public:
-    WriteGuard(std::initializer_list<QWidget *> widgets)
-    {
-        for (QWidget *w : widgets)
-            if (w && w->isEnabled()) {
-                w->setEnabled(false);
-                w->setProperty("vxHeld", true);
-                m_held.append(w);
-            }
-    }
-    ~WriteGuard()
-    {
-        for (const QPointer<QWidget> &w : m_held)
-            if (w) {
-                w->setProperty("vxHeld", QVariant());
-                w->setEnabled(true);
-            }
-    }
-    WriteGuard(const WriteGuard &) = delete;
-    WriteGuard &operator=(const WriteGuard &) = delete;
-
-private:
-    QList<QPointer<QWidget>> m_held;
-};
-inline bool isHeld(const QWidget *w)
-{
-    return w && w->property("vxHeld").toBool();
-}
-} // namespace vx::ui
-#endif
+#include "attendance/write_hold.h"
 
 namespace vx::contracts {
 namespace {

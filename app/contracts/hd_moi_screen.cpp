@@ -1,4 +1,5 @@
 #include "contracts/hd_moi_screen.h"
+#include "attendance/write_hold.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -961,6 +962,9 @@ QCoro::Task<> HDMoiScreen::_saveContract()
             vx::ui::SnackTone::Failure);
         co_return;
     }
+    if (vx::ui::isHeld(m_saveButton))
+        co_return;
+    vx::ui::WriteGuard hold { m_saveButton };
     QPointer<HDMoiScreen> self(this);
     m_saving = true;
     refreshSaveState();

@@ -11,6 +11,7 @@
 #include "contracts/contracts_log.h"
 #include "contracts/hd_dashboard.h"
 #include "contracts/hd_page.h"
+#include "attendance/write_hold.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -401,6 +402,8 @@ QCoro::Task<> HDPage::_startSyncProcess()
     if (m_inRun || m_handedOver)
         co_return;
     m_inRun = true;
+    // The run replaces the contract tables: neither button starts a second.
+    vx::ui::WriteGuard hold { m_start, m_retry };
     QPointer<HDPage> self(this);
     if (m_username.isEmpty()) {
         co_await _loadUsername();
