@@ -1,5 +1,6 @@
 #include "attendance/chamcong.h"
-#include "attendance/write_hold.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 #include <QCheckBox>
 #include <memory>
@@ -63,7 +64,7 @@ QFrame *checkInCard(QWidget *parent)
 
 QLabel *checkInLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -790,8 +791,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     }
     m_claimed = true;
     // Both buttons show the submission from its start (the photo included).
-    auto hold = std::make_unique<vx::ui::WriteGuard>(
-        std::initializer_list<QWidget *> { m_checkIn, m_checkOut });
+    vx::ui::WriteGuard hold { m_checkIn, m_checkOut };
     QPointer<ChamCongScreen> self(this);
     qCInfo(lcAttendance) << "==== SUBMIT CHECK-IN STARTED ====";
     qCInfo(lcAttendance).noquote() << "half: " + half << "auto:" << autoCheckIn
@@ -872,7 +872,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     m_busy = false;
     m_submitting = false;
     m_claimed = false;
-    hold.reset(); // the write has ended; what follows only shows it
+    hold.release(); // the write has ended; what follows only shows it
     ++m_submissionsFinished;
     if (!error.isEmpty()) {
         setStatus(QStringLiteral("Lỗi chấm công: ") + error + u'\n' + vx::attendance::NetworkAdvice);

@@ -1,5 +1,5 @@
 #include "attendance/chamcongduyet.h"
-#include "attendance/write_hold.h"
+#include "ui/write_guard.h"
 
 #include <QComboBox>
 #include <QListView>

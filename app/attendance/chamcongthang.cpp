@@ -1,5 +1,5 @@
 #include "attendance/chamcongthang.h"
-#include "attendance/write_hold.h"
+#include "ui/write_guard.h"
 
 #include <QAbstractTableModel>
 #include <algorithm>

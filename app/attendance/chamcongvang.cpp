@@ -1,5 +1,5 @@
 #include "attendance/chamcongvang.h"
-#include "attendance/write_hold.h"
+#include "ui/write_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

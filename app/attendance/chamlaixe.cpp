@@ -1,5 +1,5 @@
 #include "attendance/chamlaixe.h"
-#include "attendance/write_hold.h"
+#include "ui/write_guard.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

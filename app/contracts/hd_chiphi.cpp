@@ -1,4 +1,5 @@
 #include "contracts/hd_chiphi.h"
+#include "ui/plain_label.h"
 
 #include <QAbstractItemView>
 #include <QFrame>
@@ -35,7 +36,7 @@
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
-#include "attendance/write_hold.h"
+#include "ui/write_guard.h"
 
 namespace vx::contracts {
 namespace {
@@ -740,7 +741,7 @@ CostItemDialog::CostItemDialog(
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 12);
     outer->setSpacing(12);
-    auto *title = new QLabel(m_d.title + m_ctx.tenHopDong, this);
+    auto *title = vx::ui::plainLabel(m_d.title + m_ctx.tenHopDong, this);
     title->setObjectName(QStringLiteral("costTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     outer->addWidget(title);
@@ -773,7 +774,7 @@ QWidget *CostItemDialog::buildForm()
     l->setContentsMargins(16, 12, 16, 12);
 
     auto *head = new QHBoxLayout;
-    m_heading = new QLabel(card);
+    m_heading = vx::ui::plainLabel({}, card);
     m_heading->setObjectName(QStringLiteral("formHeading"));
     m_heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     head->addWidget(m_heading, 1);
@@ -798,7 +799,7 @@ QWidget *CostItemDialog::buildForm()
                 continue;
             auto *cell = new QVBoxLayout;
             cell->setSpacing(2);
-            auto *label = new QLabel(f.label, card);
+            auto *label = vx::ui::plainLabel(f.label, card);
             label->setStyleSheet(QStringLiteral("font-size: 12px; color: #616161;"));
             cell->addWidget(label);
             FieldBox box { f };
@@ -814,13 +815,13 @@ QWidget *CostItemDialog::buildForm()
                 box.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             }
             cell->addWidget(box.edit);
-            box.message = new QLabel(card);
+            box.message = vx::ui::plainLabel({}, card);
             box.message->setObjectName(f.column + QStringLiteral("_message"));
             box.message->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
             box.message->hide();
             cell->addWidget(box.message);
             if (f.help) {
-                box.help = new QLabel(f.help(QString()), card);
+                box.help = vx::ui::plainLabel(f.help(QString()), card);
                 box.help->setObjectName(f.column + QStringLiteral("_help"));
                 box.help->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
                 cell->addWidget(box.help);
@@ -835,7 +836,7 @@ QWidget *CostItemDialog::buildForm()
             for (size_t a = 0; a < m_d.amounts.size(); ++a) {
                 if (m_d.amounts[a].afterColumn != f.column)
                     continue;
-                auto *amount = new QLabel(card);
+                auto *amount = vx::ui::plainLabel({}, card);
                 amount->setObjectName(QStringLiteral("amount_") + m_d.amounts[a].column);
                 amount->setStyleSheet(QStringLiteral(
                     "QLabel { border: 1px solid #BDBDBD; border-radius: 4px; padding: 8px;"
@@ -847,7 +848,7 @@ QWidget *CostItemDialog::buildForm()
         l->addLayout(rowLayout);
     }
 
-    m_needsContract = new QLabel(NeedsContractText, card);
+    m_needsContract = vx::ui::plainLabel(NeedsContractText, card);
     m_needsContract->setObjectName(QStringLiteral("needsContract"));
     m_needsContract->setStyleSheet(QStringLiteral("color: #E65100; font-size: 13px;"));
     m_needsContract->setVisible(!m_ctx.hopDongID);
@@ -884,7 +885,7 @@ QWidget *CostItemDialog::buildList()
     card->setObjectName(QStringLiteral("listCard"));
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(16, 12, 16, 12);
-    m_listHeading = new QLabel(card);
+    m_listHeading = vx::ui::plainLabel({}, card);
     m_listHeading->setObjectName(QStringLiteral("listHeading"));
     m_listHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     l->addWidget(m_listHeading);
@@ -893,7 +894,7 @@ QWidget *CostItemDialog::buildList()
     ring->setObjectName(QStringLiteral("listProgress"));
     m_progress = ring;
     l->addWidget(ring, 1, Qt::AlignCenter);
-    m_empty = new QLabel(m_d.emptyText, card);
+    m_empty = vx::ui::plainLabel(m_d.emptyText, card);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));

@@ -1,4 +1,5 @@
 #include "contracts/hd_thang.h"
+#include "ui/plain_label.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -193,7 +194,7 @@ QVariant ContractListModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole && index.column() == Name)
-        return c.tenHopDong.value_or(na);
+        return vx::ui::plainToolTip(c.tenHopDong.value_or(na));
     return {};
 }
 
@@ -589,7 +590,7 @@ QFrame *thangCard(QWidget *parent, QVBoxLayout **body)
 
 QLabel *thangHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #024965;"));
     return label;
 }
@@ -605,13 +606,13 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
             .arg(colour.green())
             .arg(colour.blue()));
     auto *t = new QVBoxLayout(tile);
-    auto *glyph = new QLabel(icon, tile);
+    auto *glyph = vx::ui::plainLabel(icon, tile);
     glyph->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(colour.name()));
     t->addWidget(glyph);
-    auto *name = new QLabel(label, tile);
+    auto *name = vx::ui::plainLabel(label, tile);
     name->setStyleSheet(QStringLiteral("color: #555; font-size: 12px;"));
     t->addWidget(name);
-    auto *value = new QLabel(tile);
+    auto *value = vx::ui::plainLabel({}, tile);
     value->setStyleSheet(
         QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(colour.name()));
     t->addWidget(value);
@@ -622,7 +623,7 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
 QComboBox *thangFilterBox(QHBoxLayout *row, const QString &label, QWidget *parent)
 {
     auto *column = new QVBoxLayout;
-    auto *name = new QLabel(label, parent);
+    auto *name = vx::ui::plainLabel(label, parent);
     name->setStyleSheet(QStringLiteral("color: #555; font-size: 12px;"));
     column->addWidget(name);
     auto *box = new QComboBox(parent);
@@ -773,7 +774,7 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_model->setRows(&m_periodContracts, {});
     m_model->setEditable([this](const LinkHopDongModel &c) { return _canEditContract(c); });
     m_views = new QStackedWidget(inner);
-    m_empty = new QLabel(m_views);
+    m_empty = vx::ui::plainLabel({}, m_views);
     m_empty->setObjectName(QStringLiteral("thangEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));

@@ -137,6 +137,19 @@ TEST_F(HubTest, TheFullRefreshCountsTheMonthAndTheWaitingRequests)
     EXPECT_EQ(hub->counts(), (HubCounts { 1, 0, 1, 0, 1, 0, 1 }));
 }
 
+TEST_F(HubTest, TheRoleAndTheApproverShowAsWritten)
+{
+    const QString markup = QStringLiteral(R"(<b>x</b> <img src="file:///etc/hostname">)");
+    ChamCong2Screen *hub = openHub(markup, markup);
+    for (const char *name : { "hubRole", "hubApprover" }) {
+        SCOPED_TRACE(name);
+        QLabel *l = label(hub, name);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->text().endsWith(markup));
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+}
+
 TEST(HubMonthFigures, DayValuesThatAreNoFiniteNumberCountNothing)
 {
     for (const char *value : { R"("NaN")", R"("nan")", R"("Infinity")", R"("-Infinity")",

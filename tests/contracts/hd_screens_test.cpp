@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "contracts/contract_format.h"
+#include "contracts/hd_chiphi.h"
 #include "contracts/hd_dashboard.h"
 #include "contracts/hd_detail_dialog.h"
 #include "contracts/hd_moi_screen.h"
@@ -317,6 +318,27 @@ TEST_F(HDMonthTest, TheCardsLieInFullInThePageWithWrappedLinesAndTheButtonsNameT
     auto *icon = s->searchField()->findChild<QAction *>(QStringLiteral("thangSearchIcon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->icon().pixmap(16, 16).isNull());
+}
+
+TEST_F(HDScreensTest, ContractTextsShowAsWrittenInTheDetailsAndTheCostDialog)
+{
+    const QString markup = QStringLiteral(R"(<b>x</b> <img src="file:///etc/hostname">)");
+    LinkHopDongModel c = screenContract("p1", QStringLiteral("2024-05-01"), markup);
+    c.diaChi = markup;
+    HDContractDetailDialog details(c, false);
+    HDChiPhiContext ctx;
+    ctx.hopDongID = QStringLiteral("p1");
+    ctx.tenHopDong = markup;
+    vx::contracts::CostItemDialog cost(vx::contracts::vatLieuDescriptor(), ctx);
+    for (QWidget *root : { static_cast<QWidget *>(&details), static_cast<QWidget *>(&cost) }) {
+        int seen = 0;
+        for (QLabel *l : root->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("<b>x</b>"))) {
+                ++seen;
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+            }
+        EXPECT_GE(seen, 1) << root->metaObject()->className();
+    }
 }
 
 TEST_F(HDMonthTest, SearchFiltersAndSortsApplyAtOnceWithAbsentValuesAsEmptyOrZero)
