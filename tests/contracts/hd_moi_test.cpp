@@ -714,7 +714,6 @@ TEST_F(HDMoiTest, ARefusedCostSaveKeepsItsRedMessageWhileTheEditorsGreenWaits)
     EXPECT_EQ(nav->shownSnackBarText(), "Lỗi khi lưu dữ liệu");
     QTest::qWait(1500);
     EXPECT_EQ(nav->shownSnackBarText(), "Lỗi khi lưu dữ liệu");
-    savePicture(&window(), QStringLiteral("contracts_cost_refused_red"));
     // Then, its time over, the green one shows.
     ASSERT_TRUE(waitUntil(
         [&] { return nav->shownSnackBarText() == "Chi phí VatLieu đã được cập nhật: 60.000 VND"; }));
