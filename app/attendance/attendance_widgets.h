@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include "ui/plain_label.h"
 
 namespace vx::attendance::look {
 
@@ -25,7 +26,7 @@ inline QString css(const QColor &c)
 
 inline QLabel *label(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);

@@ -1,6 +1,9 @@
 #include "attendance/chamcong.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QComboBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -61,7 +64,7 @@ QFrame *checkInCard(QWidget *parent)
 
 QLabel *checkInLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -396,8 +399,9 @@ void ChamCongScreen::redraw()
 
     styleCheckInButton(m_checkIn, m_abnormal ? CheckInViolet : CheckInGreen);
     styleCheckInButton(m_checkOut, m_abnormal ? CheckInOrange : CheckInRed);
-    m_checkIn->setEnabled(!m_busy);
-    m_checkOut->setEnabled(!m_busy);
+    for (QPushButton *b : { m_checkIn, m_checkOut })
+        if (!vx::ui::isHeld(b))
+            b->setEnabled(!m_busy);
 
     m_photoCard->setVisible(m_startPhotoUrl || m_endPhotoUrl);
     m_video->setVisible(m_videoReady);
@@ -586,6 +590,8 @@ QCoro::Task<> ChamCongScreen::_loadUserRole()
             if (self) {
                 m_role = *role;
                 m_approver = vx::attendance::approverOf(*role).value_or(QString());
+                // Only a load that got an answer stops the user-info step from asking again.
+                m_roleLoadedFor = user;
                 qCInfo(lcAttendance).noquote()
                     << "Fetched user role from server: " + m_role + ", approver: " + m_approver;
             }
@@ -596,7 +602,6 @@ QCoro::Task<> ChamCongScreen::_loadUserRole()
     }
     if (!self)
         co_return;
-    m_roleLoadedFor = user;
     redraw();
 }
 
@@ -785,14 +790,18 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
         co_return;
     }
     m_claimed = true;
+    // Both buttons show the submission from its start (the photo included).
+    vx::ui::WriteGuard hold { m_checkIn, m_checkOut };
     QPointer<ChamCongScreen> self(this);
     qCInfo(lcAttendance) << "==== SUBMIT CHECK-IN STARTED ====";
     qCInfo(lcAttendance).noquote() << "half: " + half << "auto:" << autoCheckIn
                                    << "abnormal:" << m_abnormal << "role:" << m_role
                                    << "approver:" << m_approver;
-    QString approver = m_approver;
-    if (approver.isEmpty())
-        approver = vx::attendance::isApprover(m_username) ? m_username : vx::attendance::defaultApprover();
+    // The fallback becomes the screen's approver, so the hub and its request screens get it too.
+    if (m_approver.isEmpty())
+        m_approver = vx::attendance::isApprover(m_username) ? m_username
+                                                            : vx::attendance::defaultApprover();
+    const QString approver = m_approver;
     qCInfo(lcAttendance).noquote() << "Setting approver to: " + approver;
 
     if (!m_nearest) {
@@ -863,6 +872,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     m_busy = false;
     m_submitting = false;
     m_claimed = false;
+    hold.release(); // the write has ended; what follows only shows it
     ++m_submissionsFinished;
     if (!error.isEmpty()) {
         setStatus(QStringLiteral("Lỗi chấm công: ") + error + u'\n' + vx::attendance::NetworkAdvice);

@@ -1,5 +1,7 @@
 #include "attendance/chamcong_logic.h"
 
+#include "core/number_text.h"
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
@@ -73,12 +75,11 @@ std::optional<std::pair<double, double>> parsePosition(const std::optional<QStri
     const QStringList parts = dinhVi->split(u',');
     if (parts.size() != 2)
         return std::nullopt;
-    bool okLat = false, okLon = false;
-    const double lat = parts[0].trimmed().toDouble(&okLat);
-    const double lon = parts[1].trimmed().toDouble(&okLon);
-    if (!okLat || !okLon || !std::isfinite(lat) || !std::isfinite(lon))
+    const std::optional<double> lat = vx::numtext::parseDecimal(parts[0]);
+    const std::optional<double> lon = vx::numtext::parseDecimal(parts[1]);
+    if (!lat || !lon)
         return std::nullopt;
-    return std::make_pair(lat, lon);
+    return std::make_pair(*lat, *lon);
 }
 
 Nearest findNearest(const QList<ChamCongModel> &points, double latitude, double longitude)
@@ -171,14 +172,13 @@ double parseDouble(const QVariant &value, double fallback)
     const QString text = vx::data::value::textForm(value);
     if (text.isEmpty())
         return fallback;
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok) {
+    const std::optional<double> d = vx::numtext::parseDecimal(text);
+    if (!d) {
         qCInfo(lcAttendanceLogic).noquote()
             << "Error parsing double: FormatException, value: " + text;
         return fallback;
     }
-    return d;
+    return *d;
 }
 
 QDateTime parseDateTime(const QString &date, const QString &time)
@@ -361,7 +361,7 @@ DayRecord buildDayRecord(const SubmissionInput &in)
         o["HopLe" + h] = validity;
         o["TrangThai" + h] = approval;
         o["NguoiDuyet" + h] = in.approver.toStdString();
-        o["GioLam" + h] = shiftAt ? shiftAt->time().toString(QStringLiteral("HH:mm")).toStdString()
+        o["GioLam" + h] = shiftAt ? ruleTimeText(*shiftAt).toStdString()
                                   : std::string();
         o["DiMuon" + h] = late;
     };

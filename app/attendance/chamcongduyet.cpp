@@ -1,6 +1,10 @@
 #include "attendance/chamcongduyet.h"
+#include "ui/write_guard.h"
 
 #include <QComboBox>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -118,6 +122,247 @@ Decision decide(const ChamCongLSModel &r, const QString &username, bool accept)
 
 } // namespace vx::attendance
 
+// ------------------------------------------------------------ the list
+
+namespace vx::attendance {
+
+namespace {
+
+constexpr int CardMargin = 12; // around each card, as the list's padding
+constexpr int CardPad = 10;
+constexpr int HeadHeight = 22;
+constexpr int RuleHeight = 9;
+constexpr int LineHeight = 18;
+constexpr int HalfHeight = 4 * LineHeight + 6;
+constexpr int ButtonsHeight = 40;
+
+bool approvalMine(const std::optional<QString> &approver, const QString &username)
+{
+    return approver == username;
+}
+
+QColor badgeColour(const std::optional<QString> &state)
+{
+    if (state == u"Đồng ý")
+        return look::Green;
+    if (state == u"Từ chối")
+        return look::Red;
+    if (state == u"Chưa xem")
+        return look::Orange;
+    return look::Grey;
+}
+
+QFont cardFont(const QFont &base, int px, bool bold = false)
+{
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+void drawLine(QPainter *p, const QRect &box, const QString &text, const QFont &font,
+    const QColor &colour)
+{
+    p->setFont(font);
+    p->setPen(colour);
+    p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+QRect cardRect(const QRect &row)
+{
+    return row.adjusted(CardMargin, CardMargin / 2, -CardMargin, -CardMargin / 2);
+}
+
+} // namespace
+
+ApprovalListModel::ApprovalListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ApprovalListModel::setRecords(QList<ChamCongLSModel> records, const QString &username)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    m_username = username;
+    endResetModel();
+}
+
+int ApprovalListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant ApprovalListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return {};
+    const ChamCongLSModel &r = m_records[index.row()];
+    const bool start = approvalMine(r.nguoiDuyetBatDau, m_username);
+    const bool end = approvalMine(r.nguoiDuyetKetThuc, m_username);
+    switch (role) {
+    case UidRole:
+        return r.uid.value_or(QString());
+    case StartHalfRole:
+        return start;
+    case EndHalfRole:
+        return end;
+    case WaitingRole:
+        return (start && r.trangThaiBatDau == u"Chưa xem")
+            || (end && r.trangThaiKetThuc == u"Chưa xem");
+    case ValueRole:
+        return r.tongCongNgay.value_or(0.0) > 0;
+    case Qt::DisplayRole:
+        return r.nguoiDung.value_or(QStringLiteral("Unknown"));
+    default:
+        return {};
+    }
+}
+
+ApprovalCardDelegate::ApprovalCardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+int ApprovalCardDelegate::cardHeight(bool start, bool end, bool value, bool waiting)
+{
+    return CardMargin + 2 * CardPad + HeadHeight + RuleHeight + (start ? HalfHeight : 0)
+        + (end ? HalfHeight : 0) + (value ? RuleHeight + LineHeight : 0)
+        + (waiting ? ButtonsHeight : 0);
+}
+
+QRect ApprovalCardDelegate::approveRect(const QRect &row)
+{
+    const QRect card = cardRect(row);
+    const int w = (card.width() - 2 * 12 - 8) / 2;
+    return QRect(card.left() + 12, card.bottom() - CardPad - 32 + 1, w, 32);
+}
+
+QRect ApprovalCardDelegate::rejectRect(const QRect &row)
+{
+    const QRect a = approveRect(row);
+    return QRect(a.right() + 1 + 8, a.top(), a.width(), a.height());
+}
+
+QSize ApprovalCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QSize(option.rect.width(),
+        cardHeight(index.data(ApprovalListModel::StartHalfRole).toBool(),
+            index.data(ApprovalListModel::EndHalfRole).toBool(),
+            index.data(ApprovalListModel::ValueRole).toBool(),
+            index.data(ApprovalListModel::WaitingRole).toBool()));
+}
+
+void ApprovalCardDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const ApprovalListModel *>(index.model());
+    const ChamCongLSModel &r = model->recordAt(index.row());
+    const QRect card = cardRect(option.rect);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    const int left = card.left() + 12;
+    const int width = card.width() - 24;
+    int y = card.top() + CardPad;
+    const QFont day = cardFont(option.font, 15, true);
+    const QFont text = cardFont(option.font, 13);
+    const QFont textBold = cardFont(option.font, 13, true);
+    const QString who = r.nguoiDung.value_or(QStringLiteral("Unknown"));
+    const int whoWidth = std::min(width / 2, QFontMetrics(text).horizontalAdvance(who) + 4);
+    drawLine(p, QRect(left + width - whoWidth, y, whoWidth, HeadHeight), who, text,
+        QColor(0x21, 0x21, 0x21));
+    drawLine(p, QRect(left, y, width - whoWidth - 8, HeadHeight),
+        r.ngay ? r.ngay->at.toString(QStringLiteral("dd/MM/yyyy")) : QString(), day,
+        QColor(0x21, 0x21, 0x21));
+    y += HeadHeight;
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->drawLine(left, y + RuleHeight / 2, left + width, y + RuleHeight / 2);
+    y += RuleHeight;
+
+    const auto na = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("N/A")); };
+    const auto half = [&](const QString &title, const std::optional<QString> &time,
+                          const std::optional<QString> &point, const std::optional<QString> &kind,
+                          const std::optional<QString> &valid, const std::optional<QString> &state) {
+        const QFont badgeFont = cardFont(option.font, 12, true);
+        const QString badgeText = na(state);
+        const int bw = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 16;
+        const QRect badge(left + width - bw, y + 2, bw, 20);
+        p->setPen(Qt::NoPen);
+        p->setBrush(badgeColour(state));
+        p->drawRoundedRect(badge, 8, 8);
+        p->setFont(badgeFont);
+        p->setPen(Qt::white);
+        p->drawText(badge, Qt::AlignCenter, badgeText);
+        const int w = width - bw - 8;
+        const QColor ink(0x21, 0x21, 0x21);
+        drawLine(p, QRect(left, y, w, LineHeight), title + na(time), textBold, ink);
+        drawLine(p, QRect(left, y + LineHeight, w, LineHeight),
+            QStringLiteral("Điểm chấm: ") + na(point), text, ink);
+        drawLine(p, QRect(left, y + 2 * LineHeight, w, LineHeight),
+            QStringLiteral("Loại: ") + na(kind), text, ink);
+        drawLine(p, QRect(left, y + 3 * LineHeight, w, LineHeight),
+            QStringLiteral("Hợp lệ: ") + na(valid), text,
+            valid == u"Hợp lệ" ? look::Green : look::Red);
+        y += HalfHeight;
+    };
+    if (index.data(ApprovalListModel::StartHalfRole).toBool())
+        half(QStringLiteral("Giờ vào: "), r.batDau, r.diemChamBatDau, r.phanLoaiBatDau,
+            r.hopLeBatDau, r.trangThaiBatDau);
+    if (index.data(ApprovalListModel::EndHalfRole).toBool())
+        half(QStringLiteral("Giờ ra: "), r.ketThuc, r.diemChamKetThuc, r.phanLoaiKetThuc,
+            r.hopLeKetThuc, r.trangThaiKetThuc);
+    if (index.data(ApprovalListModel::ValueRole).toBool()) {
+        p->setPen(QColor(0xE0, 0xE0, 0xE0));
+        p->drawLine(left, y + RuleHeight / 2, left + width, y + RuleHeight / 2);
+        y += RuleHeight;
+        drawLine(p, QRect(left, y, width, LineHeight),
+            QStringLiteral("Công: ") + vx::numtext::oneDecimalText(*r.tongCongNgay), textBold,
+            QColor(0x21, 0x21, 0x21));
+    }
+    if (index.data(ApprovalListModel::WaitingRole).toBool()) {
+        const bool enabled = option.state.testFlag(QStyle::State_Enabled);
+        const auto button = [&](const QRect &box, const QString &label, const QColor &colour) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(enabled ? colour : QColor(0xBD, 0xBD, 0xBD));
+            p->drawRoundedRect(box, 6, 6);
+            p->setFont(text);
+            p->setPen(Qt::white);
+            p->drawText(box, Qt::AlignCenter, label);
+        };
+        button(approveRect(option.rect), QStringLiteral("✔ Đồng ý"), look::Green);
+        button(rejectRect(option.rect), QStringLiteral("✖ Từ chối"), look::Red);
+    }
+    p->restore();
+}
+
+bool ApprovalCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease
+        || !index.data(ApprovalListModel::WaitingRole).toBool())
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    if (approveRect(option.rect).contains(at)) {
+        Q_EMIT decisionRequested(index.row(), true);
+        return true;
+    }
+    if (rejectRect(option.rect).contains(at)) {
+        Q_EMIT decisionRequested(index.row(), false);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vx::attendance
+
 // ------------------------------------------------------------ the screen
 
 ChamCongDuyetScreen::ChamCongDuyetScreen(QString username, QWidget *parent)
@@ -198,17 +443,22 @@ void ChamCongDuyetScreen::buildLayout()
     m_empty->setAlignment(Qt::AlignCenter);
     body->addWidget(m_empty);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget;
-    m_cards->setAutoFillBackground(true);
-    m_cards->setPalette(page);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->setContentsMargins(12, 8, 12, 12);
-    m_cardsLayout->setSpacing(8);
-    scroll->setWidget(m_cards);
-    body->addWidget(scroll, 1);
+    m_model = new ApprovalListModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("approvalList"));
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSpacing(0);
+    m_list->setPalette(page);
+    auto *cards = new ApprovalCardDelegate(m_list);
+    m_list->setItemDelegate(cards);
+    connect(cards, &ApprovalCardDelegate::decisionRequested, this, [this](int row, bool accept) {
+        vx::detach(_updateApprovalStatus(m_model->recordAt(row), accept));
+    });
+    body->addWidget(m_list, 1);
 }
 
 void ChamCongDuyetScreen::redraw()
@@ -232,121 +482,10 @@ void ChamCongDuyetScreen::redraw()
     m_errorLabel->setVisible(!busy && !m_error.isEmpty());
     m_errorLabel->setText(m_error);
     m_empty->setVisible(!busy && m_error.isEmpty() && m_shown.isEmpty());
-    while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Gone from look-ups at once; deleted later, as a tapped button may sit on it.
-            w->setObjectName(QString());
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     const bool showCards = !busy && m_error.isEmpty();
-    m_cards->parentWidget()->parentWidget()->setVisible(showCards && !m_shown.isEmpty());
-    if (showCards)
-        for (const ChamCongLSModel &r : m_shown)
-            m_cardsLayout->addWidget(recordCard(r, m_cards));
-    m_cardsLayout->addStretch(1);
+    m_list->setVisible(showCards && !m_shown.isEmpty());
+    m_model->setRecords(showCards ? m_shown : QList<ChamCongLSModel>(), m_username);
     Q_EMIT stateChanged();
-}
-
-QWidget *ChamCongDuyetScreen::recordCard(const ChamCongLSModel &r, QWidget *parent)
-{
-    QFrame *card = look::card(parent, QStringLiteral("approvalCard"));
-    card->setProperty("uid", r.uid.value_or(QString()));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 10, 12, 10);
-    col->setSpacing(4);
-    auto *head = new QHBoxLayout;
-    QLabel *day = look::label(
-        r.ngay ? r.ngay->at.toString(QStringLiteral("dd/MM/yyyy")) : QString(), card, 15, true);
-    day->setObjectName(QStringLiteral("cardDay"));
-    head->addWidget(day);
-    head->addStretch(1);
-    QLabel *who = look::label(r.nguoiDung.value_or(QStringLiteral("Unknown")), card, 13);
-    who->setObjectName(QStringLiteral("cardUser"));
-    head->addWidget(who);
-    col->addLayout(head);
-    auto *line = new QFrame(card);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    col->addWidget(line);
-
-    const auto na
-        = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("N/A")); };
-    const auto half = [&](const char *name, const QString &timeTitle,
-                          const std::optional<QString> &time, const std::optional<QString> &point,
-                          const std::optional<QString> &kind, const std::optional<QString> &valid,
-                          const std::optional<QString> &state) {
-        auto *box = new QWidget(card);
-        box->setObjectName(QString::fromLatin1(name));
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *lines = new QVBoxLayout;
-        lines->addWidget(look::label(timeTitle + na(time), box, 13, true));
-        lines->addWidget(look::label(QStringLiteral("Điểm chấm: ") + na(point), box, 13));
-        lines->addWidget(look::label(QStringLiteral("Loại: ") + na(kind), box, 13));
-        lines->addWidget(look::colouredLabel(QStringLiteral("Hợp lệ: ") + na(valid), box,
-            valid == u"Hợp lệ" ? look::Green : look::Red, 13));
-        row->addLayout(lines, 1);
-        QColor badge = look::Grey;
-        if (state == u"Đồng ý")
-            badge = look::Green;
-        else if (state == u"Từ chối")
-            badge = look::Red;
-        else if (state == u"Chưa xem")
-            badge = look::Orange;
-        QLabel *b = look::label(na(state), box, 12, true);
-        b->setObjectName(QStringLiteral("badge"));
-        b->setStyleSheet(
-            QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 8px;")
-                .arg(look::css(badge)));
-        row->addWidget(b, 0, Qt::AlignTop);
-        col->addWidget(box);
-    };
-    const bool start = r.nguoiDuyetBatDau == m_username;
-    const bool end = r.nguoiDuyetKetThuc == m_username;
-    if (start)
-        half("startHalf", QStringLiteral("Giờ vào: "), r.batDau, r.diemChamBatDau, r.phanLoaiBatDau,
-            r.hopLeBatDau, r.trangThaiBatDau);
-    if (end)
-        half("endHalf", QStringLiteral("Giờ ra: "), r.ketThuc, r.diemChamKetThuc, r.phanLoaiKetThuc,
-            r.hopLeKetThuc, r.trangThaiKetThuc);
-    if (r.tongCongNgay.value_or(0.0) > 0) {
-        auto *l2 = new QFrame(card);
-        l2->setFrameShape(QFrame::HLine);
-        col->addWidget(l2);
-        QLabel *value
-            = look::label(QStringLiteral("Công: ") + vx::numtext::oneDecimalText(*r.tongCongNgay),
-                card, 13, true);
-        value->setObjectName(QStringLiteral("cardValue"));
-        col->addWidget(value);
-    }
-    const bool waiting
-        = (start && r.trangThaiBatDau == u"Chưa xem") || (end && r.trangThaiKetThuc == u"Chưa xem");
-    if (waiting) {
-        auto *buttons = new QHBoxLayout;
-        auto *accept = new QPushButton(QStringLiteral("✔ Đồng ý"), card);
-        accept->setObjectName(QStringLiteral("approveButton"));
-        accept->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                           " border-radius: 6px; padding: 6px 14px; }")
-                .arg(look::css(look::Green)));
-        auto *reject = new QPushButton(QStringLiteral("✖ Từ chối"), card);
-        reject->setObjectName(QStringLiteral("rejectButton"));
-        reject->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                           " border-radius: 6px; padding: 6px 14px; }")
-                .arg(look::css(look::Red)));
-        connect(accept, &QPushButton::clicked, this,
-            [this, r] { vx::detach(_updateApprovalStatus(r, true)); });
-        connect(reject, &QPushButton::clicked, this,
-            [this, r] { vx::detach(_updateApprovalStatus(r, false)); });
-        buttons->addWidget(accept, 1);
-        buttons->addWidget(reject, 1);
-        col->addLayout(buttons);
-    }
-    return card;
 }
 
 void ChamCongDuyetScreen::selectUser(std::optional<QString> user)
@@ -430,6 +569,10 @@ QCoro::Task<> ChamCongDuyetScreen::_loadPendingRecords(bool download)
 
 QCoro::Task<> ChamCongDuyetScreen::_updateApprovalStatus(ChamCongLSModel record, bool accept)
 {
+    if (vx::ui::isHeld(m_list))
+        co_return;
+    // No second decision until this one is stored and the list reloaded.
+    vx::ui::WriteGuard hold { m_list };
     QPointer<ChamCongDuyetScreen> self(this);
     ++m_loading;
     redraw();

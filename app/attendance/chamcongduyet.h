@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <optional>
 
@@ -9,7 +11,7 @@
 
 class QComboBox;
 class QLabel;
-class QVBoxLayout;
+class QListView;
 
 namespace vx::ui {
 class BusyRing;
@@ -37,6 +39,52 @@ struct Decision {
 // else half of it (a missing value counting 0); the local row keeps an empty
 // value empty.
 Decision decide(const vx::data::ChamCongLSModel &record, const QString &username, bool accept);
+
+// The shown days as rows, with the halves the user approves.
+class ApprovalListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        UidRole = Qt::UserRole + 1,
+        StartHalfRole, // the start half is the user's to decide
+        EndHalfRole,
+        WaitingRole, // one of the user's halves is still "Chưa xem"
+        ValueRole, // the day value is shown (above 0)
+    };
+    explicit ApprovalListModel(QObject *parent = nullptr);
+
+    void setRecords(QList<vx::data::ChamCongLSModel> records, const QString &username);
+    const vx::data::ChamCongLSModel &recordAt(int row) const { return m_records[row]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<vx::data::ChamCongLSModel> m_records;
+    QString m_username;
+};
+
+// Paints a day's card: the day and its author, each of the user's halves
+// with its state badge, the day value, and the two decision buttons while a
+// half waits; a press on a button is a request.
+class ApprovalCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ApprovalCardDelegate(QObject *parent);
+
+    static int cardHeight(bool start, bool end, bool value, bool waiting);
+    static QRect approveRect(const QRect &row);
+    static QRect rejectRect(const QRect &row);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void decisionRequested(int row, bool accept);
+};
 
 } // namespace vx::attendance
 
@@ -79,7 +127,6 @@ protected:
 private:
     void buildLayout();
     void redraw();
-    QWidget *recordCard(const ChamCongLSModel &record, QWidget *parent);
 
     QString m_username;
     bool m_opened = false;
@@ -98,6 +145,10 @@ private:
     vx::ui::BusyRing *m_ring = nullptr;
     QLabel *m_errorLabel = nullptr;
     QLabel *m_empty = nullptr;
-    QWidget *m_cards = nullptr;
-    QVBoxLayout *m_cardsLayout = nullptr;
+    QListView *m_list = nullptr;
+    vx::attendance::ApprovalListModel *m_model = nullptr;
+
+public:
+    QListView *listView() const { return m_list; }
+    vx::attendance::ApprovalListModel *listModel() const { return m_model; }
 };

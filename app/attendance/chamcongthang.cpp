@@ -1,4 +1,5 @@
 #include "attendance/chamcongthang.h"
+#include "ui/write_guard.h"
 
 #include <QAbstractTableModel>
 #include <algorithm>
@@ -379,13 +380,18 @@ void ChamCongThangScreen::redraw()
     };
     show(m_month, m_data._selectedMonth, true);
     show(m_branch, m_data._selectedBranch, false);
-    m_sync->setEnabled(m_data._selectedMonth && m_data._selectedBranch);
+    if (!vx::ui::isHeld(m_sync))
+        m_sync->setEnabled(m_data._selectedMonth && m_data._selectedBranch);
     m_download->setVisible(m_data._isDataLoaded);
     m_content->setCurrentIndex(m_data._isDataLoaded ? 1 : 0);
 }
 
 QCoro::Task<> ChamCongThangScreen::_showSyncConfirmation()
 {
+    if (vx::ui::isHeld(m_sync))
+        co_return;
+    // From the press to the sync's end, its question included.
+    vx::ui::WriteGuard hold { m_sync, m_download };
     QPointer<ChamCongThangScreen> self(this);
     const bool yes = co_await vx::ui::askQuestion(this, QStringLiteral("monthSyncConfirm"),
         QStringLiteral("Xác nhận đồng bộ ⚠️"),
@@ -395,7 +401,7 @@ QCoro::Task<> ChamCongThangScreen::_showSyncConfirmation()
         QStringLiteral("Hủy"), QStringLiteral("Đồng bộ"));
     if (!self || !yes || !m_data._selectedMonth || !m_data._selectedBranch)
         co_return;
-    vx::detach(_startSyncProcess());
+    co_await _startSyncProcess();
 }
 
 QCoro::Task<> ChamCongThangScreen::_startSyncProcess()
@@ -444,6 +450,10 @@ QCoro::Task<> ChamCongThangScreen::_startSyncProcess()
 
 QCoro::Task<> ChamCongThangScreen::_exportToExcel()
 {
+    if (vx::ui::isHeld(m_download))
+        co_return;
+    // From the press to the share sheet's end, the question included.
+    vx::ui::WriteGuard hold { m_download, m_sync };
     QPointer<ChamCongThangScreen> self(this);
     const bool yes = co_await vx::ui::askQuestion(this, QStringLiteral("monthExportConfirm"),
         QStringLiteral("Cảnh báo"),

@@ -1,4 +1,5 @@
 #include "attendance/chamcongvang.h"
+#include "ui/write_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,6 +30,17 @@
 using namespace vx::attendance;
 
 namespace {
+
+// The slider's step (0, ½, 1 day) nearest a stored day value; a value that is
+// no finite number is bounded before it becomes a step.
+int dayValueStep(double value)
+{
+    if (!(value > 0))
+        return 0; // NaN too
+    if (value >= 1)
+        return 2;
+    return int(std::lround(value * 2));
+}
 
 constexpr int RequestToneWarning = int(vx::ui::SnackTone::Warning);
 constexpr int RequestToneSuccess = int(vx::ui::SnackTone::Success);
@@ -160,7 +172,7 @@ ChamCongRequestDialog::ChamCongRequestDialog(ChamCongRequestScreen *screen,
         m_slider->setTickPosition(QSlider::TicksBelow);
         col->addWidget(m_slider);
         connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
-            if (std::lround(m_dayValue * 2) != step || m_dayValue < 0 || m_dayValue > 1)
+            if (dayValueStep(m_dayValue) != step || !(m_dayValue >= 0 && m_dayValue <= 1))
                 setDayValue(step * 0.5);
         });
         m_sliderText = look::label(QString(), this, 14, true);
@@ -210,7 +222,7 @@ void ChamCongRequestDialog::redraw()
     m_endLine->setText(dayText(m_end));
     if (m_slider) {
         const QSignalBlocker quiet(m_slider);
-        m_slider->setValue(int(std::clamp<long>(std::lround(m_dayValue * 2), 0, 2)));
+        m_slider->setValue(dayValueStep(m_dayValue));
         m_sliderText->setText(dayValueLabel(m_dayValue));
         m_slider->setToolTip(dayValueLabel(m_dayValue));
     }
@@ -278,7 +290,9 @@ void ChamCongRequestDialog::save()
         return;
     }
     const QString note = m_note->toPlainText();
+    // The dialog closes before its write starts, and cannot start a second.
     if (!m_record) {
+        accept();
         vx::detach(m_screen->_saveNewEntry(*m_start, *m_end, *m_case, note));
     } else {
         double value = m_dayValue;
@@ -290,10 +304,10 @@ void ChamCongRequestDialog::save()
             }
             value = *hours;
         }
-        vx::detach(m_screen->_updateEntry(
-            m_record->uid.value_or(QString()), *m_start, *m_end, *m_case, note, value));
+        const QString uid = m_record->uid.value_or(QString());
+        accept();
+        vx::detach(m_screen->_updateEntry(uid, *m_start, *m_end, *m_case, note, value));
     }
-    accept();
 }
 
 // ------------------------------------------------------------ the screen
@@ -655,6 +669,10 @@ void ChamCongRequestScreen::finishWrite(bool alive)
 QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     QDate first, QDate last, QString truongHop, QString note)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()),
@@ -685,6 +703,10 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
 QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     QString uid, QDate first, QDate last, QString truongHop, QString note, double giaTriNgay)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const vx::data::ColumnMap change = editColumns(first, last, truongHop, note, giaTriNgay);
@@ -713,6 +735,10 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
 
 QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // From the press, through the question, to the write's end.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const QList<vx::ui::QuestionButton> buttons {
@@ -752,6 +778,10 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
 
 QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
 {
+    if (vx::ui::isHeld(m_pages))
+        co_return;
+    // The list's buttons wait until this write has ended.
+    vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const QString status = approved ? request::Accepted : request::Rejected;

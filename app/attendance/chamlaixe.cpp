@@ -1,4 +1,5 @@
 #include "attendance/chamlaixe.h"
+#include "ui/write_guard.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -293,7 +294,8 @@ void ChamLaiXeScreen::redraw()
     for (QAbstractButton *b : m_options->buttons())
         b->setChecked(m_options->id(b) == marked);
     m_dateField->setText(shownDate());
-    m_submit->setEnabled(!m_submitting && !m_drivers.isEmpty());
+    if (!vx::ui::isHeld(m_submit))
+        m_submit->setEnabled(!m_submitting && !m_drivers.isEmpty());
     m_submit->setText(m_submitting ? QString() : QStringLiteral("Chấm công"));
     m_submitRing->setVisible(m_submitting);
     m_statusLabel->setVisible(!m_status.isEmpty());
@@ -343,8 +345,9 @@ QCoro::Task<> ChamLaiXeScreen::_selectDate()
 QCoro::Task<> ChamLaiXeScreen::_submitAttendance()
 {
     QPointer<ChamLaiXeScreen> self(this);
-    if (m_submitting)
+    if (m_submitting || vx::ui::isHeld(m_submit))
         co_return;
+    vx::ui::WriteGuard hold { m_submit };
     const QString driver = m_selectedDriver;
     if (driver.isEmpty()) {
         m_status = QStringLiteral("Vui lòng chọn lái xe/kỹ thuật");

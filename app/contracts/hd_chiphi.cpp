@@ -1,6 +1,11 @@
 #include "contracts/hd_chiphi.h"
+#include "ui/plain_label.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +36,7 @@
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
+#include "ui/write_guard.h"
 
 namespace vx::contracts {
 namespace {
@@ -98,7 +104,15 @@ QString lineDecimal(const CostLine &line, const char *column)
 
 qint64 percentOf(double fraction)
 {
-    return qint64(std::floor(fraction * 100.0 + 0.5));
+    // Half up, bounded first: a condition of 1e300 must not convert out of range.
+    const double p = std::floor(fraction * 100.0 + 0.5);
+    if (std::isnan(p))
+        return 0;
+    if (p >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (p < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(p);
 }
 
 CostFormField textField(const char *label, const char *column, int row, bool required = false)
@@ -170,44 +184,6 @@ CostRowText staffRow(const CostLine &l)
             + lineDecimal(l, "soLuongNhanVien") + QStringLiteral(" | Đơn giá: ")
             + groupedNumber(lineWhole(l, "donGia")),
         lineWhole(l, "thanhTienTrenThang") };
-}
-
-// Icons of the row buttons, drawn: a pencil, a cross, a bin.
-enum class RowIcon { Pencil, Cancel, Bin };
-
-QIcon rowIcon(RowIcon kind, const QColor &colour)
-{
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    switch (kind) {
-    case RowIcon::Pencil: {
-        QPainterPath path;
-        path.moveTo(10, 38);
-        path.lineTo(12, 29);
-        path.lineTo(31, 10);
-        path.lineTo(38, 17);
-        path.lineTo(19, 36);
-        path.closeSubpath();
-        p.drawPath(path);
-        break;
-    }
-    case RowIcon::Cancel:
-        p.drawEllipse(QRectF(6, 6, 36, 36));
-        p.drawLine(17, 17, 31, 31);
-        p.drawLine(31, 17, 17, 31);
-        break;
-    case RowIcon::Bin:
-        p.drawLine(9, 13, 39, 13);
-        p.drawLine(19, 8, 29, 8);
-        p.drawRoundedRect(QRectF(13, 16, 22, 24), 3, 3);
-        p.drawLine(20, 22, 20, 34);
-        p.drawLine(28, 22, 28, 34);
-        break;
-    }
-    return QIcon(pm);
 }
 
 const QString NoticeTail = QStringLiteral(" Vui lòng lưu hợp đồng và tải lại để cập nhật.");
@@ -517,6 +493,232 @@ const CostDescriptor &luongDescriptor()
     return d;
 }
 
+// ------------------------------------------------------------------ list
+QIcon rowIcon(RowIcon kind, const QColor &colour)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (kind) {
+    case RowIcon::Pencil: {
+        QPainterPath path;
+        path.moveTo(10, 38);
+        path.lineTo(12, 29);
+        path.lineTo(31, 10);
+        path.lineTo(38, 17);
+        path.lineTo(19, 36);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case RowIcon::Cancel:
+        p.drawEllipse(QRectF(6, 6, 36, 36));
+        p.drawLine(17, 17, 31, 31);
+        p.drawLine(31, 17, 17, 31);
+        break;
+    case RowIcon::Bin:
+        p.drawLine(9, 13, 39, 13);
+        p.drawLine(19, 8, 29, 8);
+        p.drawRoundedRect(QRectF(13, 16, 22, 24), 3, 3);
+        p.drawLine(20, 22, 20, 34);
+        p.drawLine(28, 22, 28, 34);
+        break;
+    }
+    return QIcon(pm);
+}
+
+// ------------------------------------------------------------------ model
+
+CostLineModel::CostLineModel(std::function<CostRowText(const QVariantMap &)> rowText, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_rowText(std::move(rowText))
+{
+}
+
+void CostLineModel::setLines(QList<QVariantMap> lines)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+}
+
+int CostLineModel::rowOfUid(const QString &uid) const
+{
+    if (uid.isEmpty())
+        return -1;
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].value(QStringLiteral("uid")).toString() == uid)
+            return i;
+    return -1;
+}
+
+void CostLineModel::setEditingUid(const QString &uid)
+{
+    if (uid == m_editingUid)
+        return;
+    const int before = rowOfUid(m_editingUid);
+    m_editingUid = uid;
+    const int after = rowOfUid(m_editingUid);
+    for (int row : { before, after })
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row));
+}
+
+int CostLineModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant CostLineModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return {};
+    const QVariantMap &line = m_lines[index.row()];
+    switch (role) {
+    case UidRole:
+        return line.value(QStringLiteral("uid")).toString();
+    case EditedRole:
+        return !m_editingUid.isEmpty()
+            && line.value(QStringLiteral("uid")).toString() == m_editingUid;
+    case TitleRole:
+    case Qt::DisplayRole:
+        return m_rowText ? m_rowText(line).title : QString();
+    case SubtitleRole:
+        return m_rowText ? m_rowText(line).subtitle : QString();
+    case AmountRole:
+        return m_rowText ? m_rowText(line).amount : qint64(0);
+    default:
+        return {};
+    }
+}
+
+// --------------------------------------------------------------- delegate
+
+CostLineDelegate::CostLineDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_pencil(rowIcon(RowIcon::Pencil, QColor(0x19, 0x76, 0xD2)))
+    , m_cancel(rowIcon(RowIcon::Cancel, QColor(0xD3, 0x2F, 0x2F)))
+    , m_bin(rowIcon(RowIcon::Bin, QColor(0xD3, 0x2F, 0x2F)))
+{
+}
+
+QRect CostLineDelegate::deleteRect(const QRect &row)
+{
+    const int h = row.height() - RowGap;
+    return QRect(row.right() - 6 - 32, row.top() + (h - 32) / 2, 32, 32);
+}
+
+QRect CostLineDelegate::editRect(const QRect &row)
+{
+    return deleteRect(row).translated(-36, 0);
+}
+
+void CostLineDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect r = option.rect.adjusted(0, 0, 0, -RowGap);
+    const bool edited = index.data(CostLineModel::EditedRole).toBool();
+    const bool enabled = option.state.testFlag(QStyle::State_Enabled);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(r, 6, 6);
+    if (edited) {
+        p->setBrush(QColor(33, 150, 243, 26)); // blue at 10%
+        p->drawRoundedRect(r, 6, 6);
+    }
+
+    // Amount, then the two buttons, at the right end.
+    QFont bold = option.font;
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    const QString amount
+        = vx::groupedNumber(index.data(CostLineModel::AmountRole).toLongLong()) + QStringLiteral(" VND");
+    const QFontMetrics boldMetrics(bold);
+    const QRect edit = editRect(option.rect);
+    const int amountWidth = boldMetrics.horizontalAdvance(amount);
+    const QRect amountBox(edit.left() - 8 - amountWidth, r.top(), amountWidth, r.height());
+    p->setFont(bold);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    p->drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
+
+    const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+    (edited ? m_cancel : m_pencil).paint(p, edit.adjusted(6, 6, -6, -6), Qt::AlignCenter, mode);
+    const bool canDelete = !index.data(CostLineModel::UidRole).toString().isEmpty();
+    m_bin.paint(p, deleteRect(option.rect).adjusted(6, 6, -6, -6), Qt::AlignCenter,
+        canDelete ? mode : QIcon::Disabled);
+
+    // Title and subtitle, as written, cut where the amount begins.
+    const int left = r.left() + 12;
+    const int width = std::max(0, amountBox.left() - 12 - left);
+    p->setFont(bold);
+    p->drawText(QRect(left, r.top() + 8, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        boldMetrics.elidedText(index.data(CostLineModel::TitleRole).toString(), Qt::ElideRight, width));
+    QFont small = option.font;
+    small.setPixelSize(12);
+    p->setFont(small);
+    p->setPen(QColor(0x61, 0x61, 0x61));
+    p->drawText(QRect(left, r.top() + 30, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(small).elidedText(
+            index.data(CostLineModel::SubtitleRole).toString(), Qt::ElideRight, width));
+    p->restore();
+}
+
+QSize CostLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), RowHeight + RowGap);
+}
+
+bool CostLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    if (editRect(option.rect).contains(at)) {
+        Q_EMIT editRequested(index.row());
+        return true;
+    }
+    // A line without an id names no rows to delete.
+    if (deleteRect(option.rect).contains(at)
+        && !index.data(CostLineModel::UidRole).toString().isEmpty()) {
+        Q_EMIT deleteRequested(index.row());
+        return true;
+    }
+    return false;
+}
+
+QString CostLineDelegate::toolTipAt(const QRect &row, const QPoint &at, const QModelIndex &index)
+{
+    if (editRect(row).contains(at))
+        return index.data(CostLineModel::EditedRole).toBool() ? QStringLiteral("Hủy chỉnh sửa")
+                                                              : QStringLiteral("Chỉnh sửa");
+    if (deleteRect(row).contains(at))
+        return QStringLiteral("Xóa");
+    return {};
+}
+
+bool CostLineDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipAt(option.rect, event->pos(), index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------ dialog
 
 CostItemDialog::CostItemDialog(
@@ -539,7 +741,7 @@ CostItemDialog::CostItemDialog(
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 12);
     outer->setSpacing(12);
-    auto *title = new QLabel(m_d.title + m_ctx.tenHopDong, this);
+    auto *title = vx::ui::plainLabel(m_d.title + m_ctx.tenHopDong, this);
     title->setObjectName(QStringLiteral("costTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     outer->addWidget(title);
@@ -572,7 +774,7 @@ QWidget *CostItemDialog::buildForm()
     l->setContentsMargins(16, 12, 16, 12);
 
     auto *head = new QHBoxLayout;
-    m_heading = new QLabel(card);
+    m_heading = vx::ui::plainLabel({}, card);
     m_heading->setObjectName(QStringLiteral("formHeading"));
     m_heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     head->addWidget(m_heading, 1);
@@ -597,7 +799,7 @@ QWidget *CostItemDialog::buildForm()
                 continue;
             auto *cell = new QVBoxLayout;
             cell->setSpacing(2);
-            auto *label = new QLabel(f.label, card);
+            auto *label = vx::ui::plainLabel(f.label, card);
             label->setStyleSheet(QStringLiteral("font-size: 12px; color: #616161;"));
             cell->addWidget(label);
             FieldBox box { f };
@@ -613,13 +815,13 @@ QWidget *CostItemDialog::buildForm()
                 box.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             }
             cell->addWidget(box.edit);
-            box.message = new QLabel(card);
+            box.message = vx::ui::plainLabel({}, card);
             box.message->setObjectName(f.column + QStringLiteral("_message"));
             box.message->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
             box.message->hide();
             cell->addWidget(box.message);
             if (f.help) {
-                box.help = new QLabel(f.help(QString()), card);
+                box.help = vx::ui::plainLabel(f.help(QString()), card);
                 box.help->setObjectName(f.column + QStringLiteral("_help"));
                 box.help->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
                 cell->addWidget(box.help);
@@ -634,7 +836,7 @@ QWidget *CostItemDialog::buildForm()
             for (size_t a = 0; a < m_d.amounts.size(); ++a) {
                 if (m_d.amounts[a].afterColumn != f.column)
                     continue;
-                auto *amount = new QLabel(card);
+                auto *amount = vx::ui::plainLabel({}, card);
                 amount->setObjectName(QStringLiteral("amount_") + m_d.amounts[a].column);
                 amount->setStyleSheet(QStringLiteral(
                     "QLabel { border: 1px solid #BDBDBD; border-radius: 4px; padding: 8px;"
@@ -646,7 +848,7 @@ QWidget *CostItemDialog::buildForm()
         l->addLayout(rowLayout);
     }
 
-    m_needsContract = new QLabel(NeedsContractText, card);
+    m_needsContract = vx::ui::plainLabel(NeedsContractText, card);
     m_needsContract->setObjectName(QStringLiteral("needsContract"));
     m_needsContract->setStyleSheet(QStringLiteral("color: #E65100; font-size: 13px;"));
     m_needsContract->setVisible(!m_ctx.hopDongID);
@@ -683,7 +885,7 @@ QWidget *CostItemDialog::buildList()
     card->setObjectName(QStringLiteral("listCard"));
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(16, 12, 16, 12);
-    m_listHeading = new QLabel(card);
+    m_listHeading = vx::ui::plainLabel({}, card);
     m_listHeading->setObjectName(QStringLiteral("listHeading"));
     m_listHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     l->addWidget(m_listHeading);
@@ -692,27 +894,36 @@ QWidget *CostItemDialog::buildList()
     ring->setObjectName(QStringLiteral("listProgress"));
     m_progress = ring;
     l->addWidget(ring, 1, Qt::AlignCenter);
-    m_empty = new QLabel(m_d.emptyText, card);
+    m_empty = vx::ui::plainLabel(m_d.emptyText, card);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
     l->addWidget(m_empty, 1);
 
-    auto *scroll = new QScrollArea(card);
-    scroll->setObjectName(QStringLiteral("costList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("costListContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#costListContent { background: transparent; }"));
-    m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(4);
-    m_rows->addStretch();
-    scroll->setWidget(content);
-    m_scroll = scroll;
-    l->addWidget(scroll, 1);
+    m_model = new CostLineModel(m_d.rowText, this);
+    m_list = new QListView(card);
+    m_list->setObjectName(QStringLiteral("costList"));
+    m_list->setModel(m_model);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView#costList { background: transparent; }"));
+    auto *rows = new CostLineDelegate(m_list);
+    m_list->setItemDelegate(rows);
+    connect(rows, &CostLineDelegate::editRequested, this, [this](int row) {
+        const CostLine line = m_model->lineAt(row);
+        if (m_model->index(row).data(CostLineModel::EditedRole).toBool())
+            _exitEditMode();
+        else
+            _enterEditMode(line);
+    });
+    connect(rows, &CostLineDelegate::deleteRequested, this, [this](int row) {
+        vx::detach(_deleteRecord(lineText(m_model->lineAt(row), "uid")));
+    });
+    l->addWidget(m_list, 1);
     return card;
 }
 
@@ -738,7 +949,8 @@ void CostItemDialog::refreshForm()
     m_clear->setText(m_isEditing ? QStringLiteral("Hủy") : QStringLiteral("Xóa form"));
     // Without a saved contract a line would belong to no contract and no
     // total could be summed for it.
-    m_save->setEnabled(m_ctx.hopDongID.has_value() && bool(m_d.formula));
+    if (!vx::ui::isHeld(m_save))
+        m_save->setEnabled(m_ctx.hopDongID.has_value() && bool(m_d.formula));
     refreshAmounts();
 }
 
@@ -755,80 +967,15 @@ void CostItemDialog::refreshList()
         m_d.listHeading + QString::number(m_records.size()) + QStringLiteral(" mục)"));
     m_progress->setVisible(m_isLoading);
     m_empty->setVisible(!m_isLoading && m_records.isEmpty());
-    m_scroll->setVisible(!m_isLoading && !m_records.isEmpty());
+    m_list->setVisible(!m_isLoading && !m_records.isEmpty());
+    m_model->setLines(m_records);
+    refreshEditedRow();
+}
 
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const QString editingUid = m_isEditing && m_editingRecord
-        ? lineText(*m_editingRecord, "uid")
-        : QString();
-    int at = 0;
-    for (const CostLine &line : std::as_const(m_records)) {
-        const QString uid = lineText(line, "uid");
-        const bool edited = !editingUid.isEmpty() && uid == editingUid;
-        const CostRowText shown = m_d.rowText(line);
-
-        auto *row = new QFrame(m_rows->parentWidget());
-        row->setObjectName(QStringLiteral("costRow"));
-        row->setProperty("uid", uid);
-        row->setProperty("edited", edited);
-        row->setStyleSheet(edited
-                ? QStringLiteral("QFrame#costRow { background: rgba(33, 150, 243, 26);"
-                                 " border-radius: 6px; }")
-                : QStringLiteral("QFrame#costRow { background: white; border-radius: 6px; }"));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(12, 6, 6, 6);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = new QLabel(shown.title, row);
-        title->setObjectName(QStringLiteral("rowTitle"));
-        title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
-        auto *subtitle = new QLabel(shown.subtitle, row);
-        subtitle->setObjectName(QStringLiteral("rowSubtitle"));
-        subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: #616161;"));
-        texts->addWidget(title);
-        texts->addWidget(subtitle);
-        h->addLayout(texts, 1);
-        auto *amount = new QLabel(groupedNumber(shown.amount) + QStringLiteral(" VND"), row);
-        amount->setObjectName(QStringLiteral("rowAmount"));
-        amount->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
-        h->addWidget(amount);
-
-        auto *edit = new QToolButton(row);
-        edit->setObjectName(QStringLiteral("editButton"));
-        edit->setAutoRaise(true);
-        edit->setIconSize(QSize(20, 20));
-        edit->setIcon(edited ? rowIcon(RowIcon::Cancel, QColor(0xD3, 0x2F, 0x2F))
-                             : rowIcon(RowIcon::Pencil, QColor(0x19, 0x76, 0xD2)));
-        edit->setToolTip(edited ? QStringLiteral("Hủy chỉnh sửa") : QStringLiteral("Chỉnh sửa"));
-        connect(edit, &QToolButton::clicked, this, [this, line, edited] {
-            if (edited)
-                _exitEditMode();
-            else
-                _enterEditMode(line);
-        });
-        h->addWidget(edit);
-
-        auto *remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("deleteButton"));
-        remove->setAutoRaise(true);
-        remove->setIconSize(QSize(20, 20));
-        remove->setIcon(rowIcon(RowIcon::Bin, QColor(0xD3, 0x2F, 0x2F)));
-        remove->setToolTip(QStringLiteral("Xóa"));
-        // A line without an id names no rows to delete.
-        remove->setEnabled(!uid.isEmpty());
-        connect(remove, &QToolButton::clicked, this,
-            [this, uid] { vx::detach(_deleteRecord(uid)); });
-        h->addWidget(remove);
-        m_rows->insertWidget(at++, row);
-    }
+void CostItemDialog::refreshEditedRow()
+{
+    m_model->setEditingUid(m_isEditing && m_editingRecord ? lineText(*m_editingRecord, "uid")
+                                                          : QString());
 }
 
 void CostItemDialog::_calculateThanhTien()
@@ -863,7 +1010,7 @@ void CostItemDialog::_enterEditMode(const CostLine &line)
     }
     _calculateThanhTien();
     refreshForm();
-    refreshList();
+    refreshEditedRow();
 }
 
 void CostItemDialog::_exitEditMode()
@@ -872,7 +1019,7 @@ void CostItemDialog::_exitEditMode()
     m_editingRecord.reset();
     _clearForm();
     refreshForm();
-    refreshList();
+    refreshEditedRow();
 }
 
 void CostItemDialog::_clearForm()
@@ -965,14 +1112,15 @@ QCoro::Task<> CostItemDialog::_loadRecords()
 
 QCoro::Task<> CostItemDialog::_saveRecord()
 {
-    if (*m_busy || !m_ctx.hopDongID || !m_d.formula)
+    if (vx::ui::isHeld(m_save) || !m_ctx.hopDongID || !m_d.formula)
         co_return;
     if (!runChecks())
         co_return;
+    // Until the total is handed back: no second save, and no delete meanwhile.
+    vx::ui::WriteGuard hold { m_save, m_list };
 
     // Everything the steps need, taken now: the dialog may close while they run.
     QPointer<CostItemDialog> self(this);
-    const std::shared_ptr<bool> busy = m_busy;
     const CostDescriptor &d = m_d;
     const HDChiPhiContext ctx = m_ctx;
     const bool editing = m_isEditing && m_editingRecord.has_value();
@@ -987,7 +1135,6 @@ QCoro::Task<> CostItemDialog::_saveRecord()
         line.insert(QStringLiteral("maKinhDoanh"), ctx.maKinhDoanh);
     }
 
-    *busy = true;
     try {
         if (editing)
             co_await d.ops.update(line);
@@ -997,7 +1144,6 @@ QCoro::Task<> CostItemDialog::_saveRecord()
         // Nothing was written: nothing is sent and the editor is not told.
         qCWarning(lcContracts).noquote() << QStringLiteral("Saving a %1 line failed: %2")
                                                 .arg(d.table, describeError(std::current_exception()));
-        *busy = false;
         co_return;
     }
     const nlohmann::ordered_json payload = costWritePayload(d.table,
@@ -1025,24 +1171,22 @@ QCoro::Task<> CostItemDialog::_saveRecord()
         qCWarning(lcContracts).noquote() << QStringLiteral("Summing %1 failed: %2")
                                                 .arg(d.key, describeError(std::current_exception()));
     }
-    *busy = false;
 }
 
 QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
 {
-    if (*m_busy || !m_ctx.hopDongID)
+    if (vx::ui::isHeld(m_list) || !m_ctx.hopDongID)
         co_return;
+    // Until the list is reloaded: no second delete, and no save meanwhile.
+    vx::ui::WriteGuard hold { m_list, m_save };
     QPointer<CostItemDialog> self(this);
-    const std::shared_ptr<bool> busy = m_busy;
     const CostDescriptor &d = m_d;
     const HDChiPhiContext ctx = m_ctx;
-    *busy = true;
     try {
         co_await d.ops.remove(uid);
     } catch (...) {
         qCWarning(lcContracts).noquote() << QStringLiteral("Deleting a %1 line failed: %2")
                                                 .arg(d.table, describeError(std::current_exception()));
-        *busy = false;
         co_return;
     }
     // The line under edit is gone: an update would name a uid no row has.
@@ -1059,7 +1203,6 @@ QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
         qCWarning(lcContracts).noquote() << QStringLiteral("Summing %1 failed: %2")
                                                 .arg(d.key, describeError(std::current_exception()));
     }
-    *busy = false;
     if (self)
         vx::detach(self->_loadRecords());
 }
@@ -1078,10 +1221,15 @@ struct CostSum {
 template <class M, std::optional<qint64> M::*Amount> QCoro::Task<qint64> sumCostLines(QString id)
 {
     const QList<M> lines = co_await vx::data::CostLineTable<M>::byContract(std::move(id));
-    qint64 total = 0;
+    // Saturates rather than wrapping round to a negative total.
+    __int128 total = 0;
     for (const M &line : lines)
         total += (line.*Amount).value_or(0);
-    co_return total;
+    if (total > std::numeric_limits<qint64>::max())
+        co_return std::numeric_limits<qint64>::max();
+    if (total < std::numeric_limits<qint64>::min())
+        co_return std::numeric_limits<qint64>::min();
+    co_return qint64(total);
 }
 
 const CostSum CostSums[] = {
@@ -1117,7 +1265,9 @@ QCoro::Task<bool> HDChiPhi::_sendDataToServer(nlohmann::ordered_json payload)
         const QUrl url = vx::http::join(base, "/universal");
         vx::http::Headers headers;
         vx::http::setHeader(headers, "Content-Type", "application/json");
-        const vx::http::Response reply = co_await vx::http::post(url, body, headers);
+        // No time-out of its own: a slow backend that accepts the line has stored it.
+        const vx::http::Response reply
+            = co_await vx::http::post(url, body, headers, vx::http::NoTimeout);
         co_return reply.status == 200;
     } catch (...) {
         qCWarning(lcContracts).noquote()

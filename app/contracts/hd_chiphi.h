@@ -5,7 +5,11 @@
 // descriptors (materials, periodic work, holiday and overtime work,
 // allowances, customer relations, machines, wages) turn into seven dialogs.
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QIcon>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -139,6 +143,72 @@ nlohmann::ordered_json costDeletePayload(const QString &table, const QString &ui
 // A decimal as the lists and the edit form write it (2.0, 0.85, 1e-7).
 QString costDecimalText(const QVariant &value);
 
+// Icons of the row buttons, drawn: a pencil, a cross, a bin.
+enum class RowIcon { Pencil, Cancel, Bin };
+QIcon rowIcon(RowIcon kind, const QColor &colour);
+
+// The dialog's lines as rows: title, subtitle and amount come from the kind's
+// row text; the edited line is marked by its uid.
+class CostLineModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        SubtitleRole,
+        AmountRole, // qint64
+        EditedRole,
+        UidRole,
+    };
+
+    CostLineModel(std::function<CostRowText(const QVariantMap &)> rowText, QObject *parent);
+
+    void setLines(QList<QVariantMap> lines);
+    // Marks the row of `uid` as edited (empty: none); only the two rows that
+    // change are redrawn.
+    void setEditingUid(const QString &uid);
+    const QVariantMap &lineAt(int row) const { return m_lines[row]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    int rowOfUid(const QString &uid) const;
+
+    std::function<CostRowText(const QVariantMap &)> m_rowText;
+    QList<QVariantMap> m_lines;
+    QString m_editingUid;
+};
+
+// Paints a row as the dialog draws it (tinted while edited) and turns a
+// press on its edit or delete button into a request.
+class CostLineDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CostLineDelegate(QObject *parent);
+
+    static constexpr int RowHeight = 60;
+    static constexpr int RowGap = 4;
+    static QRect editRect(const QRect &row);
+    static QRect deleteRect(const QRect &row);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    // The painted button's tool tip under `at` in a row, or empty.
+    static QString toolTipAt(const QRect &row, const QPoint &at, const QModelIndex &index);
+
+Q_SIGNALS:
+    void editRequested(int row);
+    void deleteRequested(int row);
+
+private:
+    QIcon m_pencil, m_cancel, m_bin;
+};
+
 // The cost-item dialog of one kind over the editor: form card, list card,
 // "Đóng". A save or delete that has started finishes its local write, its
 // send and the total for the editor even when the dialog closes meanwhile;
@@ -157,6 +227,8 @@ public:
     std::optional<CostLine> editingRecord() const { return m_editingRecord; }
     qint64 amount(int index) const { return m_amounts.at(size_t(index)); }
     QLineEdit *field(const QString &column) const;
+    QListView *listView() const { return m_list; }
+    CostLineModel *listModel() const { return m_model; }
 
     QCoro::Task<> _loadRecords();
     void _calculateThanhTien();
@@ -180,6 +252,7 @@ private:
     QWidget *buildList();
     void refreshForm();
     void refreshList();
+    void refreshEditedRow();
     void refreshAmounts();
     bool runChecks();
     CostLine lineFromForm() const;
@@ -193,8 +266,6 @@ private:
     std::optional<CostLine> m_editingRecord;
     QList<CostLine> m_records;
     std::vector<qint64> m_amounts;
-    // A save or delete is on its way: another press is ignored.
-    std::shared_ptr<bool> m_busy = std::make_shared<bool>(false);
 
     std::vector<FieldBox> m_fields;
     std::vector<QLabel *> m_amountLabels;
@@ -206,8 +277,9 @@ private:
     QLabel *m_listHeading = nullptr;
     QWidget *m_progress = nullptr;
     QLabel *m_empty = nullptr;
-    QWidget *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    // One row per line; while a save runs it is held, and a delete holds "Lưu".
+    QListView *m_list = nullptr;
+    CostLineModel *m_model = nullptr;
 };
 
 } // namespace vx::contracts

@@ -1,4 +1,5 @@
 #include "contracts/hd_dashboard.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -78,7 +79,7 @@ QFrame *hdCard(const QString &title, QWidget *parent, QVBoxLayout **body)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    auto *heading = new QLabel(title, card);
+    auto *heading = vx::ui::plainLabel(title, card);
     heading->setObjectName(QStringLiteral("hdCardTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #024965;"));
     layout->addWidget(heading);
@@ -88,7 +89,7 @@ QFrame *hdCard(const QString &title, QWidget *parent, QVBoxLayout **body)
 
 QLabel *hdText(const QString &text, QWidget *parent, const QString &style = QString())
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setWordWrap(true);
     if (!style.isEmpty())
         label->setStyleSheet(style);
@@ -97,7 +98,7 @@ QLabel *hdText(const QString &text, QWidget *parent, const QString &style = QStr
 
 QLabel *hdBadge(const QString &text, const QColor &colour, QWidget *parent)
 {
-    auto *badge = new QLabel(text, parent);
+    auto *badge = vx::ui::plainLabel(text, parent);
     badge->setObjectName(QStringLiteral("hdBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);

@@ -1,4 +1,5 @@
 #include "contracts/hd_detail_dialog.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -183,7 +184,7 @@ HDContractDetailDialog::HDContractDetailDialog(
     close->setStyleSheet(buttonStyle);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     barRow->addWidget(close);
-    auto *title = new QLabel(QStringLiteral("Chi tiết hợp đồng"), bar);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chi tiết hợp đồng"), bar);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
     barRow->addWidget(title, 1);
     if (editable) {
@@ -219,7 +220,7 @@ HDContractDetailDialog::HDContractDetailDialog(
         card->setStyleSheet(QStringLiteral("QFrame#hdDetailSection { background: white; border: "
                                            "1px solid #E0E0E0; border-radius: 8px; }"));
         auto *box = new QVBoxLayout(card);
-        auto *heading = new QLabel(section.title, card);
+        auto *heading = vx::ui::plainLabel(section.title, card);
         heading->setObjectName(QStringLiteral("hdDetailSectionTitle"));
         heading->setStyleSheet(
             QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(accent));
@@ -229,11 +230,11 @@ HDContractDetailDialog::HDContractDetailDialog(
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const auto &[label, value] : section.rows) {
-            auto *name = new QLabel(label + QLatin1Char(':'), card);
+            auto *name = vx::ui::plainLabel(label + QLatin1Char(':'), card);
             name->setFixedWidth(150);
             name->setWordWrap(true);
             name->setStyleSheet(QStringLiteral("color: #555;"));
-            auto *shown = new QLabel(value, card);
+            auto *shown = vx::ui::plainLabel(value, card);
             shown->setObjectName(QStringLiteral("hdDetailValue"));
             shown->setWordWrap(true);
             shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,4 +1,6 @@
 #include "contracts/hd_moi_screen.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -123,7 +125,7 @@ QFrame *makeCard(QWidget *parent, const QString &title, QGridLayout **grid)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    auto *heading = new QLabel(title, card);
+    auto *heading = vx::ui::plainLabel(title, card);
     heading->setObjectName(QStringLiteral("hdCardTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: #1565C0;"));
     column->addWidget(heading);
@@ -268,7 +270,7 @@ void HDMoiScreen::buildPage()
         m_header->addWidget(ring);
         m_savingRing = ring;
     } else {
-        m_lock = new QLabel(m_header);
+        m_lock = vx::ui::plainLabel({}, m_header);
         m_lock->setObjectName(QStringLiteral("hdLock"));
         m_lock->setPixmap(editorPixmap(EditorIcon::Lock, QColor(0xBD, 0xBD, 0xBD), 24));
         m_lock->setToolTip(QStringLiteral("Không thể chỉnh sửa (ngoài kỳ hiện tại/tiếp theo)"));
@@ -293,10 +295,10 @@ void HDMoiScreen::buildPage()
                                              " border: 1px solid #FB8C00; border-radius: 8px; }"));
         auto *row = new QHBoxLayout(notice);
         row->setContentsMargins(12, 10, 12, 10);
-        auto *sign = new QLabel(notice);
+        auto *sign = vx::ui::plainLabel({}, notice);
         sign->setPixmap(editorPixmap(EditorIcon::Warning, QColor(0xEF, 0x6C, 0x00), 24));
         row->addWidget(sign);
-        auto *text = new QLabel(
+        auto *text = vx::ui::plainLabel(
             QStringLiteral(
                 "Hợp đồng này chỉ có thể chỉnh sửa trong kỳ hiện tại hoặc kỳ tiếp theo."),
             notice);
@@ -342,7 +344,7 @@ QWidget *HDMoiScreen::textCell(
     auto *v = new QVBoxLayout(cell);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
-    auto *title = new QLabel(label, cell);
+    auto *title = vx::ui::plainLabel(label, cell);
     title->setObjectName(QStringLiteral("hdFieldLabel"));
     v->addWidget(title);
     auto *row = new QHBoxLayout;
@@ -362,12 +364,12 @@ QWidget *HDMoiScreen::textCell(
     input->setObjectName(key);
     row->addWidget(input, 1);
     if (!suffix.isEmpty()) {
-        auto *tail = new QLabel(suffix, cell);
+        auto *tail = vx::ui::plainLabel(suffix, cell);
         tail->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
         row->addWidget(tail);
     }
     v->addLayout(row);
-    auto *message = new QLabel(cell);
+    auto *message = vx::ui::plainLabel({}, cell);
     message->setObjectName(QStringLiteral("hdFieldMessage"));
     message->setProperty("column", key);
     message->hide();
@@ -386,14 +388,14 @@ QWidget *HDMoiScreen::selectionCell(
     auto *v = new QVBoxLayout(cell);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
-    auto *title = new QLabel(label, cell);
+    auto *title = vx::ui::plainLabel(label, cell);
     title->setObjectName(QStringLiteral("hdFieldLabel"));
     v->addWidget(title);
     auto *box = new QComboBox(cell);
     box->setObjectName(key);
     box->setPlaceholderText(QString());
     v->addWidget(box);
-    auto *message = new QLabel(cell);
+    auto *message = vx::ui::plainLabel({}, cell);
     message->setObjectName(QStringLiteral("hdFieldMessage"));
     message->setProperty("column", key);
     message->hide();
@@ -446,10 +448,10 @@ QWidget *HDMoiScreen::figureRow(const QString &label, const char *key, QWidget *
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
-    auto *name = new QLabel(label, row);
+    auto *name = vx::ui::plainLabel(label, row);
     name->setStyleSheet(QStringLiteral("font-size: 14px; color: #424242;"));
     h->addWidget(name, 1);
-    auto *value = new QLabel(row);
+    auto *value = vx::ui::plainLabel({}, row);
     value->setObjectName(QStringLiteral("fig_") + latin(key));
     value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -468,7 +470,7 @@ QWidget *HDMoiScreen::buildBasicInfoCard()
         auto *v = new QVBoxLayout(cell);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(3);
-        auto *title = new QLabel(QStringLiteral("Tháng *"), cell);
+        auto *title = vx::ui::plainLabel(QStringLiteral("Tháng *"), cell);
         title->setObjectName(QStringLiteral("hdFieldLabel"));
         v->addWidget(title);
         m_monthBox = new QComboBox(cell);
@@ -483,7 +485,7 @@ QWidget *HDMoiScreen::buildBasicInfoCard()
         connect(m_monthBox, &QComboBox::activated, this,
             [this](int index) { m_selectedMonth = m_monthBox->itemData(index).toString(); });
         v->addWidget(m_monthBox);
-        auto *message = new QLabel(cell);
+        auto *message = vx::ui::plainLabel({}, cell);
         message->setObjectName(QStringLiteral("hdFieldMessage"));
         message->setProperty("column", latin("thang"));
         message->hide();
@@ -492,7 +494,7 @@ QWidget *HDMoiScreen::buildBasicInfoCard()
         m_messages.insert(latin("thang"), message);
         grid.add(cell);
     } else {
-        auto *line = new QLabel(QStringLiteral("Tháng: ") + m_selectedMonth, card);
+        auto *line = vx::ui::plainLabel(QStringLiteral("Tháng: ") + m_selectedMonth, card);
         line->setObjectName(QStringLiteral("hdMonthLine"));
         line->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
         grid.add(line);
@@ -516,7 +518,7 @@ QWidget *HDMoiScreen::buildBasicInfoCard()
         ring->hide();
         row->addWidget(ring);
         m_fetchRing = ring;
-        auto *explain = new QLabel(QStringLiteral("Tự động tạo mã mới"), code);
+        auto *explain = vx::ui::plainLabel(QStringLiteral("Tự động tạo mã mới"), code);
         explain->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
         qobject_cast<QVBoxLayout *>(code->layout())->insertWidget(2, explain);
     }
@@ -543,7 +545,7 @@ QWidget *HDMoiScreen::buildWorkerInfoCard()
     grid.add(textCell(QStringLiteral("Giám sát cố định"), "giamSatCoDinh"));
     grid.add(textCell(QStringLiteral("Công nhân tăng"), "congNhanHDTang"));
     grid.add(textCell(QStringLiteral("Công nhân giảm"), "congNhanHDGiam"));
-    m_workersLine = new QLabel(card);
+    m_workersLine = vx::ui::plainLabel({}, card);
     m_workersLine->setObjectName(QStringLiteral("hdWorkersLine"));
     m_workersLine->setStyleSheet(
         QStringLiteral("font-size: 15px; font-weight: bold; color: #2E7D32;"));
@@ -614,7 +616,7 @@ QWidget *HDMoiScreen::buildCostsCalculationsCard()
     grid.add(textCell(QStringLiteral("Giá Net CN"), "giaNetCN", 1, QStringLiteral("VND")));
     grid.add(selectionCell(QStringLiteral("Net Vùng"), "netVung", NetRegionChoices));
 
-    auto *heading = new QLabel(QStringLiteral("Chi phí tự động (từ bảng tham chiếu):"), card);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Chi phí tự động (từ bảng tham chiếu):"), card);
     heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #424242;"));
     grid.add(heading, true);
     auto *costs = new QFrame(card);
@@ -630,10 +632,10 @@ QWidget *HDMoiScreen::buildCostsCalculationsCard()
                            " border-radius: 6px; }"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 6, 6);
-        auto *label = new QLabel(QString::fromUtf8(spec.label), row);
+        auto *label = vx::ui::plainLabel(QString::fromUtf8(spec.label), row);
         label->setStyleSheet(QStringLiteral("font-size: 14px;"));
         h->addWidget(label, 1);
-        auto *value = new QLabel(row);
+        auto *value = vx::ui::plainLabel({}, row);
         value->setObjectName(QStringLiteral("cost_") + latin(spec.key));
         value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
         h->addWidget(value);
@@ -961,6 +963,9 @@ QCoro::Task<> HDMoiScreen::_saveContract()
             vx::ui::SnackTone::Failure);
         co_return;
     }
+    if (vx::ui::isHeld(m_saveButton))
+        co_return;
+    vx::ui::WriteGuard hold { m_saveButton };
     QPointer<HDMoiScreen> self(this);
     m_saving = true;
     refreshSaveState();

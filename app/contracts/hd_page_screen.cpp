@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "contracts/contracts_log.h"
+#include "ui/plain_label.h"
 #include "contracts/hd_dashboard.h"
 #include "contracts/hd_page.h"
+#include "ui/write_guard.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -115,11 +117,11 @@ HDPage::HDPage(QWidget *parent)
     auto *panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(16, 12, 16, 12);
     panel->setSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Đồng bộ hợp đồng"), m_panel);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Đồng bộ hợp đồng"), m_panel);
     title->setObjectName(QStringLiteral("hdSyncTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #024965;"));
     panel->addWidget(title);
-    m_status = new QLabel(m_panel);
+    m_status = vx::ui::plainLabel({}, m_panel);
     m_status->setObjectName(QStringLiteral("hdSyncStatus"));
     m_status->setStyleSheet(QStringLiteral("font-size: 14px; color: #333;"));
     panel->addWidget(m_status);
@@ -129,7 +131,7 @@ HDPage::HDPage(QWidget *parent)
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
     panel->addWidget(m_bar);
-    m_doneText = new QLabel(m_panel);
+    m_doneText = vx::ui::plainLabel({}, m_panel);
     m_doneText->setObjectName(QStringLiteral("hdSyncDone"));
     m_doneText->setStyleSheet(QStringLiteral("font-size: 13px; color: #555;"));
     panel->addWidget(m_doneText);
@@ -150,7 +152,7 @@ HDPage::HDPage(QWidget *parent)
         QStringLiteral("#hdUnregistered { background: #FFF3E0; border-radius: 8px; }"));
     auto *strip = new QHBoxLayout(m_warning);
     strip->setContentsMargins(12, 6, 12, 6);
-    auto *warningText = new QLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
+    auto *warningText = vx::ui::plainLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
     warningText->setStyleSheet(
         QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
     strip->addWidget(warningText, 1);
@@ -349,8 +351,8 @@ void HDPage::refresh()
         line->setObjectName(QStringLiteral("hdCountLine"));
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *name = new QLabel(QString(table).remove(QStringLiteral("Link")), line);
-        auto *value = new QLabel(QStringLiteral("%1 bản ghi").arg(count), line);
+        auto *name = vx::ui::plainLabel(QString(table).remove(QStringLiteral("Link")), line);
+        auto *value = vx::ui::plainLabel(QStringLiteral("%1 bản ghi").arg(count), line);
         value->setStyleSheet(QStringLiteral("font-weight: bold; color: #024965;"));
         row->addWidget(name, 1);
         row->addWidget(value);
@@ -401,6 +403,8 @@ QCoro::Task<> HDPage::_startSyncProcess()
     if (m_inRun || m_handedOver)
         co_return;
     m_inRun = true;
+    // The run replaces the contract tables: neither button starts a second.
+    vx::ui::WriteGuard hold { m_start, m_retry };
     QPointer<HDPage> self(this);
     if (m_username.isEmpty()) {
         co_await _loadUsername();
@@ -505,11 +509,11 @@ void HDPage::showCriticalError(const QString &error)
     dialog->setObjectName(QStringLiteral("hdSyncErrorDialog"));
     dialog->setWindowTitle(QStringLiteral("Lỗi đồng bộ"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Lỗi đồng bộ"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Lỗi đồng bộ"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     layout->addWidget(heading);
     auto *text
-        = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
+        = vx::ui::plainLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
     text->setObjectName(QStringLiteral("hdSyncErrorText"));
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -1,4 +1,5 @@
 #include "contracts/hd_state_views.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,10 +24,10 @@ StateViews addStateViews(QStackedWidget *body, const StateViewNames &names)
     views.error->setObjectName(names.errorView);
     auto *errors = new QVBoxLayout(views.error);
     errors->addStretch(1);
-    auto *icon = new QLabel(QStringLiteral("⚠"), views.error);
+    auto *icon = vx::ui::plainLabel(QStringLiteral("⚠"), views.error);
     icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #D32F2F;"));
     errors->addWidget(icon, 0, Qt::AlignCenter);
-    views.errorText = new QLabel(views.error);
+    views.errorText = vx::ui::plainLabel({}, views.error);
     views.errorText->setObjectName(names.errorText);
     views.errorText->setWordWrap(true);
     views.errorText->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "contracts/hd_thang.h"
+#include "ui/plain_label.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -18,7 +20,13 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -98,6 +106,8 @@ ContractListModel::ContractListModel(QObject *parent)
 
 void ContractListModel::setRows(const QList<LinkHopDongModel> *contracts, std::vector<int> shown)
 {
+    if (contracts != m_contracts || !contracts)
+        ++m_generation;
     beginResetModel();
     m_contracts = contracts;
     m_shown = std::move(shown);
@@ -184,7 +194,7 @@ QVariant ContractListModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole && index.column() == Name)
-        return c.tenHopDong.value_or(na);
+        return vx::ui::plainToolTip(c.tenHopDong.value_or(na));
     return {};
 }
 
@@ -292,6 +302,97 @@ void ContractRowDelegate::paint(
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
+namespace {
+
+// The card's text lines: the title, then the detail lines, each wrapping
+// within the text column.
+struct CardLine {
+    QString text;
+    QColor colour;
+    bool bold;
+    int pixelSize;
+};
+
+std::vector<CardLine> cardLines(const LinkHopDongModel &c)
+{
+    const QColor grey(0x61, 0x61, 0x61);
+    const double revenue = ContractFormat::revenueOf(c);
+    const double profit = revenue - ContractFormat::_calculateTotalCosts(c);
+    std::vector<CardLine> lines {
+        { c.tenHopDong.value_or(QStringLiteral("Không có tên")), QColor(0x21, 0x21, 0x21), true,
+            15 },
+        { QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")), grey, false, 13 },
+        { QStringLiteral("Doanh thu: ") + ContractFormat::_formatCurrency(revenue), grey, false,
+            13 },
+        { QStringLiteral("Lợi nhuận: ") + ContractFormat::_formatCurrency(profit),
+            ContractFormat::profitColor(profit), true, 13 },
+    };
+    if (c.loaiHinh)
+        lines.push_back({ QStringLiteral("Loại: ") + *c.loaiHinh, grey, false, 13 });
+    if (c.nguoiTao)
+        lines.push_back({ QStringLiteral("Người tạo: ") + *c.nguoiTao, grey, false, 13 });
+    return lines;
+}
+
+QFont cardFont(const QFont &base, const CardLine &line)
+{
+    QFont f = base;
+    f.setPixelSize(line.pixelSize);
+    f.setBold(line.bold);
+    return f;
+}
+
+constexpr int CardTop = 10;
+constexpr int CardBottom = 10;
+constexpr int CardLineGap = 2;
+constexpr int CardTextLeft = 68; // after the badge
+constexpr int CardRightColumn = 160; // chip, end date and edit button
+
+int cardTextWidth(int rowWidth)
+{
+    return std::max(40, rowWidth - CardRightColumn - CardTextLeft);
+}
+
+// Lays `text` out in lines of at most `width`, breaking at word boundaries
+// (or inside a word longer than a line); draws it when a painter is given.
+int wrapText(const QString &text, const QFont &font, int width, QPainter *p = nullptr,
+    QPoint at = {})
+{
+    const QFontMetrics fm(font);
+    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width) {
+        if (p)
+            p->drawText(QRect(at.x(), at.y(), width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                text);
+        return fm.height();
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    if (p)
+        layout.draw(p, at);
+    return int(std::ceil(y));
+}
+
+int cardHeightFor(const LinkHopDongModel &c, const QFont &base, int rowWidth)
+{
+    const int width = cardTextWidth(rowWidth);
+    int y = CardTop;
+    for (const CardLine &line : cardLines(c))
+        y += wrapText(line.text, cardFont(base, line), width) + CardLineGap;
+    return std::max(ContractRowDelegate::CardMinHeight, y + CardBottom);
+}
+
+} // namespace
+
 void ContractRowDelegate::paintCard(
     QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -309,7 +410,7 @@ void ContractRowDelegate::paintCard(
     p->setPen(Qt::NoPen);
     p->setBrush(ContractFormat::Accent);
     p->drawEllipse(badge);
-    QFont f = p->font();
+    QFont f = option.font;
     f.setPixelSize(11);
     f.setBold(true);
     p->setFont(f);
@@ -318,46 +419,14 @@ void ContractRowDelegate::paintCard(
     p->drawText(badge.adjusted(2, 0, -2, 0), Qt::AlignCenter,
         QFontMetrics(f).elidedText(code, Qt::ElideRight, badge.width() - 4));
 
-    const int right = r.right() - 160;
-    const int left = badge.right() + 12;
-    int y = r.top() + 10;
-    f.setPixelSize(15);
-    p->setFont(f);
-    p->setPen(QColor(0x21, 0x21, 0x21));
-    const QString title = c.tenHopDong.value_or(QStringLiteral("Không có tên"));
-    p->drawText(QRect(left, y, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(f).elidedText(title, Qt::ElideRight, right - left));
-    y += 22;
-
-    const double revenue = ContractFormat::revenueOf(c);
-    const double profit = revenue - ContractFormat::_calculateTotalCosts(c);
-    struct Line {
-        QString text;
-        QColor colour;
-        bool bold;
-    };
-    std::vector<Line> lines {
-        { QStringLiteral("Địa chỉ: ") + c.diaChi.value_or(QStringLiteral("N/A")),
-            QColor(0x61, 0x61, 0x61), false },
-        { QStringLiteral("Doanh thu: ") + ContractFormat::_formatCurrency(revenue),
-            QColor(0x61, 0x61, 0x61), false },
-        { QStringLiteral("Lợi nhuận: ") + ContractFormat::_formatCurrency(profit),
-            ContractFormat::profitColor(profit), true },
-    };
-    if (c.loaiHinh)
-        lines.push_back(
-            { QStringLiteral("Loại: ") + *c.loaiHinh, QColor(0x61, 0x61, 0x61), false });
-    if (c.nguoiTao)
-        lines.push_back(
-            { QStringLiteral("Người tạo: ") + *c.nguoiTao, QColor(0x61, 0x61, 0x61), false });
-    f.setPixelSize(13);
-    for (const Line &line : lines) {
-        f.setBold(line.bold);
-        p->setFont(f);
+    // Every line in full, wrapping within the text column.
+    const int width = cardTextWidth(r.width());
+    int y = r.top() + CardTop;
+    for (const CardLine &line : cardLines(c)) {
+        const QFont lf = cardFont(option.font, line);
+        p->setFont(lf);
         p->setPen(line.colour);
-        p->drawText(QRect(left, y, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(f).elidedText(line.text, Qt::ElideRight, right - left));
-        y += 20;
+        y += wrapText(line.text, lf, width, p, QPoint(r.left() + CardTextLeft, y)) + CardLineGap;
     }
 
     paintChip(p, QRect(r.right() - 150, r.top() + 12, 138, 22),
@@ -378,8 +447,23 @@ void ContractRowDelegate::paintCard(
 QSize ContractRowDelegate::sizeHint(
     const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (m_kind == Kind::ListCard)
-        return QSize(option.rect.width(), CardHeight);
+    if (m_kind == Kind::ListCard) {
+        // The height follows the wrapped lines at the view's width; it is
+        // kept per contract until the rows or the width change.
+        const auto *model = static_cast<const ContractListModel *>(index.model());
+        const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+        if (width != m_heightsWidth || model->generation() != m_heightsGeneration) {
+            m_heights.clear();
+            m_heightsWidth = width;
+            m_heightsGeneration = model->generation();
+        }
+        const int source = model->sourceRow(index.row());
+        auto found = m_heights.constFind(source);
+        if (found == m_heights.cend())
+            found = m_heights.insert(
+                source, cardHeightFor(model->contractAt(index.row()), option.font, width));
+        return QSize(width, *found);
+    }
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(std::max(s.height(), 48));
     if (index.column() == ContractListModel::Actions)
@@ -387,6 +471,39 @@ QSize ContractRowDelegate::sizeHint(
     if (index.column() == ContractListModel::Status)
         s.setWidth(std::max(s.width(), 120));
     return s;
+}
+
+bool ContractRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipAt(option.rect, event->pos(), index);
+    if (!tip.isEmpty()) {
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+        return true;
+    }
+    if (m_kind == Kind::ListCard || index.column() == ContractListModel::Actions) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString ContractRowDelegate::toolTipAt(
+    const QRect &rect, const QPoint &at, const QModelIndex &index) const
+{
+    const bool editable = index.data(ContractListModel::EditableRole).toBool();
+    if (m_kind == Kind::ListCard)
+        return editable && cardEditRect(rect).contains(at) ? QStringLiteral("Chỉnh sửa") : QString();
+    if (index.column() != ContractListModel::Actions)
+        return {};
+    if (viewButtonRect(rect).contains(at))
+        return QStringLiteral("Xem chi tiết");
+    if (editable && editButtonRect(rect).contains(at))
+        return QStringLiteral("Chỉnh sửa");
+    return {};
 }
 
 bool ContractRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
@@ -417,6 +534,41 @@ bool ContractRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return true;
 }
 
+ContractCardList::ContractCardList(QWidget *parent)
+    : QListView(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setResizeMode(QListView::Adjust); // a new width re-wraps the cards
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ContractCardList::sizeHint() const
+{
+    return QSize(QListView::sizeHint().width(), m_contentHeight + 2 * frameWidth());
+}
+
+QSize ContractCardList::minimumSizeHint() const
+{
+    return QSize(QListView::minimumSizeHint().width(), m_contentHeight + 2 * frameWidth());
+}
+
+void ContractCardList::updateGeometries()
+{
+    QListView::updateGeometries();
+    const int height = model() && model()->rowCount() > 0 ? contentsSize().height() : 0;
+    if (height != m_contentHeight) {
+        m_contentHeight = height;
+        updateGeometry();
+    }
+}
+
+void ContractCardList::wheelEvent(QWheelEvent *event)
+{
+    event->ignore(); // the page's column scrolls
+}
+
 } // namespace vx::contracts
 
 // ------------------------------------------------------------------ screen
@@ -438,7 +590,7 @@ QFrame *thangCard(QWidget *parent, QVBoxLayout **body)
 
 QLabel *thangHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #024965;"));
     return label;
 }
@@ -454,13 +606,13 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
             .arg(colour.green())
             .arg(colour.blue()));
     auto *t = new QVBoxLayout(tile);
-    auto *glyph = new QLabel(icon, tile);
+    auto *glyph = vx::ui::plainLabel(icon, tile);
     glyph->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(colour.name()));
     t->addWidget(glyph);
-    auto *name = new QLabel(label, tile);
+    auto *name = vx::ui::plainLabel(label, tile);
     name->setStyleSheet(QStringLiteral("color: #555; font-size: 12px;"));
     t->addWidget(name);
-    auto *value = new QLabel(tile);
+    auto *value = vx::ui::plainLabel({}, tile);
     value->setStyleSheet(
         QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(colour.name()));
     t->addWidget(value);
@@ -471,7 +623,7 @@ QLabel *thangTile(QGridLayout *grid, int column, const QString &icon, const QStr
 QComboBox *thangFilterBox(QHBoxLayout *row, const QString &label, QWidget *parent)
 {
     auto *column = new QVBoxLayout;
-    auto *name = new QLabel(label, parent);
+    auto *name = vx::ui::plainLabel(label, parent);
     name->setStyleSheet(QStringLiteral("color: #555; font-size: 12px;"));
     column->addWidget(name);
     auto *box = new QComboBox(parent);
@@ -563,7 +715,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_search->setObjectName(QStringLiteral("thangSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm theo tên hợp đồng..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_search->addAction(
+        QIcon(QStringLiteral(":/assets/contracts_icons/search.svg")), QLineEdit::LeadingPosition);
+    searchIcon->setObjectName(QStringLiteral("thangSearchIcon"));
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { background: white; padding: 6px; border: 1px solid #BDBDBD;"
                        " border-radius: 6px; }"));
@@ -590,7 +744,9 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     filters->addWidget(m_direction, 0, Qt::AlignBottom);
     filters->addStretch(1);
     filterArea->setWidget(filterRowHost);
-    filterArea->setFixedHeight(filterRowHost->sizeHint().height() + 4);
+    // Room for the row and, on a narrow window, the scroll bar under it.
+    filterArea->setFixedHeight(filterRowHost->sizeHint().height() + 4
+        + filterArea->horizontalScrollBar()->sizeHint().height());
     card->addWidget(filterArea);
 
     // The contracts.
@@ -618,18 +774,16 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
     m_model->setRows(&m_periodContracts, {});
     m_model->setEditable([this](const LinkHopDongModel &c) { return _canEditContract(c); });
     m_views = new QStackedWidget(inner);
-    m_empty = new QLabel(m_views);
+    m_empty = vx::ui::plainLabel({}, m_views);
     m_empty->setObjectName(QStringLiteral("thangEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
     m_views->addWidget(m_empty);
-    m_list = new QListView(m_views);
+    m_list = new vx::contracts::ContractCardList(m_views);
     m_list->setObjectName(QStringLiteral("thangList"));
     m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMouseTracking(true);
     auto *cards = new ContractRowDelegate(ContractRowDelegate::Kind::ListCard, m_list);
     m_list->setItemDelegate(cards);
     m_views->addWidget(m_list);
@@ -648,7 +802,7 @@ HDThangScreen::HDThangScreen(QString period, QString username, QString userRole,
         m_table->setColumnWidth(i, widths[i]);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_views->addWidget(m_table);
-    m_views->setMinimumHeight(320);
+    m_table->setMinimumHeight(320);
     card->addWidget(m_views, 1);
     for (ContractRowDelegate *d : { cards, cells }) {
         connect(d, &ContractRowDelegate::detailsRequested, this,
@@ -763,6 +917,17 @@ void HDThangScreen::refreshSummary()
     } else {
         m_views->setCurrentWidget(m_tableView ? static_cast<QWidget *>(m_table) : m_list);
     }
+    // Only the page shown counts for the stack's height: the full list must
+    // not leave its height behind the table or the empty note.
+    for (int i = 0; i < m_views->count(); ++i) {
+        QWidget *page = m_views->widget(i);
+        const bool shown = page == m_views->currentWidget();
+        const QSizePolicy::Policy vertical = !shown ? QSizePolicy::Ignored
+            : page == m_list                        ? QSizePolicy::Fixed
+                                                    : QSizePolicy::Preferred;
+        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored, vertical);
+    }
+    m_views->updateGeometry();
 }
 
 QCoro::Task<> HDThangScreen::_loadContractsForPeriod()

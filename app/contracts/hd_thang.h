@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QListView>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -67,6 +69,10 @@ public:
     void setRows(const QList<LinkHopDongModel> *contracts, std::vector<int> shown);
     void setEditable(std::function<bool(const LinkHopDongModel &)> editable);
     const LinkHopDongModel &contractAt(int row) const { return (*m_contracts)[m_shown[row]]; }
+    // The row's position among the period's contracts, whatever the filter.
+    int sourceRow(int row) const { return m_shown[size_t(row)]; }
+    // Changes whenever the contracts themselves change (not only the filter).
+    quint64 generation() const { return m_generation; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -77,6 +83,7 @@ private:
     const QList<LinkHopDongModel> *m_contracts = nullptr;
     std::vector<int> m_shown;
     std::function<bool(const LinkHopDongModel &)> m_editable;
+    quint64 m_generation = 0;
 };
 
 // Draws the list view's cards, the table's status chips and action buttons,
@@ -87,7 +94,8 @@ public:
     enum class Kind { ListCard, TableCell };
     ContractRowDelegate(Kind kind, QObject *parent);
 
-    static constexpr int CardHeight = 148;
+    // A card is at least this tall; longer texts wrap and make it taller.
+    static constexpr int CardMinHeight = 110;
     // Where the card's edit button and the table's two buttons lie in a row.
     static QRect cardEditRect(const QRect &row);
     static QRect viewButtonRect(const QRect &cell);
@@ -98,6 +106,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    // The painted button's tool tip under `at` in a row or cell, or empty.
+    QString toolTipAt(const QRect &rect, const QPoint &at, const QModelIndex &index) const;
 
 Q_SIGNALS:
     void detailsRequested(int row);
@@ -107,6 +119,26 @@ private:
     void paintCard(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     Kind m_kind;
+    mutable QHash<int, int> m_heights;
+    mutable int m_heightsWidth = -1;
+    mutable quint64 m_heightsGeneration = 0;
+};
+
+// The list view's cards laid out in full: as tall as its rows, with no
+// scrolling of its own, so the page's column scrolls them.
+class ContractCardList final : public QListView {
+    Q_OBJECT
+public:
+    explicit ContractCardList(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void updateGeometries() override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int m_contentHeight = 0;
 };
 
 } // namespace vx::contracts

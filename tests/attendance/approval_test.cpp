@@ -1,7 +1,9 @@
 // The approval of abnormal check-ins against the fake backend: the download
 // into an empty table (and on "Làm mới"), the selection and the filters, the
 // halves a card shows, and the decisions with what the backend receives.
+#include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "attendance/chamcongduyet.h"
@@ -59,12 +61,23 @@ protected:
             out << r.uid.value_or(QString());
         return out;
     }
-    QWidget *cardOf(ChamCongDuyetScreen *screen, const QString &uid)
+    // What the painted card of a day shows: its halves and its buttons.
+    struct Card {
+        bool startHalf = false, endHalf = false, buttons = false;
+    };
+    std::optional<Card> cardOf(ChamCongDuyetScreen *screen, const QString &uid)
     {
-        for (QWidget *card : screen->findChildren<QWidget *>("approvalCard"))
-            if (card->property("uid") == uid)
-                return card;
-        return nullptr;
+        if (!screen->listView()->isVisible())
+            return std::nullopt;
+        auto *model = screen->listModel();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const QModelIndex at = model->index(i);
+            if (at.data(ApprovalListModel::UidRole).toString() == uid)
+                return Card { at.data(ApprovalListModel::StartHalfRole).toBool(),
+                    at.data(ApprovalListModel::EndHalfRole).toBool(),
+                    at.data(ApprovalListModel::WaitingRole).toBool() };
+        }
+        return std::nullopt;
     }
     vx::data::ChamCongLSModel listed(ChamCongDuyetScreen *screen, const QString &uid)
     {
@@ -92,19 +105,23 @@ TEST_F(ApprovalTest, DownloadsIntoAnEmptyTableAndListsTheApproversDays)
         screen->availableMonths(), QStringList({ "12/2023", "05/2024", "04/2024", "01/2024" }));
 
     // Halves by exact approver: both, the end only, none (case differs).
-    QWidget *k1 = cardOf(screen, "k1");
-    ASSERT_NE(k1, nullptr);
-    EXPECT_NE(k1->findChild<QWidget *>("startHalf"), nullptr);
-    EXPECT_NE(k1->findChild<QWidget *>("endHalf"), nullptr);
-    EXPECT_NE(k1->findChild<QPushButton *>("approveButton"), nullptr);
-    QWidget *k2 = cardOf(screen, "k2");
-    EXPECT_EQ(k2->findChild<QWidget *>("startHalf"), nullptr);
-    EXPECT_NE(k2->findChild<QWidget *>("endHalf"), nullptr);
-    QWidget *k3 = cardOf(screen, "k3");
-    EXPECT_EQ(k3->findChild<QWidget *>("startHalf"), nullptr);
-    EXPECT_EQ(k3->findChild<QWidget *>("endHalf"), nullptr);
-    EXPECT_EQ(k3->findChild<QPushButton *>("approveButton"), nullptr);
-    EXPECT_EQ(cardOf(screen, "k6")->findChild<QPushButton *>("approveButton"), nullptr);
+    const auto k1 = cardOf(screen, "k1");
+    ASSERT_TRUE(k1);
+    EXPECT_TRUE(k1->startHalf);
+    EXPECT_TRUE(k1->endHalf);
+    EXPECT_TRUE(k1->buttons);
+    const auto k2 = cardOf(screen, "k2");
+    ASSERT_TRUE(k2);
+    EXPECT_FALSE(k2->startHalf);
+    EXPECT_TRUE(k2->endHalf);
+    const auto k3 = cardOf(screen, "k3");
+    ASSERT_TRUE(k3);
+    EXPECT_FALSE(k3->startHalf);
+    EXPECT_FALSE(k3->endHalf);
+    EXPECT_FALSE(k3->buttons);
+    ASSERT_TRUE(cardOf(screen, "k6"));
+    EXPECT_FALSE(cardOf(screen, "k6")->buttons);
+    EXPECT_TRUE(screen->findChildren<QPushButton *>("approveButton").isEmpty()); // painted
     for (int i = 0; i < 3; ++i) // the cards' queued show and the layout after it
         QCoreApplication::processEvents();
     savePng(&window(), "attendance_approval.png");
@@ -176,6 +193,30 @@ TEST_F(ApprovalTest, DecisionsSendTheUsersHalvesAndLowerARejectedDay)
     EXPECT_EQ(backend.requestsTo(R"(/chamcongls/.*)").size(), 0);
 }
 
+TEST_F(ApprovalTest, ADoubleClickOnAPaintedButtonDecidesOnce)
+{
+    ChamCongDuyetScreen *screen = openApproval();
+    QListView *list = screen->listView();
+    auto *model = screen->listModel();
+    int at7 = -1;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i).data(ApprovalListModel::UidRole).toString() == "k7")
+            at7 = i;
+    ASSERT_GE(at7, 0);
+    list->scrollTo(model->index(at7));
+    QCoreApplication::processEvents();
+    const QPoint at = ApprovalCardDelegate::approveRect(list->visualRect(model->index(at7))).center();
+    backend.clearRequests();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return screen->decisionsFinished() >= 1 && !screen->loading(); }));
+    QTest::qWait(50);
+    const auto sent = backend.requestsTo("/chamcongupdate/.*");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].requestLine, "POST /chamcongupdate/k7 HTTP/1.1");
+    EXPECT_EQ(row("k7").value("TrangThaiBatDau").toString(), "Đồng ý");
+}
+
 TEST_F(ApprovalTest, ARefusedDecisionStoresNothing)
 {
     ChamCongDuyetScreen *screen = openApproval();
@@ -185,7 +226,8 @@ TEST_F(ApprovalTest, ARefusedDecisionStoresNothing)
     ASSERT_TRUE(waitUntil([&] { return screen->decisionsFinished() == 1; }));
     EXPECT_EQ(nav->lastSnackBarText(), "Lỗi cập nhật: 500");
     EXPECT_EQ(row("k1"), before);
-    EXPECT_NE(cardOf(screen, "k1")->findChild<QPushButton *>("approveButton"), nullptr);
+    ASSERT_TRUE(cardOf(screen, "k1"));
+    EXPECT_TRUE(cardOf(screen, "k1")->buttons);
 
     // No UID, or an empty one: refused before anything is sent.
     backend.clearRequests();

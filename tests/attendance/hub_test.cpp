@@ -3,6 +3,7 @@
 // buttons by the settings lists.
 #include <QLabel>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "attendance/chamcong2.h"
@@ -134,6 +135,32 @@ TEST_F(HubTest, TheFullRefreshCountsTheMonthAndTheWaitingRequests)
     EXPECT_TRUE(waitUntil([&] { return hub->refreshesFinished() == 2; }));
     EXPECT_EQ(count("ChamCongVangNghiTca"), 4);
     EXPECT_EQ(hub->counts(), (HubCounts { 1, 0, 1, 0, 1, 0, 1 }));
+}
+
+TEST_F(HubTest, TheRoleAndTheApproverShowAsWritten)
+{
+    const QString markup = QStringLiteral(R"(<b>x</b> <img src="file:///etc/hostname">)");
+    ChamCong2Screen *hub = openHub(markup, markup);
+    for (const char *name : { "hubRole", "hubApprover" }) {
+        SCOPED_TRACE(name);
+        QLabel *l = label(hub, name);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->text().endsWith(markup));
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+}
+
+TEST(HubMonthFigures, DayValuesThatAreNoFiniteNumberCountNothing)
+{
+    for (const char *value : { R"("NaN")", R"("nan")", R"("Infinity")", R"("-Infinity")",
+             R"("inf")", R"("1e999")" }) {
+        const QByteArray body = QByteArray(R"([{"NguoiDung":"nv.an","Ngay":"2024-05-02","TongCongNgay":1.0},)")
+            + R"({"NguoiDung":"nv.an","Ngay":"2024-05-03","TongCongNgay":)" + value + "}]";
+        const MonthFigures f = monthFigures(body, AttendanceUser, QStringLiteral("2024-05"));
+        EXPECT_TRUE(std::isfinite(f.totalCong)) << value;
+        EXPECT_DOUBLE_EQ(f.totalCong, 1.0) << value;
+        EXPECT_EQ(f.workDays, 2) << value;
+    }
 }
 
 TEST_F(HubTest, ARefusedDownloadKeepsEverythingAndLoadsNoRequests)

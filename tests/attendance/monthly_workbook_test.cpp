@@ -1,6 +1,7 @@
 // The monthly workbook read back: the result sheet's layout and figures, the
 // copy sheets, and the export from the screen to the share sheet.
 #include <QTableView>
+#include <cmath>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,29 @@ TEST_F(MonthlyWorkbook, ResultSheetLayoutAndFigures)
     EXPECT_EQ(at(18, 10), 2.0);
     EXPECT_EQ(r.cell(18, 5).toDouble(), 4.0);
     EXPECT_EQ(r.cell(22, 5).toDouble(), 0.0);
+}
+
+TEST_F(MonthlyWorkbook, DayValuesThatAreNoFiniteNumberReachNoCellAsOne)
+{
+    MonthlyAttendanceData d = mwtFebruary();
+    for (const char *day : { "2024-02-09", "2024-02-12", "2024-02-13" })
+        d._attendanceData.push_back(nlohmann::ordered_json { { "NguoiDung", "a" }, { "NgayGhi", day },
+            { "TongCongNgay", day[9] == '9' ? "NaN" : day[9] == '2' ? "Infinity" : "-inf" } });
+    const QString path = QDir(root()).filePath("nan.xlsx");
+    writeMonthlyWorkbook(d, QStringLiteral("2024-02"), path);
+    const vx::XlsxWorkbook book = mwtRead(path);
+    const vx::XlsxSheet &r = mwtSheet(book, "KetQuaCongThang");
+    ASSERT_EQ(r.rowCount(), 2 + 7 * 3);
+    for (int row = 2; row < r.rowCount(); ++row)
+        for (int c = 5; c <= 34; ++c) {
+            const QVariant v = r.cell(row, c);
+            if (v.typeId() == QMetaType::Double)
+                EXPECT_TRUE(std::isfinite(v.toDouble())) << row << "," << c;
+        }
+    // The three days count nothing: a's ChamCong total stays 6.5.
+    EXPECT_EQ(r.cell(2, 5).toDouble(), 6.5);
+    for (int day : { 9, 12, 13 })
+        EXPECT_EQ(r.cell(2, 5 + day).toDouble(), 0.0) << day;
 }
 
 TEST_F(MonthlyWorkbook, CopySheetsKeepKindsAndTheFirstObjectsKeys)

@@ -1,6 +1,7 @@
 // The check-in screen against the fake backend: what opening loads (once),
 // the range search and the automatic check-in, the photo draw, one
 // submission at a time, the history with its months and the team sync.
+#include <atomic>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -106,6 +107,31 @@ TEST_F(ScreenTest, AJsonRoleIsTakenAsGivenAndTheDefaultApproverFillsIn)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].body.contains(R"("NguoiDuyetKetThuc":"duyet.rd")"));
     EXPECT_TRUE(sent[0].body.contains(R"("HopLeKetThuc":"Sai vị trí","TrangThaiKetThuc":"NOK")"));
+
+    // The fallback stays the screen's approver and reaches the hub.
+    EXPECT_EQ(screen->approver(), "duyet.rd");
+    button(screen, "hubButton")->click();
+    auto *hub = qobject_cast<ChamCong2Screen *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->approverUsername(), "duyet.rd");
+    auto *line = hub->findChild<QLabel *>("hubApprover");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Quản lý: duyet.rd");
+    EXPECT_FALSE(line->isHidden());
+}
+
+TEST_F(ScreenTest, AFailedRoleLoadAtOpeningIsAskedAgainByTheUserInfoStep)
+{
+    // The opening load fails; the user-info step asks again and gets the role.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    backend.on("GET", "/myrole/.*", [asked](const RecordedRequest &) {
+        return ++*asked == 1 ? Reply::text("busy", 500) : Reply::text("VX-KS");
+    });
+    servePoints({ "10,10" });
+    ChamCongScreen *screen = openScreen();
+    EXPECT_EQ(backend.requestsTo("/myrole/.*").size(), 2);
+    EXPECT_EQ(screen->role(), "VX-KS");
+    EXPECT_EQ(screen->approver(), "duyet.ks");
 }
 
 TEST_F(ScreenTest, EnteringTheRangeStartsOneAutomaticCheckInEachTime)

@@ -84,7 +84,7 @@ TEST_F(SubmissionTest, ANewRecordIsCreatedAndTheDayIsCompletedOnItsUid)
         QStringLiteral(R"({"UID":"%1","NguoiDung":"nv.an","Ngay":"2024-05-15","BatDau":"08:20:00",)"
                        R"("PhanLoaiBatDau":"Công thường","DiemChamBatDau":"Văn phòng",)"
                        R"("DinhViBatDau":"0.0,0.0","KhoangCachBatDau":445,"HopLeBatDau":"Hợp lệ",)"
-                       R"("TrangThaiBatDau":"OK","NguoiDuyetBatDau":"duyet.ks","GioLamBatDau":"08:00",)"
+                       R"("TrangThaiBatDau":"OK","NguoiDuyetBatDau":"duyet.ks","GioLamBatDau":"08:00:00",)"
                        R"("DiMuonBatDau":20,"NguoiDuyetKetThuc":"","Ngay2":"2024-05-15",)"
                        R"("HinhAnhBatDau":"","HinhAnhKetThuc":""})")
             .arg(uid));

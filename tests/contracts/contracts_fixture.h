@@ -84,10 +84,7 @@ protected:
     QString noticeText() const { return nav ? nav->lastSnackBarText() : QString(); }
     bool noticeIsRed() const
     {
-        auto *bar = nav ? nav->findChild<QLabel *>(QStringLiteral("snackBar"),
-                              Qt::FindDirectChildrenOnly)
-                        : nullptr;
-        return bar && bar->styleSheet().contains(QStringLiteral("#D32F2F"));
+        return nav && Navigator::isFailureColor(nav->lastSnackBarColor());
     }
 
     QString pref(const char *key)
@@ -155,7 +152,10 @@ protected:
     {
         if (event->type() == QEvent::ChildPolished) {
             auto *label = qobject_cast<QLabel *>(static_cast<QChildEvent *>(event)->child());
-            if (label && label->objectName() == QLatin1String("snackBar")) {
+            // A bar polished again (raised above a dialog) is still one message.
+            if (label && label->objectName() == QLatin1String("snackBar")
+                && !m_seen.contains(label)) {
+                m_seen.append(label);
                 texts << label->text();
                 colours << m_nav->lastSnackBarColor();
             }
@@ -165,6 +165,7 @@ protected:
 
 private:
     Navigator *m_nav;
+    QList<QPointer<QLabel>> m_seen;
 };
 
 } // namespace vx::test

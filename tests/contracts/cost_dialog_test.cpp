@@ -2,6 +2,7 @@
 // backend's generic write.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QRegularExpression>
@@ -70,13 +71,52 @@ protected:
     {
         return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
     }
-    static QList<QWidget *> rows(CostItemDialog *dialog)
+    // One painted row of the dialog's list.
+    struct ShownRow {
+        CostItemDialog *dialog;
+        int row;
+        QModelIndex index() const { return dialog->listModel()->index(row); }
+        QRect rect() const { return dialog->listView()->visualRect(index()); }
+        bool edited() const { return index().data(CostLineModel::EditedRole).toBool(); }
+        QString text(const char *name) const
+        {
+            const QString n = QString::fromLatin1(name);
+            if (n == u"rowTitle")
+                return index().data(CostLineModel::TitleRole).toString();
+            if (n == u"rowSubtitle")
+                return index().data(CostLineModel::SubtitleRole).toString();
+            return groupedNumber(index().data(CostLineModel::AmountRole).toLongLong())
+                + QStringLiteral(" VND");
+        }
+        // The painted button's place: "edit" or "delete".
+        QPoint button(const char *which) const
+        {
+            return (qstrcmp(which, "edit") == 0 ? CostLineDelegate::editRect(rect())
+                                                 : CostLineDelegate::deleteRect(rect()))
+                .center();
+        }
+        QString toolTip(const char *which) const
+        {
+            return CostLineDelegate::toolTipAt(rect(), button(which), index());
+        }
+    };
+    static QList<ShownRow> rows(CostItemDialog *dialog)
     {
-        QList<QWidget *> out;
-        for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("costRow")))
-            out << w;
+        QList<ShownRow> out;
+        if (!dialog->listView()->isVisible())
+            return out;
+        for (int i = 0; i < dialog->listModel()->rowCount(); ++i)
+            out << ShownRow { dialog, i };
         return out;
     }
+    static void clickRow(const ShownRow &r, const char *which)
+    {
+        QListView *list = r.dialog->listView();
+        list->scrollTo(r.index());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.button(which));
+        QCoreApplication::processEvents();
+    }
+    static QString labelText(const ShownRow &r, const char *name) { return r.text(name); }
     static QString labelText(QWidget *in, const char *name)
     {
         auto *l = in->findChild<QLabel *>(QString::fromLatin1(name));
@@ -213,7 +253,7 @@ TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
     CostItemDialog *dialog = openLoaded(mayMocDescriptor());
     EXPECT_EQ(labelText(dialog, "costTitle"), "Chi phí Máy móc - Tòa nhà Sông Hồng");
     EXPECT_EQ(labelText(dialog, "listHeading"), "Danh sách máy móc (2 mục)");
-    QList<QWidget *> shown = rows(dialog);
+    QList<ShownRow> shown = rows(dialog);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(labelText(shown[0], "rowTitle"), "Máy chà sàn - CS-50");
     EXPECT_EQ(labelText(shown[0], "rowSubtitle"), "Hãng: Clean Pro | Tình trạng: 80% | Số lượng: 2");
@@ -226,7 +266,7 @@ TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
     shoot(dialog, "cost_dialog_maymoc.png");
 
     // Editing a line fills the form and recomputes from it.
-    click(shown[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    clickRow(shown[0], "edit");
     EXPECT_TRUE(dialog->isEditing());
     EXPECT_EQ(dialog->field(QStringLiteral("tinhTrangThietBi"))->text(), "0.8");
     EXPECT_EQ(dialog->field(QStringLiteral("donGiaMay"))->text(), "0");
@@ -234,7 +274,7 @@ TEST_F(CostDialogTest, AMachineListShowsTheContractsLinesAndDeletesAtOnce)
     EXPECT_EQ(dialog->amount(1), 0);
     EXPECT_TRUE(button(dialog, "saveButton")->isEnabled());
 
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("deleteButton")));
+    clickRow(rows(dialog)[0], "delete");
     ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
     EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 2);
     EXPECT_EQ(select(QStringLiteral("SELECT uid FROM LinkMayMoc WHERE uid = 'm1'")).size(), 0);
@@ -316,12 +356,12 @@ TEST_F(CostDialogTest, ADecimalThatDoesNotReadIsSavedAbsentAndKeptOnUpdate)
     EXPECT_TRUE(backend.requestsTo("/universal").last().body.contains(R"("SoLuong":null)"));
     ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 2; }));
 
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    clickRow(rows(dialog)[0], "edit");
     EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa vật tư");
     EXPECT_EQ(button(dialog, "saveButton")->text(), "Cập nhật");
     EXPECT_EQ(dialog->field(QStringLiteral("soLuong"))->text(), "2.0");
     EXPECT_EQ(dialog->amount(0), 2000);
-    EXPECT_TRUE(rows(dialog)[0]->property("edited").toBool());
+    EXPECT_TRUE(rows(dialog)[0].edited());
     shoot(dialog, "cost_dialog_vatlieu_edit.png");
     type(dialog, "soLuong", QStringLiteral("1,5"));
     type(dialog, "nhanHieu", QStringLiteral("An Toàn"));
@@ -418,6 +458,75 @@ TEST_F(CostDialogTest, ASecondPressWhileASaveRunsIsIgnored)
     ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 1; }));
     EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 1);
     EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
+}
+
+TEST_F(CostDialogTest, ABackendSlowerThanTheUsualTimeOutThatAcceptsTheLineIsASuccess)
+{
+    // Answered well after the transport's usual 30 s time-out.
+    auto gate = std::make_shared<ReplyGate>();
+    QTimer::singleShot(32000, qApp, [gate] { gate->open(); });
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Chổi"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("20000"));
+    type(dialog, "soLuong", QStringLiteral("3"));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    click(button(dialog, "saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1; }, 60000));
+    EXPECT_TRUE(noticeText().startsWith("Đã lưu thành công!")) << noticeText().toStdString();
+    EXPECT_FALSE(noticeIsRed());
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 1);
+    EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
+    EXPECT_EQ(dialog->field(QStringLiteral("danhMucVatTuTieuHao"))->text(), "");
+}
+
+TEST_F(CostDialogTest, ASaveAndADeleteEachHoldTheOtherVisiblyUntilTheyEnd)
+{
+    LinkVatTuModel old { .uid = QStringLiteral("v1"), .hopDongID = QStringLiteral("hd-1"),
+        .danhMucVatTuTieuHao = QStringLiteral("Giẻ"), .thanhTien = 10 };
+    run(db().insertLinkVatTu(old));
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(gate));
+    CostItemDialog *dialog = openLoaded(vatLieuDescriptor());
+    QPushButton *save = button(dialog, "saveButton");
+    QListView *list = dialog->listView();
+
+    // A double click on "Lưu" saves once; meanwhile the rows cannot delete.
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Chổi"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("20000"));
+    type(dialog, "soLuong", QStringLiteral("3"));
+    // As a mouse gives it: press, release, then the double click's press and release.
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseDClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(list->isEnabled());
+    clickRow(rows(dialog)[0], "delete");
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 2);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 1 && save->isEnabled(); }));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(backend.requestsTo("/universal").size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return rows(dialog).size() == 2; }));
+
+    // A delete holds "Lưu" and the rows until it ends.
+    auto second = std::make_shared<ReplyGate>();
+    backend.on("POST", "/universal", Reply::json("{}").heldBy(second));
+    clickRow(rows(dialog)[0], "delete");
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 2; }));
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    type(dialog, "danhMucVatTuTieuHao", QStringLiteral("Xô"));
+    type(dialog, "donGiaCapKhachHang", QStringLiteral("5"));
+    type(dialog, "soLuong", QStringLiteral("1"));
+    click(save);
+    EXPECT_EQ(backend.count(), 2);
+    second->open();
+    ASSERT_TRUE(waitUntil([&] { return calls->size() == 2 && list->isEnabled(); }));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 1);
+    EXPECT_EQ(universalBodies().last().value("action").toString(), "delete");
 }
 
 TEST_F(CostDialogTest, ASaveFinishesItsStepsWhenTheDialogClosesMeanwhile)
@@ -539,6 +648,12 @@ TEST_F(CostDialogTest, TheMachineConditionMustLieBetweenZeroAndOne)
     EXPECT_EQ(count(QStringLiteral("LinkMayMoc")), 0);
     EXPECT_EQ(backend.count(), 0);
     shoot(dialog, "cost_dialog_maymoc_checks.png");
+
+    // A huge condition is bounded before it becomes a whole percentage.
+    type(dialog, "tinhTrangThietBi", QStringLiteral("1e300"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "9223372036854775807%");
+    type(dialog, "tinhTrangThietBi", QStringLiteral("-1e300"));
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "-9223372036854775808%");
 }
 
 TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)
@@ -573,12 +688,12 @@ TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)
     EXPECT_EQ(dialog->amount(0), 0);
 
     // Edit: the form takes the line, the update keeps its id and month.
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    clickRow(rows(dialog)[0], "edit");
     EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa lương");
     EXPECT_EQ(dialog->field(QStringLiteral("donGia"))->text(), "150000");
     EXPECT_EQ(dialog->field(QStringLiteral("soLuong"))->text(), "2.0");
     EXPECT_EQ(dialog->amount(0), 300000);
-    EXPECT_EQ(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton"))->toolTip(),
+    EXPECT_EQ(rows(dialog)[0].toolTip("edit"),
         "Hủy chỉnh sửa");
     shoot(dialog, "cost_dialog_luong_edit.png");
     type(dialog, "soLuong", QStringLiteral("2.5"));
@@ -595,9 +710,9 @@ TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)
     }));
 
     // Delete the line under edit: the form leaves it and nothing is updated.
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    clickRow(rows(dialog)[0], "edit");
     ASSERT_TRUE(dialog->isEditing());
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("deleteButton")));
+    clickRow(rows(dialog)[0], "delete");
     ASSERT_TRUE(waitUntil([&] { return calls->size() == 3; }));
     EXPECT_FALSE(dialog->isEditing());
     EXPECT_EQ(calls->last().total, 0);
@@ -633,7 +748,7 @@ TEST_F(CostDialogTest, AMachineLineIsSavedAndUpdatedWithBothAmounts)
     EXPECT_EQ(calls->last().key, "MayMoc");
     EXPECT_EQ(calls->last().total, 240);
 
-    click(rows(dialog)[0]->findChild<QToolButton *>(QStringLiteral("editButton")));
+    clickRow(rows(dialog)[0], "edit");
     EXPECT_EQ(labelText(dialog, "formHeading"), "Chỉnh sửa máy móc");
     EXPECT_EQ(dialog->field(QStringLiteral("tinhTrangThietBi"))->text(), "0.8");
     EXPECT_EQ(dialog->field(QStringLiteral("khauHao"))->text(), "6");

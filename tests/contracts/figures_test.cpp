@@ -208,6 +208,32 @@ TEST_F(ContractCostsTest, ATotalSumsTheKindsColumnOverTheContractsLinesOnly)
     EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-9"), QStringLiteral("VatLieu"))), 0);
 }
 
+TEST_F(ContractCostsTest, TotalsStopAtTheEndsOfTheRangeInsteadOfWrapping)
+{
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const struct {
+        const char *id;
+        QList<qint64> amounts;
+        qint64 total;
+    } cases[] = {
+        { "big", { max - 10, 20 }, max },
+        { "back", { max, 5, -10 }, max - 5 }, // the sum itself, once it is back in range
+        { "low", { min + 1, -7 }, min },
+    };
+    int n = 0;
+    for (const auto &c : cases)
+        for (qint64 amount : c.amounts) {
+            LinkVatTuModel line { .uid = QString::number(++n),
+                .hopDongID = QString::fromLatin1(c.id), .thanhTien = amount };
+            run(db().insertLinkVatTu(line));
+        }
+    for (const auto &c : cases)
+        EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QString::fromLatin1(c.id), QStringLiteral("VatLieu"))),
+            c.total)
+            << c.id;
+}
+
 TEST_F(ContractCostsTest, TheGenericWritePostsTheKeysInOrderWithoutAuthentication)
 {
     backend.on("POST", "/universal", Reply::json(R"({"ok":true})"));

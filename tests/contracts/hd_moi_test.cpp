@@ -696,6 +696,29 @@ TEST_F(HDMoiTest, WithoutArgumentsTheEditorIsAnEmptyNewContractThatCannotBeSent)
     EXPECT_EQ(backend.count(), 0);
 }
 
+TEST_F(HDMoiTest, ARefusedCostSaveKeepsItsRedMessageWhileTheEditorsGreenWaits)
+{
+    backend.on("POST", "/universal", Reply::json(R"({"error":"x"})", 500));
+    HDMoiScreen *editor = openEditor(editArguments(storedContract()));
+    click(editor->findChild<QToolButton *>(QStringLiteral("edit_VatLieu")));
+    auto *dialog = qobject_cast<CostItemDialog *>(window().findChild<CostItemDialog *>());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    dialog->field("danhMucVatTuTieuHao")->setText(QStringLiteral("Chổi"));
+    dialog->field("donGiaCapKhachHang")->setText(QStringLiteral("20000"));
+    dialog->field("soLuong")->setText(QStringLiteral("3"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    // The editor has its total, and has asked for its green message.
+    ASSERT_TRUE(waitUntil([&] { return editor->_getUpdatedCostValue("VatLieu") == 60000; }));
+    EXPECT_EQ(nav->lastSnackBarText(), "Chi phí VatLieu đã được cập nhật: 60.000 VND");
+    EXPECT_EQ(nav->shownSnackBarText(), "Lỗi khi lưu dữ liệu");
+    QTest::qWait(1500);
+    EXPECT_EQ(nav->shownSnackBarText(), "Lỗi khi lưu dữ liệu");
+    // Then, its time over, the green one shows.
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav->shownSnackBarText() == "Chi phí VatLieu đã được cập nhật: 60.000 VND"; }));
+}
+
 TEST_F(HDMoiTest, AWageLineFromTheEditorRaisesItsTotalEvenWhenTheBackendRefusesIt)
 {
     backend.on("POST", "/universal", Reply::json(R"({"error":"x"})", 500));

@@ -149,6 +149,12 @@ TEST_F(HDPageTest, AnUnknownUserStopsAtStepOneWithTheWarningAndNoCounts)
     openPage();
     ASSERT_TRUE(waitForRuns(1));
     EXPECT_EQ(paths(), QStringList({ "/hdrole/quanly2" }));
+    // The run's orange line waits: the red step error stays its full time.
+    EXPECT_EQ(nav->shownSnackBarText(), "Lỗi trong quá trình đồng bộ bước 1");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại.");
+    QTest::qWait(1500);
+    EXPECT_EQ(nav->shownSnackBarText(), "Lỗi trong quá trình đồng bộ bước 1");
+    ASSERT_TRUE(waitUntil([&] { return snacks->texts.size() == 2; }));
     EXPECT_EQ(snacks->texts,
         QStringList({ "Lỗi trong quá trình đồng bộ bước 1",
             "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại." }));

@@ -1,6 +1,11 @@
 // The contracts dashboard, the monthly list and the contract detail dialog,
 // on contracts in a real database.
+#include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +16,7 @@
 #include <QToolButton>
 
 #include "contracts/contract_format.h"
+#include "contracts/hd_chiphi.h"
 #include "contracts/hd_dashboard.h"
 #include "contracts/hd_detail_dialog.h"
 #include "contracts/hd_moi_screen.h"
@@ -242,6 +248,97 @@ TEST_F(HDMonthTest, ThePeriodsContractsTheirTotalsAndTheOptions)
     EXPECT_EQ(s->model()->index(3, vx::contracts::ContractListModel::Profit).data().toString(),
         "290 VND");
     savePicture(nav, QStringLiteral("contracts_month_table"));
+}
+
+TEST_F(HDMonthTest, TheCardsLieInFullInThePageWithWrappedLinesAndTheButtonsNameThemselves)
+{
+    run(db().rawQuery("DELETE FROM LinkHopDong"));
+    LinkHopDongModel longOne = screenContract("l1", QStringLiteral("2024-05-01"),
+        QStringLiteral("Hợp đồng vệ sinh tòa nhà văn phòng trung tâm thương mại quận Hoàn Kiếm "
+                       "và các chi nhánh lân cận giai đoạn hai"),
+        1000, 10);
+    longOne.diaChi = QStringLiteral("Số 1 phố Tràng Tiền, phường Tràng Tiền, quận Hoàn Kiếm, "
+                                    "thành phố Hà Nội, gần Nhà hát Lớn và hồ Hoàn Kiếm");
+    longOne.nguoiTao = QStringLiteral("quanly2");
+    LinkHopDongModel shortOne
+        = screenContract("s1", QStringLiteral("2024-05-01"), QStringLiteral("Kho B"), 10, 1);
+    QList<LinkHopDongModel> rows { longOne, shortOne };
+    for (int i = 0; i < 8; ++i)
+        rows << screenContract(QByteArray("f").append(QByteArray::number(i)).constData(),
+            QStringLiteral("2024-05-01"), QStringLiteral("Kho %1").arg(i), 5, 1);
+    insertContracts(rows);
+    showHome(QSize(700, 800));
+    HDThangScreen *s = openMonth();
+    QCoreApplication::processEvents();
+    QListView *list = s->listView();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return list->height() > 10 * vx::contracts::ContractRowDelegate::CardMinHeight - 20;
+    }));
+
+    // No scrolling of its own: every card lies inside the view, which the
+    // page's column scrolls instead.
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    const int rowCount = s->model()->rowCount();
+    ASSERT_EQ(rowCount, 10);
+    const QRect last = list->visualRect(s->model()->index(rowCount - 1, 0));
+    EXPECT_LE(last.bottom(), list->viewport()->height());
+    auto *page = s->findChild<QScrollArea *>(QStringLiteral("thangContent"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->verticalScrollBar()->maximum(), 0);
+
+    // The long card wraps onto more lines and is taller than a short one.
+    const QModelIndex longRow = s->model()->index(0, 0); // "Hợp đồng …" sorts first
+    ASSERT_EQ(s->model()->contractAt(0).uid, "l1");
+    EXPECT_GT(list->visualRect(longRow).height(),
+        list->visualRect(s->model()->index(1, 0)).height() + 30);
+    savePicture(s, QStringLiteral("contracts_month_wrapped"));
+
+    // The painted buttons have their tool tips.
+    auto tipAt = [](QAbstractItemView *view, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(list,
+                  vx::contracts::ContractRowDelegate::cardEditRect(list->visualRect(longRow)).center()),
+        "Chỉnh sửa");
+    s->findChild<QToolButton *>(QStringLiteral("thangTableMode"))->click();
+    QTableView *table = s->tableView();
+    table->scrollTo(s->model()->index(0, vx::contracts::ContractListModel::Actions));
+    const QRect actions
+        = table->visualRect(s->model()->index(0, vx::contracts::ContractListModel::Actions));
+    ASSERT_TRUE(actions.isValid());
+    EXPECT_EQ(tipAt(table, vx::contracts::ContractRowDelegate::viewButtonRect(actions).center()),
+        "Xem chi tiết");
+    EXPECT_EQ(tipAt(table, vx::contracts::ContractRowDelegate::editButtonRect(actions).center()),
+        "Chỉnh sửa");
+
+    // The search icon is our own, not the desktop theme's.
+    auto *icon = s->searchField()->findChild<QAction *>(QStringLiteral("thangSearchIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->icon().pixmap(16, 16).isNull());
+}
+
+TEST_F(HDScreensTest, ContractTextsShowAsWrittenInTheDetailsAndTheCostDialog)
+{
+    const QString markup = QStringLiteral(R"(<b>x</b> <img src="file:///etc/hostname">)");
+    LinkHopDongModel c = screenContract("p1", QStringLiteral("2024-05-01"), markup);
+    c.diaChi = markup;
+    HDContractDetailDialog details(c, false);
+    HDChiPhiContext ctx;
+    ctx.hopDongID = QStringLiteral("p1");
+    ctx.tenHopDong = markup;
+    vx::contracts::CostItemDialog cost(vx::contracts::vatLieuDescriptor(), ctx);
+    for (QWidget *root : { static_cast<QWidget *>(&details), static_cast<QWidget *>(&cost) }) {
+        int seen = 0;
+        for (QLabel *l : root->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("<b>x</b>"))) {
+                ++seen;
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+            }
+        EXPECT_GE(seen, 1) << root->metaObject()->className();
+    }
 }
 
 TEST_F(HDMonthTest, SearchFiltersAndSortsApplyAtOnceWithAbsentValuesAsEmptyOrZero)
