@@ -1,6 +1,7 @@
 #include "core/navigator.h"
 #include "screens/intro_screen.h"
 
+#include <cmath>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include "ui/tinted_icon.h"
 #include "user_credentials.h"
 #include "user_state.h"
+#include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcIntro, "vx.intro")
 
@@ -290,10 +292,10 @@ QString IntroScreen::formatAmount(const QString &amount)
     static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
     if (grouped.match(kept).hasMatch())
         kept.remove(QLatin1Char('.'));
-    bool ok = false;
-    double value = kept.toDouble(&ok);
     static const QRegularExpression number(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!ok || !number.match(kept).hasMatch())
+    double value = number.match(kept).hasMatch() ? vx::data::value::parseDecimal(kept).value_or(0) : 0;
+    // Beyond what a whole number holds there is no amount to show.
+    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
         value = 0;
     QLocale en(QLocale::English, QLocale::UnitedStates);
     return en.toString(qint64(std::llround(value)));

@@ -1,6 +1,7 @@
 #include "projects/orders/projectorder.h"
 
 #include <QBoxLayout>
+#include <cmath>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -15,6 +16,7 @@
 #include "core/errors.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/record_rules.h"
 #include "projects/orders/order_store.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorderdetail.h"
@@ -256,9 +258,14 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
             throw vx::FormatError(QStringLiteral("NguoiDuyet không phải văn bản"));
         const QVariant dinhMuc = norm.value(QStringLiteral("DinhMuc"));
         if (dinhMuc.isValid() && !dinhMuc.isNull()) {
-            bool ok = false;
-            const double d = dinhMuc.toDouble(&ok);
-            if (!ok || d != double(qint64(d)))
+            std::optional<double> parsed;
+            if (dinhMuc.typeId() == QMetaType::QString)
+                parsed = vx::data::value::parseDecimal(dinhMuc.toString());
+            else if (bool ok = false; (parsed = dinhMuc.toDouble(&ok)), !ok)
+                parsed.reset();
+            // Checked before the cast: a value beyond a whole number's range has no cast.
+            const double d = parsed.value_or(0.5);
+            if (!parsed || !std::isfinite(d) || std::abs(d) >= 9.2e18 || d != std::trunc(d))
                 throw vx::FormatError(QStringLiteral("DinhMuc không phải số nguyên"));
             order.dinhMuc = qint64(d);
         }

@@ -23,6 +23,7 @@
 #include "ui/page_header.h"
 #include "ui/scroll_nav_bar.h"
 #include "ui/search_pick_dialog.h"
+#include "data/record_rules.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -413,10 +414,10 @@ QString ProjectWorkerAutoCLThang::displayText(const QString &key, const QVariant
         return QString();
     if (!vx::payroll::monthlyFormatted(key))
         return vx::payroll::monthlyValueText(value);
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number))
+    const std::optional<double> parsed = vx::data::value::parseDecimal(value.toString());
+    if (!parsed || !std::isfinite(*parsed))
         return value.toString();
+    const double number = *parsed;
     // "#,##0.##": grouped thousands, at most two decimals, no trailing zeros.
     static const QLocale en(QLocale::English, QLocale::UnitedStates);
     QString text = en.toString(number, 'f', 2);
