@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +31,30 @@ void exportFolderCheckName(const QString &name)
         throw Error(QStringLiteral("Tên tệp xuất không hợp lệ: ") + name);
 }
 
+// A new file at a fresh hidden name beside `target`, open for writing.
+int openBeside(const QString &target, QString *staged)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.part")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                     QLatin1Char('0'));
+        const QString path = info.dir().filePath(name);
+        const QByteArray local = QFile::encodeName(path);
+        const int fd
+            = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *staged = path;
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw Error(QStringLiteral("Không tạo được tệp ") + info.fileName() + QStringLiteral(": ")
+        + exportFolderSystemError());
+}
+
 } // namespace
 
 QString folder()
@@ -50,44 +77,76 @@ QString folder()
     return path;
 }
 
-NewFile createNew(const QString &name)
-{
-    exportFolderCheckName(name);
-    const QString path = QDir(folder()).filePath(name);
-    const QByteArray local = QFile::encodeName(path);
-    // unlink removes a link itself, never its target.
-    if (::unlink(local.constData()) != 0 && errno != ENOENT)
-        throw Error(QStringLiteral("Không thay được tệp cũ ") + name + QStringLiteral(": ")
-            + exportFolderSystemError());
-    const int fd
-        = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw Error(QStringLiteral("Không tạo được tệp ") + name + QStringLiteral(": ")
-            + exportFolderSystemError());
-    // A file opened by its descriptor forgets its name: the path is kept beside it.
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Error(QStringLiteral("Không mở được tệp ") + name);
-    }
-    return { path, std::move(file) };
-}
-
 QString reserveNew(const QString &name)
 {
-    NewFile created = createNew(name);
-    created.file->close();
-    return created.path;
+    exportFolderCheckName(name);
+    return QDir(folder()).filePath(name);
+}
+
+QString createBeside(const QString &target)
+{
+    QString staged;
+    ::close(openBeside(target, &staged));
+    return staged;
+}
+
+void replaceWith(const QString &staged, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(staged);
+    const QByteArray to = QFile::encodeName(target);
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const QString reason = exportFolderSystemError();
+        ::unlink(from.constData());
+        throw Error(QStringLiteral("Không ghi được tệp ") + QFileInfo(target).fileName()
+            + QStringLiteral(": ") + reason);
+    }
+}
+
+StagedFile::StagedFile(const QString &name)
+{
+    m_target = reserveNew(name);
+    const int fd = openBeside(m_target, &m_staged);
+    // A file opened by its descriptor forgets its name: the paths are kept beside it.
+    m_file = std::make_unique<QFile>();
+    if (!m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(m_staged).constData());
+        throw Error(QStringLiteral("Không mở được tệp ") + name);
+    }
+}
+
+StagedFile::~StagedFile()
+{
+    if (m_staged.isEmpty())
+        return;
+    m_file->close();
+    ::unlink(QFile::encodeName(m_staged).constData());
+}
+
+QString StagedFile::commit()
+{
+    if (m_staged.isEmpty())
+        return m_target;
+    const bool flushed = m_file->flush() && ::fsync(m_file->handle()) == 0;
+    const QString error = m_file->errorString();
+    m_file->close();
+    const QString staged = std::exchange(m_staged, QString());
+    if (!flushed) {
+        ::unlink(QFile::encodeName(staged).constData());
+        throw Error(QStringLiteral("Không ghi được tệp ") + QFileInfo(m_target).fileName()
+            + QStringLiteral(": ") + error);
+    }
+    replaceWith(staged, m_target);
+    return m_target;
 }
 
 QString writeNew(const QString &name, const QByteArray &bytes)
 {
-    NewFile created = createNew(name);
-    if (created.file->write(bytes) != bytes.size() || !created.file->flush())
+    StagedFile staged(name);
+    if (staged.file()->write(bytes) != bytes.size())
         throw Error(QStringLiteral("Không ghi được tệp ") + name + QStringLiteral(": ")
-            + created.file->errorString());
-    created.file->close();
-    return created.path;
+            + staged.file()->errorString());
+    return staged.commit();
 }
 
 } // namespace vx::exports

@@ -1,5 +1,7 @@
 #include "core/navigator.h"
 
+#include "core/dialog_hold.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -124,6 +126,7 @@ Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(
     layout->addWidget(m_stack);
     liveNavigators().push_back(this);
     BackGestureFilter::ensureInstalled();
+    dialog_hold::ensureInstalled();
     if (home)
         add(home, false);
 }
@@ -155,6 +158,9 @@ RouteHandle Navigator::showDialog(QDialog *dialog)
 {
     dialog->setParent(window(), dialog->windowFlags() | Qt::Dialog);
     dialog->setWindowModality(Qt::WindowModal);
+    // Window modality blocks only the main window: a dialog shown before
+    // this one is held back by the application's hold instead.
+    dialog_hold::markHolding(dialog);
     const RouteHandle handle = add(dialog, true);
     connect(dialog, &QDialog::finished, this, [this, handle](int code) {
         close(handle, code);
@@ -373,20 +379,76 @@ void Navigator::showSnackBar(const QString &text, const QColor &background, int 
 {
     m_lastSnack = text;
     m_lastSnackColor = background;
+    const Snack snack { text, background, milliseconds };
+    // A failure on screen is not wiped by what follows it (a success message
+    // a few milliseconds later would leave the user believing all went well).
+    if (m_snack && m_snackIsFailure) {
+        m_waitingSnacks.push_back(snack);
+        return;
+    }
+    displaySnack(snack);
+}
+
+bool Navigator::isFailureColor(const QColor &color)
+{
+    const QColor hsv = color.toHsv();
+    const int hue = hsv.hsvHue();
+    return hue >= 0 && (hue <= 15 || hue >= 345) && hsv.hsvSaturation() >= 128
+        && hsv.value() >= 100;
+}
+
+QString Navigator::shownSnackBarText() const
+{
+    auto *label = qobject_cast<QLabel *>(m_snack.data());
+    return label ? label->text() : QString();
+}
+
+void Navigator::displaySnack(const Snack &snack)
+{
     delete m_snack.data();
-    auto *bar = new QLabel(text, this);
+    auto *bar = new QLabel(this);
     bar->setObjectName(QStringLiteral("snackBar"));
+    // Messages carry names and texts from outside: shown as written.
+    bar->setTextFormat(Qt::PlainText);
+    bar->setText(snack.text);
     bar->setWordWrap(true);
     bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; "
                                       "padding: 12px 16px; border-radius: 4px; }")
-                           .arg(background.name()));
+                           .arg(snack.background.name()));
     bar->setMaximumWidth(qMax(240, width() - 48));
     bar->adjustSize();
-    bar->move((width() - bar->width()) / 2, height() - bar->height() - 24);
+    const QPoint place((width() - bar->width()) / 2, height() - bar->height() - 24);
+    if (dialog_hold::topHolder()) {
+        // Above the dialog and its barrier: a window of its own that takes
+        // no input, at the same place over the navigator.
+        bar->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        bar->setAttribute(Qt::WA_ShowWithoutActivating);
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bar->move(mapToGlobal(place));
+    } else {
+        bar->move(place);
+    }
     bar->show();
     bar->raise();
     m_snack = bar;
-    QTimer::singleShot(milliseconds, bar, &QObject::deleteLater);
+    m_snackIsFailure = isFailureColor(snack.background);
+    QPointer<QLabel> shown(bar);
+    QTimer::singleShot(snack.milliseconds, this, [this, shown] { snackEnded(shown); });
+}
+
+void Navigator::snackEnded(QWidget *bar)
+{
+    if (!bar || bar != m_snack)
+        return;
+    bar->hide();
+    bar->deleteLater();
+    m_snack = nullptr;
+    m_snackIsFailure = false;
+    if (m_waitingSnacks.empty())
+        return;
+    const Snack next = m_waitingSnacks.front();
+    m_waitingSnacks.erase(m_waitingSnacks.begin());
+    displaySnack(next);
 }
 
 Navigator *Navigator::of(const QWidget *widget)

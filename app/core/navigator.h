@@ -69,9 +69,17 @@ public:
     // Waits until the route closes and gives the result it was closed with.
     QCoro::Task<QVariant> result(RouteHandle route);
 
+    // One message bar at the bottom of the navigator. A later message replaces
+    // the one shown, except a red one (a failure), which stays its whole
+    // showing time: messages that arrive meanwhile wait their turn. While a
+    // dialog is shown, the bar is drawn above the dialog and its barrier.
     void showSnackBar(const QString &text, int milliseconds = 4000);
     // A notice in a colour of its own (red for errors, green for success).
     void showSnackBar(const QString &text, const QColor &background, int milliseconds = 4000);
+    // The text of the bar on screen now ("" when none is).
+    QString shownSnackBarText() const;
+    // Red tones count as failures.
+    static bool isFailureColor(const QColor &color);
     QString lastSnackBarText() const { return m_lastSnack; }
     QColor lastSnackBarColor() const { return m_lastSnackColor; }
 
@@ -100,9 +108,19 @@ private:
     QStackedWidget *m_stack;
     std::vector<Route> m_routes;
     quint64 m_nextId = 1;
+    struct Snack {
+        QString text;
+        QColor background;
+        int milliseconds;
+    };
+    void displaySnack(const Snack &snack);
+    void snackEnded(QWidget *bar);
+
     QString m_lastSnack;
     QColor m_lastSnackColor;
     QPointer<QWidget> m_snack;
+    bool m_snackIsFailure = false;
+    std::vector<Snack> m_waitingSnacks;
 };
 
 } // namespace vx

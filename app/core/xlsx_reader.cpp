@@ -1,5 +1,7 @@
 #include "core/xlsx_reader.h"
 
+#include <cmath>
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -157,7 +159,8 @@ QVariant numberValue(const QString &text)
     }
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (!ok)
+    // "nan" and "inf" are read by the toolkit's parser but are no numbers.
+    if (!ok || !std::isfinite(d))
         throw FormatError(QStringLiteral("Ô số không hợp lệ: ") + t.left(40));
     return d;
 }

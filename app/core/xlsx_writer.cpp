@@ -1,9 +1,11 @@
 #include "core/xlsx_writer.h"
 
 #include <QFile>
+#include <cmath>
 #include <xlsxwriter.h>
 
 #include "core/errors.h"
+#include "core/export_folder.h"
 
 namespace vx {
 namespace {
@@ -17,11 +19,14 @@ namespace {
 
 XlsxWriter::XlsxWriter(const QString &path)
     : m_path(path)
+    , m_staged(exports::createBeside(path))
 {
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = QFile::encodeName(m_staged);
     m_book = workbook_new(local.constData());
-    if (!m_book)
+    if (!m_book) {
+        QFile::remove(m_staged);
         throw Error(QStringLiteral("Không tạo được bảng tính ") + path);
+    }
     m_wrap = workbook_add_format(m_book);
     format_set_text_wrap(m_wrap);
 }
@@ -30,9 +35,10 @@ XlsxWriter::~XlsxWriter()
 {
     if (!m_book)
         return;
-    // libxlsxwriter frees a workbook only by writing it: write, then drop the half-made file.
+    // libxlsxwriter frees a workbook only by writing it: write, then drop the
+    // half-made file; the previous file at the path stays as it was.
     workbook_close(m_book);
-    QFile::remove(m_path);
+    QFile::remove(m_staged);
 }
 
 XlsxWriter::Sheet &XlsxWriter::addSheet(const QString &name)
@@ -59,9 +65,10 @@ void XlsxWriter::close()
     m_sheets.clear();
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
-        QFile::remove(m_path);
+        QFile::remove(m_staged);
         xlsxWriterFail(QStringLiteral("Không ghi được bảng tính"), result);
     }
+    exports::replaceWith(m_staged, m_path);
 }
 
 void XlsxWriter::Sheet::appendRow(const QVariantList &cells)
@@ -87,9 +94,15 @@ void XlsxWriter::Sheet::writeCell(int row, int column, const QVariant &value)
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Double:
-    case QMetaType::Float:
-        result = worksheet_write_number(m_sheet, r, c, value.toDouble(), nullptr);
+    case QMetaType::Float: {
+        // A non-finite number makes a cell the spreadsheet programs report as
+        // damaged: it is no number, so the cell stays empty.
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return;
+        result = worksheet_write_number(m_sheet, r, c, d, nullptr);
         break;
+    }
     case QMetaType::Bool:
         result = worksheet_write_boolean(m_sheet, r, c, value.toBool() ? 1 : 0, nullptr);
         break;
@@ -108,6 +121,10 @@ void XlsxWriter::Sheet::writeCell(int row, int column, const QVariant &value)
 
 void XlsxWriter::Sheet::writeNumber(int row, int column, double value)
 {
+    if (!std::isfinite(value)) {
+        m_rows = std::max(m_rows, row + 1);
+        return;
+    }
     const lxw_error result = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr);
     if (result != LXW_NO_ERROR)
         xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);

@@ -3,7 +3,10 @@
 // Writes an XLSX workbook with libxlsxwriter: sheets in the order they are
 // added (no default sheet), rows of QVariant cells. A cell is written by its
 // type: text (a text with line breaks is shown wrapped), whole or decimal
-// number, bool; an invalid or null value leaves the cell empty.
+// number, bool; an invalid or null value, and a number that is not finite,
+// leave the cell empty. The workbook is written into a temporary file beside
+// the path and renamed over it only when complete: a failure leaves the
+// previous file as it was.
 //
 //   vx::XlsxWriter book(path);
 //   auto &sheet = book.addSheet("Tổng hợp");
@@ -52,7 +55,8 @@ public:
         int m_columns = 0;
     };
 
-    // The file is written by close(); an existing file of that path is replaced.
+    // The file is written by close(); an existing file of that path is replaced
+    // then, and only then.
     explicit XlsxWriter(const QString &path);
     // Without close() nothing usable is left behind.
     ~XlsxWriter();
@@ -64,6 +68,7 @@ public:
 
 private:
     QString m_path;
+    QString m_staged;
     lxw_workbook *m_book = nullptr;
     lxw_format *m_wrap = nullptr;
     std::vector<std::unique_ptr<Sheet>> m_sheets;

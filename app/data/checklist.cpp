@@ -1,6 +1,7 @@
 #include "data/checklist.h"
 
 #include <QUuid>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -66,7 +67,8 @@ ColumnMap ChecklistInitializer::processRow(const QVariantList &row, const QStrin
         const QVariant &cell = row[i];
         if (value::isNull(cell))
             continue;
-        if (value::isDecimal(cell) && headers[i] == u"NGAYBC") {
+        if (value::isDecimal(cell) && headers[i] == u"NGAYBC"
+            && std::abs(cell.toDouble()) < 1e7) {
             // A spreadsheet day serial: days since 30 December 1899, the
             // fraction (time of day) dropped, at local midnight.
             const qint64 days = qint64(std::trunc(cell.toDouble()));

@@ -249,12 +249,6 @@ std::optional<double> parseDecimal(QStringView text)
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    if (text == u"NaN")
-        return std::nan("");
-    if (text == u"Infinity" || text == u"+Infinity")
-        return HUGE_VAL;
-    if (text == u"-Infinity")
-        return -HUGE_VAL;
     QByteArray latin = text.toLatin1();
     if (text.toString().toLatin1() != latin) // non-Latin-1 characters
         return std::nullopt;
@@ -270,7 +264,9 @@ std::optional<double> parseDecimal(QStringView text)
         return std::nullopt; // keeps "inf" and "nan" spelled otherwise out
     double d = 0;
     auto res = std::from_chars(begin, end, d, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != end)
+    // "NaN", "Infinity" and a number too large for a double are not numbers:
+    // one of them in a day value would reach a workbook as a damaged cell.
+    if (res.ec != std::errc() || res.ptr != end || !std::isfinite(d))
         return std::nullopt;
     return d;
 }
@@ -490,8 +486,10 @@ const Rule<QString> filledText{
 // shortest that reads back exactly), without making the text.
 static std::optional<double> decimalOfNumber(const QVariant &v)
 {
-    if (value::isDecimal(v))
-        return v.toDouble();
+    if (value::isDecimal(v)) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
     if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong)
         return double(v.toULongLong());
     if (value::isInteger(v))
@@ -533,7 +531,8 @@ const Rule<std::optional<qint64>> strictInt{
             return v.toLongLong();
         if (value::isDecimal(v)) {
             const double d = std::trunc(v.toDouble());
-            if (!std::isfinite(d))
+            // Past 64 bits the conversion is undefined: not a whole number.
+            if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
                 fail(key, v, "số");
             return qint64(d);
         }
@@ -577,7 +576,7 @@ const Rule<std::optional<double>> lenientDecimalFromText{
 const Rule<std::optional<double>> lenientDecimal{
     [](const QVariant &v, const QString &) -> std::optional<double> {
         if (value::isDecimal(v) || value::isInteger(v))
-            return v.toDouble();
+            return decimalOfNumber(v);
         if (value::isText(v))
             return value::parseDecimal(v.toString());
         return std::nullopt;
@@ -586,8 +585,12 @@ const Rule<std::optional<double>> lenientDecimal{
 
 const Rule<std::optional<double>> flexibleDecimal{
     [](const QVariant &v, const QString &key) -> std::optional<double> {
-        if (value::isDecimal(v) || value::isInteger(v))
-            return v.toDouble();
+        if (value::isDecimal(v) || value::isInteger(v)) {
+            auto d = decimalOfNumber(v);
+            if (!d)
+                fail(key, v, "số thập phân");
+            return d;
+        }
         if (value::isText(v)) {
             auto d = value::parseDecimal(v.toString());
             if (!d)
@@ -602,8 +605,12 @@ const Rule<std::optional<double>> strictDecimal{
     [](const QVariant &v, const QString &key) -> std::optional<double> {
         if (value::isNull(v))
             return std::nullopt;
-        if (value::isDecimal(v) || value::isInteger(v))
-            return v.toDouble();
+        if (value::isDecimal(v) || value::isInteger(v)) {
+            auto d = decimalOfNumber(v);
+            if (!d)
+                fail(key, v, "số");
+            return d;
+        }
         fail(key, v, "số");
     },
     writeOptDouble};

@@ -55,8 +55,10 @@ QString decimalText(double d);
 // A whole number in text: surrounding blanks and one sign allowed, decimal
 // digits only; nothing else ("12.0", "1,000", "") gives nullopt.
 std::optional<qint64> parseWholeNumber(QStringView text);
-// A decimal number in text (surrounding blanks allowed, exponent allowed,
-// "NaN" and "Infinity" too); the empty text gives nullopt.
+// A decimal number in text: surrounding blanks, an optional sign, digits, a
+// fraction and an exponent. Any other text ("", "NaN", "Infinity", "inf",
+// "1,5") and a value past a double's range give nullopt: the result is
+// always finite.
 std::optional<double> parseDecimal(QStringView text);
 // ISO-8601: a date alone; or a date and a time joined by "T" or a blank,
 // minutes and seconds optional, fractions of a second (more than six digits

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "core/dialog_hold.h"
 #include "core/navigator.h"
 
 namespace vx::ui {
@@ -17,6 +18,7 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("QWidget#dialogBarrier { background: rgba(0, 0, 0, 90); }"));
         setGeometry(covered->rect());
+        dialog_hold::markBarrier(this, dialog);
     }
 
 protected:
@@ -27,6 +29,8 @@ protected:
             m_dialog->reject();
     }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    // The second click of a double click only dismisses through its press.
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
     QPointer<BarrierDialog> m_dialog;
@@ -41,8 +45,10 @@ BarrierDialog::~BarrierDialog() { removeBarrier(); }
 void BarrierDialog::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // The barrier blocks the window instead of the toolkit's modality.
+        // The barrier blocks the window instead of the toolkit's modality;
+        // the application's hold keeps every lower dialog from input too.
         setWindowModality(Qt::NonModal);
+        dialog_hold::markHolding(this);
         removeBarrier();
         if (QWidget *p = parentWidget()) {
             m_covered = p->window();
@@ -88,12 +94,7 @@ void showNotice(const QWidget *from, const QString &text, bool error)
     Navigator *nav = from ? Navigator::of(from) : Navigator::root();
     if (!nav)
         return;
-    nav->showSnackBar(text);
-    if (auto *bar = nav->findChild<QLabel *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly)) {
-        bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; "
-                                          "padding: 12px 16px; border-radius: 4px; }")
-                               .arg(error ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C")));
-    }
+    nav->showSnackBar(text, error ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x38, 0x8E, 0x3C));
 }
 
 } // namespace vx::ui

@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
 BusyOverlay::BusyOverlay(QWidget *parent, const QString &text)
     : QWidget(parent)
-    , m_text(new QLabel(text))
+    , m_text(plainLabel(text))
 {
     setObjectName(QStringLiteral("busyOverlay"));
     auto *card = new QFrame(this);

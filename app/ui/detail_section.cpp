@@ -1,4 +1,5 @@
 #include "ui/detail_section.h"
+#include "ui/plain_label.h"
 
 #include <QVBoxLayout>
 
@@ -13,10 +14,10 @@ QWidget *detailItem(const QString &label, const std::optional<QString> &value)
     auto *column = new QVBoxLayout(item);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(2);
-    auto *caption = new QLabel(label, item);
+    auto *caption = plainLabel(label, item);
     caption->setObjectName(QStringLiteral("detailLabel"));
     caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-    auto *text = new QLabel(*value, item);
+    auto *text = plainLabel(*value, item);
     text->setObjectName(QStringLiteral("detailValue"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -46,7 +47,7 @@ QWidget *detailSection(const QString &title, const QList<QWidget *> &items)
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(2);
-    auto *heading = new QLabel(title, section);
+    auto *heading = plainLabel(title, section);
     heading->setObjectName(QStringLiteral("detailSectionTitle"));
     heading->setStyleSheet(QStringLiteral("color: #1976D2; font-size: 16px; font-weight: bold;"));
     column->addWidget(heading);
@@ -66,6 +67,7 @@ StatusChip::StatusChip(const QString &text, const QColor &colour, QWidget *paren
     : QLabel(parent)
 {
     setObjectName(QStringLiteral("statusChip"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setStatus(text, colour);
 }

@@ -158,6 +158,7 @@ NetworkImage::NetworkImage(QWidget *parent)
     , m_failureText(QStringLiteral("Không thể tải ảnh"))
 {
     setAttribute(Qt::WA_StyledBackground);
+    m_view->setTextFormat(Qt::PlainText);
     setObjectName(QStringLiteral("networkImage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/navigator.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
@@ -24,7 +25,7 @@ MultiSelectDialog::MultiSelectDialog(
     setWindowTitle(title);
     resize(420, 520);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
+    auto *heading = plainLabel(title, this);
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);

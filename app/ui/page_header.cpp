@@ -1,4 +1,5 @@
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ namespace vx::ui {
 PageHeader::PageHeader(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_back(new QToolButton(this))
-    , m_title(new QLabel(title, this))
+    , m_title(plainLabel(title, this))
     , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("pageHeader"));

@@ -8,6 +8,7 @@
 
 #include "core/navigator.h"
 #include "ui/barrier_dialog.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
@@ -28,14 +29,15 @@ BarrierDialog *makeQuestionDialog(QWidget *over, const QString &objectName, cons
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    auto *heading = new QLabel(title, dialog);
+    // Questions name customers, goods and files: shown as written.
+    auto *heading = plainLabel(title, dialog);
     heading->setObjectName(QStringLiteral("questionTitle"));
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);
     heading->setFont(f);
     column->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
+    auto *body = plainLabel(text, dialog);
     body->setObjectName(QStringLiteral("questionText"));
     body->setWordWrap(true);
     column->addWidget(body);

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "core/navigator.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
@@ -44,7 +45,7 @@ SearchPickDialog::SearchPickDialog(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
-    auto *header = new QLabel(title, this);
+    auto *header = plainLabel(title, this);
     header->setObjectName(QStringLiteral("searchPickHeader"));
     header->setFixedHeight(50);
     header->setAlignment(Qt::AlignCenter);

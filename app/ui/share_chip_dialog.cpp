@@ -12,6 +12,7 @@
 
 #include "core/detach.h"
 #include "ui/multi_select_dialog.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 namespace {
@@ -88,7 +89,7 @@ ShareChipField::ShareChipField(
         "#shareChipBox { border: 1px solid #BDBDBD; border-radius: 8px; background: white; }"));
     auto *fieldLayout = new QHBoxLayout(field);
     fieldLayout->setContentsMargins(12, 4, 4, 4);
-    auto *heading = new QLabel(m_title, field);
+    auto *heading = plainLabel(m_title, field);
     QFont f = heading->font();
     f.setPixelSize(14);
     heading->setFont(f);

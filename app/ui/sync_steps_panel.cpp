@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
@@ -322,7 +323,7 @@ private:
 SyncStepsPanel::SyncStepsPanel(const QString &title, const QStringList &stepLabels, QWidget *parent)
     : QWidget(parent)
     , m_labels(stepLabels)
-    , m_title(new QLabel(title, this))
+    , m_title(plainLabel(title, this))
     , m_bar(new Bar(this))
     , m_circles(new Circles(stepLabels, this))
     , m_extra(new QVBoxLayout)

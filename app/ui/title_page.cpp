@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 namespace vx::ui {
 
@@ -12,7 +13,7 @@ PageHeader *fillWithTitle(QWidget *page, const QString &title)
 {
     QBoxLayout *body = nullptr;
     PageHeader *header = addPageHeader(page, title, &body);
-    auto *label = new QLabel(title, page);
+    auto *label = plainLabel(title, page);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     QFont font = label->font();
     font.setPixelSize(24);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "core/errors.h"
 #include "data/record_rules.h"
@@ -131,6 +132,21 @@ TEST(RecordRules, Table)
         {"decimalFromText", s("abc"), Fails},
         {"decimalFromText", s("1,5"), Fails},
         {"decimalFromText", s("inf"), Fails},
+        // Not numbers, whichever rule reads them: none may reach a workbook.
+        {"decimalFromText", s("NaN"), Fails},
+        {"decimalFromText", s("Infinity"), Fails},
+        {"decimalFromText", s("-Infinity"), Fails},
+        {"decimalFromText", s("1e999"), Fails},
+        {"decimalFromText", d(std::numeric_limits<double>::quiet_NaN()), Fails},
+        {"lenientDecimalFromText", s("NaN"), Empty},
+        {"lenientDecimalFromText", s("+Infinity"), Empty},
+        {"lenientDecimal", s("NaN"), Empty},
+        {"lenientDecimal", s("Infinity"), Empty},
+        {"lenientDecimal", d(std::numeric_limits<double>::infinity()), Empty},
+        {"flexibleDecimal", s("NaN"), Fails},
+        {"flexibleDecimal", s("-Infinity"), Fails},
+        {"strictDecimal", d(std::numeric_limits<double>::quiet_NaN()), Fails},
+        {"strictInt", d(1e300), Fails},
         {"decimalFromText", Absent, Empty},
         {"lenientDecimalFromText", s(""), Empty},
         {"lenientDecimalFromText", s("2.25"), "2.25"},

@@ -306,11 +306,11 @@ TEST_F(ExportTest, WithoutBothPageTwoPicturesThePdfHasOnePage)
     report.userName = "ABC";
     report.choice = { QString("2024-05-02"), QString("2024-05-01"), QString("Kho A") };
     report.departments = { "Kho A", "Kho B" };
-    vx::exports::NewFile file = vx::exports::createNew("one.pdf");
-    vx::manager::writeStatisticsPdf(report, file.file.get());
-    file.file->close();
-    EXPECT_EQ(pdfPages(file.path), 1);
-    const QString text = pdfText(file.path);
+    vx::exports::StagedFile file("one.pdf");
+    vx::manager::writeStatisticsPdf(report, file.file());
+    const QString path = file.commit();
+    EXPECT_EQ(pdfPages(path), 1);
+    const QString text = pdfText(path);
     EXPECT_TRUE(text.contains("Ngày giờ: 02/05/2024 14:05"));
     EXPECT_TRUE(text.contains("Khoảng thời gian: 2024-05-02 đến 2024-05-01"));
     EXPECT_TRUE(text.contains("Danh sách bộ phận: Kho A, Kho B"));

@@ -52,11 +52,11 @@ using vx::data::DonHangModel;
 
 namespace {
 
-const QColor Orange(0xFF, 0x98, 0x00);
-const QColor Red(0xF4, 0x43, 0x36);
-const QColor Green(0x4C, 0xAF, 0x50);
-const QColor Blue(0x21, 0x96, 0xF3);
-const QColor Grey(0x75, 0x75, 0x75);
+const QColor ScanOrange(0xFF, 0x98, 0x00);
+const QColor ScanRed(0xF4, 0x43, 0x36);
+const QColor ScanGreen(0x4C, 0xAF, 0x50);
+const QColor ScanBlue(0x21, 0x96, 0xF3);
+const QColor ScanGrey(0x75, 0x75, 0x75);
 
 // The failures of the upload read as layers, each "Exception: " and its own
 // message in front of the inner one's text.
@@ -338,7 +338,7 @@ public:
         auto *where = new QWidget(body);
         auto *wl = new QHBoxLayout(where);
         wl->setContentsMargins(0, 0, 0, 0);
-        wl->addWidget(new Glyph(Glyph::Pin, Red, 20, where));
+        wl->addWidget(new Glyph(Glyph::Pin, ScanRed, 20, where));
         auto *place = label(QString::fromLatin1(LocationProvider::FixedAddress), where, 14);
         place->setObjectName(QStringLiteral("confirmPositionText"));
         place->setMaximumHeight(place->fontMetrics().lineSpacing() * 2 + 2);
@@ -349,7 +349,7 @@ public:
         m_notes->setObjectName(QStringLiteral("confirmNotes"));
         m_notes->setPlaceholderText(QStringLiteral("Ghi chú"));
         m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 16);
-        l->addWidget(label(QStringLiteral("Ghi chú"), body, 13, false, Grey));
+        l->addWidget(label(QStringLiteral("Ghi chú"), body, 13, false, ScanGrey));
         l->addWidget(m_notes);
 
         l->addWidget(label(QStringLiteral("Hình ảnh giao hàng (bắt buộc):"), body, 14, true));
@@ -408,9 +408,9 @@ private:
         auto *icon = new QLabel(box);
         icon->setObjectName(QStringLiteral("photoIcon"));
         icon->setPixmap(vx::ui::tintedPixmap(
-            QStringLiteral(":/assets/shell_icons/camera.svg"), Grey, QSize(36, 36)));
+            QStringLiteral(":/assets/shell_icons/camera.svg"), ScanGrey, QSize(36, 36)));
         icon->setAlignment(Qt::AlignCenter);
-        auto *text = label(empty, box, 14, false, Grey);
+        auto *text = label(empty, box, 14, false, ScanGrey);
         text->setObjectName(QStringLiteral("photoHint"));
         text->setAlignment(Qt::AlignCenter);
         l->addStretch();
@@ -689,8 +689,8 @@ void HSScanScreen::buildLayout()
     m_scannerError->setStyleSheet(QStringLiteral("QWidget#scannerError { background: white; }"));
     auto *el = new QVBoxLayout(m_scannerError);
     el->addStretch();
-    el->addWidget(new Glyph(Glyph::Error, Red, 64, m_scannerError), 0, Qt::AlignHCenter);
-    m_scannerErrorText = label(QString(), m_scannerError, 15, false, Red);
+    el->addWidget(new Glyph(Glyph::Error, ScanRed, 64, m_scannerError), 0, Qt::AlignHCenter);
+    m_scannerErrorText = label(QString(), m_scannerError, 15, false, ScanRed);
     m_scannerErrorText->setObjectName(QStringLiteral("scannerErrorText"));
     m_scannerErrorText->setAlignment(Qt::AlignCenter);
     el->addWidget(m_scannerErrorText);
@@ -724,7 +724,7 @@ void HSScanScreen::buildLayout()
     m_rescan = new QPushButton(QStringLiteral("Quét mã QR khác"), bar);
     m_rescan->setObjectName(QStringLiteral("rescanButton"));
     m_rescan->setIcon(vx::ui::tintedIcon(
-        QStringLiteral(":/assets/shell_icons/qr_scan.svg"), Blue, QSize(20, 20)));
+        QStringLiteral(":/assets/shell_icons/qr_scan.svg"), ScanBlue, QSize(20, 20)));
     m_rescan->setMinimumHeight(40);
     connect(m_rescan, &QPushButton::clicked, this, &HSScanScreen::resetScan);
     m_confirm = new QPushButton(QStringLiteral("Xác nhận giao hàng"), bar);
@@ -876,8 +876,8 @@ void HSScanScreen::fillResults(QVBoxLayout *layout)
         auto *box = new QWidget(m_content);
         box->setObjectName(QStringLiteral("resultError"));
         auto *l = new QVBoxLayout(box);
-        l->addWidget(new Glyph(Glyph::Error, Red, 64, box), 0, Qt::AlignHCenter);
-        auto *text = label(m_errorText, box, 16, false, Red);
+        l->addWidget(new Glyph(Glyph::Error, ScanRed, 64, box), 0, Qt::AlignHCenter);
+        auto *text = label(m_errorText, box, 16, false, ScanRed);
         text->setObjectName(QStringLiteral("resultErrorText"));
         text->setAlignment(Qt::AlignCenter);
         l->addWidget(text);
@@ -953,12 +953,12 @@ QWidget *HSScanScreen::buildHistoryCard()
         texts->addWidget(whenLabel);
         auto *who = label(QStringLiteral("Người giao: ")
                 + proofText(proof, "NguoiGiao").value_or(QStringLiteral("N/A")),
-            row, 12, false, Grey);
+            row, 12, false, ScanGrey);
         who->setObjectName(QStringLiteral("historyWho"));
         texts->addWidget(who);
         rl->addLayout(texts, 1);
         if (isDeliveryPhoto(proof.value(QStringLiteral("HinhAnh")))) {
-            auto *icon = new Glyph(Glyph::Picture, Blue, 24, row);
+            auto *icon = new Glyph(Glyph::Picture, ScanBlue, 24, row);
             icon->setObjectName(QStringLiteral("historyPhotoIcon"));
             rl->addWidget(icon);
         }
@@ -970,7 +970,7 @@ QWidget *HSScanScreen::buildHistoryCard()
 QWidget *HSScanScreen::buildLinesCard()
 {
     if (m_lines.isEmpty()) {
-        auto *none = label(QStringLiteral("Không có mặt hàng nào trong đơn"), m_content, 14, false, Grey);
+        auto *none = label(QStringLiteral("Không có mặt hàng nào trong đơn"), m_content, 14, false, ScanGrey);
         none->setObjectName(QStringLiteral("noLines"));
         QFont f = none->font();
         f.setItalic(true);
@@ -996,7 +996,7 @@ QWidget *HSScanScreen::buildLinesCard()
         const QString quantity = line.soLuongYeuCau ? vx::shortestDecimalText(*line.soLuongYeuCau) : QStringLiteral("0");
         auto *amount = label(QStringLiteral("Số lượng: ") + quantity + QLatin1Char(' ')
                 + line.donViTinh.value_or(QString()),
-            row, 13, false, Grey);
+            row, 13, false, ScanGrey);
         amount->setObjectName(QStringLiteral("lineQuantity"));
         rl->addWidget(amount);
         l->addWidget(row);
@@ -1013,7 +1013,7 @@ QWidget *HSScanScreen::buildPositionCard()
     l->setContentsMargins(16, 12, 16, 12);
     l->addWidget(label(QStringLiteral("THÔNG TIN VỊ TRÍ"), frame, 16, true));
     auto *row = new QHBoxLayout;
-    row->addWidget(new Glyph(Glyph::Pin, Red, 22, frame));
+    row->addWidget(new Glyph(Glyph::Pin, ScanRed, 22, frame));
     auto *text = label(QString::fromLatin1(LocationProvider::FixedAddress), frame, 14);
     text->setObjectName(QStringLiteral("positionText"));
     row->addWidget(text, 1);
@@ -1053,7 +1053,7 @@ void HSScanScreen::showDeliveryDetails(const QVariantMap &proof)
         picture->setObjectName(QStringLiteral("deliveryPhoto"));
         picture->setMinimumHeight(200);
         picture->setMaxHeight(360);
-        picture->setFailureColors(Red, QColor());
+        picture->setFailureColors(ScanRed, QColor());
         picture->setFailureText(QStringLiteral("Không tải được hình ảnh"));
         picture->setSource(address);
         l->addWidget(picture);
@@ -1090,7 +1090,7 @@ QCoro::Task<> HSScanScreen::shareImage(QString address)
     }
     qCWarning(lcScan).noquote() << "Error sharing image: " + failure;
     if (self)
-        notify(self, QStringLiteral("Lỗi khi chia sẻ hình ảnh: ") + failure, Red);
+        notify(self, QStringLiteral("Lỗi khi chia sẻ hình ảnh: ") + failure, ScanRed);
 }
 
 QCoro::Task<> HSScanScreen::showDeliveryConfirmationDialog()
@@ -1152,10 +1152,10 @@ QCoro::Task<> HSScanScreen::confirm(DeliveryConfirmation confirmation)
         co_return;
     m_confirming = false;
     if (!sent) {
-        notify(this, QStringLiteral("Lỗi: ") + failure, Red);
+        notify(this, QStringLiteral("Lỗi: ") + failure, ScanRed);
         co_return;
     }
-    notify(this, QStringLiteral("Xác nhận giao hàng thành công!"), Green);
+    notify(this, QStringLiteral("Xác nhận giao hàng thành công!"), ScanGreen);
     co_await fetchOrderDetails(soPhieu);
 }
 

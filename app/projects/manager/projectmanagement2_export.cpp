@@ -117,10 +117,9 @@ QCoro::Task<> ProjectManagement2::exportReport()
 
         QString pdfPath;
         {
-            vx::exports::NewFile pdf = vx::exports::createNew(vx::manager::pdfName(report.choice));
-            vx::manager::writeStatisticsPdf(report, pdf.file.get());
-            pdf.file->close();
-            pdfPath = pdf.path;
+            vx::exports::StagedFile pdf(vx::manager::pdfName(report.choice));
+            vx::manager::writeStatisticsPdf(report, pdf.file());
+            pdfPath = pdf.commit();
         }
         if (!report.choice.startDate || !report.choice.endDate)
             throw vx::Error(QStringLiteral("chưa có ngày bắt đầu hoặc ngày kết thúc"));
