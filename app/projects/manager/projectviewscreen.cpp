@@ -28,6 +28,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")
 
@@ -73,7 +74,7 @@ QString detailProject(const QVariantMap &row, const QString &fallback)
 QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bool bold = false,
     const QString &colour = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
@@ -87,7 +88,7 @@ QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bo
 
 QLabel *detailIcon(Glyph glyph, const QColor &colour, QWidget *parent, int size = 24)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = vx::ui::plainLabel({}, parent);
     icon->setObjectName(
         glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon"));
     icon->setPixmap(vx::manager::glyphIcon(glyph, colour, size).pixmap(size, size));
@@ -685,8 +686,7 @@ QWidget *ProjectViewScreen::buildStaffListTab()
         card->setCardName(QStringLiteral("staffGroup"));
         card->setAccessibleName(it.key());
         card->headerRow()->addWidget(detailLabel(it.key(), card, 15, true), 1);
-        auto *badge = new QLabel(
-            QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
+        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(
@@ -705,7 +705,7 @@ QWidget *ProjectViewScreen::buildStaffListTab()
             line->setContentsMargins(8, 6, 8, 6);
             line->setSpacing(10);
             auto *vt
-                = new QLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
+                = vx::ui::plainLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
             vt->setObjectName(QStringLiteral("positionBadge"));
             vt->setAlignment(Qt::AlignCenter);
             vt->setFixedSize(44, 44);
@@ -777,7 +777,7 @@ QWidget *ProjectViewScreen::buildReportTab()
         card->setCardName(QStringLiteral("reportGroup"));
         card->setAccessibleName(group);
         card->headerRow()->addWidget(detailLabel(group, card, 15, true), 1);
-        auto *badge = new QLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
+        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
         badge->setStyleSheet(
             QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"

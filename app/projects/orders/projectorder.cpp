@@ -23,6 +23,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder, "vx.orders.list")
 
@@ -50,7 +51,7 @@ ProjectOrder::ProjectOrder(QString boPhan, QWidget *parent)
     m_stack = new QStackedWidget(this);
     auto *busy = new QWidget(m_stack);
     (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
-    m_empty = new QLabel(QStringLiteral("Không có đơn hàng"), m_stack);
+    m_empty = vx::ui::plainLabel(QStringLiteral("Không có đơn hàng"), m_stack);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_list = new vx::orders::OrderListView(m_stack);
@@ -151,7 +152,7 @@ QCoro::Task<> ProjectOrder::createNewOrder()
     dialog->setObjectName(QStringLiteral("createOrderDialog"));
     dialog->setWindowTitle(QStringLiteral("Tạo đơn"));
     auto *outer = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Tạo đơn"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Tạo đơn"), dialog);
     QFont hf = heading->font();
     hf.setPixelSize(20);
     hf.setBold(true);

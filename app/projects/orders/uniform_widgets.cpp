@@ -18,7 +18,7 @@ void vx::uniforms::TapFrame::mouseReleaseEvent(QMouseEvent *event)
 QLabel *vx::uniforms::uniformLabel(
     const QString &text, QWidget *parent, int pixelSize, bool bold, std::optional<QColor> colour)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -67,6 +67,7 @@ void vx::uniforms::uniformNotice(
 #include "core/clock.h"
 #include "projects/orders/uniform_store.h"
 #include "ui/date_picker.h"
+#include "ui/plain_label.h"
 
 QCoro::Task<std::optional<QDate>> vx::uniforms::pickReceiveDate(
     QWidget *over, std::optional<QDate> chosen)
