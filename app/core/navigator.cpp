@@ -414,7 +414,7 @@ void Navigator::displaySnack(const Snack &snack)
     bar->setWordWrap(true);
     bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; "
                                       "padding: 12px 16px; border-radius: 4px; }")
-                           .arg(snack.background.name()));
+                           .arg(snack.background.name().toUpper()));
     bar->setMaximumWidth(qMax(240, width() - 48));
     bar->adjustSize();
     const QPoint place((width() - bar->width()) / 2, height() - bar->height() - 24);

@@ -1,5 +1,6 @@
 #include "news/chat_pictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,8 +18,10 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/export_folder.h"
 #include "core/number_text.h"
 #include "core/pdf_outline.h"
+#include "hotel/forms/form_kit.h"
 #include "news/chat_service.h"
 
 namespace vx::assistant {
@@ -50,19 +55,29 @@ QImage scaledNearest(const QImage &source, int width, int height)
 
 qint64 nowMs() { return Clock::current().now().toMSecsSinceEpoch(); }
 
+// The packaged Roboto Condensed under a family name of the program's own:
+// under its real name the system's installed bold face would be picked for
+// the bold labels instead of the packaged face drawn bold.
 QString fontFamily()
 {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/RobotoCondensed-Regular.ttf"));
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
+    return vx::forms::formFamily();
 }
 
 } // namespace
 
+QString combinedPicturePath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("combined_%1.jpg").arg(nowMs()));
+}
+
 QString combineImages(const QString &first, const QString &second, const QString &folder)
+{
+    const QString path = combinedPicturePath(folder);
+    writeCombinedImage(first, second, path);
+    return path;
+}
+
+void writeCombinedImage(const QString &first, const QString &second, const QString &path)
 {
     const QImage before = decoded(first);
     const QImage after = decoded(second);
@@ -78,11 +93,9 @@ QString combineImages(const QString &first, const QString &second, const QString
         p.fillRect(w1, 0, 2, CombinedHeight, Qt::black);
         p.drawImage(w1 + 2, 0, scaledNearest(after, w2, CombinedHeight));
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("combined_%1.jpg").arg(nowMs()));
     if (!canvas.save(path, "JPEG", 85))
         throw Error(QStringLiteral("Cannot write the combined picture"));
     qCInfo(lcAssistant).noquote() << QStringLiteral("Combined image: %1 (%2 bytes)").arg(path).arg(QFileInfo(path).size());
-    return path;
 }
 
 std::optional<QString> clipboardPicture(const QString &text)
@@ -94,10 +107,14 @@ std::optional<QString> clipboardPicture(const QString &text)
     return text;
 }
 
-QString writeChatPdf(const QList<ChatEntry> &entries, const QString &folder)
+QString writeChatPdf(const QList<ChatEntry> &entries)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("vx_ai_chat_%1.pdf").arg(nowMs()));
-    QPdfWriter writer(path);
+    const QString name = QStringLiteral("vx_ai_chat_%1.pdf").arg(nowMs());
+    // Written whole in memory, then staged beside its place and renamed into it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     writer.setResolution(72); // one unit is one point
@@ -153,11 +170,39 @@ QString writeChatPdf(const QList<ChatEntry> &entries, const QString &folder)
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw Error(QStringLiteral("Cannot write the chat export"));
+    buffer.close();
+    const QString path = vx::exports::writeNew(name, bytes);
     // The heading is also the outline's one entry; a file without it is still
     // a whole export, so a failure here is not one of the export.
     vx::pdf::addOutlineEntry(path, QStringLiteral("VX AI Chat History"));
     return path;
+}
+
+int removeUnheldFiles(const QList<ChatEntry> &held, const QString &folder)
+{
+    QSet<QString> kept;
+    for (const ChatEntry &entry : held)
+        if (entry.contains(QStringLiteral("image")))
+            kept.insert(QFileInfo(entry.value(QStringLiteral("image"))).absoluteFilePath());
+    static const QRegularExpression own(
+        QStringLiteral("^(combined_\\d+\\.jpg|vx_ai_chat_\\d+\\.pdf|temp_img_\\d+\\.jpg)$"));
+    int removed = 0;
+    for (const QString &place : { folder, QDir(folder).filePath(QStringLiteral("exports")) }) {
+        const QDir dir(place);
+        // Files only: a link of that name is removed itself, never followed.
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QFileInfo &file : files) {
+            if (!own.match(file.fileName()).hasMatch() || kept.contains(file.absoluteFilePath()))
+                continue;
+            if (QFile::remove(file.absoluteFilePath()))
+                ++removed;
+            else
+                qCWarning(lcAssistant).noquote() << "Error deleting file: " + file.fileName();
+        }
+    }
+    return removed;
 }
 
 } // namespace vx::assistant

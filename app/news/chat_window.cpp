@@ -1,6 +1,9 @@
 #include "news/chat_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <QApplication>
 #include <QEasingCurve>
@@ -14,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -40,7 +44,10 @@
 #include "platform/speech_to_text.h"
 #include "platform/share_sheet.h"
 #include "news/chat_pictures.h"
+#include "ui/barrier_dialog.h"
 #include "ui/bottom_sheet.h"
+#include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 using vx::assistant::ChatEntry;
 using vx::platform::Registry;
@@ -90,7 +97,9 @@ public:
         const int width = std::min(ideal, 520);
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
+    // The height comes from heightForWidth at the width the layout gives;
+    // the height a 40 px column would need is no minimum of the list.
+    QSize minimumSizeHint() const override { return {40, QFontMetrics(font()).height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -125,6 +134,53 @@ bool liesInTemporaryFolder(const QString &path)
     const QString folder = QFileInfo(paths->temporaryDir()).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+// "Đang xử lý" beside a turning ring, over a running bar and what is done.
+vx::ui::BarrierDialog *combiningDialog(QWidget *over)
+{
+    auto *dialog = new vx::ui::BarrierDialog(over);
+    dialog->setObjectName(QStringLiteral("chatCombining"));
+    dialog->setDismissible(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto *ring = new vx::ui::BusyRing(20, dialog);
+    ring->setObjectName(QStringLiteral("chatCombiningRing"));
+    ring->setColor(QColor(0x5B, 0x4F, 0xCF));
+    head->addWidget(ring);
+    auto *title = new QLabel(QStringLiteral("Đang xử lý"), dialog);
+    QFont font = title->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    title->setFont(font);
+    head->addWidget(title);
+    head->addStretch(1);
+    layout->addLayout(head);
+    auto *bar = new QProgressBar(dialog);
+    bar->setObjectName(QStringLiteral("chatCombiningBar"));
+    bar->setRange(0, 0); // running, without a share
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setMinimumWidth(260);
+    layout->addWidget(bar);
+    layout->addWidget(new QLabel(QStringLiteral("Đang kết hợp hai hình ảnh..."), dialog));
+    return dialog;
+}
+
+// What the temporary folder keeps of the assistant's files once the
+// conversation holds only `held`.
+void removeUnheldFiles(const QList<ChatEntry> &held)
+{
+    const auto paths = Registry::find<vx::platform::Paths>();
+    if (!paths)
+        return;
+    const int removed = vx::assistant::removeUnheldFiles(held, paths->temporaryDir());
+    if (removed > 0)
+        qCInfo(lcAssistant).noquote() << QStringLiteral("Removed %1 files the conversation no longer holds").arg(removed);
 }
 
 std::optional<QString> storedHistory()
@@ -209,9 +265,8 @@ ChatWindow::ChatWindow(std::function<void()> closeAction, QWidget *parent)
     title->setObjectName(QStringLiteral("chatTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #2A2160;"));
     titles->addWidget(title);
-    m_userLabel = new QLabel(this);
+    m_userLabel = vx::ui::plainLabel(QString(), this);
     m_userLabel->setObjectName(QStringLiteral("chatUser"));
-    m_userLabel->setTextFormat(Qt::PlainText);
     m_userLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B6B80;"));
     titles->addWidget(m_userLabel);
     header->addLayout(titles, 1);
@@ -425,11 +480,19 @@ QCoro::Task<> ChatWindow::startListening()
         co_return;
     QPointer<ChatWindow> self(this);
     const auto speech = Registry::find<vx::platform::SpeechToText>();
+    const int stopsBefore = m_stops;
     bool ready = false;
     if (speech)
         ready = co_await speech->initialize();
     if (!self)
         co_return;
+    if (self->m_stops != stopsBefore) {
+        // Released while the recogniser was starting: the release has run
+        // already, so what started must stop again now.
+        if (speech)
+            speech->stop();
+        co_return;
+    }
     if (!ready) {
         qCWarning(lcAssistant).noquote() << "The user has denied the use of speech recognition.";
         co_return;
@@ -450,6 +513,7 @@ QCoro::Task<> ChatWindow::startListening()
 
 QCoro::Task<> ChatWindow::stopListening()
 {
+    ++m_stops;
     if (const auto speech = Registry::find<vx::platform::SpeechToText>())
         speech->stop();
     m_listening = false;
@@ -551,7 +615,7 @@ QString ChatWindow::loadingText() const
 
 void ChatWindow::redraw()
 {
-    m_userLabel->setText(m_username);
+    vx::ui::setPlainText(m_userLabel, m_username);
     m_userLabel->setVisible(!m_username.isEmpty());
     m_preview->setVisible(m_selectedImage.has_value());
     if (m_selectedImage) {
@@ -610,9 +674,8 @@ void ChatWindow::appendBubble(const ChatEntry &entry)
                         .copy(0, 0, 150, 150)));
             inner->addWidget(thumb, 0, Qt::AlignRight);
         }
-        auto *text = new QLabel(entry.value(QStringLiteral("user")), bubble);
+        QLabel *text = vx::ui::plainLabel(entry.value(QStringLiteral("user")), bubble);
         text->setObjectName(QStringLiteral("entryText"));
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(QStringLiteral("font-size: 14px; color: #1E1A3A;"));
@@ -752,6 +815,7 @@ void ChatWindow::clearChatHistory()
     rebuildBubbles();
     redraw();
     saveChatHistory();
+    cwp::removeUnheldFiles({});
 }
 
 void ChatWindow::checkAndClearHistory()
@@ -769,6 +833,8 @@ void ChatWindow::checkAndClearHistory()
     }
     if (ChatWindow *shown = chatWindowKey().current())
         shown->clearChatHistory();
+    else
+        cwp::removeUnheldFiles({});
 }
 
 void ChatWindow::deliverReply(QPointer<ChatWindow> window, const QString &text)
@@ -1038,27 +1104,29 @@ QCoro::Task<> ChatWindow::pickSecondImage()
         const std::optional<QString> second = co_await picker.pickImage(request);
         if (!self || !second)
             co_return;
-        progress = new vx::ui::BarrierDialog(self->window());
-        progress->setObjectName(QStringLiteral("chatCombining"));
-        progress->setDismissible(false);
-        progress->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(progress);
-        auto *title = new QLabel(QStringLiteral("⏳ Đang xử lý"), progress);
-        QFont font = title->font();
-        font.setPixelSize(16);
-        font.setBold(true);
-        title->setFont(font);
-        layout->addWidget(title);
-        layout->addWidget(new QLabel(QStringLiteral("Đang kết hợp hai hình ảnh..."), progress));
+        progress = cwp::combiningDialog(self->window());
         if (vx::Navigator *nav = vx::Navigator::of(self))
             nav->showDialog(progress);
         else
             progress->show();
-        QCoreApplication::processEvents();
         const QString folder = Registry::get<vx::platform::Paths>().temporaryDir();
-        combined = vx::assistant::combineImages(first, *second, folder);
+        combined = vx::assistant::combinedPicturePath(folder);
+        // Decoding and scaling two camera photos takes a while: on a worker,
+        // so the dialog keeps turning.
+        const QString secondPhoto = *second;
+        QFuture<std::exception_ptr> combining = QtConcurrent::run([first, secondPhoto, combined] {
+            try {
+                vx::assistant::writeCombinedImage(first, secondPhoto, combined);
+                return std::exception_ptr();
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        const std::exception_ptr failed = co_await combining;
         if (progress)
             progress->accept();
+        if (failed)
+            std::rethrow_exception(failed);
         if (!self)
             co_return;
         self->addUserMessage(comparisonPrompt(), combined, QStringLiteral("Đánh giá trước sau"));
@@ -1090,8 +1158,7 @@ QCoro::Task<> ChatWindow::pickSecondImage()
 QCoro::Task<> ChatWindow::createAndSharePDF()
 {
     try {
-        const QString folder = Registry::get<vx::platform::Paths>().temporaryDir();
-        const QString path = vx::assistant::writeChatPdf(m_entries, folder);
+        const QString path = vx::assistant::writeChatPdf(m_entries);
         auto &share = Registry::get<vx::platform::ShareSheet>();
         const QStringList files{path};
         const QString text = QStringLiteral("VX AI Chat History");

@@ -143,6 +143,9 @@ private:
 
     bool m_listening = false;
     bool m_holding = false;
+    // Releases so far: a start that sees this change while it waits for the
+    // recogniser was released before it could listen.
+    int m_stops = 0;
     QString m_speechLocale;
     QPushButton *m_talk = nullptr;
     QTimer *m_holdTimer = nullptr;

@@ -35,9 +35,11 @@
 #include "platform/video.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
-#include "ui/elided_label.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 #include "ui/video_view.h"
+#include "news/news_feed.h"
 
 using vx::data::NewsActivityModel;
 using vx::data::NewsModel;
@@ -62,7 +64,8 @@ bool present(const std::optional<QString> &value) { return value && !value->isEm
 
 QLabel *label(const QString &text, int pixels, QWidget *parent, bool bold = false, const QColor &colour = QColor())
 {
-    auto *l = new QLabel(text, parent);
+    // Posts, authors and comments come from the backend: shown as written.
+    QLabel *l = vx::ui::plainLabel(text, parent);
     QFont font = l->font();
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -72,37 +75,14 @@ QLabel *label(const QString &text, int pixels, QWidget *parent, bool bold = fals
     return l;
 }
 
-vx::ui::ElidedLabel *elided(const QString &text, int pixels, QWidget *parent, bool bold, bool italic,
-                            const QColor &colour = QColor())
-{
-    auto *l = new vx::ui::ElidedLabel(text, 2, parent);
-    QFont font = l->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    l->setFont(font);
-    if (colour.isValid()) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        l->setPalette(palette);
-    }
-    return l;
-}
-
 QString likeText(const NewsModel &post)
 {
     const qint64 n = post.likeCount.value_or(0);
     return n < 1 ? QStringLiteral("0 Thích") : QStringLiteral("%1 Thích").arg(n);
 }
 
-QString commentCountText(const NewsModel &post)
-{
-    const qint64 n = post.commentCount.value_or(0);
-    return n < 1 ? QStringLiteral("0") : QString::number(n);
-}
-
-// The action buttons of cards and the dialog footer: an icon and a text in
-// one colour (blue when none is given).
+// The action buttons of the dialog footer: an icon and a text in one colour
+// (blue when none is given).
 QPushButton *actionButton(const QString &icon, const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *b = new QPushButton(icon + QStringLiteral("  ") + text, parent);
@@ -177,25 +157,6 @@ private:
     bool m_hot;
 };
 
-// A card reacts to a tap anywhere outside its buttons.
-class TapFrame final : public QFrame {
-public:
-    TapFrame(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // The player's picture with its cover while it prepares and a play button
 // while it stands; 16:9 until the video's own ratio is known.
 class PostVideo final : public QWidget {
@@ -206,6 +167,8 @@ public:
         setObjectName(QStringLiteral("postVideo"));
         m_view = new vx::ui::VideoView(this);
         m_view->setPlayer(player);
+        m_progress = new vx::ui::VideoProgressBar(this);
+        m_progress->setPlayer(player);
         m_cover = new QWidget(this);
         m_cover->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.55);"));
         auto *coverLayout = new QVBoxLayout(m_cover);
@@ -252,6 +215,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         m_view->setGeometry(rect());
+        m_progress->setGeometry(0, height() - m_progress->height(), width(), m_progress->height());
         m_cover->setGeometry(rect());
         m_play->move((width() - m_play->width()) / 2, (height() - m_play->height()) / 2);
     }
@@ -267,6 +231,7 @@ private:
 
     QPointer<MediaPlayer> m_player;
     vx::ui::VideoView *m_view;
+    vx::ui::VideoProgressBar *m_progress;
     QWidget *m_cover;
     QPushButton *m_play;
     int m_fixedHeight;
@@ -298,38 +263,6 @@ void showDialogOver(QWidget *over, QDialog *dialog)
         nav->showDialog(dialog);
     else
         dialog->show();
-}
-
-QWidget *commentItem(const NewsActivityModel &comment, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("commentItem"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    auto *avatar = new QLabel(row);
-    avatar->setPixmap(QPixmap(QStringLiteral(":/assets/avatar.png"))
-                          .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    avatar->setFixedSize(32, 32);
-    layout->addWidget(avatar, 0, Qt::AlignTop);
-    auto *text = new QVBoxLayout;
-    auto *top = new QHBoxLayout;
-    top->addWidget(label(textOr(comment.nguoiDung, "Ẩn danh"), 13, row, true));
-    top->addStretch();
-    const QString age = vx::news::commentAge(comment.ngay, comment.gio, vx::Clock::current().now());
-    auto *ageLabel = label(age, 11, row, false, QColor(0x75, 0x75, 0x75));
-    ageLabel->setObjectName(QStringLiteral("commentAge"));
-    top->addWidget(ageLabel);
-    text->addLayout(top);
-    auto *body = label(comment.noiDung.value_or(QString()), 13, row);
-    body->setWordWrap(true);
-    text->addWidget(body);
-    auto *actions = new QHBoxLayout;
-    actions->addWidget(actionButton(QStringLiteral("☆"), QStringLiteral("Thích"), QColor(0x75, 0x75, 0x75), row));
-    actions->addWidget(actionButton(QStringLiteral("↩"), QStringLiteral("Trả lời"), QColor(0x75, 0x75, 0x75), row));
-    actions->addStretch();
-    text->addLayout(actions);
-    layout->addLayout(text, 1);
-    return row;
 }
 
 QWidget *centredMessage(const QString &icon, const QString &title, const QString &hint, QPushButton *action,
@@ -403,7 +336,6 @@ NewsSection::NewsSection(QWidget *parent) : QWidget(parent)
     auto *title = label(QStringLiteral("Thông tin mới"), 18, this, true, QColor(0x21, 0x21, 0x21));
     title->setObjectName(QStringLiteral("newsTitle"));
     header->addWidget(title);
-    header->addStretch();
     m_syncButton = new QToolButton(this);
     m_syncButton->setObjectName(QStringLiteral("newsSyncButton"));
     m_syncButton->setText(QStringLiteral("⟳"));
@@ -411,7 +343,10 @@ NewsSection::NewsSection(QWidget *parent) : QWidget(parent)
     m_syncButton->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; color: #1976D2; border: none; }"
                                                "QToolButton:disabled { color: #BDBDBD; }"));
     connect(m_syncButton, &QToolButton::clicked, this, [this] { vx::detach(syncNews()); });
+    // Beside the title rather than at the far end: the panel's top right is
+    // the home screen's corner, under its ribbon.
     header->addWidget(m_syncButton);
+    header->addStretch();
     root->addLayout(header);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -442,19 +377,23 @@ NewsSection::NewsSection(QWidget *parent) : QWidget(parent)
     m_emptyView->setObjectName(QStringLiteral("newsEmptyView"));
     m_feed->addWidget(m_emptyView);
 
-    m_list = new QScrollArea(m_feed);
-    m_list->setObjectName(QStringLiteral("newsListView"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new vx::news::NewsFeedView(m_feed);
+    m_list->cardDelegate()->playerOf = [this](const QString &id) { return m_players.value(id).data(); };
+    m_list->cardDelegate()->isPreloaded = [this](const QString &id) { return m_preloaded.contains(id); };
     m_feed->addWidget(m_list);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        m_scrollValue = value;
-        measureVisibility();
-    });
+    connect(m_list, &vx::news::NewsFeedView::scrolledOrResized, this, &NewsSection::measureVisibility);
+    connect(m_list, &vx::news::NewsFeedView::cardPressed, this, &NewsSection::cardPressed);
     m_body->setCurrentWidget(m_feed);
     m_feed->setCurrentWidget(m_readingView);
     root->addWidget(m_body, 1);
+
+    m_resizeDecision = new QTimer(this);
+    m_resizeDecision->setSingleShot(true);
+    m_resizeDecision->setInterval(200);
+    connect(m_resizeDecision, &QTimer::timeout, this, [this] {
+        if (m_opened && isVisible() && size() != m_decidedSize)
+            checkAndSyncNews();
+    });
 }
 
 NewsSection::~NewsSection()
@@ -492,6 +431,10 @@ void NewsSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     measureVisibility();
+    // A resize redraws the Work tab, and every redraw runs the decision:
+    // once the size has settled, so a dragged window edge makes one.
+    if (m_opened)
+        m_resizeDecision->start();
 }
 
 QCoro::Task<> NewsSection::openPanel()
@@ -514,6 +457,7 @@ QCoro::Task<> NewsSection::openPanel()
 
 void NewsSection::checkAndSyncNews()
 {
+    m_decidedSize = size();
     const QDateTime now = vx::Clock::current().now();
     const bool sameDay = m_lastSyncDate && m_lastSyncDate->toLocalTime().date() == now.toLocalTime().date();
     const double draw = sameDay ? m_draw() : 0.0;
@@ -609,166 +553,79 @@ QCoro::Task<> NewsSection::drawFeed()
 void NewsSection::showPosts(const QList<NewsModel> &posts)
 {
     m_posts = posts;
-    m_cards.clear();
-    m_videoAreas.clear();
     m_reported.clear();
+    m_videoRows.clear();
     if (posts.isEmpty()) {
+        m_list->feedModel()->setPosts({});
         m_feed->setCurrentWidget(m_emptyView);
         return;
     }
-    const int scroll = m_scrollValue;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("newsListContent"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(2, 2, 8, 2);
-    layout->setSpacing(10);
-    for (const NewsModel &post : posts) {
-        QWidget *card = buildNewsCard(post);
-        card->setParent(content);
-        layout->addWidget(card);
-        if (post.newsID)
-            m_cards.insert(*post.newsID, card);
-    }
-    layout->addStretch();
-    m_list->setWidget(content);
+    for (int row = 0; row < posts.size(); ++row)
+        if (vx::news::isVideoUrl(posts[row].hinhAnh))
+            m_videoRows.append(row);
+    m_list->setPosts(posts);
     m_feed->setCurrentWidget(m_list);
-    m_list->verticalScrollBar()->setValue(scroll);
     QTimer::singleShot(0, this, [this] { measureVisibility(); });
 }
 
-QWidget *NewsSection::cardOf(const QString &newsId) const { return m_cards.value(newsId); }
+vx::news::NewsFeedView *NewsSection::feedView() const { return m_list; }
 
-QWidget *NewsSection::buildNewsCard(const NewsModel &post)
+QRect NewsSection::cardPartRect(const QString &newsId, vx::news::CardPart part) const
 {
-    const bool hot = vx::news::isHot(post);
-    const QColor accent = authorAccent(post.tacGia);
-    auto *card = new TapFrame([this, post] {
-        openNewsDetail(post);
-        playVibrationPattern();
-    }, nullptr);
-    card->setObjectName(QStringLiteral("newsCard"));
-    card->setProperty("hot", hot);
-    card->setStyleSheet(QStringLiteral("QFrame#newsCard { background: white; border-radius: 10px; border: 1px solid %1; }")
-                            .arg(hot ? QStringLiteral("#FFB74D") : QStringLiteral("#E0E0E0")));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 10, 12, 6);
-    layout->setSpacing(6);
-
-    auto *head = new QHBoxLayout;
-    head->addWidget(new LogoBadge(post, 34, QColor(), card));
-    auto *who = new QVBoxLayout;
-    who->setSpacing(0);
-    who->addWidget(label(textOr(post.tacGia, "Không có tác giả"), 13, card, true));
-    who->addWidget(label(textOr(post.ngay, "Không có ngày"), 11, card, false, QColor(0x75, 0x75, 0x75)));
-    head->addLayout(who, 1);
-    if (hot) {
-        auto *badge = label(QStringLiteral("🔥"), 16, card);
-        badge->setObjectName(QStringLiteral("hotBadge"));
-        head->addWidget(badge);
-    }
-    layout->addLayout(head);
-
-    const QColor titleColour = hot ? DeepOrange : (accent.isValid() ? accent : QColor(Qt::black));
-    auto *title = elided(textOr(post.tieuDe, "Không có tiêu đề"), 15, card, true, false, titleColour);
-    title->setObjectName(QStringLiteral("newsCardTitle"));
-    layout->addWidget(title);
-    if (vx::news::isShownSummary(post.tomTat))
-        layout->addWidget(elided(*post.tomTat, 13, card, false, true, QColor(0x61, 0x61, 0x61)));
-    if (present(post.hinhAnh)) {
-        if (vx::news::isVideoUrl(post.hinhAnh))
-            layout->addWidget(buildVideoArea(post, card));
-        else {
-            // Only web pictures are fetched; anything else shows the failure box.
-            QWidget *picture = pictureOf(vx::news::isWebAddress(*post.hinhAnh) ? *post.hinhAnh : QString(),
-                                         MediaHeight, card);
-            picture->setFixedHeight(MediaHeight);
-            layout->addWidget(picture);
-        }
-    }
-    if (present(post.baiViet))
-        layout->addWidget(elided(*post.baiViet, 13, card, false, false, QColor(0x42, 0x42, 0x42)));
-
-    auto *actions = new QHBoxLayout;
-    const QColor actionColour = hot ? DeepOrange : QColor(0x61, 0x61, 0x61);
-    auto *like = actionButton(hot ? QStringLiteral("🔥") : QStringLiteral("★"), likeText(post), actionColour, card);
-    like->setObjectName(QStringLiteral("newsLikeButton"));
-    QPointer<QWidget> cardGuard(card);
-    connect(like, &QPushButton::clicked, this, [this, post] { likePressed(post, this); });
-    auto *comment = actionButton(QStringLiteral("💬"), commentCountText(post), actionColour, card);
-    comment->setObjectName(QStringLiteral("newsCommentButton"));
-    connect(comment, &QPushButton::clicked, this, [this, post] {
-        QDialog *detail = openNewsDetail(post);
-        showCommentDialog(detail, post, std::make_shared<QString>());
-    });
-    auto *view = actionButton(QStringLiteral("⋯"), QStringLiteral("Xem"), actionColour, card);
-    view->setObjectName(QStringLiteral("newsViewButton"));
-    connect(view, &QPushButton::clicked, this, [this, post] {
-        openNewsDetail(post);
-        playVibrationPattern();
-    });
-    actions->addWidget(like);
-    actions->addStretch();
-    actions->addWidget(comment);
-    actions->addStretch();
-    actions->addWidget(view);
-    layout->addLayout(actions);
-    return card;
+    return m_list->partRect(m_list->feedModel()->rowOf(newsId), part);
 }
 
-QWidget *NewsSection::buildVideoArea(const NewsModel &post, QWidget *parent)
+void NewsSection::cardPressed(int row, vx::news::CardPart part)
 {
-    const QString id = post.newsID.value_or(QStringLiteral("unknown"));
-    auto *area = new QWidget(parent);
-    area->setObjectName(QStringLiteral("video-") + id);
-    area->setFixedHeight(MediaHeight);
-    auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    MediaPlayer *player = m_players.value(id);
-    if (player && player->isInitialized()) {
-        layout->addWidget(new PostVideo(player, false, MediaHeight, area));
-    } else {
-        auto *placeholder = new QFrame(area);
-        placeholder->setObjectName(QStringLiteral("videoPlaceholder"));
-        placeholder->setStyleSheet(QStringLiteral("QFrame#videoPlaceholder { background: #263238; border-radius: 6px; }"));
-        auto *inner = new QVBoxLayout(placeholder);
-        inner->setAlignment(Qt::AlignCenter);
-        if (m_preloaded.contains(id)) {
-            auto *ring = new vx::ui::BusyRing(24, placeholder);
-            ring->setColor(Qt::white);
-            inner->addWidget(ring, 0, Qt::AlignHCenter);
-            inner->addWidget(label(QStringLiteral("Đang tải video..."), 12, placeholder, false, Qt::white), 0,
-                             Qt::AlignHCenter);
-        } else {
-            inner->addWidget(label(QStringLiteral("🎬"), 28, placeholder, false, Qt::white), 0, Qt::AlignHCenter);
-            inner->addWidget(label(QStringLiteral("Video sẽ tải khi hiển thị"), 12, placeholder, false, Qt::white),
-                             0, Qt::AlignHCenter);
-        }
-        layout->addWidget(placeholder);
+    if (row < 0 || row >= m_list->feedModel()->rowCount())
+        return;
+    const NewsModel post = m_list->feedModel()->post(row);
+    using vx::news::CardPart;
+    switch (part) {
+    case CardPart::Card:
+    case CardPart::Media:
+    case CardPart::View:
+        openNewsDetail(post);
+        playVibrationPattern();
+        break;
+    case CardPart::Like:
+        likePressed(post, this);
+        break;
+    case CardPart::Comment: {
+        QDialog *detail = openNewsDetail(post);
+        showCommentDialog(detail, post, std::make_shared<QString>());
+        break;
     }
-    m_videoAreas.append({area, {id, post.hinhAnh.value_or(QString())}});
-    return area;
+    case CardPart::Play:
+        if (MediaPlayer *player = m_players.value(post.newsID.value_or(QStringLiteral("unknown"))))
+            player->play();
+        break;
+    case CardPart::SeekBar:
+    case CardPart::None:
+        break;
+    }
 }
 
 void NewsSection::measureVisibility()
 {
-    if (m_videoAreas.isEmpty() || !m_list)
+    if (m_videoRows.isEmpty() || !m_list)
         return;
-    QWidget *viewport = m_list->viewport();
     const bool shown = isVisible() && m_feed->currentWidget() == m_list;
-    const QRect visibleRect = viewport->rect();
-    for (const auto &[area, video] : std::as_const(m_videoAreas)) {
-        if (!area || area->height() <= 0)
+    const QRect visibleRect = m_list->viewport()->rect();
+    for (const int row : std::as_const(m_videoRows)) {
+        if (row >= m_posts.size())
             continue;
+        const NewsModel &post = m_posts.at(row);
+        const QString id = post.newsID.value_or(QStringLiteral("unknown"));
+        const QRect media = m_list->partRect(row, vx::news::CardPart::Media);
         double fraction = 0;
-        if (shown) {
-            const QRect inViewport(area->mapTo(viewport, QPoint(0, 0)), area->size());
-            fraction = double(inViewport.intersected(visibleRect).height()) / area->height();
-        }
-        const auto known = m_reported.constFind(video.first);
+        if (shown && media.height() > 0)
+            fraction = double(media.intersected(visibleRect).height()) / media.height();
+        const auto known = m_reported.constFind(id);
         if (known != m_reported.cend() && qFuzzyCompare(1 + *known, 1 + fraction))
             continue;
-        m_reported.insert(video.first, fraction);
-        reportVisibility(video.first, video.second, fraction);
+        m_reported.insert(id, fraction);
+        reportVisibility(id, post.hinhAnh.value_or(QString()), fraction);
     }
 }
 
@@ -808,6 +665,15 @@ MediaPlayer *NewsSection::makePlayer(const QString &address)
         throw vx::UnavailableError(QStringLiteral("No video engine"));
     MediaPlayer *player = engine->createPlayer({}, this);
     QPointer<MediaPlayer> guard(player);
+    // The card paints the player: each frame and state change repaints it.
+    auto repaint = [this, guard] {
+        for (auto it = m_players.cbegin(); it != m_players.cend(); ++it)
+            if (it.value() == guard)
+                m_list->updatePost(it.key());
+    };
+    connect(player, &MediaPlayer::frameReady, this, repaint);
+    connect(player, &MediaPlayer::playingChanged, this, repaint);
+    connect(player, &MediaPlayer::progressChanged, this, repaint);
     connect(player, &MediaPlayer::opened, this, [this, guard] { Q_EMIT playerSettled(guard, true); });
     connect(player, &MediaPlayer::failed, this, [this, guard] { Q_EMIT playerSettled(guard, false); });
     return player;
@@ -1132,8 +998,7 @@ QWidget *NewsSection::buildCommentsSection(QWidget *dialog, const NewsModel &pos
         head->addStretch();
         head->addWidget(write);
         layout->addLayout(head);
-        for (const NewsActivityModel &comment : comments)
-            layout->addWidget(commentItem(comment, guard));
+        layout->addWidget(new vx::news::CommentListView(comments, vx::Clock::current().now(), guard));
     };
     vx::detach([](QString newsId, auto fill) -> QCoro::Task<> {
         const QList<NewsActivityModel> comments = co_await vx::news::loadCommentsForNews(newsId);
@@ -1166,19 +1031,24 @@ QDialog *NewsSection::showCommentDialog(QWidget *over, const NewsModel &post, st
     QPointer<QDialog> guard(dialog);
     QPointer<NewsSection> self(this);
     const std::optional<QString> id = post.newsID;
-    connect(send, &QPushButton::clicked, dialog, [self, guard, id, field] {
+    connect(send, &QPushButton::clicked, dialog, [self, guard, id, field, send] {
         if (!id || !self)
             return;
-        vx::detach([](QPointer<NewsSection> self, QPointer<QDialog> guard, QString id,
+        vx::detach([](QPointer<NewsSection> self, QPointer<QDialog> guard, QPushButton *send, QString id,
                       std::shared_ptr<QString> field) -> QCoro::Task<> {
+            // One press, one comment: held until the backend has answered.
+            if (vx::ui::isHeld(send))
+                co_return;
+            vx::ui::WriteGuard hold{send};
             const QString text = *field;
             const bool sent = co_await self->submitComment(id, text);
+            hold.release();
             if (sent) {
                 field->clear();
                 if (guard)
                     guard->close();
             }
-        }(self, guard, *id, field));
+        }(self, guard, send, *id, field));
     });
     buttons->addWidget(cancel);
     buttons->addWidget(send);

@@ -19,11 +19,16 @@ class QDialog;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
 namespace vx::platform {
 class MediaPlayer;
+}
+namespace vx::news {
+class NewsFeedView;
+enum class CardPart;
 }
 
 // The company news panel beside the launcher: the feed of posts downloaded
@@ -58,9 +63,11 @@ public:
     std::optional<QDateTime> lastSyncDate() const { return m_lastSyncDate; }
     QString currentUsername() const { return m_currentUsername; }
 
-    // The feed as last drawn, and each post's card.
+    // The feed as last drawn, its view, and where a post's card parts lie
+    // (in the view's viewport; empty for a post not shown).
     QList<vx::data::NewsModel> shownPosts() const { return m_posts; }
-    QWidget *cardOf(const QString &newsId) const;
+    vx::news::NewsFeedView *feedView() const;
+    QRect cardPartRect(const QString &newsId, vx::news::CardPart part) const;
     // How many times the feed has been drawn from the table.
     int feedDraws() const { return m_feedDraws; }
 
@@ -104,8 +111,7 @@ private:
     void notify(const QString &text, const QColor &colour);
     void playVibrationPattern();
     vx::platform::MediaPlayer *makePlayer(const QString &address);
-    QWidget *buildNewsCard(const vx::data::NewsModel &post);
-    QWidget *buildVideoArea(const vx::data::NewsModel &post, QWidget *parent);
+    void cardPressed(int row, vx::news::CardPart part);
     QWidget *buildCommentsSection(QWidget *dialog, const vx::data::NewsModel &post,
                                   std::shared_ptr<QString> field);
 
@@ -123,8 +129,7 @@ private:
     QSet<QString> m_visible;
     QHash<QString, double> m_reported;
     QList<vx::data::NewsModel> m_posts;
-    QHash<QString, QPointer<QWidget>> m_cards;
-    QList<QPair<QPointer<QWidget>, QPair<QString, QString>>> m_videoAreas; // area, (id, address)
+    QList<int> m_videoRows; // rows of the feed whose post is a video
 
     QToolButton *m_syncButton = nullptr;
     QStackedWidget *m_body = nullptr;
@@ -133,6 +138,9 @@ private:
     QWidget *m_readingView = nullptr;
     QWidget *m_emptyView = nullptr;
     QWidget *m_errorView = nullptr;
-    QScrollArea *m_list = nullptr;
-    int m_scrollValue = 0;
+    vx::news::NewsFeedView *m_list = nullptr;
+    // The size at the last download decision; a settled resize away from it
+    // runs the next one.
+    QSize m_decidedSize;
+    QTimer *m_resizeDecision = nullptr;
 };

@@ -50,6 +50,11 @@ public:
     virtual QSize videoSize() const = 0;
     // The last frame decoded; null before the first one.
     virtual QImage currentFrame() const = 0;
+    // Where playback stands, how long the file is, and up to where it has
+    // been read ahead, in milliseconds; 0 while not known.
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    virtual qint64 bufferedEnd() const = 0;
 
 Q_SIGNALS:
     void opened();
@@ -60,6 +65,8 @@ Q_SIGNALS:
     void frameReady();
     void videoSizeChanged(QSize size);
     void playingChanged(bool playing);
+    // The position, the duration or the buffered end changed.
+    void progressChanged();
 };
 
 // What every video facility offers: players made on demand.

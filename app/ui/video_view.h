@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,6 +44,44 @@ private:
     QMetaObject::Connection m_frameConnection, m_sizeConnection;
     qreal m_dimming = 0;
     bool m_heightFollowsVideo = false;
+};
+
+// A player's progress as a thin bar: the played part blue, the part read
+// ahead grey, the rest a pale track. Pressing or dragging along it seeks.
+// Nothing is drawn while the duration is not known.
+class VideoProgressBar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int TrackHeight = 4;
+
+    explicit VideoProgressBar(QWidget *parent = nullptr);
+
+    void setPlayer(platform::MediaPlayer *player);
+
+    // The position, in milliseconds, that a press at `x` asks for.
+    qint64 positionAt(int x) const;
+    // While dragging, the bar shows where the drag stands, not the player.
+    bool isDragging() const { return m_dragging; }
+
+    static const QColor PlayedColour;
+    static const QColor BufferedColour;
+    static const QColor TrackColour;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void seekTo(int x);
+
+    QPointer<platform::MediaPlayer> m_player;
+    QMetaObject::Connection m_progressConnection;
+    bool m_dragging = false;
+    qint64 m_dragPosition = 0;
 };
 
 } // namespace vx::ui

@@ -1,11 +1,14 @@
 // The customer editor page: its send run as the backend receives it, the
 // contact drafts and their routing, the predefined subjects and the sharing
 // field with its user list.
+#include <atomic>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -95,6 +98,36 @@ protected:
         choose(s, "trangThaiHopDong", "Đã ký");
     }
     QDialog *topDialog() { return qobject_cast<QDialog *>(nav->widgetOf(nav->topRoute())); }
+    static QListView *userList(QDialog *pick) { return pick->findChild<QListView *>("userList"); }
+    static QStringList shownUsers(QDialog *pick)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = userList(pick)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+    static QModelIndex userRow(QDialog *pick, const QString &name)
+    {
+        const QAbstractItemModel *m = userList(pick)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == name)
+                return m->index(r, 0);
+        return {};
+    }
+    static bool ticked(QDialog *pick, const QString &name)
+    {
+        return userRow(pick, name).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    // A real click on the row, as the user ticks a name.
+    static void clickUser(QDialog *pick, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        QListView *view = userList(pick);
+        const QModelIndex at = userRow(pick, name);
+        ASSERT_TRUE(at.isValid()) << name.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    }
     void addContact(AddKhachHangScreen *s, const QString &name, const QString &phone = {}, const QString &mail = {})
     {
         QDialog *d = s->addNewContact();
@@ -323,6 +356,59 @@ TEST_F(CustomerScreen, PredefinedSubjectsComeInTheirOrderAndTheContactDialogsChe
     window().grab().save("/tmp/scan-contacts.png");
 }
 
+namespace {
+// Every draw the same: drafts made in one millisecond share their id.
+class SameRandom final : public vx::RandomSource {
+public:
+    QByteArray bytes(int count) override { return QByteArray(count, '\x07'); }
+};
+} // namespace
+
+TEST_F(CustomerScreen, DraftsSharingAnIdAreEditedDeletedAndMarkedByPosition)
+{
+    vx::RandomSource::setCurrent(std::make_shared<SameRandom>());
+    backend.on("POST", "/hotelkhachhangmoi", Reply::json("{}"));
+    std::atomic<int> posts = 0;
+    // The first contact is taken, the others refused.
+    backend.on("POST", "/hotelcontactmoi", [&](const RecordedRequest &) {
+        return ++posts == 1 ? Reply::json("{}") : Reply::text("no", 500);
+    });
+    backend.on("POST", "/hotelcontactupdate", Reply::json("{}"));
+    addContract("HD-02", "2024-05", "Đã ký", "0305");
+    AddKhachHangScreen *s = openEditor("nv.an");
+    ASSERT_TRUE(waitUntil([&] { return !s->contractCodes().isEmpty() && !s->contractsLoading(); }));
+    s->createPredefinedSubjects();
+    ASSERT_EQ(s->drafts().size(), 13);
+    ASSERT_EQ(s->drafts()[0].uid, s->drafts()[2].uid);
+
+    QDialog *edit = s->editContact(2);
+    type(edit, "contactChucDanh", "Kế toán");
+    edit->findChild<QPushButton *>("contactSave")->click();
+    QStringList jobs;
+    for (const auto &d : s->drafts())
+        jobs << d.chucDanh;
+    EXPECT_EQ(jobs.count("Kế toán"), 1);
+    EXPECT_EQ(s->drafts()[2].chucDanh, "Kế toán");
+
+    vx::detach(s->deleteContact(1));
+    ASSERT_TRUE(waitUntil([&] { return topDialog() && topDialog()->objectName() == "deleteContactDialog"; }));
+    topDialog()->findChild<QPushButton *>("deleteConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->drafts().size() == 12; }));
+    EXPECT_EQ(s->drafts()[0].hoTen, "1. Nhân sự");
+    EXPECT_EQ(s->drafts()[1].hoTen, "10. Đối thủ");
+    EXPECT_EQ(s->drafts()[1].chucDanh, "Kế toán");
+
+    fillRequired(s, "Khách sạn Sao");
+    run(s->onContractSelected("HD-02"));
+    run(s->submitData());
+    ASSERT_EQ(backend.requestsTo("/hotelcontactmoi").size(), 12);
+    QStringList accepted;
+    for (const auto &d : s->drafts())
+        if (d.accepted)
+            accepted << d.hoTen;
+    EXPECT_EQ(accepted, QStringList { "1. Nhân sự" });
+}
+
 TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
 {
     backend.on("GET", "/userlist", Reply::json(R"(["an","binh","tp1"])"));
@@ -345,13 +431,22 @@ TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
 
     // "Hủy" keeps the chips; "Xác nhận" takes the ticks, keeping names not offered.
     QDialog *pick = s->showUserSelectionDialog();
-    EXPECT_TRUE(pick->findChild<QCheckBox *>("user_tp1")->isChecked());
-    pick->findChild<QCheckBox *>("user_an")->setChecked(true);
+    EXPECT_TRUE(ticked(pick, "tp1"));
+    EXPECT_FALSE(ticked(pick, "an"));
+    clickUser(pick, "an");
+    EXPECT_TRUE(ticked(pick, "an"));
     pick->findChild<QPushButton *>("userCancel")->click();
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp1", "tp3", "kd1" }));
     pick = s->showUserSelectionDialog();
-    pick->findChild<QCheckBox *>("user_an")->setChecked(true);
-    pick->findChild<QCheckBox *>("user_tp1")->setChecked(false);
+    QCoreApplication::processEvents();
+    pick->grab().save("/tmp/O1-shots/user_picker.png");
+    // Typing narrows the rows; a tick made while narrowed stays.
+    QTest::keyClicks(pick->findChild<QLineEdit *>("userSearch"), "N");
+    EXPECT_EQ(shownUsers(pick), (QStringList { "an", "binh" }));
+    clickUser(pick, "an");
+    pick->findChild<QLineEdit *>("userSearch")->clear();
+    EXPECT_EQ(shownUsers(pick), (QStringList { "an", "binh", "tp1" }));
+    clickUser(pick, "tp1");
     pick->findChild<QPushButton *>("userConfirm")->click();
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp3", "kd1", "an" }));
     QCoreApplication::processEvents();
@@ -381,7 +476,7 @@ TEST_F(CustomerScreen, TheDemoBackendTakesTheCustomerAndItsContactsOnce)
     EXPECT_FALSE(first.error);
     EXPECT_TRUE(first.customerAccepted);
     ASSERT_EQ(first.contacts.results.size(), 2);
-    EXPECT_EQ(first.contacts.acceptedUids.size(), 2);
+    EXPECT_EQ(first.contacts.acceptedAt, (QList<qsizetype> { 0, 1 }));
     EXPECT_EQ(first.contacts.results[1].message, "Tạo mới thành công");
 
     // Created again, the demo refuses it as the real backend would duplicate it.

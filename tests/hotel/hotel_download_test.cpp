@@ -11,6 +11,30 @@ namespace hs = vx::hotel;
 
 namespace {
 
+// The hub download's console lines (category "vx.hotel.sync") while alive.
+QStringList *syncLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+void collectSync(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (syncLines && context.category && QByteArray(context.category) == "vx.hotel.sync")
+        syncLines->append(text);
+    else if (previousHandler)
+        previousHandler(type, context, text);
+}
+struct SyncConsole {
+    SyncConsole()
+    {
+        syncLines = &lines;
+        previousHandler = qInstallMessageHandler(collectSync);
+    }
+    ~SyncConsole()
+    {
+        qInstallMessageHandler(previousHandler);
+        syncLines = nullptr;
+    }
+    QStringList lines;
+};
+
 class HotelDownload : public HubTest {
 protected:
     void SetUp() override
@@ -161,10 +185,73 @@ TEST_F(HotelDownload, AFailedStatusNamesTheTableAndNotJsonFails)
     EXPECT_EQ(failureOf(hs::syncKho()), "Exception: Failed to sync Kho data. Status code: 404");
     backend.on("GET", "/hotellohang/", Reply::json("[]", 500));
     EXPECT_EQ(failureOf(hs::syncLoHang()), "Exception: Failed to sync LoHang data. Status code: 500");
+    // Only 200 is a success: any other 2xx fails and leaves the table.
+    run(db().rawQuery("INSERT INTO donhang (soPhieu) VALUES ('OLD1')"));
+    run(db().rawQuery("INSERT INTO khuvuckho (khuVucKhoID, khoHangID) VALUES ('A0', 'K0')"));
+    for (int status : {201, 204, 206}) {
+        SCOPED_TRACE(status);
+        const QByteArray list = R"([{"soPhieu":"N1","khoHangID":"K1","khuVucKhoID":"A1","chiTietID":"C1"}])";
+        for (const char *path : {"/hoteldonhang/.*", "/hotelkho/", "/hotelkhuvuckho", "/hotelkhuvuckhochitiet",
+                                 "/hoteldonhangall/.*"})
+            backend.on("GET", path, Reply::json(list, status));
+        const QString code = QString::number(status);
+        EXPECT_EQ(failureOf(hs::syncDonHang("u")), "Exception: Failed to sync DonHang data. Status code: " + code);
+        EXPECT_EQ(failureOf(hs::syncKho()), "Exception: Failed to sync Kho data. Status code: " + code);
+        EXPECT_EQ(failureOf(hs::syncKhuVucKho()), "Exception: Failed to sync KhuVucKho data. Status code: " + code);
+        EXPECT_EQ(failureOf(hs::syncKhuVucKhoChiTiet()),
+                  "Exception: Failed to sync KhuVucKhoChiTiet data. Status code: " + code);
+        EXPECT_EQ(failureOf(hs::syncDonHangHistory("u")),
+                  "Exception: Failed to sync DonHang history. Status code: " + code);
+        EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"OLD1"});
+        EXPECT_EQ(count("kho"), 0);
+        EXPECT_EQ(count("khuvuckho"), 1);
+    }
     run(db().rawQuery("INSERT INTO lohang (loHangID) VALUES ('L0')"));
     backend.on("GET", "/hotellohang/", Reply::json("<html>"));
     EXPECT_FALSE(failureOf(hs::syncLoHang()).isEmpty());
     EXPECT_EQ(count("lohang"), 1);
+}
+
+TEST_F(HotelDownload, TheConsoleNamesEachGoodsItemAndEachArea)
+{
+    backend.on("GET", "/hoteldshang/", Reply::json(R"([{"uid":"H1","tenSanPham":"Khăn"},{"uid":"H2"}])"));
+    backend.on("GET", "/hotelkhuvuckho",
+        Reply::json(R"([{"khuVucKhoID":"A1","khoHangID":"K1"},{"khuVucKhoID":"A2"},{"khuVucKhoID":3,"khoHangID":"K2"}])"));
+    backend.on("GET", "/hotelkhuvuckhochitiet", Reply::json(R"([{"chiTietID":"C1","khuVucKhoID":"A1"}])"));
+    {
+        SyncConsole console;
+        run(hs::syncDSHang());
+        EXPECT_EQ(console.lines,
+            (QStringList {"Local DSHang table cleared.", "Retrieved 2 DSHang items from server",
+                "Processing DSHang item - UID: H1, tenSanPham: Khăn", "Processing DSHang item - UID: H2, tenSanPham: null",
+                "Inserted 2 new DSHang records."}));
+    }
+    {
+        SyncConsole console;
+        run(hs::syncKhuVucKho());
+        ASSERT_EQ(console.lines.size(), 7) << console.lines.join('\n').toStdString();
+        EXPECT_TRUE(console.lines[0].startsWith("Syncing KhuVucKho data. Last sync: 2023-01-01 00:00:00"));
+        EXPECT_EQ(console.lines[1], "Received 3 KhuVucKho records from API");
+        EXPECT_TRUE(console.lines[2].startsWith("Sample data: ")) << console.lines[2].toStdString();
+        EXPECT_TRUE(console.lines[2].contains("A1"));
+        EXPECT_EQ(console.lines[3], "Processing KhuVucKho: A1 for warehouse K1");
+        EXPECT_TRUE(console.lines[4].startsWith("Skipping invalid KhuVucKho record: "));
+        EXPECT_EQ(console.lines[5], "Processing KhuVucKho: 3 for warehouse K2");
+        EXPECT_EQ(console.lines[6], "After sync: 2 KhuVucKho records in database");
+    }
+    {
+        SyncConsole console;
+        EXPECT_TRUE(run(hs::syncKhuVucKhoChiTiet()));
+        EXPECT_TRUE(console.lines.contains("Processing KhuVucKhoChiTiet: C1 for khu vuc A1"))
+            << console.lines.join('\n').toStdString();
+    }
+    backend.on("GET", "/hotelkhuvuckho", Reply::json("[]"));
+    {
+        SyncConsole console;
+        run(hs::syncKhuVucKho());
+        EXPECT_EQ(console.lines.mid(1), (QStringList {"Received 0 KhuVucKho records from API", "Sample data: No data",
+                                            "No KhuVucKho data received from server or empty list"}));
+    }
 }
 
 TEST_F(HotelDownload, TwoDownloadsOfOneTableRunOneAfterTheOther)

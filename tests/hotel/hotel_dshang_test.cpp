@@ -175,6 +175,19 @@ TEST_F(GoodsScreen, TheGoodsTabCountsFiltersAndResets)
     QTest::mouseClick(in<QToolButton>(s, "refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return text(s, "goodsCount") == "Kết quả: 1 / 4"; }));
     EXPECT_EQ(brand->currentText(), "Bông Việt");
+
+    // A chosen brand or supplier that no longer occurs stays chosen: the list
+    // does not widen to every brand.
+    auto *supplier = in<QComboBox>(s, "supplierFilter");
+    in<QComboBox>(s, "termFilter")->setCurrentIndex(0);
+    supplier->setCurrentText("Hòa Bình");
+    EXPECT_EQ(s->shownGoods(), QList<int>({1}));
+    run(db().rawQuery("DELETE FROM dshang WHERE uid IN ('HS2', 'HS4')"));
+    QTest::mouseClick(in<QToolButton>(s, "refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return text(s, "goodsCount") == "Kết quả: 0 / 2"; }));
+    EXPECT_EQ(brand->currentText(), "Bông Việt");
+    EXPECT_EQ(supplier->currentText(), "Hòa Bình");
+    EXPECT_TRUE(s->shownGoods().isEmpty());
 }
 
 TEST_F(GoodsScreen, AnEmptyTableShowsNoGoodsAndTheEditorFallsBackToItsFixedOptions)
@@ -490,6 +503,16 @@ TEST_F(StockTab, TheStockIsReadOnFirstSelectionAndThenOnlyByRefresh)
     QTest::mouseClick(in<QToolButton>(s, "refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !s->stockLoading(); }));
     EXPECT_EQ(cards(s), QStringList({"T3"}));
+    // The chosen warehouse stays when its last row is gone.
+    run(db().rawQuery("DELETE FROM tonkho WHERE khoHangID = 'KHO2'"));
+    QTest::mouseClick(in<QToolButton>(s, "refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s->stockLoading() && text(s, "stockCount") == "Kết quả: 0 / 1"; }));
+    EXPECT_EQ(in<QComboBox>(s, "warehouseFilter")->currentText(), "KHO2");
+    EXPECT_TRUE(cards(s).isEmpty());
+    stock("T2", "HS2", "KHO2", 3);
+    stock("T3", "HS1", "KHO2", 1);
+    QTest::mouseClick(in<QToolButton>(s, "refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s->stockLoading() && text(s, "stockCount") == "Kết quả: 1 / 3"; }));
     QTest::mouseClick(in<QPushButton>(s, "stockReset"), Qt::LeftButton);
     EXPECT_TRUE(in<QLineEdit>(s, "stockSearch")->text().isEmpty());
     EXPECT_EQ(in<QComboBox>(s, "warehouseFilter")->currentText(), "Tất cả kho hàng");

@@ -138,7 +138,10 @@ TEST_F(StatTest, TheFiguresCountOrdersSumTheirTotalsAndCountEachProductOnce)
                "('C', 'Hoàn thành', '2024-05-16 12:00:00', 234567),"
                "('D', 'Duyệt', '2024-05-14 09:00:00', 999),"
                "('E', 'Hoàn thành', '2024-04-01 09:00:00', 999),"
-               "('F', 'Hoàn thành', 'hôm qua', 999)");
+               "('F', 'Hoàn thành', 'hôm qua', 999),"
+               // Digit-only text in a DATETIME column is stored as a number:
+               // that order alone is left out.
+               "('G', 'Hoàn thành', '20240514', 999)");
     seedLines("('L1', 'A', 'G1'), ('L2', 'A', 'G2'), ('L3', 'B', 'G1'), ('L4', 'B', NULL), ('L5', 'C', 'G3'),"
               "('L6', 'D', 'G9'), ('L7', 'E', 'G8')");
     HSStatScreen *s = open();

@@ -68,6 +68,26 @@ TEST_F(MpvPlayerTest, StopsAtTheEndAndLeavesItWhenSeekedBack)
     EXPECT_TRUE(waitUntil([&] { return player->isPlaying(); }, Patience));
 }
 
+TEST_F(MpvPlayerTest, ReportsPositionDurationAndWhatIsReadAhead)
+{
+    auto owner = std::make_unique<QObject>();
+    MediaPlayer *player = m_engine->createPlayer({ .muted = true, .loop = false }, owner.get());
+    QSignalSpy progress(player, &MediaPlayer::progressChanged);
+    EXPECT_EQ(player->duration(), 0);
+    player->open(QUrl(QStringLiteral("qrc:/assets/appvideogroup.mp4")), false);
+    ASSERT_TRUE(waitUntil([&] { return player->isInitialized() && player->duration() > 0; }, Patience));
+    EXPECT_FALSE(progress.isEmpty());
+    // The asset clip is three seconds long.
+    EXPECT_NEAR(double(player->duration()), 3000.0, 100.0);
+    player->seek(1500);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player->position() - 1500) < 100; }, Patience))
+        << player->position();
+    // A file read from the resources is read ahead past where playback stands.
+    ASSERT_TRUE(waitUntil([&] { return player->bufferedEnd() >= player->position(); }, Patience))
+        << player->bufferedEnd();
+    EXPECT_LE(player->bufferedEnd(), player->duration() + 100);
+}
+
 TEST_F(MpvPlayerTest, SourcesThatCannotOpenReportFailure)
 {
     const QUrl sources[] = { QUrl(QStringLiteral("qrc:/assets/missing.mp4")),

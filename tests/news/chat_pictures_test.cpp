@@ -3,11 +3,16 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QCoroTimer>
 
 #include "news/assistant_fixture.h"
 #include "news/chat_pictures.h"
+#include "core/detach.h"
+#include "core/export_folder.h"
+#include "ui/busy_ring.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_share_sheet.h"
 #include "platform/linux/qt_text_to_speech.h"
@@ -177,6 +182,54 @@ TEST_F(AssistantTest, TheEvaluationDropsTypedTextAndTheComparisonSendsTheCombine
     EXPECT_EQ(assistantDialog("chatCombining"), nullptr);
 }
 
+TEST_F(AssistantTest, TheComparisonDialogTurnsWhileThePhotosAreCombinedOnAWorker)
+{
+    serve("generate_with_image", Reply::json(R"({"response":"7/10"})"));
+    auto picker = std::make_shared<FakeFilePicker>();
+    vx::platform::Registry::instance().add(vx::platform::channel::FilePicker, picker);
+    // Camera-sized photos: combining them takes long enough to watch the dialog.
+    const QString dir = tempDir();
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    const QString first = QDir(dir).filePath("before.jpg");
+    const QString second = QDir(dir).filePath("after.jpg");
+    ASSERT_TRUE(big.save(first, "JPEG", 95));
+    ASSERT_TRUE(big.save(second, "JPEG", 95));
+    picker->path = second;
+    auto *chat = new ChatWindow([] {});
+    chat->setRandom([] { return 0.9; });
+    showHome(chat);
+    chat->setImage(first);
+
+    bool comparing = true;
+    vx::detach([](ChatWindow *chat, bool &comparing) -> QCoro::Task<> {
+        co_await chat->pickSecondImage();
+        comparing = false;
+    }(chat, comparing));
+    // The event loop runs while the photos are combined: the dialog is seen
+    // up, its ring and its running bar with it.
+    bool seen = false;
+    ASSERT_TRUE(waitUntil([&] {
+        QDialog *dialog = assistantDialog("chatCombining");
+        if (dialog && !QDir(dir).entryList({"combined_*.jpg"}).isEmpty())
+            return true; // combined: it is about to close
+        if (dialog) {
+            seen = true;
+            auto *bar = dialog->findChild<QProgressBar *>("chatCombiningBar");
+            EXPECT_NE(dialog->findChild<vx::ui::BusyRing *>("chatCombiningRing"), nullptr);
+            EXPECT_TRUE(bar && bar->minimum() == 0 && bar->maximum() == 0);
+            dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/chat_combining.png"));
+        }
+        return !comparing;
+    }));
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(waitUntil([&] { return !comparing; }));
+    EXPECT_EQ(assistantDialog("chatCombining"), nullptr);
+    ASSERT_EQ(serviceRequests("generate_with_image").size(), 1);
+    EXPECT_EQ(QImage::fromData(serviceRequests("generate_with_image")[0].parts[0].content).size(),
+              QSize(400 + 400 + 2, 300));
+}
+
 TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
 {
     auto share = std::make_shared<FakeShareSheet>();
@@ -201,6 +254,9 @@ TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
     EXPECT_EQ(share->shares[0].subject, "Chat with VX AI");
     const QString path = share->shares[0].files.value(0);
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("vx_ai_chat_"));
+    // Staged beside the export folder's file and renamed into it: nothing else is left there.
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(vx::exports::folder()).absolutePath());
+    EXPECT_EQ(QDir(vx::exports::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
     const QString text = assistantPoppler("pdftotext", {path, "-"});
     EXPECT_TRUE(text.contains("VX AI Chat History"));
     EXPECT_TRUE(text.contains("You:"));
@@ -215,6 +271,8 @@ TEST_F(AssistantTest, TheExportHoldsTheShownTextsAndGoesOnOverFurtherPages)
     EXPECT_TRUE(outline.contains("<item page=\"1\">VX AI Chat History</item>")) << outline.left(400).toStdString();
     const QString fonts = assistantPoppler("pdffonts", {path});
     EXPECT_TRUE(fonts.contains("RobotoCondensed")) << fonts.toStdString();
+    // The bold labels are the packaged face drawn bold, not the system's bold file.
+    EXPECT_FALSE(fonts.contains("Bold")) << fonts.toStdString();
 }
 
 namespace {
@@ -222,7 +280,15 @@ namespace {
 // A recogniser driven by the test: it hears what `say` gives it.
 class ScriptedRecogniser final : public vx::platform::SpeechToText {
 public:
-    QCoro::Task<bool> initialize() override { co_return available; }
+    QCoro::Task<bool> initialize() override
+    {
+        starting = true;
+        if (startMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(startMs));
+        starting = false;
+        ++started;
+        co_return available;
+    }
     QString systemLocale() const override { return QStringLiteral("vi_VN"); }
     void listen(const QString &locale, std::function<void(const QString &)> onResult) override
     {
@@ -239,6 +305,10 @@ public:
     bool available = true;
     QStringList locales;
     int stops = 0;
+    // How long a start takes, and whether one is under way.
+    int startMs = 0;
+    bool starting = false;
+    int started = 0;
 
 private:
     std::function<void(const QString &)> m_onResult;
@@ -321,6 +391,34 @@ TEST_F(AssistantTest, TheTalkButtonListensOnlyWhileHeld)
     EXPECT_EQ(recogniser->stops, 1);
     EXPECT_EQ(talk->text(), "Nói chuyện với AI");
     EXPECT_FALSE(talk->styleSheet().contains("rgba(229, 57, 53"));
+}
+
+TEST_F(AssistantTest, AReleaseWhileTheRecogniserStartsStopsItOnceStarted)
+{
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(20));
+    auto recogniser = std::make_shared<ScriptedRecogniser>();
+    vx::platform::Registry::instance().add(vx::platform::channel::SpeechToText, recogniser);
+    auto *chat = new ChatWindow([] {});
+    showHome(chat);
+    ASSERT_TRUE(waitUntil([&] { return chat->speechLocale() == "vi_VN"; }));
+    auto *talk = chat->findChild<QPushButton *>("chatTalk");
+    recogniser->startMs = 300;
+    const int startsBefore = recogniser->started;
+
+    QTest::mousePress(talk, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return recogniser->starting; }));
+    QTest::mouseRelease(talk, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return recogniser->started > startsBefore; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(chat->isListening());
+    EXPECT_TRUE(recogniser->locales.isEmpty());
+    EXPECT_EQ(talk->text(), "Nói chuyện với AI");
+    EXPECT_GE(recogniser->stops, 1);
+    // The release's own send has gone with the empty input; nothing heard later reaches the field.
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/aichat").size() == 1; }));
+    recogniser->say("nghe sau khi thả");
+    EXPECT_TRUE(chat->messageText().isEmpty());
+    EXPECT_TRUE(serviceRequests("generate").isEmpty());
 }
 
 TEST_F(AssistantTest, ADictationWithoutASignedInUserIsRefused)

@@ -3,9 +3,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "news/assistant_fixture.h"
+#include "news/vxai_screen.h"
+#include "news/chat_pictures.h"
+#include "core/export_folder.h"
 
 using namespace vx::test;
 using vx::assistant::ChatEntry;
@@ -329,4 +335,111 @@ TEST_F(AssistantTest, ChatWindowPicture)
     const auto texts = chat.window->findChildren<QLabel *>("entryText");
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last()->textFormat(), Qt::PlainText);
+}
+
+namespace {
+
+// The last entry of the conversation stands at the bottom of the view, as
+// tall as its text needs: no blank area is scrolled to beneath it.
+void expectLastEntryInView(ChatWindow &chat)
+{
+    auto *scroll = chat.findChild<QScrollArea *>("chatScroll");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    QWidget *list = scroll->widget();
+    QList<QWidget *> entries;
+    for (QWidget *w : list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->objectName() == "aiEntry" || w->objectName() == "userEntry")
+            entries << w;
+    ASSERT_FALSE(entries.isEmpty());
+    QWidget *last = *std::max_element(entries.begin(), entries.end(),
+                                      [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QWidget *text = last->findChild<QWidget *>("entryText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->height(), text->heightForWidth(text->width()) + 2);
+    const QRect inView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_GE(inView.top(), 0);
+    EXPECT_LE(inView.bottom(), scroll->viewport()->height());
+    EXPECT_GE(inView.bottom(), scroll->viewport()->height() - 40)
+        << "blank below the last entry: " << scroll->viewport()->height() - inView.bottom();
+}
+
+} // namespace
+
+TEST_F(AssistantTest, AfterEachEntryTheLastEntryIsInView)
+{
+    const QString longReply = QString("Robot **R3** lau sàn sảnh lớn, hút bụi và lau ướt trong một lượt. ").repeated(6);
+    serve("generate", Reply::json(QJsonDocument(QJsonObject{{"response", longReply}}).toJson()));
+    QList<ChatEntry> stored{aiEntry(ChatWindow::greeting())};
+    for (int i = 0; i < 4; ++i)
+        stored << ChatEntry::user(QString("Câu hỏi %1").arg(i)) << aiEntry(longReply);
+    prefs().setString("chat_history", QString::fromUtf8(vx::assistant::encodeHistory(stored)));
+
+    const struct {
+        const char *host;
+        bool tab;
+    } hosts[] = {{"window", false}, {"VX AI tab", true}};
+    for (const auto &host : hosts) {
+        SCOPED_TRACE(host.host);
+        std::unique_ptr<QWidget> shown;
+        ChatWindow *chat = nullptr;
+        if (host.tab) {
+            shown = std::make_unique<VXAIScreen>();
+            chat = shown->findChild<ChatWindow *>();
+        } else {
+            shown = std::make_unique<ChatWindow>([] {});
+            chat = static_cast<ChatWindow *>(shown.get());
+        }
+        shown->resize(520, 640);
+        shown->show();
+        chat->setRandom([] { return 0.9; });
+        chat->scrollToBottom();
+        expectLastEntryInView(*chat);
+        chat->setMessageText("Thêm một câu");
+        await(chat->send());
+        expectLastEntryInView(*chat);
+        shown->grab().save(QString(VX_BINARY_DIR "/chat_bottom_%1.png").arg(host.tab));
+    }
+}
+
+TEST_F(AssistantTest, ClearingsRemoveTheAssistantsFilesTheConversationNoLongerHolds)
+{
+    const QString temp = tempDir();
+    const QString exports = vx::exports::folder();
+    const QStringList own{QDir(temp).filePath("combined_11.jpg"), QDir(temp).filePath("vx_ai_chat_12.pdf"),
+                          QDir(exports).filePath("temp_img_13.jpg"), QDir(exports).filePath("vx_ai_chat_14.pdf")};
+    const QStringList others{QDir(temp).filePath("combined_x.jpg"), QDir(temp).filePath("photo.jpg"),
+                             QDir(exports).filePath("lumora_image_15.jpg")};
+    auto writeAll = [&] {
+        for (const QString &path : own + others)
+            writeJpeg(path);
+    };
+
+    // The daily clearing with no window open.
+    writeAll();
+    prefs().setString("chat_history", QString::fromUtf8(vx::assistant::encodeHistory(
+                                          {ChatEntry::userWithImage("a", own[0], "a"), aiEntry("ok")})));
+    prefs().setString("last_clear_date", "2000-01-01");
+    ChatWindow::checkAndClearHistory();
+    EXPECT_EQ(storedHistory(), "[]");
+    for (const QString &path : own)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+
+    // The window's clear button.
+    writeAll();
+    auto chat = openChatWindow();
+    chat.window->findChild<QToolButton *>("chatClear")->click();
+    for (const QString &path : own)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+
+    // What a conversation still shows stays.
+    writeAll();
+    const QList<ChatEntry> held{ChatEntry::userWithImage("b", own[2], "b")};
+    EXPECT_EQ(vx::assistant::removeUnheldFiles(held, temp), 3);
+    EXPECT_TRUE(QFile::exists(own[2]));
 }

@@ -2,14 +2,23 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+#include <QHBoxLayout>
+
+#include "support/test_env.h"
+#include "ui/video_view.h"
+#include "media/media_test_util.h"
 
 #include "news/coinstat.h"
 #include "ui/image_loader.h"
 #include "news/news_fixture.h"
+#include "news/news_feed.h"
 
 using namespace vx::test;
 namespace news = vx::news;
+using vx::data::NewsModel;
 
 namespace {
 
@@ -21,10 +30,36 @@ QStringList shownIds(const NewsSection *panel)
     return ids;
 }
 
-QString buttonText(QWidget *card, const char *name)
+std::optional<NewsModel> shownPost(const NewsSection *panel, const QString &id)
 {
-    auto *b = card ? card->findChild<QPushButton *>(name) : nullptr;
-    return b ? b->text() : QStringLiteral("<none>");
+    for (const auto &p : panel->shownPosts())
+        if (p.newsID == id)
+            return p;
+    return std::nullopt;
+}
+
+// What the card's like action reads.
+QString likeShown(const NewsSection *panel, const QString &id)
+{
+    const auto post = shownPost(panel, id);
+    return post ? vx::news::NewsCardDelegate::likeText(*post) : QStringLiteral("<none>");
+}
+
+// A press on a part of a post's card, where the user would press it.
+void pressCard(NewsSection *panel, const QString &id, vx::news::CardPart part, QPoint offset = {})
+{
+    const QRect r = panel->cardPartRect(id, part);
+    ASSERT_TRUE(r.isValid()) << id.toStdString();
+    QTest::mouseClick(panel->feedView()->viewport(), Qt::LeftButton, {},
+                      offset.isNull() ? r.center() : r.topLeft() + offset);
+}
+
+// The fire badge of a hot post's card.
+bool hasBadge(NewsSection *panel, const QString &id)
+{
+    const auto post = shownPost(panel, id);
+    const QRect card = panel->cardPartRect(id, vx::news::CardPart::Card);
+    return post && panel->feedView()->cardDelegate()->layoutFor(*post, card).badge.isValid();
 }
 
 QJsonObject newsJsonBody(const RecordedRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
@@ -57,13 +92,15 @@ TEST_F(NewsTest, FirstOpeningDownloadsStoresTheTimeAndDrawsTheFeed)
 
     EXPECT_EQ(shownIds(panel), (QStringList{"hot", "warm", "plain"}));
     EXPECT_EQ(count("News"), 4); // the hidden one is stored all the same
-    EXPECT_TRUE(panel->cardOf("hot")->property("hot").toBool());
-    EXPECT_FALSE(panel->cardOf("warm")->property("hot").toBool());
-    EXPECT_EQ(buttonText(panel->cardOf("hot"), "newsLikeButton"), "🔥  6 Thích");
-    EXPECT_EQ(buttonText(panel->cardOf("warm"), "newsLikeButton"), "★  5 Thích");
-    EXPECT_EQ(buttonText(panel->cardOf("plain"), "newsLikeButton"), "★  0 Thích");
-    EXPECT_NE(panel->cardOf("hot")->findChild<QLabel *>("hotBadge"), nullptr);
-    EXPECT_EQ(panel->cardOf("plain")->findChild<vx::ui::NetworkImage *>(), nullptr);
+    EXPECT_TRUE(hasBadge(panel, "hot"));
+    EXPECT_FALSE(hasBadge(panel, "warm"));
+    EXPECT_EQ(likeShown(panel, "hot"), "🔥  6 Thích");
+    EXPECT_EQ(likeShown(panel, "warm"), "★  5 Thích");
+    EXPECT_EQ(likeShown(panel, "plain"), "★  0 Thích");
+    EXPECT_TRUE(panel->cardPartRect("plain", vx::news::CardPart::Card).isValid());
+    EXPECT_FALSE(panel->cardPartRect("plain", vx::news::CardPart::Media).isValid());
+    // No widget per card: the feed is one view.
+    EXPECT_TRUE(panel->feedView()->viewport()->findChildren<QWidget *>().isEmpty());
     EXPECT_FALSE(NewsSection::authorAccent(QStringLiteral("Ai đó")).isValid());
     EXPECT_TRUE(NewsSection::authorAccent(QStringLiteral("VX Group")).isValid());
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/news_panel.png"));
@@ -121,18 +158,28 @@ TEST_F(NewsTest, OnTheDayOfTheLastDownloadScriptedDrawsDecide)
         delete nav.data();
     }
 
-    // Shown again, or another tab: a new draw; a resize is no activation.
+    // Shown again, another tab, or a resize of the window: a new draw each,
+    // and a dragged edge is one resize.
     prefs().setInt("lastNewsSyncDate", earlierToday);
     backend.clearRequests();
-    auto draws = std::make_shared<QList<double>>(QList<double>{0.9, 0.1});
+    auto draws = std::make_shared<QList<double>>(QList<double>{0.9, 0.9, 0.1, 0.2});
     NewsSection *panel = showPanel([draws] { return draws->isEmpty() ? 0.9 : draws->takeFirst(); });
     EXPECT_EQ(backend.requestsTo("/vxgroupnews").size(), 0);
-    window().resize(600, 900);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(draws->size(), 1);
+    for (int width = 500; width <= 600; width += 20) {
+        window().resize(width, 900);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return draws->size() == 2; }));
+    settle(panel);
+    EXPECT_EQ(draws->size(), 2);
+    EXPECT_EQ(backend.requestsTo("/vxgroupnews").size(), 0);
     panel->workTabActivated();
     settle(panel);
     EXPECT_EQ(backend.requestsTo("/vxgroupnews").size(), 1);
+    window().resize(640, 900);
+    ASSERT_TRUE(waitUntil([&] { return draws->isEmpty(); }));
+    settle(panel);
+    EXPECT_EQ(backend.requestsTo("/vxgroupnews").size(), 2);
 }
 
 TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
@@ -142,14 +189,16 @@ TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
     // enough to be seen open on a loaded machine.
     vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(2));
     NewsSection *panel = showPanel();
-    QPushButton *like = panel->cardOf("n1")->findChild<QPushButton *>("newsLikeButton");
-    like->click();
+    pressCard(panel, "n1", vx::news::CardPart::Like);
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/coingain/.*").size() == 1 && openDialog("coinGainPopup"); }));
     ASSERT_TRUE(waitUntil([&] { return storedPost("n1").value("LikeCount") == 6; }));
     clock->advance(1500);
-    panel->cardOf("n1")->findChild<QPushButton *>("newsLikeButton")->click();
+    // The points popup holds the page beneath it until it has closed itself.
+    ASSERT_TRUE(waitUntil([&] { return !openDialog("coinGainPopup"); }));
+    pressCard(panel, "n1", vx::news::CardPart::Like);
     ASSERT_TRUE(waitUntil([&] { return storedPost("n1").value("LikeCount") == 7; }));
-    ASSERT_TRUE(waitUntil([&] { return buttonText(panel->cardOf("n1"), "newsLikeButton") == "🔥  7 Thích"; }));
+    ASSERT_TRUE(waitUntil([&] { return likeShown(panel, "n1") == "🔥  7 Thích"; }));
+    EXPECT_TRUE(hasBadge(panel, "n1"));
 
     const auto likes = backend.requestsTo("/vxgrouplike");
     ASSERT_EQ(likes.size(), 2);
@@ -188,7 +237,7 @@ TEST_F(NewsTest, OpeningAPostSendsALikeAndTheCommentDialogRefusesABlankText)
                            R"("noiDung":"Cảm ơn","nguoiDung":null},)"
                            R"({"likeID":"l1","newsID":"n1","ngay":"2024-05-03","gio":"09:00:00","phanLoai":"Like"}])"));
     NewsSection *panel = showPanel();
-    QTest::mouseClick(panel->cardOf("n1"), Qt::LeftButton, {}, QPoint(60, 20));
+    pressCard(panel, "n1", vx::news::CardPart::Card, QPoint(60, 20));
     QDialog *detail = openDialog("newsDetailDialog");
     ASSERT_NE(detail, nullptr);
     EXPECT_LE(detail->width(), 650);
@@ -200,8 +249,12 @@ TEST_F(NewsTest, OpeningAPostSendsALikeAndTheCommentDialogRefusesABlankText)
     ASSERT_TRUE(waitUntil([&] { return detail->findChild<QLabel *>("commentsHeading"); }));
     EXPECT_EQ(detail->findChild<QLabel *>("commentsHeading")->text(), "Bình luận (2)");
     QStringList ages;
-    for (auto *l : detail->findChildren<QLabel *>("commentAge"))
-        ages << l->text();
+    auto *comments = detail->findChild<vx::news::CommentListView *>("commentList");
+    ASSERT_NE(comments, nullptr);
+    for (int row = 0; row < comments->model()->rowCount(); ++row)
+        ages << comments->model()->index(row, 0).data(vx::news::CommentListView::AgeRole).toString();
+    // As tall as its rows, inside the dialog's scrolling body.
+    EXPECT_GE(comments->height(), 2 * 50);
     EXPECT_EQ(ages, (QStringList{"1 giờ trước", "2 ngày trước"}));
     detail->grab().save(QStringLiteral(VX_BINARY_DIR "/news_detail.png"));
 
@@ -312,4 +365,151 @@ TEST_F(NewsTest, TheWarmUpPreparesTheFirstFiveVideosOfTheNewestPostsQuietly)
     run(panel->preloadVideosForLatestPosts());
     EXPECT_EQ(video.output->players.size(), 4);
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/news_panel_videos.png"));
+}
+
+TEST_F(NewsTest, APostsVideoHasASeekBarAlongItsBottom)
+{
+    const QString address = backend.baseUrl() + "/bucket/DocumentApp/v1.mp4";
+    backend.on("GET", "/vxgroupnews", Reply::json(list({post("v1", "2024-05-02", 0, {{"hinhAnh", address}})})));
+    auto *panel = new NewsSection;
+    panel->setSyncDraw([] { return 0.9; });
+    nav = new vx::Navigator(panel);
+    window().setCentralWidget(nav);
+    window().resize(420, 900);
+    window().show();
+    // The warm-up makes the post's player and waits for it to open.
+    ASSERT_TRUE(waitUntil([&] { return !video.output->players.isEmpty(); }));
+    FakeMediaPlayer *player = video.output->last();
+    player->finishOpening(QSize(320, 180));
+    settle(panel);
+    player->setProgress(3000, 12000, 6000);
+    QDialog *detail = panel->openNewsDetail(panel->shownPosts().first());
+    ASSERT_TRUE(waitUntil([&] { return detail->isVisible(); }));
+    auto *view = detail->findChild<QWidget *>("postVideo");
+    auto *bar = detail->findChild<vx::ui::VideoProgressBar *>("videoProgressBar");
+    ASSERT_TRUE(view && bar);
+    QCoreApplication::processEvents();
+    // Across the whole width, at the very bottom of the video.
+    EXPECT_EQ(bar->width(), view->width());
+    EXPECT_EQ(bar->geometry().bottom(), view->rect().bottom());
+    const QImage shot = view->grab().toImage();
+    const int y = shot.height() - 2;
+    EXPECT_TRUE(closeTo(shot.pixelColor(view->width() / 8, y), vx::ui::VideoProgressBar::PlayedColour, 8));
+    EXPECT_TRUE(closeTo(shot.pixelColor(view->width() * 3 / 8, y), vx::ui::VideoProgressBar::BufferedColour, 8));
+    shot.save(QStringLiteral(VX_BINARY_DIR "/news_video_seek_bar.png"));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    ASSERT_FALSE(player->seeks.isEmpty());
+    EXPECT_NEAR(double(player->seeks.last()), 6000.0, 12000.0 / bar->width() + 1);
+}
+
+TEST_F(NewsTest, TheSyncButtonStaysClearOfTheHomeScreensCorner)
+{
+    backend.on("GET", "/vxgroupnews", Reply::json("[]"));
+    // As the Work tab lays it out: the panel in the right 30 % of a wide window.
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QWidget, 7);
+    auto *panel = new NewsSection;
+    panel->setSyncDraw([] { return 0.9; });
+    row->addWidget(panel, 3);
+    nav = new vx::Navigator(page);
+    window().setCentralWidget(nav);
+    window().resize(1280, 800);
+    window().show();
+    settle(panel);
+    auto *sync = panel->findChild<QToolButton *>("newsSyncButton");
+    ASSERT_NE(sync, nullptr);
+    const QRect button(sync->mapTo(page, QPoint(0, 0)), sync->size());
+    // The corner ribbon covers the page's top right 90 × 90.
+    const QRect corner(page->width() - 90, 0, 90, 90);
+    EXPECT_FALSE(button.intersects(corner)) << button.x() << "," << button.y();
+    page->grab().save(QStringLiteral(VX_BINARY_DIR "/news_sync_corner.png"));
+}
+
+TEST_F(NewsTest, ADoublePressOfSendPostsTheCommentOnce)
+{
+    backend.on("GET", "/vxgroupnews", Reply::json(list({post("n1", "2024-05-02", 0)})));
+    NewsSection *panel = showPanel([] { return 0.9; });
+    // The backend takes its time: the second press lands while the first is sent.
+    Reply slow = Reply::json(R"({"status":"ok"})", 201);
+    slow.delayMs = 300;
+    backend.on("POST", "/vxgrouplike", slow);
+    QDialog *comment = panel->showCommentDialog(panel, panel->shownPosts().first(), std::make_shared<QString>());
+    ASSERT_TRUE(waitUntil([&] { return comment->isVisible(); }));
+    comment->findChild<QPlainTextEdit *>("commentField")->setPlainText("Tin hay");
+    auto *send = comment->findChild<QPushButton *>("commentSend");
+    QTest::mouseDClick(send, Qt::LeftButton);
+    QTest::mouseClick(send, Qt::LeftButton);
+    // Held visibly while the comment is on its way.
+    EXPECT_FALSE(send->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return storedPost("n1").value("CommentCount") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.allAnswered(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requestsTo("/vxgrouplike").size(), 1);
+    EXPECT_EQ(storedPost("n1").value("CommentCount"), 1);
+}
+
+TEST_F(NewsTest, TextsFromTheBackendShowAsWritten)
+{
+    const QString heading = R"(<h1 style="color:red">Đỏ</h1>)";
+    const QString picture = QString(R"(<img src="%1">)").arg(QDir(root()).filePath("x.png"));
+    backend.on("GET", "/vxgroupnews",
+               Reply::json(list({post("n1", "2024-05-02", 0,
+                                      {{"tieuDe", heading}, {"tacGia", picture}, {"baiViet", heading}})})));
+    backend.on("GET", "/vxgroupcomment",
+               Reply::json(QJsonDocument(QJsonArray{QJsonObject{{"likeID", "c1"}, {"newsID", "n1"},
+                                                                {"ngay", "2024-05-03"}, {"gio", "08:00:00"},
+                                                                {"phanLoai", "Comment"}, {"noiDung", heading},
+                                                                {"nguoiDung", picture}}})
+                               .toJson()));
+    NewsSection *panel = showPanel([] { return 0.9; });
+    QDialog *detail = panel->openNewsDetail(panel->shownPosts().first());
+    ASSERT_TRUE(waitUntil([&] { return detail->findChild<QLabel *>("commentsHeading"); }));
+    QCoreApplication::processEvents();
+    int shown = 0;
+    for (QWidget *root : {static_cast<QWidget *>(panel), static_cast<QWidget *>(detail)})
+        for (auto *l : root->findChildren<QLabel *>())
+            if (l->text() == heading || l->text() == picture) {
+                ++shown;
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+            }
+    EXPECT_GE(shown, 2); // the dialog's title and text
+    // The cards and the comments are painted as plain text: no red heading
+    // anywhere, in the feed or in the dialog.
+    for (QWidget *shownPart : {static_cast<QWidget *>(panel), static_cast<QWidget *>(detail)}) {
+        const QImage shot = shownPart->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        EXPECT_EQ(red, 0) << shownPart->objectName().toStdString();
+        shot.save(QString(VX_BINARY_DIR "/") + shownPart->objectName() + "_markup.png");
+    }
+}
+
+TEST_F(NewsTest, TheFeedKeepsItsPlaceWhenItIsDrawnAgain)
+{
+    QList<QJsonObject> posts;
+    for (int i = 0; i < 40; ++i)
+        posts << post(QStringLiteral("n%1").arg(i), "2024-05-01", i % 3);
+    backend.on("GET", "/vxgroupnews", Reply::json(list(posts)));
+    NewsSection *panel = showPanel([] { return 0.9; });
+    QScrollBar *bar = panel->feedView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 3000; }));
+    bar->setValue(2500);
+
+    // A like redraws the same posts; a download brings a new one on top.
+    pressCard(panel, "n8", vx::news::CardPart::Like);
+    ASSERT_TRUE(waitUntil([&] { return likeShown(panel, "n8") == "★  3 Thích"; }));
+    EXPECT_EQ(bar->value(), 2500);
+    posts.prepend(post("new", "2024-05-03", 0));
+    backend.on("GET", "/vxgroupnews", Reply::json(list(posts)));
+    run(panel->syncNews());
+    settle(panel);
+    ASSERT_EQ(shownIds(panel).first(), "new");
+    EXPECT_TRUE(waitUntil([&] { return bar->value() == 2500; })) << bar->value();
 }

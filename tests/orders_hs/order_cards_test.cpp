@@ -61,6 +61,7 @@ class OrderCardsTest : public OrdersHsTest {
 protected:
     void putInFlight(OrderListController &list)
     {
+        held = true;
         run(list.loadUserAndOrders());
         if (list.kind() == OrderListKind::Mine) {
             QCoro::connect(list.sendGroupOrder("P-1"), qApp, [](auto) {});
@@ -90,8 +91,13 @@ protected:
     void TearDown() override
     {
         gate->open();
+        // The held action finishes its local write after its reply: let it
+        // do so in this test's database, not in the next test's.
+        if (held)
+            waitUntil([&] { return storedStatus("P-1") != QStringLiteral("Chưa xong"); }, 3000);
         OrdersHsTest::TearDown();
     }
+    bool held = false;
     std::shared_ptr<ReplyGate> gate;
 };
 
@@ -164,7 +170,9 @@ TEST_F(OrderCardsTest, SummaryCardButtons)
         {&daily, cardOrder("A", "x", "Duyệt", std::nullopt, std::nullopt), "PXK|PYC|QR"},
         {&daily, cardOrder("A", "x", "Xuất Nội bộ xong", std::nullopt, std::nullopt), "PXK|PYC|QR|Chuyển TT"},
         {&daily, cardOrder("A", "x", "nháp", std::nullopt, "HN"), "-"},
-        {&daily, cardOrder(std::nullopt, "x", "Cần xuất", std::nullopt, "HN"), "Chuyển TT"},
+        // No order number: nothing on the card acts on one.
+        {&daily, cardOrder(std::nullopt, "x", "Cần xuất", std::nullopt, "HN"), "-"},
+        {&xnk, cardOrder(std::nullopt, "x", "XNK Đặt hàng", std::nullopt, "HN"), "-"},
         {&daily, cardOrder("P-1", "x", "Cần xuất", vx, "HN"), "PXK|PYC|QR|!Đang xử lý..."},
         {&daily, cardOrder("E-1", "x", "Cần xuất", vx, "HN"), "PXK|PYC|QR|Chuyển TT nhanh"},
         {&xnk, cardOrder("A", "x", "XNK Đặt hàng", std::nullopt, "HN"), "PXK|PYC|QR|Chuyển TT"},
@@ -208,6 +216,56 @@ TEST_F(OrderCardsTest, TableRowButtons)
     for (const Case &c : cases)
         EXPECT_EQ(rowText(hotel::tableRowActions(approver, c.order)), QString::fromUtf8(c.row))
             << c.order.soPhieu.value_or("-").toStdString() << " " << c.order.trangThai.value_or("-").toStdString();
+}
+
+TEST_F(OrdersHsTest, CardsKeepTheirLabelsAndChipTextWhereTheyFit)
+{
+    signIn("an");
+    OrderListController mine(OrderListKind::Mine, "an");
+    run(mine.loadUserAndOrders());
+    OrderListController daily(OrderListKind::Daily, "kho_hn");
+    run(daily.loadUserAndOrders());
+    const DonHangModel own = cardOrder("DH-1", "an", "Chưa xong", QStringLiteral("VXGROUP"));
+    const DonHangModel moving = cardOrder("DH-2", "x", "Hoàn thành", QStringLiteral("VXGROUP"), "HN");
+    using Mode = hotel::OrderCard::LabelMode;
+    const struct {
+        OrderListController *list;
+        const DonHangModel *order;
+        int columns, width;
+        bool labels;
+    } cases[] = {
+        {&mine, &own, 1, 600, true}, {&mine, &own, 3, 323, true}, {&mine, &own, 2, 290, true},
+        {&daily, &moving, 3, 323, true}, {&daily, &moving, 3, 250, true}, {&mine, &own, 1, 300, true}, {&mine, &own, 3, 180, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.width) + " px");
+        hotel::OrderCard card(*c.list, *c.order, c.columns, {});
+        card.resize(c.width, hotel::OrderCard::Height);
+        card.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card.labelMode() != Mode::IconsOnly, c.labels);
+        if (c.width >= 323)
+            EXPECT_EQ(card.labelPixels(), hotel::cardSizes(c.columns).small);
+        EXPECT_GE(card.labelPixels(), hotel::OrderCard::MinLabelPixels);
+        // Every button, icon-only or not, has its label as tool tip; none overlap.
+        QRect previous;
+        for (const hotel::CardButton &b : card.bar().buttons) {
+            const QRect r = card.buttonRect(b.kind);
+            ASSERT_TRUE(r.isValid());
+            EXPECT_TRUE(card.rect().contains(r));
+            EXPECT_FALSE(r.intersects(previous));
+            EXPECT_EQ(card.buttonToolTip(r.center()), b.label);
+            previous = r;
+        }
+        // The chip shows the whole status name on any card of the grid.
+        EXPECT_EQ(card.chipText(), c.list->statusDisplayName(c.order->trangThai));
+        if (c.width == 250)
+            saveShot(&card, "order_card_narrow_labels");
+    }
+    // Two-line labels split at the blank nearest the middle.
+    EXPECT_EQ(hotel::OrderCard::wrappedLabel("Chuyển TT nhanh"), (QStringList {"Chuyển", "TT nhanh"}));
+    EXPECT_EQ(hotel::OrderCard::wrappedLabel("Đang xử lý..."), (QStringList {"Đang xử", "lý..."}));
+    EXPECT_EQ(hotel::OrderCard::wrappedLabel("PXK"), QStringList {"PXK"});
 }
 
 TEST_F(OrdersHsTest, CardSizesMoneyAndDays)

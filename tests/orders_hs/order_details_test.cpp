@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
 #include "hotel/orders/order_detail_sheet.h"
 #include "hotel/orders/order_import_date.h"
 #include "orders_hs/orders_hs_fixture.h"
@@ -190,6 +191,67 @@ TEST_F(OrderDetailsTest, MissingOrdersAndUnreadableLinesOpenNoSheet)
     EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 }
 
+TEST_F(OrderDetailsTest, AQuantityThatIsNotANumberFailsTheReadAndOpensNoSheet)
+{
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 900);
+    // A quantity that is not a number fails the read instead of showing 0.0,
+    // whichever of the three quantities holds it.
+    addOrders({{"DH-3", "an", "Gửi", "HN"}});
+    addLine({{"uid", "L1"}, {"soPhieu", "DH-3"}, {"soLuongYeuCau", 2}});
+    for (const char *column : {"soLuongYeuCau", "soLuongThucGiao", "soLuongKhachNhan"})
+        for (const QVariant &bad : {QVariant("5,5"), QVariant("abc"), QVariant("")}) {
+            SCOPED_TRACE(std::string(column) + " " + bad.toString().toStdString());
+            raw().exec("DELETE FROM chitietdon WHERE uid = 'L2'");
+            addLine({{"uid", "L2"}, {"soPhieu", "DH-3"}, {column, bad}});
+            EXPECT_THROW(run(db().getChiTietDonBySoPhieu("DH-3")), vx::FormatError);
+        }
+    raw().exec("DELETE FROM chitietdon WHERE uid = 'L2'");
+    addLine({{"uid", "L2"}, {"soPhieu", "DH-3"}, {"soLuongYeuCau", "5.5"}, {"soLuongThucGiao", " 1e1 "}});
+    const auto readable = run(db().getChiTietDonBySoPhieu("DH-3"));
+    ASSERT_EQ(readable.size(), 2);
+    EXPECT_EQ(readable[1].soLuongYeuCau, 5.5);
+    EXPECT_EQ(readable[1].soLuongThucGiao, 10.0);
+    raw().exec("UPDATE chitietdon SET soLuongYeuCau = '5,5' WHERE uid = 'L2'");
+    screen->loadOrderItems("DH-3");
+    ASSERT_TRUE(
+        waitUntil([&] { return nav->lastSnackBarText() == QStringLiteral("Lỗi: Không thể tải chi tiết đơn hàng"); }));
+    EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
+}
+
+TEST_F(OrderDetailsTest, OutsideTextsAreShownAsWritten)
+{
+    const QStringList marked {"<b>x</b>", "<img src=\"/etc/hosts\">", "A < B > C"};
+    run(db().insert("donhang",
+        data::ColumnMap {{"soPhieu", "DH-9"}, {"nguoiTao", "an"}, {"trangThai", marked[0]}, {"soPO", marked[1]},
+            {"tenKhachHang2", marked[2]}, {"ghiChu", marked[0]}}));
+    addLine({{"uid", "L1"}, {"soPhieu", "DH-9"}, {"idHang", marked[1]}, {"maHang", marked[2]}});
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 900);
+    hotel::OrderDetailSheet *sheet = openSheet(screen, "DH-9");
+    ASSERT_TRUE(sheet);
+    // Every label that shows one of the texts shows it literally.
+    int seen = 0;
+    for (QLabel *label : sheet->findChildren<QLabel *>())
+        for (const QString &text : marked)
+            if (label->text().contains(text)) {
+                ++seen;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            }
+    EXPECT_GE(seen, 5);
+    saveShot(sheet, "order_detail_sheet_marked");
+    press(sheet, "sheetClose");
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+
+    screen->showQrCode("DH-9", marked[1]);
+    ui::BarrierDialog *qr = dialogNamed("orderQrDialog");
+    ASSERT_TRUE(qr);
+    auto *customer = qr->findChild<QLabel *>("qrCustomer");
+    EXPECT_EQ(customer->text(), "Khách hàng: " + marked[1]);
+    EXPECT_EQ(customer->textFormat(), Qt::PlainText);
+}
+
 TEST_F(OrderDetailsTest, TheSheetsOfferTheirActionByUserStatusAndBranch)
 {
     struct Case {
@@ -364,8 +426,8 @@ TEST_F(ImportDateTest, ALineIsScheduledThroughTheThreeDialogsAndPostedWhole)
                              "\"XuatXuHangKhac\":null,\"BaoGia\":\"nv.an\",\"HinhAnh\":null,\"GhiChu\":\"2024-05-13\","
                              "\"PhanTramVAT\":10,\"VAT\":6000,\"TenKhachHang\":\"KS Biển\","
                              "\"UpdateTime\":\"2024-05-10 09:41:07\"}"));
-    // The open sheet can't post the stale line a second time.
-    EXPECT_TRUE(waitUntil([&] { return !buttons[0]->isEnabled(); }));
+    // The line can be scheduled again from the open sheet.
+    EXPECT_TRUE(waitUntil([&] { return buttons[0]->isEnabled(); }));
     EXPECT_TRUE(buttons[2]->isEnabled());
     // The local line keeps its note until the next download.
     EXPECT_EQ(lineOf("L1").ghiChu, QStringLiteral("giao sớm"));
@@ -381,6 +443,20 @@ TEST_F(ImportDateTest, ALineIsScheduledThroughTheThreeDialogsAndPostedWhole)
     press(dialogNamed("importDateDialog"), "importDateCancel");
     ASSERT_TRUE(waitUntil([&] { return nav->topRoute() == nav->routeOf(sheet); }));
     EXPECT_EQ(backend.requestsTo("/hotelchitietdonmoi").size(), 1);
+
+    // A second scheduling of the same line posts it whole again with the new day.
+    ASSERT_TRUE(buttons[0]->isEnabled());
+    buttons[0]->click();
+    pick = qobject_cast<hotel::ImportDateDialog *>(dialogNamed("importDateDialog"));
+    ASSERT_TRUE(pick);
+    EXPECT_TRUE(pick->calendar()->tap(QDate(2024, 5, 20)));
+    press(pick, "importDateConfirm");
+    press(dialogNamed("importDateConfirmDialog"), "answerYes");
+    ASSERT_TRUE(dialogNamed("importDateResult"));
+    const QList<RecordedRequest> again = backend.requestsTo("/hotelchitietdonmoi");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(QString::fromUtf8(again[1].body),
+              QString::fromUtf8(again[0].body).replace("\"GhiChu\":\"2024-05-13\"", "\"GhiChu\":\"2024-05-20\""));
 }
 
 TEST_F(ImportDateTest, ARefusalOrASilentServerIsReportedAndLeavesTheButton)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "hotel/entry/hs_donhangmoi.h"
@@ -65,6 +66,8 @@ TEST_F(OrdersHsTest, DeleteAsksFirstAndReportsTheOutcomeInADialog)
     press(ask, "answerNo");
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     EXPECT_EQ(backend.count(), 0);
+    // A declined confirmation ends the order's hold.
+    ASSERT_TRUE(waitUntil([&] { return !screen->isOrderHeld("DH-7"); }));
 
     pressCardButton(cardOf(screen, "DH-7"), CardButtonKind::Delete);
     press(dialogNamed("deleteDialog"), "answerYes");
@@ -372,4 +375,27 @@ TEST_F(OrdersHsTest, ExcelIsOffWhileALoadRunsAndTheTableViewHasItsColumns)
     press(ask, "answerNo");
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     EXPECT_EQ(backend.count(), 0);
+}
+
+// A real double click on a card's write button starts one write: "Gửi" asks
+// nothing, so its second click must find the order held.
+TEST_F(OrdersHsTest, ADoubleClickOnSendPostsOnce)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/hoteldonhanggui/VX-5", Reply::text("ok").heldBy(gate));
+    addOrders({{"VX-5", "an", "Chưa xong", "HN", "2024-05-09", QVariant(), QVariant(), QVariant(), "VXGROUP"}});
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 900);
+    screen->controller()->setSectionCollapsed("chưa xong", false);
+    hotel::OrderCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = cardOf(screen, "VX-5")) && card->isVisible(); }));
+    const QRect send = card->buttonRect(CardButtonKind::Send);
+    ASSERT_TRUE(send.isValid());
+    QTest::mouseDClick(card->window()->windowHandle(), Qt::LeftButton, {}, card->mapTo(card->window(), send.center()));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhanggui/VX-5").size() == 1; }));
+    EXPECT_TRUE(screen->isOrderHeld("VX-5"));
+    gate->open();
+    ASSERT_TRUE(dialogNamed("orderResultDialog"));
+    EXPECT_FALSE(screen->isOrderHeld("VX-5"));
+    EXPECT_EQ(backend.requestsTo("/hoteldonhanggui/VX-5").size(), 1);
 }

@@ -191,9 +191,12 @@ TEST_F(OrderExportTest, TheShownOrdersAndTheirLinesGoIntoTwoSheets)
     for (const data::ColumnMap &line :
          {data::ColumnMap {{"uid", "L1"}, {"soPhieu", "DH-1"}, {"maHang", "KT01"}, {"tenHang", "Khăn"},
                            {"soLuongYeuCau", 2.5}, {"donViTinh", "cái"}, {"donGia", 100000}, {"thanhTien", 250000}},
-          data::ColumnMap {{"uid", "L2"}, {"soPhieu", "DH-1"}, {"tenHang", "Xà phòng"}},
+          // A digit-only update time is stored as a number and read as its text.
+          data::ColumnMap {{"uid", "L2"}, {"soPhieu", "DH-1"}, {"tenHang", "Xà phòng"}, {"updateTime", "20240509"}},
           data::ColumnMap {{"uid", "L3"}, {"soPhieu", "DH-3"}, {"maHang", "DG"}, {"soLuongYeuCau", 4}},
-          data::ColumnMap {{"uid", "L4"}, {"soPhieu", "KHAC-9"}, {"maHang", "X"}}})
+          data::ColumnMap {{"uid", "L4"}, {"soPhieu", "KHAC-9"}, {"maHang", "X"}},
+          // A line that cannot be read, of an order that is not exported.
+          data::ColumnMap {{"uid", "L5"}, {"soPhieu", "KHAC-9"}, {"soLuongYeuCau", "5,5"}}})
         run(db().insert("chitietdon", line));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 900);

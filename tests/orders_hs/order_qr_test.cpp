@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "hotel/orders/order_qr.h"
@@ -154,4 +155,32 @@ TEST_F(OrderQrTest, TheDialogPrintsOnceByItselfEvenWhenClosedAndPrintsOrSavesOnR
     ASSERT_TRUE(waitUntil(
         [&] { return nav->lastSnackBarText() == QStringLiteral("Lỗi: Không thể lưu mã QR. không chia sẻ được"); }));
     EXPECT_EQ(nav->routeOf(dialog), nav->topRoute());
+}
+
+TEST_F(OrderQrTest, ADoubleClickOnTheCardsQrButtonOpensOneDialogThatStaysOpen)
+{
+    addOrders({{"HN-100524-0008", "x", "Cần xuất", "HN"}});
+    auto *screen = showScreen(new HSDonHangDailyScreen(QStringLiteral("kho_hn")), 900);
+    hotel::OrderCard *card = cardOf(screen, "HN-100524-0008");
+    ASSERT_TRUE(card);
+    const QRect button = card->buttonRect(hotel::CardButtonKind::Qr);
+    ASSERT_TRUE(button.isValid());
+    // Through the window, as the user's mouse: the second click lands where
+    // the new dialog's barrier now lies.
+    QWindow *win = card->window()->windowHandle();
+    ASSERT_TRUE(win);
+    QTest::mouseDClick(win, Qt::LeftButton, {}, card->mapTo(card->window(), button.center()));
+    ui::BarrierDialog *dialog = dialogNamed("orderQrDialog");
+    ASSERT_TRUE(dialog);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(nav->dialogCount(), 1);
+    EXPECT_EQ(nav->routeOf(dialog), nav->topRoute());
+    EXPECT_TRUE(dialog->isVisible());
+    press(dialog, "qrClose");
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    HeldDelay::fireParkedTimers(qApp);
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1; }));
 }

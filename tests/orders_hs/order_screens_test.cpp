@@ -1,5 +1,6 @@
 // The three lists as screens: layout by width, sections, the in-flight panel,
 // the content states and the table view.
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -131,6 +132,44 @@ TEST_F(OrdersHsTest, WidthDecidesToolbarChipsAndColumns)
         screen->controller()->clearFilters();
         EXPECT_EQ(screen->chipRow()->isVisible(), !c.wide) << c.width;
         delete nav.data();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(OrdersHsTest, TheWindowNotTheListDecidesWideAndColumns)
+{
+    addOrders({{"K-1", "x", "Cần xuất", "HN"}, {"K-2", "x", "Cần xuất", "HN"}, {"K-3", "x", "Cần xuất", "HN"}});
+    // Beside a sidebar of 15 %, as the hub shows the lists.
+    const struct {
+        int window;
+        bool wide;
+        int columns;
+    } cases[] = {{600, false, 1}, {650, true, 2}, {1000, true, 2}, {1100, true, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        auto *screen = new HSDonHangDailyScreen(QStringLiteral("kho_hn"));
+        auto *page = new QWidget;
+        auto *row = new QHBoxLayout(page);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sidebar = new QWidget(page);
+        sidebar->setFixedWidth(c.window * 15 / 100);
+        row->addWidget(sidebar);
+        nav = new Navigator(screen);
+        row->addWidget(nav, 1);
+        window().setCentralWidget(page);
+        window().resize(c.window, 720);
+        window().show();
+        Navigator::setRoot(nav);
+        ASSERT_TRUE(waitUntil([&] { return screen->isVisible() && window().width() == c.window; }));
+        ASSERT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
+        QCoreApplication::processEvents();
+        EXPECT_LT(screen->width(), c.window);
+        EXPECT_EQ(screen->isWide(), c.wide);
+        EXPECT_EQ(screen->findChild<QPushButton *>("dateButton")->isVisible(), c.wide);
+        EXPECT_EQ(screen->groupedView()->columns(), c.columns);
+        Navigator::setRoot(nullptr);
+        window().setCentralWidget(new QWidget);
         QCoreApplication::processEvents();
     }
 }

@@ -287,15 +287,19 @@ TEST_F(SignInTest, RememberedButRejectedCredentialsLeadToAFreshEmptyDialog)
 // sign-in dialog: a sign-in closes its own dialog, never the prompt.
 TEST_F(SignInTest, SignInClosesOnlyItsOwnDialog)
 {
-    backend.on("GET", "/loginweb/.+", Reply::text("OK@A@B@C@1"));
+    Reply slow = Reply::text("OK@A@B@C@1");
+    slow.delayMs = 600;
+    backend.on("GET", "/loginweb/.+", slow);
     MainScreen *s = openApp();
     const vx::RouteHandle login = s->loginRoute();
     ASSERT_TRUE(nav().isOpen(login));
+    // The prompt arrives while the sign-in is under way (the dialog beneath
+    // it takes no typing once the prompt is up).
+    typeAndSubmit("giamsat1", "matkhau1");
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/loginweb/.+").size() == 1; }));
     auto *prompt = new QDialog;
     const vx::RouteHandle version = nav().showDialog(prompt);
     ASSERT_EQ(nav().topRoute(), version);
-
-    typeAndSubmit("giamsat1", "matkhau1");
     ASSERT_TRUE(waitUntil([&] { return s->isAuthenticated(); }));
     EXPECT_TRUE(waitUntil([&] { return !nav().isOpen(login); }));
     EXPECT_TRUE(nav().isOpen(version));

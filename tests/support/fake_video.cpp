@@ -41,6 +41,8 @@ void FakeMediaPlayer::pause()
 void FakeMediaPlayer::seek(qint64 positionMs)
 {
     seeks << positionMs;
+    m_position = positionMs;
+    Q_EMIT progressChanged();
 }
 
 void FakeMediaPlayer::setVolume(double volume)
@@ -95,6 +97,14 @@ void FakeMediaPlayer::leaveEnd()
 {
     m_eof = false;
     Q_EMIT endOfFileChanged(false);
+}
+
+void FakeMediaPlayer::setProgress(qint64 position, qint64 duration, qint64 buffered)
+{
+    m_position = position;
+    m_duration = duration;
+    m_buffered = buffered;
+    Q_EMIT progressChanged();
 }
 
 platform::MediaPlayer *FakeVideoEngine::create(

@@ -32,6 +32,9 @@ public:
     bool endOfFile() const override { return m_eof; }
     QSize videoSize() const override { return m_size; }
     QImage currentFrame() const override { return m_frame; }
+    qint64 position() const override { return m_position; }
+    qint64 duration() const override { return m_duration; }
+    qint64 bufferedEnd() const override { return m_buffered; }
 
     // Driving.
     void finishOpening(QSize videoSize = QSize(320, 180));
@@ -40,6 +43,8 @@ public:
     void deliverFrame(QColor colour); // a frame of the video size in one colour
     void reachEnd();
     void leaveEnd();
+    // Playback at `position` of a file of `duration`, read ahead to `buffered`.
+    void setProgress(qint64 position, qint64 duration, qint64 buffered);
 
     // What was asked.
     const Options options;
@@ -58,6 +63,9 @@ private:
     double m_volume;
     QSize m_size;
     QImage m_frame;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    qint64 m_buffered = 0;
 };
 
 // The players one fake engine made, in order; a deleted player reads as null.

@@ -31,6 +31,7 @@
 #include "shell/main_screen.h"
 #include "shell/my_app.h"
 #include "shell/startup.h"
+#include "core/dialog_hold.h"
 #include "support/child_run.h"
 #include "support/demo_backend_process.h"
 #include "support/fake_share_sheet.h"
@@ -293,6 +294,9 @@ protected:
                 continue;
             const QString label = HomeTabs::tabs()[index].label;
             m_snacks.screen = label;
+            // A download's progress dialog holds the window until it ends,
+            // as it would for a user.
+            waitUntil([] { return !vx::dialog_hold::topHolder(); });
             QTest::mouseClick(home->barButtons()[position], Qt::LeftButton);
             ASSERT_TRUE(waitUntil([&] { return home->highlightedPosition() == position; }));
             if (index == 0 && asksForProfiles)

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -131,10 +132,12 @@ protected:
         return t;
     }
     void addTransaction(const GiaoDichKhoModel &t) { run(db().insertGiaoDichKho(t)); }
-    static QString labelText(QWidget *card, const char *name)
+    // A real click on a card's painted action.
+    static void press(KhoHistoryTab *tab, int row, HistoryAction action)
     {
-        auto *l = card->findChild<QLabel *>(name);
-        return l ? l->text() : QStringLiteral("<none>");
+        const QRect at = tab->actionRect(row, action);
+        ASSERT_TRUE(at.isValid());
+        QTest::mouseClick(tab->listView()->viewport(), Qt::LeftButton, {}, at.center());
     }
     QString pdfText(const QByteArray &bytes) { return pdfTextOf(bytes, root()); }
 
@@ -155,32 +158,30 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     in->reload();
     out->reload();
     ASSERT_TRUE(waitUntil([&] { return in->view() == "list" && out->view() == "list"; }));
-    ASSERT_EQ(in->cards().size(), 3);
+    ASSERT_EQ(in->cardCount(), 3);
     // "5/3" does not read as a date: shown as it is, and as text it sorts
     // above "2026-…"; without a batch id the card has no actions.
-    EXPECT_EQ(labelText(in->cards()[0], "cardDay"), QStringLiteral("Ngày: 5/3"));
-    EXPECT_EQ(labelText(in->cards()[0], "cardNote"), QStringLiteral("<none>"));
-    EXPECT_EQ(in->cards()[0]->findChild<QPushButton *>("cardSheet"), nullptr);
-    EXPECT_EQ(in->cards()[0]->findChild<QPushButton *>("cardQr"), nullptr);
-    EXPECT_EQ(labelText(in->cards()[1], "cardBatch"), QStringLiteral("Mã lô: LO-NEW"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardDay"), QStringLiteral("Ngày: 14/03/2026"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardTime"), QStringLiteral("Giờ: 09:00:00"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardQuantity"), QStringLiteral("Số lượng: 2.5"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardUser"), QStringLiteral("Người thực hiện: kho1"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardBadge"), QStringLiteral("Nhập kho"));
-    EXPECT_EQ(labelText(in->cards()[1], "cardNote"), QStringLiteral("<none>"));
-    EXPECT_NE(in->cards()[1]->findChild<QPushButton *>("cardQr"), nullptr);
-    EXPECT_NE(in->cards()[1]->findChild<QPushButton *>("cardSheet"), nullptr);
-    EXPECT_EQ(labelText(in->cards()[2], "cardNote"), QStringLiteral("Ghi chú: lô ABC cũ"));
-    ASSERT_EQ(out->cards().size(), 2);
-    EXPECT_EQ(labelText(out->cards()[0], "cardBadge"), QStringLiteral("Xuất kho"));
+    EXPECT_EQ(in->card(0).day, QStringLiteral("Ngày: 5/3"));
+    EXPECT_EQ(in->card(0).note, QString());
+    EXPECT_FALSE(in->card(0).actions);
+    EXPECT_EQ(in->card(1).batch, QStringLiteral("Mã lô: LO-NEW"));
+    EXPECT_EQ(in->card(1).day, QStringLiteral("Ngày: 14/03/2026"));
+    EXPECT_EQ(in->card(1).time, QStringLiteral("Giờ: 09:00:00"));
+    EXPECT_EQ(in->card(1).quantity, QStringLiteral("Số lượng: 2.5"));
+    EXPECT_EQ(in->card(1).user, QStringLiteral("Người thực hiện: kho1"));
+    EXPECT_EQ(in->card(1).badge, QStringLiteral("Nhập kho"));
+    EXPECT_EQ(in->card(1).note, QString());
+    EXPECT_TRUE(in->card(1).actions);
+    EXPECT_EQ(in->card(2).note, QStringLiteral("Ghi chú: lô ABC cũ"));
+    ASSERT_EQ(out->cardCount(), 2);
+    EXPECT_EQ(out->card(0).badge, QStringLiteral("Xuất kho"));
 
     QTest::keyClicks(in->searchField(), QStringLiteral("ABC"));
     EXPECT_EQ(out->searchField()->text(), QStringLiteral("ABC"));
-    ASSERT_EQ(out->cards().size(), 1);
-    EXPECT_EQ(labelText(out->cards()[0], "cardBatch"), QStringLiteral("Mã lô: LO-OUT-abc"));
-    ASSERT_EQ(in->cards().size(), 1);
-    EXPECT_EQ(labelText(in->cards()[0], "cardBatch"), QStringLiteral("Mã lô: LO-OLD"));
+    ASSERT_EQ(out->cardCount(), 1);
+    EXPECT_EQ(out->card(0).batch, QStringLiteral("Mã lô: LO-OUT-abc"));
+    ASSERT_EQ(in->cardCount(), 1);
+    EXPECT_EQ(in->card(0).batch, QStringLiteral("Mã lô: LO-OLD"));
     out->searchField()->setText(QStringLiteral("không có"));
     EXPECT_EQ(in->view(), QStringLiteral("noResults"));
     EXPECT_EQ(out->view(), QStringLiteral("noResults"));
@@ -191,6 +192,45 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     screen->grab().save(QStringLiteral("/tmp/wh2-history.png"));
+}
+
+TEST_F(HistoryScreenTest, OnlyTheShownTabRefillsAndNoCardIsAWidget)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray in = QStringLiteral("LO-%1").arg(i).toUtf8(), out = QStringLiteral("LO-OUT-%1").arg(i).toUtf8();
+        addTransaction(historyRow(in.constData(), "+", "2026-03-14", QStringLiteral("09:%1:00").arg(i, 2, 10, QChar('0')),
+            1, i % 2 ? "kho1" : "nhap1", i % 3 ? "" : "lô ABC"));
+        addTransaction(historyRow(out.constData(), "-", "2026-03-14", "10:00:00", 1, "kho1"));
+    }
+    HSKhoScreen *screen = openScreen();
+    KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    KhoHistoryTab *out = tab(screen, HistoryKind::Issue);
+    screen->setCurrentTab(1);
+    ASSERT_TRUE(waitUntil([&] { return in->view() == "list" && in->cardCount() == 30; }));
+    out->reload();
+    ASSERT_TRUE(waitUntil([&] { return out->view() == "list"; }));
+    const int hiddenBefore = out->refills();
+    const int shownBefore = in->refills();
+    // Each key narrows what the one before found; the answer is the full filter's.
+    const QList<std::pair<QString, int>> keys { { "l", 30 }, { "lo", 30 }, { "lo-2", 11 }, { "lo-2", 11 }, { "lo-", 30 },
+        { "abc", 10 }, { "kho", 15 } };
+    for (const auto &[typed, expected] : keys) {
+        in->searchField()->setText(typed);
+        EXPECT_EQ(in->cardCount(), expected) << typed.toStdString();
+    }
+    EXPECT_EQ(in->refills() - shownBefore, 6); // the repeated text refilled nothing
+    EXPECT_EQ(out->refills(), hiddenBefore);
+    EXPECT_EQ(out->searchField()->text(), QStringLiteral("kho"));
+    // Seen again, the hidden tab catches up once.
+    screen->setCurrentTab(2);
+    EXPECT_EQ(out->refills(), hiddenBefore + 1);
+    EXPECT_EQ(out->cardCount(), 30);
+    EXPECT_TRUE(in->listView()->viewport()->findChildren<QWidget *>().isEmpty());
+    in->searchField()->clear();
+    screen->setCurrentTab(1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral("/tmp/W-shots/history-cards.png"));
 }
 
 TEST_F(HistoryScreenTest, EmptyHistoryOffersAReload)
@@ -204,7 +244,7 @@ TEST_F(HistoryScreenTest, EmptyHistoryOffersAReload)
     addTransaction(historyRow("LO-1", "+", "2026-03-14", "09:00:00"));
     in->findChild<QPushButton *>("historyReload")->click();
     ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
-    EXPECT_EQ(in->cards().size(), 1);
+    EXPECT_EQ(in->cardCount(), 1);
 }
 
 TEST_F(HistoryScreenTest, SummarySheetGroupsTheDayByWarehouseInOrderMet)
@@ -253,10 +293,11 @@ TEST_F(HistoryScreenTest, SheetPrintsFromACardEvenWhenTheDialogIsCancelled)
     addTransaction(historyRow("LO-HN-1", "+", "5/3", "08:00:00", 2, "nhap1"));
     HSKhoScreen *screen = openScreen();
     KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    screen->setCurrentTab(1); // the cards a user clicks are on screen
     in->reload();
     ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
     printer->cancel = true;
-    in->cards()[0]->findChild<QPushButton *>("cardSheet")->click();
+    press(in, 0, HistoryAction::Sheet);
     ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1 && !screen->isBusy(); }));
     EXPECT_EQ(printer->jobs[0].name, QStringLiteral("PhieuTong_Nhap_5-3.pdf"));
     EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == QStringLiteral("Đã tạo phiếu tổng thành công"); }));
@@ -270,9 +311,10 @@ TEST_F(HistoryScreenTest, QrDialogOfAMissingBatchAndItsLabel)
     addTransaction(historyRow("LO-MISSING-0001", "+", "2026-03-14", "08:00:00"));
     HSKhoScreen *screen = openScreen();
     KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
+    screen->setCurrentTab(1); // the cards a user clicks are on screen
     in->reload();
     ASSERT_TRUE(waitUntil([&] { return in->view() == "list"; }));
-    in->cards()[0]->findChild<QPushButton *>("cardQr")->click();
+    press(in, 0, HistoryAction::Qr);
     ui::BarrierDialog *qr = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (qr = topDialog<ui::BarrierDialog>()) != nullptr; }));
     EXPECT_EQ(qr->objectName(), QStringLiteral("batchQrDialog"));

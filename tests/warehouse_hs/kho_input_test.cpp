@@ -10,7 +10,10 @@
 #include "core/clock.h"
 #include "hotel/warehouse/hs_kho_input.h"
 #include "hotel/warehouse/hs_kho_labels.h"
+#include "hotel/warehouse/hs_kho_ui.h"
+#include "ui/searchable_dropdown.h"
 #include "kho_fixture.h"
+#include "double_click.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/preferences.h"
 #include "platform/printer.h"
@@ -375,4 +378,71 @@ TEST_F(KhoInput, TheBatchLabelCutsItsTextsAndItsQrHoldsTheWholeId)
     EXPECT_TRUE(content.contains("SP: HS-ABCDEFG...")) << content.toStdString();
     QProcess::execute("pdftoppm", { "-png", "-r", "600", "-singlefile", path, root() + "/batch" });
     EXPECT_EQ(vx::platform::ZxingScanner::decode(QImage(root() + "/batch.png")), QStringList { "140326-00001-1000" });
+}
+
+TEST(KhoPickEntries, RepeatedOrMissingNamesStayApartByTheirIds)
+{
+    struct Case {
+        QList<std::pair<QString, QString>> entries;
+        QStringList texts;
+    } cases[] = {
+        { { { "Kho A", "HN" }, { "Kho B", "SG" } }, { "Kho A", "Kho B" } },
+        { { { "Kho A", "HN" }, { "Kho A", "HN2" }, { "Kho B", "SG" } }, { "Kho A (HN)", "Kho A (HN2)", "Kho B" } },
+        { { { "Kho không tên", "HN" }, { "Kho không tên", "" } }, { "Kho không tên (HN)", "Kho không tên (2)" } },
+        // A real name that reads like a made-up one still gets its own text.
+        { { { "Kho A (HN)", "X" }, { "Kho A", "HN" }, { "Kho A", "SG" } }, { "Kho A (HN)", "Kho A (2.2)", "Kho A (SG)" } },
+    };
+    for (const Case &c : cases) {
+        const kui::PickEntries entries(c.entries);
+        EXPECT_EQ(entries.texts(), c.texts);
+        for (int i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(entries.idOf(c.texts[i]), c.entries[i].second) << c.texts[i].toStdString();
+        }
+        EXPECT_EQ(entries.idOf("nothing"), std::nullopt);
+    }
+    EXPECT_EQ(kui::PickEntries({ { "Kho A", "HN" }, { "Kho A", "SG" } }).textOf("SG"), "Kho A (SG)");
+}
+
+TEST_F(KhoInput, TwoWarehousesOfOneNameArePickedByTheirIds)
+{
+    run(db().rawQuery("UPDATE kho SET tenKho = 'Kho Hà Nội' WHERE khoHangID = 'SG'"));
+    auto *dialog = openDialog();
+    auto *box = dialog->findChild<vx::ui::SearchableDropdown *>("khoBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->items(), (QStringList { "Kho Hà Nội (HN)", "Kho Hà Nội (SG)" }));
+    EXPECT_EQ(box->value(), "Kho Hà Nội (HN)");
+    Q_EMIT box->picked(QStringLiteral("Kho Hà Nội (SG)"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
+    EXPECT_EQ(dialog->selectedKho(), "SG");
+    EXPECT_EQ(box->value(), "Kho Hà Nội (SG)");
+}
+
+TEST_F(KhoInput, ADoubleClickOnNhapKhoAsksOnceAndStoresOneBatch)
+{
+    backend.on("POST", "/hotelnewlohang/.*", vx::test::Reply::json("{}"));
+    backend.on("POST", "/hotelnewgiaodich/.*", vx::test::Reply::json("{}"));
+    auto *dialog = openDialog();
+    dialog->chooseProduct(0);
+    dialog->quantityField()->setText(QStringLiteral("3"));
+    doubleClick(dialog->findChild<QPushButton *>("submitButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->confirmation() != nullptr; }));
+    QTest::qWait(50);
+    EXPECT_EQ(nav->dialogCount(), 2);
+    auto *confirm = dialog->confirmation();
+    const QString shown = confirm->findChild<QLabel *>("batchIdLabel")->text();
+    EXPECT_FALSE(dialog->findChild<QPushButton *>("submitButton")->isEnabled());
+    // Whatever reaches the form meanwhile, what is stored is what was confirmed.
+    dialog->quantityField()->setText(QStringLiteral("9"));
+    doubleClick(confirm->findChild<QPushButton *>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return snack() == "Nhập kho thành công"; }));
+    QTest::qWait(50);
+    const auto batchPosts = backend.requestsTo("/hotelnewlohang/.*");
+    ASSERT_EQ(batchPosts.size(), 1);
+    EXPECT_EQ(backend.requestsTo("/hotelnewgiaodich/.*").size(), 1);
+    EXPECT_EQ(QStringLiteral("Mã lô: ") + batchPosts[0].target.mid(QStringLiteral("/hotelnewlohang/").size()), shown);
+    EXPECT_TRUE(batchPosts[0].body.contains(R"("soLuongBanDau":3.0,"soLuongHienTai":3.0)")) << batchPosts[0].body.toStdString();
+    const auto rows = select("SELECT soLuongHienTai FROM lohang");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("soLuongHienTai").toDouble(), 3.0);
+    EXPECT_EQ(count("giaodikhkho"), 1);
 }

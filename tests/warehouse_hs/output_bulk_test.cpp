@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "output_fixture.h"
+#include "double_click.h"
 
 namespace vx::test {
 namespace {
@@ -153,6 +154,97 @@ TEST_F(BulkIssueTest, DialogConfirmsNamesBothWarehousesAndShowsTheResult)
     shoot(result, QStringLiteral("output-bulk-result"));
     result->findChild<QPushButton *>("bulkResultClose")->click();
     EXPECT_TRUE(waitUntil([&] { return topDialog<WarehouseOutputDialog>() == d; }));
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+using warehouse::WarehouseOutputDialog;
+
+// The form's chosen batch after stock moved under it: the issue writes from
+// the row as stored now, never from the form's copy.
+class StaleFormTest : public IssueTest {
+protected:
+    WarehouseOutputDialog *openWithLine()
+    {
+        addBatch("LO10", "A", "HN", 10, 6, "2026-01-05");
+        addLine("SP9", "A", "Dầu gội", 4);
+        WarehouseOutputDialog *d = open("SP9", { "HN" }, "HN");
+        choose(d, 0);
+        EXPECT_EQ(d->quantityField()->text(), QStringLiteral("4.0"));
+        return d;
+    }
+};
+
+TEST_F(StaleFormTest, AnIssueAfterTheBulkRunPostsWhatIsLeft)
+{
+    WarehouseOutputDialog *d = openWithLine();
+    d->bulkButton()->click();
+    ui::BarrierDialog *ask = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ask = topDialog<ui::BarrierDialog>()) && ask != d; }));
+    ask->findChild<QPushButton *>("bulkConfirm")->click();
+    ui::BarrierDialog *result = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (result = topDialog<ui::BarrierDialog>()) && result->objectName() == "bulkResult"; }));
+    result->findChild<QPushButton *>("bulkResultClose")->click();
+    ASSERT_TRUE(waitUntil([&] { return topDialog<WarehouseOutputDialog>() == d && !d->isBusy(); }));
+    EXPECT_EQ(stored("LO10").first, 6.0);
+    // The form offers the batch as the run left it.
+    ASSERT_TRUE(d->chosenBatch().has_value());
+    EXPECT_EQ(d->chosenBatch()->soLuongHienTai, 6.0);
+
+    d->issueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 2 && !d->isBusy(); }));
+    EXPECT_EQ(stored("LO10"), std::make_pair(2.0, QStringLiteral("Bình thường")));
+    const auto posts = backend.requestsTo("/hotelupdatelohang/.*");
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(bodyOf(posts.last())["soLuongHienTai"].dump(), "2.0");
+}
+
+TEST_F(StaleFormTest, ADoubleClickOnXuatToanBoIssuesTheOrderOnce)
+{
+    WarehouseOutputDialog *d = openWithLine();
+    doubleClick(d->bulkButton());
+    ui::BarrierDialog *ask = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ask = topDialog<ui::BarrierDialog>()) && ask != d; }));
+    QTest::qWait(50);
+    EXPECT_EQ(nav->dialogCount(), 2);
+    EXPECT_FALSE(d->bulkButton()->isEnabled());
+    doubleClick(ask->findChild<QPushButton *>("bulkConfirm"));
+    ui::BarrierDialog *result = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (result = topDialog<ui::BarrierDialog>()) && result->objectName() == "bulkResult"; }));
+    QTest::qWait(50);
+    EXPECT_EQ(backend.requestsTo("/hotelupdatelohang/.*").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/hotelnewgiaodich/.*").size(), 1);
+    EXPECT_EQ(stored("LO10").first, 6.0);
+    EXPECT_EQ(issues().size(), 1);
+    EXPECT_EQ(doneCalls, 1);
+    result->findChild<QPushButton *>("bulkResultClose")->click();
+    ASSERT_TRUE(waitUntil([&] { return topDialog<WarehouseOutputDialog>() == d && !d->isBusy(); }));
+    EXPECT_TRUE(d->bulkButton()->isEnabled());
+}
+
+TEST_F(StaleFormTest, ABatchDrawnOnBehindTheFormIsRefusedAndOfferedAgain)
+{
+    WarehouseOutputDialog *d = openWithLine();
+    // Another issue left 3 of the 10 the form read.
+    run(db().rawQuery("UPDATE lohang SET soLuongHienTai = 3, khuVucKhoID = 'K-9' WHERE loHangID = 'LO10'"));
+    d->issueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == QStringLiteral("Số lượng xuất vượt quá số lượng hiện có trong lô hàng"); }));
+    ASSERT_TRUE(waitUntil([&] { return !d->isBusy() && d->chosenBatch() && d->chosenBatch()->soLuongHienTai == 3.0; }));
+    EXPECT_EQ(d->quantityField()->text(), QStringLiteral("3.0"));
+    EXPECT_EQ(backend.count(), 0);
+    EXPECT_TRUE(issues().isEmpty());
+
+    // Issued now, the row as stored is what is written and posted, its place included.
+    d->issueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 1 && !d->isBusy(); }));
+    EXPECT_EQ(stored("LO10"), std::make_pair(0.0, QStringLiteral("Đã hết")));
+    const auto body = bodyOf(backend.requestsTo("/hotelupdatelohang/.*").first());
+    EXPECT_EQ(body["khuVucKhoID"], "K-9");
+    EXPECT_EQ(body["soLuongHienTai"].dump(), "0.0");
 }
 
 } // namespace

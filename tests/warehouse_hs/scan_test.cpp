@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "double_click.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
@@ -361,7 +362,8 @@ TEST_F(ScanTest, ConfirmationSendsTheFormAndRecordsTheProof)
     EXPECT_EQ(picker->imageRequests.last().quality, 80);
     dialog->findChild<QPlainTextEdit *>("confirmNotes")->setPlainText("Khách đã ký nhận");
     dialog->grab().save("/tmp/scan-confirm.png");
-    submit->click();
+    // A double press sends one confirmation.
+    doubleClick(submit);
 
     ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Xác nhận giao hàng thành công!"; }));
     const auto sent = backend.requestsTo("/hotelgiaohangmoi");

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QWheelEvent>
 
 #include "hotel/warehouse/hs_kho2_layout.h"
 #include "support/qt_printers.h"
@@ -120,6 +121,12 @@ TEST(WarehouseLayout, FillFiguresAndTheirBands)
         EXPECT_EQ(percentText(c.percent), c.text);
         EXPECT_EQ(fillBand(c.percent), c.band) << c.percent;
     }
+    // The rings show a fraction of 1 times 100: no float error may cost a point.
+    for (const int fill : { 7, 14, 28, 29, 55, 56, 57, 58 }) {
+        EXPECT_EQ(ringPercentText(fill / 100.0), QString::number(fill) + u'%') << fill;
+        EXPECT_EQ(percentText(fill), QString::number(fill) + u'%');
+    }
+    EXPECT_EQ(ringPercentText(0.4999), "49%");
     EXPECT_EQ(ringBand(0.4999), Band::Green);
     EXPECT_EQ(ringBand(0.5), Band::Orange);
     EXPECT_EQ(ringBand(0.8), Band::Red);
@@ -372,4 +379,62 @@ TEST(WarehouseLayout, TheWarehouseOfAnAreaIsWhatComesBeforeTheFirstDash)
     EXPECT_EQ(warehouseOfArea("HN2-T1"), "HN2");
     EXPECT_EQ(warehouseOfArea("HN2-T1-B"), "HN2");
     EXPECT_EQ(warehouseOfArea("SG"), "SG");
+}
+
+TEST(WarehouseLayout, ACellScrollsTheLevelsOrShelvesThatDoNotFit)
+{
+    Locations spots;
+    int n = 0;
+    const auto add = [&](const char *position, const char *shelf, QVariant level, int fill) {
+        spots.append(mapSpot(MapSpot { QString::number(++n), "HN-T1", "P1", shelf, level, position, fill }));
+    };
+    for (int level = 1; level <= 5; ++level)
+        add("1-1", "A", level, 10 * level);
+    for (const char *shelf : { "K", "L", "M", "N", "O" })
+        add("2-1", shelf, {}, 20);
+    for (int level = 1; level <= 3; ++level)
+        add("3-1", "B", level, 30);
+    add("4-1", "C", "Chung", 40);
+    FloorGridView view;
+    view.resize(640, 300);
+    view.setLayoutData(layoutGrid(spots, 4));
+    view.show();
+
+    struct Case {
+        const char *position;
+        int rows, fit, most;
+    } cases[] = { { "1-1", 5, 3, 2 }, { "2-1", 5, 4, 1 }, { "3-1", 3, 3, 0 }, { "4-1", 1, 1, 0 } };
+    for (const Case &c : cases) {
+        const GridGroup *g = nullptr;
+        int row = 0, column = 0;
+        const GridLayout &grid = view.layoutData();
+        for (int r = 0; r < grid.rows; ++r)
+            for (int col = 0; col < grid.columns; ++col)
+                if (const GridGroup *each = grid.at(r, col); each && each->position == c.position) {
+                    g = each;
+                    row = r;
+                    column = col;
+                }
+        ASSERT_NE(g, nullptr) << c.position;
+        EXPECT_EQ(FloorGridView::cellRows(*g), c.rows) << c.position;
+        EXPECT_EQ(FloorGridView::visibleRows(*g), c.fit) << c.position;
+        // Wheel notches down over the cell, one more than it can take.
+        const QPointF at = view.cellRect(row, column).center();
+        bool accepted = false;
+        for (int i = 0; i <= c.most; ++i) {
+            QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&view, &wheel);
+            accepted = wheel.isAccepted();
+        }
+        EXPECT_EQ(view.firstRow(c.position), c.most) << c.position;
+        // The last notch found nothing more to show and went to the page.
+        EXPECT_FALSE(accepted) << c.position;
+    }
+    EXPECT_TRUE(view.scrollCell("1-1", -1));
+    EXPECT_EQ(view.firstRow("1-1"), 1);
+    view.grab().save(QStringLiteral("/tmp/W-shots/grid-scrolled.png"));
+    // A new floor starts every cell at its top.
+    view.setLayoutData(layoutGrid(spots, 4));
+    EXPECT_EQ(view.firstRow("1-1"), 0);
 }

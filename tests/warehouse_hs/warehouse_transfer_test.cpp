@@ -2,12 +2,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/hs_kho2_transfer.h"
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "support/qt_printers.h"
+#include "double_click.h"
 #include "warehouse_fixture.h"
 
 using namespace vx::warehouse;
@@ -83,21 +85,22 @@ TEST_F(BatchMoves, TheListOffersOtherShelvesNewestFirstAndSearchesCodesAndIds)
     EXPECT_EQ(shownIds(list), (QStringList { "LO-far", "LO-onB" }) << "LO-xAbyaB");
     EXPECT_EQ(list->countLabel()->text(), "Tìm thấy 3 lô hàng");
     QStringList badges;
-    for (QLabel *l : list->findChildren<QLabel *>("quantityBadge"))
-        badges << l->text();
+    for (int i = 0; i < list->cardCount(); ++i)
+        badges << list->card(i).quantity;
     EXPECT_TRUE(badges.contains("0 sản phẩm"));
+    EXPECT_FALSE(list->card(0).matched);
 
     list->searchField()->setText("ab");
     ASSERT_EQ(shownIds(list), QStringList { "LO-xAbyaB" });
     EXPECT_EQ(list->countLabel()->text(), "Tìm thấy 1 lô hàng");
     QCoreApplication::processEvents();
-    const auto cards = list->findChildren<QWidget *>("transferCard");
-    ASSERT_EQ(cards.size(), 1);
-    EXPECT_TRUE(cards[0]->property("matched").toBool());
-    const auto texts = cards[0]->findChildren<HighlightedText *>();
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts[0]->runs(),
+    ASSERT_EQ(list->cardCount(), 1);
+    EXPECT_TRUE(list->card(0).matched);
+    EXPECT_EQ(list->card(0).code,
         (QList<TextRun> { { "HSx", false }, { "Ab", true }, { "y", false }, { "aB", true } }));
+    EXPECT_EQ(list->card(0).batch, (QList<TextRun> { { "LO-x", false }, { "Ab", true }, { "y", false }, { "aB", true } }));
+    // The cards are painted: no widget per batch.
+    EXPECT_TRUE(list->listView()->viewport()->findChildren<QWidget *>().isEmpty());
     screenshotOf(dialog, "warehouse_transfer_list");
 
     list->searchField()->setText("zz");
@@ -120,13 +123,20 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
     backend.on("POST", "/chuyenlohang/.*", Reply::json("{}").heldBy(gate));
     auto *screen = openMap();
     auto *dialog = openTransfer(screen);
-    QDialog *confirm = dialog->showConfirmation(dialog->list()->shown().first());
+    // A click on the first card's painted "Chuyển về đây" asks to confirm it.
+    QListView *view = dialog->list()->listView();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        TransferCardDelegate::moveRect(view->visualRect(view->model()->index(0, 0))).center());
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = top<QDialog>()) && confirm->objectName() == "transferConfirm"; }));
     QStringList values;
     for (QLabel *l : confirm->findChildren<QLabel *>("infoValue"))
         values << l->text();
     EXPECT_EQ(values, (QStringList { "HS003", "LO-far", "0 sản phẩm", "Kệ A - 1" }));
     screenshotOf(confirm, "warehouse_transfer_confirm");
-    confirm->findChild<QPushButton *>("confirmTransfer")->click();
+    vx::test::doubleClick(confirm->findChild<QPushButton *>("confirmTransfer"));
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     EXPECT_TRUE(screen->isLoading());
     EXPECT_EQ(nav->dialogCount(), 0);
@@ -139,14 +149,17 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_EQ(backend.count(), 1); // the double click moved the batch once
     EXPECT_EQ(nav->lastSnackBarText(), "Đã chuyển lô hàng thành công");
     bool reloaded = false;
     for (const LocationRef &l : screen->floorDetails())
         reloaded |= l->chiTietID == "B-1" && l->dungTich == 75;
     EXPECT_TRUE(reloaded);
-    // No local write.
+    // The stored batch takes its new place, so a later issue cannot post the old one back.
     EXPECT_EQ(select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-far'").value(0).value("khuVucKhoID"),
-        "HN-T2-Z");
+        "A 1/x");
+    EXPECT_EQ(select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-onB'").value(0).value("khuVucKhoID"),
+        "B-1");
 }
 
 TEST_F(BatchMoves, AFailedMoveSaysWhyAndKeepsTheFloor)
@@ -183,12 +196,16 @@ TEST_F(BatchMoves, AMoveAnsweredAfterTheScreenClosedDoesNothingMore)
     auto gate = std::make_shared<vx::test::ReplyGate>();
     backend.on("POST", "/chuyenlohang/.*", Reply::json("{}").heldBy(gate));
     auto *screen = openMap();
-    vx::detach(screen->transferBatch(batch("LO1"), target("A-1")));
+    vx::detach(screen->transferBatch(batch("LO-onB"), target("A-1")));
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     delete nav.data();
     gate->open();
-    // The answer reaches a coroutine whose screen is gone: it ends quietly.
+    // The answer reaches a coroutine whose screen is gone: it still moves the
+    // stored batch, then ends quietly.
     EXPECT_TRUE(waitUntil([&] { return backend.allAnswered() && vx::http::requestsInFlight() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-onB'").value(0).value("khuVucKhoID") == "A-1";
+    }));
     QCoreApplication::processEvents();
 }
 

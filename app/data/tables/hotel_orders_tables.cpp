@@ -2,20 +2,69 @@
 
 #include "data/db_helper.h"
 #include "data/tables/table_support.h"
+#include "core/errors.h"
 
 namespace vx::data {
+
+namespace {
+
+// An order row that does not read (digit-only text in a DATE or DATETIME
+// column comes back from SQLite as a number, which a text field refuses) is
+// left out with a console line: one such order must not empty every list and
+// figure that reads all orders.
+QList<DonHangModel> readOrders(const QList<QVariantMap> &rows)
+{
+    QList<DonHangModel> out;
+    out.reserve(rows.size());
+    for (const QVariantMap &row : rows) {
+        try {
+            out.append(DonHangModel::fromMap(row));
+        } catch (const FormatError &e) {
+            ops::log(QStringLiteral("Skipping unreadable donhang row ") + value::textForm(row.value(QStringLiteral("soPhieu")))
+                     + QStringLiteral(": ") + e.message());
+        }
+    }
+    return out;
+}
+
+// A line's quantities are read strictly: a stored "5,5" is not a number and
+// fails the read, so no screen shows it as 0 or sends it back as null.
+ChiTietDonModel readLine(const QVariantMap &row)
+{
+    ChiTietDonModel line = readStoredRow<ChiTietDonModel>(row, QStringLiteral("chitietdon"));
+    line.soLuongYeuCau = rules::decimalFromText.read(row.value(QStringLiteral("soLuongYeuCau")),
+                                                     QStringLiteral("soLuongYeuCau"));
+    line.soLuongThucGiao = rules::decimalFromText.read(row.value(QStringLiteral("soLuongThucGiao")),
+                                                       QStringLiteral("soLuongThucGiao"));
+    line.soLuongKhachNhan = rules::decimalFromText.read(row.value(QStringLiteral("soLuongKhachNhan")),
+                                                        QStringLiteral("soLuongKhachNhan"));
+    return line;
+}
+
+QList<ChiTietDonModel> readLines(const QList<QVariantMap> &rows)
+{
+    QList<ChiTietDonModel> out;
+    out.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        out.append(readLine(row));
+    return out;
+}
+
+} // namespace
 
 QCoro::Task<QList<DonHangModel>> HotelOrdersTables::getAllDonHang()
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("donhang"));
-    co_return readRecords<DonHangModel>(rows);
+    co_return readOrders(rows);
 }
 
 QCoro::Task<std::optional<DonHangModel>> HotelOrdersTables::getDonHangBySoPhieu(QString soPhieu)
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("donhang"), QStringLiteral("soPhieu = ?"),
                                                           ops::args(soPhieu));
-    co_return ops::firstRecord<DonHangModel>(rows);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return readStoredRow<DonHangModel>(rows.first(), QStringLiteral("donhang"));
 }
 
 QCoro::Task<> HotelOrdersTables::updateDonHangStatus(QString soPhieu, QString trangThai)
@@ -35,13 +84,37 @@ QCoro::Task<QList<ChiTietDonModel>> HotelOrdersTables::getChiTietDonBySoPhieu(QS
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("chitietdon"),
                                                           QStringLiteral("soPhieu = ?"), ops::args(soPhieu));
-    co_return readRecords<ChiTietDonModel>(rows);
+    co_return readLines(rows);
 }
 
 QCoro::Task<QList<ChiTietDonModel>> HotelOrdersTables::getAllChiTietDon()
 {
     const auto rows = co_await DBHelper::instance().query(QStringLiteral("chitietdon"));
-    co_return readRecords<ChiTietDonModel>(rows);
+    co_return readLines(rows);
+}
+
+QCoro::Task<QList<ChiTietDonModel>> HotelOrdersTables::getChiTietDonOfOrders(QStringList soPhieus)
+{
+    soPhieus.removeDuplicates();
+    QList<ChiTietDonModel> out;
+    // Bound in slices: a statement takes a limited number of parameters.
+    constexpr qsizetype slice = 500;
+    for (qsizetype from = 0; from < soPhieus.size(); from += slice) {
+        const QStringList part = soPhieus.mid(from, slice);
+        QStringList marks;
+        QVariantList args;
+        marks.reserve(part.size());
+        args.reserve(part.size());
+        for (const QString &number : part) {
+            marks << QStringLiteral("?");
+            args << number;
+        }
+        const QString sql = QStringLiteral("SELECT * FROM chitietdon WHERE soPhieu IN (")
+                            + marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY rowid");
+        const auto rows = co_await DBHelper::instance().rawQuery(sql, args);
+        out.append(readLines(rows));
+    }
+    co_return out;
 }
 
 QCoro::Task<QList<QVariantMap>> HotelOrdersTables::getCompletedOrderItems()

@@ -22,6 +22,8 @@ public:
     // Order lines (chitietdon)
     QCoro::Task<QList<ChiTietDonModel>> getChiTietDonBySoPhieu(QString soPhieu);
     QCoro::Task<QList<ChiTietDonModel>> getAllChiTietDon();
+    // The lines of the given orders only, in table order.
+    QCoro::Task<QList<ChiTietDonModel>> getChiTietDonOfOrders(QStringList soPhieus);
     // Raw rows of the lines approved as "Hoàn thành" with a quantity and a product.
     QCoro::Task<QList<QVariantMap>> getCompletedOrderItems();
     // Distinct non-empty branch texts in order of first appearance.

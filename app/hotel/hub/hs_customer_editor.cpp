@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_customer_editor.h"
+#include "ui/plain_label.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -407,7 +408,8 @@ QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QStr
 {
     ContactRun run;
     try {
-        for (const KhachHangContactDraft &draft : drafts) {
+        for (qsizetype at = 0; at < drafts.size(); ++at) {
+            const KhachHangContactDraft &draft = drafts.at(at);
             bool fresh = !draft.accepted;
             if (fresh)
                 fresh = co_await isNewContact(customerUid, draft.uid);
@@ -426,7 +428,7 @@ QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QStr
                 : QStringLiteral("Lỗi: %1").arg(response.status);
             r.response = QString::fromUtf8(response.body);
             if (r.success)
-                run.acceptedUids << draft.uid;
+                run.acceptedAt << at;
             run.results << r;
         }
     } catch (...) {
@@ -498,6 +500,84 @@ QCoro::Task<QStringList> fetchUserList()
         throw FormatError(QStringLiteral("Exception: Danh sách người dùng không đọc được"));
     }
     co_return names;
+}
+
+UserPickModel::UserPickModel(QStringList names, QStringList ticked, QObject *parent)
+    : QAbstractListModel(parent), m_names(std::move(names)), m_ticked(std::move(ticked))
+{
+}
+
+int UserPickModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant UserPickModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_names.size())
+        return {};
+    const QString &name = m_names.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return name;
+    case Qt::ToolTipRole:
+        return vx::ui::plainToolTip(name);
+    case Qt::CheckStateRole:
+        return m_ticked.contains(name) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool UserPickModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_names.size())
+        return false;
+    setTicked(m_names.at(index.row()), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags UserPickModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Not user-checkable: the view ticks a row on a click anywhere on it, and
+    // the delegate still paints the check state.
+    return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+void UserPickModel::setTicked(const QString &name, bool on)
+{
+    const bool was = m_ticked.contains(name);
+    if (on == was)
+        return;
+    if (on)
+        m_ticked.append(name);
+    else
+        m_ticked.removeAll(name);
+    const int row = rowOf(name);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row), index(row), {Qt::CheckStateRole});
+}
+
+UserPickFilter::UserPickFilter(QObject *parent) : QSortFilterProxyModel(parent) {}
+
+void UserPickFilter::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    // A longer text keeps a subset: only the shown rows need testing again,
+    // but the proxy's own invalidation is fast enough at this size.
+    m_text = text;
+    invalidateFilter();
+}
+
+bool UserPickFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_text.isEmpty())
+        return true;
+    const QModelIndex at = sourceModel()->index(sourceRow, 0, sourceParent);
+    return sourceModel()->data(at, Qt::DisplayRole).toString().contains(m_text, Qt::CaseInsensitive);
 }
 
 } // namespace vx::hotel

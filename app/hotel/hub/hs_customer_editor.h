@@ -5,7 +5,9 @@
 // category, the date-time text, the contract codes, and the customer request
 // with the address it goes to.
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QSortFilterProxyModel>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -135,7 +137,8 @@ QCoro::Task<bool> isNewContact(QString customerUid, QString contactUid);
 // the failure that ended the loop early (a request that could not be sent).
 struct ContactRun {
     QList<ContactResult> results;
-    QStringList acceptedUids;
+    // Positions in the sent list of the drafts the backend accepted.
+    QList<qsizetype> acceptedAt;
     std::exception_ptr error;
 };
 // Sends every draft in order: POST /hotelcontactupdate for a stored or an
@@ -170,5 +173,43 @@ void addSharingNames(QStringList &sharing, const QStringList &names);
 // for a status other than 200, FormatError for a body that is no array of texts).
 QCoro::Task<QStringList> fetchUserList();
 inline constexpr auto UserListPreference = "userList";
+
+// The sharing field's user list: every saved user name as one checkable row
+// of one model, narrowed by a filter on the model as the user types; no
+// widget is made per name.
+class UserPickModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // `ticked` holds the chosen names in the order they were chosen; names
+    // chosen earlier that are not offered stay in it.
+    UserPickModel(QStringList names, QStringList ticked, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const QStringList &ticked() const { return m_ticked; }
+    int rowOf(const QString &name) const { return int(m_names.indexOf(name)); }
+    void setTicked(const QString &name, bool on);
+
+private:
+    QStringList m_names;
+    QStringList m_ticked;
+};
+
+// Rows whose name holds the typed text, in any letter case.
+class UserPickFilter final : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit UserPickFilter(QObject *parent = nullptr);
+    void setText(const QString &text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString m_text;
+};
 
 } // namespace vx::hotel

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_dshang.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ const QColor DSHangGreen(0x38, 0x8E, 0x3C);
 
 QLabel *captioned(QVBoxLayout *column, const QString &caption)
 {
-    auto *label = new QLabel(caption);
+    auto *label = vx::ui::plainLabel(caption);
     label->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px;"));
     column->addWidget(label);
     return label;
@@ -73,8 +74,14 @@ void fillFilterBox(QComboBox *box, const QStringList &options, const std::option
     box->clear();
     box->addItem(all);
     box->addItems(options);
-    const int at = selected ? box->findText(*selected) : 0;
-    box->setCurrentIndex(at < 0 ? 0 : at);
+    // A chosen value that no longer occurs stays chosen (the list then shows
+    // nothing for it) instead of widening the list to "Tất cả…".
+    int at = selected ? box->findText(*selected, Qt::MatchFixedString | Qt::MatchCaseSensitive) : 0;
+    if (at < 0) {
+        box->addItem(*selected);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 std::optional<QString> filterChoice(const QComboBox *box)

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_dshang_sheets.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ const QColor SheetRed(0xF4, 0x43, 0x36);
 
 QLabel *sheetLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(px);
     font.setBold(bold);
@@ -41,7 +42,7 @@ QLabel *sheetLabel(const QString &text, int px, bool bold, const QColor &colour,
 
 QLabel *badge(const QString &text, const QColor &colour)
 {
-    auto *label = new QLabel(text);
+    auto *label = vx::ui::plainLabel(text);
     label->setObjectName(QStringLiteral("statusBadge"));
     label->setProperty("textColor", colour);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1; "

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_goods_editor.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,7 @@ const QColor EditorErrorRed(0xD3, 0x2F, 0x2F);
 
 QLabel *editorCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(13);
     font.setBold(true);
@@ -219,6 +220,10 @@ DSHangModel GoodsEditorDialog::formRecord() const
 
 bool GoodsEditorDialog::confirm()
 {
+    // Confirmable once: a second click of a double click, still reaching the
+    // closing dialog, must not start a second save.
+    if (m_confirmed)
+        return false;
     const QString message = validationMessage();
     if (!message.isEmpty()) {
         if (Navigator *nav = Navigator::of(this))
@@ -226,6 +231,7 @@ bool GoodsEditorDialog::confirm()
         return false;
     }
     const DSHangModel record = formRecord();
+    m_confirmed = true;
     done(QDialog::Accepted);
     Q_EMIT confirmed(record);
     return true;

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace vx::hotel {
 
@@ -48,6 +49,7 @@ Q_SIGNALS:
     void confirmed(const vx::data::DSHangModel &record);
 
 private:
+    bool m_confirmed = false;
     void updateUid();
     QComboBox *addChoice(class QVBoxLayout *form, const QString &label, const QString &hint, QStringList options,
         const QString &fallback, const std::optional<QString> &value, const QString &error, const QString &name);

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_khachhang.h"
+#include "ui/plain_label.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -142,7 +143,7 @@ public:
 
 QLabel *customerLabel(const QString &text, int px, bool bold, const QString &colour = QStringLiteral("#212121"))
 {
-    auto *label = new QLabel(text);
+    auto *label = vx::ui::plainLabel(text);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3 background: transparent;")
                              .arg(colour)
                              .arg(px)
@@ -811,7 +812,7 @@ QCoro::Task<> HSKhachHangScreen::showCustomerDetails(KhachHangModel customer)
                                            "border-radius: 8px; }"));
         auto *cl = new QHBoxLayout(card);
         const QString name = p.hoTen.value_or(QString());
-        auto *avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+        auto *avatar = vx::ui::plainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
         avatar->setObjectName(QStringLiteral("contactAvatar"));
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);

@@ -1,10 +1,12 @@
 #include "hotel/hub/hs_khachhangsua.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +57,7 @@ const TextRow LastTexts[] = {
 
 QLabel *boldLabel(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setBold(true);
     f.setPixelSize(14);
@@ -200,7 +202,7 @@ QWidget *AddKhachHangScreen::buildFormTab()
 
     const auto info = [&](const QString &label, QLabel *&value, const QString &name) {
         l->addWidget(boldLabel(label, form));
-        value = new QLabel(form);
+        value = vx::ui::plainLabel(QString(), form);
         value->setObjectName(name);
         value->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; color: #616161; border: 1px solid #E0E0E0; "
                                             "border-radius: 4px; padding: 8px; }"));
@@ -491,7 +493,7 @@ void AddKhachHangScreen::refreshContacts()
             name->setObjectName(QStringLiteral("contactName"));
             texts->addWidget(name);
             if (!d.chucDanh.isEmpty()) {
-                auto *title = new QLabel(d.chucDanh, card);
+                auto *title = vx::ui::plainLabel(d.chucDanh, card);
                 title->setObjectName(QStringLiteral("contactTitle"));
                 texts->addWidget(title);
             }
@@ -501,7 +503,7 @@ void AddKhachHangScreen::refreshContacts()
             if (!d.email.isEmpty())
                 reach << d.email;
             if (!reach.isEmpty()) {
-                auto *line = new QLabel(reach.join(QStringLiteral(" • ")), card);
+                auto *line = vx::ui::plainLabel(reach.join(QStringLiteral(" • ")), card);
                 line->setObjectName(QStringLiteral("contactReach"));
                 line->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
                 texts->addWidget(line);
@@ -713,33 +715,28 @@ vx::ui::BarrierDialog *AddKhachHangScreen::showUserSelectionDialog()
     search->setObjectName(QStringLiteral("userSearch"));
     search->setPlaceholderText(QStringLiteral("Tìm kiếm người dùng..."));
     l->addWidget(search);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget(scroll);
-    auto *ll = new QVBoxLayout(list);
-    auto working = std::make_shared<QStringList>(m_sharing);
-    QList<QCheckBox *> boxes;
-    for (const QString &name : m_savedUsers) {
-        auto *box = new QCheckBox(name, list);
-        box->setObjectName(QStringLiteral("user_") + name);
-        box->setChecked(working->contains(name));
-        connect(box, &QCheckBox::toggled, dialog, [working, name](bool on) {
-            if (on && !working->contains(name))
-                working->append(name);
-            else if (!on)
-                working->removeAll(name);
-        });
-        ll->addWidget(box);
-        boxes << box;
-    }
-    ll->addStretch();
-    scroll->setWidget(list);
-    l->addWidget(scroll, 1);
-    // Narrows the list to the names holding the typed text.
-    connect(search, &QLineEdit::textChanged, dialog, [boxes](const QString &text) {
-        for (QCheckBox *b : boxes)
-            b->setVisible(b->text().contains(text, Qt::CaseInsensitive));
+    // One model of every name and one filter on it: typing narrows the rows
+    // without touching a widget per name.
+    auto *names = new vx::hotel::UserPickModel(m_savedUsers, m_sharing, dialog);
+    auto *filter = new vx::hotel::UserPickFilter(dialog);
+    filter->setSourceModel(names);
+    auto *view = new QListView(dialog);
+    view->setObjectName(QStringLiteral("userList"));
+    view->setModel(filter);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMinimumHeight(240);
+    view->setSpacing(3);
+    // A click anywhere on the row ticks it, as on a check box with its label.
+    connect(view, &QListView::clicked, names, [filter, names](const QModelIndex &at) {
+        const QModelIndex source = filter->mapToSource(at);
+        const bool on = names->data(source, Qt::CheckStateRole).toInt() == Qt::Checked;
+        names->setData(source, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     });
+    l->addWidget(view, 1);
+    connect(search, &QLineEdit::textChanged, filter, &vx::hotel::UserPickFilter::setText);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Hủy"), dialog);
@@ -748,9 +745,9 @@ vx::ui::BarrierDialog *AddKhachHangScreen::showUserSelectionDialog()
     auto *ok = new QPushButton(QStringLiteral("Xác nhận"), dialog);
     ok->setObjectName(QStringLiteral("userConfirm"));
     Self self(this);
-    connect(ok, &QPushButton::clicked, dialog, [self, dialog, working] {
+    connect(ok, &QPushButton::clicked, dialog, [self, dialog, names] {
         if (self) {
-            self->m_sharing = *working;
+            self->m_sharing = names->ticked();
             self->refreshSharing();
         }
         dialog->accept();
@@ -804,6 +801,7 @@ QCoro::Task<> AddKhachHangScreen::loadExistingContacts(QString customerUid)
         if (!self)
             co_return;
         m_drafts = vx::hotel::draftsOf(stored, customerUid);
+        ++m_draftsEdits;
         refreshContacts();
     } catch (...) {
         qCWarning(lcHotelCustomerEditor).noquote()
@@ -867,7 +865,8 @@ vx::ui::BarrierDialog *AddKhachHangScreen::contactDialog(int index)
     auto *save = new QPushButton(editing ? QStringLiteral("Cập nhật") : QStringLiteral("Lưu"), dialog);
     save->setObjectName(QStringLiteral("contactSave"));
     Self self(this);
-    const QString uidAtOpen = start.uid;
+    // Drafts are acted on by position: two drafts made in one millisecond can
+    // share an id. The dialog holds the editor, so the list cannot move under it.
     connect(save, &QPushButton::clicked, dialog, [=] {
         if (name->text().isEmpty()) {
             nameError->show();
@@ -878,14 +877,11 @@ vx::ui::BarrierDialog *AddKhachHangScreen::contactDialog(int index)
         const QString now = vx::hotel::formatDateTimeForDb(vx::Clock::current().now());
         KhachHangContactDraft d;
         if (editing) {
-            // The draft may have moved while the dialog was open: find it by id.
-            const auto at = std::find_if(self->m_drafts.begin(), self->m_drafts.end(),
-                [&](const KhachHangContactDraft &x) { return x.uid == uidAtOpen; });
-            if (at == self->m_drafts.end()) {
+            if (index >= self->m_drafts.size()) {
                 dialog->accept();
                 return;
             }
-            d = *at;
+            d = self->m_drafts.at(index);
         } else {
             d.uid = vx::hotel::newContactUid();
             d.boPhan = self->m_body.value(QStringLiteral("uid")).value_or(QString());
@@ -899,13 +895,11 @@ vx::ui::BarrierDialog *AddKhachHangScreen::contactDialog(int index)
         d.email = mail->text();
         d.gioiTinh = gender->value_or(QString());
         d.nguonGoc = source->value_or(QString());
-        if (editing) {
-            for (KhachHangContactDraft &x : self->m_drafts)
-                if (x.uid == uidAtOpen)
-                    x = d;
-        } else {
+        if (editing)
+            self->m_drafts[index] = d;
+        else
             self->m_drafts << d;
-        }
+        ++self->m_draftsEdits;
         self->refreshContacts();
         dialog->accept();
     });
@@ -933,20 +927,18 @@ QCoro::Task<> AddKhachHangScreen::deleteContact(int index)
     if (index < 0 || index >= m_drafts.size())
         co_return;
     Self self(this);
-    const QString uid = m_drafts.at(index).uid;
+    const quint64 edits = m_draftsEdits;
     vx::ui::BarrierDialog *dialog = vx::ui::makeQuestionDialog(this, QStringLiteral("deleteContactDialog"),
         QStringLiteral("Xóa người liên hệ"),
         QStringLiteral("Bạn có chắc chắn muốn xóa \"%1\"?").arg(m_drafts.at(index).hoTen),
         { { QStringLiteral("deleteCancel"), QStringLiteral("Hủy"), 1, {}, true },
             { QStringLiteral("deleteConfirm"), QStringLiteral("Xóa"), 2, QColor(0xD3, 0x2F, 0x2F), false } });
     const int code = co_await vx::ui::runQuestionDialog(this, dialog);
-    if (!self || code != 2)
+    // The position asked about, unless the list changed meanwhile.
+    if (!self || code != 2 || edits != m_draftsEdits || index >= m_drafts.size())
         co_return;
-    for (qsizetype i = 0; i < m_drafts.size(); ++i)
-        if (m_drafts.at(i).uid == uid) {
-            m_drafts.removeAt(i);
-            break;
-        }
+    m_drafts.removeAt(index);
+    ++m_draftsEdits;
     refreshContacts();
 }
 
@@ -968,6 +960,7 @@ void AddKhachHangScreen::createPredefinedSubjects()
     const QList<KhachHangContactDraft> made
         = vx::hotel::predefinedDrafts(m_body.value(QStringLiteral("uid")).value_or(QString()), userName());
     m_drafts << made;
+    ++m_draftsEdits;
     refreshContacts();
     notify(QStringLiteral("Đã tạo %1 danh mục người liên hệ").arg(made.size()), false);
 }
@@ -998,6 +991,7 @@ QCoro::Task<> AddKhachHangScreen::submitData()
     refreshSubmitting();
     // After an accepted send the customer exists: a new send updates it.
     const bool update = isEditMode() || m_customerAccepted;
+    const quint64 edits = m_draftsEdits;
     const QString storedFor = isEditMode() ? m_customer->uid.value_or(QString()) : QString();
     const vx::hotel::SendOutcome outcome
         = co_await vx::hotel::sendCustomerAndContacts(m_body, update, m_drafts, storedFor);
@@ -1005,9 +999,12 @@ QCoro::Task<> AddKhachHangScreen::submitData()
         co_return;
     if (outcome.customerAccepted)
         m_customerAccepted = true;
-    for (KhachHangContactDraft &d : m_drafts)
-        if (outcome.contacts.acceptedUids.contains(d.uid))
-            d.accepted = true;
+    // Results come by position in the list that was sent; a list changed
+    // during the send is left unmarked rather than marked at wrong places.
+    if (edits == m_draftsEdits)
+        for (qsizetype at : outcome.contacts.acceptedAt)
+            if (at < m_drafts.size())
+                m_drafts[at].accepted = true;
     m_submitting = false;
     refreshSubmitting();
     if (outcome.error) {

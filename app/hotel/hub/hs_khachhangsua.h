@@ -94,6 +94,9 @@ private:
     std::optional<vx::data::KhachHangModel> m_customer;
     vx::hotel::CustomerBody m_body;
     QList<vx::hotel::KhachHangContactDraft> m_drafts;
+    // Counts every change of the drafts' list, so a position taken before a
+    // wait is used only while it still means the same draft.
+    quint64 m_draftsEdits = 0;
     std::optional<QString> m_danhDau = QString();
     std::optional<QString> m_vungMien, m_loaiCongTrinh, m_trangThaiHopDong, m_loaiMuaHang, m_kenhTiepCan;
     std::optional<QString> m_contract;

@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_page.h"
+#include "ui/plain_label.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -48,7 +49,7 @@ QString hhmm(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm")); }
 
 QLabel *glyph(const QString &text, int pixelSize, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
@@ -284,7 +285,7 @@ QWidget *HSPage::buildSidebar()
     hello->setAlignment(Qt::AlignCenter);
     hello->setWordWrap(true);
     w->addWidget(hello);
-    m_nameLabel = new QLabel(welcome);
+    m_nameLabel = vx::ui::plainLabel(QString(), welcome);
     m_nameLabel->setObjectName(QStringLiteral("hubUserName"));
     m_nameLabel->setAlignment(Qt::AlignCenter);
     QFont bold = m_nameLabel->font();
@@ -571,7 +572,7 @@ vx::RouteHandle HSPage::openProgress(const Self &self)
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     layout->addWidget(bar);
-    auto *status = new QLabel(self->m_status, dialog);
+    auto *status = vx::ui::plainLabel(self->m_status, dialog);
     status->setObjectName(QStringLiteral("syncProgressStatus"));
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
@@ -761,7 +762,7 @@ vx::ui::BarrierDialog *updateDialog(const vx::hotel::AppVersion &remote, const v
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("Phiên bản mới (") + remote.toString() + QStringLiteral(") đã có sẵn.\n")
+    auto *text = vx::ui::plainLabel(QStringLiteral("Phiên bản mới (") + remote.toString() + QStringLiteral(") đã có sẵn.\n")
             + QStringLiteral("Phiên bản hiện tại: ") + local.toString() + QStringLiteral("\n\n")
             + (behind >= 2 ? QStringLiteral("Bạn cần cập nhật để tiếp tục sử dụng ứng dụng.")
                            : QStringLiteral("Bạn có muốn cập nhật ngay không?")),

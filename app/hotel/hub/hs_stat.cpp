@@ -1,4 +1,5 @@
 #include "hotel/hub/hs_stat.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -143,7 +144,7 @@ const QColor StatFailure(0xD3, 0x2F, 0x2F);
 
 QLabel *statLabel(const QString &text, int px, bool bold, const QString &colour = QStringLiteral("#212121"))
 {
-    auto *label = new QLabel(text);
+    auto *label = vx::ui::plainLabel(text);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3 background: transparent;")
                              .arg(colour)
                              .arg(px)

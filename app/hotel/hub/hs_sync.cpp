@@ -2,6 +2,7 @@
 #include "hotel/hub/hs_table_lock.h"
 
 #include <QCoroSignal>
+#include <type_traits>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "data/models/warehouse_models.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
+#include "http_client.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -73,24 +75,34 @@ struct KhuVucKhoChiTietRow {
     }
 };
 
+// The two texts of a goods element that its download names on the console.
+struct DSHangNames {
+    std::optional<QString> uid;
+    std::optional<QString> tenSanPham;
+
+    static const vx::data::Fields<DSHangNames> &fields()
+    {
+        using namespace vx::data::rules;
+        static const vx::data::Fields<DSHangNames> f = {
+            {"uid", &DSHangNames::uid, convertedText},
+            {"tenSanPham", &DSHangNames::tenSanPham, convertedText},
+        };
+        return f;
+    }
+};
+
 void log(const QString &line) { qCInfo(lcHotelSync).noquote() << line; }
 
-// The reply's body; a status other than 200 fails with the download's own
-// text, "<failure> <status>".
+QString shown(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
+
+// The reply's body; any status other than 200 (a 204 or 206 too) fails with
+// the download's own text, "<failure> <status>".
 QCoro::Task<QByteArray> fetchBody(QUrl url, QString failure)
 {
-    QByteArray body;
-    int failedStatus = 0;
-    QByteArray failedBody;
-    try {
-        body = co_await vx::data::fetchListBody(std::move(url));
-    } catch (const vx::HttpError &e) {
-        failedStatus = e.status();
-        failedBody = e.body();
-    }
-    if (failedStatus != 0)
-        throw vx::HttpError(failedStatus, failedBody, failure + QString::number(failedStatus));
-    co_return body;
+    vx::http::Response response = co_await AuthenticatedHttpClient::get(std::move(url), {});
+    if (response.status != 200)
+        throw vx::HttpError(response.status, response.body, failure + QString::number(response.status));
+    co_return std::move(response.body);
 }
 
 // False for a valid JSON reply that is no array; a body that is not JSON at all throws.
@@ -133,10 +145,18 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
         tables.push_back(std::move(rows));
         co_await vx::data::replaceTables(std::move(tables));
         log(QStringLiteral("Local %1 table cleared.").arg(name));
-        if (count == 0)
+        if (count == 0) {
             log(QStringLiteral("No %1 records received from server to insert after clearing.").arg(name));
-        else
-            log(QStringLiteral("Inserted %1 new %2 records.").arg(count).arg(name));
+            co_return;
+        }
+        if constexpr (std::is_same_v<M, vx::data::DSHangModel>) {
+            log(QStringLiteral("Retrieved %1 DSHang items from server").arg(count));
+            vx::data::forEachRecord<DSHangNames>(body, [](qsizetype, DSHangNames &&item, const auto &) {
+                log(QStringLiteral("Processing DSHang item - UID: ") + shown(item.uid) + QStringLiteral(", tenSanPham: ")
+                    + shown(item.tenSanPham));
+            });
+        }
+        log(QStringLiteral("Inserted %1 new %2 records.").arg(count).arg(name));
     } catch (...) {
         logFailure(name, std::current_exception());
         throw;
@@ -215,33 +235,45 @@ QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write
 
 // Areas and locations: replaced only by a non-empty list; elements without
 // both ids (or with an empty one) are skipped.
-template <class M, class Valid>
-QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Valid valid)
+template <class M, class Valid, class Describe>
+QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Valid valid, Describe describe)
 {
     try {
         TableLock lock = co_await lockTable(table);
         const QString failedText = failureText(name);
         const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
+            log(QStringLiteral("Received 0 %1 records from API").arg(name));
+            log(QStringLiteral("Sample data: No data"));
             log(QStringLiteral("No %1 data received from server or empty list").arg(name));
             co_return false;
         }
         vx::data::TableRows rows(table, vx::data::columnNames<M>());
         rows.insertPlain();
+        // Lines are logged in the order the download works: the count and a
+        // sample, then each element kept or skipped.
+        QStringList lines;
+        QString sample;
         qsizetype received = 0;
         vx::data::forEachRecord<M>(body, [&](qsizetype, M &&r, const vx::data::json::ObjectView &object) {
-            ++received;
-            if (valid(r))
+            const QString text = vx::data::value::textForm(QVariant(object.toMap()));
+            if (received++ == 0)
+                sample = text;
+            if (valid(r)) {
+                lines << describe(r);
                 rows.addRecord(r);
-            else
-                log(QStringLiteral("Skipping invalid %1 record: ").arg(name)
-                    + vx::data::value::textForm(QVariant(object.toMap())));
+            } else {
+                lines << QStringLiteral("Skipping invalid %1 record: ").arg(name) + text;
+            }
         });
         log(QStringLiteral("Received %1 %2 records from API").arg(received).arg(name));
+        log(QStringLiteral("Sample data: ") + (received == 0 ? QStringLiteral("No data") : sample));
         if (received == 0) {
             log(QStringLiteral("No %1 data received from server or empty list").arg(name));
             co_return false;
         }
+        for (const QString &line : lines)
+            log(line);
         std::vector<vx::data::TableRows> tables;
         tables.push_back(std::move(rows));
         const qint64 stored = co_await vx::data::replaceTables(std::move(tables));
@@ -420,7 +452,11 @@ QCoro::Task<> syncKhuVucKho()
     log(QStringLiteral("Syncing KhuVucKho data. Last sync: ") + readStamp(stamp::KhuVucKho));
     const QUrl url = downloadUrl("/hotelkhuvuckho", std::nullopt, std::nullopt);
     co_await replaceWhenNotEmpty<KhuVucKhoRow>(QStringLiteral("KhuVucKho"), QStringLiteral("khuvuckho"),
-        url, [](const KhuVucKhoRow &r) { return filled(r.khuVucKhoID) && filled(r.khoHangID); });
+        url, [](const KhuVucKhoRow &r) { return filled(r.khuVucKhoID) && filled(r.khoHangID); },
+        [](const KhuVucKhoRow &r) -> QString {
+            return QStringLiteral("Processing KhuVucKho: ") + *r.khuVucKhoID + QStringLiteral(" for warehouse ")
+                + *r.khoHangID;
+        });
 }
 
 QCoro::Task<bool> syncKhuVucKhoChiTiet()
@@ -429,7 +465,11 @@ QCoro::Task<bool> syncKhuVucKhoChiTiet()
     const QUrl url = downloadUrl("/hotelkhuvuckhochitiet", std::nullopt, std::nullopt);
     const bool stored = co_await replaceWhenNotEmpty<KhuVucKhoChiTietRow>(
         QStringLiteral("KhuVucKhoChiTiet"), QStringLiteral("khuvuckhochitiet"), url,
-        [](const KhuVucKhoChiTietRow &r) { return filled(r.chiTietID) && filled(r.khuVucKhoID); });
+        [](const KhuVucKhoChiTietRow &r) { return filled(r.chiTietID) && filled(r.khuVucKhoID); },
+        [](const KhuVucKhoChiTietRow &r) -> QString {
+            return QStringLiteral("Processing KhuVucKhoChiTiet: ") + *r.chiTietID + QStringLiteral(" for khu vuc ")
+                + *r.khuVucKhoID;
+        });
     co_return stored;
 }
 

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+#include <cmath>
 
 #include "core/money_text.h"
 #include "hotel/orders/order_list_controller.h"
@@ -27,8 +29,9 @@ QString cardGlyph(const CardButton &b)
     case CardButtonKind::Send:
         return QStringLiteral("➤");
     case CardButtonKind::Pxk:
-    case CardButtonKind::Pyc:
         return QStringLiteral("▤");
+    case CardButtonKind::Pyc:
+        return QStringLiteral("▥");
     case CardButtonKind::Qr:
         return QStringLiteral("▦");
     case CardButtonKind::Approve:
@@ -98,7 +101,8 @@ CardBar orderCardBar(const OrderListController &list, const DonHangModel &order)
                 add(CardButtonKind::Approve, "Duyệt đơn", palette::Green);
         }
     } else {
-        const bool mover = list.isUserAllowedToApproveOrder(order);
+        // The move acts on the order number: an order without one is offered none.
+        const bool mover = order.soPhieu.has_value() && list.isUserAllowedToApproveOrder(order);
         if (mover) {
             if (inFlight)
                 add(CardButtonKind::Move, "Đang xử lý...", palette::Grey, false);
@@ -175,21 +179,55 @@ void OrderCard::layoutButtons()
     if (!m_bar.shown)
         return;
     const CardSizes s = cardSizes(m_columns);
-    const QFontMetrics fm(cardFont(font(), s.small, true));
-    const auto widths = [&](bool labels) {
+    // Labels keep their place: a narrow cell first shrinks them, then wraps
+    // them on two lines; only a cell too narrow for that shows icons alone.
+    const auto widths = [&](const QFont &font, bool wrapped, bool labels, bool icons = true) {
+        const QFontMetrics fm(font);
         QList<int> out;
-        for (const CardButton &b : m_bar.buttons)
-            out << s.icon + 12 + (labels ? fm.horizontalAdvance(b.label) + 4 : 0);
+        for (const CardButton &b : m_bar.buttons) {
+            int text = 0;
+            if (labels)
+                for (const QString &line : wrapped ? wrappedLabel(b.label) : QStringList {b.label})
+                    text = std::max(text, fm.horizontalAdvance(line) + 4);
+            out << (icons ? s.icon + 12 : 8) + text;
+        }
         return out;
     };
-    QList<int> w = widths(true);
-    int total = 0;
-    for (int x : w)
-        total += x + 4;
-    // A narrow cell keeps every button by dropping the labels.
-    m_iconsOnly = total + 8 > width();
-    if (m_iconsOnly)
-        w = widths(false);
+    const auto fits = [&](const QList<int> &w) {
+        int total = 8;
+        for (int x : w)
+            total += x + 4;
+        return total <= width();
+    };
+    QList<int> w;
+    m_labelMode = LabelMode::IconsOnly;
+    for (bool wrapped : {false, true}) {
+        for (int px = s.small; px >= MinLabelPixels && m_labelMode == LabelMode::IconsOnly; --px) {
+            QFont f = cardFont(font(), px, true);
+            if (wrapped && 2 * QFontMetrics(f).height() > ButtonHeight)
+                continue;
+            const QList<int> candidate = widths(f, wrapped, true);
+            if (fits(candidate)) {
+                w = candidate;
+                m_labelPixels = px;
+                m_labelMode = wrapped ? LabelMode::Wrapped : LabelMode::OneLine;
+            }
+        }
+        if (m_labelMode != LabelMode::IconsOnly)
+            break;
+    }
+    // Still too wide: the labels without their icons, the label being what
+    // tells PXK from PYC.
+    for (int px = s.small; px >= MinLabelPixels && m_labelMode == LabelMode::IconsOnly; --px) {
+        const QList<int> candidate = widths(cardFont(font(), px, true), false, true, false);
+        if (fits(candidate)) {
+            w = candidate;
+            m_labelPixels = px;
+            m_labelMode = LabelMode::LabelsOnly;
+        }
+    }
+    if (m_labelMode == LabelMode::IconsOnly)
+        w = widths(font(), false, false);
     int x = width() - 8;
     QList<QRect> rects;
     for (int i = int(w.size()) - 1; i >= 0; --i) {
@@ -198,6 +236,57 @@ void OrderCard::layoutButtons()
         x -= 4;
     }
     m_buttonRects = rects;
+}
+
+QStringList OrderCard::wrappedLabel(const QString &label)
+{
+    // Split at the blank nearest the middle; a single word stays one line.
+    const qsizetype mid = label.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < label.size(); ++i)
+        if (label.at(i) == QLatin1Char(' ') && (best < 0 || std::abs(i - mid) < std::abs(best - mid)))
+            best = i;
+    if (best < 0)
+        return {label};
+    return {label.left(best), label.mid(best + 1)};
+}
+
+QString OrderCard::buttonToolTip(QPoint at) const
+{
+    for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i)
+        if (m_buttonRects.at(i).contains(at))
+            return m_bar.buttons.at(i).label;
+    return {};
+}
+
+bool OrderCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // Every button names its action, also when it shows its icon alone.
+        auto *help = static_cast<QHelpEvent *>(event);
+        for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i)
+            if (m_buttonRects.at(i).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), m_bar.buttons.at(i).label, this, m_buttonRects.at(i));
+                return true;
+            }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+OrderCard::ChipLayout OrderCard::chipGeometry() const
+{
+    const QString status = m_list.statusDisplayName(m_order.trangThai.has_value() ? m_order.trangThai
+                                                                                   : std::optional<QString>("N/A"));
+    const QFont chipFont = cardFont(font(), cardSizes(m_columns).small, true);
+    // Measured unrounded: a chip as wide as its text must not elide it.
+    const int textW = int(std::ceil(QFontMetricsF(chipFont).horizontalAdvance(status))) + 1;
+    const int room = (upperRect().width() - 24) / 2;
+    if (textW + 12 <= room)
+        return {textW + 12, status};
+    return {room, QFontMetrics(chipFont).elidedText(status, Qt::ElideRight, std::max(0, room - 12))};
 }
 
 void OrderCard::paintEvent(QPaintEvent *)
@@ -222,12 +311,11 @@ void OrderCard::paintEvent(QPaintEvent *)
     const QRect upper = upperRect().adjusted(left, 10, -12, -8);
 
     // Status chip at the right of the title line.
-    const QString status = m_list.statusDisplayName(m_order.trangThai.has_value() ? m_order.trangThai
-                                                                                   : std::optional<QString>("N/A"));
     const QColor colour = QColor::fromRgba(m_list.statusColor(m_order.trangThai));
     const QFont chipFont = cardFont(font(), s.small, true);
     const QFontMetrics chipFm(chipFont);
-    const int chipW = std::min(chipFm.horizontalAdvance(status) + 12, upper.width() / 2);
+    const ChipLayout chipLayout = chipGeometry();
+    const int chipW = chipLayout.width;
     const QFont titleFont = cardFont(font(), s.title, true);
     const int titleH = QFontMetrics(titleFont).height();
     QRect chip(right - chipW, upper.top(), chipW, std::max(titleH, chipFm.height() + 4));
@@ -237,7 +325,7 @@ void OrderCard::paintEvent(QPaintEvent *)
     p.setBrush(tint);
     p.drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setFont(chipFont);
-    p.drawText(chip.adjusted(6, 0, -6, 0), Qt::AlignCenter, chipFm.elidedText(status, Qt::ElideRight, chipW - 12));
+    p.drawText(chip.adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextDontClip, chipLayout.text);
 
     p.setFont(titleFont);
     p.setPen(QColor(0x21, 0x21, 0x21));
@@ -287,7 +375,7 @@ void OrderCard::paintEvent(QPaintEvent *)
                                  Qt::ElideRight, foot.width() - moreW - 8));
 
     // The action bar.
-    const QFont labelFont = cardFont(font(), s.small, true);
+    const QFont labelFont = cardFont(font(), m_labelPixels, true);
     const QFont iconFont = cardFont(font(), s.icon, true);
     for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i) {
         const CardButton &b = m_bar.buttons.at(i);
@@ -297,6 +385,11 @@ void OrderCard::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(r), 6, 6);
         p.setPen(Qt::white);
         p.setFont(iconFont);
+        if (m_labelMode == LabelMode::LabelsOnly) {
+            p.setFont(labelFont);
+            p.drawText(r, Qt::AlignCenter | Qt::TextDontClip, b.label);
+            continue;
+        }
         const QRect iconBox(r.left() + 6, r.top(), s.icon, r.height());
         if (b.label == QStringLiteral("Đang xử lý...")) {
             // An hourglass: two triangles meeting at their tips.
@@ -309,10 +402,12 @@ void OrderCard::paintEvent(QPaintEvent *)
         } else {
             p.drawText(iconBox, Qt::AlignCenter, cardGlyph(b));
         }
-        if (!m_iconsOnly) {
+        if (m_labelMode != LabelMode::IconsOnly) {
             p.setFont(labelFont);
-            p.drawText(QRect(iconBox.right() + 3, r.top(), r.right() - iconBox.right() - 5, r.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, b.label);
+            const QString text = m_labelMode == LabelMode::Wrapped ? wrappedLabel(b.label).join(QLatin1Char('\n'))
+                                                                   : b.label;
+            p.drawText(QRect(iconBox.right() + 3, r.top(), r.right() - iconBox.right() - 3, r.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
         }
     }
 }

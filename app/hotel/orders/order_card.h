@@ -69,12 +69,30 @@ public:
     QRect upperRect() const;
     QRect buttonRect(CardButtonKind kind) const;
 
+    // How the bar shows its labels in the card's present width.
+    enum class LabelMode { OneLine, Wrapped, LabelsOnly, IconsOnly };
+    LabelMode labelMode() const { return m_labelMode; }
+    int labelPixels() const { return m_labelPixels; }
+    // The label of the button at `at` (what its tool tip shows); empty elsewhere.
+    QString buttonToolTip(QPoint at) const;
+    static QStringList wrappedLabel(const QString &label);
+    static constexpr int MinLabelPixels = 8;
+    // The status chip's text as drawn: the whole name unless the chip would
+    // take more than half the title line.
+    QString chipText() const { return chipGeometry().text; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    struct ChipLayout {
+        int width;
+        QString text;
+    };
+    ChipLayout chipGeometry() const;
     void layoutButtons();
     int barHeight() const { return m_bar.shown ? ButtonHeight + 12 : 0; }
 
@@ -84,7 +102,8 @@ private:
     Press m_press;
     CardBar m_bar;
     QList<QRect> m_buttonRects;
-    bool m_iconsOnly = false;
+    LabelMode m_labelMode = LabelMode::OneLine;
+    int m_labelPixels = 12;
 };
 
 } // namespace vx::hotel

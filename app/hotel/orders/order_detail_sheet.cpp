@@ -1,4 +1,6 @@
 #include "hotel/orders/order_detail_sheet.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -39,7 +41,7 @@ QString sheetColour(QRgb rgb) { return QColor::fromRgba(rgb).name(); }
 
 QLabel *sheetLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false, const QString &colour = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -273,7 +275,7 @@ OrderDetailSheet::OrderDetailSheet(OrderListView *list, OrderDetail detail, QWid
     const std::optional<QString> status = order.trangThai ? order.trangThai : std::optional<QString>(QStringLiteral("N/A"));
     const QColor statusColour
         = QColor::fromRgba(m_controller ? m_controller->statusColor(status) : palette::Grey);
-    auto *chip = new QLabel(m_controller ? m_controller->statusDisplayName(status) : *status, band);
+    auto *chip = ui::plainLabel(m_controller ? m_controller->statusDisplayName(status) : *status, band);
     chip->setObjectName(QStringLiteral("sheetStatus"));
     chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(%1, %2, %3, 20%); border: 1px solid %4;"
                                        " border-radius: 12px; padding: 3px 10px; font-size: 12px; }")
@@ -529,13 +531,14 @@ void OrderDetailSheet::pressSchedule(int index)
 {
     if (!m_list || index < 0 || index >= m_detail.lines.size())
         return;
-    QPointer<QPushButton> button = m_schedule.value(index);
-    // After a success the line's button stays disabled: pressing it again
-    // would post the line as it was read, while the backend already holds the date.
-    QCoro::connect(m_list->scheduleDeliveryDate(m_detail.lines.at(index)), this, [button](bool scheduled) {
-        if (scheduled && button)
-            button->setEnabled(false);
-    });
+    QPushButton *button = m_schedule.value(index);
+    if (button && ui::isHeld(button))
+        return;
+    // Held from the press until the post has ended, dialogs included; after
+    // a success the line can be scheduled again (a second post sends the
+    // same line with the newly chosen date).
+    auto hold = std::make_shared<ui::WriteGuard>(std::initializer_list<QWidget *> {button});
+    QCoro::connect(m_list->scheduleDeliveryDate(m_detail.lines.at(index)), this, [hold](bool) {});
 }
 
 } // namespace vx::hotel

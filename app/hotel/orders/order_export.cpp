@@ -93,9 +93,14 @@ QByteArray orderWorkbook(const QList<DonHangModel> &orders, const QList<ChiTietD
 QCoro::Task<QString> writeOrderWorkbook(QList<DonHangModel> orders)
 {
     // The lines of every shown order, order after order, each order's in
-    // table order. One read of the table grouped here gives the same rows as
-    // one read per order, without scanning the table once per order.
-    const QList<ChiTietDonModel> all = co_await data::DBHelper::instance().getAllChiTietDon();
+    // table order. The exported orders' lines only: a line of another order
+    // that cannot be read must not fail this export.
+    QStringList numbers;
+    numbers.reserve(orders.size());
+    for (const DonHangModel &order : orders)
+        if (order.soPhieu)
+            numbers << *order.soPhieu;
+    const QList<ChiTietDonModel> all = co_await data::DBHelper::instance().getChiTietDonOfOrders(numbers);
     QHash<QString, QList<qsizetype>> byOrder;
     for (qsizetype i = 0; i < all.size(); ++i)
         if (all[i].soPhieu)

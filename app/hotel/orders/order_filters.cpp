@@ -1,4 +1,5 @@
 #include "hotel/orders/order_filters.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -121,11 +122,11 @@ OrderFilterPanel::OrderFilterPanel(OrderListView *list, QWidget *parent) : ui::B
         line->addWidget(glyph);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *heading = new QLabel(text, row);
+        auto *heading = ui::plainLabel(text, row);
         heading->setStyleSheet(QStringLiteral("font-size: 15px;"));
         texts->addWidget(heading);
         if (second) {
-            auto *under = new QLabel(*second, row);
+            auto *under = ui::plainLabel(*second, row);
             under->setObjectName(name + QStringLiteral("Text"));
             under->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
             texts->addWidget(under);

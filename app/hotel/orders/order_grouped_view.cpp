@@ -1,4 +1,5 @@
 #include "hotel/orders/order_grouped_view.h"
+#include "ui/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ OrderSection::OrderSection(OrderListController &list, OrderGroup group, int colu
     row->setContentsMargins(12, 8, 12, 8);
     auto *arrow = new QLabel(m_header);
     arrow->setObjectName(QStringLiteral("sectionArrow"));
-    auto *name = new QLabel(headerText(), m_header);
+    auto *name = ui::plainLabel(headerText(), m_header);
     name->setObjectName(QStringLiteral("sectionName"));
     QFont f = name->font();
     f.setPixelSize(16);

@@ -1,4 +1,5 @@
 #include "hotel/orders/order_import_date.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,7 +222,7 @@ ImportDateDialog::ImportDateDialog(const ChiTietDonModel &line, const QDateTime 
     auto *inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(10);
-    auto *goods = new QLabel(QStringLiteral("Chọn ngày nhập cho: ") + line.tenHang.value_or(QStringLiteral("N/A")), content);
+    auto *goods = ui::plainLabel(QStringLiteral("Chọn ngày nhập cho: ") + line.tenHang.value_or(QStringLiteral("N/A")), content);
     goods->setObjectName(QStringLiteral("importDateGoods"));
     goods->setAlignment(Qt::AlignCenter);
     goods->setWordWrap(true);

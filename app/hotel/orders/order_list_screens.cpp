@@ -1,4 +1,5 @@
 #include "hotel/orders/order_list_screens.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +80,7 @@ QIcon listGlyphIcon(const QString &glyph, const QColor &colour, int size = 20)
 
 QLabel *listBoldLabel(const QString &text, QWidget *parent, int px = 14)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(true);
@@ -257,7 +258,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
         auto *icon = new QLabel(QStringLiteral("⚠"), m_errorPage);
         icon->setStyleSheet(QStringLiteral("color: #F44336; font-size: 48px;"));
         icon->setAlignment(Qt::AlignCenter);
-        m_errorText = new QLabel(m_errorPage);
+        m_errorText = ui::plainLabel(QString(), m_errorPage);
         m_errorText->setObjectName(QStringLiteral("errorText"));
         m_errorText->setAlignment(Qt::AlignCenter);
         m_errorText->setWordWrap(true);
@@ -313,7 +314,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
 
 int OrderListView::gridColumns() const
 {
-    if (width() > 1000)
+    if (windowWidth() > 1000)
         return 3;
     return isWide() ? 2 : 1;
 }
@@ -370,7 +371,7 @@ void OrderListView::redrawQueue()
         const QString ink = QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name());
         auto *icon = new QLabel(glyph, line);
         icon->setStyleSheet(ink);
-        auto *label = new QLabel(QStringLiteral("Đơn ") + number + QStringLiteral(": ") + text, line);
+        auto *label = ui::plainLabel(QStringLiteral("Đơn ") + number + QStringLiteral(": ") + text, line);
         label->setObjectName(QStringLiteral("queueText"));
         label->setStyleSheet(ink);
         row->addWidget(icon);
@@ -564,7 +565,7 @@ void OrderListView::showOutcome(const OrderActionOutcome &outcome, const QString
         = ui::makeQuestionDialog(this, QStringLiteral("orderResultDialog"), outcome.title, outcome.message, buttons);
     if (!outcome.details.isEmpty()) {
         auto *column = qobject_cast<QVBoxLayout *>(dialog->layout());
-        auto *small = new QLabel(outcome.details.join(QLatin1Char('\n')), dialog);
+        auto *small = ui::plainLabel(outcome.details.join(QLatin1Char('\n')), dialog);
         small->setObjectName(QStringLiteral("resultDetails"));
         small->setWordWrap(true);
         small->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -666,6 +667,31 @@ void OrderListView::runApprovalDetached(DonHangModel order)
 
 // ---- actions ------------------------------------------------------------
 
+// Holds one order's write actions for the life of an action: the painted card
+// buttons have no widget of their own for a write guard to hold.
+class OrderHold final {
+public:
+    OrderHold(OrderListView *view, QString number) : m_view(view), m_number(std::move(number))
+    {
+        m_taken = m_view && !m_view->m_heldOrders.contains(m_number);
+        if (m_taken)
+            m_view->m_heldOrders.insert(m_number);
+    }
+    ~OrderHold()
+    {
+        if (m_taken && m_view)
+            m_view->m_heldOrders.remove(m_number);
+    }
+    OrderHold(const OrderHold &) = delete;
+    OrderHold &operator=(const OrderHold &) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    QPointer<OrderListView> m_view;
+    QString m_number;
+    bool m_taken = false;
+};
+
 QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
 {
     const QString number = order.soPhieu.value_or(QString());
@@ -674,6 +700,9 @@ QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
         co_return;
     }
     QPointer<OrderListView> self(this);
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     QString name = QStringLiteral("approveDialog"), title = QStringLiteral("Xác nhận duyệt đơn"),
             text = QStringLiteral("Xác nhận duyệt đơn hàng ") + number + QStringLiteral("?"),
             yesText = QStringLiteral("Duyệt");
@@ -696,6 +725,9 @@ QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
 QCoro::Task<> OrderListView::quickApproveVXGroupOrder(QString number)
 {
     QPointer<OrderListView> self(this);
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     QString name = QStringLiteral("quickApproveDialog"), title = QStringLiteral("Duyệt nhanh"),
             text = QStringLiteral("Xác nhận duyệt nhanh đơn hàng VXGROUP ") + number + QStringLiteral("?"),
             yesText = QStringLiteral("Duyệt nhanh");
@@ -712,6 +744,9 @@ QCoro::Task<> OrderListView::quickApproveVXGroupOrder(QString number)
 QCoro::Task<> OrderListView::sendVXGroupOrder(QString number)
 {
     QPointer<OrderListView> self(this);
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     OrderListController *list = m_controller;
     const OrderActionOutcome outcome = co_await list->sendGroupOrder(number);
     if (self && outcome.ran)
@@ -721,6 +756,9 @@ QCoro::Task<> OrderListView::sendVXGroupOrder(QString number)
 QCoro::Task<> OrderListView::deleteOrder(QString number)
 {
     QPointer<OrderListView> self(this);
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     QString name = QStringLiteral("deleteDialog"), title = QStringLiteral("Xác nhận xoá đơn"),
             text = QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng ") + number
         + QStringLiteral("?\n\nHành động này không thể hoàn tác."),
@@ -767,6 +805,9 @@ QCoro::Task<> OrderListView::confirmStatusMove(DonHangModel order)
         co_await quickApproveOrder(number);
         co_return;
     }
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     QString name = QStringLiteral("moveDialog"), title = QStringLiteral("Xác nhận chuyển trạng thái"),
             text = QStringLiteral("Xác nhận chuyển trạng thái đơn hàng ") + number + QStringLiteral("?"),
             yesText = QStringLiteral("Chuyển");
@@ -791,6 +832,9 @@ QCoro::Task<> OrderListView::confirmStatusMove(DonHangModel order)
 QCoro::Task<> OrderListView::quickApproveOrder(QString number)
 {
     QPointer<OrderListView> self(this);
+    OrderHold hold(this, number);
+    if (!hold.taken())
+        co_return;
     OrderListController *list = m_controller;
     const OrderActionOutcome outcome = co_await list->quickApproveOrder(number);
     if (self && outcome.ran)
@@ -881,7 +925,7 @@ QCoro::Task<bool> OrderListView::confirmAndSubmitDeliveryDate(data::ChiTietDonMo
         for (const QString &text : {QStringLiteral("Sản phẩm: ") + line.tenHang.value_or(absent),
                                     QStringLiteral("Mã hàng: ") + line.maHang.value_or(absent),
                                     QStringLiteral("Số phiếu: ") + line.soPhieu.value_or(absent)}) {
-            auto *label = new QLabel(text, dialog);
+            auto *label = ui::plainLabel(text, dialog);
             label->setObjectName(QStringLiteral("confirmLine"));
             label->setWordWrap(true);
             column->insertWidget(at++, label);

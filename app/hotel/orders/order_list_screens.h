@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -48,8 +49,10 @@ public:
     OrderListView(OrderListKind kind, const QString &title, const QString &user, QWidget *parent);
     OrderListController *controller() const { return m_controller; }
 
-    // Wide above 600 pixels; the card grid has 3 columns above 1000.
-    bool isWide() const { return width() > 600; }
+    // Wide above 600 pixels of the window (not of the list, which the hub
+    // shows beside its sidebar); the card grid has 3 columns above 1000.
+    bool isWide() const { return windowWidth() > 600; }
+    int windowWidth() const { return window()->width(); }
     int gridColumns() const;
 
     OrderGroupedView *groupedView() const { return m_grouped; }
@@ -77,6 +80,9 @@ public:
     void loadOrderItems(const QString &number);
     QCoro::Task<> openOrderDetails(QString number);
     OrderDetailSheet *detailSheet() const { return m_detailSheet; }
+    // True from the press of an order's write action (its confirmation
+    // included) until that write has ended: a second press does nothing.
+    bool isOrderHeld(const QString &number) const { return m_heldOrders.contains(number); }
     // The import date of one import/export line: the date dialog, the
     // confirmation, the request and its result. True once the backend took it.
     QCoro::Task<bool> scheduleDeliveryDate(data::ChiTietDonModel line);
@@ -148,6 +154,8 @@ private:
     int m_drawnColumns = 0;
     bool m_drawnTable = false;
     QPointer<OrderDetailSheet> m_detailSheet;
+    QSet<QString> m_heldOrders;
+    friend class OrderHold;
     QPointer<OrderFilterPanel> m_filterPanel;
     bool m_drawnAny = false;
     int m_pull = 0;

@@ -1,4 +1,5 @@
 #include "hotel/orders/order_qr.h"
+#include "ui/plain_label.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -201,12 +202,12 @@ OrderQrDialog::OrderQrDialog(const QString &number, const QString &customer, QBy
     code->setPixmap(QPixmap::fromImage(forms::qrImage(number, 250)));
     column->addWidget(code, 0, Qt::AlignHCenter);
     column->addSpacing(10);
-    auto *numberText = new QLabel(QStringLiteral("Số phiếu: ") + number, this);
+    auto *numberText = ui::plainLabel(QStringLiteral("Số phiếu: ") + number, this);
     numberText->setObjectName(QStringLiteral("qrNumber"));
     numberText->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(numberText, 0, Qt::AlignHCenter);
     column->addSpacing(5);
-    auto *customerText = new QLabel(QStringLiteral("Khách hàng: ") + customer, this);
+    auto *customerText = ui::plainLabel(QStringLiteral("Khách hàng: ") + customer, this);
     customerText->setObjectName(QStringLiteral("qrCustomer"));
     column->addWidget(customerText, 0, Qt::AlignHCenter);
     column->addSpacing(16);

@@ -1,4 +1,5 @@
 #include "hotel/orders/order_table_view.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -188,7 +189,7 @@ void OrderTableView::buildRow(int row)
     m_built[row] = true;
     const DonHangModel &o = m_orders.at(row);
     const QColor colour = QColor::fromRgba(m_list.statusColor(o.trangThai));
-    auto *badge = new QLabel(o.trangThai ? m_list.statusDisplayName(o.trangThai) : QStringLiteral("N/A"));
+    auto *badge = ui::plainLabel(o.trangThai ? m_list.statusDisplayName(o.trangThai) : QStringLiteral("N/A"));
     badge->setObjectName(QStringLiteral("statusBadge"));
     badge->setAlignment(Qt::AlignCenter);
     QColor tint = colour;

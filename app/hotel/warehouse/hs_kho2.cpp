@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -22,6 +23,7 @@
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
+#include "ui/plain_label.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
@@ -134,7 +136,7 @@ HSKho2Screen::HSKho2Screen(QWidget *parent) : QWidget(parent)
     busyLayout->addStretch();
     m_body->addWidget(busy);
 
-    m_error = new QLabel(m_body);
+    m_error = vx::ui::plainLabel(QString(), m_body);
     m_error->setObjectName(QStringLiteral("mapError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
@@ -164,7 +166,8 @@ HSKho2Screen::HSKho2Screen(QWidget *parent) : QWidget(parent)
     row->addWidget(labelled(QStringLiteral("Phòng:"), m_roomBox, selection), 1);
     col->addWidget(selection);
     connect(m_warehouseBox, &vx::ui::SearchableDropdown::picked, this, [this](const QString &v) {
-        chooseWarehouse(v);
+        if (const auto id = m_warehouseEntries.idOf(v))
+            chooseWarehouse(*id);
     });
     connect(m_floorBox, &vx::ui::SearchableDropdown::picked, this, [this](const QString &v) { chooseFloor(v); });
     connect(m_roomBox, &vx::ui::SearchableDropdown::picked, this, [this](const QString &v) { chooseRoom(v); });
@@ -429,11 +432,12 @@ void HSKho2Screen::refresh()
         m_body->setCurrentIndex(2);
     }
 
-    QStringList kho;
+    QList<std::pair<QString, QString>> kho;
     for (const auto &k : m_warehouses)
-        kho << k.khoHangID.value_or(QStringLiteral("Không xác định"));
-    m_warehouseBox->setItems(kho);
-    m_warehouseBox->setValue(m_selectedWarehouse.value_or(QString()));
+        kho.append({ k.khoHangID.value_or(QStringLiteral("Không xác định")), k.khoHangID.value_or(QString()) });
+    m_warehouseEntries = kui::PickEntries(kho);
+    m_warehouseBox->setItems(m_warehouseEntries.texts());
+    m_warehouseBox->setValue(m_selectedWarehouse ? m_warehouseEntries.textOf(*m_selectedWarehouse) : QString());
     QStringList floors;
     for (const auto &f : m_floors)
         floors << f.khuVucKhoID.value_or(QStringLiteral("Không xác định"));
@@ -535,7 +539,7 @@ void FillRing::setPercent(double percent)
 
 QString FillRing::text() const
 {
-    return QString::number(qint64(std::trunc(100.0 * (m_percent / 100.0)))) + QLatin1Char('%');
+    return ringPercentText(m_percent / 100.0);
 }
 
 void FillRing::paintEvent(QPaintEvent *)
@@ -592,6 +596,7 @@ FloorGridView::FloorGridView(QWidget *parent) : QWidget(parent)
 void FloorGridView::setLayoutData(GridLayout layout)
 {
     m_layout = std::move(layout);
+    m_firstRow.clear();
     updateGeometry();
     update();
 }
@@ -682,6 +687,27 @@ void FloorGridView::paintCell(QPainter &p, const QRectF &r, const GridGroup &gro
 
     const QRectF inner = r.adjusted(6, 20, -6, -4);
     const auto shelves = groupByShelf(group.locations);
+    const int rows = cellRows(group);
+    const int fit = visibleRows(group);
+    const int first = std::clamp(firstRow(group.position), 0, std::max(0, rows - fit));
+    const bool scrolls = rows > fit;
+    // Room at the right for the scroll mark.
+    const double barRight = scrolls ? inner.right() - 6 : inner.right();
+    const auto barRect = [&](double y) {
+        const double left = inner.left() + inner.width() * 0.47;
+        return QRectF(left, y, barRight - left, RowStep - 2);
+    };
+    const auto paintMark = [&](double top, double height) {
+        if (!scrolls)
+            return;
+        const QRectF track(inner.right() - 3, top, 3, height);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE0, 0xE0, 0xE0));
+        p.drawRoundedRect(track, 1.5, 1.5);
+        const double thumb = height * fit / rows;
+        p.setBrush(QColor(0x90, 0x90, 0x90));
+        p.drawRoundedRect(QRectF(track.left(), top + (height - thumb) * first / std::max(1, rows - fit), 3, thumb), 1.5, 1.5);
+    };
     QFont title = p.font();
     title.setPixelSize(12);
     title.setBold(true);
@@ -701,31 +727,111 @@ void FloorGridView::paintCell(QPainter &p, const QRectF &r, const GridGroup &gro
         if (!firstLevel || *firstLevel == QStringLiteral("Chung")) {
             paintFillBar(p, QRectF(inner.left(), inner.top() + 22, inner.width(), 24), fillPercent(levels), false);
         } else {
-            double y = inner.top() + 18;
-            for (const LocationRef &l : levels) {
+            double y = inner.top() + RowStep;
+            for (int i = first; i < std::min<int>(rows, first + fit); ++i) {
+                const LocationRef &l = levels.at(i);
                 p.setFont(small);
                 p.setPen(QColor(0x42, 0x42, 0x42));
                 const QString label = l->tangKe.value_or(QStringLiteral("Tầng ?"));
-                p.drawText(QRectF(inner.left(), y, inner.width() * 0.45, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                p.drawText(QRectF(inner.left(), y, inner.width() * 0.45, RowStep - 2), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetricsF(small).elidedText(label, Qt::ElideRight, inner.width() * 0.45));
-                paintFillBar(p, QRectF(inner.left() + inner.width() * 0.47, y, inner.width() * 0.53, 18),
-                    double(l->dungTich.value_or(0)), true);
-                y += 20;
+                paintFillBar(p, barRect(y), double(l->dungTich.value_or(0)), true);
+                y += RowStep;
             }
+            paintMark(inner.top() + RowStep, fit * RowStep - 2);
         }
     } else {
         double y = inner.top();
-        for (const auto &[name, levels] : shelves) {
+        for (int i = first; i < std::min<int>(rows, first + fit); ++i) {
+            const auto &[name, levels] = shelves.at(i);
             p.setFont(small);
             p.setPen(QColor(0x21, 0x21, 0x21));
-            p.drawText(QRectF(inner.left(), y, inner.width() * 0.45, 18), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(inner.left(), y, inner.width() * 0.45, RowStep - 2), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(small).elidedText(QStringLiteral("🪜 ") + name, Qt::ElideRight, inner.width() * 0.45));
-            paintFillBar(p, QRectF(inner.left() + inner.width() * 0.47, y, inner.width() * 0.53, 18),
-                fillPercent(levels), true);
-            y += 20;
+            paintFillBar(p, barRect(y), fillPercent(levels), true);
+            y += RowStep;
         }
+        paintMark(inner.top(), fit * RowStep - 2);
     }
     p.restore();
+}
+
+namespace {
+// A cell of one shelf whose levels are named lists its levels; one of a
+// shared place lists its shelves; a "Chung" shelf shows a single bar.
+bool listsLevels(const QList<std::pair<QString, Locations>> &shelves)
+{
+    if (shelves.size() != 1)
+        return false;
+    const auto &firstLevel = shelves.first().second.first()->tangKe;
+    return firstLevel && *firstLevel != QStringLiteral("Chung");
+}
+} // namespace
+
+int FloorGridView::cellRows(const GridGroup &group)
+{
+    const auto shelves = groupByShelf(group.locations);
+    if (shelves.size() == 1)
+        return listsLevels(shelves) ? int(shelves.first().second.size()) : 1;
+    return int(shelves.size());
+}
+
+int FloorGridView::visibleRows(const GridGroup &group)
+{
+    const auto shelves = groupByShelf(group.locations);
+    const int inner = CellHeight - 24;
+    const int top = shelves.size() == 1 ? RowStep : 0;
+    if (shelves.size() == 1 && !listsLevels(shelves))
+        return 1;
+    return std::max(1, (inner - top + 2) / RowStep);
+}
+
+bool FloorGridView::scrollCell(const QString &position, int delta)
+{
+    for (const GridGroup &g : m_layout.groups)
+        if (g.position == position) {
+            const int most = std::max(0, cellRows(g) - visibleRows(g));
+            const int before = firstRow(position);
+            const int after = std::clamp(before + delta, 0, most);
+            if (after == before)
+                return false;
+            m_firstRow.insert(position, after);
+            update();
+            return true;
+        }
+    return false;
+}
+
+const GridGroup *FloorGridView::groupAt(const QPointF &point) const
+{
+    for (int row = 0; row < m_layout.rows; ++row)
+        for (int column = 0; column < m_layout.columns; ++column)
+            if (cellRect(row, column).contains(point))
+                return m_layout.at(row, column);
+    return nullptr;
+}
+
+void FloorGridView::wheelEvent(QWheelEvent *event)
+{
+    const GridGroup *g = groupAt(event->position());
+    if (!g || cellRows(*g) <= visibleRows(*g)) {
+        event->ignore(); // the page scrolls
+        return;
+    }
+    // One row per notch (120); touchpads send smaller steps that add up.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    if (notches == 0) {
+        event->accept();
+        return;
+    }
+    if (scrollCell(g->position, -notches))
+        event->accept();
+    else {
+        m_wheelRest = 0;
+        event->ignore();
+    }
 }
 
 void FloorGridView::mouseReleaseEvent(QMouseEvent *event)

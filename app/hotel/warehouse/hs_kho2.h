@@ -10,10 +10,12 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
 #include "hotel/warehouse/hs_kho2_layout.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 
 class QLabel;
 class QPushButton;
@@ -128,6 +130,8 @@ private:
     QLabel *m_floorCount = nullptr;
     QLabel *m_roomCount = nullptr;
     QLabel *m_aisleCount = nullptr;
+    kui::PickEntries m_warehouseEntries;
+    bool m_moving = false;
     FillRing *m_warehouseRing = nullptr;
     FillRing *m_floorRing = nullptr;
     FillRing *m_roomRing = nullptr;
@@ -170,6 +174,14 @@ public:
     static constexpr int Gap = 8;
     static constexpr int Inset = 16;
     static constexpr int CellHeight = 96;
+    static constexpr int RowStep = 18;
+    // A cell's rows (its shelf levels, or its shelves when it holds several),
+    // how many fit, and the first one shown: the wheel over a cell scrolls them.
+    static int cellRows(const GridGroup &group);
+    static int visibleRows(const GridGroup &group);
+    int firstRow(const QString &position) const { return m_firstRow.value(position, 0); }
+    // Moves the cell's rows by `delta`, within what it holds; answers whether they moved.
+    bool scrollCell(const QString &position, int delta);
 
 Q_SIGNALS:
     void cellTapped(const QString &position, const vx::warehouse::Locations &locations);
@@ -177,12 +189,16 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void paintCell(QPainter &p, const QRectF &r, const GridGroup &group) const;
     double cellWidth() const;
+    const GridGroup *groupAt(const QPointF &point) const;
 
     GridLayout m_layout;
+    QHash<QString, int> m_firstRow;
+    int m_wheelRest = 0;
     std::optional<QString> m_highlighted;
 };
 

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "ui/plain_label.h"
 #include "ui/busy_ring.h"
 #include "hotel/warehouse/warehouse_ops.h"
 #include "ui/page_header.h"
@@ -95,9 +96,8 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     name->setFixedWidth(120);
     name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: #616161; font-weight: bold;"));
-    auto *text = new QLabel(value, row);
+    auto *text = vx::ui::plainLabel(value, row);
     text->setObjectName(QStringLiteral("infoValue"));
-    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     h->addWidget(name, 0, Qt::AlignTop);
     h->addWidget(text, 1, Qt::AlignTop);
@@ -111,13 +111,11 @@ QWidget *batchCard(const LoHangModel &b, QWidget *parent)
     card->setStyleSheet(QStringLiteral("#batchCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     auto *col = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
-    auto *title = new QLabel(orNA(b.maHangID), card);
+    auto *title = vx::ui::plainLabel(orNA(b.maHangID), card);
     title->setObjectName(QStringLiteral("batchTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-    auto *chip = new QLabel(orNA(b.trangThai), card);
+    auto *chip = vx::ui::plainLabel(orNA(b.trangThai), card);
     chip->setObjectName(QStringLiteral("batchStatus"));
-    chip->setTextFormat(Qt::PlainText);
     chip->setStyleSheet(chipStyle(statusColor(b.trangThai)));
     head->addWidget(title, 1);
     head->addWidget(chip);
@@ -178,7 +176,7 @@ QWidget *CellDetailsPage::buildInfoTab(const QString &shelf, const Locations &lo
         card->setStyleSheet(QStringLiteral("#levelCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
         auto *cardCol = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
-        auto *level = new QLabel(QStringLiteral("Tầng kệ: ") + l->tangKe.value_or(QStringLiteral("Chung")), card);
+        auto *level = vx::ui::plainLabel(QStringLiteral("Tầng kệ: ") + l->tangKe.value_or(QStringLiteral("Chung")), card);
         level->setTextFormat(Qt::PlainText);
         level->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
         auto *chip = new QLabel(card);
@@ -226,8 +224,7 @@ QWidget *CellDetailsPage::buildInfoTab(const QString &shelf, const Locations &lo
             auto *heading = new QLabel(QStringLiteral("Nội dung:"), card);
             heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
             cardCol->addWidget(heading);
-            auto *note = new QLabel(*l->noiDung, card);
-            note->setTextFormat(Qt::PlainText);
+            auto *note = vx::ui::plainLabel(*l->noiDung, card);
             note->setWordWrap(true);
             note->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 6px; padding: 8px;"));
             cardCol->addWidget(note);
@@ -312,6 +309,10 @@ void CellDetailsPage::redraw()
 
 void CellDetailsPage::save()
 {
+    // The page closes on the first press; a second one saves nothing more.
+    if (!m_save->isEnabled())
+        return;
+    m_save->setEnabled(false);
     const FillEdits edits = m_edits;
     const Locations locations = m_locations;
     QPointer<HSKho2Screen> screen = m_screen;

@@ -57,9 +57,20 @@ QColor bandColor(Band band)
     return QColor(0xF4, 0x43, 0x36);
 }
 
+qint64 wholePercent(double percent)
+{
+    // 0.29 * 100 is 28.999999999999996: round the float error away first.
+    return qint64(std::trunc(std::round(percent * 1e6) / 1e6));
+}
+
 QString percentText(double percent)
 {
-    return QString::number(qint64(std::trunc(percent))) + QLatin1Char('%');
+    return QString::number(wholePercent(percent)) + QLatin1Char('%');
+}
+
+QString ringPercentText(double fraction)
+{
+    return QString::number(wholePercent(fraction * 100.0)) + QLatin1Char('%');
 }
 
 double shownFraction(double percent)

@@ -37,6 +37,10 @@ Band fillBand(double percent);
 Band ringBand(double fraction);
 QColor bandColor(Band band);
 // The whole percentage, fraction dropped, and "%".
+// The whole percent a figure shows, truncated once its float error is rounded away.
+qint64 wholePercent(double percent);
+// A ring's figure for a fraction of 1.
+QString ringPercentText(double fraction);
 QString percentText(double percent);
 // The part of a bar or ring drawn filled: the level kept within 0..100.
 double shownFraction(double percent);

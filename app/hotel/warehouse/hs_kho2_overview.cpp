@@ -15,6 +15,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2.h"
+#include "ui/plain_label.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 
@@ -123,7 +124,7 @@ QCoro::Task<> fillOverview(QPointer<QStackedWidget> body, QPointer<HSKho2Screen>
     auto *page = new QWidget(body);
     if (!failure.isEmpty() && all.isEmpty()) {
         auto *col = new QVBoxLayout(page);
-        auto *text = new QLabel(QStringLiteral("Lỗi: ") + failure, page);
+        auto *text = vx::ui::plainLabel(QStringLiteral("Lỗi: ") + failure, page);
         text->setObjectName(QStringLiteral("overviewError"));
         text->setAlignment(Qt::AlignCenter);
         col->addWidget(text);
@@ -147,7 +148,7 @@ QCoro::Task<> fillOverview(QPointer<QStackedWidget> body, QPointer<HSKho2Screen>
         for (const OverviewFloor &floor : groupOverview(all)) {
             const double fill = fillPercent(floor.locations);
             auto *head = new QHBoxLayout;
-            auto *title = new QLabel(QStringLiteral("Tầng ") + floor.id, list);
+            auto *title = vx::ui::plainLabel(QStringLiteral("Tầng ") + floor.id, list);
             title->setObjectName(QStringLiteral("overviewFloor"));
             title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
             head->addWidget(title);

@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,9 +19,9 @@
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/warehouse_ops.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
-#include "ui/tap_frame.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseMap)
 
@@ -47,53 +47,195 @@ QString transferTargetText(const Location &target)
     return QStringLiteral("Kệ ") + target.ke.value_or(QString()) + QStringLiteral(" - ") + *target.tangKe;
 }
 
-// ---------------------------------------------------------------- highlighted text
+// ---------------------------------------------------------------- the list
 
-HighlightedText::HighlightedText(const QString &text, const QString &query, const QFont &base, const QColor &colour,
-    QWidget *parent)
-    : QWidget(parent), m_runs(highlightRuns(text, query)), m_base(base), m_colour(colour)
+TransferCard transferCard(const LoHangModel &b, const QString &query)
 {
-    setObjectName(QStringLiteral("highlightedText"));
+    TransferCard c;
+    c.code = highlightRuns(b.maHangID.value_or(QStringLiteral("N/A")), query);
+    c.batch = highlightRuns(b.loHangID.value_or(QStringLiteral("N/A")), query);
+    c.quantity = wholeCount(b.soLuongHienTai);
+    c.place = b.khuVucKhoID ? QStringLiteral("Vị trí ") + *b.khuVucKhoID : QStringLiteral("N/A");
+    c.received = dateText(b.ngayNhap);
+    if (b.hanSuDung)
+        c.shelfLife = shelfLifeText(*b.hanSuDung);
+    c.matched = !query.isEmpty();
+    return c;
 }
 
-QSize HighlightedText::sizeHint() const
+void TransferListModel::setRows(const QList<LoHangModel> *batches, QList<qsizetype> shown, QString query)
 {
-    QFont bold = m_base;
-    bold.setBold(true);
-    double w = 0;
-    for (const TextRun &r : m_runs)
-        w += QFontMetricsF(r.match ? bold : m_base).horizontalAdvance(r.text);
-    return { int(std::ceil(w)) + 2, QFontMetrics(bold).height() + 2 };
+    beginResetModel();
+    m_batches = batches;
+    m_shown = std::move(shown);
+    m_query = std::move(query);
+    endResetModel();
 }
 
-void HighlightedText::paintEvent(QPaintEvent *)
+int TransferListModel::rowCount(const QModelIndex &parent) const
 {
-    QPainter p(this);
-    QFont bold = m_base;
+    return parent.isValid() || !m_batches ? 0 : int(m_shown.size());
+}
+
+QVariant TransferListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown.size() || role != Qt::DisplayRole)
+        return {};
+    return batchAt(index.row()).loHangID.value_or(QString());
+}
+
+namespace {
+
+constexpr int TPad = 12;
+constexpr int TTitle = 26;
+constexpr int TLine = 22;
+constexpr int TButton = 34;
+
+// Runs of one line, the matching ones bold on a light gold.
+void paintRuns(QPainter *p, const QRectF &area, const QList<TextRun> &runs, const QFont &base, const QColor &colour)
+{
+    QFont bold = base;
     bold.setBold(true);
     QColor mark = Gold;
     mark.setAlpha(77);
-    double x = 0;
-    const double h = height();
-    for (const TextRun &r : m_runs) {
-        const QFont &f = r.match ? bold : m_base;
-        const double w = QFontMetricsF(f).horizontalAdvance(r.text);
+    double x = area.left();
+    for (const TextRun &r : runs) {
+        const QFont &f = r.match ? bold : base;
+        const QFontMetricsF fm(f);
+        double w = fm.horizontalAdvance(r.text);
+        QString text = r.text;
+        if (x + w > area.right()) {
+            text = fm.elidedText(r.text, Qt::ElideRight, std::max(0.0, area.right() - x));
+            w = fm.horizontalAdvance(text);
+        }
         if (r.match)
-            p.fillRect(QRectF(x, 0, w, h), mark);
-        p.setFont(f);
-        p.setPen(m_colour);
-        p.drawText(QRectF(x, 0, w + 1, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, r.text);
+            p->fillRect(QRectF(x, area.top(), w, area.height()), mark);
+        p->setFont(f);
+        p->setPen(colour);
+        p->drawText(QRectF(x, area.top(), w + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
         x += w;
+        if (x >= area.right())
+            break;
     }
 }
 
-// ---------------------------------------------------------------- the list
+} // namespace
+
+int TransferCardDelegate::cardHeight(const LoHangModel &batch)
+{
+    return TPad + TTitle + TLine * (batch.hanSuDung ? 4 : 3) + TButton + TPad;
+}
+
+QRect TransferCardDelegate::moveRect(const QRect &rect)
+{
+    const QRect card = rect.adjusted(0, 0, 0, -Spacing);
+    constexpr int W = 150;
+    return { card.right() - TPad - W + 1, card.bottom() - TPad - TButton + 5, W, TButton - 4 };
+}
+
+QSize TransferCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TransferListModel *>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return { 1, 1 };
+    return { 1, cardHeight(model->batchAt(index.row())) + Spacing };
+}
+
+void TransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TransferListModel *>(index.model());
+    if (!model)
+        return;
+    const TransferCard c = transferCard(model->batchAt(index.row()), model->query());
+    const QRect card = option.rect.adjusted(0, 0, 0, -Spacing);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(c.matched ? QPen(Gold, 2) : Qt::NoPen);
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 8, 8);
+
+    const int left = card.left() + TPad;
+    const int width = card.width() - 2 * TPad;
+    int y = card.top() + TPad;
+
+    QFont badgeFont = option.font;
+    badgeFont.setPixelSize(12);
+    const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(c.quantity) + 16;
+    const QRect badge(card.right() - TPad - badgeWidth + 1, y + 2, badgeWidth, 20);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0x43, 0xA0, 0x47));
+    p->drawRoundedRect(QRectF(badge), 10, 10);
+    p->setFont(badgeFont);
+    p->setPen(Qt::white);
+    p->drawText(badge, Qt::AlignCenter, c.quantity);
+
+    QFont title = option.font;
+    title.setPixelSize(15);
+    title.setBold(true);
+    paintRuns(p, QRectF(left, y, width - badgeWidth - 8, TTitle - 2), c.code, title, QColor(0x2E, 0x7D, 0x32));
+    y += TTitle;
+
+    QFont label = option.font;
+    label.setPixelSize(13);
+    label.setBold(true);
+    QFont value = option.font;
+    value.setPixelSize(13);
+    const auto labelAt = [&](const QString &text) {
+        p->setFont(label);
+        p->setPen(QColor(0x61, 0x61, 0x61));
+        p->drawText(QRect(left, y, 120, TLine), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    labelAt(QStringLiteral("Mã lô hàng:"));
+    paintRuns(p, QRectF(left + 120, y, width - 120, TLine), c.batch, value, QColor(0x21, 0x21, 0x21));
+    y += TLine;
+    const QList<std::pair<QString, QString>> rows = [&] {
+        QList<std::pair<QString, QString>> out { { QStringLiteral("Vị trí hiện tại"), c.place },
+            { QStringLiteral("Ngày nhập"), c.received } };
+        if (!c.shelfLife.isEmpty())
+            out.append({ QStringLiteral("Hạn sử dụng"), c.shelfLife });
+        return out;
+    }();
+    for (const auto &[name, text] : rows) {
+        labelAt(name + u':');
+        p->setFont(value);
+        p->setPen(QColor(0x21, 0x21, 0x21));
+        p->drawText(QRect(left + 120, y, width - 120, TLine), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(value).elidedText(text, Qt::ElideRight, width - 120));
+        y += TLine;
+    }
+
+    const QRect move = moveRect(option.rect);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Gold);
+    p->drawRoundedRect(QRectF(move), 6, 6);
+    QFont button = option.font;
+    button.setPixelSize(13);
+    p->setFont(button);
+    p->setPen(Qt::white);
+    p->drawText(move, Qt::AlignCenter, QStringLiteral("⬆ Chuyển về đây"));
+    p->restore();
+}
+
+bool TransferCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+    const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(0, 0, 0, -Spacing).contains(mouse->position().toPoint()))
+        return false;
+    Q_EMIT picked(index.row());
+    return true;
+}
 
 SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations targets, Confirm confirm,
     QWidget *parent)
     : QWidget(parent), m_batches(std::move(batches)), m_targets(std::move(targets)), m_confirm(std::move(confirm))
 {
     setObjectName(QStringLiteral("batchList"));
+    m_keys.reserve(m_batches.size());
+    for (const LoHangModel &b : m_batches)
+        m_keys.append({ b.maHangID.value_or(QString()).toLower(), b.loHangID.value_or(QString()).toLower() });
     auto *col = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("batchSearch"));
@@ -110,13 +252,46 @@ SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations t
     countRow->addWidget(m_count, 1);
     countRow->addWidget(m_clearFilter);
     col->addLayout(countRow);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_list);
-    col->addWidget(scroll, 1);
+
+    m_pages = new QStackedWidget(this);
+    m_view = new QListView(m_pages);
+    m_view->setObjectName(QStringLiteral("transferList"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setLayoutMode(QListView::Batched);
+    m_view->setBatchSize(200);
+    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_model = new TransferListModel(m_view);
+    auto *delegate = new TransferCardDelegate(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(delegate);
+    connect(delegate, &TransferCardDelegate::picked, this, [this](int row) {
+        if (m_confirm && row >= 0 && row < m_model->rowCount())
+            m_confirm(LoHangModel(m_model->batchAt(row)));
+    });
+    m_pages->addWidget(m_view);
+
+    m_none = new QWidget(m_pages);
+    m_none->setObjectName(QStringLiteral("noMatches"));
+    auto *c = new QVBoxLayout(m_none);
+    auto *icon = new QLabel(QStringLiteral("🔍"), m_none);
+    icon->setAlignment(Qt::AlignCenter);
+    c->addWidget(icon);
+    const auto line = [&] {
+        auto *l = vx::ui::plainLabel(QString(), m_none);
+        l->setAlignment(Qt::AlignCenter);
+        c->addWidget(l);
+        return l;
+    };
+    m_noneText = line();
+    m_noneQuery = line();
+    line()->setText(QStringLiteral("Thử tìm kiếm với từ khóa khác"));
+    c->addStretch();
+    m_pages->addWidget(m_none);
+    col->addWidget(m_pages, 1);
+
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         qCInfo(lcWarehouseMap).noquote() << "Search query changed: " + text;
         m_query = text;
@@ -129,99 +304,43 @@ SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations t
 void SearchableBatchList::setSearchText(const QString &text)
 {
     m_search->setText(text); // the field's signal rebuilds
-    m_query = text;
-    rebuild();
+    if (m_query != text) {
+        m_query = text;
+        rebuild();
+    }
 }
 
 QList<LoHangModel> SearchableBatchList::shown() const
 {
     QList<LoHangModel> out;
-    for (const LoHangModel &b : m_batches)
-        if (batchMatches(b, m_query))
-            out.append(b);
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        out.append(m_model->batchAt(i));
     return out;
 }
 
 void SearchableBatchList::rebuild()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr); // out of the list at once; gone once its events are done
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const QList<LoHangModel> passing = shown();
+    const QString q = m_query.toLower();
+    QList<qsizetype> passing;
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (q.isEmpty() || m_keys[i].first.contains(q) || m_keys[i].second.contains(q))
+            passing.append(i);
     m_count->setText(QStringLiteral("Tìm thấy ") + QString::number(passing.size()) + QStringLiteral(" lô hàng"));
     m_clearFilter->setVisible(!m_query.isEmpty());
     if (passing.isEmpty()) {
-        auto *none = new QWidget(m_list);
-        none->setObjectName(QStringLiteral("noMatches"));
-        auto *c = new QVBoxLayout(none);
-        auto *icon = new QLabel(QStringLiteral("🔍"), none);
-        icon->setAlignment(Qt::AlignCenter);
-        c->addWidget(icon);
-        const auto line = [&](const QString &text) {
-            auto *l = new QLabel(text, none);
-            l->setTextFormat(Qt::PlainText);
-            l->setAlignment(Qt::AlignCenter);
-            c->addWidget(l);
-        };
         if (!m_query.isEmpty()) {
-            line(QStringLiteral("Không tìm thấy lô hàng nào"));
-            line(QStringLiteral("với từ khóa \"") + m_query + QLatin1Char('"'));
+            m_noneText->setText(QStringLiteral("Không tìm thấy lô hàng nào"));
+            m_noneQuery->setText(QStringLiteral("với từ khóa \"") + m_query + QLatin1Char('"'));
+            m_noneQuery->show();
         } else {
-            line(QStringLiteral("Không có lô hàng nào"));
+            m_noneText->setText(QStringLiteral("Không có lô hàng nào"));
+            m_noneQuery->hide();
         }
-        line(QStringLiteral("Thử tìm kiếm với từ khóa khác"));
-        m_listLayout->addWidget(none);
-        m_listLayout->addStretch();
-        return;
+        m_pages->setCurrentWidget(m_none);
+    } else {
+        m_pages->setCurrentWidget(m_view);
     }
-    for (const LoHangModel &b : passing) {
-        const bool matched = !m_query.isEmpty();
-        auto *card = new vx::ui::TapFrame([this, b] { if (m_confirm) m_confirm(b); }, m_list);
-        card->setObjectName(QStringLiteral("transferCard"));
-        card->setProperty("matched", matched);
-        card->setStyleSheet(matched ? QStringLiteral("#transferCard { background: white; border: 2px solid #D4AF37; border-radius: 8px; }")
-                                    : QStringLiteral("#transferCard { background: white; border: none; border-radius: 8px; }"));
-        auto *col = new QVBoxLayout(card);
-        auto *head = new QHBoxLayout;
-        QFont titleFont = card->font();
-        titleFont.setPixelSize(15);
-        titleFont.setBold(true);
-        head->addWidget(new HighlightedText(b.maHangID.value_or(QStringLiteral("N/A")), m_query, titleFont,
-                            QColor(0x2E, 0x7D, 0x32), card),
-            1);
-        auto *badge = new QLabel(wholeCount(b.soLuongHienTai), card);
-        badge->setObjectName(QStringLiteral("quantityBadge"));
-        badge->setStyleSheet(QStringLiteral("background: #43A047; color: white; border-radius: 10px; padding: 2px 8px;"));
-        head->addWidget(badge);
-        col->addLayout(head);
-        auto *idRow = new QHBoxLayout;
-        auto *idLabel = new QLabel(QStringLiteral("Mã lô hàng:"), card);
-        idLabel->setFixedWidth(120);
-        idLabel->setStyleSheet(QStringLiteral("color: #616161; font-weight: bold;"));
-        idRow->addWidget(idLabel);
-        idRow->addWidget(new HighlightedText(b.loHangID.value_or(QStringLiteral("N/A")), m_query, card->font(),
-                             QColor(0x21, 0x21, 0x21), card),
-            1);
-        col->addLayout(idRow);
-        col->addWidget(infoRow(QStringLiteral("Vị trí hiện tại"),
-            b.khuVucKhoID ? QStringLiteral("Vị trí ") + *b.khuVucKhoID : QStringLiteral("N/A"), card));
-        col->addWidget(infoRow(QStringLiteral("Ngày nhập"), dateText(b.ngayNhap), card));
-        if (b.hanSuDung)
-            col->addWidget(infoRow(QStringLiteral("Hạn sử dụng"), shelfLifeText(*b.hanSuDung), card));
-        auto *move = new QPushButton(QStringLiteral("⬆ Chuyển về đây"), card);
-        move->setObjectName(QStringLiteral("moveButton"));
-        move->setStyleSheet(QStringLiteral("QPushButton { background: #D4AF37; color: white; border: none;"
-                                           " border-radius: 6px; padding: 6px 12px; }"));
-        connect(move, &QPushButton::clicked, card, [this, b] { if (m_confirm) m_confirm(b); });
-        col->addWidget(move, 0, Qt::AlignRight);
-        m_listLayout->addWidget(card);
-    }
-    m_listLayout->addStretch();
+    m_model->setRows(&m_batches, std::move(passing), m_query);
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -240,9 +359,8 @@ BatchTransferDialog::BatchTransferDialog(HSKho2Screen *screen, QString shelf, Lo
     band->setAttribute(Qt::WA_StyledBackground);
     band->setStyleSheet(QStringLiteral("#transferHeader { background: #D4AF37; }"));
     auto *head = new QHBoxLayout(band);
-    auto *title = new QLabel(QStringLiteral("Chuyển lô hàng về kệ ") + m_shelf, band);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chuyển lô hàng về kệ ") + m_shelf, band);
     title->setObjectName(QStringLiteral("transferTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 17px;"));
     auto *close = new QToolButton(band);
     close->setObjectName(QStringLiteral("closeTransfer"));
@@ -332,7 +450,11 @@ QDialog *BatchTransferDialog::showConfirmation(const LoHangModel &batch)
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QPointer<HSKho2Screen> screen = m_screen;
-    connect(confirm, &QPushButton::clicked, this, [this, dialog, screen, batch, target] {
+    connect(confirm, &QPushButton::clicked, this, [this, dialog, confirm, screen, batch, target] {
+        // Confirmable once: the answer is taken and the dialog closes before the move is sent.
+        if (!confirm->isEnabled())
+            return;
+        confirm->setEnabled(false);
         dialog->accept();
         accept();
         if (screen)
@@ -388,14 +510,36 @@ QCoro::Task<QList<LoHangModel>> HSKho2Screen::fetchAvailableBatchesForTransfer(Q
     co_return QList<LoHangModel> {};
 }
 
+QCoro::Task<> recordTransferLocally(QString loHangID, QString chiTietID)
+{
+    vx::data::DBHelper &db = vx::data::DBHelper::instance();
+    std::optional<LoHangModel> stored = co_await db.getLoHangById(loHangID);
+    if (!stored)
+        co_return;
+    stored->khuVucKhoID = chiTietID;
+    co_await db.updateLoHang(*stored);
+}
+
 QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
 {
+    // One move at a time: the map is reloading after the last one.
+    if (m_moving)
+        co_return;
     if (!batch.loHangID || !target.chiTietID) {
         notify(QStringLiteral("Thông tin không hợp lệ"), FailRed, 3000);
         co_return;
     }
     QPointer<HSKho2Screen> self(this);
     m_isLoading = true;
+    m_moving = true;
+    struct Moved {
+        QPointer<HSKho2Screen> screen;
+        ~Moved()
+        {
+            if (screen)
+                screen->m_moving = false;
+        }
+    } moved { self };
     refresh();
     const QString loHangID = *batch.loHangID;
     const QString chiTietID = *target.chiTietID;
@@ -410,6 +554,14 @@ QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
         qCInfo(lcWarehouseMap).noquote() << "=== TRANSFER BATCH RESPONSE ===" << response.status;
         if (response.status == 200) {
             qCInfo(lcWarehouseMap).noquote() << "Transfer successful, refreshing data...";
+            // The local row follows the move at once: a later issue posts the
+            // whole row and would otherwise send the old place back.
+            try {
+                co_await recordTransferLocally(loHangID, chiTietID);
+            } catch (...) {
+                qCWarning(lcWarehouseMap).noquote()
+                    << "Local batch not moved: " + vx::describeError(std::current_exception());
+            }
             // A screen closed meanwhile has no floor to reload.
             if (!self)
                 co_return;

@@ -3,7 +3,9 @@
 // Moving a batch of the warehouse onto a shelf of the map: the list of
 // batches that may move there, searchable, and the confirmation.
 
+#include <QAbstractListModel>
 #include <QDialog>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,30 +14,58 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace vx::warehouse {
 
-// A line of text with its matching runs drawn bold on gold; the runs are
-// drawn as plain text, whatever characters they hold.
-class HighlightedText final : public QWidget {
+// What a movable batch's card shows.
+struct TransferCard {
+    QList<TextRun> code;  // the item code, its matching runs marked
+    QList<TextRun> batch; // the batch id, its matching runs marked
+    QString quantity;     // "N sản phẩm"
+    QString place;        // "Vị trí …" or "N/A"
+    QString received;     // the receipt date
+    QString shelfLife;    // empty when the batch has none
+    bool matched = false; // drawn with the gold border while searching
+};
+TransferCard transferCard(const vx::data::LoHangModel &batch, const QString &query);
+
+// The batches that pass the search: positions in the list's batches.
+class TransferListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    HighlightedText(const QString &text, const QString &query, const QFont &base, const QColor &colour,
-        QWidget *parent = nullptr);
-    const QList<TextRun> &runs() const { return m_runs; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(const QList<vx::data::LoHangModel> *batches, QList<qsizetype> shown, QString query);
+    const vx::data::LoHangModel &batchAt(int row) const { return (*m_batches)[m_shown[row]]; }
+    const QString &query() const { return m_query; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<TextRun> m_runs;
-    QFont m_base;
-    QColor m_colour;
+    const QList<vx::data::LoHangModel> *m_batches = nullptr;
+    QList<qsizetype> m_shown;
+    QString m_query;
+};
+
+// Paints a movable batch; a tap anywhere on it, its "Chuyển về đây" included, picks it.
+class TransferCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int Spacing = 8;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static int cardHeight(const vx::data::LoHangModel &batch);
+    // The painted "Chuyển về đây" of a card in that rectangle.
+    static QRect moveRect(const QRect &rect);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void picked(int row);
 };
 
 class SearchableBatchList final : public QWidget {
@@ -50,19 +80,28 @@ public:
     // The batches shown under the current search.
     QList<vx::data::LoHangModel> shown() const;
     QLabel *countLabel() const { return m_count; }
+    QListView *listView() const { return m_view; }
+    int cardCount() const { return m_model->rowCount(); }
+    TransferCard card(int row) const { return transferCard(m_model->batchAt(row), m_query); }
 
 private:
     void rebuild();
 
     QList<vx::data::LoHangModel> m_batches;
+    // The two searched fields of each batch, lower-cased once.
+    QList<std::pair<QString, QString>> m_keys;
     Locations m_targets;
     Confirm m_confirm;
     QString m_query;
     QLineEdit *m_search;
     QLabel *m_count;
     QPushButton *m_clearFilter;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    QStackedWidget *m_pages;
+    QListView *m_view;
+    TransferListModel *m_model;
+    QWidget *m_none;
+    QLabel *m_noneQuery;
+    QLabel *m_noneText;
 };
 
 class BatchTransferDialog final : public QDialog {
@@ -82,6 +121,9 @@ private:
     QStackedWidget *m_body;
     SearchableBatchList *m_list = nullptr;
 };
+
+// After the backend accepted a move: the stored batch row takes its new place.
+QCoro::Task<> recordTransferLocally(QString loHangID, QString chiTietID);
 
 // "Kệ A - 2", or "Chung" when the target has no shelf level.
 QString transferTargetText(const Location &target);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/tap_frame.h"
@@ -82,20 +84,12 @@ protected:
 
 QLabel *plain(const QString &text, QWidget *parent, const QString &style = {})
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    auto *l = vx::ui::plainLabel(text, parent);
     if (!style.isEmpty())
         l->setStyleSheet(style);
     return l;
 }
 
-QString badgeStyle(const QColor &c)
-{
-    QColor tint = c;
-    tint.setAlphaF(0.2f);
-    return QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; font-weight: bold;")
-        .arg(c.name(), tint.name(QColor::HexArgb));
-}
 
 } // namespace
 
@@ -177,13 +171,23 @@ ProductSearchScreen::ProductSearchScreen(vx::data::DBHelper &db, std::optional<Q
     }
     noneCol->addStretch();
     m_resultArea->addWidget(none);
-    auto *scroll = new QScrollArea(m_resultArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_resultList = new QWidget;
-    m_resultLayout = new QVBoxLayout(m_resultList);
-    scroll->setWidget(m_resultList);
-    m_resultArea->addWidget(scroll);
+    m_resultView = new QListView(m_resultArea);
+    m_resultView->setObjectName(QStringLiteral("resultList"));
+    m_resultView->setFrameShape(QFrame::NoFrame);
+    m_resultView->setUniformItemSizes(true);
+    m_resultView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_resultView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_resultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_resultModel = new SearchResultModel(m_resultView);
+    auto *delegate = new SearchResultDelegate(m_resultView);
+    m_resultView->setModel(m_resultModel);
+    m_resultView->setItemDelegate(delegate);
+    connect(delegate, &SearchResultDelegate::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_results.size())
+            showProductDetailsDialog(BatchInfo(m_results.at(row)));
+    });
+    m_resultArea->addWidget(m_resultView);
     col->addWidget(m_resultArea, 1);
     m_body->addWidget(main);
 
@@ -287,6 +291,7 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
     m_busy = true;
     m_error.clear();
     m_results.clear();
+    m_resultModel->setResults(&m_results);
     refresh();
     SearchFilters filters;
     filters.brand = m_brand.value_or(QString::fromUtf8(AllBrands));
@@ -321,45 +326,127 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
 
 void ProductSearchScreen::rebuildResults()
 {
-    while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr); // out of the list at once; gone once its events are done
-            w->deleteLater();
-        }
-        delete item;
-    }
     m_resultArea->setCurrentIndex(m_results.isEmpty() ? 0 : 1);
-    for (const BatchInfo &r : m_results) {
-        auto *card = new vx::ui::TapFrame([this, r] { showProductDetailsDialog(r); }, m_resultList);
-        card->setObjectName(QStringLiteral("resultCard"));
-        card->setStyleSheet(QStringLiteral("#resultCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto *col = new QVBoxLayout(card);
-        auto *head = new QHBoxLayout;
-        head->addWidget(plain(field(r.product, "tenSanPham", QStringLiteral("Không xác định")), card,
-                            QStringLiteral("font-weight: bold; font-size: 15px;")),
-            1);
-        const QString status = r.batch.trangThai.value_or(QStringLiteral("Không xác định"));
-        auto *badge = plain(status, card, badgeStyle(statusColor(r.batch.trangThai)));
-        badge->setObjectName(QStringLiteral("statusBadge"));
-        head->addWidget(badge);
-        col->addLayout(head);
-        auto *second = new QHBoxLayout;
-        second->addWidget(plain(QStringLiteral("🏢 ") + field(r.product, "thuongHieu", QStringLiteral("Không xác định")), card));
-        second->addWidget(plain(QStringLiteral("📦 Lô: ") + r.batch.loHangID.value_or(QStringLiteral("N/A")), card));
-        second->addStretch();
-        col->addLayout(second);
-        auto *third = new QHBoxLayout;
-        third->addWidget(plain(QStringLiteral("📋 SL: ")
-                + roundedQuantity(r.batch.soLuongHienTai, field(r.product, "donVi", QString())), card));
-        third->addWidget(plain(QStringLiteral("📅 Nhập: ") + dateText(r.batch.ngayNhap), card));
-        third->addStretch();
-        col->addLayout(third);
-        col->addWidget(plain(QStringLiteral("📍 ") + r.location, card,
-            QStringLiteral("background: #FFF8E1; border-radius: 6px; padding: 6px;")));
-        m_resultLayout->addWidget(card);
+    m_resultModel->setResults(&m_results);
+}
+
+SearchResultCard searchResultCard(const BatchInfo &r)
+{
+    SearchResultCard c;
+    c.name = field(r.product, "tenSanPham", QStringLiteral("Không xác định"));
+    c.status = r.batch.trangThai.value_or(QStringLiteral("Không xác định"));
+    c.statusColour = statusColor(r.batch.trangThai);
+    c.brand = QStringLiteral("🏢 ") + field(r.product, "thuongHieu", QStringLiteral("Không xác định"));
+    c.batch = QStringLiteral("📦 Lô: ") + r.batch.loHangID.value_or(QStringLiteral("N/A"));
+    c.quantity = QStringLiteral("📋 SL: ") + roundedQuantity(r.batch.soLuongHienTai, field(r.product, "donVi", QString()));
+    c.received = QStringLiteral("📅 Nhập: ") + dateText(r.batch.ngayNhap);
+    c.location = QStringLiteral("📍 ") + r.location;
+    return c;
+}
+
+void SearchResultModel::setResults(const QList<BatchInfo> *results)
+{
+    beginResetModel();
+    m_results = results;
+    endResetModel();
+}
+
+int SearchResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_results ? 0 : int(m_results->size());
+}
+
+QVariant SearchResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_results || index.row() >= m_results->size() || role != Qt::DisplayRole)
+        return {};
+    return searchResultCard(m_results->at(index.row())).name;
+}
+
+namespace {
+constexpr int RPad = 12;
+constexpr int RTitle = 26;
+constexpr int RLine = 22;
+constexpr int RPlace = 34;
+} // namespace
+
+QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { 1, CardHeight + Spacing };
+}
+
+void SearchResultDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const SearchResultModel *>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return;
+    const SearchResultCard c = searchResultCard(model->resultAt(index.row()));
+    const QRect card = option.rect.adjusted(0, 0, 0, -Spacing);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const int left = card.left() + RPad;
+    const int width = card.width() - 2 * RPad;
+    int y = card.top() + RPad;
+
+    QFont badgeFont = option.font;
+    badgeFont.setPixelSize(12);
+    badgeFont.setBold(true);
+    const QFontMetrics bm(badgeFont);
+    const int badgeWidth = std::min(width / 2, bm.horizontalAdvance(c.status) + 16);
+    const QRect badge(card.right() - RPad - badgeWidth + 1, y + 2, badgeWidth, 20);
+    QColor fill = c.statusColour;
+    fill.setAlpha(40);
+    p->setPen(QPen(c.statusColour, 1));
+    p->setBrush(fill);
+    p->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->setFont(badgeFont);
+    p->setPen(c.statusColour);
+    p->drawText(badge, Qt::AlignCenter, bm.elidedText(c.status, Qt::ElideRight, badgeWidth - 8));
+
+    QFont title = option.font;
+    title.setPixelSize(15);
+    title.setBold(true);
+    p->setFont(title);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    p->drawText(QRect(left, y, width - badgeWidth - 8, RTitle - 2), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(title).elidedText(c.name, Qt::ElideRight, width - badgeWidth - 8));
+    y += RTitle;
+
+    QFont line = option.font;
+    line.setPixelSize(13);
+    const QFontMetrics lm(line);
+    p->setFont(line);
+    p->setPen(QColor(0x42, 0x42, 0x42));
+    const int half = width / 2;
+    for (const auto &[first, second] : { std::pair { &c.brand, &c.batch }, std::pair { &c.quantity, &c.received } }) {
+        p->drawText(QRect(left, y, half - 8, RLine), Qt::AlignLeft | Qt::AlignVCenter, lm.elidedText(*first, Qt::ElideRight, half - 8));
+        p->drawText(QRect(left + half, y, width - half, RLine), Qt::AlignLeft | Qt::AlignVCenter,
+            lm.elidedText(*second, Qt::ElideRight, width - half));
+        y += RLine;
     }
-    m_resultLayout->addStretch();
+    y += 4;
+    const QRect place(left, y, width, RPlace - 4);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0xFF, 0xF8, 0xE1));
+    p->drawRoundedRect(QRectF(place), 6, 6);
+    p->setPen(QColor(0x42, 0x42, 0x42));
+    p->drawText(place.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, lm.elidedText(c.location, Qt::ElideRight, width - 12));
+    p->restore();
+}
+
+bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+    const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(0, 0, 0, -Spacing).contains(mouse->position().toPoint()))
+        return false;
+    Q_EMIT tapped(index.row());
+    return true;
 }
 
 QWidget *ProductSearchScreen::showProductDetailsDialog(const BatchInfo &r)

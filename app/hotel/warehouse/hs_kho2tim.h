@@ -4,7 +4,10 @@
 // product and location, filtered by brand, product, status and free text. A
 // result's "Xem vị trí" closes the page with {khuVucKhoID, action "navigate"}.
 
+#include <QAbstractListModel>
+#include <QColor>
 #include <QCoroTask>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -13,6 +16,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -28,6 +32,45 @@ namespace vx::warehouse {
 
 inline constexpr auto StatusChoices = { "Tất cả", "Còn hàng", "Sắp hết", "Hết hàng" };
 
+// What a result's card shows.
+struct SearchResultCard {
+    QString name, status;
+    QColor statusColour;
+    QString brand, batch, quantity, received, location;
+};
+SearchResultCard searchResultCard(const vx::data::BatchInfo &result);
+
+// The results of the last search, one card each.
+class SearchResultModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // The list outlives the model's use of it.
+    void setResults(const QList<vx::data::BatchInfo> *results);
+    const vx::data::BatchInfo &resultAt(int row) const { return m_results->at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    const QList<vx::data::BatchInfo> *m_results = nullptr;
+};
+
+// Paints a result's card; a tap on it opens the details.
+class SearchResultDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int CardHeight = 12 + 26 + 2 * 22 + 4 + 34 + 12;
+    static constexpr int Spacing = 8;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void tapped(int row);
+};
+
 class ProductSearchScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +83,7 @@ public:
     std::optional<QString> chosenBrand() const { return m_brand; }
     std::optional<QString> chosenProduct() const { return m_product; }
     const QList<vx::data::BatchInfo> &results() const { return m_results; }
+    QListView *resultView() const { return m_resultView; }
 
     void chooseBrand(const QString &brand);
     void chooseProduct(const QString &product);
@@ -77,8 +121,8 @@ private:
     vx::ui::SearchableDropdown *m_productBox;
     vx::ui::SearchableDropdown *m_statusBox;
     QStackedWidget *m_resultArea;
-    QWidget *m_resultList;
-    QVBoxLayout *m_resultLayout;
+    QListView *m_resultView;
+    SearchResultModel *m_resultModel;
 };
 
 } // namespace vx::warehouse

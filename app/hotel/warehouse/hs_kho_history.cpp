@@ -4,13 +4,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -25,6 +28,7 @@
 #include "platform/preferences.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
@@ -68,16 +72,25 @@ QString historySign(HistoryKind kind)
 
 QList<GiaoDichKhoModel> historyRows(const QList<GiaoDichKhoModel> &all, const QString &sign)
 {
-    QList<GiaoDichKhoModel> rows;
+    // Sorted as pointers, compared in place: a year of rows sorts without
+    // moving a record or copying a text.
+    std::vector<const GiaoDichKhoModel *> kept;
+    kept.reserve(all.size());
     for (const GiaoDichKhoModel &t : all)
         if (t.trangThai == sign)
-            rows.append(t);
-    std::stable_sort(rows.begin(), rows.end(), [](const GiaoDichKhoModel &a, const GiaoDichKhoModel &b) {
-        const int day = QString::compare(a.ngay.value_or(QString()), b.ngay.value_or(QString()));
+            kept.push_back(&t);
+    static const QString none;
+    const auto text = [](const std::optional<QString> &v) -> const QString & { return v ? *v : none; };
+    std::stable_sort(kept.begin(), kept.end(), [&](const GiaoDichKhoModel *a, const GiaoDichKhoModel *b) {
+        const int day = QString::compare(text(a->ngay), text(b->ngay));
         if (day != 0)
             return day > 0;
-        return QString::compare(a.gio.value_or(QString()), b.gio.value_or(QString())) > 0;
+        return QString::compare(text(a->gio), text(b->gio)) > 0;
     });
+    QList<GiaoDichKhoModel> rows;
+    rows.reserve(qsizetype(kept.size()));
+    for (const GiaoDichKhoModel *t : kept)
+        rows.append(*t);
     return rows;
 }
 
@@ -326,6 +339,42 @@ QList<GiaoDichKhoModel> KhoHistory::filtered(HistoryKind kind) const
     return filterHistory(rows(kind), search());
 }
 
+QList<KhoHistory::SearchKeys> KhoHistory::keysOf(const QList<GiaoDichKhoModel> &rows)
+{
+    QList<SearchKeys> keys;
+    keys.reserve(rows.size());
+    // An absent field never matches, not even the empty search: it stays a null text.
+    const auto lowered = [](const std::optional<QString> &t) { return t ? t->toLower() : QString(); };
+    for (const GiaoDichKhoModel &r : rows)
+        keys.append({ lowered(r.loHangID), lowered(r.nguoiDung), lowered(r.ghiChu) });
+    return keys;
+}
+
+QList<qsizetype> KhoHistory::matching(HistoryKind kind, const QString &lowered, const QList<qsizetype> *within) const
+{
+    const QList<SearchKeys> &keys = kind == HistoryKind::Receipt ? m_receiptKeys : m_issueKeys;
+    QList<qsizetype> out;
+    if (lowered.isEmpty()) {
+        out.resize(keys.size());
+        std::iota(out.begin(), out.end(), qsizetype(0));
+        return out;
+    }
+    const auto matches = [&](qsizetype i) {
+        const SearchKeys &k = keys[i];
+        return k.batch.contains(lowered) || k.user.contains(lowered) || k.note.contains(lowered);
+    };
+    if (within) {
+        for (qsizetype i : *within)
+            if (i < keys.size() && matches(i))
+                out.append(i);
+        return out;
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (matches(i))
+            out.append(i);
+    return out;
+}
+
 void KhoHistory::setSearch(const QString &typed)
 {
     if (typed == m_typed)
@@ -361,7 +410,16 @@ QCoro::Task<> KhoHistory::fetch(HistoryKind kind)
         const QList<GiaoDichKhoModel> all = co_await data::DBHelper::instance().getAllGiaoDichKho();
         if (!self)
             co_return;
-        (kind == HistoryKind::Receipt ? m_receipts : m_issues) = historyRows(all, historySign(kind));
+        QList<GiaoDichKhoModel> rows = historyRows(all, historySign(kind));
+        if (kind == HistoryKind::Receipt) {
+            m_receiptKeys = keysOf(rows);
+            m_receipts = std::move(rows);
+            ++m_receiptLoads;
+        } else {
+            m_issueKeys = keysOf(rows);
+            m_issues = std::move(rows);
+            ++m_issueLoads;
+        }
     } catch (...) {
         const QString text = describeError(std::current_exception());
         qCWarning(lcWarehouseHistory).noquote() << "Error loading history: " + text;
@@ -484,6 +542,195 @@ QCoro::Task<> KhoHistory::printSummarySheet(GiaoDichKhoModel transaction)
         busy(false);
 }
 
+// ---------------------------------------------------------------- a card
+
+HistoryCard historyCard(const GiaoDichKhoModel &row, HistoryKind kind)
+{
+    HistoryCard c;
+    c.batch = QStringLiteral("Mã lô: ") + row.loHangID.value_or(QStringLiteral("N/A"));
+    c.badge = kind == HistoryKind::Receipt ? QStringLiteral("Nhập kho") : QStringLiteral("Xuất kho");
+    c.day = QStringLiteral("Ngày: ") + historyDayText(row.ngay);
+    c.time = QStringLiteral("Giờ: ") + row.gio.value_or(QStringLiteral("N/A"));
+    c.quantity = QStringLiteral("Số lượng: ") + (row.soLuong ? vx::decimalText(*row.soLuong) : QStringLiteral("0"));
+    c.user = QStringLiteral("Người thực hiện: ") + row.nguoiDung.value_or(QStringLiteral("N/A"));
+    if (historyFilled(row.ghiChu))
+        c.note = QStringLiteral("Ghi chú: ") + *row.ghiChu;
+    c.actions = historyFilled(row.loHangID);
+    return c;
+}
+
+void HistoryListModel::setRows(const QList<GiaoDichKhoModel> *rows, QList<qsizetype> shown)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_shown = std::move(shown);
+    endResetModel();
+}
+
+int HistoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_rows ? 0 : int(m_shown.size());
+}
+
+QVariant HistoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown.size())
+        return {};
+    const GiaoDichKhoModel &row = rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return historyCard(row, m_kind).batch;
+    case Qt::ToolTipRole:
+        // The painted note is cut to one line; its whole text on hover.
+        return historyFilled(row.ghiChu) ? QVariant(ui::plainToolTip(*row.ghiChu)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+constexpr int CardPad = 12;
+constexpr int TitleHeight = 24;
+constexpr int LineHeight = 20;
+constexpr int StripHeight = 34;
+
+QRect historyCardBox(const QRect &rect)
+{
+    return rect.adjusted(0, 0, 0, -HistoryCardDelegate::Spacing);
+}
+
+} // namespace
+
+int HistoryCardDelegate::cardHeight(const GiaoDichKhoModel &row)
+{
+    int h = CardPad + TitleHeight + 3 * LineHeight;
+    if (historyFilled(row.ghiChu))
+        h += LineHeight;
+    h += historyFilled(row.loHangID) ? StripHeight : CardPad;
+    return h;
+}
+
+QRect HistoryCardDelegate::actionRect(const QRect &rect, HistoryAction action)
+{
+    const QRect card = historyCardBox(rect);
+    const QRect strip(card.left(), card.bottom() - StripHeight + 1, card.width(), StripHeight);
+    constexpr int QrWidth = 110, SheetWidth = 100;
+    switch (action) {
+    case HistoryAction::Qr:
+        return { strip.right() - CardPad - QrWidth + 1, strip.top() + 2, QrWidth, StripHeight - 6 };
+    case HistoryAction::Sheet:
+        return { strip.right() - CardPad - QrWidth - 4 - SheetWidth + 1, strip.top() + 2, SheetWidth, StripHeight - 6 };
+    case HistoryAction::None:
+        break;
+    }
+    return {};
+}
+
+QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const HistoryListModel *>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return { 1, 1 };
+    // The view gives the card its whole width.
+    return { 1, cardHeight(model->rowAt(index.row())) + Spacing };
+}
+
+void HistoryCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const HistoryListModel *>(index.model());
+    if (!model)
+        return;
+    const GiaoDichKhoModel &row = model->rowAt(index.row());
+    const HistoryCard c = historyCard(row, model->kind());
+    const QRect card = historyCardBox(option.rect);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+
+    const int left = card.left() + CardPad;
+    const int width = card.width() - 2 * CardPad;
+    int y = card.top() + CardPad;
+
+    QFont badgeFont = option.font;
+    badgeFont.setPixelSize(12);
+    badgeFont.setBold(true);
+    const QFontMetrics bm(badgeFont);
+    const int badgeWidth = bm.horizontalAdvance(c.badge) + 20;
+    const QRect badge(card.right() - CardPad - badgeWidth + 1, y + 1, badgeWidth, 20);
+    p->setPen(Qt::NoPen);
+    p->setBrush(model->kind() == HistoryKind::Receipt ? HistoryGreen : HistoryOrange);
+    p->drawRoundedRect(QRectF(badge), 10, 10);
+    p->setFont(badgeFont);
+    p->setPen(Qt::white);
+    p->drawText(badge, Qt::AlignCenter, c.badge);
+
+    QFont title = option.font;
+    title.setPixelSize(15);
+    title.setBold(true);
+    p->setFont(title);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    const int titleWidth = width - badgeWidth - 8;
+    p->drawText(QRect(left, y, titleWidth, TitleHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(title).elidedText(c.batch, Qt::ElideRight, titleWidth));
+    y += TitleHeight;
+
+    QFont line = option.font;
+    line.setPixelSize(13);
+    const QFontMetrics lm(line);
+    p->setFont(line);
+    p->setPen(QColor(0x42, 0x42, 0x42));
+    const int timeWidth = std::min(width / 2, lm.horizontalAdvance(c.time) + 2);
+    p->drawText(QRect(left, y, width - timeWidth - 8, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        lm.elidedText(c.day, Qt::ElideRight, width - timeWidth - 8));
+    p->drawText(QRect(card.right() - CardPad - timeWidth + 1, y, timeWidth, LineHeight), Qt::AlignRight | Qt::AlignVCenter,
+        lm.elidedText(c.time, Qt::ElideRight, timeWidth));
+    y += LineHeight;
+    for (const QString *text : { &c.quantity, &c.user, &c.note }) {
+        if (text->isEmpty())
+            continue;
+        p->drawText(QRect(left, y, width, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            lm.elidedText(*text, Qt::ElideRight, width));
+        y += LineHeight;
+    }
+
+    if (c.actions) {
+        const int stripTop = card.bottom() - StripHeight + 1;
+        p->setPen(QColor(0xEE, 0xEE, 0xEE));
+        p->drawLine(card.left() + 1, stripTop, card.right() - 1, stripTop);
+        QFont button = option.font;
+        button.setPixelSize(13);
+        button.setBold(true);
+        p->setFont(button);
+        p->setPen(kui::Blue);
+        p->drawText(actionRect(option.rect, HistoryAction::Sheet), Qt::AlignCenter, QStringLiteral("Phiếu tổng"));
+        p->drawText(actionRect(option.rect, HistoryAction::Qr), Qt::AlignCenter, QStringLiteral("Xem mã QR"));
+    }
+    p->restore();
+}
+
+bool HistoryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+    const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *history = qobject_cast<const HistoryListModel *>(model);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (!history || mouse->button() != Qt::LeftButton || index.row() >= history->rowCount())
+        return false;
+    if (!historyFilled(history->rowAt(index.row()).loHangID))
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    for (HistoryAction a : { HistoryAction::Sheet, HistoryAction::Qr })
+        if (actionRect(option.rect, a).contains(at)) {
+            Q_EMIT activated(index.row(), a);
+            return true;
+        }
+    return false;
+}
+
 // ---------------------------------------------------------------- the tab
 
 KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *parent)
@@ -545,14 +792,23 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     connect(again, &QToolButton::clicked, this, [this] { this->reload(); });
     searchRow->addWidget(again);
     page->addLayout(searchRow);
-    m_scroll = new QScrollArea(m_listPage);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget(m_scroll);
-    m_list = new QVBoxLayout(holder);
-    m_list->setSpacing(8);
-    m_scroll->setWidget(holder);
-    page->addWidget(m_scroll, 1);
+    m_view = new QListView(m_listPage);
+    m_view->setObjectName(QStringLiteral("historyList"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Cards differ in height: lay them out a batch at a time, so the first
+    // screenful paints before the rest is measured.
+    m_view->setLayoutMode(QListView::Batched);
+    m_view->setBatchSize(200);
+    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_model = new HistoryListModel(kind, m_view);
+    m_delegate = new HistoryCardDelegate(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    connect(m_delegate, &HistoryCardDelegate::activated, this, [this](int row, HistoryAction a) { act(row, a); });
+    page->addWidget(m_view, 1);
     m_noResults = kui::sizedLabel(QStringLiteral("Không tìm thấy kết quả"), m_listPage, 15);
     m_noResults->setObjectName(QStringLiteral("historyNoResults"));
     m_noResults->setAlignment(Qt::AlignCenter);
@@ -560,12 +816,40 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     m_pages->addWidget(m_listPage);
 
     if (m_history)
-        connect(m_history, &KhoHistory::changed, this, [this] { rebuild(); });
+        connect(m_history, &KhoHistory::changed, this, [this] { changed(); });
     rebuild();
+}
+
+void KhoHistoryTab::changed()
+{
+    // The field follows the shared search at once; the list only where it is seen.
+    if (m_history && m_search->text() != m_history->typedSearch()) {
+        const QSignalBlocker quiet(m_search);
+        m_search->setText(m_history->typedSearch());
+    }
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    rebuild();
+}
+
+void KhoHistoryTab::showEvent(QShowEvent *event)
+{
+    HistoryTab::showEvent(event);
+    if (m_stale)
+        rebuild();
+}
+
+void KhoHistoryTab::catchUp() const
+{
+    if (m_stale)
+        const_cast<KhoHistoryTab *>(this)->rebuild();
 }
 
 QString KhoHistoryTab::view() const
 {
+    catchUp();
     switch (m_pages->currentIndex()) {
     case 0:
         return QStringLiteral("loading");
@@ -576,13 +860,22 @@ QString KhoHistoryTab::view() const
     }
 }
 
-QList<QWidget *> KhoHistoryTab::cards() const
+int KhoHistoryTab::cardCount() const
 {
-    QList<QWidget *> out;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (QWidget *w = m_list->itemAt(i)->widget())
-            out << w;
-    return out;
+    catchUp();
+    return m_pages->currentIndex() == 2 ? m_model->rowCount() : 0;
+}
+
+HistoryCard KhoHistoryTab::card(int row) const
+{
+    catchUp();
+    return historyCard(m_model->rowAt(row), m_kind);
+}
+
+QRect KhoHistoryTab::actionRect(int row, HistoryAction action) const
+{
+    catchUp();
+    return HistoryCardDelegate::actionRect(m_view->visualRect(m_model->index(row)), action);
 }
 
 bool KhoHistoryTab::isEmpty() const
@@ -598,96 +891,49 @@ void KhoHistoryTab::reload()
 
 void KhoHistoryTab::rebuild()
 {
+    m_stale = false;
     if (!m_history)
         return;
     if (m_search->text() != m_history->typedSearch()) {
         const QSignalBlocker quiet(m_search);
         m_search->setText(m_history->typedSearch());
     }
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
     if (m_history->isLoading()) {
         m_pages->setCurrentIndex(0);
         return;
     }
     if (m_history->rows(m_kind).isEmpty()) {
+        m_model->setRows(nullptr, {});
+        m_lastGeneration = -1;
         m_pages->setCurrentIndex(1);
         return;
     }
     m_pages->setCurrentIndex(2);
-    const QList<GiaoDichKhoModel> shown = m_history->filtered(m_kind);
+    const QString query = m_history->search();
+    const int generation = m_history->generation(m_kind);
+    // Typing on narrows what the last search found; anything else reads all rows.
+    const bool narrows = generation == m_lastGeneration && !m_lastQuery.isEmpty() && query.startsWith(m_lastQuery);
+    if (generation == m_lastGeneration && query == m_lastQuery)
+        return;
+    QList<qsizetype> shown = narrows ? m_history->matching(m_kind, query, &m_model->shown())
+                                     : m_history->matching(m_kind, query);
+    ++m_refills;
+    m_lastQuery = query;
+    m_lastGeneration = generation;
     m_noResults->setVisible(shown.isEmpty());
-    m_scroll->setVisible(!shown.isEmpty());
-    for (const GiaoDichKhoModel &row : shown)
-        m_list->addWidget(makeCard(row));
-    m_list->addStretch(1);
+    m_view->setVisible(!shown.isEmpty());
+    m_model->setRows(&m_history->rows(m_kind), std::move(shown));
 }
 
-QWidget *KhoHistoryTab::makeCard(const GiaoDichKhoModel &row)
+void KhoHistoryTab::act(int row, HistoryAction action)
 {
-    const bool receipts = m_kind == HistoryKind::Receipt;
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("historyCard"));
-    card->setStyleSheet(QStringLiteral("#historyCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    auto *col = new QVBoxLayout(card);
-    auto *head = new QHBoxLayout;
-    QLabel *title = kui::sizedLabel(QStringLiteral("Mã lô: ") + row.loHangID.value_or(QStringLiteral("N/A")), card, 15, true);
-    title->setObjectName(QStringLiteral("cardBatch"));
-    head->addWidget(title, 1);
-    const QColor tone = receipts ? HistoryGreen : HistoryOrange;
-    QLabel *badge = kui::sizedLabel(receipts ? QStringLiteral("Nhập kho") : QStringLiteral("Xuất kho"), card, 12, true);
-    badge->setObjectName(QStringLiteral("cardBadge"));
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 10px;").arg(tone.name()));
-    head->addWidget(badge);
-    col->addLayout(head);
-    auto *when = new QHBoxLayout;
-    QLabel *day = kui::sizedLabel(QStringLiteral("Ngày: ") + historyDayText(row.ngay), card);
-    day->setObjectName(QStringLiteral("cardDay"));
-    when->addWidget(day, 1);
-    QLabel *time = kui::sizedLabel(QStringLiteral("Giờ: ") + row.gio.value_or(QStringLiteral("N/A")), card);
-    time->setObjectName(QStringLiteral("cardTime"));
-    when->addWidget(time);
-    col->addLayout(when);
-    QLabel *qty = kui::sizedLabel(QStringLiteral("Số lượng: ") + (row.soLuong ? vx::decimalText(*row.soLuong) : QStringLiteral("0")), card);
-    qty->setObjectName(QStringLiteral("cardQuantity"));
-    col->addWidget(qty);
-    QLabel *who = kui::sizedLabel(QStringLiteral("Người thực hiện: ") + row.nguoiDung.value_or(QStringLiteral("N/A")), card);
-    who->setObjectName(QStringLiteral("cardUser"));
-    col->addWidget(who);
-    if (historyFilled(row.ghiChu)) {
-        QLabel *note = kui::sizedLabel(QStringLiteral("Ghi chú: ") + *row.ghiChu, card);
-        note->setObjectName(QStringLiteral("cardNote"));
-        note->setWordWrap(true);
-        col->addWidget(note);
-    }
-    if (historyFilled(row.loHangID)) {
-        auto *actions = new QHBoxLayout;
-        actions->addStretch(1);
-        auto *sheet = new QPushButton(QStringLiteral("Phiếu tổng"), card);
-        sheet->setObjectName(QStringLiteral("cardSheet"));
-        sheet->setFlat(true);
-        connect(sheet, &QPushButton::clicked, this, [this, row] {
-            if (m_history)
-                detach(m_history->printSummarySheet(row));
-        });
-        actions->addWidget(sheet);
-        auto *qr = new QPushButton(QStringLiteral("Xem mã QR"), card);
-        qr->setObjectName(QStringLiteral("cardQr"));
-        qr->setFlat(true);
-        connect(qr, &QPushButton::clicked, this, [this, row] {
-            if (m_history)
-                detach(m_history->showBatchQr(row));
-        });
-        actions->addWidget(qr);
-        col->addLayout(actions);
-    }
-    return card;
+    if (!m_history || row < 0 || row >= m_model->rowCount())
+        return;
+    const GiaoDichKhoModel transaction = m_model->rowAt(row);
+    if (action == HistoryAction::Sheet)
+        detach(m_history->printSummarySheet(transaction));
+    else if (action == HistoryAction::Qr)
+        detach(m_history->showBatchQr(transaction));
 }
 
 } // namespace vx::warehouse

@@ -5,7 +5,9 @@
 // QR dialog and the day's summary sheet ("Phiếu tổng") of one direction over
 // every warehouse and user.
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QStyledItemDelegate>
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -21,10 +23,9 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace vx::warehouse {
 
@@ -76,6 +77,62 @@ QByteArray renderSummarySheet(const SummarySheet &sheet);
 // product code cut at 8 ("N/A" when the batch is not stored).
 QByteArray historyBatchLabelPdf(const QString &loHangID, const QString &productCode);
 
+// ---- a card
+
+// What a history card shows, top to bottom.
+struct HistoryCard {
+    QString batch;    // "Mã lô: " and the batch id
+    QString badge;    // "Nhập kho" on the receipt tab, "Xuất kho" on the issue tab
+    QString day;      // "Ngày: "
+    QString time;     // "Giờ: "
+    QString quantity; // "Số lượng: "
+    QString user;     // "Người thực hiện: "
+    QString note;     // "Ghi chú: " and the note; empty when there is none
+    bool actions = false; // "Phiếu tổng" and "Xem mã QR", only with a batch id
+};
+HistoryCard historyCard(const data::GiaoDichKhoModel &row, HistoryKind kind);
+
+enum class HistoryAction { None, Sheet, Qr };
+
+// The rows a tab shows: positions in its history, which outlives the model's use of it.
+class HistoryListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    HistoryListModel(HistoryKind kind, QObject *parent = nullptr) : QAbstractListModel(parent), m_kind(kind) { }
+    void setRows(const QList<data::GiaoDichKhoModel> *rows, QList<qsizetype> shown);
+    const data::GiaoDichKhoModel &rowAt(int row) const { return (*m_rows)[m_shown[row]]; }
+    HistoryKind kind() const { return m_kind; }
+    const QList<qsizetype> &shown() const { return m_shown; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    HistoryKind m_kind;
+    const QList<data::GiaoDichKhoModel> *m_rows = nullptr;
+    QList<qsizetype> m_shown;
+};
+
+// Paints a transaction card, its two actions as hit areas of the card.
+class HistoryCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int Spacing = 8;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static int cardHeight(const data::GiaoDichKhoModel &row);
+    // Where an action sits in a card of that rectangle (None: nowhere).
+    static QRect actionRect(const QRect &rect, HistoryAction action);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void activated(int row, vx::warehouse::HistoryAction action);
+};
+
 // ---- the shared state of both tabs
 
 class KhoHistory final : public QObject {
@@ -87,6 +144,11 @@ public:
 
     const QList<data::GiaoDichKhoModel> &rows(HistoryKind kind) const;
     QList<data::GiaoDichKhoModel> filtered(HistoryKind kind) const;
+    // Positions of the rows of that kind that match `lowered`; with `within`,
+    // only those among its positions (a longer search narrows the last one).
+    QList<qsizetype> matching(HistoryKind kind, const QString &lowered, const QList<qsizetype> *within = nullptr) const;
+    // Goes up with every load of that kind, so a tab knows its positions are stale.
+    int generation(HistoryKind kind) const { return kind == HistoryKind::Receipt ? m_receiptLoads : m_issueLoads; }
     bool isLoading() const { return m_loads > 0; }
     // The search as typed, and lower-cased as the filter reads it.
     QString typedSearch() const { return m_typed; }
@@ -110,8 +172,18 @@ private:
     void notify(const QString &text, const QColor &colour);
 
     QPointer<HSKhoScreen> m_screen;
+    // The three searched fields of each row, lower-cased once per load.
+    struct SearchKeys {
+        QString batch, user, note;
+    };
+    static QList<SearchKeys> keysOf(const QList<data::GiaoDichKhoModel> &rows);
+
     QList<data::GiaoDichKhoModel> m_receipts;
     QList<data::GiaoDichKhoModel> m_issues;
+    QList<SearchKeys> m_receiptKeys;
+    QList<SearchKeys> m_issueKeys;
+    int m_receiptLoads = 0;
+    int m_issueLoads = 0;
     int m_loads = 0;
     QString m_typed;
 };
@@ -128,22 +200,40 @@ public:
 
     HistoryKind kind() const { return m_kind; }
     QLineEdit *searchField() const { return m_search; }
-    // The cards shown, in order.
-    QList<QWidget *> cards() const;
+    QListView *listView() const { return m_view; }
+    // The cards shown, in order (a hidden tab catches up first).
+    int cardCount() const;
+    HistoryCard card(int row) const;
+    // Where a card's action sits in the list's viewport.
+    QRect actionRect(int row, HistoryAction action) const;
     // "loading", "empty", "list" or "noResults".
     QString view() const;
+    // How often the list was refilled: a hidden tab waits until it shows.
+    int refills() const { return m_refills; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void changed();
     void rebuild();
-    QWidget *makeCard(const data::GiaoDichKhoModel &row);
+    void catchUp() const;
+    void act(int row, HistoryAction action);
 
     QPointer<KhoHistory> m_history;
     HistoryKind m_kind;
     QStackedWidget *m_pages;
     QLineEdit *m_search;
     QWidget *m_listPage;
-    QVBoxLayout *m_list;
+    QListView *m_view;
+    HistoryListModel *m_model;
+    HistoryCardDelegate *m_delegate;
     QLabel *m_noResults;
-    QScrollArea *m_scroll;
+    bool m_stale = false;
+    int m_refills = 0;
+    // The last filter, to narrow it when the search only grows.
+    QString m_lastQuery;
+    int m_lastGeneration = -1;
 };
 
 } // namespace vx::warehouse

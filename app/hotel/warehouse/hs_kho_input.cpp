@@ -371,21 +371,19 @@ WarehouseInputDialog::WarehouseInputDialog(QString user, QList<KhoModel> warehou
     m_khoBox = new vx::ui::SearchableDropdown(content);
     m_khoBox->setObjectName(QStringLiteral("khoBox"));
     m_khoBox->setHint(QStringLiteral("Chọn kho hàng"));
-    QStringList names;
+    QList<std::pair<QString, QString>> names;
     for (const KhoModel &k : m_warehouses)
-        names << inputKhoName(k);
-    m_khoBox->setItems(names);
+        names.append({ inputKhoName(k), k.khoHangID.value_or(QString()) });
+    m_khoEntries = kui::PickEntries(names);
+    m_khoBox->setItems(m_khoEntries.texts());
     m_areaBox = new vx::ui::SearchableDropdown(content);
     m_areaBox->setObjectName(QStringLiteral("areaBox"));
     m_areaBox->setHint(QStringLiteral("Chọn khu vực kho"));
     khoCol->addWidget(kui::labelled(QStringLiteral("Kho hàng"), m_khoBox, content));
     khoCol->addWidget(kui::labelled(QStringLiteral("Khu vực kho"), m_areaBox, content));
     connect(m_khoBox, &vx::ui::SearchableDropdown::picked, this, [this](const QString &name) {
-        for (const KhoModel &k : m_warehouses)
-            if (inputKhoName(k) == name) {
-                chooseWarehouse(k.khoHangID.value_or(QString()));
-                return;
-            }
+        if (const auto id = m_khoEntries.idOf(name))
+            chooseWarehouse(*id);
     });
     connect(m_areaBox, &vx::ui::SearchableDropdown::picked, this, [this](const QString &text) {
         for (const auto &a : m_areas)
@@ -570,13 +568,18 @@ void WarehouseInputDialog::searchProducts(const QString &text)
     refreshProducts();
 }
 
+void WarehouseInputDialog::updateSubmit()
+{
+    m_submit->setEnabled(!m_busy && !m_confirming);
+}
+
 void WarehouseInputDialog::setBusy(bool busy)
 {
     m_busy = busy;
     m_overlay->setVisible(busy);
     if (busy)
         m_overlay->raise();
-    m_submit->setEnabled(!busy);
+    updateSubmit();
     if (auto *stack = qobject_cast<QStackedWidget *>(m_listBusy->parentWidget()))
         stack->setCurrentIndex(busy ? 0 : 1);
     Q_EMIT stateChanged();
@@ -584,11 +587,7 @@ void WarehouseInputDialog::setBusy(bool busy)
 
 void WarehouseInputDialog::refreshAreas()
 {
-    QString shown;
-    for (const KhoModel &k : m_warehouses)
-        if (m_kho && k.khoHangID == m_kho)
-            shown = inputKhoName(k);
-    m_khoBox->setValue(shown);
+    m_khoBox->setValue(m_kho ? m_khoEntries.textOf(*m_kho) : QString());
     QStringList items;
     for (const auto &a : m_areas)
         items << inputAreaText(a.khuVucKhoID.value_or(QString()));
@@ -687,12 +686,30 @@ QCoro::Task<QString> WarehouseInputDialog::drawUnusedLoHangID(DSHangModel produc
 
 QCoro::Task<> WarehouseInputDialog::showConfirmationDialog(std::optional<QString> customId)
 {
-    const QString problem = validateReceipt(form());
+    // One confirmation at a time: the second click of a double click, or a
+    // scan that ends while one is open, asks nothing more.
+    if (m_confirming)
+        co_return;
+    // What the confirmation shows is what is stored: the form as it is now.
+    const ReceiptForm confirmed = form();
+    const QString problem = validateReceipt(confirmed);
     if (!problem.isEmpty()) {
         notify(problem, Red);
         co_return;
     }
     QPointer<WarehouseInputDialog> self(this);
+    m_confirming = true;
+    m_submit->setEnabled(false);
+    struct Done {
+        QPointer<WarehouseInputDialog> dialog;
+        ~Done()
+        {
+            if (dialog) {
+                dialog->m_confirming = false;
+                dialog->updateSubmit();
+            }
+        }
+    } done { self };
     QString id;
     if (customId) {
         id = *customId;
@@ -711,7 +728,7 @@ QCoro::Task<> WarehouseInputDialog::showConfirmationDialog(std::optional<QString
     Navigator *nav = Navigator::of(this);
     if (!nav)
         co_return;
-    vx::ui::BarrierDialog *confirm = buildConfirmation(id, customId.has_value());
+    vx::ui::BarrierDialog *confirm = buildConfirmation(id, customId.has_value(), confirmed);
     m_confirmation = confirm;
     const RouteHandle route = nav->showDialog(confirm);
     const QVariant answer = co_await nav->result(route);
@@ -719,11 +736,11 @@ QCoro::Task<> WarehouseInputDialog::showConfirmationDialog(std::optional<QString
         co_return;
     if (answer.toString() == QLatin1String("confirm")) {
         m_confirmedId = id;
-        co_await submitWarehouseInput(id);
+        co_await submitWarehouseInput(id, confirmed);
     }
 }
 
-vx::ui::BarrierDialog *WarehouseInputDialog::buildConfirmation(const QString &id, bool custom)
+vx::ui::BarrierDialog *WarehouseInputDialog::buildConfirmation(const QString &id, bool custom, const ReceiptForm &f)
 {
     auto *dialog = new vx::ui::BarrierDialog(window());
     dialog->setObjectName(QStringLiteral("receiptConfirmation"));
@@ -735,20 +752,19 @@ vx::ui::BarrierDialog *WarehouseInputDialog::buildConfirmation(const QString &id
     col->addWidget(title);
     col->addWidget(kui::text(QStringLiteral("Bạn có chắc chắn muốn thực hiện nhập kho với thông tin sau:"), dialog,
         QStringLiteral("font-size: 14px;")));
-    const ReceiptForm f = form();
-    const DSHangModel &p = *m_product;
+    const DSHangModel &p = *f.product;
     const double quantity = vx::numtext::parseDecimal(f.quantity).value_or(0);
     const qint64 months = vx::numtext::parseWholeNumber(f.shelfLife.trimmed()).value_or(0);
     QString khoName = QStringLiteral("N/A");
     for (const KhoModel &k : m_warehouses)
-        if (k.khoHangID == m_kho) {
+        if (k.khoHangID == f.khoHangID) {
             khoName = k.tenKho.value_or(QStringLiteral("N/A"));
             break;
         }
     QList<std::pair<QString, QString>> rows {
         { QStringLiteral("Sản phẩm:"), p.tenSanPham.value_or(QStringLiteral("N/A")) },
         { QStringLiteral("Kho hàng:"), khoName },
-        { QStringLiteral("Khu vực:"), inputAreaText(m_area.value_or(QString())) },
+        { QStringLiteral("Khu vực:"), inputAreaText(f.khuVucKhoID.value_or(QString())) },
         { QStringLiteral("Số lượng:"), vx::decimalText(quantity) + QLatin1Char(' ') + p.donVi.value_or(QString()) },
     };
     if (months >= 1)
@@ -807,9 +823,9 @@ vx::ui::BarrierDialog *WarehouseInputDialog::buildConfirmation(const QString &id
     return dialog;
 }
 
-QCoro::Task<> WarehouseInputDialog::submitWarehouseInput(QString loHangID)
+QCoro::Task<> WarehouseInputDialog::submitWarehouseInput(QString loHangID, std::optional<ReceiptForm> confirmed)
 {
-    const ReceiptForm f = form();
+    const ReceiptForm f = confirmed ? *confirmed : form();
     const QString problem = validateReceipt(f);
     if (!problem.isEmpty()) {
         notify(problem, Red);

@@ -16,6 +16,7 @@
 #include "data/models/warehouse_models.h"
 #include "hotel/warehouse/hs_kho.h"
 #include "platform/scanner.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "ui/barrier_dialog.h"
 
 class QLabel;
@@ -130,7 +131,8 @@ public:
     // Checks the form; on success opens the confirmation with this id or a
     // freshly drawn one.
     QCoro::Task<> showConfirmationDialog(std::optional<QString> customId = std::nullopt);
-    QCoro::Task<> submitWarehouseInput(QString loHangID);
+    // Stores the confirmed form (the form as it is now when none is given).
+    QCoro::Task<> submitWarehouseInput(QString loHangID, std::optional<ReceiptForm> confirmed = std::nullopt);
     QCoro::Task<> scanCustomLoHangID();
     QCoro::Task<> checkLoHangIDUniqueness(QString id);
     QCoro::Task<> printQRCode(QString loHangID, QString productUid);
@@ -140,11 +142,12 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    void updateSubmit();
     void refreshAreas();
     void refreshProducts();
     void refreshSelection();
     void notify(const QString &text, const QColor &colour, int ms = 3000);
-    vx::ui::BarrierDialog *buildConfirmation(const QString &id, bool custom);
+    vx::ui::BarrierDialog *buildConfirmation(const QString &id, bool custom, const ReceiptForm &confirmed);
     QCoro::Task<QString> drawUnusedLoHangID(data::DSHangModel product);
 
     QString m_user;
@@ -159,8 +162,10 @@ private:
     QString m_searchText;
     quint64 m_areaGeneration = 0;
     QString m_confirmedId;
+    bool m_confirming = false;
 
     vx::ui::SearchableDropdown *m_khoBox = nullptr;
+    kui::PickEntries m_khoEntries;
     vx::ui::SearchableDropdown *m_areaBox = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_productList = nullptr;

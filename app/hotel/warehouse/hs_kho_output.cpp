@@ -30,6 +30,7 @@
 #include "hotel/warehouse/hs_kho.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
+#include "ui/plain_label.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
 
@@ -368,11 +369,29 @@ QCoro::Task<SyncResult> runSingleIssue(SingleIssue issue)
 {
     const QString id = newIssueTransactionId();
     const QDateTime now = Clock::current().now();
-    const LoHangModel changed = batchAfterIssue(issue.batch, issue.quantity, now);
+    data::DBHelper &db = data::DBHelper::instance();
+    LoHangModel changed;
+    {
+        sqlite::Database *connection = co_await db.database();
+        // Read and write in one local transaction, so the quantity written is
+        // the stored one less this issue, never what the form cached.
+        sqlite::Transaction tx(*connection);
+        const std::optional<LoHangModel> stored = co_await db.getLoHangById(issue.batch.loHangID.value_or(QString()));
+        if (!stored)
+            throw StaleBatchError(QStringLiteral("Lô hàng không còn trong kho"));
+        if (issue.quantity > stored->soLuongHienTai.value_or(0))
+            throw StaleBatchError(QStringLiteral("Số lượng xuất vượt quá số lượng hiện có trong lô hàng"));
+        changed = batchAfterIssue(*stored, issue.quantity, now);
+        const GiaoDichKhoModel rows
+            = issueTransaction(id, now, issue.user, issue.soPhieu, *stored, issue.quantity, SingleIssueType, issue.notes);
+        qCInfo(lcWarehouseOutput).noquote() << "Issuing: " + QString::fromUtf8(changed.toMap().toJsonBytes());
+        co_await db.updateLoHang(changed);
+        co_await db.insertGiaoDichKho(rows);
+        tx.commit();
+        issue.batch = *stored;
+    }
     const GiaoDichKhoModel transaction
         = issueTransaction(id, now, issue.user, issue.soPhieu, issue.batch, issue.quantity, SingleIssueType, issue.notes);
-    qCInfo(lcWarehouseOutput).noquote() << "Issuing: " + QString::fromUtf8(changed.toMap().toJsonBytes());
-    co_await writeIssueRows(changed, transaction);
     const SyncResult sync = co_await postIssueRows(changed, transaction, SingleIssueTimeout);
     if (sync.synced) {
         const QString stamp = issueStampText(now);
@@ -647,6 +666,7 @@ void WarehouseOutputDialog::setBusy(bool busy)
 void WarehouseOutputDialog::updateButtons()
 {
     m_issue->setEnabled(!m_busy && m_batch.has_value());
+    m_bulk->setEnabled(!m_busy && !m_bulkHeld);
 }
 
 QCoro::Task<> WarehouseOutputDialog::loadLines()
@@ -788,7 +808,7 @@ void WarehouseOutputDialog::rebuildBatches()
     for (const LoHangModel &b : m_batches) {
         const std::optional<QString> place = issueFilled(b.khuVucKhoID) ? cachedLocation(*b.khuVucKhoID) : std::nullopt;
         m_batchBox->addItem(batchItemText(b, place));
-        m_batchBox->setItemData(m_batchBox->count() - 1, batchItemTooltip(b, place), Qt::ToolTipRole);
+        m_batchBox->setItemData(m_batchBox->count() - 1, ui::plainToolTip(batchItemTooltip(b, place)), Qt::ToolTipRole);
     }
     m_batchBox->setCurrentIndex(m_batch.value_or(-1));
     m_batchCard->setVisible(!m_batches.isEmpty());
@@ -893,6 +913,15 @@ QCoro::Task<> WarehouseOutputDialog::submit()
     SyncResult sync;
     try {
         sync = co_await runSingleIssue(std::move(issue));
+    } catch (const StaleBatchError &stale) {
+        // The form showed an old quantity: say so and offer the batches as they are now.
+        qCWarning(lcWarehouseOutput).noquote() << "Stale batch: " + stale.message();
+        if (self) {
+            setBusy(false);
+            ui::showScreenSnack(this, stale.message(), ui::SnackTone::Failure);
+            detach(loadBatches());
+        }
+        co_return;
     } catch (...) {
         const QString text = describeError(std::current_exception());
         qCWarning(lcWarehouseOutput).noquote() << "Error in _submitWarehouseOutput: " + text;
@@ -918,6 +947,22 @@ QCoro::Task<> WarehouseOutputDialog::submit()
 
 QCoro::Task<> WarehouseOutputDialog::confirmBulk()
 {
+    // From the press to the end of the run: the second click of a double
+    // click, or a press under the confirmation, starts nothing.
+    if (m_bulkHeld || m_busy)
+        co_return;
+    m_bulkHeld = true;
+    updateButtons();
+    struct Release {
+        QPointer<WarehouseOutputDialog> dialog;
+        ~Release()
+        {
+            if (dialog) {
+                dialog->m_bulkHeld = false;
+                dialog->updateButtons();
+            }
+        }
+    } release { this };
     const QStringList ids = bulkWarehouseIds(m_kho, m_khos);
     const QString text = QStringList {
         QStringLiteral("Bạn có chắc chắn muốn xuất toàn bộ hàng hóa trong đơn hàng này?"),
@@ -969,8 +1014,12 @@ QCoro::Task<> WarehouseOutputDialog::performBulk(QStringList warehouses)
         }
         co_return;
     }
-    if (self)
+    if (self) {
         setBusy(false);
+        // The run drew on the batches the form offers: offer them as stored now.
+        if (m_line)
+            detach(loadBatches());
+    }
     if (nav) {
         QWidget *over = self ? static_cast<QWidget *>(self.data()) : nav->window();
         nav->showDialog(makeBulkResultDialog(over, outcome));

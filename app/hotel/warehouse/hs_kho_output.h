@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/errors.h"
 #include "data/models/hotel_orders_models.h"
 #include "data/models/warehouse_models.h"
 #include "ui/barrier_dialog.h"
@@ -123,9 +124,16 @@ struct SingleIssue {
     QString notes;
 };
 
-// One issue from the form: the rows written (a failure throws before any
-// post), the posts, and after two 200s the two sync stamps. Runs to its end
-// whatever happens to the dialog.
+// The batch as stored no longer holds the quantity asked (a bulk run or
+// another issue drew on it since the form read it).
+class StaleBatchError final : public vx::Error {
+public:
+    using vx::Error::Error;
+};
+
+// One issue from the form: the batch read again as stored now and the rows
+// written from it (a failure throws before any post), the posts, and after two
+// 200s the two sync stamps. Runs to its end whatever happens to the dialog.
 QCoro::Task<SyncResult> runSingleIssue(SingleIssue issue);
 
 struct BulkRequest {
@@ -208,6 +216,7 @@ private:
     data::DBHelper &m_db;
     std::function<void()> m_onDone;
 
+    bool m_bulkHeld = false;
     bool m_busy = false;
     QString m_kho;
     QList<data::ChiTietDonModel> m_lines;

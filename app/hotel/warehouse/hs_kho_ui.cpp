@@ -1,11 +1,15 @@
 #include "hotel/warehouse/hs_kho_ui.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "ui/plain_label.h"
 
 namespace vx::warehouse::kui {
 
@@ -21,7 +25,7 @@ QFrame *card(QWidget *parent, const QString &objectName)
 
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(true);
@@ -32,7 +36,7 @@ QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColo
 
 QLabel *text(const QString &value, QWidget *parent, const QString &style)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = vx::ui::plainLabel(value, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("border: none; background: transparent; ") + style);
     return label;
@@ -40,8 +44,7 @@ QLabel *text(const QString &value, QWidget *parent, const QString &style)
 
 QLabel *sizedLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -92,7 +95,7 @@ QPushButton *filledButton(const QString &value, const QString &objectName, const
 
 QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent)
 {
-    auto *band = new QLabel(title, parent);
+    auto *band = vx::ui::plainLabel(title, parent);
     band->setObjectName(QStringLiteral("titleBand"));
     band->setAlignment(Qt::AlignCenter);
     band->setMinimumHeight(52);
@@ -107,6 +110,41 @@ void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heig
     const QWidget *window = over ? over->window() : nullptr;
     const QSize area = window ? window->size() : QSize(1280, 800);
     dialog->resize(std::min(maxWidth, area.width() - 32), int(area.height() * heightShare));
+}
+
+PickEntries::PickEntries(const QList<std::pair<QString, QString>> &entries)
+{
+    QHash<QString, int> uses;
+    for (const auto &e : entries)
+        ++uses[e.first];
+    QSet<QString> taken;
+    int n = 0;
+    for (const auto &[text, id] : entries) {
+        ++n;
+        QString shown = text;
+        if (uses.value(text) > 1)
+            shown += QStringLiteral(" (") + (id.isEmpty() ? QString::number(n) : id) + u')';
+        // A real name may already read like a made-up one.
+        for (int more = 2; taken.contains(shown); ++more)
+            shown = text + QStringLiteral(" (") + QString::number(n) + u'.' + QString::number(more) + u')';
+        taken.insert(shown);
+        m_texts << shown;
+        m_ids << id;
+    }
+}
+
+std::optional<QString> PickEntries::idOf(const QString &text) const
+{
+    const qsizetype i = m_texts.indexOf(text);
+    if (i < 0)
+        return std::nullopt;
+    return m_ids.at(i);
+}
+
+QString PickEntries::textOf(const QString &id) const
+{
+    const qsizetype i = m_ids.indexOf(id);
+    return i < 0 ? QString() : m_texts.at(i);
 }
 
 } // namespace vx::warehouse::kui

@@ -5,6 +5,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
 
 class QDialog;
 class QFrame;
@@ -41,5 +44,23 @@ QPushButton *filledButton(const QString &text, const QString &objectName, const 
 QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent);
 // At most `maxWidth` wide and `heightShare` of the window of `over` high.
 void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heightShare);
+
+// The entries of a drop-down that picks by text but must keep each entry's
+// id: every text is made unique (a repeated text gets its id, or a running
+// number, in brackets), so two warehouses of one name, or none, stay apart.
+class PickEntries {
+public:
+    // Each entry: the text it would show and its id.
+    explicit PickEntries(const QList<std::pair<QString, QString>> &entries = {});
+    const QStringList &texts() const { return m_texts; }
+    // The id of a shown text, none for a text that is not an entry.
+    std::optional<QString> idOf(const QString &text) const;
+    // The text of the first entry with that id, empty when none has it.
+    QString textOf(const QString &id) const;
+
+private:
+    QStringList m_texts;
+    QStringList m_ids;
+};
 
 } // namespace vx::warehouse::kui

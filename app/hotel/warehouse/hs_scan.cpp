@@ -34,8 +34,10 @@
 #include "platform/scanner.h"
 #include "platform/share_sheet.h"
 #include "shell/location_scope.h"
+#include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_overlay.h"
+#include "ui/write_guard.h"
 #include "ui/busy_ring.h"
 #include "ui/first_frame.h"
 #include "ui/image_loader.h"
@@ -163,7 +165,7 @@ QIcon glyphIcon(Glyph::Kind kind, const QColor &colour, int size)
 QLabel *label(const QString &text, QWidget *parent, int px = 14, bool bold = false,
     const QColor &colour = QColor())
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -1129,7 +1131,11 @@ QCoro::Task<> HSScanScreen::showDeliveryConfirmationDialog()
 
 QCoro::Task<> HSScanScreen::confirm(DeliveryConfirmation confirmation)
 {
+    // A second send of the same intention (a double press) sends nothing.
+    if (m_confirming || vx::ui::isHeld(m_confirm))
+        co_return;
     QPointer<HSScanScreen> self(this);
+    vx::ui::WriteGuard hold { m_confirm, m_rescan };
     m_confirming = true;
     // Over the whole window and not dismissible: one confirmation at a time.
     QPointer<vx::ui::BusyOverlay> busy

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 #include <condition_variable>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <mpv/client.h>
@@ -701,6 +702,10 @@ void MpvPlayer::makeCore()
     mpvApi().observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
     mpvApi().observe_property(m_mpv, 0, "dwidth", MPV_FORMAT_INT64);
     mpvApi().observe_property(m_mpv, 0, "dheight", MPV_FORMAT_INT64);
+    mpvApi().observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpvApi().observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    // The end of what the demuxer has read ahead, as a time in the file.
+    mpvApi().observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpvApi().render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
     mpvApi().set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
 }
@@ -753,6 +758,10 @@ void MpvPlayer::open(const QUrl &source, bool autoPlay)
     m_initialized = false;
     m_lastLog.clear();
     m_startPlaying = autoPlay;
+    if (m_position || m_duration || m_buffered) {
+        m_position = m_duration = m_buffered = 0;
+        Q_EMIT progressChanged();
+    }
     if (m_mpv && m_http) {
         // The file still open reads from the stream dropped below.
         const char *stop[] = { "stop", nullptr };
@@ -903,6 +912,18 @@ void MpvPlayer::handleProperty(const mpv_event_property &property)
         if (paused != m_paused) {
             m_paused = paused;
             Q_EMIT playingChanged(!paused);
+        }
+    } else if (qint64 *target = std::strcmp(name, "time-pos") == 0 ? &m_position
+                   : std::strcmp(name, "duration") == 0           ? &m_duration
+                   : std::strcmp(name, "demuxer-cache-time") == 0 ? &m_buffered
+                                                                  : nullptr) {
+        const double seconds = present && property.format == MPV_FORMAT_DOUBLE
+            ? *static_cast<double *>(property.data)
+            : 0.0;
+        const qint64 ms = std::isfinite(seconds) && seconds > 0 ? qint64(seconds * 1000.0 + 0.5) : 0;
+        if (ms != *target) {
+            *target = ms;
+            Q_EMIT progressChanged();
         }
     } else if (std::strcmp(name, "dwidth") == 0 || std::strcmp(name, "dheight") == 0) {
         const int value = present ? int(*static_cast<int64_t *>(property.data)) : 0;

@@ -58,6 +58,9 @@ public:
     bool endOfFile() const override { return m_eof; }
     QSize videoSize() const override { return m_size; }
     QImage currentFrame() const override { return m_frame; }
+    qint64 position() const override { return m_position; }
+    qint64 duration() const override { return m_duration; }
+    qint64 bufferedEnd() const override { return m_buffered; }
 
 private:
     void makeCore();
@@ -89,6 +92,9 @@ private:
     double m_volume = 1.0;
     QSize m_size;
     QImage m_frame;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    qint64 m_buffered = 0;
     QString m_lastLog;
 };
 

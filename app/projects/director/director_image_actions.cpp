@@ -30,6 +30,7 @@
 #include "projects/director/director_stat_details.h"
 #include "ui/barrier_dialog.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcDirector)
 
@@ -38,8 +39,9 @@ namespace {
 const QColor DirectorActionBlue(0x19, 0x76, 0xD2);
 const QColor DirectorActionPurple(0x7B, 0x1F, 0xA2);
 
-// Downloaded copies are for the share sheet and the assistant only: they go
-// when the program ends.
+// A copy downloaded for the share sheet goes when the program ends. A copy
+// handed to the assistant does not: the stored conversation shows it after a
+// restart, and the assistant removes it when its conversation lets it go.
 void directorRemoveAtExit(const QString &path)
 {
     static QStringList *paths = nullptr;
@@ -56,11 +58,11 @@ void directorRemoveAtExit(const QString &path)
 }
 
 // The photo's bytes; only web addresses are fetched, within the loader's
-// time limit. A status other than 200 throws `statusText`.
+// time limit. Another address, or a status other than 200, throws `statusText`.
 QCoro::Task<QByteArray> directorFetchPhoto(QString address, QString statusText)
 {
     if (!vx::ui::ImageLoader::isLoadable(address))
-        throw vx::Error(QStringLiteral("Exception: Không thể tải ảnh"));
+        throw vx::Error(statusText);
     vx::http::Request request;
     request.url = QUrl(address);
     request.timeout = vx::ui::ImageLoader::timeout();
@@ -85,8 +87,7 @@ QString directorRecordText(const QVariantMap &record, const char *column, const 
 
 QLabel *directorActionLabel(const QString &text, int px, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = vx::ui::plainLabel(text, parent);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(px);
@@ -275,7 +276,6 @@ QCoro::Task<> DirectorScreen::downloadAndProcessImageWithAI(QString address)
         const QByteArray body = co_await directorFetchPhoto(
             address, QStringLiteral("Exception: Failed to download image"));
         const QString path = vx::exports::writeNew(name, body);
-        directorRemoveAtExit(path);
         if (!self)
             co_return;
         QPointer<FloatingDraggableIcon> icon = FloatingDraggableIcon::global();
