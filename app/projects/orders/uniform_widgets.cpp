@@ -7,6 +7,7 @@
 
 #include "core/navigator.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 void vx::uniforms::TapFrame::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -67,7 +68,6 @@ void vx::uniforms::uniformNotice(
 #include "core/clock.h"
 #include "projects/orders/uniform_store.h"
 #include "ui/date_picker.h"
-#include "ui/plain_label.h"
 
 QCoro::Task<std::optional<QDate>> vx::uniforms::pickReceiveDate(
     QWidget *over, std::optional<QDate> chosen)
