@@ -1,5 +1,6 @@
 #include "location_provider.h"
 
+#include <cmath>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -8,23 +9,37 @@
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "user_state.h"
+#include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcLocation, "vx.location")
+
+namespace {
+
+// A coordinate from a stored number or its text; anything else, or a value
+// that is not finite, is no coordinate.
+std::optional<double> coordinateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    std::optional<double> d;
+    if (v.typeId() == QMetaType::QString)
+        d = vx::data::value::parseDecimal(v.toString());
+    else if (bool ok = false; (d = v.toDouble(&ok)), !ok)
+        d.reset();
+    if (d && !std::isfinite(*d))
+        d.reset();
+    return d;
+}
+
+} // namespace
 
 LocationData LocationData::fromMap(const QVariantMap &map)
 {
     LocationData data;
-    bool ok = false;
-    if (const QVariant v = map.value(QStringLiteral("latitude")); v.isValid() && !v.isNull()) {
-        const double d = v.toDouble(&ok);
-        if (ok)
-            data.latitude = d;
-    }
-    if (const QVariant v = map.value(QStringLiteral("longitude")); v.isValid() && !v.isNull()) {
-        const double d = v.toDouble(&ok);
-        if (ok)
-            data.longitude = d;
-    }
+    if (const auto d = coordinateOf(map.value(QStringLiteral("latitude"))))
+        data.latitude = *d;
+    if (const auto d = coordinateOf(map.value(QStringLiteral("longitude"))))
+        data.longitude = *d;
     return data;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/file_picker.h"
 #include "platform/registry.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 
@@ -85,7 +86,7 @@ protected:
 
 QLabel *fieldError(QWidget *parent)
 {
-    auto *l = new QLabel(parent);
+    auto *l = vx::ui::plainLabel({}, parent);
     l->setObjectName(QStringLiteral("fieldError"));
     l->setStyleSheet(QStringLiteral("color:#d32f2f;font-size:12px"));
     l->hide();
@@ -107,7 +108,7 @@ FloorDialog::FloorDialog(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    auto *title = new QLabel(windowTitle(), this);
+    auto *title = vx::ui::plainLabel(windowTitle(), this);
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setBold(true);
@@ -117,7 +118,7 @@ FloorDialog::FloorDialog(
     m_name = new QLineEdit(isEdit() ? m_floor->tenTang.value_or(QString()) : QString(), this);
     m_name->setObjectName(QStringLiteral("tenTang"));
     m_name->setPlaceholderText(QStringLiteral("Tên tầng"));
-    layout->addWidget(new QLabel(QStringLiteral("Tên tầng"), this));
+    layout->addWidget(vx::ui::plainLabel(QStringLiteral("Tên tầng"), this));
     layout->addWidget(m_name);
     auto *nameError = fieldError(this);
     m_name->setProperty("errorLabel", QVariant::fromValue<QObject *>(nameError));
@@ -135,7 +136,7 @@ FloorDialog::FloorDialog(
     m_imageView->setFit(ui::RemoteImageView::Fit::Contain);
     m_imageView->setFailureText(QStringLiteral("Không thể tải hình ảnh hiện tại"));
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_imageHint = new QLabel(QStringLiteral("🖼＋\nChọn hình ảnh tầng"), box);
+    m_imageHint = vx::ui::plainLabel(QStringLiteral("🖼＋\nChọn hình ảnh tầng"), box);
     m_imageHint->setAlignment(Qt::AlignCenter);
     m_imageHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     boxLayout->addWidget(m_imageView);
@@ -161,16 +162,14 @@ FloorDialog::FloorDialog(
         isEdit() ? number(m_floor->chieuCaoMet, QString()) : QString());
     m_length->setObjectName(QStringLiteral("chieuDaiMet"));
     m_height->setObjectName(QStringLiteral("chieuCaoMet"));
-    m_lengthHint = new QLabel(
-        QStringLiteral("Tối đa: ") + sizeText(m_limits.maxLength) + QStringLiteral("m"), this);
-    m_heightHint = new QLabel(
-        QStringLiteral("Tối đa: ") + sizeText(m_limits.maxHeight) + QStringLiteral("m"), this);
+    m_lengthHint = vx::ui::plainLabel(QStringLiteral("Tối đa: ") + sizeText(m_limits.maxLength) + QStringLiteral("m"), this);
+    m_heightHint = vx::ui::plainLabel(QStringLiteral("Tối đa: ") + sizeText(m_limits.maxHeight) + QStringLiteral("m"), this);
     m_lengthHint->setObjectName(QStringLiteral("lengthHint"));
     m_heightHint->setObjectName(QStringLiteral("heightHint"));
     for (QLabel *hint : { m_lengthHint, m_heightHint })
         hint->setStyleSheet(QStringLiteral("color:#757575;font-size:12px"));
-    sizes->addWidget(new QLabel(QStringLiteral("Chiều dài (m)"), this), 0, 0);
-    sizes->addWidget(new QLabel(QStringLiteral("Chiều cao (m)"), this), 0, 1);
+    sizes->addWidget(vx::ui::plainLabel(QStringLiteral("Chiều dài (m)"), this), 0, 0);
+    sizes->addWidget(vx::ui::plainLabel(QStringLiteral("Chiều cao (m)"), this), 0, 1);
     sizes->addWidget(m_length, 1, 0);
     sizes->addWidget(m_height, 1, 1);
     sizes->addWidget(
@@ -181,9 +180,8 @@ FloorDialog::FloorDialog(
     sizes->addWidget(m_heightHint, 3, 1);
     layout->addLayout(sizes);
 
-    m_offsetLine = new QLabel(QStringLiteral("Vị trí offset (từ -") + sizeText(m_limits.offsetBound)
-            + QStringLiteral(" đến ") + sizeText(m_limits.offsetBound) + QStringLiteral("):"),
-        this);
+    m_offsetLine = vx::ui::plainLabel(QStringLiteral("Vị trí offset (từ -") + sizeText(m_limits.offsetBound)
+            + QStringLiteral(" đến ") + sizeText(m_limits.offsetBound) + QStringLiteral("):"), this);
     m_offsetLine->setObjectName(QStringLiteral("offsetLine"));
     layout->addWidget(m_offsetLine);
     auto *offsets = new QGridLayout;
@@ -193,8 +191,8 @@ FloorDialog::FloorDialog(
         isEdit() ? number(m_floor->offsetY, QStringLiteral("0")) : QStringLiteral("0"));
     m_offsetX->setObjectName(QStringLiteral("offsetX"));
     m_offsetY->setObjectName(QStringLiteral("offsetY"));
-    offsets->addWidget(new QLabel(QStringLiteral("Offset X"), this), 0, 0);
-    offsets->addWidget(new QLabel(QStringLiteral("Offset Y"), this), 0, 1);
+    offsets->addWidget(vx::ui::plainLabel(QStringLiteral("Offset X"), this), 0, 0);
+    offsets->addWidget(vx::ui::plainLabel(QStringLiteral("Offset Y"), this), 0, 1);
     offsets->addWidget(m_offsetX, 1, 0);
     offsets->addWidget(m_offsetY, 1, 1);
     offsets->addWidget(

@@ -26,6 +26,7 @@
 #include "maps/maps_log.h"
 #include "ui/page_header.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 namespace {
@@ -69,7 +70,7 @@ MapFloorScreen::MapFloorScreen(QString mapUID, QString tenBanDo, QWidget *parent
     auto *bl = new QVBoxLayout(busyPage);
     bl->addStretch(1);
     bl->addWidget(busyBar(busyPage));
-    m_busyStatus = new QLabel(busyPage);
+    m_busyStatus = vx::ui::plainLabel({}, busyPage);
     m_busyStatus->setObjectName(QStringLiteral("busyStatus"));
     m_busyStatus->setAlignment(Qt::AlignCenter);
     bl->addWidget(m_busyStatus);
@@ -79,7 +80,7 @@ MapFloorScreen::MapFloorScreen(QString mapUID, QString tenBanDo, QWidget *parent
     auto *content = new QWidget(m_body);
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
-    m_statusLine = new QLabel(content);
+    m_statusLine = vx::ui::plainLabel({}, content);
     m_statusLine->setObjectName(QStringLiteral("statusText"));
     QFont italic = floorFont(14);
     italic.setItalic(true);
@@ -107,10 +108,10 @@ MapFloorScreen::MapFloorScreen(QString mapUID, QString tenBanDo, QWidget *parent
     m_previewHolder = new QWidget(m_zonesPage);
     auto *pl = new QVBoxLayout(m_previewHolder);
     pl->setContentsMargins(0, 0, 0, 0);
-    m_previewTitle = new QLabel(m_previewHolder);
+    m_previewTitle = vx::ui::plainLabel({}, m_previewHolder);
     m_previewTitle->setFont(floorFont(16, true));
     pl->addWidget(m_previewTitle);
-    pl->addWidget(new QLabel(QStringLiteral("Chọn tầng để hiển thị:"), m_previewHolder));
+    pl->addWidget(vx::ui::plainLabel(QStringLiteral("Chọn tầng để hiển thị:"), m_previewHolder));
     m_chipRow = new QWidget(m_previewHolder);
     new QHBoxLayout(m_chipRow);
     m_chipRow->layout()->setContentsMargins(0, 0, 0, 0);
@@ -284,16 +285,14 @@ void MapFloorScreen::rebuildFloorsTab()
             thumb->setImage(QImage()); // the grey square with its mark
         row->addWidget(thumb);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(floor.tenTang.value_or(QStringLiteral("Tầng không tên")), card);
+        auto *name = vx::ui::plainLabel(floor.tenTang.value_or(QStringLiteral("Tầng không tên")), card);
         name->setFont(floorFont(16, true));
         texts->addWidget(name);
-        auto *sizes = new QLabel(QStringLiteral("Kích thước: ") + sizeText(floor.chieuDaiMet)
-                + QStringLiteral("m x ") + sizeText(floor.chieuCaoMet) + QStringLiteral("m"),
-            card);
+        auto *sizes = vx::ui::plainLabel(QStringLiteral("Kích thước: ") + sizeText(floor.chieuDaiMet)
+                + QStringLiteral("m x ") + sizeText(floor.chieuCaoMet) + QStringLiteral("m"), card);
         sizes->setObjectName(QStringLiteral("floorSize"));
-        auto *place = new QLabel(QStringLiteral("Vị trí: Offset X:") + sizeText(floor.offsetX)
-                + QStringLiteral(", Y:") + sizeText(floor.offsetY),
-            card);
+        auto *place = vx::ui::plainLabel(QStringLiteral("Vị trí: Offset X:") + sizeText(floor.offsetX)
+                + QStringLiteral(", Y:") + sizeText(floor.offsetY), card);
         place->setObjectName(QStringLiteral("floorOffset"));
         texts->addWidget(sizes);
         texts->addWidget(place);
@@ -422,7 +421,7 @@ void MapFloorScreen::slideToZones(const QPixmap &from)
     if (m_tabSlide)
         m_tabSlide->stop();
     delete m_slideStrip.data();
-    auto *strip = new QLabel(m_pages);
+    auto *strip = vx::ui::plainLabel({}, m_pages);
     strip->setObjectName(QStringLiteral("tabSlide"));
     strip->setPixmap(from);
     strip->setGeometry(QRect(QPoint(0, 0), m_pages->size()));

@@ -28,6 +28,7 @@
 #include "platform/preferences.h"
 #include "ui/page_header.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 namespace {
@@ -36,9 +37,8 @@ const QString NoMapName = QStringLiteral("Bản đồ");
 
 QLabel *infoLine(const QString &glyph, const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("<span style='color:#9e9e9e'>%1</span>&nbsp;&nbsp;%2")
-                                 .arg(glyph.toHtmlEscaped(), text.toHtmlEscaped()),
-        parent);
+    auto *label = vx::ui::plainLabel(QStringLiteral("<span style='color:#9e9e9e'>%1</span>&nbsp;&nbsp;%2")
+                                 .arg(glyph.toHtmlEscaped(), text.toHtmlEscaped()), parent);
     label->setTextFormat(Qt::RichText);
     QFont f = label->font();
     f.setPixelSize(14);
@@ -61,7 +61,7 @@ MapProjectScreen::MapProjectScreen(QString username, QWidget *parent)
     m_syncButton->setObjectName(QStringLiteral("syncButton"));
     connect(m_syncButton, &QToolButton::clicked, this, [this] { vx::maps::detach(syncData()); });
 
-    m_statusLabel = new QLabel(this);
+    m_statusLabel = vx::ui::plainLabel({}, this);
     m_statusLabel->setObjectName(QStringLiteral("statusText"));
     QFont italic = m_statusLabel->font();
     italic.setItalic(true);
@@ -247,13 +247,13 @@ QWidget *MapProjectScreen::buildCard(const vx::data::MapListModel &map)
     auto *headLayout = new QHBoxLayout(head);
     headLayout->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(map.tenBanDo.value_or(QStringLiteral("Không có tên")), head);
+    auto *title = vx::ui::plainLabel(map.tenBanDo.value_or(QStringLiteral("Không có tên")), head);
     title->setObjectName(QStringLiteral("mapTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(17);
     title->setFont(bold);
-    auto *subtitle = new QLabel(map.boPhan.value_or(QStringLiteral("Không có bộ phận")), head);
+    auto *subtitle = vx::ui::plainLabel(map.boPhan.value_or(QStringLiteral("Không có bộ phận")), head);
     QFont small = subtitle->font();
     small.setPixelSize(14);
     subtitle->setFont(small);
@@ -261,7 +261,7 @@ QWidget *MapProjectScreen::buildCard(const vx::data::MapListModel &map)
     titles->addWidget(title);
     titles->addWidget(subtitle);
     headLayout->addLayout(titles, 1);
-    auto *arrow = new QLabel(expanded ? QStringLiteral("▲") : QStringLiteral("▼"), head);
+    auto *arrow = vx::ui::plainLabel(expanded ? QStringLiteral("▲") : QStringLiteral("▼"), head);
     arrow->setObjectName(QStringLiteral("arrow"));
     headLayout->addWidget(arrow);
     connect(head, &vx::maps::ClickableRow::clicked, this, [this, uid] { toggleMap(uid); });
@@ -289,7 +289,7 @@ QWidget *MapProjectScreen::buildCard(const vx::data::MapListModel &map)
             image->setAddress(*map.hinhAnhBanDo);
             layout->addWidget(image);
         } else {
-            auto *none = new QLabel(QStringLiteral("Không thể hiển thị hình ảnh"), card);
+            auto *none = vx::ui::plainLabel(QStringLiteral("Không thể hiển thị hình ảnh"), card);
             none->setObjectName(QStringLiteral("mapImage"));
             none->setAlignment(Qt::AlignCenter);
             none->setFixedHeight(180);
@@ -316,7 +316,7 @@ QWidget *MapProjectScreen::buildCard(const vx::data::MapListModel &map)
         buttons->addWidget(report);
         buttons->addWidget(edit);
         layout->addLayout(buttons);
-        auto *heading = new QLabel(QStringLiteral("Danh sách tầng:"), card);
+        auto *heading = vx::ui::plainLabel(QStringLiteral("Danh sách tầng:"), card);
         QFont hb = heading->font();
         hb.setBold(true);
         hb.setPixelSize(15);
@@ -346,11 +346,11 @@ QCoro::Task<> MapProjectScreen::fillFloorList(QPointer<QVBoxLayout> into, QStrin
     QWidget *owner = into->parentWidget();
     vx::maps::clearLayout(into);
     if (!error.isEmpty()) {
-        into->addWidget(new QLabel(QStringLiteral("Lỗi tải dữ liệu tầng: ") + error, owner));
+        into->addWidget(vx::ui::plainLabel(QStringLiteral("Lỗi tải dữ liệu tầng: ") + error, owner));
         co_return;
     }
     if (floors.isEmpty()) {
-        into->addWidget(new QLabel(QStringLiteral("Không có tầng nào"), owner));
+        into->addWidget(vx::ui::plainLabel(QStringLiteral("Không có tầng nào"), owner));
         co_return;
     }
     for (const vx::data::MapFloorModel &floor : floors) {
@@ -362,16 +362,15 @@ QCoro::Task<> MapProjectScreen::fillFloorList(QPointer<QVBoxLayout> into, QStrin
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 4, 8, 4);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(floor.tenTang.value_or(QStringLiteral("Tầng không tên")), row);
-        auto *sizes = new QLabel(vx::maps::sizeText(floor.chieuDaiMet) + QStringLiteral("m x ")
-                + vx::maps::sizeText(floor.chieuCaoMet) + QStringLiteral("m"),
-            row);
+        auto *name = vx::ui::plainLabel(floor.tenTang.value_or(QStringLiteral("Tầng không tên")), row);
+        auto *sizes = vx::ui::plainLabel(vx::maps::sizeText(floor.chieuDaiMet) + QStringLiteral("m x ")
+                + vx::maps::sizeText(floor.chieuCaoMet) + QStringLiteral("m"), row);
         sizes->setObjectName(QStringLiteral("floorSize"));
         sizes->setStyleSheet(QStringLiteral("color:#616161"));
         texts->addWidget(name);
         texts->addWidget(sizes);
         rowLayout->addLayout(texts, 1);
-        rowLayout->addWidget(new QLabel(open ? QStringLiteral("▲") : QStringLiteral("▼"), row));
+        rowLayout->addWidget(vx::ui::plainLabel(open ? QStringLiteral("▲") : QStringLiteral("▼"), row));
         connect(row, &vx::maps::ClickableRow::clicked, this,
             [this, floorUID] { toggleFloor(floorUID); });
         into->addWidget(row);
@@ -401,11 +400,11 @@ QCoro::Task<> MapProjectScreen::fillZoneList(QPointer<QVBoxLayout> into, QString
     QWidget *owner = into->parentWidget();
     vx::maps::clearLayout(into);
     if (!error.isEmpty()) {
-        into->addWidget(new QLabel(QStringLiteral("Lỗi tải dữ liệu khu vực: ") + error, owner));
+        into->addWidget(vx::ui::plainLabel(QStringLiteral("Lỗi tải dữ liệu khu vực: ") + error, owner));
         co_return;
     }
     if (zones.isEmpty()) {
-        into->addWidget(new QLabel(QStringLiteral("Không có khu vực nào"), owner));
+        into->addWidget(vx::ui::plainLabel(QStringLiteral("Không có khu vực nào"), owner));
         co_return;
     }
     for (const vx::data::MapZoneModel &zone : zones) {
@@ -417,7 +416,7 @@ QCoro::Task<> MapProjectScreen::fillZoneList(QPointer<QVBoxLayout> into, QString
         dot->setObjectName(QStringLiteral("zoneDot"));
         l->addWidget(dot);
         l->addWidget(
-            new QLabel(zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")), row), 1);
+            vx::ui::plainLabel(zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")), row), 1);
         into->addWidget(row);
     }
 }

@@ -26,6 +26,7 @@
 #include "maps/maps_log.h"
 #include "maps/pan_zoom_view.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 using vx::data::MapFloorModel;
 using vx::data::MapZoneModel;
@@ -102,7 +103,7 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     auto *bl = new QVBoxLayout(busy);
     bl->addStretch(1);
     bl->addWidget(busyBar(busy), 0, Qt::AlignHCenter);
-    m_busyStatus = new QLabel(busy);
+    m_busyStatus = vx::ui::plainLabel({}, busy);
     m_busyStatus->setObjectName(QStringLiteral("busyStatus"));
     m_busyStatus->setAlignment(Qt::AlignCenter);
     bl->addWidget(m_busyStatus);
@@ -117,7 +118,7 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     auto *ll = new QVBoxLayout(left);
     ll->setContentsMargins(8, 6, 8, 0);
     ll->setSpacing(4);
-    m_statusLine = new QLabel(left);
+    m_statusLine = vx::ui::plainLabel({}, left);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
     QFont italic = m_statusLine->font();
     italic.setItalic(true);
@@ -134,7 +135,7 @@ MapReportScreen::MapReportScreen(QString mapUID, QString tenBanDo, QWidget *pare
     auto *ml = new QVBoxLayout(mapPage);
     ml->setContentsMargins(0, 0, 0, 0);
     ml->setSpacing(6);
-    m_mapTitle = new QLabel(m_tenBanDo + QStringLiteral(" / Chọn tầng để hiển thị:"), mapPage);
+    m_mapTitle = vx::ui::plainLabel(m_tenBanDo + QStringLiteral(" / Chọn tầng để hiển thị:"), mapPage);
     m_mapTitle->setObjectName(QStringLiteral("mapTitle"));
     QFont titleFont = m_mapTitle->font();
     titleFont.setPixelSize(14);

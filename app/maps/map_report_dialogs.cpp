@@ -24,6 +24,7 @@
 #include "maps/maps_log.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 
@@ -44,7 +45,7 @@ QFont reportDialogFont(int px, bool bold = false, bool italic = false)
 QLabel *reportDialogLabel(
     const QString &text, const QFont &font, QWidget *parent, const QString &style = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     if (!style.isEmpty())
@@ -181,7 +182,7 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
         reportDialogFont(20, true), this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(m_title, 1);
-    m_badge = new QLabel(this);
+    m_badge = vx::ui::plainLabel({}, this);
     m_badge->setObjectName(QStringLiteral("positionBadge"));
     m_badge->setStyleSheet(QStringLiteral(
         "background:#1E88E5;color:white;border-radius:10px;padding:2px 10px;font-size:12px"));
@@ -203,8 +204,8 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
     c->addWidget(reportDialogLabel(
         QStringLiteral("Thông tin khu vực:"), reportDialogFont(14, true), m_body));
     auto *colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(QStringLiteral("Màu sắc: "), m_body));
-    auto *square = new QLabel(m_body);
+    colorRow->addWidget(vx::ui::plainLabel(QStringLiteral("Màu sắc: "), m_body));
+    auto *square = vx::ui::plainLabel({}, m_body);
     square->setObjectName(QStringLiteral("colorSquare"));
     square->setFixedSize(16, 16);
     const QColor color = parseZoneColor(m_zone.mauSac);
@@ -215,18 +216,18 @@ ZoneInfoDialog::ZoneInfoDialog(MapZoneModel zone, QString floorUID, QString mapU
                               .arg(color.alpha()));
     colorRow->addWidget(square);
     colorRow->addWidget(
-        new QLabel(QStringLiteral(" ") + m_zone.mauSac.value_or(DefaultZoneColorText), m_body));
+        vx::ui::plainLabel(QStringLiteral(" ") + m_zone.mauSac.value_or(DefaultZoneColorText), m_body));
     colorRow->addStretch(1);
     c->addLayout(colorRow);
     c->addWidget(
         reportDialogLabel(QStringLiteral("Thống kê:"), reportDialogFont(14, true), m_body));
     const auto statItem = [&](const QString &glyph, const QString &label, const QString &value) {
         auto *row = new QHBoxLayout;
-        auto *icon = new QLabel(m_body);
+        auto *icon = vx::ui::plainLabel({}, m_body);
         icon->setPixmap(glyphIcon(glyph, QColor(0x1B, 0x5E, 0x20), 16).pixmap(16, 16));
         row->addWidget(icon);
-        row->addWidget(new QLabel(label, m_body), 1);
-        auto *v = new QLabel(value, m_body);
+        row->addWidget(vx::ui::plainLabel(label, m_body), 1);
+        auto *v = vx::ui::plainLabel(value, m_body);
         v->setFont(reportDialogFont(13, true));
         row->addWidget(v);
         c->addLayout(row);
@@ -363,7 +364,7 @@ QCoro::Task<> ZoneInfoDialog::loadPositions()
     if (positions.isEmpty()) {
         clearLayout(m_list);
         m_list->addWidget(
-            new QLabel(QStringLiteral("Không có vị trí nào trong khu vực này"), m_body));
+            vx::ui::plainLabel(QStringLiteral("Không có vị trí nào trong khu vực này"), m_body));
         m_reportsLoaded = true;
         fitToContent();
         co_return;
@@ -441,7 +442,7 @@ void ZoneInfoDialog::fillPositions(
         dl->setContentsMargins(28, 0, 0, 0);
         QList<QWidget *> rows;
         if (list.isEmpty()) {
-            dl->addWidget(new QLabel(QStringLiteral("Không có báo cáo nào"), details));
+            dl->addWidget(vx::ui::plainLabel(QStringLiteral("Không có báo cáo nào"), details));
         } else {
             for (const QVariantMap &report : list) {
                 auto *row
@@ -463,7 +464,7 @@ void ZoneInfoDialog::fillPositions(
                     reportField(report, "NguoiDung"), reportDialogFont(12, false, true), row);
                 rt->addWidget(reporter);
                 rl->addLayout(rt, 1);
-                rl->addWidget(new QLabel(QStringLiteral("›"), row));
+                rl->addWidget(vx::ui::plainLabel(QStringLiteral("›"), row));
                 dl->addWidget(row);
                 rows << row;
                 QPointer<QLabel> target(reporter);
@@ -544,7 +545,7 @@ PositionChecklistDialog::PositionChecklistDialog(
     auto *ll = new QVBoxLayout(list);
     ll->setContentsMargins(0, 0, 0, 0);
     if (checklist.isEmpty()) {
-        ll->addWidget(new QLabel(QStringLiteral("Không có công việc nào cho vị trí này"), list));
+        ll->addWidget(vx::ui::plainLabel(QStringLiteral("Không có công việc nào cho vị trí này"), list));
     } else {
         for (const QVariantMap &row : checklist) {
             auto *card = new QWidget(list);
@@ -553,7 +554,7 @@ PositionChecklistDialog::PositionChecklistDialog(
             card->setStyleSheet(QStringLiteral(
                 "#taskCard{background:white;border:1px solid #E0E0E0;border-radius:6px}"));
             auto *cl = new QHBoxLayout(card);
-            auto *icon = new QLabel(card);
+            auto *icon = vx::ui::plainLabel({}, card);
             icon->setPixmap(
                 glyphIcon(QStringLiteral("✔"), QColor(0x43, 0xA0, 0x47), 18).pixmap(18, 18));
             cl->addWidget(icon, 0, Qt::AlignTop);
@@ -714,7 +715,7 @@ ReportImagePage::ReportImagePage(QString address, QWidget *parent)
     m_canvas->setObjectName(QStringLiteral("imageCanvas"));
     m_canvas->installEventFilter(this);
     auto *cl = new QVBoxLayout(m_canvas);
-    m_message = new QLabel(m_canvas);
+    m_message = vx::ui::plainLabel({}, m_canvas);
     m_message->setObjectName(QStringLiteral("imageMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

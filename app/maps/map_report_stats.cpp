@@ -14,6 +14,7 @@
 
 #include "maps/map_widgets.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 
@@ -100,11 +101,11 @@ MapReportStatCard::MapReportStatCard(
     l->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    auto *icon = new QLabel(this);
+    auto *icon = vx::ui::plainLabel({}, this);
     icon->setPixmap(glyphIcon(glyph, color, 20).pixmap(20, 20));
     icon->setFixedSize(20, 20);
     top->addWidget(icon, 0, Qt::AlignTop);
-    m_title = new QLabel(title, this);
+    m_title = vx::ui::plainLabel(title, this);
     m_title->setObjectName(QStringLiteral("statTitle"));
     m_title->setWordWrap(true);
     m_title->setFont(reportStatsFont(11, QFont::Medium));
@@ -113,7 +114,7 @@ MapReportStatCard::MapReportStatCard(
     m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 2 + 2);
     top->addWidget(m_title, 1);
     l->addLayout(top);
-    m_value = new QLabel(this);
+    m_value = vx::ui::plainLabel({}, this);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setFont(reportStatsFont(22, QFont::Bold));
     m_value->setStyleSheet(QStringLiteral("color:%1").arg(color.name()));
@@ -166,7 +167,7 @@ MapReportStatsPanel::MapReportStatsPanel(QWidget *parent)
     auto *hl = new QVBoxLayout(header);
     hl->setContentsMargins(12, 10, 8, 6);
     hl->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Thống kê hôm nay"), header);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thống kê hôm nay"), header);
     title->setObjectName(QStringLiteral("statsTitle"));
     title->setFont(reportStatsFont(15, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color:white"));

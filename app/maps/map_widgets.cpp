@@ -1,4 +1,5 @@
 #include "maps/map_widgets.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -43,7 +44,7 @@ void ColorDot::paintEvent(QPaintEvent *)
 
 QLabel *centredText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("centredText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "maps/maps_async.h"
 #include "maps/zone_painters.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
 
 namespace vx::maps {
 
@@ -305,8 +306,7 @@ AddZoneDialog::AddZoneDialog(MapFloorModel floor, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 16);
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(
-        QStringLiteral("Thêm khu vực mới cho ") + m_floor.tenTang.value_or(QString()), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thêm khu vực mới cho ") + m_floor.tenTang.value_or(QString()), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFont(pixelFont(18, true));
     top->addWidget(title, 1);
@@ -325,16 +325,16 @@ AddZoneDialog::AddZoneDialog(MapFloorModel floor, QWidget *parent)
     left->setFixedWidth(300);
     auto *l = new QVBoxLayout(left);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(QStringLiteral("Tên khu vực"), left));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Tên khu vực"), left));
     m_name = new QLineEdit(left);
     m_name->setObjectName(QStringLiteral("tenKhuVuc"));
     m_name->setPlaceholderText(QStringLiteral("Tên khu vực"));
     l->addWidget(m_name);
-    m_nameError = new QLabel(QStringLiteral("Vui lòng nhập tên khu vực"), left);
+    m_nameError = vx::ui::plainLabel(QStringLiteral("Vui lòng nhập tên khu vực"), left);
     m_nameError->setStyleSheet(QStringLiteral("color:#d32f2f;font-size:12px"));
     m_nameError->hide();
     l->addWidget(m_nameError);
-    l->addWidget(new QLabel(QStringLiteral("Chọn màu cho khu vực:"), left));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Chọn màu cho khu vực:"), left));
     auto *grid = new QGridLayout;
     for (int i = 0; i < swatches().size(); ++i) {
         auto *swatch = new QPushButton(left);
@@ -349,7 +349,7 @@ AddZoneDialog::AddZoneDialog(MapFloorModel floor, QWidget *parent)
         grid->addWidget(swatch, 0, i);
     }
     l->addLayout(grid);
-    m_count = new QLabel(left);
+    m_count = vx::ui::plainLabel({}, left);
     m_count->setObjectName(QStringLiteral("pointCount"));
     m_count->setFont(pixelFont(14, true));
     l->addWidget(m_count);
@@ -391,7 +391,7 @@ AddZoneDialog::AddZoneDialog(MapFloorModel floor, QWidget *parent)
     columns->addWidget(left);
 
     auto *right = new QVBoxLayout;
-    m_mode = new QLabel(this);
+    m_mode = vx::ui::plainLabel({}, this);
     m_mode->setObjectName(QStringLiteral("drawMode"));
     m_mode->setTextFormat(Qt::RichText);
     right->addWidget(m_mode);
@@ -402,9 +402,7 @@ AddZoneDialog::AddZoneDialog(MapFloorModel floor, QWidget *parent)
         refresh();
     });
     right->addWidget(m_area, 1);
-    m_hint = new QLabel(
-        QStringLiteral("Nhấn vào bản đồ để tạo các điểm. Cần tối thiểu 3 điểm để tạo khu vực."),
-        this);
+    m_hint = vx::ui::plainLabel(QStringLiteral("Nhấn vào bản đồ để tạo các điểm. Cần tối thiểu 3 điểm để tạo khu vực."), this);
     QFont it = pixelFont(13);
     it.setItalic(true);
     m_hint->setFont(it);
@@ -477,7 +475,7 @@ ZoneDetailsDialog::ZoneDetailsDialog(MapZoneModel zone, QWidget *parent)
     setMinimumWidth(420);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")), this);
+    auto *title = vx::ui::plainLabel(zone.tenKhuVuc.value_or(QStringLiteral("Khu vực không tên")), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFont(pixelFont(20, true));
     outer->addWidget(title);
@@ -488,7 +486,7 @@ ZoneDetailsDialog::ZoneDetailsDialog(MapZoneModel zone, QWidget *parent)
     auto *c = new QVBoxLayout(content);
     c->setContentsMargins(0, 0, 0, 0);
     const auto add = [&](const QString &text, const QFont &font, const QString &style = {}) {
-        auto *label = new QLabel(text, content);
+        auto *label = vx::ui::plainLabel(text, content);
         label->setFont(font);
         if (!style.isEmpty())
             label->setStyleSheet(style);
@@ -499,10 +497,10 @@ ZoneDetailsDialog::ZoneDetailsDialog(MapZoneModel zone, QWidget *parent)
     add(QStringLiteral("Thông tin khu vực:"), pixelFont(14, true));
     const QString colorText = zone.mauSac.value_or(DefaultZoneColorText);
     auto *colorRow = new QHBoxLayout;
-    auto *colorLabel = new QLabel(QStringLiteral("Màu sắc: "), content);
+    auto *colorLabel = vx::ui::plainLabel(QStringLiteral("Màu sắc: "), content);
     m_labels << colorLabel;
     colorRow->addWidget(colorLabel);
-    auto *square = new QLabel(content);
+    auto *square = vx::ui::plainLabel({}, content);
     square->setObjectName(QStringLiteral("colorSquare"));
     square->setFixedSize(20, 20);
     const QColor color = parseZoneColor(zone.mauSac);
@@ -513,7 +511,7 @@ ZoneDetailsDialog::ZoneDetailsDialog(MapZoneModel zone, QWidget *parent)
             .arg(color.blue())
             .arg(color.alpha()));
     colorRow->addWidget(square);
-    auto *colorValue = new QLabel(QStringLiteral(" ") + colorText, content);
+    auto *colorValue = vx::ui::plainLabel(QStringLiteral(" ") + colorText, content);
     m_labels << colorValue;
     colorRow->addWidget(colorValue);
     colorRow->addStretch(1);
@@ -581,10 +579,10 @@ ui::BarrierDialog *confirmationDialog(
     dialog->setMinimumWidth(380);
     auto *l = new QVBoxLayout(dialog);
     l->setContentsMargins(24, 20, 24, 16);
-    auto *t = new QLabel(title, dialog);
+    auto *t = vx::ui::plainLabel(title, dialog);
     t->setFont(pixelFont(20, true));
     l->addWidget(t);
-    auto *m = new QLabel(message, dialog);
+    auto *m = vx::ui::plainLabel(message, dialog);
     m->setObjectName(QStringLiteral("message"));
     m->setWordWrap(true);
     l->addWidget(m);

@@ -1,6 +1,7 @@
 #include "core/navigator.h"
 #include "screens/intro_screen.h"
 
+#include <cmath>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,6 +33,8 @@
 #include "ui/tinted_icon.h"
 #include "user_credentials.h"
 #include "user_state.h"
+#include "data/record_rules.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcIntro, "vx.intro")
 
@@ -66,7 +69,7 @@ QString bucketFile(const char *name)
 
 QLabel *card(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("attendanceCard"));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #E0E0E0; "
@@ -84,15 +87,14 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
 
     if (m_userData) {
         auto *header = new QHBoxLayout;
-        auto *name = new QLabel(m_userData->value(QStringLiteral("name")).toString().toUpper(), this);
+        auto *name = vx::ui::plainLabel(m_userData->value(QStringLiteral("name")).toString().toUpper(), this);
         name->setObjectName(QStringLiteral("userName"));
         QFont f = name->font();
         f.setPixelSize(18);
         f.setBold(true);
         name->setFont(f);
         header->addWidget(name);
-        auto *id = new QLabel(QStringLiteral("Mã NV: ") + m_userData->value(QStringLiteral("employee_id")).toString(),
-                              this);
+        auto *id = vx::ui::plainLabel(QStringLiteral("Mã NV: ") + m_userData->value(QStringLiteral("employee_id")).toString(), this);
         id->setObjectName(QStringLiteral("employeeId"));
         id->setStyleSheet(QStringLiteral("color: #8B0000;"));
         header->addWidget(id);
@@ -142,7 +144,7 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
     win->setStyleSheet(QStringLiteral("color: white; background: #1976D2;"));
     connect(win, &QPushButton::clicked, this, [this] { copyInstallerLink(false); });
     controls->addWidget(win);
-    m_versionLabel = new QLabel(QStringLiteral("v"), this);
+    m_versionLabel = vx::ui::plainLabel(QStringLiteral("v"), this);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
     m_versionLabel->setStyleSheet(QStringLiteral("color: grey;"));
     controls->addWidget(m_versionLabel);
@@ -190,7 +192,7 @@ void IntroScreen::buildWebView(QWidget *holder)
     auto web = Registry::find<vx::platform::WebView>();
     if (!web) {
         m_loadingPage = false;
-        auto *none = new QLabel(QStringLiteral("Webview is not available on this system."), holder);
+        auto *none = vx::ui::plainLabel(QStringLiteral("Webview is not available on this system."), holder);
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
         return;
@@ -290,10 +292,10 @@ QString IntroScreen::formatAmount(const QString &amount)
     static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
     if (grouped.match(kept).hasMatch())
         kept.remove(QLatin1Char('.'));
-    bool ok = false;
-    double value = kept.toDouble(&ok);
     static const QRegularExpression number(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!ok || !number.match(kept).hasMatch())
+    double value = number.match(kept).hasMatch() ? vx::data::value::parseDecimal(kept).value_or(0) : 0;
+    // Beyond what a whole number holds there is no amount to show.
+    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
         value = 0;
     QLocale en(QLocale::English, QLocale::UnitedStates);
     return en.toString(qint64(std::llround(value)));
@@ -356,7 +358,7 @@ void IntroScreen::refreshPane()
         delete item;
     }
     auto centred = [this](const QString &text) {
-        auto *label = new QLabel(text, m_pane);
+        auto *label = vx::ui::plainLabel(text, m_pane);
         label->setObjectName(QStringLiteral("paneMessage"));
         label->setAlignment(Qt::AlignCenter);
         m_paneLayout->addWidget(label);
@@ -368,7 +370,7 @@ void IntroScreen::refreshPane()
         busy->setTextVisible(false);
         m_paneLayout->addWidget(busy);
     } else if (m_notesSelected) {
-        auto *notes = new QLabel(m_notes, m_pane);
+        auto *notes = vx::ui::plainLabel(m_notes, m_pane);
         notes->setObjectName(QStringLiteral("notesText"));
         notes->setWordWrap(true);
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -396,9 +398,9 @@ void IntroScreen::refreshPane()
                     if (r.period != period)
                         continue;
                     auto *row = new QHBoxLayout;
-                    auto *item = new QLabel(r.item, lines);
+                    auto *item = vx::ui::plainLabel(r.item, lines);
                     item->setObjectName(QStringLiteral("salaryItem"));
-                    auto *amount = new QLabel(formatAmount(r.amount), lines);
+                    auto *amount = vx::ui::plainLabel(formatAmount(r.amount), lines);
                     amount->setObjectName(QStringLiteral("salaryAmount"));
                     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                     row->addWidget(item);
@@ -448,12 +450,12 @@ vx::ui::BarrierDialog *IntroScreen::openPasswordDialog()
     dialog->setObjectName(QStringLiteral("passwordDialog"));
     dialog->setWindowTitle(QStringLiteral("Đổi mật khẩu"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Đổi mật khẩu"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Đổi mật khẩu"), dialog);
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Mật khẩu mới"), dialog));
+    layout->addWidget(vx::ui::plainLabel(QStringLiteral("Mật khẩu mới"), dialog));
     auto *field = new QLineEdit(m_newPassword, dialog);
     field->setObjectName(QStringLiteral("newPassword"));
     field->setEchoMode(QLineEdit::Password);

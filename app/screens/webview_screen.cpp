@@ -31,6 +31,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/tinted_icon.h"
 #include "user_state.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcLauncher, "vx.launcher")
 
@@ -244,12 +245,12 @@ void WebViewScreen::showWebViewDialog(QWidget *context, const QString &url, cons
     dialog->setObjectName(QStringLiteral("webviewError"));
     dialog->setWindowTitle(QStringLiteral("Error"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Error"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Error"), dialog);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
     layout->addWidget(heading);
-    auto *text = new QLabel(QStringLiteral("Webview is not available on this system."), dialog);
+    auto *text = vx::ui::plainLabel(QStringLiteral("Webview is not available on this system."), dialog);
     text->setObjectName(QStringLiteral("errorText"));
     layout->addWidget(text);
     auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
@@ -281,8 +282,8 @@ QWidget *WebViewScreen::buildWelcomeSection(bool vertical)
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("welcomeSection"));
     auto *layout = new QVBoxLayout(block);
-    layout->addWidget(new QLabel(QStringLiteral("Chào mừng đến với VX Group"), block));
-    auto *name = new QLabel(m_userName.isEmpty() ? QStringLiteral("Người dùng") : m_userName, block);
+    layout->addWidget(vx::ui::plainLabel(QStringLiteral("Chào mừng đến với VX Group"), block));
+    auto *name = vx::ui::plainLabel(m_userName.isEmpty() ? QStringLiteral("Người dùng") : m_userName, block);
     name->setObjectName(QStringLiteral("welcomeName"));
     QFont f = name->font();
     f.setBold(true);
@@ -307,9 +308,8 @@ QWidget *WebViewScreen::buildWelcomeSection(bool vertical)
     connect(customers, &QPushButton::clicked, this, &WebViewScreen::openCustomers);
     buttons->addWidget(customers);
     layout->addLayout(buttons);
-    auto *note = new QLabel(vertical ? QStringLiteral("Lượt vào mỗi ngày sẽ tự động chấm nếu hợp lệ")
-                                     : QStringLiteral("Chọn Báo/Duyệt khác từ mục Chấm công để báo nghỉ/ vắng"),
-                            block);
+    auto *note = vx::ui::plainLabel(vertical ? QStringLiteral("Lượt vào mỗi ngày sẽ tự động chấm nếu hợp lệ")
+                                     : QStringLiteral("Chọn Báo/Duyệt khác từ mục Chấm công để báo nghỉ/ vắng"), block);
     note->setObjectName(QStringLiteral("welcomeNote"));
     note->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
     note->setWordWrap(true);
@@ -324,17 +324,17 @@ QWidget *WebViewScreen::buildListItem(const LauncherItem &item)
     row->setObjectName(QStringLiteral("launcherItem"));
     row->setFixedHeight(60);
     auto *layout = new QHBoxLayout(row);
-    auto *icon = new QLabel(row);
+    auto *icon = vx::ui::plainLabel({}, row);
     icon->setFixedSize(32, 32);
     QPixmap pixmap(QStringLiteral(":/") + item.icon);
     if (pixmap.isNull())
         pixmap = style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(32, 32);
     icon->setPixmap(pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     layout->addWidget(icon);
-    auto *label = new QLabel(item.name, row);
+    auto *label = vx::ui::plainLabel(item.name, row);
     label->setObjectName(QStringLiteral("itemName"));
     layout->addWidget(label, 1);
-    layout->addWidget(new QLabel(QStringLiteral("›"), row));
+    layout->addWidget(vx::ui::plainLabel(QStringLiteral("›"), row));
     return row;
 }
 
@@ -353,7 +353,7 @@ QWidget *WebViewScreen::buildList(int tab)
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(0);
     if (!UserState::instance().currentUser()) {
-        auto *message = new QLabel(QStringLiteral("Bạn cần đăng nhập lại để xem các chức năng"), page);
+        auto *message = vx::ui::plainLabel(QStringLiteral("Bạn cần đăng nhập lại để xem các chức năng"), page);
         message->setObjectName(QStringLiteral("signInMessage"));
         message->setAlignment(Qt::AlignCenter);
         layout->addWidget(message);

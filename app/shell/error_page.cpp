@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/process.h"
+#include "ui/plain_label.h"
 
 namespace {
 QPixmap errorIcon(int size)
@@ -33,14 +34,14 @@ ErrorPage::ErrorPage(const QString &errorText, QWidget *parent) : QWidget(parent
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
 
-    auto *icon = new QLabel;
+    auto *icon = vx::ui::plainLabel();
     icon->setObjectName(QStringLiteral("errorIcon"));
     icon->setPixmap(errorIcon(48));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(16);
 
-    auto *heading = new QLabel(QStringLiteral("Failed to initialize application"));
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Failed to initialize application"));
     heading->setObjectName(QStringLiteral("errorHeading"));
     QFont headingFont = heading->font();
     headingFont.setPixelSize(18);
@@ -49,7 +50,7 @@ ErrorPage::ErrorPage(const QString &errorText, QWidget *parent) : QWidget(parent
     layout->addWidget(heading);
     layout->addSpacing(8);
 
-    auto *text = new QLabel(errorText);
+    auto *text = vx::ui::plainLabel(errorText);
     text->setObjectName(QStringLiteral("errorText"));
     QFont textFont = text->font();
     textFont.setPixelSize(14);

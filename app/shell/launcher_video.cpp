@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/video.h"
 #include "ui/video_view.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcLauncherVideo, "vx.launcher.video", QtInfoMsg)
 
@@ -23,7 +24,7 @@ LauncherVideo::LauncherVideo(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    m_placeholder = new QLabel(QStringLiteral("⚡"), this);
+    m_placeholder = vx::ui::plainLabel(QStringLiteral("⚡"), this);
     m_placeholder->setAlignment(Qt::AlignCenter);
     m_placeholder->setStyleSheet(
         QStringLiteral("QLabel { background: black; color: white; font-size: 32px; }"));

@@ -14,12 +14,13 @@
 #include <algorithm>
 
 #include "shell/sign_in_widgets.h"
+#include "ui/plain_label.h"
 
 namespace {
 
 QLabel *label(const QString &text, int pixels, bool bold = false)
 {
-    auto *l = new QLabel(text);
+    auto *l = vx::ui::plainLabel(text);
     QFont f = l->font();
     f.setPixelSize(pixels);
     f.setBold(bold);
@@ -58,7 +59,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
 
-    auto *logo = new QLabel;
+    auto *logo = vx::ui::plainLabel();
     logo->setObjectName(QStringLiteral("logo"));
     logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo.png"))
                         .scaled(130, 130, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -108,7 +109,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     m_statusBox->setObjectName(QStringLiteral("statusBox"));
     auto *statusRow = new QHBoxLayout(m_statusBox);
     statusRow->setContentsMargins(10, 8, 10, 8);
-    m_statusIcon = new QLabel;
+    m_statusIcon = vx::ui::plainLabel();
     m_statusLabel = label(QString(), 13);
     m_statusLabel->setObjectName(QStringLiteral("statusText"));
     m_statusLabel->setWordWrap(true);

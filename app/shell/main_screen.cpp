@@ -24,6 +24,7 @@
 #include "ui/first_frame.h"
 #include "user_credentials.h"
 #include "user_state.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcSignIn, "vx.signin")
 
@@ -66,7 +67,7 @@ QWidget *defaultSignedInPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
-    auto *name = new QLabel(UserState::instance().currentUserValue(QStringLiteral("name")));
+    auto *name = vx::ui::plainLabel(UserState::instance().currentUserValue(QStringLiteral("name")));
     name->setObjectName(QStringLiteral("signedInName"));
     QFont f = name->font();
     f.setPixelSize(20);

@@ -18,6 +18,7 @@
 #include "core/navigator.h"
 #include "core/settings.h"
 #include "shell/sign_in_widgets.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcPassword, "vx.signin.password")
 
@@ -53,7 +54,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Quản lý mật khẩu"));
+    auto *title = vx::ui::plainLabel(QStringLiteral("Quản lý mật khẩu"));
     title->setObjectName(QStringLiteral("passwordTitle"));
     QFont f = title->font();
     f.setPixelSize(18);
@@ -62,7 +63,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
-    column->addWidget(new QLabel(QStringLiteral("Tài khoản")));
+    column->addWidget(vx::ui::plainLabel(QStringLiteral("Tài khoản")));
     m_username = new QLineEdit;
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_username->setPlaceholderText(QStringLiteral("Tài khoản"));
@@ -71,8 +72,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     vx::signin::applyFilter(m_username, vx::signin::UserNameCharacters);
     column->addWidget(m_username);
 
-    auto *info = new QLabel(
-        QStringLiteral("Mật khẩu mới sẽ được gửi tới số điện thoại nhân viên của bạn (nếu có hồ sơ), vui lòng "
+    auto *info = vx::ui::plainLabel(QStringLiteral("Mật khẩu mới sẽ được gửi tới số điện thoại nhân viên của bạn (nếu có hồ sơ), vui lòng "
                        "kiểm tra và sử dụng mật khẩu mới (đổi cho app Group và Time)\n"
                        "Vui lòng bấm Tải lại trang sau khi thành công"));
     info->setObjectName(QStringLiteral("passwordInfo"));
@@ -103,7 +103,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     auto *busyLayout = new QHBoxLayout(m_busyRow);
     busyLayout->addStretch();
     busyLayout->addWidget(new vx::signin::BusyIndicator);
-    busyLayout->addWidget(new QLabel(QStringLiteral("Đang xử lý yêu cầu...")));
+    busyLayout->addWidget(vx::ui::plainLabel(QStringLiteral("Đang xử lý yêu cầu...")));
     busyLayout->addStretch();
     m_busyRow->hide();
     column->addWidget(m_busyRow);

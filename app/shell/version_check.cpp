@@ -14,6 +14,7 @@
 #include "platform/package_info.h"
 #include "platform/registry.h"
 #include "platform/url_launcher.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcVersion, "vx.version")
 
@@ -147,21 +148,21 @@ VersionDialog::VersionDialog(const vx::version::CheckResult &result, QWidget *pa
     setDismissible(!result.forced);
 
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Thông tin phiên bản"), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thông tin phiên bản"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(20);
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    auto *current = new QLabel(QStringLiteral("Phiên bản hiện tại: ") + result.current, this);
+    auto *current = vx::ui::plainLabel(QStringLiteral("Phiên bản hiện tại: ") + result.current, this);
     current->setObjectName(QStringLiteral("currentVersion"));
     layout->addWidget(current);
-    auto *server = new QLabel(QStringLiteral("Phiên bản mới nhất: ") + result.server, this);
+    auto *server = vx::ui::plainLabel(QStringLiteral("Phiên bản mới nhất: ") + result.server, this);
     server->setObjectName(QStringLiteral("serverVersion"));
     layout->addWidget(server);
 
-    auto *status = new QLabel(statusText(), this);
+    auto *status = vx::ui::plainLabel(statusText(), this);
     status->setObjectName(QStringLiteral("versionStatus"));
     status->setWordWrap(true);
     QString style;
@@ -177,8 +178,7 @@ VersionDialog::VersionDialog(const vx::version::CheckResult &result, QWidget *pa
     layout->addWidget(status);
 
     if (result.forced) {
-        auto *box = new QLabel(
-            QStringLiteral("Phiên bản của bạn quá cũ. Vui lòng cập nhật để tiếp tục sử dụng ứng dụng."), this);
+        auto *box = vx::ui::plainLabel(QStringLiteral("Phiên bản của bạn quá cũ. Vui lòng cập nhật để tiếp tục sử dụng ứng dụng."), this);
         box->setObjectName(QStringLiteral("forcedNotice"));
         box->setWordWrap(true);
         box->setStyleSheet(QStringLiteral("border: 1px solid red; padding: 8px; color: red;"));

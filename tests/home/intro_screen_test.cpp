@@ -132,6 +132,8 @@ TEST_F(IntroTest, AmountFormatting)
         {"1.500.000", "1,500,000"}, {"12.345.678 VND", "12,345,678"}, {"1500000.6", "1,500,001"},
         {"1.5", "2"},               {"", "0"},                  {"abc", "0"},
         {"1.2.3", "0"},             {"1.50.000", "0"},          {"999", "999"},
+        // Beyond a whole number's range there is no amount.
+        {QString(30, QChar('9')), "0"}, {QString(400, QChar('9')), "0"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(IntroScreen::formatAmount(in), out) << in.toStdString();

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "manager_test_support.h"
+#include "projects/card_list.h"
 #include "projects/manager/projectviewscreen.h"
 #include "ui/page_header.h"
 
@@ -123,17 +124,37 @@ TEST_F(DetailTest, TheDaysReportsCarryTheirNamesNewestFirstAndTheFiltersAct)
     QCoreApplication::processEvents();
     // The cards fall back to BoPhan, "No details" and NguoiDung.
     QWidget *tab = view->tabs()->widget(0);
-    const QString all = [&] {
-        QStringList shown;
-        for (QLabel *l : tab->findChildren<QLabel *>())
-            shown << l->text();
-        return shown.join('|');
-    }();
+    auto *list = tab->findChild<vx::projects::CardListView *>("reportList");
+    ASSERT_TRUE(list);
+    // Painted rows: no widget per report.
+    EXPECT_TRUE(list->viewport()->findChildren<QWidget *>().isEmpty());
+    QStringList shown, icons;
+    for (const vx::projects::CardRow &row : list->rows()) {
+        for (const auto &line : row.lines)
+            shown << line.text;
+        icons << row.leadingName;
+    }
+    const QString all = shown.join('|');
     EXPECT_TRUE(all.contains("No details")) << all.toStdString();
     EXPECT_TRUE(all.contains("zz - 09:15")) << all.toStdString();
     EXPECT_TRUE(all.contains("XX")) << all.toStdString();
-    EXPECT_EQ(tab->findChildren<QLabel *>("doneIcon").size(), 1);
-    EXPECT_EQ(tab->findChildren<QLabel *>("issueIcon").size(), 2);
+    EXPECT_EQ(icons.count("doneIcon"), 1);
+    EXPECT_EQ(icons.count("issueIcon"), 2);
+
+    // A tap opens a card's details below its lines, a second closes them.
+    QCoreApplication::processEvents();
+    const QRect closed = list->cardRect(0);
+    ASSERT_TRUE(closed.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, closed.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->rows()[0].expanded);
+    EXPECT_GT(list->cardRect(0).height(), closed.height());
+    EXPECT_EQ(list->rows()[0].body.last().text.left(7), "Vị trí:");
+    list->grab().save(QString(VX_BINARY_DIR) + "/manager_report_list.png");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, closed.center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->rows()[0].expanded);
+    EXPECT_EQ(list->cardRect(0).height(), closed.height());
 }
 
 TEST_F(DetailTest, ADepartmentOrAnUnsetDayNarrowsTheRows)

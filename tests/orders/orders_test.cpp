@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/double_click.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
@@ -24,6 +25,7 @@
 #include "projects/orders/order_lines.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorder.h"
+#include "projects/orders/projectorder2.h"
 #include "projects/orders/projectorderdetail.h"
 #include "projects/orders/projectorderdetails2.h"
 #include "support/fake_backend.h"
@@ -621,3 +623,31 @@ TEST_F(OrdersTest, TheNoteOfTheCreationDialogGoesIntoTheDraft)
 }
 
 } // namespace
+
+TEST_F(OrdersTest, ApproverListPaintsItsCardsAndADoubleClickOpensOneOrder)
+{
+    insert("orders", orderRow("O1", "2024-03-02T08:00:00.000", "Gửi"));
+    ColumnMap marked = orderRow("O2", "2024-03-01T08:00:00.000", "Gửi");
+    marked.insert("TenDon", QString("<b>x</b> <img src=x>"));
+    insert("orders", marked);
+    auto *list = open(new ProjectOrder2("QLDV"));
+    ASSERT_TRUE(waitUntil([list] { return list->allOrders().size() == 2; }));
+    QCoreApplication::processEvents();
+    vx::orders::OrderListView *view = list->listView();
+    EXPECT_EQ(view->shownIds(), QStringList({"O1", "O2"}));
+    // Rows are painted: no widget per order.
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>().isEmpty());
+    const auto &rows = view->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].lines[0].text, "<b>x</b> <img src=x>");
+    view->grab().save(QString(VX_BINARY_DIR) + "/approver_order_list.png");
+
+    const int depth = nav->depth();
+    ASSERT_TRUE(waitUntil([view] { return view->isVisible() && view->cardRect(1).height() > 0; }));
+    const QPoint at = view->cardRect(1).center();
+    ASSERT_EQ(view->indexAt(at).row(), 1) << at.x() << "," << at.y();
+    vx::test::doubleClick(view->viewport(), at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->depth(), depth + 1);
+    EXPECT_TRUE(qobject_cast<ProjectOrderDetail2 *>(top()));
+}

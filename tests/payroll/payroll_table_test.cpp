@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <atomic>
 #include <thread>
 
+#include "support/double_click.h"
 #include "core/clock.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
@@ -182,6 +184,23 @@ TEST_F(PayrollTableTest, ApplyToAllReachesOneProjectOnce)
     ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
     EXPECT_TRUE(s->modifiedRows().isEmpty());
     EXPECT_EQ(s->cellText("b1", "CongChuanToiDa"), "24");
+}
+
+// A double click on "Lưu" sends the changed rows once; the toolbar's other
+// writing buttons are held meanwhile.
+TEST_F(PayrollTableTest, ADoubleClickOnSaveSendsOnce)
+{
+    auto *s = openTable("A");
+    s->cellChanged("a1", "UngLan1", "1500000");
+    backend.on("POST", "/chamcongcnthangsua", Reply::json(R"({"ok":true})"));
+    backend.clearRequests();
+    auto *save = s->findChild<QPushButton *>("saveButton");
+    auto *excel = s->findChild<QPushButton *>("excelButton");
+    ASSERT_TRUE(save && excel);
+    vx::test::doubleClick(save);
+    EXPECT_FALSE(excel->isEnabled());
+    ASSERT_TRUE(vx::test::waitUntil([&] { return save->isEnabled() && !s->isLoading(); }));
+    EXPECT_EQ(backend.requestsTo("/chamcongcnthangsua").size(), 1);
 }
 
 TEST_F(PayrollTableTest, SaveSendsChangedRowsAndStoresThem)

@@ -1,9 +1,12 @@
 // The payroll workbooks read back: sheet names, raw cells, the project-by-
 // project run over the screen and what it leaves selected.
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 
+#include "core/errors.h"
 #include "core/xlsx_reader.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
@@ -93,6 +96,30 @@ TEST(PayrollWorkbookNames, SheetAndFileNames)
         "ChamCongThang_2024_05_A_B_C_20240605_093015.xlsx");
     EXPECT_EQ(vx::payroll::payrollAllProjectsFileName("2024-05", at),
         "ChamCongThang_2024-05_TatCaDuAn_20240605_093015.xlsx");
+}
+
+// A workbook that fails half way (a sheet name the format refuses) leaves
+// the file of the last good export byte for byte, and no staged file.
+TEST(PayrollWorkbookFile, AFailedWriteLeavesTheLastGoodFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ChamCong.xlsx");
+    vx::payroll::PayrollWorkbook good;
+    good.appendRows("A", { workbookRow("u1", "W1", "A") }, {});
+    good.write(path);
+    const auto bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    vx::payroll::PayrollWorkbook bad;
+    bad.appendRows("B", { workbookRow("u2", "W2", "B") }, {});
+    bad.appendRows("x[y", { workbookRow("u3", "W3", "B") }, {});
+    EXPECT_THROW(bad.write(path), vx::Error);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
 }
 
 TEST_F(WorkbookTest, OneSheetOfTheShownRows)

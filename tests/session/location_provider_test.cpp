@@ -40,4 +40,8 @@ TEST(LocationData, FromMap)
     EXPECT_EQ(d.latitude, 10.77);
     EXPECT_EQ(d.longitude, 106.7);
     EXPECT_FALSE(LocationData::fromMap({}).latitude);
+    // A stored text is read as a number; "NaN", "inf" or a word is no coordinate.
+    EXPECT_EQ(LocationData::fromMap({{"latitude", "10.5"}}).latitude, 10.5);
+    for (const char *bad : {"NaN", "inf", "-Infinity", "abc"})
+        EXPECT_FALSE(LocationData::fromMap({{"latitude", QString(bad)}, {"longitude", QString(bad)}}).latitude) << bad;
 }

@@ -3,10 +3,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 #include <thread>
 
+#include "support/double_click.h"
 #include "core/clock.h"
 #include "data/column_map.h"
 #include "ui/barrier_dialog.h"
@@ -199,6 +202,98 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
     await(positions->deletePosition(positions->rows().first().value("UID").toString(), "SẢNH B"));
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể xóa vị trí: Exception: Server returned 500");
     EXPECT_EQ(rows("positionlist"), 1);
+}
+
+// A double click on an add button, on a row's delete button and on the
+// question's "Xóa" sends one write each; while one write runs, the other
+// buttons of the list show that they are held.
+TEST_F(UpdateMenuTest, DoubleClicksOnTheRostersWriteOnce)
+{
+    await(UserCredentials::current()->setCredentials("GiamSat1", "x"));
+    put("stafflist", { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", QVariant() }, { "BoPhan", Tower } });
+    put("positionlist", { { "UID", "P1" }, { "VT", "SẢNH" }, { "BoPhan", Tower } });
+    for (const char *path : { "/newstaff", "/deletestaff", "/newposition", "/deleteposition" })
+        backend.on("POST", path, Reply::text("OK"));
+    struct Case {
+        const char *page;
+        const char *addPath;
+        const char *deletePath;
+        std::function<QWidget *()> open;
+        std::function<void(QWidget *)> fill;
+        std::function<bool(QWidget *)> ready;
+    };
+    const Case cases[] = {
+        { "staff", "/newstaff", "/deletestaff",
+            [] { return new StaffListTab(Tower); },
+            [](QWidget *w) { static_cast<StaffListTab *>(w)->codeInput()->setText("CN777"); },
+            [](QWidget *w) { return !static_cast<StaffListTab *>(w)->isLoading(); } },
+        { "positions", "/newposition", "/deleteposition",
+            [] { return new PositionListTab(Tower); },
+            [](QWidget *w) { static_cast<PositionListTab *>(w)->positionInput()->setText("KHO"); },
+            [](QWidget *w) { return !static_cast<PositionListTab *>(w)->isLoading(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        QWidget *page = c.open();
+        nav->push(page);
+        ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+        c.fill(page);
+        auto *add = page->findChild<QPushButton *>("addButton");
+        ASSERT_TRUE(add);
+        vx::test::doubleClick(add);
+        EXPECT_FALSE(add->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return add->isEnabled() && c.ready(page); }));
+        EXPECT_EQ(backend.requestsTo(c.addPath).size(), 1);
+
+        auto *del = page->findChild<QToolButton *>("deleteButton");
+        ASSERT_TRUE(del);
+        vx::test::doubleClick(del);
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+        // Under the question the list's buttons are held.
+        EXPECT_FALSE(add->isEnabled());
+        auto *yes = nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("deleteConfirmButton");
+        ASSERT_TRUE(yes);
+        vx::test::doubleClick(yes);
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0 && add->isEnabled() && c.ready(page); }));
+        EXPECT_EQ(backend.requestsTo(c.deletePath).size(), 1);
+        nav->pop();
+    }
+}
+
+// Texts from the tables are shown as written: markup in a stored code,
+// position or area is neither drawn nor followed.
+TEST_F(UpdateMenuTest, StoredMarkupIsShownAsWritten)
+{
+    const QString bold = "<b>x</b>", image = "<img src=x>";
+    put("stafflist", { { "UID", "S1" }, { "MaNV", bold }, { "VT", image }, { "BoPhan", Tower } });
+    put("positionlist", { { "UID", "P1" }, { "VT", bold }, { "KhuVuc", image }, { "BoPhan", Tower } });
+    struct Case {
+        const char *page;
+        std::function<QWidget *()> open;
+        std::function<bool(QWidget *)> ready;
+    };
+    const Case cases[] = {
+        { "staff", [] { return new StaffListTab(Tower); },
+            [](QWidget *w) { return !static_cast<StaffListTab *>(w)->isLoading(); } },
+        { "positions", [] { return new PositionListTab(Tower); },
+            [](QWidget *w) { return !static_cast<PositionListTab *>(w)->isLoading(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        QWidget *page = c.open();
+        nav->push(page);
+        ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+        QStringList shown;
+        for (QLabel *l : page->findChildren<QLabel *>()) {
+            if (!l->text().contains(bold) && !l->text().contains(image))
+                continue;
+            shown << l->text();
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        }
+        EXPECT_TRUE(shown.contains(bold)) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.join('|').contains(image)) << shown.join('|').toStdString();
+        nav->pop();
+    }
 }
 
 TEST(StaffingFold, EqualMomentsAndTimesKeepTheLaterRow)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/double_click.h"
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/http.h"
@@ -471,6 +472,27 @@ TEST_F(WritesTest, CopyFromTheLastDayOfLastMonth)
 }
 
 // ---------------------------------------------------------------- workers
+
+// A double click on "add earlier workers" sends each worker once, and the
+// write buttons stay held until the last one is sent.
+TEST_F(WritesTest, ADoubleClickAddsEarlierWorkersOnce)
+{
+    signIn();
+    put(tsRow("c", "P", "CN2", "2024-11-12"));
+    put(tsRow("a", "P", "CN3", "2024-10-12"));
+    put(tsRow("b", "P", "CN1", "2024-09-12"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("P")));
+    auto *button = screen->findChild<QPushButton *>("addPrevious");
+    ASSERT_TRUE(button);
+    auto *save = screen->findChild<QPushButton *>("saveChanges");
+    vx::test::doubleClick(button);
+    EXPECT_FALSE(button->isEnabled());
+    if (save)
+        EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đã thêm 2 nhân viên từ dữ liệu trước"; }));
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_EQ(backend.requestsTo("/chamconggui").size(), 2);
+}
 
 TEST_F(WritesTest, AddingNewAndEarlierWorkers)
 {

@@ -10,6 +10,7 @@
 #include "projects/director/director_screen.h"
 #include "ui/chart_views.h"
 #include "ui/elided_label.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const QColor DirectorSummaryGreen(0x38, 0x8E, 0x3C);
 
 QLabel *directorHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(18);
@@ -31,7 +32,7 @@ QLabel *directorHeading(const QString &text, QWidget *parent)
 
 QLabel *directorCell(const QString &text, const QColor &colour, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();

@@ -15,6 +15,7 @@
 #include "core/report_figures.h"
 #include "projects/director/director_screen.h"
 #include "ui/date_picker.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QFont directorBlockFont(int px, bool bold = false)
 
 QLabel *directorBoldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(directorBlockFont(14, true));
     return label;
@@ -86,11 +87,11 @@ DirectorDateField::DirectorDateField(ChangeAction onChange, QWidget *parent)
     setMinimumHeight(40);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 8, 6);
-    m_text = new QLabel(this);
+    m_text = vx::ui::plainLabel({}, this);
     m_text->setObjectName(QStringLiteral("dateText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(directorBlockFont(14));
-    auto *icon = new QLabel(this);
+    auto *icon = vx::ui::plainLabel({}, this);
     icon->setPixmap(directorCalendarMark(QColor(0x75, 0x75, 0x75)));
     row->addWidget(m_text, 1);
     row->addWidget(icon);
@@ -151,16 +152,16 @@ DirectorStatCard::DirectorStatCard(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(6);
-    auto *mark = new QLabel(this);
+    auto *mark = vx::ui::plainLabel({}, this);
     mark->setPixmap(vx::manager::glyphIcon(icon, colour, 28).pixmap(28, 28));
     mark->setAlignment(Qt::AlignCenter);
-    m_value = new QLabel(QStringLiteral("0"), this);
+    m_value = vx::ui::plainLabel(QStringLiteral("0"), this);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setTextFormat(Qt::PlainText);
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFont(directorBlockFont(24, true));
     m_value->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    auto *caption = new QLabel(title, this);
+    auto *caption = vx::ui::plainLabel(title, this);
     caption->setObjectName(QStringLiteral("statTitle"));
     caption->setTextFormat(Qt::PlainText);
     caption->setAlignment(Qt::AlignCenter);
@@ -245,7 +246,7 @@ DirectorFilterBlock::DirectorFilterBlock(DirectorScreen *screen, QWidget *parent
     filters->addWidget(m_topic, 4, 1);
     column->addLayout(filters);
 
-    auto *heading = new QLabel(QStringLiteral("Tổng quan"), this);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Tổng quan"), this);
     heading->setObjectName(QStringLiteral("overviewHeading"));
     heading->setFont(directorBlockFont(18, true));
     column->addWidget(heading);

@@ -20,6 +20,7 @@
 #include "projects/manager/manager_icons.h"
 #include "ui/busy_ring.h"
 #include "ui/elided_label.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ QString directorImageText(const QVariantMap &record, const char *column, const Q
 
 QLabel *directorImageLabel(const QString &text, int px, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(px);
@@ -422,7 +423,7 @@ QWidget *DirectorImagesTab::buildGrid()
                                   .arg(DirectorImagesBlue.name()));
         auto *row = new QHBoxLayout(header);
         row->setContentsMargins(12, 8, 12, 8);
-        auto *icon = new QLabel(header);
+        auto *icon = vx::ui::plainLabel({}, header);
         icon->setPixmap(
             vx::manager::glyphIcon(vx::manager::Glyph::Building, Qt::white, 20).pixmap(20, 20));
         row->addWidget(icon);
@@ -438,7 +439,7 @@ QWidget *DirectorImagesTab::buildGrid()
             line->setObjectName(QStringLiteral("imageUserSection"));
             auto *lineRow = new QHBoxLayout(line);
             lineRow->setContentsMargins(4, 4, 4, 0);
-            auto *person = new QLabel(line);
+            auto *person = vx::ui::plainLabel({}, line);
             person->setPixmap(directorPersonIcon(18));
             lineRow->addWidget(person);
             auto *user = directorImageLabel(section.user, 14, true, line);

@@ -32,6 +32,7 @@
 #include "ui/title_page.h"
 #include "ui/video_view.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcDirector, "vx.director")
 
@@ -222,7 +223,7 @@ void DirectorScreen::buildFrame()
     connect(m_projectButton, &QToolButton::clicked, this, [this] { vx::detach(loadProjects()); });
     connect(m_historyButton, &QToolButton::clicked, this, [this] { vx::detach(loadHistory()); });
 
-    m_statusLabel = new QLabel(this);
+    m_statusLabel = vx::ui::plainLabel({}, this);
     m_statusLabel->setObjectName(QStringLiteral("syncStatus"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setStyleSheet(QStringLiteral(

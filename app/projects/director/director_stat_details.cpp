@@ -20,6 +20,7 @@
 #include "projects/director/director_screen.h"
 #include "projects/manager/manager_icons.h"
 #include "ui/elided_label.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QString directorStatText(const QVariantMap &record, const char *column, const QS
 
 QLabel *directorStatLabel(const QString &text, int px, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
@@ -122,7 +123,7 @@ DirectorStatRecordRow::DirectorStatRecordRow(
         thumb->setFixedSize(50, 50);
         top->addWidget(thumb, 0, Qt::AlignTop);
     } else {
-        auto *icon = new QLabel(this);
+        auto *icon = vx::ui::plainLabel({}, this);
         icon->setObjectName(QStringLiteral("statRecordIcon"));
         icon->setPixmap(
             vx::manager::glyphIcon(vx::manager::Glyph::Document, colour, 32).pixmap(32, 32));

@@ -35,6 +35,7 @@
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManager, "vx.manager")
 
@@ -57,9 +58,9 @@ public:
     DashboardCompactButton(
         const QString &label, const QIcon &icon, const QColor &colour, QWidget *parent)
         : QPushButton(parent)
-        , m_icon(new QLabel(this))
+        , m_icon(vx::ui::plainLabel({}, this))
         , m_ring(new vx::ui::BusyRing(16, this))
-        , m_label(new QLabel(label, this))
+        , m_label(vx::ui::plainLabel(label, this))
         , m_text(label)
     {
         setObjectName(QStringLiteral("compactButton"));
@@ -126,7 +127,7 @@ private:
 
 QLabel *dashboardBoldLabel(const QString &text, QWidget *parent, int pixelSize = 14)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(true);
@@ -203,7 +204,7 @@ ProjectManagement2::ProjectManagement2(QWidget *parent)
         &ProjectManagement2::pickDepartment);
     column->addWidget(m_departmentBox);
 
-    m_summaryLabel = new QLabel(content);
+    m_summaryLabel = vx::ui::plainLabel({}, content);
     m_summaryLabel->setObjectName(QStringLiteral("summaryLine"));
     m_summaryLabel->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     m_summaryLabel->hide();

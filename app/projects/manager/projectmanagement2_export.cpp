@@ -18,6 +18,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/category_pie.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerExport, "vx.manager")
 
@@ -36,7 +37,7 @@ QPointer<vx::ui::BarrierDialog> exportShowProgress(QWidget *from, const QString 
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
     column->addWidget(new vx::ui::BusyRing(32, dialog), 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, dialog);
+    auto *label = vx::ui::plainLabel(text, dialog);
     label->setObjectName(QStringLiteral("exportProgressText"));
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);

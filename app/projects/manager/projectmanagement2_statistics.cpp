@@ -15,6 +15,7 @@
 #include "ui/category_pie.h"
 #include "ui/elided_label.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerStatistics, "vx.manager")
 
@@ -56,7 +57,7 @@ bool statisticsHasText(const QVariantMap &row, const char *key)
 
 QLabel *statisticsLabel(const QString &text, int pixelSize, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
@@ -98,7 +99,7 @@ public:
         texts->addWidget(subtitle);
         headerRow->addLayout(texts, 1);
         m_solved = vx::ReportFigures::isSolved(row);
-        auto *mark = new QLabel(m_header);
+        auto *mark = vx::ui::plainLabel({}, m_header);
         mark->setObjectName(QStringLiteral("issueMark"));
         mark->setPixmap(vx::manager::glyphIcon(m_solved ? Glyph::CheckCircle : Glyph::Warning,
             m_solved ? QColor(0x4CAF50) : QColor(0xFF9800), 22)
@@ -327,7 +328,7 @@ QWidget *ProjectManagement2::buildStatCard(const QString &title, const QString &
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    auto *icon = new QLabel(card);
+    auto *icon = vx::ui::plainLabel({}, card);
     icon->setPixmap(vx::manager::glyphIcon(glyph, QColor(0x1E88E5), 32).pixmap(32, 32));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *caption = statisticsLabel(title, 13, true, card);

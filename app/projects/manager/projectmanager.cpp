@@ -32,6 +32,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -298,12 +299,12 @@ QWidget *ProjectManager::buildGridItem(const Tile &tile, int index, bool large)
     column->setSpacing(8);
     column->addStretch(1);
     const int iconSize = large ? 64 : 48;
-    auto *icon = new QLabel(card);
+    auto *icon = vx::ui::plainLabel({}, card);
     icon->setObjectName(QStringLiteral("tileIcon"));
     icon->setPixmap(gridIconPixmap(tile.icon, iconSize));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto *label = new QLabel(tile.label, card);
+    auto *label = vx::ui::plainLabel(tile.label, card);
     label->setObjectName(QStringLiteral("tileLabel"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
@@ -346,7 +347,7 @@ QCoro::Task<bool> ProjectManager::showPasswordDialog(std::optional<QString> cust
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = vx::ui::plainLabel(title, dialog);
     heading->setObjectName(QStringLiteral("accessCodeTitle"));
     QFont headingFont = heading->font();
     headingFont.setPixelSize(20);

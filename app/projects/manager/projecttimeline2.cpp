@@ -26,6 +26,7 @@
 #include "ui/elided_label.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcSlideshow, "vx.manager.slideshow")
 
@@ -80,7 +81,7 @@ public:
 
         auto *top = new QHBoxLayout;
         const vx::manager::ResultChip chip = vx::manager::resultChip(report.ketQua);
-        auto *result = new QLabel(chip.text, this);
+        auto *result = vx::ui::plainLabel(chip.text, this);
         result->setObjectName(QStringLiteral("slideResult"));
         result->setProperty("chipColor", chip.color);
         result->setStyleSheet(
@@ -90,9 +91,8 @@ public:
         result->setMinimumHeight(24);
         top->addWidget(result);
         top->addStretch(1);
-        auto *when = new QLabel(report.ngay.at.toString(QStringLiteral("dd/MM/yyyy"))
-                + QStringLiteral(" - ") + report.gio,
-            this);
+        auto *when = vx::ui::plainLabel(report.ngay.at.toString(QStringLiteral("dd/MM/yyyy"))
+                + QStringLiteral(" - ") + report.gio, this);
         when->setObjectName(QStringLiteral("slideWhen"));
         when->setStyleSheet(QStringLiteral("color: #E0E0E0; font-size: 15px;"));
         top->addWidget(when);
@@ -110,7 +110,7 @@ public:
         }
         if (report.viTri && !report.viTri->isEmpty()) {
             auto *row = new QHBoxLayout;
-            auto *pin = new QLabel(this);
+            auto *pin = vx::ui::plainLabel({}, this);
             pin->setPixmap(
                 vx::manager::displayPixmap(DisplayGlyph::Location, QColor(0xE0, 0xE0, 0xE0), 18));
             row->addWidget(pin);
@@ -434,16 +434,16 @@ ImageSlideshow::ImageSlideshow(QString username, QWidget *parent)
     auto *ring = new vx::ui::BusyRing(16, m_syncBusy);
     ring->setColor(Qt::white);
     busyRow->addWidget(ring);
-    auto *busyText = new QLabel(QStringLiteral("Đang đồng bộ..."), m_syncBusy);
+    auto *busyText = vx::ui::plainLabel(QStringLiteral("Đang đồng bộ..."), m_syncBusy);
     busyText->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     busyRow->addWidget(busyText);
     header->addWidget(m_syncBusy);
-    m_note = new QLabel(QStringLiteral("Tự động đồng bộ mỗi 35 phút"), header);
+    m_note = vx::ui::plainLabel(QStringLiteral("Tự động đồng bộ mỗi 35 phút"), header);
     m_note->setObjectName(QStringLiteral("syncNote"));
     m_note->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 13px; padding-left: 8px;"));
     header->addWidget(m_note);
 
-    m_statusBand = new QLabel(this);
+    m_statusBand = vx::ui::plainLabel({}, this);
     m_statusBand->setObjectName(QStringLiteral("statusBand"));
     m_statusBand->setAlignment(Qt::AlignCenter);
     m_statusBand->setStyleSheet(
@@ -455,11 +455,11 @@ ImageSlideshow::ImageSlideshow(QString username, QWidget *parent)
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
-    auto *photos = new QLabel(empty);
+    auto *photos = vx::ui::plainLabel({}, empty);
     photos->setPixmap(
         vx::manager::displayPixmap(DisplayGlyph::PhotoLibrary, QColor(0x75, 0x75, 0x75), 96));
     emptyLayout->addWidget(photos, 0, Qt::AlignCenter);
-    m_emptyText = new QLabel(empty);
+    m_emptyText = vx::ui::plainLabel({}, empty);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
     m_emptyText->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 18px;"));
     emptyLayout->addWidget(m_emptyText, 0, Qt::AlignCenter);
@@ -492,7 +492,7 @@ ImageSlideshow::ImageSlideshow(QString username, QWidget *parent)
     auto *indicatorLayout = new QVBoxLayout(m_indicator);
     indicatorLayout->setContentsMargins(0, 0, 0, 0);
     indicatorLayout->setSpacing(6);
-    m_counter = new QLabel(m_indicator);
+    m_counter = vx::ui::plainLabel({}, m_indicator);
     m_counter->setObjectName(QStringLiteral("slideCounter"));
     m_counter->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(0, 0, 0, 160); color: white;"

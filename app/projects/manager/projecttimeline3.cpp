@@ -25,6 +25,7 @@
 #include "projects/manager/project_name_filter.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProgressWall, "vx.manager.progress")
 
@@ -87,7 +88,7 @@ ProjectProgressCard::ProjectProgressCard(ProjectProgress progress, QWidget *pare
     , m_progress(std::move(progress))
 {
     setObjectName(QStringLiteral("progressCard"));
-    setToolTip(m_progress.project);
+    setToolTip(vx::ui::plainToolTip(m_progress.project));
 }
 
 QColor ProjectProgressCard::color() const
@@ -155,28 +156,28 @@ ProjectProgressDashboard::ProjectProgressDashboard(QWidget *parent)
     auto *header = vx::ui::addPageHeader(this, QStringLiteral("Tiến độ dự án"), &body);
     header->setColors(QColor(0x26, 0x32, 0x38), Qt::white);
     if (auto *bar = qobject_cast<QHBoxLayout *>(header->layout())) {
-        auto *icon = new QLabel(header);
+        auto *icon = vx::ui::plainLabel({}, header);
         icon->setPixmap(
             vx::manager::displayPixmap(vx::manager::DisplayGlyph::Dashboard, Qt::white));
         bar->insertWidget(1, icon);
         bar->setStretchFactor(header->titleLabel(), 0);
-        m_date = new QLabel(header);
+        m_date = vx::ui::plainLabel({}, header);
         m_date->setObjectName(QStringLiteral("wallDate"));
         m_date->setStyleSheet(QStringLiteral("color: #B0BEC5; font-size: 15px;"));
         bar->insertWidget(3, m_date, 1);
     }
-    m_summary = new QLabel(header);
+    m_summary = vx::ui::plainLabel({}, header);
     m_summary->setObjectName(QStringLiteral("wallSummary"));
     m_summary->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
     header->addWidget(m_summary);
     m_spinner = new vx::ui::BusyRing(18, header);
     m_spinner->setColor(Qt::white);
     header->addWidget(m_spinner);
-    m_clockIcon = new QLabel(header);
+    m_clockIcon = vx::ui::plainLabel({}, header);
     m_clockIcon->setPixmap(
         vx::manager::displayPixmap(vx::manager::DisplayGlyph::Clock, Qt::white, 18));
     header->addWidget(m_clockIcon);
-    m_lastTime = new QLabel(header);
+    m_lastTime = vx::ui::plainLabel({}, header);
     m_lastTime->setObjectName(QStringLiteral("wallLastLoad"));
     m_lastTime->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
     m_lastTime->setMinimumWidth(48);
@@ -200,11 +201,11 @@ ProjectProgressDashboard::ProjectProgressDashboard(QWidget *parent)
     empty->setObjectName(QStringLiteral("wallEmpty"));
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
-    auto *folder = new QLabel(empty);
+    auto *folder = vx::ui::plainLabel({}, empty);
     folder->setPixmap(vx::manager::displayPixmap(
         vx::manager::DisplayGlyph::FolderOpen, QColor(0x90, 0xA4, 0xAE), 96));
     emptyLayout->addWidget(folder, 0, Qt::AlignCenter);
-    auto *emptyText = new QLabel(QStringLiteral("Không có dự án hôm nay"), empty);
+    auto *emptyText = vx::ui::plainLabel(QStringLiteral("Không có dự án hôm nay"), empty);
     emptyText->setObjectName(QStringLiteral("wallEmptyText"));
     emptyText->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 20px;"));
     emptyLayout->addWidget(emptyText, 0, Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "projects/manager/projectviewscreen.h"
 
+#include "projects/card_list.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -26,6 +28,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")
 
@@ -71,7 +74,7 @@ QString detailProject(const QVariantMap &row, const QString &fallback)
 QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bool bold = false,
     const QString &colour = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
@@ -85,7 +88,7 @@ QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bo
 
 QLabel *detailIcon(Glyph glyph, const QColor &colour, QWidget *parent, int size = 24)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = vx::ui::plainLabel({}, parent);
     icon->setObjectName(
         glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon"));
     icon->setPixmap(vx::manager::glyphIcon(glyph, colour, size).pixmap(size, size));
@@ -600,11 +603,9 @@ QWidget *ProjectViewScreen::buildReportListTab()
     filters->addWidget(m_issuesChip);
     column->addLayout(filters);
 
-    auto *list = new QWidget;
-    m_reportList = new QVBoxLayout(list);
-    m_reportList->setContentsMargins(0, 0, 0, 12);
-    m_reportList->setSpacing(8);
-    column->addWidget(detailScroll(list), 1);
+    m_reportList = new vx::projects::CardListView(page);
+    m_reportList->setObjectName(QStringLiteral("reportList"));
+    column->addWidget(m_reportList, 1);
     rebuildReportList();
     return page;
 }
@@ -613,37 +614,36 @@ void ProjectViewScreen::rebuildReportList()
 {
     if (!m_reportList)
         return;
-    while (QLayoutItem *item = m_reportList->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        delete item;
-    }
-    QWidget *holder = m_reportList->parentWidget();
+    QList<vx::projects::CardRow> rows;
     for (const QVariantMap &row : shownReports())
-        m_reportList->addWidget(buildReportCard(row, holder));
-    m_reportList->addStretch(1);
+        rows.append(reportCardRow(row));
+    m_reportList->setRows(std::move(rows));
 }
 
-QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *parent)
+vx::projects::CardRow ProjectViewScreen::reportCardRow(const QVariantMap &row)
 {
-    auto *card = new DetailExpandCard(parent);
-    card->setCardName(QStringLiteral("reportCard"));
+    using vx::projects::CardLine;
+    static const QColor Text(0x21, 0x21, 0x21), Grey(0x75, 0x75, 0x75), Blue(0x1E, 0x88, 0xE5);
+    vx::projects::CardRow card;
+    card.id = detailOr(row, QStringLiteral("UID"), QString());
+    card.border = QColor(0xE0, 0xE0, 0xE0);
+    card.borderWidth = 1;
+    card.padding = QMargins(12, 8, 12, 8);
     const bool done = detailIsDone(row);
-    card->headerRow()->addWidget(done ? detailIcon(Glyph::CheckCircle, DetailDoneColour, card)
-                                      : detailIcon(Glyph::Warning, DetailIssueColour, card),
-        0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(detailLabel(detailProject(row, QString()), card, 12, true, "#1E88E5"));
-    texts->addWidget(
-        detailLabel(detailOr(row, QStringLiteral("ChiTiet"), QStringLiteral("No details")), card));
+    // Two icons shared by every card (a pixmap copy shares its data).
+    static const QPixmap DoneIcon = vx::manager::glyphIcon(Glyph::CheckCircle, DetailDoneColour, 24).pixmap(24, 24);
+    static const QPixmap IssueIcon = vx::manager::glyphIcon(Glyph::Warning, DetailIssueColour, 24).pixmap(24, 24);
+    card.leading = done ? DoneIcon : IssueIcon;
+    card.leadingName = done ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon");
     const QString staff = detailValue(row, QStringLiteral("StaffName"))
                               .value_or(detailOr(row, QStringLiteral("NguoiDung"), QString()));
-    texts->addWidget(
-        detailLabel(staff + QStringLiteral(" - ") + detailOr(row, QStringLiteral("Gio"), QString()),
-            card, 12, false, "#757575"));
-    card->headerRow()->addLayout(texts, 1);
-
+    card.lines = {
+        CardLine { detailProject(row, QString()), 12, true, Blue, true, QStringLiteral("reportProject") },
+        CardLine { detailOr(row, QStringLiteral("ChiTiet"), QStringLiteral("No details")), 14, false, Text, true,
+            QStringLiteral("reportDetails") },
+        CardLine { staff + QStringLiteral(" - ") + detailOr(row, QStringLiteral("Gio"), QString()), 12, false, Grey,
+            true, QStringLiteral("reportStaff") },
+    };
     const QList<QPair<QString, QString>> extras {
         { QStringLiteral("Chi tiết bổ sung: "), QStringLiteral("ChiTiet2") },
         { QStringLiteral("Phân loại: "), QStringLiteral("PhanLoai") },
@@ -651,10 +651,10 @@ QWidget *ProjectViewScreen::buildReportCard(const QVariantMap &row, QWidget *par
     };
     for (const auto &[label, key] : extras)
         if (auto value = detailValue(row, key))
-            card->bodyColumn()->addWidget(detailLabel(label + *value, card, 13));
-    card->bodyColumn()->addWidget(detailLabel(
-        QStringLiteral("Vị trí: ") + detailOr(row, QStringLiteral("ViTri"), QStringLiteral("N/A")),
-        card, 13, false, "#757575"));
+            card.body.append(CardLine { label + *value, 13, false, Text, true });
+    card.body.append(CardLine {
+        QStringLiteral("Vị trí: ") + detailOr(row, QStringLiteral("ViTri"), QStringLiteral("N/A")), 13, false, Grey,
+        true });
     return card;
 }
 
@@ -686,8 +686,7 @@ QWidget *ProjectViewScreen::buildStaffListTab()
         card->setCardName(QStringLiteral("staffGroup"));
         card->setAccessibleName(it.key());
         card->headerRow()->addWidget(detailLabel(it.key(), card, 15, true), 1);
-        auto *badge = new QLabel(
-            QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
+        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(
@@ -706,7 +705,7 @@ QWidget *ProjectViewScreen::buildStaffListTab()
             line->setContentsMargins(8, 6, 8, 6);
             line->setSpacing(10);
             auto *vt
-                = new QLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
+                = vx::ui::plainLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
             vt->setObjectName(QStringLiteral("positionBadge"));
             vt->setAlignment(Qt::AlignCenter);
             vt->setFixedSize(44, 44);
@@ -778,7 +777,7 @@ QWidget *ProjectViewScreen::buildReportTab()
         card->setCardName(QStringLiteral("reportGroup"));
         card->setAccessibleName(group);
         card->headerRow()->addWidget(detailLabel(group, card, 15, true), 1);
-        auto *badge = new QLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
+        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
         badge->setObjectName(QStringLiteral("groupBadge"));
         badge->setStyleSheet(
             QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"
@@ -1025,11 +1024,11 @@ InteractionForm::InteractionForm(ProjectViewScreen *view)
     column->addWidget(m_save);
 
     column->addWidget(detailLabel(QStringLiteral("Lịch sử tương tác"), this, 16, true));
-    auto *historyHolder = new QWidget;
-    m_history = new QVBoxLayout(historyHolder);
-    m_history->setContentsMargins(0, 0, 0, 0);
-    m_history->setSpacing(6);
-    column->addWidget(detailScroll(historyHolder), 1);
+    m_history = new vx::projects::CardListView(this);
+    m_history->setObjectName(QStringLiteral("historyList"));
+    m_history->setSpacing(0, 6);
+    m_history->setEnds(0, 0);
+    column->addWidget(m_history, 1);
     showHistory();
 
     vx::detach(loadHistory());
@@ -1051,39 +1050,34 @@ QCoro::Task<> InteractionForm::loadHistory()
 
 void InteractionForm::showHistory()
 {
-    while (QLayoutItem *item = m_history->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        delete item;
-    }
-    QWidget *holder = m_history->parentWidget();
+    using vx::projects::CardLine;
+    static const QColor Text(0x21, 0x21, 0x21), Grey(0x75, 0x75, 0x75);
+    QList<vx::projects::CardRow> rows;
+    rows.reserve(m_historyRows.size());
     for (const QVariantMap &row : m_historyRows) {
-        auto *card = new QFrame(holder);
-        card->setObjectName(QStringLiteral("historyCard"));
-        card->setStyleSheet(QStringLiteral("#historyCard { background: #FAFAFA; border: 1px solid "
-                                           "#EEEEEE; border-radius: 6px; }"));
-        auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(10, 6, 10, 6);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(
-            detailLabel(detailOr(row, QStringLiteral("NoiDung"), QString()), card, 14, true));
-        texts->addWidget(detailLabel(detailOr(row, QStringLiteral("ChuDe"), QString())
-                + QStringLiteral(" - ") + detailOr(row, QStringLiteral("GiamSat"), QString()),
-            card, 12));
-        texts->addWidget(detailLabel(detailOr(row, QStringLiteral("Ngay"), QString())
-                + QLatin1Char(' ') + detailOr(row, QStringLiteral("Gio"), QString()),
-            card, 12, false, "#757575"));
-        line->addLayout(texts, 1);
+        vx::projects::CardRow card;
+        card.id = detailOr(row, QStringLiteral("UID"), QString());
+        card.background = QColor(0xFA, 0xFA, 0xFA);
+        card.border = QColor(0xEE, 0xEE, 0xEE);
+        card.borderWidth = 1;
+        card.radius = 6;
+        card.padding = QMargins(10, 6, 10, 6);
+        card.lines = {
+            CardLine { detailOr(row, QStringLiteral("NoiDung"), QString()), 14, true, Text, true },
+            CardLine { detailOr(row, QStringLiteral("ChuDe"), QString()) + QStringLiteral(" - ")
+                    + detailOr(row, QStringLiteral("GiamSat"), QString()),
+                12, false, Text, true },
+            CardLine { detailOr(row, QStringLiteral("Ngay"), QString()) + QLatin1Char(' ')
+                    + detailOr(row, QStringLiteral("Gio"), QString()),
+                12, false, Grey, true },
+        };
         const QString kind = detailOr(row, QStringLiteral("PhanLoai"), QString());
-        auto *tag = detailLabel(kind, card, 12, true,
-            kind == QStringLiteral("ready") ? QStringLiteral("#FB8C00")
-                                            : QStringLiteral("#43A047"));
-        tag->setObjectName(QStringLiteral("historyKind"));
-        line->addWidget(tag, 0, Qt::AlignVCenter);
-        m_history->addWidget(card);
+        card.trailing = CardLine { kind, 12, true,
+            kind == QStringLiteral("ready") ? QColor(0xFB, 0x8C, 0x00) : QColor(0x43, 0xA0, 0x47), false,
+            QStringLiteral("historyKind") };
+        rows.append(std::move(card));
     }
-    m_history->addStretch(1);
+    m_history->setRows(std::move(rows));
 }
 
 void InteractionForm::showSupervisors(const QStringList &names)

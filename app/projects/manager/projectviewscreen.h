@@ -16,6 +16,10 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
+namespace vx::projects {
+class CardListView;
+struct CardRow;
+}
 
 class InteractionForm;
 
@@ -83,7 +87,7 @@ private:
     QWidget *buildReportListTab();
     QWidget *buildStaffListTab();
     QWidget *buildReportTab();
-    QWidget *buildReportCard(const QVariantMap &row, QWidget *parent);
+    static vx::projects::CardRow reportCardRow(const QVariantMap &row);
 
     std::optional<QString> m_date;
     std::optional<QString> m_boPhan;
@@ -103,7 +107,7 @@ private:
     QList<QStackedWidget *> m_tabStacks;
     QComboBox *m_categoryBox = nullptr;
     QPushButton *m_issuesChip = nullptr;
-    QVBoxLayout *m_reportList = nullptr;
+    QPointer<vx::projects::CardListView> m_reportList;
     QPointer<InteractionForm> m_form;
 };
 
@@ -149,7 +153,7 @@ private:
     QComboBox *m_supervisor = nullptr;
     QPlainTextEdit *m_content = nullptr;
     QPushButton *m_save = nullptr;
-    QVBoxLayout *m_history = nullptr;
+    vx::projects::CardListView *m_history = nullptr;
     std::optional<QString> m_chosenTopic;
     std::optional<QString> m_chosenSupervisor;
     QList<QVariantMap> m_historyRows;

@@ -12,6 +12,7 @@
 
 #include "projects/manager/display_icons.h"
 #include "ui/elided_label.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ ReportCountMap statsCountBy(const QList<vx::data::TaskHistoryModel> &reports,
 
 QLabel *statsIconLabel(DisplayGlyph glyph, const QColor &color, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = vx::ui::plainLabel({}, parent);
     label->setPixmap(vx::manager::displayPixmap(glyph, color, size));
     return label;
 }
@@ -217,14 +218,14 @@ QWidget *StatsContent::buildSummaryCard(
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(4);
     layout->addWidget(statsIconLabel(DisplayGlyph(glyph), color, 28, card), 0, Qt::AlignCenter);
-    auto *number = new QLabel(value, card);
+    auto *number = vx::ui::plainLabel(value, card);
     number->setObjectName(QStringLiteral("statsSummaryValue"));
     number->setAlignment(Qt::AlignCenter);
     number->setStyleSheet(
         QStringLiteral("color: %1; font-size: 24px; font-weight: bold; background: transparent;")
             .arg(color.name()));
     layout->addWidget(number);
-    auto *caption = new QLabel(label, card);
+    auto *caption = vx::ui::plainLabel(label, card);
     caption->setObjectName(QStringLiteral("statsSummaryLabel"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setStyleSheet(
@@ -244,12 +245,12 @@ QWidget *StatsContent::buildStatsSection(const QString &title, const ReportCount
     layout->setSpacing(8);
     auto *heading = new QHBoxLayout;
     heading->addWidget(statsIconLabel(DisplayGlyph(glyph), QColor(0x42, 0x42, 0x42), 20, section));
-    auto *name = new QLabel(title, section);
+    auto *name = vx::ui::plainLabel(title, section);
     name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #212121;"));
     heading->addWidget(name, 1);
     layout->addLayout(heading);
     if (counts.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("Không có dữ liệu"), section);
+        auto *none = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu"), section);
         none->setObjectName(QStringLiteral("statsNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(
@@ -277,7 +278,7 @@ QWidget *StatsContent::buildStatsSection(const QString &title, const ReportCount
         QStringLiteral("Số lượng") };
     const int stretch[] = { 3, 2, 1 };
     for (int i = 0; i < 3; ++i) {
-        auto *cell = new QLabel(headings.at(i), head);
+        auto *cell = vx::ui::plainLabel(headings.at(i), head);
         cell->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         headRow->addWidget(cell, stretch[i]);
     }
@@ -301,7 +302,7 @@ QWidget *StatsContent::buildStatsRow(
     layout->addWidget(name, 3);
     const double fraction = largest > 0 ? double(count) / largest : 0.0;
     layout->addWidget(new StatsShareBar(fraction, shareText(count, largest), color, row), 2);
-    auto *number = new QLabel(QString::number(count), row);
+    auto *number = vx::ui::plainLabel(QString::number(count), row);
     number->setAlignment(Qt::AlignCenter);
     number->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
     layout->addWidget(number, 1);
@@ -377,7 +378,7 @@ DraggableResizableWindow::DraggableResizableWindow(
     auto *bar = new QHBoxLayout(m_titleBar);
     bar->setContentsMargins(16, 0, 8, 0);
     bar->addWidget(statsIconLabel(DisplayGlyph::Analytics, Qt::white, 22, m_titleBar));
-    auto *name = new QLabel(title, m_titleBar);
+    auto *name = vx::ui::plainLabel(title, m_titleBar);
     name->setObjectName(QStringLiteral("statsTitle"));
     name->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 17px;"));
     bar->addWidget(name, 1);

@@ -19,6 +19,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcUniformAdmin, "vx.orders.uniforms.admin")
 
@@ -28,10 +29,9 @@ QLabel *uniformAdminDetail(const QString &label, const QString &value, QWidget *
 {
     // Label in a fixed column, medium weight, then the value.
     auto *l
-        = new QLabel(QStringLiteral("<table><tr><td width=\"80\" style=\"font-weight:500\">%1:</td>"
+        = vx::ui::plainLabel(QStringLiteral("<table><tr><td width=\"80\" style=\"font-weight:500\">%1:</td>"
                                     "<td>%2</td></tr></table>")
-                         .arg(label.toHtmlEscaped(), value.toHtmlEscaped()),
-            parent);
+                         .arg(label.toHtmlEscaped(), value.toHtmlEscaped()), parent);
     l->setObjectName(QStringLiteral("itemDetail"));
     l->setProperty("plain", QString(label + QStringLiteral(": ") + value));
     l->setTextFormat(Qt::RichText);

@@ -28,6 +28,8 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcOrderDetail, "vx.orders.detail")
 
@@ -123,7 +125,7 @@ OrderDetailScreen::OrderDetailScreen(QString orderId, Side side, QWidget *parent
     m_stack = new QStackedWidget(this);
     auto *busy = new QWidget(m_stack);
     (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
-    auto *missing = new QLabel(QStringLiteral("Không tìm thấy đơn hàng"), m_stack);
+    auto *missing = vx::ui::plainLabel(QStringLiteral("Không tìm thấy đơn hàng"), m_stack);
     missing->setObjectName(QStringLiteral("notFoundText"));
     missing->setAlignment(Qt::AlignCenter);
     m_scroll = new QScrollArea(m_stack);
@@ -146,11 +148,28 @@ OrderDetailScreen::~OrderDetailScreen()
 
 bool OrderDetailScreen::isActionRunning() const { return ordersInFlight().contains(m_orderId); }
 
+vx::ui::WriteGuard OrderDetailScreen::holdActions() const
+{
+    vx::ui::WriteGuard hold;
+    for (const QPointer<QPushButton> &b : m_buttons)
+        if (b && HeaderActionButtons.contains(b->objectName()))
+            hold.add(b);
+    return hold;
+}
+
+bool OrderDetailScreen::actionsHeld() const
+{
+    for (const QPointer<QPushButton> &b : m_buttons)
+        if (b && HeaderActionButtons.contains(b->objectName()) && vx::ui::isHeld(b))
+            return true;
+    return false;
+}
+
 void OrderDetailScreen::updateActionButtons()
 {
     const bool free = !isActionRunning();
     for (const QPointer<QPushButton> &b : m_buttons)
-        if (b && HeaderActionButtons.contains(b->objectName()))
+        if (b && HeaderActionButtons.contains(b->objectName()) && !vx::ui::isHeld(b))
             b->setEnabled(free);
 }
 
@@ -193,7 +212,7 @@ void OrderDetailScreen::redraw()
     const bool linesEditable = approving ? (status == StatusDraft || status == StatusSent || status == StatusUnseen)
                                          : status == StatusDraft;
     auto *headingRow = new QHBoxLayout;
-    auto *heading = new QLabel(approving ? QStringLiteral("Danh sách vật tư") : QStringLiteral("Danh sách VT:"), content);
+    auto *heading = vx::ui::plainLabel(approving ? QStringLiteral("Danh sách vật tư") : QStringLiteral("Danh sách VT:"), content);
     QFont hf = heading->font();
     hf.setPixelSize(18);
     hf.setBold(true);
@@ -246,7 +265,7 @@ QWidget *OrderDetailScreen::buildHeaderCard(QWidget *parent)
     card->setStyleSheet(QStringLiteral("QFrame#headerCard{background:white;border-radius:8px;}"));
     auto *column = new QVBoxLayout(card);
     const auto addLine = [&](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, card);
+        auto *l = vx::ui::plainLabel(text, card);
         l->setObjectName(name);
         l->setWordWrap(true);
         column->addWidget(l);
@@ -317,14 +336,14 @@ QWidget *OrderDetailScreen::buildLineCard(const OrderChiTietModel &line, QWidget
     auto *row = new QHBoxLayout(card);
     row->addWidget(buildItemImage(line.itemID, 60, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(line.ten.value_or(QStringLiteral("Chưa có tên")), card);
+    auto *title = vx::ui::plainLabel(line.ten.value_or(QStringLiteral("Chưa có tên")), card);
     title->setObjectName(QStringLiteral("lineTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
     const auto add = [&](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, card);
+        auto *l = vx::ui::plainLabel(text, card);
         l->setObjectName(name);
         texts->addWidget(l);
     };
@@ -338,7 +357,7 @@ QWidget *OrderDetailScreen::buildLineCard(const OrderChiTietModel &line, QWidget
     if (line.khachTra)
         add(QStringLiteral("paysLine"), QStringLiteral("Khách trả: Có"));
     row->addLayout(texts, 1);
-    auto *amount = new QLabel(vx::moneyText(line.thanhTien.value_or(0)), card);
+    auto *amount = vx::ui::plainLabel(vx::moneyText(line.thanhTien.value_or(0)), card);
     amount->setObjectName(QStringLiteral("amountLine"));
     amount->setFont(bold);
     row->addWidget(amount);
@@ -348,7 +367,7 @@ QWidget *OrderDetailScreen::buildLineCard(const OrderChiTietModel &line, QWidget
 QWidget *OrderDetailScreen::buildItemImage(const std::optional<QString> &itemId, int size, QWidget *parent) const
 {
     const auto greyBox = [&](const QString &name, QStyle::StandardPixmap icon) {
-        auto *box = new QLabel(parent);
+        auto *box = vx::ui::plainLabel({}, parent);
         box->setObjectName(name);
         box->setFixedSize(size, size);
         box->setAlignment(Qt::AlignCenter);
@@ -382,7 +401,7 @@ QWidget *OrderDetailScreen::buildItemImage(const std::optional<QString> &itemId,
         const QPixmap pixmap(QStringLiteral(":/") + picture);
         if (pixmap.isNull())
             return greyBox(QStringLiteral("itemImageError"), QStyle::SP_MessageBoxWarning);
-        auto *label = new QLabel(parent);
+        auto *label = vx::ui::plainLabel({}, parent);
         label->setObjectName(QStringLiteral("itemImageAsset"));
         label->setFixedSize(size, size);
         label->setPixmap(pixmap.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
@@ -481,13 +500,13 @@ QCoro::Task<bool> OrderDetailScreen::confirm(QString objectName, QString title, 
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = vx::ui::plainLabel(title, dialog);
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);
     heading->setFont(f);
     column->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
+    auto *body = vx::ui::plainLabel(text, dialog);
     body->setWordWrap(true);
     column->addWidget(body);
     auto *row = new QHBoxLayout;
@@ -511,8 +530,9 @@ QCoro::Task<bool> OrderDetailScreen::confirm(QString objectName, QString title, 
 
 QCoro::Task<> OrderDetailScreen::sendOrder()
 {
-    if (isActionRunning())
+    if (isActionRunning() || actionsHeld())
         co_return;
+    const vx::ui::WriteGuard hold = holdActions();
     QPointer<OrderDetailScreen> self(this);
     if (m_side == Side::Ordering) {
         const bool yes = co_await confirm(
@@ -562,13 +582,13 @@ QCoro::Task<> OrderDetailScreen::editOrder()
     dialog->setObjectName(QStringLiteral("editOrderDialog"));
     dialog->setWindowTitle(QStringLiteral("Sửa đơn hàng"));
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Sửa đơn hàng"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Sửa đơn hàng"), dialog);
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);
     heading->setFont(f);
     column->addWidget(heading);
-    column->addWidget(new QLabel(QStringLiteral("Tên đơn: ") + orderDetailText(m_order->tenDon), dialog));
+    column->addWidget(vx::ui::plainLabel(QStringLiteral("Tên đơn: ") + orderDetailText(m_order->tenDon), dialog));
     auto *form = new QFormLayout;
     auto *kind = new QComboBox(dialog);
     kind->setObjectName(QStringLiteral("kindBox"));
@@ -664,8 +684,9 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
 
 QCoro::Task<> OrderDetailScreen::deleteOrder()
 {
-    if (isActionRunning())
+    if (isActionRunning() || actionsHeld())
         co_return;
+    const vx::ui::WriteGuard hold = holdActions();
     QPointer<OrderDetailScreen> self(this);
     const bool yes = co_await confirm(
         QStringLiteral("deleteConfirm"), QStringLiteral("Xác nhận xoá đơn hàng"),
@@ -714,8 +735,9 @@ QCoro::Task<> OrderDetailScreen::deleteOrder()
 
 QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
 {
-    if (isActionRunning())
+    if (isActionRunning() || actionsHeld())
         co_return; // the other decision (or a send) is on its way
+    const vx::ui::WriteGuard hold = holdActions();
     QPointer<OrderDetailScreen> self(this);
     const QString orderId = m_orderId;
     const ActionScope action(this, orderId);
@@ -1004,13 +1026,13 @@ void OrderDetailScreen::showDeleteItemsDialog()
     dialog->setWindowTitle(QStringLiteral("Xoá vật tư"));
     dialog->resize(std::max(420, window()->width() - 80), 420);
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Xoá vật tư"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Xoá vật tư"), dialog);
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);
     heading->setFont(f);
     column->addWidget(heading);
-    column->addWidget(new QLabel(QStringLiteral("Chọn vật tư cần xoá:"), dialog));
+    column->addWidget(vx::ui::plainLabel(QStringLiteral("Chọn vật tư cần xoá:"), dialog));
     auto *scroll = new QScrollArea(dialog);
     scroll->setFixedHeight(300);
     scroll->setWidgetResizable(true);
@@ -1040,7 +1062,9 @@ void OrderDetailScreen::showDeleteItemsDialog()
     column->addLayout(buttons);
     QPointer<QDialog> guard(dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, this, [this, guard, boxes] {
+    connect(remove, &QPushButton::clicked, this, [this, guard, boxes, remove, cancel] {
+        if (vx::ui::isHeld(remove))
+            return;
         QStringList uids;
         for (const auto &[uid, box] : boxes)
             if (box->isChecked())
@@ -1049,13 +1073,20 @@ void OrderDetailScreen::showDeleteItemsDialog()
             notify(this, QStringLiteral("Vui lòng chọn ít nhất một vật tư để xoá"));
             return;
         }
-        vx::detach(removeLines(guard, uids));
+        QList<QWidget *> held { remove, cancel };
+        for (const auto &[uid, box] : boxes)
+            held << box;
+        vx::ui::WriteGuard hold;
+        for (QWidget *w : held)
+            hold.add(w);
+        vx::detach(removeLines(guard, uids, std::move(hold)));
     });
     nav->showDialog(dialog);
 }
 
-QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringList uids)
+QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringList uids, vx::ui::WriteGuard hold)
 {
+    Q_UNUSED(hold); // held until this write ends
     QPointer<OrderDetailScreen> self(this);
     const QString orderId = m_orderId;
     const bool approving = m_side == Side::Approving;

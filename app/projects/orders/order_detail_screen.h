@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/models/orders_models.h"
+#include "ui/write_guard.h"
 
 class QDialog;
 class QPushButton;
@@ -42,6 +43,9 @@ public:
     // A send, header edit, deletion or decision of this order is on its way
     // (from this screen or another one of the same order).
     bool isActionRunning() const;
+    // Holds the header's action buttons from a press to the end of its write.
+    vx::ui::WriteGuard holdActions() const;
+    bool actionsHeld() const;
 
     QCoro::Task<> loadOrderDetails();
     QCoro::Task<> loadAvailableItems();
@@ -71,7 +75,8 @@ private:
     QCoro::Task<bool> confirm(QString objectName, QString title, QString text, QString no, QString yes,
                               QString yesColor);
     QCoro::Task<> saveFromPicker(QPointer<OrderItemPicker> picker);
-    QCoro::Task<> removeLines(QPointer<QDialog> dialog, QStringList uids);
+    // `hold` keeps the removal dialog's buttons held until the write ends.
+    QCoro::Task<> removeLines(QPointer<QDialog> dialog, QStringList uids, vx::ui::WriteGuard hold = {});
     QCoro::Task<> saveEdit(QPointer<QDialog> dialog, std::optional<QString> kind, QString issue, QString note);
 
     QString m_orderId;

@@ -14,6 +14,7 @@
 
 #include "core/money_text.h"
 #include "ui/remote_image.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ vx::orders::OrderItemPicker::OrderItemPicker(OrderPickerModel::Mode mode, QList<
     close->setFlat(true);
     close->setStyleSheet(QStringLiteral("color:white;font-size:18px;border:none;"));
     barRow->addWidget(close);
-    auto *title = new QLabel(QStringLiteral("Thêm vật tư"), bar);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thêm vật tư"), bar);
     title->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
     barRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("LƯU"), bar);
@@ -97,7 +98,7 @@ vx::orders::OrderItemPicker::OrderItemPicker(OrderPickerModel::Mode mode, QList<
     } else {
         auto *countRow = new QHBoxLayout;
         countRow->setContentsMargins(12, 0, 12, 0);
-        m_count = new QLabel(this);
+        m_count = vx::ui::plainLabel({}, this);
         m_count->setObjectName(QStringLiteral("countLabel"));
         m_count->setStyleSheet(QStringLiteral("color:#757575;font-style:italic;"));
         countRow->addWidget(m_count, 1);
@@ -116,12 +117,12 @@ vx::orders::OrderItemPicker::OrderItemPicker(OrderPickerModel::Mode mode, QList<
         column->addWidget(m_cardArea, 1);
         m_emptyBox = new QWidget(this);
         auto *emptyColumn = new QVBoxLayout(m_emptyBox);
-        auto *icon = new QLabel(m_emptyBox);
+        auto *icon = vx::ui::plainLabel({}, m_emptyBox);
         icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(64, 64));
         icon->setAlignment(Qt::AlignCenter);
         emptyColumn->addStretch(1);
         emptyColumn->addWidget(icon);
-        m_emptyText = new QLabel(m_emptyBox);
+        m_emptyText = vx::ui::plainLabel({}, m_emptyBox);
         m_emptyText->setObjectName(QStringLiteral("emptyText"));
         m_emptyText->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(m_emptyText);
@@ -179,7 +180,7 @@ QWidget *vx::orders::OrderItemPicker::makeCard(int i)
     card->setProperty("catalogueIndex", i);
     auto *row = new QHBoxLayout(card);
     if (it.hinhAnh && it.hinhAnh->startsWith(QLatin1String("assets/"))) {
-        auto *picture = new QLabel(card);
+        auto *picture = vx::ui::plainLabel({}, card);
         picture->setFixedSize(56, 56);
         picture->setStyleSheet(QStringLiteral("border:1px solid #BDBDBD;"));
         const QPixmap pixmap(QStringLiteral(":/") + *it.hinhAnh);
@@ -198,17 +199,17 @@ QWidget *vx::orders::OrderItemPicker::makeCard(int i)
         row->addWidget(picture, 0, Qt::AlignTop);
     }
     auto *texts = new QVBoxLayout;
-    auto *name = new QLabel(it.ten, card);
+    auto *name = vx::ui::plainLabel(it.ten, card);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setWordWrap(true);
     texts->addWidget(name);
-    texts->addWidget(new QLabel(QStringLiteral("Đơn vị: ") + it.donVi, card));
-    texts->addWidget(new QLabel(QStringLiteral("Đơn giá: ") + vx::moneyText(it.donGia.value_or(0)), card));
+    texts->addWidget(vx::ui::plainLabel(QStringLiteral("Đơn vị: ") + it.donVi, card));
+    texts->addWidget(vx::ui::plainLabel(QStringLiteral("Đơn giá: ") + vx::moneyText(it.donGia.value_or(0)), card));
     if (it.phanLoai)
-        texts->addWidget(new QLabel(QStringLiteral("Phân loại: ") + *it.phanLoai, card));
-    auto *amount = new QLabel(card);
+        texts->addWidget(vx::ui::plainLabel(QStringLiteral("Phân loại: ") + *it.phanLoai, card));
+    auto *amount = vx::ui::plainLabel({}, card);
     amount->setObjectName(QStringLiteral("amountLabel"));
     amount->setStyleSheet(QStringLiteral("color:#1B5E20;font-weight:bold;"));
     texts->addWidget(amount);

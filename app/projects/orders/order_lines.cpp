@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "data/record_rules.h"
 
 const QStringList &vx::orders::orderKinds()
 {
@@ -96,9 +97,8 @@ std::optional<double> vx::orders::parseQuantity(const QString &text)
         if (!allowed || c.unicode() > 0x7F)
             return std::nullopt;
     }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = vx::data::value::parseDecimal(t);
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }

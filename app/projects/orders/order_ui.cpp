@@ -1,8 +1,6 @@
 #include "projects/orders/order_ui.h"
 
 #include <QBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -20,94 +18,61 @@ void vx::orders::notify(const QWidget *from, const QString &text, std::optional<
         nav->showSnackBar(text);
 }
 
-namespace {
-
-class OrderListCard final : public QFrame {
-public:
-    OrderListCard(const OrderModel &o, std::function<void()> open, QWidget *parent)
-        : QFrame(parent)
-        , m_open(std::move(open))
-    {
-        setObjectName(QStringLiteral("orderCard"));
-        setCursor(Qt::PointingHandCursor);
-        const QColor bg = vx::orders::statusColor(o.trangThai.value_or(QString()));
-        setStyleSheet(QStringLiteral("QFrame#orderCard{background:%1;border-radius:8px;}").arg(bg.name()));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 10, 12, 10);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = new QLabel(o.tenDon.value_or(QString()), this);
-        title->setObjectName(QStringLiteral("orderTitle"));
-        QFont f = title->font();
-        f.setPixelSize(16);
-        f.setBold(true);
-        title->setFont(f);
-        title->setWordWrap(true);
-        texts->addWidget(title);
-        auto *status = new QLabel(QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), this);
-        status->setObjectName(QStringLiteral("orderStatus"));
-        texts->addWidget(status);
-        auto *total = new QLabel(QStringLiteral("Tổng tiền: %1 đ").arg(o.tongTien.value_or(0)), this);
-        total->setObjectName(QStringLiteral("orderTotal"));
-        texts->addWidget(total);
-        row->addLayout(texts, 1);
-        auto *chevron = new QLabel(QStringLiteral("›"), this);
-        QFont cf = chevron->font();
-        cf.setPixelSize(24);
-        chevron->setFont(cf);
-        row->addWidget(chevron);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_open();
-    }
-
-private:
-    std::function<void()> m_open;
-};
-
-} // namespace
+vx::projects::CardRow vx::orders::orderCardRow(const OrderModel &o)
+{
+    using vx::projects::CardLine;
+    vx::projects::CardRow row;
+    row.id = o.orderID;
+    row.background = statusColor(o.trangThai.value_or(QString()));
+    row.lines = {
+        CardLine { o.tenDon.value_or(QString()), 16, true, QColor(0x21, 0x21, 0x21), true, QStringLiteral("orderTitle") },
+        CardLine { QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), 14, false,
+            QColor(0x21, 0x21, 0x21), false, QStringLiteral("orderStatus") },
+        CardLine { QStringLiteral("Tổng tiền: %1 đ").arg(o.tongTien.value_or(0)), 14, false, QColor(0x21, 0x21, 0x21),
+            false, QStringLiteral("orderTotal") },
+    };
+    row.trailing = CardLine { QStringLiteral("›"), 24 };
+    return row;
+}
 
 vx::orders::OrderListView::OrderListView(QWidget *parent)
-    : QScrollArea(parent)
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
+    : CardListView(parent)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    m_column->setContentsMargins(16, 8, 16, 16);
-    m_column->setSpacing(8);
-    setWidget(m_content);
+    connect(this, &CardListView::cardTapped, this, &OrderListView::orderOpened);
 }
 
 void vx::orders::OrderListView::setGroups(const QList<MonthGroup> &groups)
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    m_headings.clear();
-    m_ids.clear();
+    QList<vx::projects::CardRow> rows;
     for (const MonthGroup &g : groups) {
-        auto *heading = new QLabel(g.key, m_content);
-        heading->setObjectName(QStringLiteral("monthHeading"));
-        QFont f = heading->font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        heading->setFont(f);
-        m_column->addWidget(heading);
-        m_headings << g.key;
-        for (const OrderModel &o : g.orders) {
-            const QString id = o.orderID;
-            m_column->addWidget(new OrderListCard(o, [this, id] { Q_EMIT orderOpened(id); }, m_content));
-            m_ids << id;
-        }
+        vx::projects::CardRow heading;
+        heading.kind = vx::projects::CardRow::Heading;
+        heading.padding = QMargins(0, 4, 0, 0);
+        heading.lines = { vx::projects::CardLine { g.key, 18, true, QColor(0x21, 0x21, 0x21), true,
+            QStringLiteral("monthHeading") } };
+        rows.append(std::move(heading));
+        for (const OrderModel &o : g.orders)
+            rows.append(orderCardRow(o));
     }
-    m_column->addStretch(1);
+    setRows(std::move(rows));
+}
+
+QStringList vx::orders::OrderListView::headings() const
+{
+    QStringList out;
+    for (const vx::projects::CardRow &r : rows())
+        if (r.kind == vx::projects::CardRow::Heading)
+            out << r.lines.first().text;
+    return out;
+}
+
+QStringList vx::orders::OrderListView::shownIds() const
+{
+    QStringList out;
+    for (const vx::projects::CardRow &r : rows())
+        if (r.kind == vx::projects::CardRow::Card)
+            out << r.id;
+    return out;
 }
 
 vx::orders::BusyLayer::BusyLayer(QWidget *over)

@@ -5,14 +5,12 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
-#include <QScrollArea>
 #include <QString>
 #include <optional>
 
 #include "core/navigator.h"
+#include "projects/card_list.h"
 #include "projects/orders/order_lines.h"
-
-class QVBoxLayout;
 
 namespace vx::orders {
 
@@ -23,25 +21,22 @@ inline const QColor NoticeOrange{0xFB, 0x8C, 0x00};
 // without a colour.
 void notify(const QWidget *from, const QString &text, std::optional<QColor> background = std::nullopt);
 
-// The month-grouped order cards of both lists.
-class OrderListView final : public QScrollArea {
+// The month-grouped order cards of both lists, painted rows of one model.
+class OrderListView final : public vx::projects::CardListView {
     Q_OBJECT
 public:
     explicit OrderListView(QWidget *parent = nullptr);
     void setGroups(const QList<MonthGroup> &groups);
-    QStringList headings() const { return m_headings; }
+    QStringList headings() const;
     // Order ids in the order shown.
-    QStringList shownIds() const { return m_ids; }
+    QStringList shownIds() const;
 
 Q_SIGNALS:
     void orderOpened(const QString &orderId);
-
-private:
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    QStringList m_headings;
-    QStringList m_ids;
 };
+
+// The painted card of one order.
+vx::projects::CardRow orderCardRow(const OrderModel &o);
 
 // A centred spinner in a modal layer that a click outside does not close,
 // over the window of `over`, until close() or destruction.

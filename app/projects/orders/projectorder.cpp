@@ -1,6 +1,7 @@
 #include "projects/orders/projectorder.h"
 
 #include <QBoxLayout>
+#include <cmath>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -15,12 +16,14 @@
 #include "core/errors.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/record_rules.h"
 #include "projects/orders/order_store.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorderdetail.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder, "vx.orders.list")
 
@@ -48,7 +51,7 @@ ProjectOrder::ProjectOrder(QString boPhan, QWidget *parent)
     m_stack = new QStackedWidget(this);
     auto *busy = new QWidget(m_stack);
     (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
-    m_empty = new QLabel(QStringLiteral("Không có đơn hàng"), m_stack);
+    m_empty = vx::ui::plainLabel(QStringLiteral("Không có đơn hàng"), m_stack);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_list = new vx::orders::OrderListView(m_stack);
@@ -149,7 +152,7 @@ QCoro::Task<> ProjectOrder::createNewOrder()
     dialog->setObjectName(QStringLiteral("createOrderDialog"));
     dialog->setWindowTitle(QStringLiteral("Tạo đơn"));
     auto *outer = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Tạo đơn"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Tạo đơn"), dialog);
     QFont hf = heading->font();
     hf.setPixelSize(20);
     hf.setBold(true);
@@ -256,9 +259,14 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
             throw vx::FormatError(QStringLiteral("NguoiDuyet không phải văn bản"));
         const QVariant dinhMuc = norm.value(QStringLiteral("DinhMuc"));
         if (dinhMuc.isValid() && !dinhMuc.isNull()) {
-            bool ok = false;
-            const double d = dinhMuc.toDouble(&ok);
-            if (!ok || d != double(qint64(d)))
+            std::optional<double> parsed;
+            if (dinhMuc.typeId() == QMetaType::QString)
+                parsed = vx::data::value::parseDecimal(dinhMuc.toString());
+            else if (bool ok = false; (parsed = dinhMuc.toDouble(&ok)), !ok)
+                parsed.reset();
+            // Checked before the cast: a value beyond a whole number's range has no cast.
+            const double d = parsed.value_or(0.5);
+            if (!parsed || !std::isfinite(d) || std::abs(d) >= 9.2e18 || d != std::trunc(d))
                 throw vx::FormatError(QStringLiteral("DinhMuc không phải số nguyên"));
             order.dinhMuc = qint64(d);
         }

@@ -15,6 +15,7 @@
 #include "projects/orders/projectorderdetails2.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder2, "vx.orders.approvals")
 
@@ -37,7 +38,7 @@ ProjectOrder2::ProjectOrder2(QString title, QWidget *parent)
     m_refreshButton = m_header->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Tải lại"));
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
 
-    m_results = new QLabel(this);
+    m_results = vx::ui::plainLabel({}, this);
     m_results->setObjectName(QStringLiteral("resultBar"));
     m_results->setContentsMargins(16, 6, 16, 6);
     m_results->setStyleSheet(QStringLiteral("background:#E3F2FD;"));
@@ -50,10 +51,10 @@ ProjectOrder2::ProjectOrder2(QString title, QWidget *parent)
     auto *emptyPage = new QWidget(m_stack);
     auto *emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addStretch(1);
-    m_emptyIcon = new QLabel(emptyPage);
+    m_emptyIcon = vx::ui::plainLabel({}, emptyPage);
     m_emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyIcon);
-    m_empty = new QLabel(emptyPage);
+    m_empty = vx::ui::plainLabel({}, emptyPage);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#757575;font-size:16px;"));

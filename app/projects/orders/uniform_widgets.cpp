@@ -7,6 +7,7 @@
 
 #include "core/navigator.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 void vx::uniforms::TapFrame::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -18,7 +19,7 @@ void vx::uniforms::TapFrame::mouseReleaseEvent(QMouseEvent *event)
 QLabel *vx::uniforms::uniformLabel(
     const QString &text, QWidget *parent, int pixelSize, bool bold, std::optional<QColor> colour)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);

@@ -10,7 +10,10 @@
 #include "projects/payroll/payroll_dialogs.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
+#include "core/export_folder.h"
 
+#include <QScopeGuard>
 #include <QDate>
 #include <QDebug>
 #include <QDir>
@@ -46,7 +49,7 @@ struct SheetProgress {
         d->setWindowTitle(QStringLiteral("Đang xuất Excel tất cả dự án"));
         auto *column = new QVBoxLayout(d);
         column->setContentsMargins(24, 20, 24, 20);
-        auto *title = new QLabel(QStringLiteral("Đang xuất Excel tất cả dự án"), d);
+        auto *title = vx::ui::plainLabel(QStringLiteral("Đang xuất Excel tất cả dự án"), d);
         QFont f = title->font();
         f.setPixelSize(18);
         f.setBold(true);
@@ -54,9 +57,9 @@ struct SheetProgress {
         column->addWidget(title);
         column->addWidget(new vx::ui::BusyRing(36, d), 0, Qt::AlignHCenter);
         column->addSpacing(16);
-        count = new QLabel(d);
+        count = vx::ui::plainLabel({}, d);
         count->setObjectName(QStringLiteral("progressCount"));
-        project = new QLabel(d);
+        project = vx::ui::plainLabel({}, d);
         project->setObjectName(QStringLiteral("progressProject"));
         project->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         column->addWidget(count, 0, Qt::AlignHCenter);
@@ -83,7 +86,10 @@ struct SheetProgress {
 void writeAllProjectsWorkbook(
     const QString &path, const QString &title, const QList<QStringList> &rows)
 {
-    const QByteArray file = QFile::encodeName(path);
+    // Staged beside the target: a failure leaves the last good file.
+    const QString staged = vx::exports::createBeside(path);
+    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
+    const QByteArray file = QFile::encodeName(staged);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
@@ -117,6 +123,8 @@ void writeAllProjectsWorkbook(
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
+    dropStaged.dismiss();
+    vx::exports::replaceWith(staged, path);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
@@ -201,7 +202,10 @@ QString ExportHelper::excelFileName(
 void ExportHelper::writeAttendanceWorkbook(const QString &path, const AttendanceReportOps &ops,
     const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
 {
-    const QByteArray file = path.toUtf8();
+    // Staged beside the target: a failure leaves the last good file.
+    const QString staged = vx::exports::createBeside(path);
+    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
+    const QByteArray file = QFile::encodeName(staged);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
@@ -239,6 +243,8 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
+    dropStaged.dismiss();
+    vx::exports::replaceWith(staged, path);
 }
 
 namespace {
@@ -734,10 +740,15 @@ void ExportHelper::writeAttendancePdf(const QString &path, const AttendanceRepor
     const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
 {
     const QByteArray bytes = renderAttendancePdf(ops, project, month, staffNames);
-    QFile file(path);
+    const QString staged = vx::exports::createBeside(path);
+    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
+    QFile file(staged);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
         || !file.flush())
         throw vx::Error(QStringLiteral("không ghi được tệp PDF: ") + file.errorString());
+    file.close();
+    dropStaged.dismiss();
+    vx::exports::replaceWith(staged, path);
 }
 
 QCoro::Task<QStringList> ExportHelper::exportToPdf(AttendanceReportOps ops, QWidget *context,

@@ -95,10 +95,7 @@ AllowanceSign allowanceSignOf(const QVariant &stored)
     if (allowanceIsNumber(stored)) {
         d = stored.toDouble();
     } else {
-        bool ok = false;
-        d = vx::data::value::textForm(stored).toDouble(&ok);
-        if (!ok)
-            d = 0;
+        d = vx::data::value::parseDecimal(vx::data::value::textForm(stored)).value_or(0);
     }
     return d > 0 ? AllowanceSign::Positive : d < 0 ? AllowanceSign::Negative : AllowanceSign::Zero;
 }

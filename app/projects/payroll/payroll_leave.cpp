@@ -1,5 +1,6 @@
 #include "projects/payroll/payroll_leave.h"
 
+#include <cmath>
 #include <QLoggingCategory>
 #include <chrono>
 
@@ -15,12 +16,25 @@
 #include "projects/payroll/payroll_download.h"
 #include "projects/manager/projectmanager.h"
 #include "projects/timesheets/timesheet_writes.h"
+#include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcPayrollLeave, "vx.payroll.leave")
 
 namespace vx::payroll {
 
 namespace {
+
+// A day's value as posted: a stored number, or its text; anything else,
+// not finite included, counts 0.
+double leaveDayValue(const QVariant &v)
+{
+    if (vx::data::value::isInteger(v) || vx::data::value::isDecimal(v)) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? d : 0.0;
+    }
+    const std::optional<double> d = vx::data::value::parseDecimal(v.toString());
+    return d && std::isfinite(*d) ? *d : 0.0;
+}
 
 constexpr std::chrono::milliseconds kLeaveRequestLimit { 30000 };
 
@@ -307,7 +321,7 @@ QCoro::Task<> AutoLeaveRun::saveChanges()
             // day's value from PhanLoai.
             local.gio = record.value("Gio").toString();
             local.maBP = record.value("MaBP").toString();
-            local.phanLoai = vx::decimalText(record.value("PhanLoai").toDouble());
+            local.phanLoai = vx::decimalText(leaveDayValue(record.value("PhanLoai")));
             local.ngoaiGioThuong = 0.0;
             local.ngoaiGioKhac = 0.0;
             local.ngoaiGiox15 = 0.0;

@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/registry.h"
 #include "projects/payroll/payroll_dialogs.h"
+#include "ui/plain_label.h"
 
 #include <QDate>
 #include <QDebug>
@@ -344,7 +345,7 @@ PayrollTraceDialog::PayrollTraceDialog(
     resize(720, 620);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title, this);
+    auto *heading = vx::ui::plainLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     QFont hf = heading->font();
     hf.setPixelSize(18);
@@ -364,7 +365,7 @@ PayrollTraceDialog::PayrollTraceDialog(
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
     for (const QString &entry : entries) {
-        auto *label = new QLabel(entry, content);
+        auto *label = vx::ui::plainLabel(entry, content);
         label->setObjectName(QStringLiteral("traceLine"));
         label->setFont(mono);
         label->setTextFormat(Qt::PlainText);

@@ -8,7 +8,9 @@
 #include "platform/share_sheet.h"
 #include "projects/payroll/payroll_dialogs.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
+#include "ui/write_guard.h"
 
+#include <QScopeGuard>
 #include <QDebug>
 #include <QFile>
 #include <QPointer>
@@ -179,7 +181,11 @@ void PayrollWorkbook::appendRows(
 
 void PayrollWorkbook::write(const QString &path) const
 {
-    const QByteArray file = QFile::encodeName(path);
+    // Written beside the target and renamed over it when complete: a failure
+    // leaves the last good workbook as it was.
+    const QString staged = vx::exports::createBeside(path);
+    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
+    const QByteArray file = QFile::encodeName(staged);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("Failed to encode Excel file"));
@@ -217,6 +223,8 @@ void PayrollWorkbook::write(const QString &path) const
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("Failed to encode Excel file: ") + QString::fromUtf8(lxw_strerror(rc)));
+    dropStaged.dismiss();
+    vx::exports::replaceWith(staged, path);
 }
 
 } // namespace vx::payroll
@@ -225,6 +233,14 @@ using namespace vx::payroll;
 
 QCoro::Task<> ProjectWorkerAutoCLThang::exportToExcel()
 {
+    if (writesHeld())
+        co_return;
+    // Given back when this ends, then the toolbar shows the screen's state again.
+    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
+        hold.release();
+        if (screen)
+            screen->refresh();
+    });
     QPointer<ProjectWorkerAutoCLThang> self(this);
     setLoading(true);
     QString path;
@@ -249,8 +265,6 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportToExcel()
         co_await vx::platform::Registry::get<vx::platform::ShareSheet>().share(files, text);
     } catch (...) {
         const QString failure = vx::describeError(std::current_exception());
-        if (!path.isEmpty())
-            QFile::remove(path);
         qWarning().noquote() << "Error exporting to Excel: " + failure;
         if (self)
             payrollSnack(self, QStringLiteral("Lỗi khi xuất file Excel: ") + failure, kPayrollRed);
@@ -261,6 +275,14 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportToExcel()
 
 QCoro::Task<> ProjectWorkerAutoCLThang::exportExcelForAllProjects()
 {
+    if (writesHeld())
+        co_return;
+    // Given back when this ends, then the toolbar shows the screen's state again.
+    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
+        hold.release();
+        if (screen)
+            screen->refresh();
+    });
     QPointer<ProjectWorkerAutoCLThang> self(this);
     setLoading(true);
     const QString remembered = m_selectedProject;
@@ -316,8 +338,6 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportExcelForAllProjects()
             co_return;
     } catch (...) {
         const QString failure = vx::describeError(std::current_exception());
-        if (!path.isEmpty())
-            QFile::remove(path);
         qWarning().noquote() << "Error exporting all projects to Excel: " + failure;
         if (self)
             payrollSnack(self, QStringLiteral("Lỗi khi xuất file Excel: ") + failure, kPayrollRed);

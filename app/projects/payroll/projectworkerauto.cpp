@@ -28,6 +28,7 @@
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
 #include "ui/search_pick_dialog.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectSummary, "vx.payroll.summary.project")
 
@@ -143,7 +144,7 @@ ProjectWorkerAuto::ProjectWorkerAuto(QString project, QString username, QWidget 
     connect(buttonHolder->findChild<QPushButton *>("exportExcel"), &QPushButton::clicked, this,
         [this] { QCoro::connect(exportExcel(), this, [] {}); });
 
-    m_heading = new QLabel(m_content);
+    m_heading = vx::ui::plainLabel({}, m_content);
     m_heading->setObjectName(QStringLiteral("summaryHeading"));
     QFont hf = m_heading->font();
     hf.setPixelSize(18);

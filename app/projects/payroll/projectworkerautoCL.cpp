@@ -20,6 +20,7 @@
 #include "ui/day_calendar.h"
 #include "ui/page_header.h"
 #include "ui/search_pick_dialog.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -185,13 +186,13 @@ void ProjectWorkerAutoCL::buildLayout()
         "QFrame#syncBox { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 6px; }"));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 8, 12, 8);
-    auto *boxTitle = new QLabel(QStringLiteral("Thông tin đồng bộ:"), box);
+    auto *boxTitle = vx::ui::plainLabel(QStringLiteral("Thông tin đồng bộ:"), box);
     boxTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     boxColumn->addWidget(boxTitle);
     for (int r = 0; r < 2; ++r) {
         auto *line = new QHBoxLayout;
         for (int c = 0; c < 2; ++c) {
-            auto *stat = new QLabel(box);
+            auto *stat = vx::ui::plainLabel({}, box);
             stat->setObjectName(QStringLiteral("stat%1").arg(r * 2 + c));
             stat->setTextFormat(Qt::RichText);
             m_stats[r * 2 + c] = stat;
@@ -206,19 +207,18 @@ void ProjectWorkerAutoCL::buildLayout()
     notice->setObjectName(QStringLiteral("allNotice"));
     auto *n = new QVBoxLayout(notice);
     n->addStretch(1);
-    auto *icon = new QLabel(QStringLiteral("🏢"), notice);
+    auto *icon = vx::ui::plainLabel(QStringLiteral("🏢"), notice);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #1E88E5;"));
-    auto *headline = new QLabel(QStringLiteral("Đã chọn \"Tất cả\" dự án"), notice);
+    auto *headline = vx::ui::plainLabel(QStringLiteral("Đã chọn \"Tất cả\" dự án"), notice);
     headline->setObjectName(QStringLiteral("allHeading"));
     headline->setAlignment(Qt::AlignCenter);
     headline->setStyleSheet(QStringLiteral("font-weight: bold; color: #1E88E5; font-size: 18px;"));
-    auto *grey = new QLabel(QStringLiteral("Chế độ này chỉ hỗ trợ xuất báo cáo Excel tổng hợp"), notice);
+    auto *grey = vx::ui::plainLabel(QStringLiteral("Chế độ này chỉ hỗ trợ xuất báo cáo Excel tổng hợp"), notice);
     grey->setAlignment(Qt::AlignCenter);
     grey->setStyleSheet(QStringLiteral("color: #757575;"));
-    auto *hint = new QLabel(QStringLiteral("ⓘ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
-                                           "từ danh sách trên"),
-        notice);
+    auto *hint = vx::ui::plainLabel(QStringLiteral("ⓘ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
+                                           "từ danh sách trên"), notice);
     hint->setObjectName(QStringLiteral("allHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -859,14 +859,14 @@ PayrollRangeDialog::PayrollRangeDialog(
     setStyleSheet(QStringLiteral("QPushButton#rangeSave { background: #009688; color: white;"
                                  " padding: 6px 16px; border-radius: 4px; }"));
     auto *column = new QVBoxLayout(this);
-    m_summary = new QLabel(this);
+    m_summary = vx::ui::plainLabel({}, this);
     m_summary->setObjectName(QStringLiteral("rangeSummary"));
     m_summary->setStyleSheet(QStringLiteral("color: #00796B; font-weight: bold; font-size: 16px;"));
     column->addWidget(m_summary);
     auto *row = new QHBoxLayout;
     auto makeCalendar = [&](const QString &title, QDate focus) {
         auto *box = new QVBoxLayout;
-        auto *label = new QLabel(title, this);
+        auto *label = vx::ui::plainLabel(title, this);
         label->setStyleSheet(QStringLiteral("color: #009688; font-weight: bold;"));
         box->addWidget(label);
         auto *cal = new vx::ui::DayCalendar(this);

@@ -23,7 +23,11 @@
 #include "ui/page_header.h"
 #include "ui/scroll_nav_bar.h"
 #include "ui/search_pick_dialog.h"
+#include "data/record_rules.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
+#include <QScopeGuard>
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDebug>
@@ -413,10 +417,10 @@ QString ProjectWorkerAutoCLThang::displayText(const QString &key, const QVariant
         return QString();
     if (!vx::payroll::monthlyFormatted(key))
         return vx::payroll::monthlyValueText(value);
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number))
+    const std::optional<double> parsed = vx::data::value::parseDecimal(value.toString());
+    if (!parsed || !std::isfinite(*parsed))
         return value.toString();
+    const double number = *parsed;
     // "#,##0.##": grouped thousands, at most two decimals, no trailing zeros.
     static const QLocale en(QLocale::English, QLocale::UnitedStates);
     QString text = en.toString(number, 'f', 2);
@@ -519,17 +523,16 @@ void ProjectWorkerAutoCLThang::buildLayout()
         "QFrame#editClosedBanner { background: #FFE0B2; border-radius: 6px; }"));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(12, 8, 12, 8);
-    auto *warn = new QLabel(QStringLiteral("⚠"), m_banner);
+    auto *warn = vx::ui::plainLabel(QStringLiteral("⚠"), m_banner);
     warn->setStyleSheet(QStringLiteral("color: #FB8C00; font-size: 20px;"));
-    auto *bannerText = new QLabel(
-        QStringLiteral("Chỉnh sửa chỉ được phép đến ngày 8 của tháng tiếp theo"), m_banner);
+    auto *bannerText = vx::ui::plainLabel(QStringLiteral("Chỉnh sửa chỉ được phép đến ngày 8 của tháng tiếp theo"), m_banner);
     bannerText->setObjectName(QStringLiteral("bannerText"));
     bannerText->setStyleSheet(QStringLiteral("color: #E65100; font-weight: bold;"));
     bannerRow->addWidget(warn);
     bannerRow->addWidget(bannerText, 1);
     column->addWidget(m_banner);
 
-    m_heading = new QLabel;
+    m_heading = vx::ui::plainLabel();
     m_heading->setObjectName(QStringLiteral("heading"));
     QFont hf = m_heading->font();
     hf.setPixelSize(18);
@@ -542,10 +545,10 @@ void ProjectWorkerAutoCLThang::buildLayout()
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto *info = new QLabel(QStringLiteral("ⓘ"), empty);
+    auto *info = vx::ui::plainLabel(QStringLiteral("ⓘ"), empty);
     info->setAlignment(Qt::AlignCenter);
     info->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 48px;"));
-    auto *emptyText = new QLabel(QStringLiteral("Không có dữ liệu cho tháng này"), empty);
+    auto *emptyText = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu cho tháng này"), empty);
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
@@ -653,11 +656,16 @@ void ProjectWorkerAutoCLThang::refresh()
     m_overlay->setVisible(busy);
     if (busy)
         m_overlay->raise();
-    m_save->setEnabled(m_canEdit);
-    m_auto->setEnabled(m_canEdit);
-    m_autoAll->setEnabled(m_canEdit);
-    m_excel->setEnabled(!m_monthlyData.isEmpty());
-    m_excelAll->setEnabled(true);
+    // A button held by a running write stays held; its guard's end refreshes again.
+    const auto enable = [](QWidget *button, bool on) {
+        if (!vx::ui::isHeld(button))
+            button->setEnabled(on);
+    };
+    enable(m_save, m_canEdit);
+    enable(m_auto, m_canEdit);
+    enable(m_autoAll, m_canEdit);
+    enable(m_excel, !m_monthlyData.isEmpty());
+    enable(m_excelAll, true);
     m_banner->setVisible(!m_canEdit);
     m_heading->setText(QStringLiteral("Tổng hợp tháng - ") + m_selectedProject);
     m_dataStack->setCurrentIndex(m_monthlyData.isEmpty() ? 1 : 0);
@@ -690,6 +698,14 @@ void ProjectWorkerAutoCLThang::prepareGeneration()
 
 QCoro::Task<> ProjectWorkerAutoCLThang::createAutoData()
 {
+    if (writesHeld())
+        co_return;
+    // Given back when this ends, then the toolbar shows the screen's state again.
+    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
+        hold.release();
+        if (screen)
+            screen->refresh();
+    });
     prepareGeneration();
     // The run keeps its state alive should the screen close meanwhile.
     std::shared_ptr<vx::payroll::PayrollGeneration> run = m_generation;
@@ -698,6 +714,14 @@ QCoro::Task<> ProjectWorkerAutoCLThang::createAutoData()
 
 QCoro::Task<> ProjectWorkerAutoCLThang::createAutoDataForAllProjects()
 {
+    if (writesHeld())
+        co_return;
+    // Given back when this ends, then the toolbar shows the screen's state again.
+    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
+        hold.release();
+        if (screen)
+            screen->refresh();
+    });
     prepareGeneration();
     std::shared_ptr<vx::payroll::PayrollGeneration> run = m_generation;
     co_await run->createAutoDataForAllProjects();
@@ -982,8 +1006,33 @@ QCoro::Task<> ProjectWorkerAutoCLThang::applyValueToAllInBoPhan(
     co_return;
 }
 
+bool ProjectWorkerAutoCLThang::writesHeld() const
+{
+    for (const QWidget *b : { m_save, m_auto, m_excel, m_autoAll, m_excelAll, m_createNew })
+        if (b && vx::ui::isHeld(b))
+            return true;
+    return false;
+}
+
+vx::ui::WriteGuard ProjectWorkerAutoCLThang::holdWrites() const
+{
+    vx::ui::WriteGuard hold;
+    for (QWidget *b : { m_save, m_auto, m_excel, m_autoAll, m_excelAll, m_createNew })
+        if (b)
+            hold.add(b);
+    return hold;
+}
+
 QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
 {
+    if (writesHeld())
+        co_return;
+    // Given back when this ends, then the toolbar shows the screen's state again.
+    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
+        hold.release();
+        if (screen)
+            screen->refresh();
+    });
     if (!m_canEdit) {
         payrollSnack(this, QStringLiteral("Không thể chỉnh sửa dữ liệu sau ngày 8 của tháng tiếp theo"),
             vx::payroll::kPayrollRed);

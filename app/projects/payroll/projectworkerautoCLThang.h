@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "ui/write_guard.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -94,6 +96,10 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    // The toolbar's writing buttons (save, the generations, the workbooks)
+    // are held together from a press to the end of what it started.
+    bool writesHeld() const;
+    vx::ui::WriteGuard holdWrites() const;
     QCoro::Task<> initializeData();
     void checkEditingPermission();
     QCoro::Task<> showApplyToAllPopup(QVariantMap row, QString field, QString text);

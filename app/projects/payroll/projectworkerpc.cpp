@@ -31,6 +31,8 @@
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
 #include "ui/search_pick_dialog.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcAllowanceScreen, "vx.payroll.allowance.screen")
 
@@ -320,7 +322,7 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
 
     auto *pickers = new QHBoxLayout;
     auto *projectColumn = new QVBoxLayout;
-    projectColumn->addWidget(new QLabel(QStringLiteral("Dự án"), bodyWidget));
+    projectColumn->addWidget(vx::ui::plainLabel(QStringLiteral("Dự án"), bodyWidget));
     m_projectBox = new vx::ui::SearchPickBox(QStringLiteral("Chọn dự án"),
         QStringLiteral("Chọn dự án"), QStringLiteral("Tìm kiếm dự án..."), bodyWidget);
     m_projectBox->setObjectName(QStringLiteral("projectPicker"));
@@ -328,7 +330,7 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
     projectColumn->addWidget(m_projectBox);
     pickers->addLayout(projectColumn, 1);
     auto *monthColumn = new QVBoxLayout;
-    monthColumn->addWidget(new QLabel(QStringLiteral("Kỳ"), bodyWidget));
+    monthColumn->addWidget(vx::ui::plainLabel(QStringLiteral("Kỳ"), bodyWidget));
     m_monthBox = new QComboBox(bodyWidget);
     m_monthBox->setObjectName(QStringLiteral("monthPicker"));
     m_monthBox->setMinimumHeight(36);
@@ -359,20 +361,20 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
     connect(saveButton, &QPushButton::clicked, this,
         [this] { QCoro::connect(saveChanges(), this, [] {}); });
 
-    m_syncLine = new QLabel(bodyWidget);
+    m_syncLine = vx::ui::plainLabel({}, bodyWidget);
     m_syncLine->setObjectName(QStringLiteral("lastSync"));
     m_syncLine->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     body->addWidget(m_syncLine);
 
     auto *headingRow = new QHBoxLayout;
-    auto *heading = new QLabel(QStringLiteral("Dữ liệu phụ cấp"), bodyWidget);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Dữ liệu phụ cấp"), bodyWidget);
     QFont hf = heading->font();
     hf.setPixelSize(18);
     hf.setBold(true);
     heading->setFont(hf);
     headingRow->addWidget(heading);
     headingRow->addStretch(1);
-    m_badge = new QLabel(QStringLiteral("Có thay đổi chưa lưu"), bodyWidget);
+    m_badge = vx::ui::plainLabel(QStringLiteral("Có thay đổi chưa lưu"), bodyWidget);
     m_badge->setObjectName(QStringLiteral("unsavedBadge"));
     m_badge->setStyleSheet(QStringLiteral("QLabel { background: #FFEB3B; color: black; "
                                           "font-weight: bold; padding: 4px 8px; border-radius: 4px; }"));
@@ -396,7 +398,7 @@ ProjectWorkerPC::ProjectWorkerPC(QString user, QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     body->addWidget(m_table, 1);
-    m_empty = new QLabel(QStringLiteral("Không có dữ liệu"), bodyWidget);
+    m_empty = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu"), bodyWidget);
     m_empty->setObjectName(QStringLiteral("noData"));
     m_empty->setAlignment(Qt::AlignCenter);
     body->addWidget(m_empty, 1);
@@ -609,6 +611,19 @@ void ProjectWorkerPC::updateRecordValue(int index, const QString &field, const Q
 
 QCoro::Task<bool> ProjectWorkerPC::saveChanges()
 {
+    // Both save buttons and the sync are held from the press to the end of
+    // the upload; a second press meanwhile does nothing.
+    QList<QWidget *> writers { m_saveIcon };
+    for (const QString &name : { QStringLiteral("saveChanges"), QStringLiteral("syncData") })
+        for (QPushButton *b : findChildren<QPushButton *>(name))
+            writers << b;
+    for (const QWidget *w : writers)
+        if (w && vx::ui::isHeld(w))
+            co_return false;
+    vx::ui::WriteGuard hold;
+    for (QWidget *w : writers)
+        if (w)
+            hold.add(w);
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     m_table->setCurrentIndex({});

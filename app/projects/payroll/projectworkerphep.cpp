@@ -16,12 +16,13 @@
 #include "ui/busy_overlay.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
+#include "ui/plain_label.h"
 
 namespace {
 
 QLabel *phepBold(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setBold(true);
     f.setPixelSize(16);
@@ -83,7 +84,7 @@ ProjectWorkerPhep::ProjectWorkerPhep(QString user, QString month, QWidget *paren
     auto *statusColumn = new QVBoxLayout(m_statusCard);
     statusColumn->setContentsMargins(16, 16, 16, 16);
     statusColumn->addWidget(phepBold(QStringLiteral("Trạng thái:"), m_statusCard));
-    m_status = new QLabel(m_statusCard);
+    m_status = vx::ui::plainLabel({}, m_statusCard);
     m_status->setObjectName(QStringLiteral("statusMessage"));
     m_status->setWordWrap(true);
     statusColumn->addWidget(m_status);
@@ -117,7 +118,7 @@ ProjectWorkerPhep::ProjectWorkerPhep(QString user, QString month, QWidget *paren
              "• Mỗi nhân viên sẽ được thêm 1 ngày phép tự động mỗi tháng",
              "• Chỉ áp dụng cho nhân viên có mã VX và đã làm trên 12 tháng",
          })
-        infoColumn->addWidget(new QLabel(QString::fromUtf8(line), info));
+        infoColumn->addWidget(vx::ui::plainLabel(QString::fromUtf8(line), info));
     body->addWidget(info);
 
     m_start = new QPushButton(QStringLiteral("Bắt đầu tạo phép tự động"), bodyWidget);
@@ -222,7 +223,7 @@ void ProjectWorkerPhep::addLog(const QString &message, const QString &type)
 {
     LogEntry entry { vx::Clock::current().now(), message, type };
     m_logs.append(entry);
-    auto *line = new QLabel(m_logArea->widget());
+    auto *line = vx::ui::plainLabel({}, m_logArea->widget());
     line->setObjectName(QStringLiteral("logLine"));
     line->setTextFormat(Qt::RichText);
     line->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "projects/payroll/export_helper.h"
 #include "ui/scroll_nav_bar.h"
+#include "ui/plain_label.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -410,7 +411,7 @@ SummarySection::SummarySection(const SummaryRules &rules, const QHash<QString, Q
 {
     setObjectName(QStringLiteral("summarySection_") + column);
     auto *outer = new QVBoxLayout(this);
-    auto *heading = new QLabel(title);
+    auto *heading = vx::ui::plainLabel(title);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     outer->addWidget(heading);
 

@@ -19,6 +19,7 @@
 #include "projects/planning/plan_backend.h"
 #include "ui/searchable_dropdown.h"
 #include "ui/share_chip_dialog.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcPlanEntry, "vx.planning.entry")
 
@@ -27,7 +28,7 @@ namespace {
 
 QLabel *planEntryLabel(const QString &text, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(14);
     f.setBold(bold);

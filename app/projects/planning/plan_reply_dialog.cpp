@@ -25,6 +25,7 @@
 #include "projects/planning/plan_backend.h"
 #include "ui/date_picker.h"
 #include "ui/share_chip_dialog.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcPlanReply, "vx.planning.reply")
 
@@ -89,7 +90,7 @@ namespace {
 
 QLabel *planReplyLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(bold);

@@ -25,6 +25,7 @@
 #include "ui/date_range_picker.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcMachines, "vx.planning.machines")
 
@@ -94,7 +95,7 @@ QWidget *machineThumbnail(const QString &address, QWidget *parent)
     image->setGeometry(0, 0, 100, 100);
     image->setFailureText(QStringLiteral("\u26D4"));
     image->setFailureColors(QColor(0x9E, 0x9E, 0x9E), QColor(0xEE, 0xEE, 0xEE));
-    auto *layer = new QLabel(QStringLiteral("\U0001F50D"), frame);
+    auto *layer = vx::ui::plainLabel(QStringLiteral("\U0001F50D"), frame);
     layer->setAlignment(Qt::AlignCenter);
     layer->setGeometry(0, 0, 100, 100);
     layer->setStyleSheet(
@@ -344,10 +345,10 @@ QWidget *machineDetailRow(const QString &label, const QString &value, QWidget *p
     auto *row = new QWidget(parent);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 4, 0, 4);
-    auto *name = new QLabel(label, row);
+    auto *name = vx::ui::plainLabel(label, row);
     name->setFixedWidth(100);
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    auto *text = new QLabel(value, row);
+    auto *text = vx::ui::plainLabel(value, row);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 14px;"));
     l->addWidget(name, 0, Qt::AlignTop);
@@ -360,9 +361,9 @@ QWidget *machineExpandableDetailRow(const QString &label, const QString &value, 
     auto *row = new QWidget(parent);
     auto *l = new QVBoxLayout(row);
     l->setContentsMargins(0, 4, 0, 4);
-    auto *name = new QLabel(label, row);
+    auto *name = vx::ui::plainLabel(label, row);
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    auto *text = new QLabel(value, row);
+    auto *text = vx::ui::plainLabel(value, row);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(
@@ -408,18 +409,17 @@ QDialog *ProjectMachine::showDetailsDialog(int rowIndex)
                             .arg(colour.alpha()));
     auto *hl = new QHBoxLayout(head);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Báo cáo máy móc"), head);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Báo cáo máy móc"), head);
     title->setStyleSheet(
         QStringLiteral("font-weight: bold; font-size: 18px; background: transparent;"));
-    auto *where = new QLabel(
-        machineText(row, "BoPhan") + QStringLiteral(" - ") + machineText(row, "ViTri"), head);
+    auto *where = vx::ui::plainLabel(machineText(row, "BoPhan") + QStringLiteral(" - ") + machineText(row, "ViTri"), head);
     where->setObjectName(QStringLiteral("detailsWhere"));
     where->setWordWrap(true);
     where->setStyleSheet(QStringLiteral("background: transparent; font-size: 14px;"));
     titles->addWidget(title);
     titles->addWidget(where);
     hl->addLayout(titles, 1);
-    auto *mark = new QLabel(ketQua, head);
+    auto *mark = vx::ui::plainLabel(ketQua, head);
     mark->setFixedSize(48, 48);
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("background: white; border-radius: 24px; font-size: 22px;"));
@@ -431,7 +431,7 @@ QDialog *ProjectMachine::showDetailsDialog(int rowIndex)
     l->addWidget(machineDetailRow(QStringLiteral("Giờ:"), machineText(row, "Gio"), content));
     const QString photo = machineText(row, "HinhAnh");
     if (!photo.isEmpty()) {
-        auto *heading = new QLabel(QStringLiteral("Hình ảnh:"), content);
+        auto *heading = vx::ui::plainLabel(QStringLiteral("Hình ảnh:"), content);
         heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
         l->addWidget(heading);
         auto *image = new vx::ui::NetworkImage(content);

@@ -21,6 +21,7 @@
 #include "ui/date_picker.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QDate orderTomorrow()
 
 QLabel *orderBold(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     return l;
 }
@@ -60,14 +61,14 @@ QWidget *orderCard(const QString &name, const QString &type, const QString &coun
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QVBoxLayout;
-    auto *nameLabel = new QLabel(name, card);
+    auto *nameLabel = vx::ui::plainLabel(name, card);
     nameLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    auto *typeLabel = new QLabel(QStringLiteral("Loại: ") + type, card);
+    auto *typeLabel = vx::ui::plainLabel(QStringLiteral("Loại: ") + type, card);
     typeLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
     texts->addWidget(nameLabel);
     texts->addWidget(typeLabel);
     row->addLayout(texts, 1);
-    auto *countLabel = new QLabel(count, card);
+    auto *countLabel = vx::ui::plainLabel(count, card);
     countLabel->setObjectName(QStringLiteral("countLabel"));
     countLabel->setStyleSheet(QStringLiteral("font-size: 14px;"));
     row->addWidget(countLabel);
@@ -134,7 +135,7 @@ ProjectMachineOrder::ProjectMachineOrder(QString boPhan, QWidget *parent)
     m_day->setToolTip(QStringLiteral("Ngày cần sử dụng"));
     m_day->setStyleSheet(QStringLiteral("padding: 8px; font-size: 14px;"));
     m_day->installEventFilter(this);
-    auto *dayLabel = new QLabel(QStringLiteral("Ngày cần sử dụng"), form);
+    auto *dayLabel = vx::ui::plainLabel(QStringLiteral("Ngày cần sử dụng"), form);
     dayLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
     fl->addWidget(dayLabel);
     auto *dayRow = new QHBoxLayout;
@@ -147,7 +148,7 @@ ProjectMachineOrder::ProjectMachineOrder(QString boPhan, QWidget *parent)
     fl->addLayout(dayRow);
     connect(calendar, &QToolButton::clicked, this, [this] { vx::detach(selectDate()); });
 
-    auto *noteLabel = new QLabel(QStringLiteral("Ghi chú"), form);
+    auto *noteLabel = vx::ui::plainLabel(QStringLiteral("Ghi chú"), form);
     noteLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
     fl->addWidget(noteLabel);
     m_note = new QPlainTextEdit(form);
@@ -264,13 +265,12 @@ QDialog *ProjectMachineOrder::submitOrder()
     dialog->setWindowTitle(QStringLiteral("Xác nhận đặt máy móc"));
     dialog->setMinimumWidth(320);
     auto *l = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Xác nhận đặt máy móc"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Xác nhận đặt máy móc"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(heading);
-    auto *question = new QLabel(QStringLiteral("Bạn muốn đặt %1 loại máy cho bộ phận %2?")
+    auto *question = vx::ui::plainLabel(QStringLiteral("Bạn muốn đặt %1 loại máy cho bộ phận %2?")
                                     .arg(m_lines.size())
-                                    .arg(m_boPhan),
-        dialog);
+                                    .arg(m_boPhan), dialog);
     question->setObjectName(QStringLiteral("confirmText"));
     question->setWordWrap(true);
     question->setStyleSheet(QStringLiteral("font-size: 14px;"));
@@ -365,7 +365,7 @@ void ProjectMachineOrder::redraw()
 
     m_linesHeading->setText(QStringLiteral("Máy móc đã chọn (%1)").arg(m_lines.size()));
     if (!hasLines) {
-        auto *none = new QLabel(QStringLiteral("Chưa có máy móc nào được chọn"), m_linesBox);
+        auto *none = vx::ui::plainLabel(QStringLiteral("Chưa có máy móc nào được chọn"), m_linesBox);
         none->setStyleSheet(QStringLiteral("color: #9E9E9E; font-style: italic; font-size: 14px;"));
         m_linesLayout->addWidget(none);
     }

@@ -30,6 +30,7 @@
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcPlan, "vx.planning.plan")
 
@@ -103,7 +104,7 @@ QIcon planClearIcon()
 
 QLabel *planPixelLabel(const QString &text, int px, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -432,7 +433,7 @@ QWidget *ProjectPlan::showPlanDetailsDialog(const Plan &plan)
         if (highlighted) {
             text->setStyleSheet(QStringLiteral("color: #E53935; font-weight: bold;"));
             auto *row = new QHBoxLayout;
-            auto *mark = new QLabel(content);
+            auto *mark = vx::ui::plainLabel({}, content);
             mark->setPixmap(planCheckMark(PlanRed));
             row->addWidget(mark);
             row->addWidget(text, 1);
@@ -590,7 +591,7 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
         auto *leadLayout = new QHBoxLayout(lead);
         leadLayout->setContentsMargins(6, 0, 6, 0);
         leadLayout->setSpacing(4);
-        auto *mark = new QLabel(lead);
+        auto *mark = vx::ui::plainLabel({}, lead);
         mark->setObjectName(QStringLiteral("planMark"));
         const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
         mark->setPixmap(planCheckMark(unplanned ? PlanRed : PlanGrey));

@@ -36,6 +36,7 @@
 #include "ui/busy_ring.h"
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcTimeline, "vx.planning.timeline")
 
@@ -103,9 +104,9 @@ QWidget *timelineLegendItem(const QColor &colour, bool star, const QString &text
             p.drawEllipse(QRectF(0, 0, 12, 12));
         }
     }
-    auto *icon = new QLabel;
+    auto *icon = vx::ui::plainLabel();
     icon->setPixmap(pm);
-    auto *label = new QLabel(text);
+    auto *label = vx::ui::plainLabel(text);
     label->setFont(timelinePixelFont(label->font(), 12));
     row->addWidget(icon);
     row->addWidget(label);
@@ -134,7 +135,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
     m_syncRing->hide();
     header->addWidget(m_syncRing);
 
-    m_banner = new QLabel;
+    m_banner = vx::ui::plainLabel();
     m_banner->setObjectName(QStringLiteral("timelineBanner"));
     m_banner->setAlignment(Qt::AlignCenter);
     m_banner->setFont(timelinePixelFont(font(), 14, true));
@@ -146,7 +147,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
     filters->setContentsMargins(12, 8, 12, 0);
     auto addChoice = [&](const QString &caption, QComboBox *&combo, const char *name) {
         auto *column = new QVBoxLayout;
-        auto *label = new QLabel(caption);
+        auto *label = vx::ui::plainLabel(caption);
         label->setFont(timelinePixelFont(font(), 13, true));
         combo = new QComboBox;
         combo->setObjectName(QLatin1String(name));
@@ -166,7 +167,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
 
     auto *zoomRow = new QHBoxLayout;
     zoomRow->setContentsMargins(12, 4, 12, 4);
-    auto *zoomCaption = new QLabel(QStringLiteral("Zoom: "));
+    auto *zoomCaption = vx::ui::plainLabel(QStringLiteral("Zoom: "));
     zoomCaption->setFont(timelinePixelFont(font(), 13));
     auto *zoomOutButton = new QToolButton;
     zoomOutButton->setObjectName(QStringLiteral("timelineZoomOut"));
@@ -174,7 +175,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
     auto *zoomInButton = new QToolButton;
     zoomInButton->setObjectName(QStringLiteral("timelineZoomIn"));
     zoomInButton->setText(QStringLiteral("+"));
-    m_zoomLabel = new QLabel(zoomLabel(m_zoomTenths));
+    m_zoomLabel = vx::ui::plainLabel(zoomLabel(m_zoomTenths));
     m_zoomLabel->setObjectName(QStringLiteral("timelineZoom"));
     m_zoomLabel->setFont(timelinePixelFont(font(), 13, true));
     connect(zoomOutButton, &QToolButton::clicked, this, [this] { zoomOut(); });
@@ -194,7 +195,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto *emptyIcon = new QLabel;
+    auto *emptyIcon = vx::ui::plainLabel();
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     {
@@ -209,7 +210,7 @@ ProjectTimeline::ProjectTimeline(QString username, QWidget *parent)
             p.drawEllipse(QPointF(32, y), 6, 6);
         emptyIcon->setPixmap(pm);
     }
-    m_emptyText = new QLabel(QStringLiteral("Chọn ngày để xem timeline"));
+    m_emptyText = vx::ui::plainLabel(QStringLiteral("Chọn ngày để xem timeline"));
     m_emptyText->setObjectName(QStringLiteral("timelineEmpty"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setFont(timelinePixelFont(font(), 16));
@@ -616,7 +617,7 @@ QWidget *ProjectTimeline::showRecordDetail(const TaskHistoryModel &record)
     dialog->setMaximumSize(600, std::max(200, maxHeight));
     auto *column = new QVBoxLayout(dialog);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Chi tiết báo cáo"));
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chi tiết báo cáo"));
     title->setFont(timelinePixelFont(font(), 18, true));
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("timelineDetailClose"));
@@ -632,9 +633,9 @@ QWidget *ProjectTimeline::showRecordDetail(const TaskHistoryModel &record)
     auto *content = new QWidget;
     auto *rows = new QVBoxLayout(content);
     const auto addRow = [&](const QString &label, const QString &value) {
-        auto *caption = new QLabel(label + QLatin1Char(':'));
+        auto *caption = vx::ui::plainLabel(label + QLatin1Char(':'));
         caption->setFont(timelinePixelFont(font(), 13, true));
-        auto *text = new QLabel(value);
+        auto *text = vx::ui::plainLabel(value);
         text->setObjectName(QStringLiteral("detailValue"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -653,7 +654,7 @@ QWidget *ProjectTimeline::showRecordDetail(const TaskHistoryModel &record)
     if (record.giaiPhap && !record.giaiPhap->isEmpty())
         addRow(QStringLiteral("Giải pháp"), *record.giaiPhap);
     if (record.hinhAnh && !record.hinhAnh->isEmpty()) {
-        auto *heading = new QLabel(QStringLiteral("Hình ảnh:"));
+        auto *heading = vx::ui::plainLabel(QStringLiteral("Hình ảnh:"));
         heading->setFont(timelinePixelFont(font(), 13, true));
         rows->addWidget(heading);
         auto *picture = new vx::ui::NetworkImage;

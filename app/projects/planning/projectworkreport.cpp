@@ -33,6 +33,7 @@
 #include "ui/page_header.h"
 #include "ui/remote_image.h"
 #include "ui/searchable_dropdown.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const QColor WorkReportBlue(0x1E, 0x88, 0xE5);
 
 QLabel *workReportScreenLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(bold);

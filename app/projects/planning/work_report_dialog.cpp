@@ -29,6 +29,7 @@
 #include "ui/date_picker.h"
 #include "ui/remote_image.h"
 #include "ui/share_chip_dialog.h"
+#include "ui/plain_label.h"
 
 namespace vx::planning {
 
@@ -66,7 +67,7 @@ const WorkReportBoxSpec WorkReportBoxSpecs[WorkReportBoxCount] = {
 
 QLabel *workReportDialogLabel(const QString &text, QWidget *parent, int px = 14, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setBold(bold);

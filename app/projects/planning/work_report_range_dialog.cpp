@@ -16,6 +16,7 @@
 #include "core/detach.h"
 #include "core/navigator.h"
 #include "ui/date_picker.h"
+#include "ui/plain_label.h"
 
 namespace vx::planning {
 namespace {
@@ -45,15 +46,15 @@ public:
         row->setContentsMargins(16, 8, 16, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *heading = new QLabel(title, this);
+        auto *heading = vx::ui::plainLabel(title, this);
         heading->setStyleSheet(QStringLiteral("font-size: 16px; color: #212121;"));
-        value = new QLabel(this);
+        value = vx::ui::plainLabel({}, this);
         value->setTextFormat(Qt::PlainText);
         value->setStyleSheet(QStringLiteral("font-size: 14px; color: #757575;"));
         texts->addWidget(heading);
         texts->addWidget(value);
         row->addLayout(texts, 1);
-        auto *icon = new QLabel(QStringLiteral("📅"), this);
+        auto *icon = vx::ui::plainLabel(QStringLiteral("📅"), this);
         icon->setStyleSheet(QStringLiteral("font-size: 18px;"));
         row->addWidget(icon);
     }
@@ -92,7 +93,7 @@ WorkReportRangeDialog::WorkReportRangeDialog(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 24, 8, 8);
     column->setSpacing(4);
-    auto *title = new QLabel(QStringLiteral("Chọn khoảng thời gian"), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chọn khoảng thời gian"), this);
     title->setStyleSheet(QStringLiteral("font-size: 22px; color: #212121; padding: 0 16px 12px;"));
     column->addWidget(title);
 

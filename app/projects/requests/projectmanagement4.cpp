@@ -23,6 +23,7 @@
 #include "ui/sync_steps_panel.h"
 #include "ui/video_view.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 using vx::platform::MediaPlayer;
 
@@ -101,7 +102,7 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
         QStringLiteral("#unregisteredStrip { background: #FFF3E0; border-radius: 8px; }"));
     auto *strip = new QHBoxLayout(m_warning);
     strip->setContentsMargins(12, 8, 12, 8);
-    auto *warningText = new QLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
+    auto *warningText = vx::ui::plainLabel(QStringLiteral("Người dùng chưa đăng ký"), m_warning);
     warningText->setStyleSheet(
         QStringLiteral("color: #E65100; font-size: 14px; font-weight: bold;"));
     strip->addWidget(warningText, 1);
@@ -367,14 +368,14 @@ void ProjectManagement4::showCriticalError(const QString &error)
     dialog->setObjectName(QStringLiteral("syncErrorDialog"));
     dialog->setWindowTitle(QStringLiteral("Lỗi đồng bộ"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Lỗi đồng bộ"), dialog);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Lỗi đồng bộ"), dialog);
     QFont f = heading->font();
     f.setPixelSize(18);
     f.setBold(true);
     heading->setFont(f);
     layout->addWidget(heading);
     auto *text
-        = new QLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
+        = vx::ui::plainLabel(QStringLiteral("Đã xảy ra lỗi trong quá trình đồng bộ: ") + error, dialog);
     text->setObjectName(QStringLiteral("syncErrorText"));
     text->setWordWrap(true);
     layout->addWidget(text);

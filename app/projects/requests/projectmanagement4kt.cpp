@@ -1,5 +1,6 @@
 #include "projects/requests/projectmanagement4kt.h"
 
+#include <QScopeGuard>
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QFrame>
@@ -32,6 +33,8 @@
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 namespace {
 
@@ -146,7 +149,7 @@ QPixmap workerIconPixmap(int icon, const QColor &colour, int size)
 
 QLabel *workerIconLabel(int icon, const QColor &colour, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = vx::ui::plainLabel({}, parent);
     label->setPixmap(workerIconPixmap(icon, colour, size));
     label->setFixedSize(size, size);
     return label;
@@ -155,7 +158,7 @@ QLabel *workerIconLabel(int icon, const QColor &colour, int size, QWidget *paren
 QLabel *workerLabel(const QString &text, int pixelSize, QWidget *parent, bool bold = false,
     const QString &colour = QString())
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -288,7 +291,7 @@ WorkerDashboard::WorkerDashboard(QWidget *parent)
     auto *row = new QHBoxLayout(profile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_avatarLabel = new QLabel(profile);
+    m_avatarLabel = vx::ui::plainLabel({}, profile);
     m_avatarLabel->setObjectName(QStringLiteral("profileAvatar"));
     m_avatarLabel->setFixedSize(46, 46);
     row->addWidget(m_avatarLabel);
@@ -462,7 +465,7 @@ void WorkerDashboard::updateProfileBar()
                                                          : QStringLiteral("Chưa có địa điểm");
     const QString line = role + QStringLiteral(" • ") + site;
     m_roleLabel->setText(line);
-    m_roleLabel->setToolTip(line);
+    m_roleLabel->setToolTip(vx::ui::plainToolTip(line));
 }
 
 void WorkerDashboard::rebuild()
@@ -861,9 +864,52 @@ QCoro::Task<bool> WorkerDashboard::takePicture(QString kind)
     co_return true;
 }
 
+namespace {
+
+bool isJobActionButton(const QObject *o)
+{
+    static const QStringList names { QStringLiteral("startButton"), QStringLiteral("finishButton"),
+        QStringLiteral("sheetStartButton"), QStringLiteral("sheetFinishButton") };
+    return names.contains(o->objectName());
+}
+
+} // namespace
+
+bool WorkerDashboard::jobActionHeld() const
+{
+    if (m_jobActionRunning)
+        return true;
+    for (const QPushButton *b : findChildren<QPushButton *>())
+        if (isJobActionButton(b) && vx::ui::isHeld(b))
+            return true;
+    return false;
+}
+
+vx::ui::WriteGuard WorkerDashboard::holdJobActions() const
+{
+    vx::ui::WriteGuard hold;
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (isJobActionButton(b))
+            hold.add(b);
+    // The detail sheet is a dialog of the window, not a child of the dashboard.
+    if (QWidget *top = window())
+        for (QPushButton *b : top->findChildren<QPushButton *>())
+            if (isJobActionButton(b))
+                hold.add(b);
+    return hold;
+}
+
 QCoro::Task<> WorkerDashboard::startTask(BriskoCongViecModel job)
 {
+    if (jobActionHeld())
+        co_return;
+    const vx::ui::WriteGuard hold = holdJobActions();
+    m_jobActionRunning = true;
     QPointer<WorkerDashboard> self(this);
+    const auto running = qScopeGuard([self] {
+        if (self)
+            self->m_jobActionRunning = false;
+    });
     QPointer<vx::Navigator> nav(vx::Navigator::of(this));
     const QString code = co_await scanQRCode();
     if (!self)
@@ -935,7 +981,15 @@ QCoro::Task<> WorkerDashboard::startTask(BriskoCongViecModel job)
 
 QCoro::Task<> WorkerDashboard::finishTask(BriskoCongViecModel job)
 {
+    if (jobActionHeld())
+        co_return;
+    const vx::ui::WriteGuard hold = holdJobActions();
+    m_jobActionRunning = true;
     QPointer<WorkerDashboard> self(this);
+    const auto running = qScopeGuard([self] {
+        if (self)
+            self->m_jobActionRunning = false;
+    });
     QPointer<vx::Navigator> nav(vx::Navigator::of(this));
     const vx::RouteHandle processing
         = vx::requests::showWorkerProgress(nav, QStringLiteral("Đang xử lý công việc..."));

@@ -11,6 +11,7 @@
 
 #include "data/models/requests_models.h"
 #include "projects/requests/worker_tasks.h"
+#include "ui/write_guard.h"
 
 class QLabel;
 class QTabBar;
@@ -53,8 +54,11 @@ public:
     vx::ui::PageHeader *header() const { return m_header; }
     QToolButton *refreshButton() const { return m_refresh; }
 
+    // One start or finish at a time: every card's and sheet's start and
+    // finish button is held from the press to the end of its write.
     QCoro::Task<> startTask(BriskoCongViecModel job);
     QCoro::Task<> finishTask(BriskoCongViecModel job);
+    bool jobActionHeld() const;
     // The job's sheet, or the notice that its request is unknown (nullptr).
     vx::ui::BottomSheet *showTaskDetails(const BriskoCongViecModel &job);
     QCoro::Task<> reloadTasks();
@@ -66,6 +70,8 @@ Q_SIGNALS:
     void taskActionFinished();
 
 private:
+    vx::ui::WriteGuard holdJobActions() const;
+    bool m_jobActionRunning = false;
     QCoro::Task<> loadUsername();
     QCoro::Task<> loadUserProfile();
     QCoro::Task<> loadWorkerTasks();

@@ -31,6 +31,7 @@
 #include "ui/page_header.h"
 #include "ui/time_picker.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 namespace vx::requests {
 namespace {
@@ -41,7 +42,7 @@ const QColor WizardOrange(0xFF, 0x98, 0x00);
 
 QLabel *wizardHeading(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = vx::ui::plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(15);
     f.setBold(true);
@@ -51,7 +52,7 @@ QLabel *wizardHeading(const QString &text, QWidget *parent)
 
 QLabel *wizardFieldError(QWidget *parent)
 {
-    auto *l = new QLabel(parent);
+    auto *l = vx::ui::plainLabel({}, parent);
     l->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
     l->hide();
     return l;
@@ -175,7 +176,7 @@ CreateWorkRequestScreen::CreateWorkRequestScreen(QWidget *parent)
             m_submitBusy = new ui::BusyRing(16, m_continue[i]);
             m_submitBusy->setColor(Qt::white);
             m_submitBusy->hide();
-            m_submitBusyText = new QLabel(QStringLiteral("Đang gửi..."), m_continue[i]);
+            m_submitBusyText = vx::ui::plainLabel(QStringLiteral("Đang gửi..."), m_continue[i]);
             m_submitBusyText->setObjectName(QStringLiteral("submitBusyText"));
             m_submitBusyText->setStyleSheet(
                 QStringLiteral("color: white; font-size: 14px; background: transparent;"));
@@ -209,10 +210,10 @@ QWidget *CreateWorkRequestScreen::buildStepHeader(int index, const QString &titl
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
-    m_stepCircles[index] = new QLabel(QString::number(index + 1), row);
+    m_stepCircles[index] = vx::ui::plainLabel(QString::number(index + 1), row);
     m_stepCircles[index]->setFixedSize(28, 28);
     m_stepCircles[index]->setAlignment(Qt::AlignCenter);
-    m_stepTitles[index] = new QLabel(title, row);
+    m_stepTitles[index] = vx::ui::plainLabel(title, row);
     m_stepTitles[index]->setObjectName(QStringLiteral("stepTitle%1").arg(index));
     QFont f = m_stepTitles[index]->font();
     f.setPixelSize(16);
@@ -316,7 +317,7 @@ QWidget *CreateWorkRequestScreen::buildStepSchedule()
     connect(m_calendar, &ui::DayCalendar::focusedDayChanged, this,
         [this](QDate d) { m_focusedDay = wizardUtcDay(d); });
     l->addWidget(m_calendar);
-    m_dayInfo = new QLabel(w);
+    m_dayInfo = vx::ui::plainLabel({}, w);
     m_dayInfo->setObjectName(QStringLiteral("dayInfo"));
     l->addWidget(m_dayInfo);
     m_chips = new QWidget(w);
@@ -374,7 +375,7 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     connect(m_descriptionBox, &QComboBox::activated, this,
         [this](int i) { _onWorkDescriptionChanged(m_descriptionBox->itemText(i)); });
     dl->addWidget(m_descriptionBox);
-    m_descriptionLabel = new QLabel(descCard);
+    m_descriptionLabel = vx::ui::plainLabel({}, descCard);
     dl->addWidget(m_descriptionLabel);
     m_descriptionEdit = new QPlainTextEdit(descCard);
     m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
@@ -394,14 +395,14 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     connect(m_areaBox, &QComboBox::activated, this,
         [this](int i) { _onWorkAreaChanged(m_areaBox->itemText(i)); });
     arl->addWidget(m_areaBox);
-    m_areaLabel = new QLabel(areaCard);
+    m_areaLabel = vx::ui::plainLabel({}, areaCard);
     arl->addWidget(m_areaLabel);
     m_areaEdit = new QLineEdit(areaCard);
     m_areaEdit->setObjectName(QStringLiteral("areaEdit"));
     arl->addWidget(m_areaEdit);
     m_areaError = wizardFieldError(areaCard);
     arl->addWidget(m_areaError);
-    m_areaHint = new QLabel(areaCard);
+    m_areaHint = vx::ui::plainLabel({}, areaCard);
     m_areaHint->setObjectName(QStringLiteral("areaHint"));
     m_areaHint->setStyleSheet(QStringLiteral("font-style: italic; color: #616161;"));
     arl->addWidget(m_areaHint);
@@ -449,7 +450,7 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     const QString labels[3] = { QStringLiteral("Loại máy sử dụng"),
         QStringLiteral("Công cụ sử dụng"), QStringLiteral("Hóa chất sử dụng") };
     for (int i = 0; i < 3; ++i) {
-        l->addWidget(new QLabel(labels[i], w));
+        l->addWidget(vx::ui::plainLabel(labels[i], w));
         m_equipmentBoxes[i] = new QPushButton(w);
         m_equipmentBoxes[i]->setObjectName(QStringLiteral("equipment%1").arg(i));
         m_equipmentBoxes[i]->setCursor(Qt::PointingHandCursor);
@@ -463,7 +464,7 @@ QWidget *CreateWorkRequestScreen::buildStepDetails()
     m_notesEdit->setPlaceholderText(QStringLiteral("Nhập ghi chú bổ sung (nếu có)"));
     m_notesEdit->setFixedHeight(76);
     l->addWidget(m_notesEdit);
-    m_errorLabel = new QLabel(w);
+    m_errorLabel = vx::ui::plainLabel({}, w);
     m_errorLabel->setObjectName(QStringLiteral("errorLine"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
@@ -582,8 +583,7 @@ void CreateWorkRequestScreen::updateInspectors()
         delete item;
     }
     if (m_eligible.isEmpty()) {
-        auto *none = new QLabel(
-            QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList);
+        auto *none = vx::ui::plainLabel(QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList);
         none->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
         m_inspectorLayout->addWidget(none);
     }
@@ -599,7 +599,7 @@ void CreateWorkRequestScreen::updateInspectors()
             _toggleUserSelection(a);
             box->setChecked(a.taiKhoan && m_inspectors.contains(*a.taiKhoan));
         });
-        auto *kind = new QLabel(a.phanLoai.value_or(QStringLiteral("Unknown")), row);
+        auto *kind = vx::ui::plainLabel(a.phanLoai.value_or(QStringLiteral("Unknown")), row);
         kind->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 24px;"));
         rl->addWidget(box);
         rl->addWidget(kind);
@@ -898,10 +898,10 @@ QCoro::Task<> CreateWorkRequestScreen::showConfirmationDialog()
     auto *grid = new QGridLayout(list);
     int row = 0;
     auto item = [&](const QString &label, const QString &value) { // _buildConfirmationItem
-        auto *l = new QLabel(label + QLatin1Char(':'), list);
+        auto *l = vx::ui::plainLabel(label + QLatin1Char(':'), list);
         l->setStyleSheet(QStringLiteral("font-weight: bold;"));
         l->setFixedWidth(150);
-        auto *v = new QLabel(value, list);
+        auto *v = vx::ui::plainLabel(value, list);
         v->setObjectName(QStringLiteral("confirm_") + label);
         v->setWordWrap(true);
         grid->addWidget(l, row, 0, Qt::AlignTop);

@@ -25,6 +25,7 @@
 #include "projects/requests/requests_log.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 namespace vx::requests {
 namespace xacnhan_impl {
@@ -167,7 +168,7 @@ Frame makeFrame(const QString &title, const char *name)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = vx::ui::plainLabel(title, dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
     column->addWidget(heading);
@@ -203,7 +204,7 @@ QPushButton *addAnswer(
 
 QLabel *addText(const Frame &frame, const QString &text, const QString &style = {})
 {
-    auto *label = new QLabel(text, frame.dialog);
+    auto *label = vx::ui::plainLabel(text, frame.dialog);
     label->setWordWrap(true);
     if (!style.isEmpty())
         label->setStyleSheet(style);
@@ -238,7 +239,7 @@ RouteHandle showWaiting(const QPointer<Navigator> &nav, bool withText)
     column->addWidget(ring, 0, Qt::AlignHCenter);
     if (withText) {
         dialog->setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-        auto *text = new QLabel(QStringLiteral("Đang cập nhật..."), dialog);
+        auto *text = vx::ui::plainLabel(QStringLiteral("Đang cập nhật..."), dialog);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
     }
@@ -269,12 +270,12 @@ QCoro::Task<int> askConfirmation(QPointer<Navigator> nav, const BriskoYeuCauMode
             + r.thoiGianKetThuc.value_or(QStringLiteral("N/A")));
     for (const auto &[label, value] : rows) {
         auto *line = new QHBoxLayout;
-        auto *caption = new QLabel(label + QLatin1Char(':'), f.dialog);
+        auto *caption = vx::ui::plainLabel(label + QLatin1Char(':'), f.dialog);
         caption->setFixedWidth(100);
         caption->setWordWrap(true);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         caption->setStyleSheet(QStringLiteral("color: #616161;"));
-        auto *text = new QLabel(value, f.dialog);
+        auto *text = vx::ui::plainLabel(value, f.dialog);
         text->setObjectName(QStringLiteral("detailValue"));
         text->setWordWrap(true);
         line->addWidget(caption, 0, Qt::AlignTop);
@@ -383,9 +384,9 @@ QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanM
         tick->setProperty("worker", name);
         tick->setChecked(choice->contains(name));
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(name, row);
+        auto *title = vx::ui::plainLabel(name, row);
         title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto *sub = new QLabel(w.nhom ? *w.nhom : QStringLiteral("Chưa phân nhóm"), row);
+        auto *sub = vx::ui::plainLabel(w.nhom ? *w.nhom : QStringLiteral("Chưa phân nhóm"), row);
         sub->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         texts->addWidget(title);
         texts->addWidget(sub);
@@ -447,10 +448,10 @@ QCoro::Task<int> askAssignment(QPointer<Navigator> nav, const QList<BriskoCongVi
         card->setStyleSheet(
             QStringLiteral("QFrame#assignCard { border: 1px solid #E0E0E0; border-radius: 8px; }"));
         auto *column = new QVBoxLayout(card);
-        auto *idLabel = new QLabel(QStringLiteral("ID: ") + id, card);
+        auto *idLabel = vx::ui::plainLabel(QStringLiteral("ID: ") + id, card);
         idLabel->setObjectName(QStringLiteral("assignId"));
         idLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto *dayLabel = new QLabel(QStringLiteral("Ngày: ") + dayWithoutZeros(job.ngay), card);
+        auto *dayLabel = vx::ui::plainLabel(QStringLiteral("Ngày: ") + dayWithoutZeros(job.ngay), card);
         dayLabel->setObjectName(QStringLiteral("assignDay"));
         auto *box = new QComboBox(card);
         box->setObjectName(QStringLiteral("assignWorker"));

@@ -25,6 +25,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 namespace vx::requests {
 namespace {
@@ -37,7 +38,7 @@ QString orText(const std::optional<QString> &value, const QString &fallback)
 QLabel *textLabel(const QString &text, int pixelSize, QWidget *parent, bool bold = false,
     const QString &colour = QString())
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -102,7 +103,7 @@ QIcon databaseIcon()
 
 QLabel *chipLabel(const QString &text, const QColor &colour, qreal tint, QWidget *parent)
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = vx::ui::plainLabel(text, parent);
     QColor background = colour;
     background.setAlphaF(tint);
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
@@ -226,7 +227,7 @@ RequestDashboard::RequestDashboard(bool withConfirm, QWidget *parent)
     auto *row = new QHBoxLayout(profile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_avatarLabel = new QLabel(profile);
+    m_avatarLabel = vx::ui::plainLabel({}, profile);
     m_avatarLabel->setObjectName(QStringLiteral("profileAvatar"));
     m_avatarLabel->setFixedSize(44, 44);
     row->addWidget(m_avatarLabel);
@@ -706,7 +707,7 @@ QWidget *RequestDashboard::buildOtherUsersTab()
             QStringLiteral("#accountRow { background: white; border-radius: 10px; }"));
         auto *row = new QHBoxLayout(rowFrame);
         row->setContentsMargins(12, 8, 12, 8);
-        auto *avatar = new QLabel(rowFrame);
+        auto *avatar = vx::ui::plainLabel({}, rowFrame);
         avatar->setObjectName(QStringLiteral("accountAvatar"));
         avatar->setProperty("avatarNumber", i % 21);
         avatar->setPixmap(circularAvatar(i % 21, 36));

@@ -22,6 +22,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/detail_section.h"
 #include "ui/image_loader.h"
+#include "ui/plain_label.h"
 
 namespace vx::requests {
 namespace {
@@ -101,9 +102,9 @@ QWidget *detailsCardRow(DetailsMark mark, const QString &label, const QString &v
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(6);
-    auto *icon = new QLabel(row);
+    auto *icon = vx::ui::plainLabel({}, row);
     icon->setPixmap(detailsMarkPixmap(mark));
-    auto *text = new QLabel(label + QStringLiteral(": ") + value, row);
+    auto *text = vx::ui::plainLabel(label + QStringLiteral(": ") + value, row);
     text->setObjectName(QStringLiteral("jobCardRowText"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #424242; font-size: 13px;"));
@@ -138,7 +139,7 @@ QWidget *detailsCentredText(const QString &text)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    auto *label = new QLabel(text, content);
+    auto *label = vx::ui::plainLabel(text, content);
     label->setObjectName(QStringLiteral("detailsEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: #757575; font-size: 15px;"));
@@ -180,7 +181,7 @@ ui::BottomSheet *detailsSheet(QWidget *dashboard, const QString &title, const QS
     auto *sheet = new ui::BottomSheet(dashboard);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 4, 20, 8);
-    auto *titleLabel = new QLabel(title, sheet);
+    auto *titleLabel = vx::ui::plainLabel(title, sheet);
     titleLabel->setObjectName(QStringLiteral("sheetTitle"));
     titleLabel->setWordWrap(true);
     titleLabel->setStyleSheet(
@@ -221,7 +222,7 @@ QWidget *buildImageCard(const QString &label, const QString &address, QWidget *f
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
-    auto *strip = new QLabel(label, card);
+    auto *strip = vx::ui::plainLabel(label, card);
     strip->setObjectName(QStringLiteral("photoCardLabel"));
     strip->setStyleSheet(QStringLiteral("background: #F5F5F5; color: #424242; padding: 6px 8px; "
                                         "font-size: 13px; font-weight: bold;"));
@@ -247,7 +248,7 @@ QWidget *buildImageSection(const BriskoCongViecModel &job, QWidget *from)
     section->setObjectName(QStringLiteral("photoSection"));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 8, 0, 8);
-    auto *heading = new QLabel(QStringLiteral("Hình ảnh thực hiện"), section);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Hình ảnh thực hiện"), section);
     heading->setObjectName(QStringLiteral("detailSectionTitle"));
     heading->setStyleSheet(QStringLiteral("color: #1976D2; font-size: 16px; font-weight: bold;"));
     column->addWidget(heading);
@@ -358,8 +359,7 @@ QWidget *buildJobCard(const BriskoCongViecModel &job)
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
-    auto *id = new QLabel(
-        QStringLiteral("ID: ") + job.lichLamViecID.value_or(QStringLiteral("N/A")), card);
+    auto *id = vx::ui::plainLabel(QStringLiteral("ID: ") + job.lichLamViecID.value_or(QStringLiteral("N/A")), card);
     id->setObjectName(QStringLiteral("jobCardId"));
     id->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
     id->setWordWrap(true);
@@ -415,7 +415,7 @@ QWidget *buildTaskJobDetailsTab(const BriskoCongViecModel &job, const BriskoYeuC
         QStringLiteral("ID Yêu cầu: ") + job.giaoViecID.value_or(QStringLiteral("N/A")),
     };
     for (const QString &line : lines) {
-        auto *label = new QLabel(line, content);
+        auto *label = vx::ui::plainLabel(line, content);
         label->setObjectName(QStringLiteral("jobHeadLine"));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("font-size: 14px; color: #212121;"));
@@ -458,19 +458,19 @@ QWidget *buildRatingItem(qint64 rating)
     item->setObjectName(QStringLiteral("ratingItem"));
     auto *column = new QVBoxLayout(item);
     column->setContentsMargins(0, 4, 0, 4);
-    auto *caption = new QLabel(QStringLiteral("Đánh giá chất lượng"), item);
+    auto *caption = vx::ui::plainLabel(QStringLiteral("Đánh giá chất lượng"), item);
     caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     column->addWidget(caption);
     auto *row = new QHBoxLayout;
     row->setSpacing(2);
     for (int i = 0; i < 5; ++i) {
-        auto *star = new QLabel(QString(QChar(0x2605)), item);
+        auto *star = vx::ui::plainLabel(QString(QChar(0x2605)), item);
         star->setObjectName(i < rating ? QStringLiteral("starOn") : QStringLiteral("starOff"));
         star->setStyleSheet(i < rating ? QStringLiteral("color: #FFC107; font-size: 20px;")
                                        : QStringLiteral("color: #E0E0E0; font-size: 20px;"));
         row->addWidget(star);
     }
-    auto *score = new QLabel(QStringLiteral("%1/5 sao").arg(rating), item);
+    auto *score = vx::ui::plainLabel(QStringLiteral("%1/5 sao").arg(rating), item);
     score->setObjectName(QStringLiteral("ratingText"));
     score->setStyleSheet(QStringLiteral("font-size: 14px; color: #424242; margin-left: 6px;"));
     row->addWidget(score);
@@ -665,7 +665,7 @@ ImageViewerDialog::ImageViewerDialog(const QString &address, const QString &labe
     column->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(16, 12, 12, 4);
-    auto *title = new QLabel(label, this);
+    auto *title = vx::ui::plainLabel(label, this);
     title->setObjectName(QStringLiteral("viewerLabel"));
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
     auto *close = new QToolButton(this);

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/scanner.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 namespace vx::requests {
 namespace {
@@ -35,7 +36,7 @@ QPushButton *workerDialogButton(
 
 QLabel *workerDialogTitle(const QString &text, QWidget *dialog)
 {
-    auto *label = new QLabel(text, dialog);
+    auto *label = vx::ui::plainLabel(text, dialog);
     label->setObjectName(QStringLiteral("dialogTitle"));
     label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
     return label;
@@ -105,10 +106,10 @@ QCoro::Task<QString> askManualWorkerCode(QPointer<Navigator> nav)
     column->setSpacing(12);
     column->addWidget(workerDialogTitle(QStringLiteral("Nhập mã QR"), dialog));
     auto *hint
-        = new QLabel(QStringLiteral("Quét không thành công. Vui lòng nhập mã thủ công:"), dialog);
+        = vx::ui::plainLabel(QStringLiteral("Quét không thành công. Vui lòng nhập mã thủ công:"), dialog);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    auto *label = new QLabel(QStringLiteral("Mã QR"), dialog);
+    auto *label = vx::ui::plainLabel(QStringLiteral("Mã QR"), dialog);
     label->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("manualCodeField"));
@@ -150,7 +151,7 @@ WorkerRatingDialog::WorkerRatingDialog(QWidget *parent)
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
     column->addWidget(workerDialogTitle(QStringLiteral("Đánh giá công việc"), this));
-    column->addWidget(new QLabel(QStringLiteral("Chất lượng công việc (1-5 sao)"), this));
+    column->addWidget(vx::ui::plainLabel(QStringLiteral("Chất lượng công việc (1-5 sao)"), this));
     auto *starRow = new QHBoxLayout;
     starRow->addStretch(1);
     for (int n = 1; n <= 5; ++n) {
@@ -166,7 +167,7 @@ WorkerRatingDialog::WorkerRatingDialog(QWidget *parent)
     }
     starRow->addStretch(1);
     column->addLayout(starRow);
-    auto *label = new QLabel(QStringLiteral("Mô tả thực hiện"), this);
+    auto *label = vx::ui::plainLabel(QStringLiteral("Mô tả thực hiện"), this);
     label->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     column->addWidget(label);
     m_description->setParent(this);
@@ -234,7 +235,7 @@ RouteHandle showWorkerProgress(Navigator *nav, const QString &text)
     row->setContentsMargins(24, 20, 28, 20);
     row->setSpacing(16);
     row->addWidget(new ui::BusyRing(32, dialog));
-    auto *label = new QLabel(text, dialog);
+    auto *label = vx::ui::plainLabel(text, dialog);
     label->setObjectName(QStringLiteral("progressText"));
     row->addWidget(label, 1);
     return nav->showDialog(dialog);

@@ -19,6 +19,7 @@
 #include "projects/supervision/sync_progress_dialog.h"
 #include "ui/barrier_dialog.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 using namespace vx::supervision;
 using namespace vx::data;
@@ -387,14 +388,12 @@ QCoro::Task<bool> ProjectDownload::askForProfiles()
     dialog->setObjectName(QStringLiteral("staffbioQuestion"));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(QStringLiteral("Cập nhật hồ sơ nhân sự"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Cập nhật hồ sơ nhân sự"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     layout->addWidget(title);
-    auto *text = new QLabel(
-        QStringLiteral("Bạn có muốn cập nhật hồ sơ nhân sự không? Quá trình này có thể "
+    auto *text = vx::ui::plainLabel(QStringLiteral("Bạn có muốn cập nhật hồ sơ nhân sự không? Quá trình này có thể "
                        "mất một chút thời gian.\n CHỈ CẦN CẬP NHẬT LẦN ĐẦU HOẶC KHI "
-                       "NÀO CẦN THAY ĐỔI"),
-        dialog);
+                       "NÀO CẦN THAY ĐỔI"), dialog);
     text->setObjectName(QStringLiteral("staffbioQuestionText"));
     text->setWordWrap(true);
     text->setMaximumWidth(420);

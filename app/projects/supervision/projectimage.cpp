@@ -26,6 +26,7 @@
 #include "projects/supervision/supervision_photo.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 using vx::data::DBHelper;
 using vx::data::HinhAnhZaloModel;
@@ -248,24 +249,23 @@ PhotoCard::PhotoCard(HinhAnhZaloModel record, QWidget *parent)
     photo->setCornerRadius(4);
     photo->setAddress(m_copy.hinhAnh.value_or(QString()));
     v->addWidget(photo);
-    auto *time = new QLabel(
-        QStringLiteral("Giờ: ") + m_copy.gio.value_or(QStringLiteral("Unknown")), this);
+    auto *time = vx::ui::plainLabel(QStringLiteral("Giờ: ") + m_copy.gio.value_or(QStringLiteral("Unknown")), this);
     time->setObjectName(QStringLiteral("timeLabel"));
     time->setStyleSheet(QStringLiteral("font-weight: bold;"));
     v->addWidget(time);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Quan trọng: "), this));
+    row->addWidget(vx::ui::plainLabel(QStringLiteral("Quan trọng: "), this));
     m_switch = new QCheckBox(this);
     m_switch->setObjectName(QStringLiteral("importantSwitch"));
     m_switch->setChecked(m_copy.quanTrong == QStringLiteral("1"));
     row->addWidget(m_switch);
     m_switchText
-        = new QLabel(m_switch->isChecked() ? QStringLiteral("Có") : QStringLiteral("Không"), this);
+        = vx::ui::plainLabel(m_switch->isChecked() ? QStringLiteral("Có") : QStringLiteral("Không"), this);
     m_switchText->setObjectName(QStringLiteral("switchText"));
     row->addWidget(m_switchText);
     row->addStretch();
     v->addLayout(row);
-    auto *areaLabel = new QLabel(QStringLiteral("Tên khu vực"), this);
+    auto *areaLabel = vx::ui::plainLabel(QStringLiteral("Tên khu vực"), this);
     areaLabel->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     v->addWidget(areaLabel);
     m_area = new QLineEdit(m_copy.khuVuc.value_or(QString()), this);
@@ -273,7 +273,7 @@ PhotoCard::PhotoCard(HinhAnhZaloModel record, QWidget *parent)
     m_area->setPlaceholderText(QStringLiteral("Tên khu vực"));
     m_area->setStyleSheet(QStringLiteral("padding: 6px; background: white;"));
     v->addWidget(m_area);
-    m_counter = new QLabel(this);
+    m_counter = vx::ui::plainLabel({}, this);
     m_counter->setAlignment(Qt::AlignRight);
     m_counter->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     v->addWidget(m_counter);
@@ -356,7 +356,7 @@ ProjectImageScreen::ProjectImageScreen(QString user, QWidget *parent)
     bl->addWidget(bar, 0, Qt::AlignCenter);
     bl->addStretch();
     m_stack->addWidget(busy);
-    auto *empty = new QLabel(QStringLiteral("Không có hình ảnh"), host);
+    auto *empty = vx::ui::plainLabel(QStringLiteral("Không có hình ảnh"), host);
     empty->setObjectName(QStringLiteral("emptyLabel"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);

@@ -33,6 +33,7 @@
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 using namespace vx::supervision;
 using vx::data::DBHelper;
@@ -91,7 +92,7 @@ QString badgeText(const QVariantMap &worker)
 
 QLabel *badge(const QString &text, const QColor &color, int size, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("positionBadge"));
     label->setAlignment(Qt::AlignCenter);
     // A circle for short codes, a pill for longer position names.
@@ -202,7 +203,7 @@ ProjectManagement::ProjectManagement(QWidget *parent)
     body->addLayout(inner, 1);
 
     auto *row1 = new QHBoxLayout;
-    row1->addWidget(new QLabel(QStringLiteral("✳️ Chọn lại hoặc  "), this));
+    row1->addWidget(vx::ui::plainLabel(QStringLiteral("✳️ Chọn lại hoặc  "), this));
     m_gridButton = new QPushButton(this);
     m_gridButton->setObjectName(QStringLiteral("gridToggle"));
     connect(m_gridButton, &QPushButton::clicked, this, [this] { setGrid(!m_grid); });
@@ -503,7 +504,7 @@ void ProjectManagement::rebuild()
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         l->addWidget(bar);
-        auto *text = new QLabel(QStringLiteral("Đang tải dự án..."), busy);
+        auto *text = vx::ui::plainLabel(QStringLiteral("Đang tải dự án..."), busy);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
         l->addWidget(text);
@@ -534,7 +535,7 @@ void ProjectManagement::rebuild()
         m_contentLayout->addStretch();
         return;
     }
-    auto *counts = new QLabel(QStringLiteral("Số CN đang làm: 0 / Số báo cáo hôm nay: 0"));
+    auto *counts = vx::ui::plainLabel(QStringLiteral("Số CN đang làm: 0 / Số báo cáo hôm nay: 0"));
     counts->setObjectName(QStringLiteral("projectCounts"));
     counts->setAlignment(Qt::AlignRight);
     counts->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic;"));
@@ -550,11 +551,11 @@ QWidget *ProjectManagement::buildEmptyPanel()
     panel->setObjectName(QStringLiteral("noProjectsPanel"));
     auto *l = new QVBoxLayout(panel);
     l->setAlignment(Qt::AlignCenter);
-    auto *icon = new QLabel(QStringLiteral("⚠"), panel);
+    auto *icon = vx::ui::plainLabel(QStringLiteral("⚠"), panel);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("color: orange; font-size: 48px;"));
     l->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Không có dữ liệu dự án"), panel);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu dự án"), panel);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16px;"));
     l->addWidget(title);
@@ -564,7 +565,7 @@ QWidget *ProjectManagement::buildEmptyPanel()
                             "phải:"),
              QStringLiteral("⚠️ quay lại trang cá nhân (nút đỏ) bấm Cập nhật ở trên rồi quay lại "
                             "⚠️") }) {
-        auto *help = new QLabel(line, panel);
+        auto *help = vx::ui::plainLabel(line, panel);
         help->setObjectName(QStringLiteral("noProjectsHelp"));
         help->setAlignment(Qt::AlignCenter);
         help->setWordWrap(true);
@@ -583,7 +584,7 @@ QWidget *ProjectManagement::buildEmptyPanel()
 QWidget *ProjectManagement::buildWorkers()
 {
     if (m_workers.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("Không có nhân viên trong dự án này"));
+        auto *none = vx::ui::plainLabel(QStringLiteral("Không có nhân viên trong dự án này"));
         none->setObjectName(QStringLiteral("noWorkers"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
@@ -617,12 +618,11 @@ QWidget *ProjectManagement::buildListView()
         row->addWidget(badge(badgeText(worker), QColor(0x1E, 0x88, 0xE5), 40, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(worker.value(QStringLiteral("Ho_ten")).toString(), card);
+        auto *name = vx::ui::plainLabel(worker.value(QStringLiteral("Ho_ten")).toString(), card);
         name->setObjectName(QStringLiteral("workerName"));
         name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
         texts->addWidget(name);
-        auto *code = new QLabel(
-            QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV"))), card);
+        auto *code = vx::ui::plainLabel(QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV"))), card);
         code->setStyleSheet(QStringLiteral("border: none;"));
         texts->addWidget(code);
         const QVariant staffing = worker.value(QStringLiteral("vt_status"));
@@ -631,10 +631,9 @@ QWidget *ProjectManagement::buildListView()
             const auto at = vx::data::value::parseIso(s.value(QStringLiteral("Ngay")).toString());
             const QString day
                 = at && at->isValid() ? at->at.toString(QStringLiteral("dd/MM/yy")) : QString();
-            auto *status = new QLabel(textOrEmpty(s.value(QStringLiteral("TrangThai")))
+            auto *status = vx::ui::plainLabel(textOrEmpty(s.value(QStringLiteral("TrangThai")))
                     + QStringLiteral(" từ ") + day + QStringLiteral(" bởi ")
-                    + textOrEmpty(s.value(QStringLiteral("HoTro"))),
-                card);
+                    + textOrEmpty(s.value(QStringLiteral("HoTro"))), card);
             status->setObjectName(QStringLiteral("workerStatus"));
             status->setStyleSheet(QStringLiteral(
                 "color: #388E3C; font-style: italic; font-size: 11px; border: none;"));
@@ -681,7 +680,7 @@ QWidget *ProjectManagement::buildGridView()
         auto *l = new QVBoxLayout(card);
         l->setContentsMargins(6, 6, 6, 6);
         l->setSpacing(4);
-        auto *dot = new QLabel(card);
+        auto *dot = vx::ui::plainLabel({}, card);
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(color.name()));
@@ -694,9 +693,9 @@ QWidget *ProjectManagement::buildGridView()
         QFont nameFont = name->font();
         nameFont.setPixelSize(12);
         name->setFont(nameFont);
-        name->setToolTip(name->text());
+        name->setToolTip(vx::ui::plainToolTip(name->text()));
         l->addWidget(name);
-        auto *label = new QLabel(status, card);
+        auto *label = vx::ui::plainLabel(status, card);
         label->setObjectName(QStringLiteral("tileStatus"));
         label->setAlignment(Qt::AlignCenter);
         QColor tint = color;
@@ -726,9 +725,7 @@ void ProjectManagement::openQuickStatus(const QVariantMap &worker)
     auto *dialog = new vx::ui::BarrierDialog;
     dialog->setObjectName(QStringLiteral("quickStatusDialog"));
     auto *l = new QVBoxLayout(dialog);
-    auto *title = new QLabel(
-        QStringLiteral("Chọn trạng thái cho ") + worker.value(QStringLiteral("Ho_ten")).toString(),
-        dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chọn trạng thái cho ") + worker.value(QStringLiteral("Ho_ten")).toString(), dialog);
     title->setObjectName(QStringLiteral("quickStatusTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     l->addWidget(title);
@@ -746,17 +743,17 @@ void ProjectManagement::openQuickStatus(const QVariantMap &worker)
         option->setProperty("status", status);
         auto *row = new QHBoxLayout(option);
         row->setContentsMargins(8, 6, 8, 6);
-        auto *dot = new QLabel(option);
+        auto *dot = vx::ui::plainLabel({}, option);
         dot->setFixedSize(12, 12);
         dot->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 6px;").arg(dots[i].name()));
         row->addWidget(dot);
-        auto *text = new QLabel(status, option);
+        auto *text = vx::ui::plainLabel(status, option);
         if (status == current)
             text->setStyleSheet(QStringLiteral("font-weight: bold;"));
         row->addWidget(text, 1);
         if (status == current) {
-            auto *tick = new QLabel(QStringLiteral("✓"), option);
+            auto *tick = vx::ui::plainLabel(QStringLiteral("✓"), option);
             tick->setStyleSheet(QStringLiteral("color: #4CAF50; font-weight: bold;"));
             row->addWidget(tick);
         }

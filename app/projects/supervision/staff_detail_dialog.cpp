@@ -20,6 +20,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "projects/supervision/supervision_support.h"
+#include "ui/plain_label.h"
 
 using namespace vx::supervision;
 using vx::data::DBHelper;
@@ -216,10 +217,10 @@ StaffDetailDialog::StaffDetailDialog(
     auto *l = new QVBoxLayout(form);
     l->setContentsMargins(16, 16, 16, 16);
     l->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Thay đổi vị trí"), form);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thay đổi vị trí"), form);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
-    l->addWidget(new QLabel(QStringLiteral("Vị trí"), form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Vị trí"), form));
     m_positionBox = new QComboBox(form);
     m_positionBox->setObjectName(QStringLiteral("positionChoice"));
     connect(m_positionBox, &QComboBox::activated, this, [this](int i) {
@@ -237,7 +238,7 @@ StaffDetailDialog::StaffDetailDialog(
     card->setStyleSheet(
         QStringLiteral("QFrame#bioCard { border: 1px solid #E0E0E0; border-radius: 6px; }"));
     auto *cl = new QVBoxLayout(card);
-    auto *heading = new QLabel(QStringLiteral("Cập nhật thông tin"), card);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Cập nhật thông tin"), card);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     cl->addWidget(heading);
     auto *measures = new QHBoxLayout;
@@ -245,13 +246,13 @@ StaffDetailDialog::StaffDetailDialog(
     auto *numbers = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), this);
     auto *hl = new QVBoxLayout;
-    hl->addWidget(new QLabel(QStringLiteral("Chiều cao (cm)"), card));
+    hl->addWidget(vx::ui::plainLabel(QStringLiteral("Chiều cao (cm)"), card));
     m_height = new QLineEdit(card);
     m_height->setObjectName(QStringLiteral("heightField"));
     m_height->setValidator(numbers);
     hl->addWidget(m_height);
     auto *wl = new QVBoxLayout;
-    wl->addWidget(new QLabel(QStringLiteral("Cân nặng (kg)"), card));
+    wl->addWidget(vx::ui::plainLabel(QStringLiteral("Cân nặng (kg)"), card));
     m_weight = new QLineEdit(card);
     m_weight->setObjectName(QStringLiteral("weightField"));
     m_weight->setValidator(numbers);
@@ -259,7 +260,7 @@ StaffDetailDialog::StaffDetailDialog(
     measures->addLayout(hl);
     measures->addLayout(wl);
     cl->addLayout(measures);
-    cl->addWidget(new QLabel(QStringLiteral("Ngày cấp DP"), card));
+    cl->addWidget(vx::ui::plainLabel(QStringLiteral("Ngày cấp DP"), card));
     m_dateButton = new QPushButton(QStringLiteral("Chọn ngày"), card);
     m_dateButton->setObjectName(QStringLiteral("uniformDateField"));
     m_dateButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
@@ -414,17 +415,17 @@ void StaffDetailDialog::showProfile()
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     m_profileList->addWidget(line);
-    auto *heading = new QLabel(QStringLiteral("Thông tin nhân viên"));
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Thông tin nhân viên"));
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_profileList->addWidget(heading);
     for (const auto &[label, shown] : profileRows()) {
         auto *row = new QHBoxLayout;
-        auto *l = new QLabel(label);
+        auto *l = vx::ui::plainLabel(label);
         l->setFixedWidth(100);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setStyleSheet(QStringLiteral("color: grey;"));
-        auto *v = new QLabel(shown);
+        auto *v = vx::ui::plainLabel(shown);
         v->setObjectName(QStringLiteral("profileValue"));
         v->setWordWrap(true);
         v->setStyleSheet(QStringLiteral("font-weight: 500;"));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,8 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 using vx::data::DBHelper;
 
@@ -127,12 +130,12 @@ QToolButton *addCard(QVBoxLayout *list, const QString &title, const QStringList 
     h->setContentsMargins(16, 8, 8, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new QLabel(title, card);
+    auto *titleLabel = vx::ui::plainLabel(title, card);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     titleLabel->setStyleSheet(QStringLiteral("font-size: 16px;"));
     texts->addWidget(titleLabel);
     for (const QString &line : lines) {
-        auto *label = new QLabel(line, card);
+        auto *label = vx::ui::plainLabel(line, card);
         label->setObjectName(QStringLiteral("cardLine"));
         label->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
         texts->addWidget(label);
@@ -157,8 +160,11 @@ QPushButton *greenButton(const QString &text, QWidget *parent)
     return b;
 }
 
-// "Xác nhận" with "Hủy" and "Xóa"; runs `onDelete` after "Xóa" closed it.
-void confirm(QWidget *from, const QString &text, std::function<void()> onDelete)
+// "Xác nhận" with "Hủy" and "Xóa"; runs `onDelete` once, after "Xóa" closed
+// it. `hold` keeps the list's buttons held while the question is up; a
+// cancel gives them back, "Xóa" hands them on to `onDelete`'s write.
+void confirm(QWidget *from, const QString &text, std::function<void()> onDelete,
+    std::shared_ptr<vx::ui::WriteGuard> hold = {})
 {
     vx::Navigator *nav = vx::Navigator::of(from);
     if (!nav)
@@ -167,10 +173,10 @@ void confirm(QWidget *from, const QString &text, std::function<void()> onDelete)
     dialog->setObjectName(QStringLiteral("confirmDelete"));
     dialog->setWindowTitle(QStringLiteral("Xác nhận"));
     auto *l = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Xác nhận"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Xác nhận"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
-    auto *label = new QLabel(text, dialog);
+    auto *label = vx::ui::plainLabel(text, dialog);
     label->setObjectName(QStringLiteral("confirmText"));
     label->setWordWrap(true);
     l->addWidget(label);
@@ -184,9 +190,19 @@ void confirm(QWidget *from, const QString &text, std::function<void()> onDelete)
     buttons->addWidget(ok);
     l->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, onDelete = std::move(onDelete)] {
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, ok, answered, onDelete = std::move(onDelete)] {
+        if (*answered)
+            return;
+        *answered = true;
+        ok->setEnabled(false);
         dialog->accept();
         onDelete();
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [answered, hold]() mutable {
+        if (!*answered && hold)
+            hold->release();
+        hold.reset();
     });
     nav->showDialog(dialog);
 }
@@ -213,10 +229,10 @@ StaffListTab::StaffListTab(QString boPhan, QWidget *parent)
     m_code->setStyleSheet(QStringLiteral("padding: 8px; font-size: 14px;"));
     vx::supervision::makeUpperCaseInput(m_code);
     row->addWidget(m_code, 1);
-    auto *add = sld::greenButton(QStringLiteral("Thêm"), this);
-    add->setObjectName(QStringLiteral("addButton"));
-    connect(add, &QPushButton::clicked, this, [this] { vx::detach(addNewStaff()); });
-    row->addWidget(add);
+    m_add = sld::greenButton(QStringLiteral("Thêm"), this);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { vx::detach(addNewStaff()); });
+    row->addWidget(m_add);
     body->addLayout(row);
     m_list = sld::buildListArea(this, body, &m_stack);
     vx::detach(loadStaffList());
@@ -258,24 +274,31 @@ void StaffListTab::showRows()
         const QString uid = sld::textOf(row, "UID");
         const QString maNV = sld::textOf(row, "MaNV");
         QToolButton *del = sld::addCard(m_list, maNV, { subtitle });
-        connect(del, &QToolButton::clicked, this, [this, uid, maNV] { confirmDelete(uid, maNV); });
+        connect(del, &QToolButton::clicked, this, [this, del, uid, maNV] { confirmDelete(uid, maNV, del); });
     }
     m_stack->setCurrentIndex(1);
 }
 
-void StaffListTab::confirmDelete(const QString &uid, const QString &maNV)
+void StaffListTab::confirmDelete(const QString &uid, const QString &maNV, QWidget *button)
 {
+    if (vx::ui::isHeld(m_add) || (button && vx::ui::isHeld(button)))
+        return;
+    auto hold = std::make_shared<vx::ui::WriteGuard>(vx::ui::WriteGuard { m_add, m_code, button });
     QPointer<StaffListTab> self(this);
-    sld::confirm(this,
-        QStringLiteral("Bạn có chắc muốn xóa nhân viên ") + maNV + QStringLiteral("?"),
-        [self, uid, maNV] {
+    sld::confirm(
+        this, QStringLiteral("Bạn có chắc muốn xóa nhân viên ") + maNV + QStringLiteral("?"),
+        [self, uid, maNV, hold] {
             if (self)
-                vx::detach(self->deleteStaff(uid, maNV));
-        });
+                vx::detach(self->deleteStaff(uid, maNV, hold));
+        },
+        hold);
 }
 
 QCoro::Task<> StaffListTab::addNewStaff()
 {
+    if (vx::ui::isHeld(m_add))
+        co_return;
+    const vx::ui::WriteGuard hold { m_add, m_code };
     QPointer<StaffListTab> self(this);
     const QString code = m_code->text();
     if (code.isEmpty()) {
@@ -317,8 +340,13 @@ QCoro::Task<> StaffListTab::addNewStaff()
     Q_EMIT operationFinished();
 }
 
-QCoro::Task<> StaffListTab::deleteStaff(QString uid, QString maNV)
+QCoro::Task<> StaffListTab::deleteStaff(QString uid, QString maNV, std::shared_ptr<vx::ui::WriteGuard> hold)
 {
+    // The buttons held since the press come back when this write ends.
+    const auto giveBack = qScopeGuard([hold] {
+        if (hold)
+            hold->release();
+    });
     QPointer<StaffListTab> self(this);
     std::optional<QString> failure;
     try {
@@ -387,17 +415,17 @@ PositionListTab::PositionListTab(QString boPhan, QWidget *parent)
              std::pair { m_end, QStringLiteral("Ca kết thúc") } }) {
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        auto *l = new QLabel(label, card);
+        auto *l = vx::ui::plainLabel(label, card);
         l->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
         col->addWidget(l);
         col->addWidget(edit);
         shifts->addLayout(col, 1);
     }
     form->addLayout(shifts);
-    auto *add = sld::greenButton(QStringLiteral("Thêm vị trí"), card);
-    add->setObjectName(QStringLiteral("addButton"));
-    connect(add, &QPushButton::clicked, this, [this] { vx::detach(addNewPosition()); });
-    form->addWidget(add);
+    m_add = sld::greenButton(QStringLiteral("Thêm vị trí"), card);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { vx::detach(addNewPosition()); });
+    form->addWidget(m_add);
     auto *wrap = new QVBoxLayout;
     wrap->setContentsMargins(16, 16, 16, 8);
     wrap->addWidget(card);
@@ -445,23 +473,32 @@ void PositionListTab::showRows()
         const QString uid = sld::textOf(row, "UID");
         const QString vt = sld::textOf(row, "VT");
         QToolButton *del = sld::addCard(m_list, vt, lines);
-        connect(del, &QToolButton::clicked, this, [this, uid, vt] { confirmDelete(uid, vt); });
+        connect(del, &QToolButton::clicked, this, [this, del, uid, vt] { confirmDelete(uid, vt, del); });
     }
     m_stack->setCurrentIndex(1);
 }
 
-void PositionListTab::confirmDelete(const QString &uid, const QString &vt)
+void PositionListTab::confirmDelete(const QString &uid, const QString &vt, QWidget *button)
 {
+    if (vx::ui::isHeld(m_add) || (button && vx::ui::isHeld(button)))
+        return;
+    auto hold = std::make_shared<vx::ui::WriteGuard>(
+        vx::ui::WriteGuard { m_add, m_position, m_area, m_start, m_end, button });
     QPointer<PositionListTab> self(this);
-    sld::confirm(this, QStringLiteral("Bạn có chắc muốn xóa vị trí ") + vt + QStringLiteral("?"),
-        [self, uid, vt] {
+    sld::confirm(
+        this, QStringLiteral("Bạn có chắc muốn xóa vị trí ") + vt + QStringLiteral("?"),
+        [self, uid, vt, hold] {
             if (self)
-                vx::detach(self->deletePosition(uid, vt));
-        });
+                vx::detach(self->deletePosition(uid, vt, hold));
+        },
+        hold);
 }
 
 QCoro::Task<> PositionListTab::addNewPosition()
 {
+    if (vx::ui::isHeld(m_add))
+        co_return;
+    const vx::ui::WriteGuard hold { m_add, m_position, m_area, m_start, m_end };
     QPointer<PositionListTab> self(this);
     const QString position = m_position->text();
     if (position.isEmpty()) {
@@ -504,8 +541,13 @@ QCoro::Task<> PositionListTab::addNewPosition()
     Q_EMIT operationFinished();
 }
 
-QCoro::Task<> PositionListTab::deletePosition(QString uid, QString vt)
+QCoro::Task<> PositionListTab::deletePosition(QString uid, QString vt, std::shared_ptr<vx::ui::WriteGuard> hold)
 {
+    // The buttons held since the press come back when this write ends.
+    const auto giveBack = qScopeGuard([hold] {
+        if (hold)
+            hold->release();
+    });
     QPointer<PositionListTab> self(this);
     std::optional<QString> failure;
     try {

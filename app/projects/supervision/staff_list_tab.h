@@ -5,8 +5,12 @@
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
+#include <memory>
+
+#include "ui/write_guard.h"
 
 class QLineEdit;
+class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -24,9 +28,9 @@ public:
 
     QCoro::Task<> loadStaffList();
     QCoro::Task<> addNewStaff();
-    QCoro::Task<> deleteStaff(QString uid, QString maNV);
+    QCoro::Task<> deleteStaff(QString uid, QString maNV, std::shared_ptr<vx::ui::WriteGuard> hold = {});
     // The delete icon's confirmation, then the delete.
-    void confirmDelete(const QString &uid, const QString &maNV);
+    void confirmDelete(const QString &uid, const QString &maNV, QWidget *button = nullptr);
 
 Q_SIGNALS:
     void operationFinished();
@@ -38,6 +42,7 @@ private:
     QList<QVariantMap> m_rows;
     bool m_loading = false;
     QLineEdit *m_code = nullptr;
+    QPushButton *m_add = nullptr;
     QStackedLayout *m_stack = nullptr;
     QVBoxLayout *m_list = nullptr;
 };
@@ -58,8 +63,8 @@ public:
 
     QCoro::Task<> loadPositionList();
     QCoro::Task<> addNewPosition();
-    QCoro::Task<> deletePosition(QString uid, QString vt);
-    void confirmDelete(const QString &uid, const QString &vt);
+    QCoro::Task<> deletePosition(QString uid, QString vt, std::shared_ptr<vx::ui::WriteGuard> hold = {});
+    void confirmDelete(const QString &uid, const QString &vt, QWidget *button = nullptr);
 
 Q_SIGNALS:
     void operationFinished();
@@ -74,6 +79,7 @@ private:
     QLineEdit *m_area = nullptr;
     QLineEdit *m_start = nullptr;
     QLineEdit *m_end = nullptr;
+    QPushButton *m_add = nullptr;
     QStackedLayout *m_stack = nullptr;
     QVBoxLayout *m_list = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "projects/supervision/supervision_support.h"
+#include "ui/plain_label.h"
 
 using namespace vx::supervision;
 using vx::data::DBHelper;
@@ -52,10 +53,10 @@ StaffStatusDialog::StaffStatusDialog(
     auto *l = new QVBoxLayout(form);
     l->setContentsMargins(16, 16, 16, 16);
     l->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Tình trạng hiện tại"), form);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Tình trạng hiện tại"), form);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
-    l->addWidget(new QLabel(QStringLiteral("Trạng thái"), form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Trạng thái"), form));
     m_statusBox = new QComboBox(form);
     m_statusBox->setObjectName(QStringLiteral("statusChoice"));
     m_statusBox->addItems(statuses());
@@ -65,9 +66,9 @@ StaffStatusDialog::StaffStatusDialog(
             m_status = statuses().at(i);
     });
     l->addWidget(m_statusBox);
-    l->addWidget(new QLabel(QStringLiteral("Bộ phận: ") + m_boPhan, form));
-    l->addWidget(new QLabel(QStringLiteral("Vị trí: ") + m_viTri, form));
-    l->addWidget(new QLabel(QStringLiteral("Hỗ trợ:"), form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Bộ phận: ") + m_boPhan, form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Vị trí: ") + m_viTri, form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Hỗ trợ:"), form));
     auto *supportScroll = new QScrollArea(form);
     supportScroll->setObjectName(QStringLiteral("supportBox"));
     supportScroll->setFixedHeight(150);
@@ -81,7 +82,7 @@ StaffStatusDialog::StaffStatusDialog(
     m_supportList->addStretch();
     supportScroll->setWidget(supportInner);
     l->addWidget(supportScroll);
-    l->addWidget(new QLabel(QStringLiteral("Phương án"), form));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Phương án"), form));
     m_note = new QPlainTextEdit(form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);

@@ -22,6 +22,7 @@
 #include "projects/supervision/supervision_support.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 
 using vx::data::DBHelper;
 
@@ -322,7 +323,7 @@ void StaffStatusTab::openSupportDialog(const QString &maNV)
     dialog->setObjectName(QStringLiteral("supportDialog"));
     dialog->setWindowTitle(QStringLiteral("Chọn hỗ trợ"));
     auto *l = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Chọn hỗ trợ"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Chọn hỗ trợ"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
     QPointer<StaffStatusTab> self(this);

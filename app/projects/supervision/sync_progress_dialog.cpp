@@ -1,4 +1,5 @@
 #include "projects/supervision/sync_progress_dialog.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -21,7 +22,7 @@ SyncProgressDialog::SyncProgressDialog(
     spinner->setFixedHeight(6);
     layout->addWidget(spinner);
 
-    m_counter = new QLabel(QStringLiteral("Bước %1/%2").arg(current).arg(total), this);
+    m_counter = vx::ui::plainLabel(QStringLiteral("Bước %1/%2").arg(current).arg(total), this);
     m_counter->setObjectName(QStringLiteral("syncCounter"));
     m_counter->setAlignment(Qt::AlignCenter);
     QFont counterFont = m_counter->font();
@@ -30,7 +31,7 @@ SyncProgressDialog::SyncProgressDialog(
     m_counter->setFont(counterFont);
     layout->addWidget(m_counter);
 
-    m_title = new QLabel(title, this);
+    m_title = vx::ui::plainLabel(title, this);
     m_title->setObjectName(QStringLiteral("syncTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);

@@ -15,6 +15,7 @@
 #include "projects/supervision/supervision_support.h"
 #include "ui/page_header.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 using vx::data::DBHelper;
 
@@ -142,14 +143,14 @@ void TaskHistoryTab::showRecords()
         v->setContentsMargins(16, 12, 16, 12);
         v->setSpacing(4);
         auto *top = new QHBoxLayout;
-        auto *result = new QLabel(thd::textOf(row, "KetQua"), card);
+        auto *result = vx::ui::plainLabel(thd::textOf(row, "KetQua"), card);
         result->setObjectName(QStringLiteral("resultLabel"));
         result->setStyleSheet(QStringLiteral("font-size: 20px;"));
         top->addWidget(result, 0, Qt::AlignTop);
         auto *details = new QVBoxLayout;
         const QString chiTiet = thd::textOf(row, "ChiTiet");
         if (!chiTiet.isEmpty()) {
-            auto *l = new QLabel(chiTiet, card);
+            auto *l = vx::ui::plainLabel(chiTiet, card);
             l->setObjectName(QStringLiteral("detailLabel"));
             l->setWordWrap(true);
             l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
@@ -157,7 +158,7 @@ void TaskHistoryTab::showRecords()
         }
         const QString chiTiet2 = thd::textOf(row, "ChiTiet2");
         if (thd::shown(chiTiet2)) {
-            auto *l = new QLabel(chiTiet2, card);
+            auto *l = vx::ui::plainLabel(chiTiet2, card);
             l->setObjectName(QStringLiteral("detail2Label"));
             l->setWordWrap(true);
             l->setStyleSheet(QStringLiteral("font-size: 14px;"));
@@ -165,15 +166,15 @@ void TaskHistoryTab::showRecords()
         }
         top->addLayout(details, 1);
         v->addLayout(top);
-        auto *when = new QLabel(thd::whenText(row), card);
+        auto *when = vx::ui::plainLabel(thd::whenText(row), card);
         when->setObjectName(QStringLiteral("whenLabel"));
         v->addWidget(when);
-        auto *place = new QLabel(QStringLiteral("Vị trí: ") + thd::textOf(row, "ViTri"), card);
+        auto *place = vx::ui::plainLabel(QStringLiteral("Vị trí: ") + thd::textOf(row, "ViTri"), card);
         place->setObjectName(QStringLiteral("placeLabel"));
         v->addWidget(place);
         const QString phanLoai = thd::textOf(row, "PhanLoai");
         if (!phanLoai.isEmpty()) {
-            auto *l = new QLabel(QStringLiteral("Phân loại: ") + phanLoai, card);
+            auto *l = vx::ui::plainLabel(QStringLiteral("Phân loại: ") + phanLoai, card);
             l->setObjectName(QStringLiteral("categoryLabel"));
             v->addWidget(l);
         }

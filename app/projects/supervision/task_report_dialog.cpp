@@ -19,6 +19,7 @@
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/task_report_sheet.h"
 #include "projects/supervision/task_report_support.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        m_strip = new QLabel(QStringLiteral("✓  "), this);
+        m_strip = vx::ui::plainLabel(QStringLiteral("✓  "), this);
         m_strip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_strip->setStyleSheet(QStringLiteral(
             "background: #4CAF50; color: white; font-size: 22px; border-radius: 6px;"));
@@ -46,13 +47,13 @@ public:
                                              " border: 1px solid #E0E0E0; border-radius: 6px; }"));
         auto *l = new QVBoxLayout(m_card);
         l->setContentsMargins(12, 6, 12, 6);
-        auto *name = new QLabel(task.task.value_or(QString()), m_card);
+        auto *name = vx::ui::plainLabel(task.task.value_or(QString()), m_card);
         name->setObjectName(QStringLiteral("taskName"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
         name->setWordWrap(true);
         l->addWidget(name);
         if (task.start && task.end) {
-            auto *time = new QLabel(*task.start + QStringLiteral(" - ") + *task.end, m_card);
+            auto *time = vx::ui::plainLabel(*task.start + QStringLiteral(" - ") + *task.end, m_card);
             time->setStyleSheet(QStringLiteral("font-size: 12px; color: grey;"));
             l->addWidget(time);
         }
@@ -164,7 +165,7 @@ TaskReportDialog::TaskReportDialog(
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(16, 16, 16, 16);
     l->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Báo cáo công việc"), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Báo cáo công việc"), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
@@ -174,7 +175,7 @@ TaskReportDialog::TaskReportDialog(
     card->setStyleSheet(QStringLiteral("QFrame#newReportCard { background: #F5F5F5;"
                                        " border-radius: 8px; }"));
     auto *cl = new QVBoxLayout(card);
-    auto *heading = new QLabel(QStringLiteral("Tạo báo cáo mới"), card);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Tạo báo cáo mới"), card);
     heading->setStyleSheet(QStringLiteral("color: #4CAF50; font-weight: bold; font-size: 16px;"));
     cl->addWidget(heading);
     m_content = taskReportField(
@@ -208,7 +209,7 @@ TaskReportDialog::TaskReportDialog(
     auto *listPage = new QWidget(listArea);
     auto *pl = new QVBoxLayout(listPage);
     pl->setContentsMargins(0, 0, 0, 0);
-    m_listHeading = new QLabel(QStringLiteral("Danh sách công việc:"), listPage);
+    m_listHeading = vx::ui::plainLabel(QStringLiteral("Danh sách công việc:"), listPage);
     m_listHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
     pl->addWidget(m_listHeading);
     auto *scroll = new QScrollArea(listPage);

@@ -25,6 +25,7 @@
 #include "projects/supervision/task_report_support.h"
 #include "ui/busy_ring.h"
 #include "ui/tinted_icon.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ QPlainTextEdit *reportSheetTextArea(QWidget *parent, const QString &objectName)
 // A picture file `height` high, cropped to fill `width`.
 QLabel *reportSheetPhoto(const QString &path, int width, int height, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = vx::ui::plainLabel({}, parent);
     label->setFixedSize(width, height);
     const QPixmap pixmap(path);
     if (!pixmap.isNull()) {
@@ -86,7 +87,7 @@ TaskReportSheet::TaskReportSheet(ChecklistModel task, QString viTri, QString boP
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Báo cáo kết quả"), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Báo cáo kết quả"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -119,7 +120,7 @@ TaskReportSheet::TaskReportSheet(ChecklistModel task, QString viTri, QString boP
     }
     l->addLayout(choices);
 
-    l->addWidget(new QLabel(QStringLiteral("Chi tiết hiện trạng / vấn đề"), content));
+    l->addWidget(vx::ui::plainLabel(QStringLiteral("Chi tiết hiện trạng / vấn đề"), content));
     m_details = reportSheetTextArea(content, QStringLiteral("detailsField"));
     m_details->setPlaceholderText(QStringLiteral("Chi tiết hiện trạng / vấn đề"));
     if (!initialNote.isEmpty())
@@ -129,7 +130,7 @@ TaskReportSheet::TaskReportSheet(ChecklistModel task, QString viTri, QString boP
     m_solutionBox = new QWidget(content);
     auto *sl = new QVBoxLayout(m_solutionBox);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addWidget(new QLabel(QStringLiteral("Giải pháp"), m_solutionBox));
+    sl->addWidget(vx::ui::plainLabel(QStringLiteral("Giải pháp"), m_solutionBox));
     m_solution = reportSheetTextArea(m_solutionBox, QStringLiteral("solutionField"));
     m_solution->setPlaceholderText(QStringLiteral("Giải pháp"));
     sl->addWidget(m_solution);
@@ -270,10 +271,10 @@ void TaskReportSheet::rebuild()
         return;
     }
     if (m_hasCombinedImage && m_combinedImageBytes) {
-        auto *heading = new QLabel(QStringLiteral("Ảnh ghép:"), m_photoBox);
+        auto *heading = vx::ui::plainLabel(QStringLiteral("Ảnh ghép:"), m_photoBox);
         heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
         m_photoLayout->addWidget(heading);
-        auto *joined = new QLabel(m_photoBox);
+        auto *joined = vx::ui::plainLabel({}, m_photoBox);
         joined->setObjectName(QStringLiteral("joinedPicture"));
         QPixmap pixmap;
         pixmap.loadFromData(*m_combinedImageBytes);
@@ -288,7 +289,7 @@ void TaskReportSheet::rebuild()
         auto *box = new QWidget(row);
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(caption, box);
+        auto *label = vx::ui::plainLabel(caption, box);
         label->setStyleSheet(QStringLiteral("font-size: 12px;"));
         bl->addWidget(label);
         picture->setParent(box);
@@ -300,7 +301,7 @@ void TaskReportSheet::rebuild()
     if (m_secondImage) {
         second = reportSheetPhoto(*m_secondImage, 150, 100, row);
     } else {
-        auto *empty = new QLabel(QStringLiteral("📷"), row);
+        auto *empty = vx::ui::plainLabel(QStringLiteral("📷"), row);
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedSize(150, 100);
         empty->setStyleSheet(QStringLiteral("background: #E0E0E0; font-size: 28px;"));
@@ -391,13 +392,12 @@ QCoro::Task<> TaskReportSheet::captureSecondImage()
     question->setObjectName(QStringLiteral("secondPhotoQuestion"));
     question->setDismissible(false);
     auto *l = new QVBoxLayout(question);
-    auto *title = new QLabel(QStringLiteral("Thêm ảnh góc nhìn khác?"), question);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Thêm ảnh góc nhìn khác?"), question);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("Đối với WC bắt buộc phải chụp ảnh từ ngoài nhìn vào "
+    auto *text = vx::ui::plainLabel(QStringLiteral("Đối với WC bắt buộc phải chụp ảnh từ ngoài nhìn vào "
                                            "trong và từ trong nhìn ra ngoài Hai ảnh sẽ được ghép "
-                                           "cạnh nhau."),
-        question);
+                                           "cạnh nhau."), question);
     text->setWordWrap(true);
     text->setMaximumWidth(420);
     l->addWidget(text);
@@ -470,7 +470,7 @@ void TaskReportSheet::startScanning()
     auto *bar = new QWidget(sheet);
     bar->setStyleSheet(QStringLiteral("background: #4CAF50; color: white;"));
     auto *bl = new QHBoxLayout(bar);
-    auto *title = new QLabel(QStringLiteral("Quét mã QR"), bar);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Quét mã QR"), bar);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("scannerClose"));
@@ -493,8 +493,7 @@ void TaskReportSheet::startScanning()
             });
         l->addWidget(view, 1);
     } else {
-        auto *none = new QLabel(
-            QStringLiteral("Máy này không quét được mã: vui lòng nhập mã QR bằng tay."), sheet);
+        auto *none = vx::ui::plainLabel(QStringLiteral("Máy này không quét được mã: vui lòng nhập mã QR bằng tay."), sheet);
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
         l->addWidget(none, 1);
@@ -523,15 +522,15 @@ bool TaskReportSheet::validateSubmission()
     dialog->setObjectName(QStringLiteral("validationDialog"));
     dialog->setDismissible(false);
     auto *l = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Lỗi kiểm tra"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Lỗi kiểm tra"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
     const QPixmap icon = style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(18, 18);
     for (const QString &message : messages) {
         auto *row = new QHBoxLayout;
-        auto *mark = new QLabel(dialog);
+        auto *mark = vx::ui::plainLabel({}, dialog);
         mark->setPixmap(icon);
-        auto *text = new QLabel(message, dialog);
+        auto *text = vx::ui::plainLabel(message, dialog);
         text->setObjectName(QStringLiteral("validationMessage"));
         text->setWordWrap(true);
         row->addWidget(mark, 0, Qt::AlignTop);

@@ -12,6 +12,7 @@
 #include "core/uuid.h"
 #include "data/checklist.h"
 #include "projects/supervision/task_report_sheet.h"
+#include "ui/plain_label.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ public:
                                      " border: 1px solid #E0E0E0; border-radius: 6px; }"));
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(12, 10, 12, 10);
-        auto *label = new QLabel(name, this);
+        auto *label = vx::ui::plainLabel(name, this);
         label->setObjectName(QStringLiteral("topicName"));
-        auto *arrow = new QLabel(QStringLiteral("›"), this);
+        auto *arrow = vx::ui::plainLabel(QStringLiteral("›"), this);
         arrow->setStyleSheet(QStringLiteral("color: grey; font-size: 16px;"));
         l->addWidget(label, 1);
         l->addWidget(arrow);
@@ -80,7 +81,7 @@ TopicReportDialog::TopicReportDialog(QString boPhan, QString nguoiDung, QWidget 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(16, 16, 16, 16);
     l->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Báo cáo theo chủ đề"), this);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Báo cáo theo chủ đề"), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
@@ -90,7 +91,7 @@ TopicReportDialog::TopicReportDialog(QString boPhan, QString nguoiDung, QWidget 
     card->setStyleSheet(QStringLiteral("QFrame#newReportCard { background: #F5F5F5;"
                                        " border-radius: 8px; }"));
     auto *cl = new QVBoxLayout(card);
-    auto *heading = new QLabel(QStringLiteral("Tạo báo cáo mới"), card);
+    auto *heading = vx::ui::plainLabel(QStringLiteral("Tạo báo cáo mới"), card);
     heading->setStyleSheet(QStringLiteral("color: #4CAF50; font-weight: bold; font-size: 16px;"));
     cl->addWidget(heading);
     m_content = new QLineEdit(card);
@@ -107,7 +108,7 @@ TopicReportDialog::TopicReportDialog(QString boPhan, QString nguoiDung, QWidget 
     cl->addWidget(create);
     l->addWidget(card);
 
-    auto *listHeading = new QLabel(QStringLiteral("Danh sách chủ đề:"), this);
+    auto *listHeading = vx::ui::plainLabel(QStringLiteral("Danh sách chủ đề:"), this);
     listHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
     l->addWidget(listHeading);
     auto *scroll = new QScrollArea(this);

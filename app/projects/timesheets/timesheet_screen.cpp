@@ -34,6 +34,7 @@
 #include "ui/page_header.h"
 #include "ui/search_pick_dialog.h"
 #include "user_credentials.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcTimesheets, "vx.timesheets.screen")
 
@@ -212,7 +213,7 @@ void TimesheetScreen::buildTitleBar()
         sel->addWidget(m_projectCombo, 1);
         sel->addWidget(m_monthCombo, 1);
     } else {
-        auto *title = new QLabel(QStringLiteral("Tất cả dự án"), selectors);
+        auto *title = vx::ui::plainLabel(QStringLiteral("Tất cả dự án"), selectors);
         title->setObjectName(QStringLiteral("allTitle"));
         QFont f = title->font();
         f.setPixelSize(20);
@@ -317,7 +318,7 @@ void TimesheetScreen::buildBody()
         copy->setObjectName(QStringLiteral("copyYesterday"));
         h->addWidget(copy);
         h->addStretch(1);
-        m_unsavedLabel = new QLabel(row);
+        m_unsavedLabel = vx::ui::plainLabel({}, row);
         m_unsavedLabel->setObjectName(QStringLiteral("unsavedCount"));
         m_unsavedLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
         h->addWidget(m_unsavedLabel);
@@ -365,7 +366,7 @@ void TimesheetScreen::buildBody()
         w->addWidget(new ui::BusyRing(36, waiting), 0, Qt::AlignCenter);
         auto *failed = new QWidget;
         auto *f = new QVBoxLayout(failed);
-        m_failureLabel = new QLabel(failed);
+        m_failureLabel = vx::ui::plainLabel({}, failed);
         m_failureLabel->setObjectName(QStringLiteral("failureText"));
         m_failureLabel->setAlignment(Qt::AlignCenter);
         f->addWidget(m_failureLabel, 1);
@@ -453,7 +454,7 @@ void TimesheetScreen::rebuildAllSections()
         if (it == m_state.allProjectsData.cend() || it->isEmpty())
             continue;
         ++shown;
-        auto *strip = new QLabel(dept, list);
+        auto *strip = vx::ui::plainLabel(dept, list);
         strip->setObjectName(QStringLiteral("projectStrip"));
         strip->setStyleSheet(QStringLiteral("background: #E1BEE7; padding: 8px 12px;"));
         QFont f = strip->font();
@@ -479,9 +480,8 @@ void TimesheetScreen::rebuildAllSections()
         m_views << view;
     }
     if (shown == 0) {
-        auto *empty = new QLabel(QStringLiteral("Không có dữ liệu cho tháng ")
-                + m_state.selectedMonth.value_or(QString()),
-            list);
+        auto *empty = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu cho tháng ")
+                + m_state.selectedMonth.value_or(QString()), list);
         empty->setObjectName(QStringLiteral("emptyMonth"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty, 1);
@@ -766,7 +766,7 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
     {
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(24, 20, 24, 20);
-        auto *title = new QLabel(QStringLiteral("Đang đồng bộ dữ liệu"), dialog);
+        auto *title = vx::ui::plainLabel(QStringLiteral("Đang đồng bộ dữ liệu"), dialog);
         QFont f = title->font();
         f.setPixelSize(18);
         f.setBold(true);
@@ -775,7 +775,7 @@ QCoro::Task<> TimesheetScreen::syncDataFromServer()
         column->addSpacing(12);
         column->addWidget(new ui::BusyRing(32, dialog), 0, Qt::AlignHCenter);
         column->addSpacing(16);
-        column->addWidget(new QLabel(QStringLiteral("Vui lòng đợi trong giây lát..."), dialog), 0,
+        column->addWidget(vx::ui::plainLabel(QStringLiteral("Vui lòng đợi trong giây lát..."), dialog), 0,
             Qt::AlignHCenter);
     }
     if (Navigator *nav = Navigator::of(this)) {
@@ -909,14 +909,14 @@ void TimesheetScreen::showPaletteInfo()
     dialog->setObjectName(QStringLiteral("paletteInfo"));
     dialog->setWindowTitle(QStringLiteral("Đánh dấu nhân viên"));
     auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Đánh dấu nhân viên"), dialog);
+    auto *title = vx::ui::plainLabel(QStringLiteral("Đánh dấu nhân viên"), dialog);
     QFont f = title->font();
     f.setPixelSize(18);
     f.setBold(true);
     title->setFont(f);
     column->addWidget(title);
     column->addWidget(
-        new QLabel(QStringLiteral("Nhấn vào tên nhân viên để chọn màu đánh dấu."), dialog));
+        vx::ui::plainLabel(QStringLiteral("Nhấn vào tên nhân viên để chọn màu đánh dấu."), dialog));
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *close = buttons->addButton(QStringLiteral("Đóng"), QDialogButtonBox::AcceptRole);
     close->setObjectName(QStringLiteral("paletteClose"));

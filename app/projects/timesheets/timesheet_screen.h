@@ -70,6 +70,10 @@ public:
     // runs is ignored).
     QCoro::Task<> saveChanges();
     QCoro::Task<> saveChangesIndividually();
+    // Runs one of the write actions with every write button held from the
+    // press to its end; a press while one runs does nothing.
+    QCoro::Task<> runHeld(QCoro::Task<> (TimesheetScreen::*action)());
+    QList<QWidget *> writeButtons() const;
     QCoro::Task<> copyFromYesterday();
     QCoro::Task<> addNewEmployee();
     QCoro::Task<> addPreviousEmployees();

@@ -25,6 +25,8 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
+#include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcTimesheetActions, "vx.timesheets.actions")
 
@@ -59,7 +61,7 @@ void timesheetLog(const QString &text)
 
 QLabel *timesheetDialogTitle(const QString &text, QWidget *parent)
 {
-    auto *title = new QLabel(text, parent);
+    auto *title = vx::ui::plainLabel(text, parent);
     QFont f = title->font();
     f.setPixelSize(18);
     f.setBold(true);
@@ -100,7 +102,7 @@ ui::BarrierDialog *timesheetQuestion(QWidget *over, const QString &name, const Q
 
 QLabel *timesheetWrapped(const QString &text, QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = vx::ui::plainLabel(text, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -109,22 +111,57 @@ QLabel *timesheetWrapped(const QString &text, QWidget *parent = nullptr)
 
 // ---------------------------------------------------------------- wiring
 
+QList<QWidget *> TimesheetScreen::writeButtons() const
+{
+    QList<QWidget *> out;
+    for (const QString &name : { QStringLiteral("saveChanges"), QStringLiteral("helpSave"),
+             QStringLiteral("copyYesterday"), QStringLiteral("addEmployee"), QStringLiteral("addPrevious"),
+             QStringLiteral("deleteEmployee") })
+        for (QPushButton *b : findChildren<QPushButton *>(name))
+            out << b;
+    if (m_saveIcon)
+        out << m_saveIcon;
+    return out;
+}
+
+QCoro::Task<> TimesheetScreen::runHeld(QCoro::Task<> (TimesheetScreen::*action)())
+{
+    const QList<QWidget *> buttons = writeButtons();
+    for (QWidget *b : buttons)
+        if (ui::isHeld(b))
+            co_return;
+    QPointer<TimesheetScreen> self(this);
+    {
+        ui::WriteGuard hold;
+        for (QWidget *b : buttons)
+            hold.add(b);
+        co_await (this->*action)();
+    }
+    // The guard gives back the state the buttons had at the press; the save
+    // buttons follow what is left unsaved now.
+    if (self)
+        refreshMarks();
+}
+
 void TimesheetScreen::wireWriteActions()
 {
+    const auto run = [this](QCoro::Task<> (TimesheetScreen::*action)()) {
+        return [this, action] { vx::detach(runHeld(action)); };
+    };
     // AllProjectsView's help-text button saves too.
     for (const QString &name : { QStringLiteral("saveChanges"), QStringLiteral("helpSave") })
         for (QPushButton *b : findChildren<QPushButton *>(name))
-            connect(b, &QPushButton::clicked, this, [this] { vx::detach(saveChanges()); });
+            connect(b, &QPushButton::clicked, this, run(&TimesheetScreen::saveChanges));
     if (m_saveIcon)
-        connect(m_saveIcon, &QToolButton::clicked, this, [this] { vx::detach(saveChanges()); });
+        connect(m_saveIcon, &QToolButton::clicked, this, run(&TimesheetScreen::saveChanges));
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("copyYesterday")))
-        connect(b, &QPushButton::clicked, this, [this] { vx::detach(copyFromYesterday()); });
+        connect(b, &QPushButton::clicked, this, run(&TimesheetScreen::copyFromYesterday));
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("addEmployee")))
-        connect(b, &QPushButton::clicked, this, [this] { vx::detach(addNewEmployee()); });
+        connect(b, &QPushButton::clicked, this, run(&TimesheetScreen::addNewEmployee));
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("addPrevious")))
-        connect(b, &QPushButton::clicked, this, [this] { vx::detach(addPreviousEmployees()); });
+        connect(b, &QPushButton::clicked, this, run(&TimesheetScreen::addPreviousEmployees));
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("deleteEmployee")))
-        connect(b, &QPushButton::clicked, this, [this] { vx::detach(deleteEmployee()); });
+        connect(b, &QPushButton::clicked, this, run(&TimesheetScreen::deleteEmployee));
     const Screen screen = m_state.screen();
     if (screen == Screen::Worker || screen == Screen::Admin) {
         buildColorPicker();
@@ -155,7 +192,7 @@ QDialog *TimesheetScreen::openSavingDialog()
     row->setContentsMargins(24, 20, 24, 20);
     row->addWidget(new ui::BusyRing(28, dialog));
     row->addSpacing(16);
-    row->addWidget(new QLabel(QStringLiteral("Đang lưu..."), dialog));
+    row->addWidget(vx::ui::plainLabel(QStringLiteral("Đang lưu..."), dialog));
     if (Navigator *nav = Navigator::of(this) ? Navigator::of(this) : Navigator::root()) {
         nav->showDialog(dialog);
     } else {
@@ -456,7 +493,7 @@ QCoro::Task<> TimesheetScreen::addNewEmployee()
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(24, 20, 24, 16);
         column->addWidget(timesheetDialogTitle(QStringLiteral("Thêm nhân viên mới"), dialog));
-        column->addWidget(new QLabel(QStringLiteral("Mã nhân viên"), dialog));
+        column->addWidget(vx::ui::plainLabel(QStringLiteral("Mã nhân viên"), dialog));
         auto *field = new QLineEdit(dialog);
         field->setObjectName(QStringLiteral("employeeCode"));
         field->setPlaceholderText(QStringLiteral("Mã nhân viên"));

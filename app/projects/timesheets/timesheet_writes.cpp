@@ -10,6 +10,7 @@
 #include "core/http.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcTimesheetWrites, "vx.timesheets.writes")
 
@@ -44,9 +45,8 @@ QByteArray timesheetDump(const nlohmann::ordered_json &value)
 
 double timesheetDecimal(const QVariant &v)
 {
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    const std::optional<double> d = vx::data::value::parseDecimal(v.toString());
+    return d && std::isfinite(*d) ? *d : 0.0;
 }
 
 qint64 timesheetWhole(const QVariant &v)

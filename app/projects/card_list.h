@@ -1,0 +1,124 @@
+#pragma once
+
+// A list of headings and text cards painted by one delegate: the lists of
+// the project modules that grow with the data show their rows through it,
+// so a list of thousands makes no widget per row and a filter only refills
+// the model.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QList>
+#include <QListView>
+#include <QMargins>
+#include <QPixmap>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <vector>
+
+namespace vx::projects {
+
+// One line of text in a card, drawn as plain text.
+struct CardLine {
+    QString text;
+    int pixelSize = 14;
+    bool bold = false;
+    QColor colour = QColor(0x21, 0x21, 0x21);
+    bool wrap = false;
+    // Names the line for tests and accessibility ("orderTitle").
+    QString name = {};
+};
+
+struct CardRow {
+    enum Kind { Heading, Card };
+    Kind kind = Card;
+    // What a tap on the card reports.
+    QString id = {};
+    QList<CardLine> lines = {};
+    // A text drawn at the right, centred (a chevron, a tag).
+    CardLine trailing = {};
+    QColor background = Qt::white;
+    QColor border = {};
+    int borderWidth = 0;
+    int radius = 8;
+    QMargins padding = QMargins(16, 10, 12, 10);
+    int lineSpacing = 2;
+    // An icon at the left of the lines, at the top, and its name.
+    QPixmap leading = {};
+    QString leadingName = {};
+    // Lines under the card's own, shown while the card is expanded; a tap
+    // on a card that has them opens or closes it.
+    QList<CardLine> body = {};
+    bool expanded = false;
+};
+
+class CardListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { KindRole = Qt::UserRole + 1, IdRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<CardRow> rows);
+    const QList<CardRow> &rows() const { return m_rows; }
+    const CardRow &row(int r) const { return m_rows.at(r); }
+    void setExpanded(int row, bool expanded);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // Heights measured at `width`; a new width or new rows measure again.
+    int cachedHeight(int row, int width) const;
+    void storeHeight(int row, int width, int height) const;
+
+private:
+    QList<CardRow> m_rows;
+    mutable std::vector<int> m_heights;
+    mutable int m_measuredWidth = -1;
+};
+
+class CardListView;
+
+class CardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CardDelegate(CardListView *view);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The height of `row` drawn `width` pixels wide, the gap below excluded.
+    static int rowHeight(const CardRow &row, int width);
+
+private:
+    CardListView *m_view;
+};
+
+// The view: rows from setRows, a tap on a card emits cardTapped with its id.
+class CardListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CardListView(QWidget *parent = nullptr);
+    void setRows(QList<CardRow> rows);
+    const QList<CardRow> &rows() const { return m_model->rows(); }
+    CardListModel *cardModel() const { return m_model; }
+    // Where row `row` is drawn, in the viewport's coordinates.
+    QRect cardRect(int row) const;
+    // Space at the left and right of the rows, and below each row.
+    void setSpacing(int inset, int gap);
+    // Space above the first row and below the last.
+    void setEnds(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+    int inset() const { return m_inset; }
+    int gap() const { return m_gap; }
+
+Q_SIGNALS:
+    void cardTapped(const QString &id);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    CardListModel *m_model;
+    int m_inset = 16;
+    int m_gap = 8;
+};
+
+} // namespace vx::projects
