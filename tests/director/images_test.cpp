@@ -325,7 +325,8 @@ TEST_F(DirectorImagesTest, SaveFailsOn404AndOnALocalAddress)
     await(screen->saveImageToDevice("file:///etc/hostname"));
     EXPECT_EQ(snack(), "Lỗi: Không thể lưu ảnh. Exception: Không thể tải ảnh");
     await(screen->downloadAndProcessImageWithAI("data:image/png;base64,AAAA"));
-    EXPECT_EQ(snack(), "Lỗi: Không thể xử lý ảnh. Exception: Không thể tải ảnh");
+    // The hand-over to the assistant has its own failure text.
+    EXPECT_EQ(snack(), "Lỗi: Không thể xử lý ảnh. Exception: Failed to download image");
     EXPECT_TRUE(share->shares.isEmpty());
     EXPECT_TRUE(downloads("").isEmpty());
 
@@ -666,6 +667,8 @@ TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
 }
 
 // Runs itself in a process of its own: the end of the program is part of it.
+// The saved copy goes at exit; the copy handed to the assistant stays while
+// the stored conversation holds it (its clearing removes it).
 TEST_F(DirectorImagesTest, DownloadedCopiesGoWhenTheProgramEnds)
 {
     if (!inChildRun()) {
@@ -683,7 +686,8 @@ TEST_F(DirectorImagesTest, DownloadedCopiesGoWhenTheProgramEnds)
     ASSERT_EQ(copies.size(), 2);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    EXPECT_TRUE(downloads("").isEmpty()) << copies.join(' ').toStdString();
+    EXPECT_TRUE(downloads("lumora_image_").isEmpty()) << copies.join(' ').toStdString();
+    EXPECT_EQ(downloads("temp_img_").size(), 1) << copies.join(' ').toStdString();
 }
 
 } // namespace

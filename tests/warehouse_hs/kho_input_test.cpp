@@ -13,7 +13,7 @@
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "ui/searchable_dropdown.h"
 #include "kho_fixture.h"
-#include "double_click.h"
+#include "support/double_click.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/preferences.h"
 #include "platform/printer.h"

@@ -2,7 +2,7 @@
 #include <QPushButton>
 
 #include "output_fixture.h"
-#include "double_click.h"
+#include "support/double_click.h"
 
 namespace vx::test {
 namespace {

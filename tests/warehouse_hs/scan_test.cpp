@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "double_click.h"
+#include "support/double_click.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"

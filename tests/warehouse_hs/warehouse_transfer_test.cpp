@@ -9,7 +9,7 @@
 #include "hotel/warehouse/hs_kho2_transfer.h"
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "support/qt_printers.h"
-#include "double_click.h"
+#include "support/double_click.h"
 #include "warehouse_fixture.h"
 
 using namespace vx::warehouse;
