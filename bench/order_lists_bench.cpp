@@ -19,7 +19,7 @@
 #include "data/db_helper.h"
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_list_controller.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "memory_secure_store.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "platform/linux/json_preferences.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that Qt's headers use as names.
 #include <X11/Xatom.h>

@@ -4,7 +4,7 @@
 #include <malloc.h>
 
 #include "platform/linux/linux_facilities.h"
-#include "main.h"
+#include "shell/main.h"
 
 // The desktop program: one window, the platform facilities, then the library.
 int main(int argc, char **argv)

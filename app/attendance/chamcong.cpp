@@ -40,7 +40,7 @@
 #include "ui/question_dialog.h"
 #include "ui/remote_image.h"
 #include "ui/video_view.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace {
 

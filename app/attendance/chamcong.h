@@ -8,7 +8,7 @@
 
 #include "attendance/chamcong_logic.h"
 // Complete here: the inline accessor converts the QPointer.
-#include "location_provider.h"
+#include "session/location_provider.h"
 
 class QCheckBox;
 class QComboBox;

@@ -27,7 +27,7 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "platform/preferences.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"

@@ -11,7 +11,7 @@
 #include "data/db_helper.h"
 #include "data/record_rules.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 Q_LOGGING_CATEGORY(lcAttendance, "vx.attendance")
 

@@ -9,7 +9,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 namespace vx::attendance {
 

@@ -22,7 +22,7 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"

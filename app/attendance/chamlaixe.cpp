@@ -24,7 +24,7 @@
 #include "core/json_variant.h"
 #include "core/navigator.h"
 #include "core/settings.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "platform/registry.h"
 #include "platform/sound_effect.h"
 #include "ui/busy_ring.h"

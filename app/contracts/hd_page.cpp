@@ -13,7 +13,7 @@
 #include "data/models/contracts_models.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 namespace vx::contracts {
 

@@ -28,7 +28,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 using vx::platform::MediaPlayer;
 

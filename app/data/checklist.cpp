@@ -9,7 +9,7 @@
 #include "core/xlsx_reader.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "multifile.h"
+#include "session/multifile.h"
 
 using namespace vx::data;
 

@@ -19,7 +19,7 @@
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
 #include "maps/maps_log.h"

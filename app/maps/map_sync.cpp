@@ -10,7 +10,7 @@
 #include "data/models/staff_models.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "maps/map_backend.h"
 #include "maps/maps_log.h"
 

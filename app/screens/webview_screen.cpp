@@ -30,7 +30,7 @@
 #include "shell/location_scope.h"
 #include "ui/barrier_dialog.h"
 #include "ui/tinted_icon.h"
-#include "user_state.h"
+#include "session/user_state.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcLauncher, "vx.launcher")

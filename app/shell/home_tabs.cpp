@@ -16,13 +16,13 @@
 #include "core/navigator.h"
 #include "maps/map_project.h"
 #include "news/vxai_screen.h"
-#include "projectrouter.h"
+#include "shell/projectrouter.h"
 #include "projects/director/projectdirector.h"
 #include "projects/director/projectdirector2.h"
 #include "screens/intro_screen.h"
 #include "screens/webview_screen.h"
 #include "ui/tinted_icon.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 Q_LOGGING_CATEGORY(lcHome, "vx.home")
 

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
-#include "location_provider.h"
+#include "session/location_provider.h"
 
 LocationScope::LocationScope(
     const std::function<QWidget *(QWidget *scope)> &makePage, QWidget *parent)

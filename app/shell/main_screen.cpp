@@ -9,7 +9,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
-#include "app_authentication.h"
+#include "session/app_authentication.h"
 #include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/detach.h"
@@ -22,8 +22,8 @@
 #include "shell/sign_in_widgets.h"
 #include "shell/video_background.h"
 #include "ui/first_frame.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "session/user_credentials.h"
+#include "session/user_state.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcSignIn, "vx.signin")

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_authentication.h"
+#include "session/app_authentication.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"

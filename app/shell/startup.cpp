@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "multifile.h"
+#include "session/multifile.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/video.h"
@@ -22,8 +22,8 @@
 #include "shell/my_app.h"
 #include "shell/version_check.h"
 #include "ui/first_frame.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "session/user_credentials.h"
+#include "session/user_state.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "vx.startup")
 

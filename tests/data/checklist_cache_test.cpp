@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "support/db_test_support.h"
-#include "multifile.h"
+#include "session/multifile.h"
 #include "support/fake_backend.h"
 
 using namespace vx::test;

@@ -17,7 +17,7 @@
 #include "hotel/entry/order_goods.h"
 #include "hotel/entry/order_goods_dialogs.h"
 #include "support/db_test_support.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

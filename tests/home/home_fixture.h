@@ -10,7 +10,7 @@
 #include "core/navigator.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 namespace vx::test {
 

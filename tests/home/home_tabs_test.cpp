@@ -7,7 +7,7 @@
 #include "shell/home_tabs.h"
 #include "maps/map_project.h"
 #include "news/vxai_screen.h"
-#include "projectrouter.h"
+#include "shell/projectrouter.h"
 #include "projects/director/projectdirector.h"
 #include "projects/director/projectdirector2.h"
 #include "projects/manager/projectmanagement2.h"

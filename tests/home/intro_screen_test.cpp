@@ -15,7 +15,7 @@
 #include "screens/intro_screen.h"
 #include "support/fake_webview.h"
 #include "ui/barrier_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::platform::Registry;

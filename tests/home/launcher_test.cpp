@@ -12,7 +12,7 @@
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel/hub/hs_page.h"
 #include "shell/launcher_video.h"
-#include "location_provider.h"
+#include "session/location_provider.h"
 #include "shell/location_scope.h"
 #include "news/floating_draggable_icon.h"
 #include "news/news_section.h"

@@ -4,7 +4,7 @@
 
 #include "attendance/chamcong.h"
 #include "home_fixture.h"
-#include "location_provider.h"
+#include "session/location_provider.h"
 #include "screens/webview_screen.h"
 #include "shell/location_scope.h"
 #include "support/fake_webview.h"

@@ -23,7 +23,7 @@
 #include "support/test_env.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using std::optional;

@@ -10,7 +10,7 @@
 #include "projects/manager/projectmanagement2.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

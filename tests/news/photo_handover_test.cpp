@@ -12,7 +12,7 @@
 #include "projects/director/projectdirector.h"
 #include "support/child_run.h"
 #include "support/fake_video.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 

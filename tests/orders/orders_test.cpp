@@ -30,7 +30,7 @@
 #include "projects/orders/projectorderdetails2.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

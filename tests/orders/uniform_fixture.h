@@ -19,7 +19,7 @@
 #include "support/db_test_support.h"
 #include "support/fake_backend.h"
 #include "ui/date_picker.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

@@ -22,7 +22,7 @@
 #include "hotel/orders/order_list_controller.h"
 #include "support/db_test_support.h"
 #include "support/fake_backend.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

@@ -32,7 +32,7 @@
 #include "support/test_env.h"
 #include "ui/date_picker.h"
 #include "ui/share_chip_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::planning::Plan;

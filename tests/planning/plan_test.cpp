@@ -32,7 +32,7 @@
 #include "ui/multi_select_dialog.h"
 #include "ui/searchable_dropdown.h"
 #include "ui/share_chip_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::planning::Plan;

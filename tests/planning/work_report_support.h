@@ -21,7 +21,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_file_picker.h"
 #include "ui/date_picker.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

@@ -14,7 +14,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_video.h"
 #include "support/test_env.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::test {
 

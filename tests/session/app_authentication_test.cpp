@@ -1,8 +1,8 @@
-#include "app_authentication.h"
+#include "session/app_authentication.h"
 #include "core/errors.h"
 #include "platform/linux/json_preferences.h"
 #include "session/session_fixture.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 

@@ -3,10 +3,10 @@
 #include <QProcess>
 #include <QTcpServer>
 
-#include "app_authentication.h"
+#include "session/app_authentication.h"
 #include "core/errors.h"
-#include "http_client.h"
-#include "multifile.h"
+#include "session/http_client.h"
+#include "session/multifile.h"
 #include "session/session_fixture.h"
 
 using namespace vx::test;

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "http_client.h"
+#include "session/http_client.h"
 #include "session/session_fixture.h"
 #include "support/raw_http_server.h"
 

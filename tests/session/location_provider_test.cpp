@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "location_provider.h"
+#include "session/location_provider.h"
 #include "session/session_fixture.h"
 
 using namespace vx::test;

@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "core/errors.h"
-#include "multifile.h"
+#include "session/multifile.h"
 #include "session/session_fixture.h"
 
 using namespace vx::test;

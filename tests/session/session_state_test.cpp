@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "session/session_fixture.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "session/user_credentials.h"
+#include "session/user_state.h"
 
 using namespace vx::test;
 

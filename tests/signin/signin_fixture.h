@@ -13,8 +13,8 @@
 #include "platform/linux/json_preferences.h"
 #include "session/session_fixture.h"
 #include "support/fake_video.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "session/user_credentials.h"
+#include "session/user_state.h"
 #include "shell/video_background.h"
 
 namespace vx::test {

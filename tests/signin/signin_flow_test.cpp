@@ -7,7 +7,7 @@
 
 #include "support/held_delay.h"
 #include "signin_fixture.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx;
 using namespace vx::test;

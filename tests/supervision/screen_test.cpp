@@ -8,7 +8,7 @@
 #include "supervision_fixture.h"
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

@@ -26,7 +26,7 @@
 #include "projects/timesheets/projectworker.h"
 #include "supervision_fixture.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

@@ -25,7 +25,7 @@
 #include "support/test_env.h"
 #include "ui/page_header.h"
 #include "ui/search_pick_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using namespace vx::timesheets;

@@ -24,7 +24,7 @@
 #include "projects/timesheets/timesheet_writes.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::test;
 using namespace vx::timesheets;

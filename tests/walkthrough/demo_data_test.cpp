@@ -18,7 +18,7 @@
 #include "hotel/hub/hs_goods.h"
 #include "hotel/hub/hs_sync.h"
 #include "hotel/warehouse/warehouse_ops.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "support/db_test_support.h"
 #include "support/demo_backend_process.h"
 #include "support/test_env.h"

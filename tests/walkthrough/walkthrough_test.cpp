@@ -59,7 +59,7 @@
 #include "platform/registry.h"
 #include "ui/busy_overlay.h"
 #include "screens/webview_screen.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 using namespace vx::test;
 

@@ -28,7 +28,7 @@
 #include "support/fake_scanner.h"
 #include "support/fake_share_sheet.h"
 #include "support/raw_http_server.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using namespace vx::warehouse;
 using vx::test::Reply;

@@ -1,7 +1,7 @@
 #include "data/tables/table_download.h"
 
 #include "core/errors.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 namespace vx::data {
 

@@ -18,7 +18,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcOrderEntry, "vx.hotel.entry")
 

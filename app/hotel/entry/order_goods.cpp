@@ -16,7 +16,7 @@
 #include "hotel/entry/order_goods_dialogs.h"
 #include "ui/bottom_sheet.h"
 #include "ui/question_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcOrderGoods, "vx.hotel.entry.goods")
 

@@ -2,7 +2,7 @@
 
 #include "platform/preferences.h"
 #include "platform/registry.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::hotel {
 

@@ -19,7 +19,7 @@
 #include "data/models/warehouse_models.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "hotel/orders/order_palette.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcHotelOrders, "vx.hotel.orders")
 

@@ -40,7 +40,7 @@
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
 #include "ui/title_page.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcHotelOrders)
 

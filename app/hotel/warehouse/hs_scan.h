@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "data/models/hotel_orders_models.h"
-#include "location_provider.h"
+#include "session/location_provider.h"
 #include "platform/scanner.h"
 
 class QLabel;

@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "news/floating_draggable_icon.h"
 #include "platform/registry.h"
 #include "platform/video.h"
@@ -31,7 +31,7 @@
 #include "ui/page_header.h"
 #include "ui/title_page.h"
 #include "ui/video_view.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcDirector, "vx.director")

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 namespace vx::manager {
 namespace {

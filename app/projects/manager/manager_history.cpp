@@ -11,7 +11,7 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/manager/manager_sync.h"
 
 Q_LOGGING_CATEGORY(lcManagerHistory, "vx.manager.history")

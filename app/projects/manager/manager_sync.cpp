@@ -10,7 +10,7 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 Q_LOGGING_CATEGORY(lcManagerSync, "vx.manager.sync")
 

@@ -34,7 +34,7 @@
 #include "ui/image_loader.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManager, "vx.manager")

@@ -27,7 +27,7 @@
 #include "projects/manager/manager_icons.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")

@@ -18,7 +18,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcUniformAdmin, "vx.orders.uniforms.admin")

@@ -8,7 +8,7 @@
 #include "data/tables/table_rows.h"
 #include "core/http.h"
 #include "data/db_helper.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/orders/order_lines.h"
 
 Q_LOGGING_CATEGORY(lcOrderStore, "vx.orders")

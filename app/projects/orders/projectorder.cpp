@@ -22,7 +22,7 @@
 #include "projects/orders/projectorderdetail.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder, "vx.orders.list")

@@ -17,7 +17,7 @@
 #include "projects/orders/uniform_widgets.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcUniformList, "vx.orders.uniforms.list")
 

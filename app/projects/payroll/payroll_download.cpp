@@ -8,7 +8,7 @@
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "ui/question_dialog.h"
 
 Q_LOGGING_CATEGORY(lcPayrollDownload, "vx.payroll.download")

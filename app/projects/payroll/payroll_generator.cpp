@@ -3,7 +3,7 @@
 #include "core/backend_url.h"
 #include "core/http.h"
 #include "data/db_helper.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 #include <QDebug>
 #include <exception>

@@ -16,7 +16,7 @@
 #include "core/navigator.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/payroll/attendance_rows.h"
 #include "projects/payroll/export_helper.h"
 #include "projects/payroll/payroll_allowance.h"

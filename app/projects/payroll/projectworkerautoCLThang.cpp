@@ -10,7 +10,7 @@
 #include "core/number_text.h"
 #include "data/column_map.h"
 #include "data/db_helper.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/payroll/payroll_dialogs.h"
 #include "projects/payroll/payroll_generation.h"
 #include "projects/payroll/payroll_trace.h"

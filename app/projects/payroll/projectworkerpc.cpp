@@ -24,7 +24,7 @@
 #include "core/navigator.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/payroll/payroll_allowance.h"
 #include "projects/payroll/payroll_download.h"
 #include "ui/busy_overlay.h"

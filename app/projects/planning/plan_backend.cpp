@@ -3,8 +3,8 @@
 #include <QUrl>
 
 #include "core/backend_url.h"
-#include "http_client.h"
-#include "user_credentials.h"
+#include "session/http_client.h"
+#include "session/user_credentials.h"
 
 namespace vx::planning {
 

@@ -20,7 +20,7 @@
 #include "ui/busy_ring.h"
 #include "ui/date_picker.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "data/record.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_rules.h"
 

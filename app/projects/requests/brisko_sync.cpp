@@ -13,7 +13,7 @@
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/requests/requests_log.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 namespace vx::requests {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/navigator.h"
 #include "platform/registry.h"
 #include "platform/video.h"
-#include "projectrouter.h"
+#include "shell/projectrouter.h"
 #include "projects/requests/projectmanagement4ad.h"
 #include "projects/requests/projectmanagement4kh.h"
 #include "projects/requests/projectmanagement4kt.h"
@@ -22,7 +22,7 @@
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
 #include "ui/video_view.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 using vx::platform::MediaPlayer;

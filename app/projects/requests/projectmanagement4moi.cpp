@@ -30,7 +30,7 @@
 #include "ui/multi_select_dialog.h"
 #include "ui/page_header.h"
 #include "ui/time_picker.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 namespace vx::requests {

@@ -24,7 +24,7 @@
 #include "projects/requests/requests_log.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 namespace vx::requests {

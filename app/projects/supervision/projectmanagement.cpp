@@ -32,7 +32,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 using namespace vx::supervision;

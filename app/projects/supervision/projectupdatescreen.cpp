@@ -17,7 +17,7 @@
 #include "projects/supervision/task_history_tab.h"
 #include "projects/timesheets/projectworker.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 namespace vx::supervision::menu_detail {
 

@@ -15,11 +15,11 @@
 #include "core/navigator.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
-#include "http_client.h"
+#include "session/http_client.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 

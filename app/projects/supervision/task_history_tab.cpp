@@ -14,7 +14,7 @@
 #include "projects/supervision/supervision_photo.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/page_header.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 using vx::data::DBHelper;

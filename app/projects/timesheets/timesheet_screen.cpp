@@ -33,7 +33,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/search_pick_dialog.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcTimesheets, "vx.timesheets.screen")

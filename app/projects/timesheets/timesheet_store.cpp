@@ -11,7 +11,7 @@
 #include "data/models/timesheet_models.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
-#include "http_client.h"
+#include "session/http_client.h"
 
 Q_LOGGING_CATEGORY(lcTimesheetStore, "vx.timesheets.store")
 

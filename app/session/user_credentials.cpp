@@ -1,4 +1,4 @@
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 #include <QCoroSignal>
 
@@ -8,7 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/secure_store.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 using vx::platform::Registry;
 using vx::platform::SecureStore;

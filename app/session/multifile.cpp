@@ -1,4 +1,4 @@
-#include "multifile.h"
+#include "session/multifile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "shell/main.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "user_state.h"
+#include "session/user_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "projectrouter.h"
+#include "shell/projectrouter.h"
 
 #include <QVBoxLayout>
 
@@ -6,7 +6,7 @@
 #include "projects/manager/projectmanagement2.h"
 #include "projects/requests/projectmanagement4.h"
 #include "projects/supervision/projectmanagement.h"
-#include "user_state.h"
+#include "session/user_state.h"
 
 ProjectRouter::ProjectRouter(UserState &state, QWidget *parent) : QWidget(parent)
 {

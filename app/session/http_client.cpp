@@ -1,11 +1,11 @@
-#include "http_client.h"
+#include "session/http_client.h"
 
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/settings.h"
 #include "platform/registry.h"
 #include "platform/secure_store.h"
-#include "user_credentials.h"
+#include "session/user_credentials.h"
 
 using vx::http::Headers;
 using vx::http::Response;

@@ -1,4 +1,4 @@
-#include "location_provider.h"
+#include "session/location_provider.h"
 
 #include <cmath>
 #include <QLoggingCategory>
@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/prefs.h"
-#include "user_state.h"
+#include "session/user_state.h"
 #include "data/record_rules.h"
 
 Q_LOGGING_CATEGORY(lcLocation, "vx.location")

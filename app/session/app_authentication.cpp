@@ -1,4 +1,4 @@
-#include "app_authentication.h"
+#include "session/app_authentication.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +10,8 @@
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/secure_store.h"
-#include "user_credentials.h"
-#include "user_state.h"
+#include "session/user_credentials.h"
+#include "session/user_state.h"
 
 namespace {
 
