@@ -105,7 +105,8 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent)
 
     connect(&UserState::instance(), &UserState::changed, this, &WebViewScreen::rebuild);
     // A new session or another tab is a fresh look at the Work tab: the news
-    // panel decides again whether to download (a resize is not).
+    // panel decides again whether to download (a settled resize too, by the
+    // panel itself).
     connect(&UserState::instance(), &UserState::changed, m_news, &NewsSection::workTabActivated);
     rebuild();
 }

@@ -221,7 +221,7 @@ TEST_F(CustomerScreen, ServiceCustomerTakesItsContractAndTheSendPostsTheLatestFo
         lines << l->text();
     EXPECT_EQ(lines, (QStringList { "Lan: ❌ Lỗi: 500", "Hùng: ✅ Tạo mới thành công" }));
     EXPECT_EQ(recap->findChild<QLabel *>("recapCustomerMessage")->text(), "Dữ liệu khách hàng đã được gửi thành công");
-    recap->grab().save("/tmp/scan-recap.png");
+    recap->grab().save(QStringLiteral(VX_BINARY_DIR "/scan-recap.png"));
 
     // A second send creates nothing twice: the customer and the accepted
     // contact are updates now, the refused one is tried as new again.
@@ -332,7 +332,7 @@ TEST_F(CustomerScreen, PredefinedSubjectsComeInTheirOrderAndTheContactDialogsChe
     QDialog *add = s->addNewContact();
     add->findChild<QPushButton *>("contactSave")->click();
     EXPECT_TRUE(add->findChild<QLabel *>("contactNameError")->isVisible());
-    add->grab().save("/tmp/scan-contact-dialog.png");
+    add->grab().save(QStringLiteral(VX_BINARY_DIR "/scan-contact-dialog.png"));
     EXPECT_EQ(s->drafts().size(), 13);
     add->findChild<QPushButton *>("contactCancel")->click();
     QCoreApplication::processEvents();
@@ -353,7 +353,7 @@ TEST_F(CustomerScreen, PredefinedSubjectsComeInTheirOrderAndTheContactDialogsChe
     EXPECT_EQ(s->drafts()[1].hoTen, "10. Đối thủ");
     s->findChild<QTabWidget *>("customerTabs")->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    window().grab().save("/tmp/scan-contacts.png");
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/scan-contacts.png"));
 }
 
 namespace {
@@ -439,7 +439,7 @@ TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp1", "tp3", "kd1" }));
     pick = s->showUserSelectionDialog();
     QCoreApplication::processEvents();
-    pick->grab().save("/tmp/O1-shots/user_picker.png");
+    pick->grab().save(QStringLiteral(VX_BINARY_DIR "/user_picker.png"));
     // Typing narrows the rows; a tick made while narrowed stays.
     QTest::keyClicks(pick->findChild<QLineEdit *>("userSearch"), "N");
     EXPECT_EQ(shownUsers(pick), (QStringList { "an", "binh" }));
@@ -450,7 +450,7 @@ TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
     pick->findChild<QPushButton *>("userConfirm")->click();
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp3", "kd1", "an" }));
     QCoreApplication::processEvents();
-    window().grab().save("/tmp/scan-customer-form.png");
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/scan-customer-form.png"));
 
     backend.on("GET", "/userlist", Reply::text("x", 500));
     run(s->syncUserData());

@@ -133,7 +133,7 @@ TEST_F(PayrollAllowanceTest, LoadsFirstProjectAndCurrentMonth)
     EXPECT_EQ(m->index(1, 1).data().toString(), "B");
     const auto req = backend.requestsTo("/projectgs/.*").value(0);
     EXPECT_EQ(req.target, "/projectgs/giamsat1");
-    screen->grab().save("/tmp/t21/allowance.png");
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/allowance.png"));
 }
 
 TEST_F(PayrollAllowanceTest, EditSaveAndUploadBody)
@@ -150,7 +150,7 @@ TEST_F(PayrollAllowanceTest, EditSaveAndUploadBody)
     screen->handleValueChange(1, "TruyThu", "");
     ASSERT_EQ(screen->modifiedRecords().size(), 2);
     EXPECT_TRUE(screen->saveIcon()->isVisible());
-    screen->grab().save("/tmp/t21/allowance-edited.png");
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/allowance-edited.png"));
 
     ASSERT_TRUE(saveAndWait(screen));
     EXPECT_EQ(nav->lastSnackBarText(), "Lưu thay đổi thành công");

@@ -283,7 +283,7 @@ TEST_F(PayrollLeaveTest, ScreenWindowCodeAndRun)
     EXPECT_EQ(screen->codeInput()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(screen->startButton()->isVisible());
     screen->grab().save(root() + "/leave-closed.png");
-    screen->grab().save("/tmp/t21/leave-closed.png");
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/leave-closed.png"));
 
     // Case and blanks count; an unset code never matches.
     for (const char *wrong : { "KELP7318", "kelp7318 ", "" }) {
@@ -310,7 +310,7 @@ TEST_F(PayrollLeaveTest, ScreenWindowCodeAndRun)
     EXPECT_EQ(screen->processLogs().last().type, "success");
     EXPECT_TRUE(screen->startButton()->isVisible());
     QCoreApplication::processEvents();
-    screen->grab().save("/tmp/t21/leave-done.png");
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/leave-done.png"));
     screen->header()->goBack();
     ASSERT_TRUE(vx::test::waitUntil([&] { return closed; }));
     EXPECT_TRUE(saved);

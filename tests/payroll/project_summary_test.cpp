@@ -85,7 +85,7 @@ TEST_F(ProjectSummaryTest, BackendDownFutureMonthAndUnknownNames)
     EXPECT_EQ(screen->findChild<QLabel *>("summaryHeading")->text(), "Chế độ xem dữ liệu - Tòa A");
     window().resize(1400, 900);
     QCoreApplication::processEvents();
-    screen->grab().save("/tmp/t21/summary.png");
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/summary.png"));
 }
 
 TEST_F(ProjectSummaryTest, CurrentMonthHeadsAndUnionWithBackend)

@@ -378,7 +378,7 @@ TEST_F(WorkReportFlowTest, RangeDialogPickersAndConfirmation)
     EXPECT_EQ(dialog->startText()->text(), "Chưa chọn");
     EXPECT_EQ(dialog->endText()->text(), "Chưa chọn");
     dialog->grab().save(QDir(root()).filePath("range_dialog_empty.png"));
-    dialog->grab().save("/tmp/t38_range_dialog_empty.png");
+    dialog->grab().save(root() + "/t38_range_dialog_empty.png");
 
     // Without a start the end picker runs from 2020 and opens at today.
     const QDate today(2024, 6, 1);
@@ -396,7 +396,7 @@ TEST_F(WorkReportFlowTest, RangeDialogPickersAndConfirmation)
     EXPECT_TRUE(dialog->isVisible());
     QTest::qWait(50); // only for the picture: the snack bar drawn
     window().grab().save(QDir(root()).filePath("range_missing_day.png"));
-    window().grab().save("/tmp/t38_range_missing_day.png");
+    window().grab().save(root() + "/t38_range_missing_day.png");
 
     answer = QDate(2024, 5, 1);
     QTest::mouseClick(dialog->startEntry(), Qt::LeftButton);
@@ -415,7 +415,7 @@ TEST_F(WorkReportFlowTest, RangeDialogPickersAndConfirmation)
     EXPECT_EQ(asked[2].last, today);
     EXPECT_EQ(asked[2].initial, QDate(2024, 5, 1));
     EXPECT_EQ(dialog->endText()->text(), "2024-05-31");
-    dialog->grab().save("/tmp/t38_range_dialog_chosen.png");
+    dialog->grab().save(root() + "/t38_range_dialog_chosen.png");
 
     // A tap outside or escape does not close it.
     QTest::mouseClick(dialog->barrier(), Qt::LeftButton);

@@ -585,7 +585,8 @@ protected:
 
 TEST_F(DemoWorkReportTest, ManagerSendsAnInspectionWithPhotoAndAppointment)
 {
-    EXPECT_EQ(await(vx::http::get(QUrl(base + "/userlist"))).status, 401);
+    // The user list is asked for by a plain request, and the demo answers it.
+    EXPECT_EQ(await(vx::http::get(QUrl(base + "/userlist"))).status, 200);
     seedProjects({ "Tòa nhà Sông Hồng" });
     ProjectWorkReport *page = open("VX-DV");
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");

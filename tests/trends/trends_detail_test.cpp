@@ -169,8 +169,7 @@ TEST(TrendChartTips, OneBoldLinePerSeriesAtTheTouchedPositionOnWhite)
     EXPECT_FALSE(html.contains(blue)) << "no history point at 11";
     const QImage box = tip->grab().toImage();
     EXPECT_EQ(box.pixelColor(box.width() / 2, 3), QColor(Qt::white));
-    QDir().mkpath("/tmp/T-shots");
-    view.grab().save("/tmp/T-shots/trend_tip.png");
+    view.grab().save(QStringLiteral(VX_BINARY_DIR "/trend_tip.png"));
 
     QTest::mouseMove(view.viewport(), QPoint(2, 2));
     EXPECT_FALSE(tip->isVisible()) << "outside the drawing area";

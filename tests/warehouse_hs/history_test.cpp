@@ -191,7 +191,7 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     screen->setCurrentTab(1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    screen->grab().save(QStringLiteral("/tmp/wh2-history.png"));
+    screen->grab().save(root() + QStringLiteral("/wh2-history.png"));
 }
 
 TEST_F(HistoryScreenTest, OnlyTheShownTabRefillsAndNoCardIsAWidget)
@@ -230,7 +230,7 @@ TEST_F(HistoryScreenTest, OnlyTheShownTabRefillsAndNoCardIsAWidget)
     screen->setCurrentTab(1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    screen->grab().save(QStringLiteral("/tmp/W-shots/history-cards.png"));
+    screen->grab().save(root() + QStringLiteral("/history-cards.png"));
 }
 
 TEST_F(HistoryScreenTest, EmptyHistoryOffersAReload)
@@ -271,7 +271,7 @@ TEST_F(HistoryScreenTest, SummarySheetGroupsTheDayByWarehouseInOrderMet)
     EXPECT_EQ(sheet.creator, QStringLiteral("User"));
 
     const QByteArray pdf = renderSummarySheet(sheet);
-    QFile keep(QStringLiteral("/tmp/wh2-sheet.pdf"));
+    QFile keep(root() + QStringLiteral("/wh2-sheet.pdf"));
     if (keep.open(QIODevice::WriteOnly))
         keep.write(pdf);
     const QString text = pdfText(pdf);

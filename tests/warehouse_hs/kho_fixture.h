@@ -125,7 +125,7 @@ protected:
             out << o.soPhieu.value_or(QStringLiteral("-"));
         return out;
     }
-    void shot(QWidget *w, const QString &name) { w->grab().save(QStringLiteral("/tmp/wh1-") + name + ".png"); }
+    void shot(QWidget *w, const QString &name) { w->grab().save(root() + QStringLiteral("/wh1-") + name + ".png"); }
 
     std::shared_ptr<FakeScanner> scanner;
     QPointer<Navigator> nav;

@@ -134,7 +134,7 @@ protected:
         // Each level of a layout change is one more posted request.
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        w->grab().save(QStringLiteral("/tmp/wh2-") + name + QStringLiteral(".png"));
+        w->grab().save(root() + QStringLiteral("/wh2-") + name + QStringLiteral(".png"));
     }
 
     FakeBackend backend;

@@ -108,7 +108,7 @@ TEST_F(PickingSlipTest, DialogShowsTheRowsAsGiven)
     EXPECT_EQ(t->item(1, 4)->text(), QStringLiteral("1.3"));
     EXPECT_EQ(t->horizontalHeaderItem(4)->text(), QStringLiteral("SL xuất"));
     QCoreApplication::processEvents();
-    d->grab().save(QStringLiteral("/tmp/wh2-ptform.png"));
+    d->grab().save(QStringLiteral(VX_BINARY_DIR "/wh2-ptform.png"));
     d->closeButton()->click();
     EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 }

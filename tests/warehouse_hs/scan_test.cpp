@@ -282,7 +282,7 @@ TEST_F(ScanTest, ResultsFollowTheStoredOrderLinesAndProofs)
     EXPECT_EQ(rows[1]->findChild<QWidget *>("historyPhotoIcon"), nullptr);
     EXPECT_NE(rows[2]->findChild<QWidget *>("historyPhotoIcon"), nullptr);
     QCoreApplication::processEvents();
-    screen->window()->grab().save("/tmp/scan-results.png");
+    screen->window()->grab().save(root() + "/scan-results.png");
 
     // Only the second photo: its caption alone, and its own share.
     QTest::mouseClick(rows[0], Qt::LeftButton);
@@ -295,7 +295,7 @@ TEST_F(ScanTest, ResultsFollowTheStoredOrderLinesAndProofs)
     EXPECT_EQ(shares->shares[0].text, "Hình ảnh giao hàng: http://127.0.0.1:1/b.jpg");
     EXPECT_EQ(shares->shares[0].subject, "Chia sẻ hình ảnh giao hàng");
     EXPECT_TRUE(shares->shares[0].files.isEmpty());
-    details->grab().save("/tmp/scan-details.png");
+    details->grab().save(root() + "/scan-details.png");
 
     shares->failure = QStringLiteral("không chia sẻ được");
     details->findChild<QPushButton *>("sharePhoto")->click();
@@ -361,7 +361,7 @@ TEST_F(ScanTest, ConfirmationSendsTheFormAndRecordsTheProof)
     EXPECT_EQ(picker->imageRequests.last().source, vx::platform::FilePicker::ImageSource::Camera);
     EXPECT_EQ(picker->imageRequests.last().quality, 80);
     dialog->findChild<QPlainTextEdit *>("confirmNotes")->setPlainText("Khách đã ký nhận");
-    dialog->grab().save("/tmp/scan-confirm.png");
+    dialog->grab().save(root() + "/scan-confirm.png");
     // A double press sends one confirmation.
     doubleClick(submit);
 
@@ -500,7 +500,7 @@ TEST_F(ScanTest, ScannerFailureOffersRetry)
     EXPECT_NE(screen->scannerView(), nullptr);
     EXPECT_TRUE(screen->findChild<QWidget *>("scannerError")->isHidden());
     QCoreApplication::processEvents();
-    screen->window()->grab().save("/tmp/scan-scanner.png");
+    screen->window()->grab().save(root() + "/scan-scanner.png");
 
     // A camera that stops while scanning offers the same retry.
     Q_EMIT screen->scannerView()->failed(QStringLiteral("Camera lost"));

@@ -433,7 +433,7 @@ TEST(WarehouseLayout, ACellScrollsTheLevelsOrShelvesThatDoNotFit)
     }
     EXPECT_TRUE(view.scrollCell("1-1", -1));
     EXPECT_EQ(view.firstRow("1-1"), 1);
-    view.grab().save(QStringLiteral("/tmp/W-shots/grid-scrolled.png"));
+    view.grab().save(QStringLiteral(VX_BINARY_DIR "/grid-scrolled.png"));
     // A new floor starts every cell at its top.
     view.setLayoutData(layoutGrid(spots, 4));
     EXPECT_EQ(view.firstRow("1-1"), 0);
