@@ -12,6 +12,7 @@
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
+#include "memory_sales_tables.h"
 #include "core/clock.h"
 #include "hotel/trends/hs_xuhuongkd.h"
 
@@ -19,28 +20,7 @@ namespace {
 
 namespace tr = vx::hotel::trends;
 
-class SalesRows final : public tr::SalesTables {
-public:
-    QList<tr::DonHangModel> o;
-    QList<vx::data::DSHangModel> c;
-    QList<tr::ChiTietDonModel> l;
-    // Copies first: g++ 12 moves a member named in co_return.
-    QCoro::Task<QList<tr::DonHangModel>> orders() override
-    {
-        QList<tr::DonHangModel> copy = o;
-        co_return copy;
-    }
-    QCoro::Task<QList<vx::data::DSHangModel>> catalogue() override
-    {
-        QList<vx::data::DSHangModel> copy = c;
-        co_return copy;
-    }
-    QCoro::Task<QList<tr::ChiTietDonModel>> lines() override
-    {
-        QList<tr::ChiTietDonModel> copy = l;
-        co_return copy;
-    }
-};
+using SalesRows = vx::bench::MemorySalesTables;
 
 } // namespace
 
