@@ -235,12 +235,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportToExcel()
 {
     if (writesHeld())
         co_return;
-    // Given back when this ends, then the toolbar shows the screen's state again.
-    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
-        hold.release();
-        if (screen)
-            screen->refresh();
-    });
+    const WritesHold hold = holdWrites();
     QPointer<ProjectWorkerAutoCLThang> self(this);
     setLoading(true);
     QString path;
@@ -277,12 +272,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::exportExcelForAllProjects()
 {
     if (writesHeld())
         co_return;
-    // Given back when this ends, then the toolbar shows the screen's state again.
-    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
-        hold.release();
-        if (screen)
-            screen->refresh();
-    });
+    const WritesHold hold = holdWrites();
     QPointer<ProjectWorkerAutoCLThang> self(this);
     setLoading(true);
     const QString remembered = m_selectedProject;

@@ -700,12 +700,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::createAutoData()
 {
     if (writesHeld())
         co_return;
-    // Given back when this ends, then the toolbar shows the screen's state again.
-    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
-        hold.release();
-        if (screen)
-            screen->refresh();
-    });
+    const WritesHold hold = holdWrites();
     prepareGeneration();
     // The run keeps its state alive should the screen close meanwhile.
     std::shared_ptr<vx::payroll::PayrollGeneration> run = m_generation;
@@ -716,12 +711,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::createAutoDataForAllProjects()
 {
     if (writesHeld())
         co_return;
-    // Given back when this ends, then the toolbar shows the screen's state again.
-    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
-        hold.release();
-        if (screen)
-            screen->refresh();
-    });
+    const WritesHold hold = holdWrites();
     prepareGeneration();
     std::shared_ptr<vx::payroll::PayrollGeneration> run = m_generation;
     co_await run->createAutoDataForAllProjects();
@@ -1014,25 +1004,27 @@ bool ProjectWorkerAutoCLThang::writesHeld() const
     return false;
 }
 
-vx::ui::WriteGuard ProjectWorkerAutoCLThang::holdWrites() const
+ProjectWorkerAutoCLThang::WritesHold ProjectWorkerAutoCLThang::holdWrites()
 {
-    vx::ui::WriteGuard hold;
+    vx::ui::WriteGuard guard;
     for (QWidget *b : { m_save, m_auto, m_excel, m_autoAll, m_excelAll, m_createNew })
         if (b)
-            hold.add(b);
-    return hold;
+            guard.add(b);
+    return WritesHold { std::move(guard), this };
+}
+
+ProjectWorkerAutoCLThang::WritesHold::~WritesHold()
+{
+    guard.release();
+    if (screen)
+        screen->refresh();
 }
 
 QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
 {
     if (writesHeld())
         co_return;
-    // Given back when this ends, then the toolbar shows the screen's state again.
-    const auto giveBack = qScopeGuard([hold = holdWrites(), screen = QPointer(this)]() mutable {
-        hold.release();
-        if (screen)
-            screen->refresh();
-    });
+    const WritesHold hold = holdWrites();
     if (!m_canEdit) {
         payrollSnack(this, QStringLiteral("Không thể chỉnh sửa dữ liệu sau ngày 8 của tháng tiếp theo"),
             vx::payroll::kPayrollRed);

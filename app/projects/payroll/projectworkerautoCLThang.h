@@ -99,7 +99,14 @@ private:
     // The toolbar's writing buttons (save, the generations, the workbooks)
     // are held together from a press to the end of what it started.
     bool writesHeld() const;
-    vx::ui::WriteGuard holdWrites() const;
+    // Ends by giving the buttons back, then the toolbar shows the screen's
+    // state again (should the screen still be there).
+    struct WritesHold {
+        vx::ui::WriteGuard guard;
+        QPointer<ProjectWorkerAutoCLThang> screen;
+        ~WritesHold();
+    };
+    WritesHold holdWrites();
     QCoro::Task<> initializeData();
     void checkEditingPermission();
     QCoro::Task<> showApplyToAllPopup(QVariantMap row, QString field, QString text);
