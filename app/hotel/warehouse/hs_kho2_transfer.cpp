@@ -18,6 +18,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "hotel/warehouse/warehouse_ops.h"
 #include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
@@ -219,10 +220,7 @@ void TransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 bool TransferCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
     const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(0, 0, 0, -Spacing).contains(mouse->position().toPoint()))
+    if (!kui::isCardTap(event, option.rect, Spacing))
         return false;
     Q_EMIT picked(index.row());
     return true;

@@ -20,6 +20,7 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -440,10 +441,7 @@ void SearchResultDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
     const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(0, 0, 0, -Spacing).contains(mouse->position().toPoint()))
+    if (!kui::isCardTap(event, option.rect, Spacing))
         return false;
     Q_EMIT tapped(index.row());
     return true;

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "ui/plain_label.h"
@@ -21,6 +22,15 @@ QFrame *card(QWidget *parent, const QString &objectName)
     frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
                              .arg(name));
     return frame;
+}
+
+bool isCardTap(const QEvent *event, const QRect &row, int spacing)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    return mouse->button() == Qt::LeftButton
+        && row.adjusted(0, 0, 0, -spacing).contains(mouse->position().toPoint());
 }
 
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize, const QColor &colour)

@@ -10,6 +10,8 @@
 #include <utility>
 
 class QDialog;
+class QEvent;
+class QRect;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -28,6 +30,9 @@ inline const QColor DarkGreen { 0x2E, 0x7D, 0x32 };
 // A white card with a thin grey border and rounded corners.
 QFrame *card(QWidget *parent, const QString &objectName = {});
 // A bold heading in the given pixel size and colour.
+// A left-button release on a painted card: the row less its spacing below.
+bool isCardTap(const QEvent *event, const QRect &row, int spacing);
+
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize = 15, const QColor &colour = QColor(0x21, 0x21, 0x21));
 // A plain text in the given style sheet.
 QLabel *text(const QString &text, QWidget *parent, const QString &style = {});
