@@ -272,7 +272,9 @@ void RequestCardDelegate::paint(
     const QRect card = cardBox(option.rect);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    // The keyboard's current card wears a blue border.
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    p->setPen(focused ? look::Blue : QColor(0xE0, 0xE0, 0xE0));
     p->setBrush(Qt::white);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
@@ -735,6 +737,8 @@ QWidget *ChamCongRequestScreen::buildRecordsList(bool isApprovalList)
     view->setPalette(palette());
     view->viewport()->setAutoFillBackground(false);
     view->viewport()->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab, so that only the keyboard's current card is outlined.
+    view->setFocusPolicy(Qt::TabFocus);
     auto *cards = new RequestCardDelegate(view);
     view->setItemDelegate(cards);
     connect(cards, &RequestCardDelegate::buttonPressed, this,
