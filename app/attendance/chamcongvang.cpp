@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -67,28 +67,6 @@ QDate requestClamp(QDate day, const QDate &first, const QDate &last)
     return day;
 }
 
-// A card that opens and closes its details when tapped.
-class RequestCard final : public QFrame {
-public:
-    explicit RequestCard(QWidget *parent)
-        : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("requestCard"));
-        setStyleSheet(QStringLiteral("QFrame#requestCard { background: white; border: 1px solid "
-                                     "#E0E0E0; border-radius: 10px; }"));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QWidget *details = nullptr;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && details)
-            details->setVisible(!details->isVisible());
-        QFrame::mouseReleaseEvent(event);
-    }
-};
-
 QPushButton *requestButton(
     const QString &text, const char *name, const QColor &colour, bool filled, QWidget *parent)
 {
@@ -105,6 +83,290 @@ QPushButton *requestButton(
 }
 
 } // namespace
+
+// ------------------------------------------------------------ the cards
+
+namespace {
+
+constexpr int CardInset = 12; // left and right of the cards
+constexpr int CardGap = 8; // between two cards
+constexpr int CardPadX = 12;
+constexpr int CardPadY = 9;
+constexpr int HeadHeight = 22;
+constexpr int LineHeight = 18;
+constexpr int LineGap = 2;
+constexpr int DetailsTop = 8;
+constexpr int NotePad = 8;
+constexpr int ButtonWidth = 76;
+constexpr int ButtonHeight = 26;
+constexpr int ButtonGap = 6;
+constexpr int ButtonsTop = 6;
+
+QFont cardFont(const QFont &base, int px, bool bold = false)
+{
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QRect cardBox(const QRect &row)
+{
+    return row.adjusted(CardInset, CardGap / 2, -CardInset, -CardGap / 2);
+}
+
+// The note's box inside a card `cardWidth` wide: the wrapped text and its padding.
+int noteBoxHeight(const QString &note, int cardWidth, const QFont &font)
+{
+    const QFont f = cardFont(font, 13);
+    const int w = std::max(20, cardWidth - 2 * CardPadX - 2 * NotePad);
+    const int text = note.isEmpty()
+        ? QFontMetrics(f).height()
+        : QFontMetrics(f).boundingRect(QRect(0, 0, w, 1 << 20), Qt::TextWordWrap, note).height();
+    return text + 2 * NotePad;
+}
+
+void drawText(QPainter *p, const QRect &box, const QString &text, const QFont &font,
+    const QColor &colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    p->setFont(font);
+    p->setPen(colour);
+    p->drawText(box, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+// The list of one tab: Enter or Space opens and closes the current card, as a tap does.
+class RequestCardView final : public QListView {
+public:
+    explicit RequestCardView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(0, 4, 0, 8);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        auto *cards = static_cast<RequestListModel *>(model());
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && currentIndex().isValid() && cards) {
+            cards->toggle(currentIndex().row());
+            scheduleDelayedItemsLayout();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+namespace vx::attendance {
+
+RequestListModel::RequestListModel(ChamCongScreenType type, bool approvalList, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_type(type)
+    , m_approval(approvalList)
+{
+}
+
+void RequestListModel::setRecords(QList<ChamCongVangNghiTcaModel> records)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    m_expanded.assign(size_t(m_records.size()), false);
+    endResetModel();
+}
+
+void RequestListModel::toggle(int row)
+{
+    if (row < 0 || row >= m_records.size())
+        return;
+    m_expanded[size_t(row)] = !m_expanded[size_t(row)];
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at);
+}
+
+QStringList RequestListModel::buttons(int row) const
+{
+    if (!requestIsOpen(m_records[row]))
+        return {};
+    return m_approval ? QStringList { QStringLiteral("Từ chối"), QStringLiteral("Đồng ý") }
+                      : QStringList { QStringLiteral("Xóa"), QStringLiteral("Sửa") };
+}
+
+int RequestListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant RequestListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return {};
+    const ChamCongVangNghiTcaModel &r = m_records[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return requestDaysText(r);
+    case UidRole:
+        return r.uid.value_or(QString());
+    case CaseRole:
+        return QString(QStringLiteral("Trường hợp: ") + r.truongHop.value_or(QString()));
+    case TotalRole:
+        return QString(QStringLiteral("Tổng: ") + requestTotalText(r, m_type));
+    case StatusRole:
+        return requestStatusText(r.trangThai);
+    case ExpandedRole:
+        return bool(m_expanded[size_t(index.row())]);
+    case ButtonsRole:
+        return buttons(index.row());
+    default:
+        return {};
+    }
+}
+
+RequestCardDelegate::RequestCardDelegate(QListView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+}
+
+int RequestCardDelegate::cardHeight(const ChamCongVangNghiTcaModel &r, bool expanded,
+    bool buttons, int width, const QFont &font)
+{
+    int h = 2 * CardPadY + HeadHeight + 2 * (LineGap + LineHeight);
+    if (expanded) {
+        h += DetailsTop + 3 * (LineHeight + LineGap)
+            + noteBoxHeight(r.ghiChu.value_or(QString()), width - 2 * CardInset, font);
+        if (buttons)
+            h += ButtonsTop + ButtonHeight;
+    }
+    return h + CardGap;
+}
+
+QRect RequestCardDelegate::buttonRect(const QRect &row, int which)
+{
+    const QRect card = cardBox(row);
+    const int right = card.right() - CardPadX + 1;
+    const int top = card.bottom() - CardPadY - ButtonHeight + 1;
+    const int left = right - ButtonWidth - (which == 0 ? ButtonWidth + ButtonGap : 0);
+    return QRect(left, top, ButtonWidth, ButtonHeight);
+}
+
+QSize RequestCardDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const RequestListModel *>(index.model());
+    const int width = m_view->viewport()->width();
+    return QSize(width,
+        cardHeight(model->recordAt(index.row()), model->isExpanded(index.row()),
+            !model->buttons(index.row()).isEmpty(), width, option.font));
+}
+
+void RequestCardDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const RequestListModel *>(index.model());
+    const ChamCongVangNghiTcaModel &r = model->recordAt(index.row());
+    const bool expanded = model->isExpanded(index.row());
+    const QStringList buttons = model->buttons(index.row());
+    const QRect card = cardBox(option.rect);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    // The keyboard's current card wears a blue border.
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    p->setPen(focused ? look::Blue : QColor(0xE0, 0xE0, 0xE0));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    const QColor ink = option.palette.color(QPalette::WindowText);
+    const QColor colour = requestStatusColour(r.trangThai);
+    const QFont text = cardFont(option.font, 13);
+    const QFont textBold = cardFont(option.font, 13, true);
+    const int left = card.left() + CardPadX;
+    const int width = card.width() - 2 * CardPadX;
+    int y = card.top() + CardPadY;
+    const QFont dotFont = cardFont(option.font, 14);
+    const int dotWidth = QFontMetrics(dotFont).horizontalAdvance(QStringLiteral("●")) + 6;
+    drawText(p, QRect(left, y, dotWidth, HeadHeight), QStringLiteral("●"), dotFont, colour);
+    drawText(p, QRect(left + dotWidth, y, width - dotWidth, HeadHeight), requestDaysText(r),
+        cardFont(option.font, 15, true), ink);
+    y += HeadHeight + LineGap;
+    drawText(p, QRect(left, y, width, LineHeight),
+        QStringLiteral("Trường hợp: ") + r.truongHop.value_or(QString()), text, ink);
+    y += LineHeight + LineGap;
+    const QString status = requestStatusText(r.trangThai);
+    const int statusWidth
+        = std::min(width / 2, QFontMetrics(textBold).horizontalAdvance(status) + 2);
+    drawText(p, QRect(left + width - statusWidth, y, statusWidth, LineHeight), status, textBold,
+        colour, Qt::AlignRight | Qt::AlignVCenter);
+    drawText(p, QRect(left, y, width - statusWidth - 8, LineHeight),
+        QStringLiteral("Tổng: ") + requestTotalText(r, model->type()),
+        text, ink);
+    y += LineHeight;
+
+    if (expanded) {
+        y += DetailsTop;
+        drawText(p, QRect(left, y, width, LineHeight),
+            QStringLiteral("Người tạo: ") + r.nguoiDung.value_or(QString()), text, ink);
+        y += LineHeight + LineGap;
+        drawText(p, QRect(left, y, width, LineHeight),
+            QStringLiteral("Người duyệt: ") + r.nguoiDuyet.value_or(QString()), text, ink);
+        y += LineHeight + LineGap;
+        drawText(p, QRect(left, y, width, LineHeight), QStringLiteral("Ghi chú:"), textBold, ink);
+        y += LineHeight + LineGap;
+        const QString note = r.ghiChu.value_or(QString());
+        const QRect box(left, y, width, noteBoxHeight(note, card.width(), option.font));
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(0xF5, 0xF5, 0xF5));
+        p->drawRoundedRect(box, 6, 6);
+        p->setFont(text);
+        p->setPen(ink);
+        p->drawText(box.adjusted(NotePad, NotePad, -NotePad, -NotePad),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note);
+        const bool enabled = option.state.testFlag(QStyle::State_Enabled);
+        const QColor disabled(0xBD, 0xBD, 0xBD);
+        for (int which = 0; which < buttons.size(); ++which) {
+            const QRect b = buttonRect(option.rect, which);
+            // The left button is red text, the right one filled.
+            if (which == 0) {
+                drawText(p, b, buttons[which], text, enabled ? look::Red : disabled,
+                    Qt::AlignCenter);
+            } else {
+                p->setPen(Qt::NoPen);
+                p->setBrush(enabled ? (model->isApprovalList() ? look::Green : look::Blue)
+                                    : disabled);
+                p->drawRoundedRect(b, 6, 6);
+                drawText(p, b, buttons[which], text, Qt::white, Qt::AlignCenter);
+            }
+        }
+    }
+    p->restore();
+}
+
+bool RequestCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (mouse->button() != Qt::LeftButton || !cardBox(option.rect).contains(at))
+        return false;
+    auto *cards = static_cast<RequestListModel *>(model);
+    if (cards->isExpanded(index.row())) {
+        const int buttons = int(cards->buttons(index.row()).size());
+        for (int which = 0; which < buttons; ++which)
+            if (buttonRect(option.rect, which).contains(at)) {
+                Q_EMIT buttonPressed(index.row(), which);
+                return true;
+            }
+    }
+    cards->toggle(index.row());
+    Q_EMIT sizeHintChanged(index);
+    return true;
+}
+
+} // namespace vx::attendance
 
 // ------------------------------------------------------------ the dialog
 
@@ -409,6 +671,8 @@ void ChamCongRequestScreen::buildLayout()
     pc->addWidget(new vx::ui::BusyRing(32, m_progress), 0, Qt::AlignCenter);
     m_stack->addWidget(m_progress);
     m_pages = new QStackedWidget(m_stack);
+    m_pages->addWidget(buildRecordsList(false));
+    m_pages->addWidget(buildRecordsList(true));
     m_stack->addWidget(m_pages);
     body->addWidget(m_stack, 1);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
@@ -427,132 +691,74 @@ void ChamCongRequestScreen::redraw()
         m_monthBox->addItems(m_months);
         m_monthBox->setCurrentIndex(m_selectedMonth ? m_monthBox->findText(*m_selectedMonth) : 0);
     }
-    while (m_pages->count() > 0) {
-        QWidget *old = m_pages->widget(0);
-        m_pages->removeWidget(old);
-        // Gone from look-ups at once; deleted later, as a tapped button may sit on it.
-        old->setObjectName(QString());
-        old->hide();
-        old->deleteLater();
-    }
-    m_pages->addWidget(buildRecordsList(m_mine, false));
-    m_pages->addWidget(buildRecordsList(m_toApprove, true));
+    for (int tab = 0; tab < 2; ++tab)
+        m_tabPages[tab]->setCurrentWidget(
+            m_models[tab]->rowCount() > 0 ? static_cast<QWidget *>(m_views[tab])
+                                          : m_emptyPages[tab]);
     m_pages->setCurrentIndex(m_tabs->currentIndex());
     m_stack->setCurrentWidget(isLoading() ? m_progress : m_pages);
     Q_EMIT stateChanged();
 }
 
-QWidget *ChamCongRequestScreen::buildRecordsList(const QList<Model> &records, bool isApprovalList)
+// One tab's page: the empty text, or the painted cards of its model.
+QWidget *ChamCongRequestScreen::buildRecordsList(bool isApprovalList)
 {
     const QString word = requestKind(m_type).word();
-    if (records.isEmpty()) {
-        auto *empty = new QWidget;
-        empty->setObjectName(
-            isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
-        auto *c = new QVBoxLayout(empty);
-        c->addStretch(1);
-        c->addWidget(
-            look::colouredLabel(QStringLiteral("📥"), empty, look::Grey, 56), 0, Qt::AlignHCenter);
-        QLabel *text = look::colouredLabel(isApprovalList
-                ? QStringLiteral("Không có ") + word + QStringLiteral(" nào cần xét duyệt")
-                : QStringLiteral("Bạn chưa có ") + word + QStringLiteral(" nào"),
-            empty, look::Grey, 15);
-        text->setObjectName(QStringLiteral("emptyText"));
-        c->addWidget(text, 0, Qt::AlignHCenter);
-        c->addStretch(2);
-        return empty;
-    }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(
+    auto *page = new QStackedWidget(m_pages);
+    page->setObjectName(
         isApprovalList ? QStringLiteral("approvalList") : QStringLiteral("myList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    content->setPalette(palette());
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(12, 8, 12, 12);
-    col->setSpacing(8);
-    for (const Model &r : records)
-        col->addWidget(recordCard(r, isApprovalList, content));
-    col->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    m_tabPages[isApprovalList] = page;
+
+    auto *empty = new QWidget(page);
+    auto *c = new QVBoxLayout(empty);
+    c->addStretch(1);
+    c->addWidget(
+        look::colouredLabel(QStringLiteral("📥"), empty, look::Grey, 56), 0, Qt::AlignHCenter);
+    QLabel *text = look::colouredLabel(isApprovalList
+            ? QStringLiteral("Không có ") + word + QStringLiteral(" nào cần xét duyệt")
+            : QStringLiteral("Bạn chưa có ") + word + QStringLiteral(" nào"),
+        empty, look::Grey, 15);
+    text->setObjectName(QStringLiteral("emptyText"));
+    c->addWidget(text, 0, Qt::AlignHCenter);
+    c->addStretch(2);
+    page->addWidget(empty);
+    m_emptyPages[isApprovalList] = empty;
+
+    auto *model = new RequestListModel(m_type, isApprovalList, this);
+    auto *view = new RequestCardView(page);
+    view->setObjectName(
+        isApprovalList ? QStringLiteral("approvalCards") : QStringLiteral("myCards"));
+    view->setModel(model);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setResizeMode(QListView::Adjust);
+    view->setPalette(palette());
+    view->viewport()->setAutoFillBackground(false);
+    view->viewport()->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab, so that only the keyboard's current card is outlined.
+    view->setFocusPolicy(Qt::TabFocus);
+    auto *cards = new RequestCardDelegate(view);
+    view->setItemDelegate(cards);
+    connect(cards, &RequestCardDelegate::buttonPressed, this,
+        [this, isApprovalList](int row, int which) { pressButton(isApprovalList, row, which); });
+    page->addWidget(view);
+    m_views[isApprovalList] = view;
+    m_models[isApprovalList] = model;
+    return page;
 }
 
-QWidget *ChamCongRequestScreen::recordCard(const Model &r, bool isApprovalList, QWidget *parent)
+void ChamCongRequestScreen::pressButton(bool isApprovalList, int row, int which)
 {
-    auto *card = new RequestCard(parent);
-    card->setProperty("uid", r.uid.value_or(QString()));
-    const QColor colour = requestStatusColour(r.trangThai);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 10, 12, 10);
-    col->setSpacing(4);
-    auto *head = new QHBoxLayout;
-    head->addWidget(look::colouredLabel(QStringLiteral("●"), card, colour, 14));
-    QLabel *days = look::label(requestDaysText(r), card, 15, true);
-    days->setObjectName(QStringLiteral("cardDays"));
-    head->addWidget(days, 1);
-    col->addLayout(head);
-    QLabel *caseLine
-        = look::label(QStringLiteral("Trường hợp: ") + r.truongHop.value_or(QString()), card, 13);
-    caseLine->setObjectName(QStringLiteral("cardCase"));
-    col->addWidget(caseLine);
-    auto *totalRow = new QHBoxLayout;
-    QLabel *total = look::label(QStringLiteral("Tổng: ") + requestTotalText(r, m_type), card, 13);
-    total->setObjectName(QStringLiteral("cardTotal"));
-    totalRow->addWidget(total, 1);
-    QLabel *status = look::colouredLabel(requestStatusText(r.trangThai), card, colour, 13, true);
-    status->setObjectName(QStringLiteral("cardStatus"));
-    totalRow->addWidget(status);
-    col->addLayout(totalRow);
-
-    auto *details = new QWidget(card);
-    details->setObjectName(QStringLiteral("cardDetails"));
-    auto *dc = new QVBoxLayout(details);
-    dc->setContentsMargins(0, 6, 0, 0);
-    dc->addWidget(
-        look::label(QStringLiteral("Người tạo: ") + r.nguoiDung.value_or(QString()), details, 13));
-    dc->addWidget(look::label(
-        QStringLiteral("Người duyệt: ") + r.nguoiDuyet.value_or(QString()), details, 13));
-    dc->addWidget(look::label(QStringLiteral("Ghi chú:"), details, 13, true));
-    QLabel *note = look::label(r.ghiChu.value_or(QString()), details, 13);
-    note->setObjectName(QStringLiteral("cardNote"));
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 6px; padding: 8px;"));
-    dc->addWidget(note);
-    if (requestIsOpen(r)) {
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        const QString uid = *r.uid;
-        if (!isApprovalList) {
-            auto *del
-                = requestButton(QStringLiteral("Xóa"), "deleteButton", look::Red, false, details);
-            auto *edit
-                = requestButton(QStringLiteral("Sửa"), "editButton", look::Blue, true, details);
-            connect(
-                del, &QPushButton::clicked, this, [this, uid] { vx::detach(_handleDelete(uid)); });
-            connect(edit, &QPushButton::clicked, this, [this, r] { vx::detach(_handleEdit(r)); });
-            buttons->addWidget(del);
-            buttons->addWidget(edit);
-        } else {
-            auto *reject = requestButton(
-                QStringLiteral("Từ chối"), "rejectButton", look::Red, false, details);
-            auto *accept = requestButton(
-                QStringLiteral("Đồng ý"), "approveButton", look::Green, true, details);
-            connect(reject, &QPushButton::clicked, this,
-                [this, uid] { vx::detach(_handleApproval(uid, false)); });
-            connect(accept, &QPushButton::clicked, this,
-                [this, uid] { vx::detach(_handleApproval(uid, true)); });
-            buttons->addWidget(reject);
-            buttons->addWidget(accept);
-        }
-        dc->addLayout(buttons);
-    }
-    details->hide();
-    card->details = details;
-    col->addWidget(details);
-    return card;
+    const Model r = m_models[isApprovalList]->recordAt(row);
+    const QString uid = r.uid.value_or(QString());
+    if (isApprovalList)
+        vx::detach(_handleApproval(uid, which == 1));
+    else if (which == 0)
+        vx::detach(_handleDelete(uid));
+    else
+        vx::detach(_handleEdit(r));
 }
 
 void ChamCongRequestScreen::selectUser(std::optional<QString> user)
@@ -598,6 +804,8 @@ QCoro::Task<> ChamCongRequestScreen::_loadData()
         m_mine = std::move(lists.mine);
         m_toApprove = std::move(lists.toApprove);
         m_users = std::move(lists.users);
+        m_models[0]->setRecords(m_mine);
+        m_models[1]->setRecords(m_toApprove);
     }
     --m_loading;
     ++m_loadsFinished;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
+#include <QListView>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "attendance/chamcong_requests.h"
 #include "ui/barrier_dialog.h"
@@ -20,6 +24,74 @@ class QTabBar;
 class QVBoxLayout;
 
 class ChamCongRequestScreen;
+
+namespace vx::attendance {
+
+// The requests of one tab as rows; each card is collapsed until tapped.
+class RequestListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        UidRole = Qt::UserRole + 1,
+        CaseRole, // "Trường hợp: …"
+        TotalRole, // "Tổng: …"
+        StatusRole, // the shown status
+        ExpandedRole,
+        ButtonsRole, // the painted buttons' texts, left to right, while open
+    };
+    RequestListModel(ChamCongScreenType type, bool approvalList, QObject *parent = nullptr);
+
+    bool isApprovalList() const { return m_approval; }
+    ChamCongScreenType type() const { return m_type; }
+    // New rows, every card collapsed.
+    void setRecords(QList<ChamCongVangNghiTcaModel> records);
+    const ChamCongVangNghiTcaModel &recordAt(int row) const { return m_records[row]; }
+    bool isExpanded(int row) const { return m_expanded[size_t(row)]; }
+    void toggle(int row);
+    // The card's two buttons: "Xóa", "Sửa" or "Từ chối", "Đồng ý"; none for
+    // a decided request or one without UID.
+    QStringList buttons(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    ChamCongScreenType m_type;
+    bool m_approval;
+    QList<ChamCongVangNghiTcaModel> m_records;
+    std::vector<bool> m_expanded;
+};
+
+// Paints a request's card: the status dot and the days, the case, the total
+// and the status; opened, the author, the approver, the note and the two
+// buttons. A press on a button is a request; a tap elsewhere on the card
+// opens or closes it.
+class RequestCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit RequestCardDelegate(QListView *view);
+
+    // The card's buttons in `row` (the view's rect of an opened card with
+    // buttons): 0 the left one ("Xóa", "Từ chối"), 1 the right one.
+    static QRect buttonRect(const QRect &row, int which);
+    static int cardHeight(const ChamCongVangNghiTcaModel &record, bool expanded, bool buttons,
+        int width, const QFont &font);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+Q_SIGNALS:
+    // which: 0 the left button, 1 the right one.
+    void buttonPressed(int row, int which);
+
+private:
+    QListView *m_view;
+};
+
+} // namespace vx::attendance
 
 // The add and edit dialog of a request screen. It keeps its values only while
 // open; "Lưu" hands them to the screen's write and closes at once.
@@ -125,8 +197,8 @@ protected:
 private:
     void buildLayout();
     void redraw();
-    QWidget *buildRecordsList(const QList<Model> &records, bool isApprovalList);
-    QWidget *recordCard(const Model &record, bool isApprovalList, QWidget *parent);
+    QWidget *buildRecordsList(bool isApprovalList);
+    void pressButton(bool isApprovalList, int row, int which);
     void finishWrite(bool alive);
     bool localWriteFailed(const QString &error);
 
@@ -150,4 +222,16 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_progress = nullptr;
     QStackedWidget *m_pages = nullptr;
+    // Per tab (0 "Của tôi", 1 "Xét duyệt"): the empty text or the cards.
+    QStackedWidget *m_tabPages[2] = {};
+    QWidget *m_emptyPages[2] = {};
+    QListView *m_views[2] = {};
+    vx::attendance::RequestListModel *m_models[2] = {};
+
+public:
+    QListView *listView(bool isApprovalList) const { return m_views[isApprovalList]; }
+    vx::attendance::RequestListModel *listModel(bool isApprovalList) const
+    {
+        return m_models[isApprovalList];
+    }
 };

@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 #include "attendance/chamcongvang.h"
@@ -98,17 +100,42 @@ protected:
         EXPECT_TRUE(
             waitUntil([&] { return screen->writesFinished() == n && !screen->isLoading(); }));
     }
-    QStringList buttonsOf(QWidget *card)
+    // Each painted card of a tab as "uid:buttons".
+    QStringList cardsIn(ChamCongRequestScreen *screen, bool approvalList)
     {
+        RequestListModel *model = screen->listModel(approvalList);
         QStringList out;
-        for (QPushButton *b : card->findChildren<QPushButton *>())
-            out << b->text();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const QModelIndex at = model->index(i);
+            out << at.data(RequestListModel::UidRole).toString() + ":"
+                    + at.data(RequestListModel::ButtonsRole).toStringList().join(",");
+        }
         return out;
     }
-    QList<QWidget *> cardsIn(ChamCongRequestScreen *screen, const char *list)
+    int rowOf(ChamCongRequestScreen *screen, bool approvalList, const QString &uid)
     {
-        QWidget *page = screen->findChild<QWidget *>(QString::fromLatin1(list));
-        return page ? page->findChildren<QWidget *>("requestCard") : QList<QWidget *>();
+        RequestListModel *model = screen->listModel(approvalList);
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i).data(RequestListModel::UidRole).toString() == uid)
+                return i;
+        return -1;
+    }
+    // A tap on the card's heading, away from its buttons.
+    void tapCard(ChamCongRequestScreen *screen, bool approvalList, int row)
+    {
+        QListView *view = screen->listView(approvalList);
+        view->scrollTo(view->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        const QRect at = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.topLeft() + QPoint(60, 20));
+    }
+    // Where the card's painted button `which` (0 left, 1 right) is drawn.
+    QPoint buttonAt(ChamCongRequestScreen *screen, bool approvalList, int row, int which)
+    {
+        QListView *view = screen->listView(approvalList);
+        return RequestCardDelegate::buttonRect(
+            view->visualRect(view->model()->index(row, 0)), which)
+            .center();
     }
 
     QList<PickerCall> calls;
@@ -273,33 +300,40 @@ TEST_F(RequestScreenTest, CardsAndTheirButtonsByStatusUidAndTab)
     ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
     EXPECT_EQ(screen->availableUsers(), QStringList({ "nv.an", "nv.binh" }));
 
-    const QList<QWidget *> mine = cardsIn(screen, "myList");
-    const QList<QWidget *> toApprove = cardsIn(screen, "approvalList");
-    QStringList got;
-    for (QWidget *c : mine)
-        got << c->property("uid").toString() + ":" + buttonsOf(c).join(",");
-    EXPECT_EQ(got, QStringList({ "m1:Xóa,Sửa", "m2:", ":", "s1:Xóa,Sửa" }));
-    got.clear();
-    for (QWidget *c : toApprove)
-        got << c->property("uid").toString() + ":" + buttonsOf(c).join(",");
-    EXPECT_EQ(got, QStringList({ "a1:Từ chối,Đồng ý", "a2:", "s1:Từ chối,Đồng ý" }));
-    EXPECT_EQ(mine[0]->findChild<QLabel *>("cardTotal")->text(), "Tổng: 1.5 ngày");
-    EXPECT_EQ(mine[0]->findChild<QLabel *>("cardDays")->text(), "02/05/2024 - 04/05/2024");
-    EXPECT_EQ(toApprove[1]->findChild<QLabel *>("cardStatus")->text(), "Chưa xác định");
+    EXPECT_EQ(cardsIn(screen, false), QStringList({ "m1:Xóa,Sửa", "m2:", ":", "s1:Xóa,Sửa" }));
+    EXPECT_EQ(cardsIn(screen, true), QStringList({ "a1:Từ chối,Đồng ý", "a2:", "s1:Từ chối,Đồng ý" }));
+    RequestListModel *mine = screen->listModel(false);
+    EXPECT_EQ(mine->index(0).data(RequestListModel::TotalRole).toString(), "Tổng: 1.5 ngày");
+    EXPECT_EQ(mine->index(0).data(Qt::DisplayRole).toString(), "02/05/2024 - 04/05/2024");
+    EXPECT_EQ(mine->index(0).data(RequestListModel::CaseRole).toString(), "Trường hợp: Nghỉ phép");
+    EXPECT_EQ(screen->listModel(true)->index(1).data(RequestListModel::StatusRole).toString(),
+        "Chưa xác định");
 
-    // Details open with a tap.
-    QWidget *details = mine[0]->findChild<QWidget *>("cardDetails");
-    EXPECT_FALSE(details->isVisible());
-    QTest::mouseClick(mine[0], Qt::LeftButton);
-    EXPECT_TRUE(details->isVisible());
+    // Details open with a tap, and grow the card; Enter closes it again.
+    QListView *view = screen->listView(false);
+    EXPECT_TRUE(view->isVisible());
+    const int closedHeight = view->visualRect(mine->index(0)).height();
+    EXPECT_FALSE(mine->isExpanded(0));
+    tapCard(screen, false, 0);
+    EXPECT_TRUE(mine->isExpanded(0));
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->visualRect(mine->index(0)).height(), closedHeight + 60);
+    tapCard(screen, false, 2); // a card without buttons opens too
+    EXPECT_TRUE(mine->isExpanded(2));
     savePng(&window(), "attendance_request_list.png");
+    view->setCurrentIndex(mine->index(0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(mine->isExpanded(0));
 
     // Another employee empties the own list; "Tất cả" months shows April too.
     screen->selectUser(QStringLiteral("nv.binh"));
     EXPECT_TRUE(waitUntil([&] { return screen->loadsFinished() == 2 && !screen->isLoading(); }));
     EXPECT_TRUE(screen->myRecords().isEmpty());
     EXPECT_EQ(screen->approvalRecords().size(), 2);
-    EXPECT_EQ(screen->findChild<QWidget *>("myList")->findChild<QLabel *>("emptyText")->text(),
+    auto *myPage = screen->findChild<QStackedWidget *>("myList");
+    ASSERT_NE(myPage, nullptr);
+    ASSERT_NE(myPage->currentWidget()->findChild<QLabel *>("emptyText"), nullptr);
+    EXPECT_EQ(myPage->currentWidget()->findChild<QLabel *>("emptyText")->text(),
         "Bạn chưa có báo nghỉ nào");
     screen->selectUser(std::nullopt);
     screen->selectMonth(std::nullopt);
@@ -430,4 +464,107 @@ TEST_F(RequestScreenTest, AWriteUnderWayFinishesWhenItsScreenCloses)
     ASSERT_TRUE(watch.isNull());
     gate->open();
     EXPECT_TRUE(waitUntil([&] { return count("ChamCongVangNghiTca") == 1; }));
+}
+
+TEST_F(RequestScreenTest, TheListsHoldNoWidgetPerRow)
+{
+    const QDate d(2024, 5, 2);
+    int inserted = 0;
+    QList<int> widgets;
+    for (int rows : { 5, 500 }) {
+        QList<ChamCongVangNghiTcaModel> batch;
+        for (; inserted < rows; ++inserted) {
+            const QByteArray uid = QByteArray::number(inserted);
+            batch.append(screenRequest(uid.constData(), inserted % 2 ? "nv.an" : "nv.binh",
+                inserted % 2 ? "duyet.rd" : "nv.an", "Chưa xem", d, d, 1.0));
+        }
+        run(db().batchInsertChamCongVangNghiTca(batch));
+        ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
+        EXPECT_EQ(screen->listModel(false)->rowCount() + screen->listModel(true)->rowCount(), rows);
+        for (int tab : { 0, 1 }) {
+            screen->setCurrentTab(tab);
+            tapCard(screen, tab == 1, 0);
+            screen->listView(tab == 1)->repaint();
+        }
+        widgets << int(screen->findChildren<QWidget *>().size());
+        nav->pop();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+}
+
+TEST_F(RequestScreenTest, APaintedButtonDoesWhatItsButtonDidAndWritesOnce)
+{
+    const QDate d(2024, 5, 2);
+    for (const auto &r : {
+             screenRequest("m1", "nv.an", "duyet.rd", "Chưa xem", d, d, 1.0),
+             screenRequest("a1", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0),
+             screenRequest("a2", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0),
+         })
+        run(db().insertChamCongVangNghiTca(r));
+    ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
+
+    // "Sửa" opens the edit dialog of its card; nothing is written.
+    tapCard(screen, false, 0);
+    QTest::mouseClick(screen->listView(false)->viewport(), Qt::LeftButton, {},
+        buttonAt(screen, false, 0, 1));
+    ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
+    EXPECT_TRUE(topDialog()->isEdit());
+    EXPECT_EQ(topDialog()->truongHop(), "Nghỉ phép");
+    topDialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+
+    // The decisions, each double-clicked: one write apiece.
+    struct Case {
+        const char *uid;
+        int which;
+        const char *body, *state, *message;
+    };
+    const Case cases[] = {
+        { "a1", 1, R"({"TrangThai":"Đồng ý"})", "Đồng ý", "Đã duyệt báo nghỉ và đồng bộ với máy chủ" },
+        { "a2", 0, R"({"TrangThai":"Từ chối"})", "Từ chối",
+            "Đã từ chối báo nghỉ và đồng bộ với máy chủ" },
+    };
+    int writes = 0;
+    screen->setCurrentTab(1);
+    for (const Case &c : cases) {
+        const QString uid = QString::fromLatin1(c.uid);
+        const int row = rowOf(screen, true, uid);
+        ASSERT_GE(row, 0);
+        tapCard(screen, true, row);
+        const QPoint at = buttonAt(screen, true, row, c.which);
+        QWidget *viewport = screen->listView(true)->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        waitWrites(screen, ++writes);
+        QTest::qWait(50);
+        const QList<RecordedRequest> sent = backend.requestsTo("/chamconglsphep/" + uid);
+        ASSERT_EQ(sent.size(), 1) << c.uid;
+        EXPECT_EQ(sent[0].method, "PUT");
+        EXPECT_EQ(sent[0].body, QByteArray(c.body));
+        EXPECT_EQ(nav->lastSnackBarText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(select("SELECT TrangThai FROM ChamCongVangNghiTca WHERE UID = '" + uid + "'")
+                      .value(0)
+                      .value("TrangThai"),
+            QString::fromUtf8(c.state));
+    }
+    EXPECT_EQ(cardsIn(screen, true), QStringList({ "a1:", "a2:" }));
+
+    // "Xóa", double-clicked: one question, and one delete once it is answered.
+    screen->setCurrentTab(0);
+    tapCard(screen, false, 0);
+    QWidget *viewport = screen->listView(false)->viewport();
+    const QPoint del = buttonAt(screen, false, 0, 0);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, del);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, del);
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(nav->dialogCount(), 1);
+    nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("answerYes")->click();
+    waitWrites(screen, ++writes);
+    QTest::qWait(50);
+    const QList<RecordedRequest> deletes = backend.requestsTo("/chamconglsphep/m1");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes[0].method, "DELETE");
+    EXPECT_EQ(count("ChamCongVangNghiTca"), 2);
+    EXPECT_TRUE(cardsIn(screen, false).isEmpty());
 }
