@@ -1,7 +1,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "daily_export_support.h"
 #include "projects/manager/manager_daily.h"
@@ -13,20 +13,30 @@ using vx::manager::formatStatus;
 
 namespace {
 
-QStringList headings(QTableWidget *table)
+QStringList headings(QTableView *table)
 {
     QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        out << table->model()->headerData(c, Qt::Horizontal).toString();
     return out;
 }
 
-QStringList rowTexts(QTableWidget *table, int row)
+QStringList rowTexts(QTableView *table, int row)
 {
     QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        out << table->model()->index(row, c).data().toString();
     return out;
+}
+
+int rows(QTableView *table)
+{
+    return table->model()->rowCount();
+}
+
+int columns(QTableView *table)
+{
+    return table->model()->columnCount();
 }
 
 class DailyViewTest : public ManagerTablesTest {
@@ -101,11 +111,11 @@ TEST_F(DailyViewTest, StaffingCarriesTheEarlierDayAndTheLatestTimeDecides)
 
     ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-04"), "Tất cả");
     EXPECT_FALSE(view->isLoading());
-    QTableWidget *table = view->personnelTable();
+    QTableView *table = view->personnelTable();
     EXPECT_EQ(headings(table),
         (QStringList {
             "Bộ phận", "Vị trí", "2024-05-01", "2024-05-02", "2024-05-03", "2024-05-04" }));
-    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(rows(table), 3);
     EXPECT_EQ(
         rowTexts(table, 0), (QStringList { "Kho A", "Bếp", "", "", "Nghỉ + An", "Nghỉ + An" }));
     EXPECT_EQ(rowTexts(table, 1),
@@ -138,15 +148,15 @@ TEST_F(DailyViewTest, ReportsCountByDayAndDepartmentWithMissingMarksAsReportsOnl
     report({ "2024-05-03", "Kho A", "❌" }); // after the range
 
     ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-02"), "Tất cả");
-    QTableWidget *table = view->dailyTable();
+    QTableView *table = view->dailyTable();
     EXPECT_EQ(headings(table),
         (QStringList { "Ngày", "Bộ phận", "Số báo cáo", "Số vấn đề", "Vấn đề chưa giải quyết" }));
-    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(rows(table), 3);
     EXPECT_EQ(rowTexts(table, 0), (QStringList { "2024-05-02", "Kho A", "1", "1", "1" }));
     EXPECT_EQ(rowTexts(table, 1), (QStringList { "2024-05-01", "Kho A", "1", "1", "0" }));
     EXPECT_EQ(rowTexts(table, 2), (QStringList { "2024-05-01", "Kho B", "3", "1", "1" }));
     // Counts are numbers (they sort as numbers).
-    EXPECT_EQ(table->item(2, 2)->data(Qt::DisplayRole).metaType().id(), QMetaType::Int);
+    EXPECT_EQ(table->model()->index(2, 2).data().metaType().id(), QMetaType::Int);
 
     ProjectDailyView *one = openView(QString("2024-05-01"), QString("2024-05-02"), "Kho B");
     ASSERT_EQ(one->dailyRows().size(), 1);
@@ -168,10 +178,10 @@ TEST_F(DailyViewTest, UnsetOrReversedChoicesLeaveOnlyTheHeadings)
     for (const auto &c : cases) {
         ProjectDailyView *view = openView(c.start, c.end, c.department);
         EXPECT_FALSE(view->isLoading());
-        EXPECT_EQ(view->dailyTable()->rowCount(), 0);
-        EXPECT_EQ(view->dailyTable()->columnCount(), 5);
-        EXPECT_EQ(view->personnelTable()->rowCount(), 0);
-        EXPECT_EQ(view->personnelTable()->columnCount(), c.personnelColumns);
+        EXPECT_EQ(rows(view->dailyTable()), 0);
+        EXPECT_EQ(columns(view->dailyTable()), 5);
+        EXPECT_EQ(rows(view->personnelTable()), 0);
+        EXPECT_EQ(columns(view->personnelTable()), c.personnelColumns);
     }
 }
 
@@ -188,5 +198,31 @@ TEST_F(DailyViewTest, TheDashboardOpensItWithItsChoicesAndItLoadsWhenShown)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->boPhan(), "Kho A");
     EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
-    EXPECT_EQ(view->dailyTable()->rowCount(), 1);
+    EXPECT_EQ(rows(view->dailyTable()), 1);
+}
+
+TEST_F(DailyViewTest, BothTablesHoldTheSameWidgetsForFiveOrFiveHundredRows)
+{
+    const auto widgetsFor = [&](int count) {
+        db().execute("DELETE FROM taskhistory");
+        db().execute("DELETE FROM vthistory");
+        for (int i = 0; i < count; ++i) {
+            const QString dept = QStringLiteral("Kho %1").arg(i);
+            report({ "2024-05-01", dept, "❌" });
+            staffing({ "2024-05-01", "08:00", dept, "Sảnh", "Nghỉ" });
+        }
+        ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-02"), "Tất cả");
+        EXPECT_EQ(rows(view->dailyTable()), count);
+        EXPECT_EQ(rows(view->personnelTable()), count);
+        window().resize(900, 500);
+        window().show();
+        for (int tab : { 0, 1 }) {
+            view->tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(rowTexts(view->personnelTable(), count - 1).at(3), "Nghỉ");
+        return view->findChildren<QWidget *>().size();
+    };
+    const qsizetype few = widgetsFor(5);
+    EXPECT_EQ(widgetsFor(500), few);
 }

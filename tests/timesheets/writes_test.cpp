@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -546,13 +546,45 @@ TEST_F(WritesTest, RemovalIsRefusedWhileDaysAreCounted)
     vx::detach(screen->deleteEmployee());
     QWidget *chooser = dialogNamed("deleteChooser");
     ASSERT_NE(chooser, nullptr);
-    auto *list = chooser->findChild<QListWidget *>("deleteList");
-    ASSERT_EQ(list->count(), 1);
-    Q_EMIT list->itemClicked(list->item(0));
+    auto *list = chooser->findChild<QListView *>("deleteList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString().section('\n', 0, 0), "CN1");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualRect(list->model()->index(0, 0)).center());
     ASSERT_TRUE(waitUntil([&] { return !nav->lastSnackBarText().isEmpty(); }));
     EXPECT_EQ(nav->lastSnackBarText(),
         "Không thể xoá nhân viên CN1 vì có PhanLoai > 0 (1.3). Vui lòng liên hệ Admin.");
     EXPECT_EQ(backend.requestsTo("/chamcongxoa/.*").size(), 0);
+}
+
+TEST_F(WritesTest, TheRemovalChooserHoldsTheSameWidgetsForFiveOrFiveHundredWorkers)
+{
+    signIn();
+    const auto widgetsFor = [&](int workers) {
+        for (int i = 0; i < workers; ++i)
+            put(tsRow(QString("w%1-%2").arg(workers).arg(i), "P", QString("CN%1").arg(i, 3, 10, QChar('0')),
+                "2024-11-11", "Ro", "0"));
+        auto *screen = open(new ProjectWorker(QStringLiteral("P")));
+        vx::detach(screen->deleteEmployee());
+        QWidget *chooser = dialogNamed("deleteChooser");
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return qsizetype(-1);
+        auto *list = chooser->findChild<QListView *>("deleteList");
+        EXPECT_EQ(list->model()->rowCount(), workers);
+        EXPECT_EQ(list->model()->index(workers - 1, 0).data().toString().section('\n', 0, 0),
+            QString("CN%1").arg(workers - 1, 3, 10, QChar('0')));
+        const qsizetype count = chooser->findChildren<QWidget *>().size();
+        chooser->findChild<QPushButton *>("deleteChooserCancel")->click();
+        EXPECT_TRUE(waitUntil([&] { return !chooser->isVisible(); }));
+        vx::Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+        return count;
+    };
+    const qsizetype few = widgetsFor(5);
+    EXPECT_EQ(widgetsFor(500), few);
 }
 
 TEST_F(WritesTest, RemovalDeletesWhatTheBackendDeleted)

@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
@@ -297,15 +297,19 @@ TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
     EXPECT_EQ(rowValue(screen, "totalOutRow"), "13 (2 GD)");
     EXPECT_EQ(rowValue(screen, "changeRow"), "987,25");
     EXPECT_EQ(rowValue(screen, "stockRow"), "160,5");
-    auto *expiring = screen->content()->findChild<QTableWidget *>("expiringTable");
+    auto *expiring = screen->content()->findChild<QTableView *>("expiringTable");
     ASSERT_NE(expiring, nullptr);
-    EXPECT_EQ(expiring->item(0, 0)->text(), "Khăn tắm cotton 70x1...");
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(expiring->item(0, 0)->toolTip()).toPlainText(),
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return expiring->model()->index(row, column).data(role);
+    };
+    EXPECT_EQ(cell(0, 0).toString(), "Khăn tắm cotton 70x1...");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(cell(0, 0, Qt::ToolTipRole).toString()).toPlainText(),
         "Khăn tắm cotton 70x140 loại dày")
         << "the whole name, shown as written";
-    EXPECT_EQ(expiring->item(0, 5)->text(), "20/06/2024");
-    EXPECT_EQ(expiring->item(0, 6)->text(), "4");
-    EXPECT_EQ(expiring->item(0, 6)->foreground().color(), QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(cell(0, 5).toString(), "20/06/2024");
+    EXPECT_EQ(cell(0, 6).toString(), "4");
+    EXPECT_EQ(cell(0, 6, Qt::ForegroundRole).value<QBrush>().color(), QColor(0xF4, 0x43, 0x36));
+    EXPECT_TRUE(cell(0, 6, Qt::FontRole).value<QFont>().bold());
     ASSERT_NE(screen->content()->findChild<QChartView *>("dailyChart"), nullptr);
     screenshot("kho_dashboard");
 
@@ -332,3 +336,33 @@ TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
 
 } // namespace
 } // namespace vx::test::trends
+
+TEST_F(KhoScreen, BatchTablesHoldTheSameWidgetsForFiveOrFiveHundredBatches)
+{
+    sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình')");
+    sql("INSERT INTO dshang (uid, TenSanPham) VALUES ('P1', 'Dầu gội')");
+    const auto widgetsFor = [&](int batches) {
+        sql("DELETE FROM lohang");
+        for (int i = 0; i < batches; ++i)
+            sql(QString("INSERT INTO lohang (loHangID, soLuongHienTai, ngayNhap, hanSuDung, maHangID,"
+                        " khoHangID) VALUES ('B%1', 5, '2024-05-20', 1, 'P1', 'K1'), ('S%1', 5,"
+                        " '2024-01-02', 24, 'P1', 'K1')")
+                    .arg(i));
+        auto *screen = new HSXuHuongKHOScreen;
+        showPage(screen);
+        EXPECT_TRUE(waitUntil([&] { return !screen->state().isLoading; }));
+        QCoreApplication::processEvents();
+        auto *expiring = screen->content()->findChild<QTableView *>("expiringTable");
+        auto *slow = screen->content()->findChild<QTableView *>("slowMovingTable");
+        EXPECT_TRUE(expiring && slow);
+        if (!expiring || !slow)
+            return qsizetype(-1);
+        EXPECT_EQ(expiring->model()->rowCount(), batches);
+        EXPECT_EQ(slow->model()->rowCount(), batches);
+        EXPECT_EQ(slow->model()->index(batches - 1, 5).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QColor(0x60, 0x7D, 0x8B));
+        return screen->findChildren<QWidget *>().size();
+    };
+    const qsizetype few = widgetsFor(5);
+    EXPECT_EQ(widgetsFor(500), few);
+}

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 
 #include "hotel/trends/hs_xuhuongkpi.h"
 #include "hotel/trends/kpi_indicators.h"
@@ -297,11 +298,11 @@ protected:
             { uid, owner, name, channel });
     }
     // The records' cells; the per-staff grids have their header as row 0.
-    static QStringList column(QTableWidget *t, int c)
+    static QStringList column(QTableView *t, int c)
     {
         QStringList out;
-        for (int r = t->horizontalHeader()->isVisible() ? 0 : 1; r < t->rowCount(); ++r)
-            out << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        for (int r = t->horizontalHeader()->isVisible() ? 0 : 1; r < t->model()->rowCount(); ++r)
+            out << t->model()->index(r, c).data().toString();
         return out;
     }
 };
@@ -356,8 +357,41 @@ TEST_F(KpiScreen, ControlsRecomputeTheRangeAndReloadTheTables)
     EXPECT_EQ(column(screen->transactionStaffTable(), 0), QStringList { "an" });
     EXPECT_EQ(column(screen->transactionDetailTable(), 0), QStringList { "O3" });
     EXPECT_EQ(column(screen->transactionDetailTable(), 3), QStringList { "N/A" });
-    EXPECT_EQ(screen->transactionDetailTable()->item(0, 7)->data(Qt::UserRole).toBool(), true);
+    const QModelIndex mark = screen->transactionDetailTable()->model()->index(0, 7);
+    EXPECT_EQ(mark.data(Qt::UserRole).toBool(), true);
+    EXPECT_EQ(mark.data().toString(), "✔");
+    EXPECT_EQ(mark.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x21, 0x96, 0xF3));
     screenshot("kpi_transactions");
+}
+
+TEST_F(KpiScreen, DetailTablesHoldTheSameWidgetsForFiveOrFiveHundredRecords)
+{
+    const auto widgetsFor = [&](int records) {
+        sql("DELETE FROM KhachHang");
+        sql("DELETE FROM DonHang");
+        for (int i = 0; i < records; ++i) {
+            const QString name = QStringLiteral("KS số %1").arg(i);
+            addKpiCustomer(QStringLiteral("K%1").arg(i), "an", name, "Zalo");
+            addKpiOrder(QStringLiteral("O%1").arg(i), "an", "2024-06-04", "Báo giá", name, 1000);
+        }
+        auto *screen = new HSXuHuongKPIScreen;
+        showPage(screen);
+        EXPECT_TRUE(waitUntil(
+            [&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
+        screen->tabs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QAbstractItemModel *customers = screen->customerDetailTable()->model();
+        QAbstractItemModel *orders = screen->transactionDetailTable()->model();
+        EXPECT_EQ(customers->rowCount(), records);
+        EXPECT_EQ(orders->rowCount(), records);
+        const QModelIndex name = customers->index(records - 1, 0);
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(name.data(Qt::ToolTipRole).toString()).toPlainText(),
+            name.data().toString());
+        EXPECT_EQ(customers->index(0, 7).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        return screen->findChildren<QWidget *>().size();
+    };
+    const qsizetype few = widgetsFor(5);
+    EXPECT_EQ(widgetsFor(500), few);
 }
 
 TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
@@ -374,8 +408,8 @@ TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
     EXPECT_EQ(
         screen->transactionStaffTable()->item(0, 3)->text(), "L3\n(Báo giá lần đầu trong kỳ)");
     EXPECT_EQ(screen->customerStaffTable()->item(0, 7)->text(), "Doanh thu\nhóa đơn");
-    for (QTableWidget *t : { screen->customerDetailTable(), screen->transactionDetailTable() })
-        EXPECT_EQ(t->rowCount(), 0) << t->objectName().toStdString();
+    for (QTableView *t : { screen->customerDetailTable(), screen->transactionDetailTable() })
+        EXPECT_EQ(t->model()->rowCount(), 0) << t->objectName().toStdString();
 }
 
 } // namespace

@@ -16,7 +16,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,30 +73,115 @@ QWidget *khoSummaryRow(const QString &label, const QString &value, bool bold,
     return w;
 }
 
-QTableWidgetItem *khoItem(const QString &text, const QString &tip = {})
-{
-    auto *item = new QTableWidgetItem(text);
-    if (!tip.isEmpty())
-        item->setToolTip(vx::ui::plainToolTip(tip));
-    return item;
-}
-
 QString khoDayText(const std::optional<QDate> &d)
 {
     return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("N/A");
 }
 
-QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, QWidget *parent)
+// The expiring or slow-moving batches: every cell read from its batch when
+// the view asks, so thousands of batches make no item per cell.
+class KhoBatchModel final : public QAbstractTableModel {
+public:
+    KhoBatchModel(QList<tr::BatchDataView> rows, bool expiring, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_rows(std::move(rows))
+        , m_expiring(expiring)
+    {
+        m_headers = { QStringLiteral("Sản phẩm"), QStringLiteral("Lô ID"), QStringLiteral("Kho"),
+            QStringLiteral("SL Hiện Tại"), QStringLiteral("Ngày Nhập") };
+        m_headers << (expiring
+                ? QStringList { QStringLiteral("Ngày Hết Hạn"), QStringLiteral("Còn (ngày)") }
+                : QStringList { QStringLiteral("Lần Xuất Cuối") });
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_headers.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < m_headers.size())
+            return m_headers.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const tr::BatchDataView &v = m_rows.at(index.row());
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(v, c);
+        case Qt::ToolTipRole:
+            if (c == 0)
+                return vx::ui::plainToolTip(v.productName);
+            if (c == 2)
+                return vx::ui::plainToolTip(v.khoName);
+            return {};
+        case Qt::ForegroundRole:
+            if (m_expiring && (c == 5 || c == 6))
+                return QBrush(expiryColour(v));
+            if (!m_expiring && c == 5)
+                return QBrush(QColor(0x60, 0x7D, 0x8B));
+            return {};
+        case Qt::FontRole:
+            if (m_expiring && c == 6) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        }
+        return {};
+    }
+
+private:
+    static QColor expiryColour(const tr::BatchDataView &v)
+    {
+        return v.daysUntilExpiry.value_or(91) <= 29 ? KhoRed : QColor(0xFF, 0x98, 0x00);
+    }
+    QString text(const tr::BatchDataView &v, int c) const
+    {
+        switch (c) {
+        case 0:
+            return tr::khoTruncate(v.productName, 20);
+        case 1:
+            return v.batch.loHangID.value_or(QStringLiteral("N/A"));
+        case 2:
+            return tr::khoTruncate(v.khoName, 15);
+        case 3:
+            return tr::khoQuantity(v.batch.soLuongHienTai);
+        case 4:
+            return khoDayText(v.batch.ngayNhap ? tr::khoDate(*v.batch.ngayNhap) : std::nullopt);
+        case 5:
+            return khoDayText(m_expiring ? v.expiryDate : v.lastIssueDate);
+        case 6:
+            return m_expiring && v.daysUntilExpiry ? QString::number(*v.daysUntilExpiry) : QString();
+        }
+        return {};
+    }
+
+    QList<tr::BatchDataView> m_rows;
+    bool m_expiring;
+    QStringList m_headers;
+};
+
+QTableView *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, QWidget *parent)
 {
-    QStringList headers { QStringLiteral("Sản phẩm"), QStringLiteral("Lô ID"),
-        QStringLiteral("Kho"), QStringLiteral("SL Hiện Tại"), QStringLiteral("Ngày Nhập") };
-    headers << (expiring
-            ? QStringList { QStringLiteral("Ngày Hết Hạn"), QStringLiteral("Còn (ngày)") }
-            : QStringList { QStringLiteral("Lần Xuất Cuối") });
-    auto *t = new QTableWidget(int(rows.size()), int(headers.size()), parent);
+    auto *t = new QTableView(parent);
     t->setObjectName(
         expiring ? QStringLiteral("expiringTable") : QStringLiteral("slowMovingTable"));
-    t->setHorizontalHeaderLabels(headers);
+    t->setModel(new KhoBatchModel(rows, expiring, t));
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
@@ -103,33 +189,6 @@ QTableWidget *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring,
     QFont hf = t->horizontalHeader()->font();
     hf.setBold(true);
     t->horizontalHeader()->setFont(hf);
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const tr::BatchDataView &v = rows[r];
-        t->setItem(r, 0, khoItem(tr::khoTruncate(v.productName, 20), v.productName));
-        t->setItem(r, 1, khoItem(v.batch.loHangID.value_or(QStringLiteral("N/A"))));
-        t->setItem(r, 2, khoItem(tr::khoTruncate(v.khoName, 15), v.khoName));
-        t->setItem(r, 3, khoItem(tr::khoQuantity(v.batch.soLuongHienTai)));
-        const auto received = v.batch.ngayNhap ? tr::khoDate(*v.batch.ngayNhap) : std::nullopt;
-        t->setItem(r, 4, khoItem(khoDayText(received)));
-        if (expiring) {
-            const QColor colour
-                = v.daysUntilExpiry.value_or(91) <= 29 ? KhoRed : QColor(0xFF, 0x98, 0x00);
-            auto *expiry = khoItem(khoDayText(v.expiryDate));
-            expiry->setForeground(colour);
-            t->setItem(r, 5, expiry);
-            auto *days
-                = khoItem(v.daysUntilExpiry ? QString::number(*v.daysUntilExpiry) : QString());
-            QFont f = days->font();
-            f.setBold(true);
-            days->setFont(f);
-            days->setForeground(colour);
-            t->setItem(r, 6, days);
-        } else {
-            auto *last = khoItem(khoDayText(v.lastIssueDate));
-            last->setForeground(QColor(0x60, 0x7D, 0x8B));
-            t->setItem(r, 5, last);
-        }
-    }
     t->resizeColumnsToContents();
     // All rows shown; the table scrolls only sideways inside its card.
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);

@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QAbstractTableModel>
 #include <QTableWidget>
+#include <functional>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -47,12 +49,8 @@ QLabel *kpiBoldLabel(const QString &text, int px, QWidget *parent)
 // A bordered grid with fixed column widths. The per-staff grids carry their
 // header as a first row of tinted cells, which wrap inside the fixed widths;
 // the detail tables keep a plain header and fit their columns.
-QTableWidget *kpiStaffGrid(
-    const QStringList &headers, const QList<int> &widths, QWidget *parent, bool headerRow = false)
+void kpiGridLook(QTableView *t, const QList<int> &widths, bool headerRow)
 {
-    auto *t = new QTableWidget(0, int(headers.size()), parent);
-    t->setHorizontalHeaderLabels(headers);
-    t->setProperty("headerCells", headers);
     t->horizontalHeader()->setVisible(!headerRow);
     t->setWordWrap(true);
     t->verticalHeader()->hide();
@@ -68,14 +66,120 @@ QTableWidget *kpiStaffGrid(
     for (int c = 0; c < widths.size(); ++c)
         t->setColumnWidth(c, widths[c]);
     t->setStyleSheet(
-        QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; } "
+        QStringLiteral("QTableView { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; } "
                        "QHeaderView::section { background: #E3F2FD; border: 1px solid #BDBDBD; "
                        "padding: 4px; }"));
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QTableWidget *kpiStaffGrid(
+    const QStringList &headers, const QList<int> &widths, QWidget *parent, bool headerRow = false)
+{
+    auto *t = new QTableWidget(0, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->setProperty("headerCells", headers);
+    kpiGridLook(t, widths, headerRow);
     return t;
+}
+
+// A detail table's rows (customers, orders of the period): each cell read
+// from its record when the view asks, no item per cell.
+class KpiDetailModel final : public QAbstractTableModel {
+public:
+    using Cell = std::function<QVariant(int row, int column, int role)>;
+    KpiDetailModel(QStringList headers, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_headers(std::move(headers))
+    {
+    }
+    void reset(int rows, Cell cell)
+    {
+        beginResetModel();
+        m_rows = rows;
+        m_cell = std::move(cell);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_headers.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < m_headers.size())
+            return m_headers.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows || !m_cell)
+            return {};
+        return m_cell(index.row(), index.column(), role);
+    }
+
+private:
+    QStringList m_headers;
+    int m_rows = 0;
+    Cell m_cell;
+};
+
+QTableView *kpiDetailGrid(const QStringList &headers, const QList<int> &widths, QWidget *parent)
+{
+    auto *t = new QTableView(parent);
+    t->setModel(new KpiDetailModel(headers, t));
+    kpiGridLook(t, widths, false);
+    return t;
+}
+
+KpiDetailModel *kpiDetailModel(QTableView *t)
+{
+    return static_cast<KpiDetailModel *>(t->model());
+}
+
+// What a detail cell of `text` gives for `role`: centred, 12 pixels.
+QVariant kpiCellData(const QString &text, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return text;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::FontRole: {
+        QFont f;
+        f.setPixelSize(12);
+        return f;
+    }
+    }
+    return {};
+}
+
+// A detail mark: a filled check in `colour` when set, else a cross in `off`.
+QVariant kpiMarkData(bool on, const QColor &colour, const QColor &off, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return on ? QStringLiteral("✔") : QStringLiteral("✖");
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::FontRole: {
+        QFont f;
+        f.setPixelSize(20);
+        return f;
+    }
+    case Qt::ForegroundRole:
+        return QBrush(on ? colour : off);
+    case Qt::UserRole:
+        return on;
+    }
+    return {};
 }
 
 QTableWidgetItem *kpiCell(const QString &text)
@@ -107,27 +211,14 @@ void kpiHeaderRow(QTableWidget *t, int records)
     }
 }
 
-// A filled check in `colour` when set, else a cross in `off`.
-QTableWidgetItem *kpiMark(bool on, const QColor &colour, const QColor &off)
-{
-    auto *item = new QTableWidgetItem(on ? QStringLiteral("✔") : QStringLiteral("✖"));
-    item->setTextAlignment(Qt::AlignCenter);
-    QFont f = item->font();
-    f.setPixelSize(20);
-    item->setFont(f);
-    item->setForeground(on ? colour : off);
-    item->setData(Qt::UserRole, on);
-    return item;
-}
-
 // Rows fit their table, which then scrolls only sideways inside its card.
-void kpiFitHeight(QTableWidget *t)
+void kpiFitHeight(QTableView *t)
 {
     t->resizeRowsToContents();
     t->updateGeometry();
 }
 
-QWidget *kpiTableCard(const QString &title, QTableWidget *table, QWidget *parent)
+QWidget *kpiTableCard(const QString &title, QTableView *table, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("kpiCard"));
@@ -248,7 +339,7 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
             QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn") },
         { 150, 80, 80, 80, 80, 80, 120, 120 }, this, true);
     m_customerStaff->setObjectName(QStringLiteral("customerStaffTable"));
-    m_customerDetails = kpiStaffGrid(
+    m_customerDetails = kpiDetailGrid(
         { QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
             QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
             QStringLiteral("Đơn hàng cuối"), QStringLiteral("Nhân viên"), QStringLiteral("C1"),
@@ -265,7 +356,7 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
         { 150, 80, 80, 100, 80, 80, 80 }, this, true);
     m_transactionStaff->setObjectName(QStringLiteral("transactionStaffTable"));
     m_transactionDetails
-        = kpiStaffGrid({ QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
+        = kpiDetailGrid({ QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
                            QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
                            QStringLiteral("Số ngày chênh lệch"), QStringLiteral("Nhân viên"),
                            QStringLiteral("Trạng thái"), QStringLiteral("L3"), QStringLiteral("L4"),
@@ -500,25 +591,41 @@ void HSXuHuongKPIScreen::fillTables()
     }
     kpiFitHeight(t);
 
-    t = m_customerDetails;
-    t->setRowCount(int(m_state.customerDetails.size()));
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const tr::CustomerDetail &d = m_state.customerDetails[r];
-        const QStringList cells { d.customerName, d.customerType, d.phone, d.channel,
-            QString::number(d.completedOrders), kpiDayText(d.lastOrderDate, QString()),
-            d.staffName };
-        for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem *item = kpiCell(cells[c]);
-            if (c == 0)
-                item->setToolTip(vx::ui::plainToolTip(cells[c]));
-            t->setItem(r, c, item);
-        }
-        const bool marks[] = { d.isC1, d.isC2, d.isD1, d.isD2 };
-        for (int m = 0; m < 4; ++m)
-            t->setItem(r, 7 + m, kpiMark(marks[m], green, red));
-    }
-    t->resizeColumnsToContents();
-    kpiFitHeight(t);
+    // Read by the view from the state as it paints; the state's lists stay
+    // unchanged until the next fill.
+    kpiDetailModel(m_customerDetails)
+        ->reset(int(m_state.customerDetails.size()), [this, green, red](int r, int c, int role) -> QVariant {
+            const tr::CustomerDetail &d = m_state.customerDetails[r];
+            switch (c) {
+            case 0:
+                if (role == Qt::ToolTipRole)
+                    return vx::ui::plainToolTip(d.customerName);
+                return kpiCellData(d.customerName, role);
+            case 1:
+                return kpiCellData(d.customerType, role);
+            case 2:
+                return kpiCellData(d.phone, role);
+            case 3:
+                return kpiCellData(d.channel, role);
+            case 4:
+                return kpiCellData(QString::number(d.completedOrders), role);
+            case 5:
+                return kpiCellData(kpiDayText(d.lastOrderDate, QString()), role);
+            case 6:
+                return kpiCellData(d.staffName, role);
+            case 7:
+                return kpiMarkData(d.isC1, green, red, role);
+            case 8:
+                return kpiMarkData(d.isC2, green, red, role);
+            case 9:
+                return kpiMarkData(d.isD1, green, red, role);
+            case 10:
+                return kpiMarkData(d.isD2, green, red, role);
+            }
+            return {};
+        });
+    m_customerDetails->resizeColumnsToContents();
+    kpiFitHeight(m_customerDetails);
 
     t = m_transactionStaff;
     kpiHeaderRow(t, int(m_state.staffTransactionKPIs.size()));
@@ -532,22 +639,37 @@ void HSXuHuongKPIScreen::fillTables()
     }
     kpiFitHeight(t);
 
-    t = m_transactionDetails;
-    t->setRowCount(int(m_state.transactionDetails.size()));
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const tr::TransactionDetail &d = m_state.transactionDetails[r];
-        const QStringList cells { d.orderNumber, d.customerName,
-            d.orderDate.toString(QStringLiteral("dd/MM/yyyy")),
-            kpiDayText(d.deliveryDate, QStringLiteral("N/A")),
-            d.daysDiff ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
-                       : QStringLiteral("N/A"),
-            d.staffName, d.status };
-        for (int c = 0; c < cells.size(); ++c)
-            t->setItem(r, c, kpiCell(cells[c]));
-        t->setItem(r, 7, kpiMark(d.isL3, blue, grey));
-        t->setItem(r, 8, kpiMark(d.isL4, orange, grey));
-        t->setItem(r, 9, kpiMark(d.isL5, green, grey));
-    }
-    t->resizeColumnsToContents();
-    kpiFitHeight(t);
+    kpiDetailModel(m_transactionDetails)
+        ->reset(int(m_state.transactionDetails.size()),
+            [this, blue, orange, green, grey](int r, int c, int role) -> QVariant {
+                const tr::TransactionDetail &d = m_state.transactionDetails[r];
+                switch (c) {
+                case 0:
+                    return kpiCellData(d.orderNumber, role);
+                case 1:
+                    return kpiCellData(d.customerName, role);
+                case 2:
+                    return kpiCellData(d.orderDate.toString(QStringLiteral("dd/MM/yyyy")), role);
+                case 3:
+                    return kpiCellData(kpiDayText(d.deliveryDate, QStringLiteral("N/A")), role);
+                case 4:
+                    return kpiCellData(d.daysDiff
+                            ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
+                            : QStringLiteral("N/A"),
+                        role);
+                case 5:
+                    return kpiCellData(d.staffName, role);
+                case 6:
+                    return kpiCellData(d.status, role);
+                case 7:
+                    return kpiMarkData(d.isL3, blue, grey, role);
+                case 8:
+                    return kpiMarkData(d.isL4, orange, grey, role);
+                case 9:
+                    return kpiMarkData(d.isL5, green, grey, role);
+                }
+                return {};
+            });
+    m_transactionDetails->resizeColumnsToContents();
+    kpiFitHeight(m_transactionDetails);
 }

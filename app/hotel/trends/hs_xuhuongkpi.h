@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
+class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -63,9 +64,9 @@ public:
     QTabBar *tabs() const { return m_tabs; }
     QWidget *currentPage() const;
     QTableWidget *customerStaffTable() const { return m_customerStaff; }
-    QTableWidget *customerDetailTable() const { return m_customerDetails; }
+    QTableView *customerDetailTable() const { return m_customerDetails; }
     QTableWidget *transactionStaffTable() const { return m_transactionStaff; }
-    QTableWidget *transactionDetailTable() const { return m_transactionDetails; }
+    QTableView *transactionDetailTable() const { return m_transactionDetails; }
     QLabel *rangeLabel() const { return m_rangeLabel; }
     QComboBox *periodBox() const { return m_periodBox; }
     QComboBox *slotBox() const { return m_slotBox; }
@@ -99,7 +100,7 @@ private:
     QStackedWidget *m_customerPage = nullptr;
     QStackedWidget *m_transactionPage = nullptr;
     QTableWidget *m_customerStaff = nullptr;
-    QTableWidget *m_customerDetails = nullptr;
+    QTableView *m_customerDetails = nullptr;
     QTableWidget *m_transactionStaff = nullptr;
-    QTableWidget *m_transactionDetails = nullptr;
+    QTableView *m_transactionDetails = nullptr;
 };

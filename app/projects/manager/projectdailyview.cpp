@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "core/detach.h"
 #include "core/errors.h"
@@ -15,27 +15,58 @@
 
 Q_LOGGING_CATEGORY(lcManagerDaily, "vx.manager")
 
-namespace {
+namespace vx::manager {
 
-QTableWidgetItem *dailyViewItem(const QVariant &value)
+void DailyGridModel::reset(QStringList headings, int rows, Cell cell)
 {
-    auto *item = new QTableWidgetItem;
-    if (value.isValid() && !value.isNull()) {
-        if (value.metaType().id() == QMetaType::Int)
-            item->setData(Qt::DisplayRole, value.toInt());
-        else
-            item->setText(value.toString());
-    }
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
+    beginResetModel();
+    m_headings = std::move(headings);
+    m_rows = rows;
+    m_cell = std::move(cell);
+    endResetModel();
 }
 
-void dailyViewHeadings(QTableWidget *table, const QStringList &headings)
+int DailyGridModel::rowCount(const QModelIndex &parent) const
 {
-    table->clear();
-    table->setRowCount(0);
-    table->setColumnCount(int(headings.size()));
-    table->setHorizontalHeaderLabels(headings);
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DailyGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headings.size());
+}
+
+QVariant DailyGridModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || !m_cell)
+        return {};
+    const QVariant value = m_cell(index.row(), index.column());
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::Int)
+        return value;
+    return value.toString();
+}
+
+QVariant DailyGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headings.size())
+        return m_headings.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DailyGridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace vx::manager
+
+namespace {
+
+void dailyViewColumns(QTableView *table, const QStringList &headings)
+{
     // The department column is wide enough for long names and wraps.
     table->setColumnWidth(0, 220);
     for (int c = 1; c < headings.size(); ++c)
@@ -56,8 +87,9 @@ ProjectDailyView::ProjectDailyView(std::optional<QString> startDate, std::option
     vx::ui::addPageHeader(this, QStringLiteral("Tổng hợp theo ngày"), &body);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("dailyTabs"));
-    m_tabs->addTab(buildTab(m_dailyTable, m_dailyStack), QStringLiteral("Báo cáo"));
-    m_tabs->addTab(buildTab(m_personnelTable, m_personnelStack), QStringLiteral("Nhân sự"));
+    m_tabs->addTab(buildTab(m_dailyTable, m_dailyModel, m_dailyStack), QStringLiteral("Báo cáo"));
+    m_tabs->addTab(
+        buildTab(m_personnelTable, m_personnelModel, m_personnelStack), QStringLiteral("Nhân sự"));
     m_dailyTable->setObjectName(QStringLiteral("dailyTable"));
     m_personnelTable->setObjectName(QStringLiteral("personnelTable"));
     body->addWidget(m_tabs, 1);
@@ -65,7 +97,8 @@ ProjectDailyView::ProjectDailyView(std::optional<QString> startDate, std::option
     buildPersonnelStatsTab();
 }
 
-QWidget *ProjectDailyView::buildTab(QTableWidget *&table, QStackedWidget *&stack)
+QWidget *ProjectDailyView::buildTab(
+    QTableView *&table, vx::manager::DailyGridModel *&model, QStackedWidget *&stack)
 {
     stack = new QStackedWidget;
     auto *spinnerPage = new QWidget(stack);
@@ -74,7 +107,9 @@ QWidget *ProjectDailyView::buildTab(QTableWidget *&table, QStackedWidget *&stack
     centre->addWidget(new vx::ui::BusyRing(36, spinnerPage), 0, Qt::AlignCenter);
     centre->addStretch(1);
     stack->addWidget(spinnerPage);
-    table = new QTableWidget(stack);
+    table = new QTableView(stack);
+    model = new vx::manager::DailyGridModel(table);
+    table->setModel(model);
     table->setWordWrap(true);
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -155,34 +190,45 @@ QCoro::Task<> ProjectDailyView::loadPersonnelStats()
 
 void ProjectDailyView::buildDailyStatsTab()
 {
-    dailyViewHeadings(m_dailyTable,
-        { QStringLiteral("Ngày"), QStringLiteral("Bộ phận"), QStringLiteral("Số báo cáo"),
-            QStringLiteral("Số vấn đề"), QStringLiteral("Vấn đề chưa giải quyết") });
+    const QStringList headings { QStringLiteral("Ngày"), QStringLiteral("Bộ phận"),
+        QStringLiteral("Số báo cáo"), QStringLiteral("Số vấn đề"),
+        QStringLiteral("Vấn đề chưa giải quyết") };
+    m_dailyModel->reset(headings, int(m_dailyRows.size()), [this](int r, int c) -> QVariant {
+        const auto &row = m_dailyRows.at(r);
+        switch (c) {
+        case 0:
+            return row.date;
+        case 1:
+            return row.boPhan;
+        case 2:
+            return row.reportCount;
+        case 3:
+            return row.issueCount;
+        case 4:
+            return row.unresolvedCount;
+        }
+        return {};
+    });
+    dailyViewColumns(m_dailyTable, headings);
     m_dailyTable->setColumnWidth(0, 110);
     m_dailyTable->setColumnWidth(1, 240);
     m_dailyTable->setColumnWidth(4, 170);
-    m_dailyTable->setRowCount(int(m_dailyRows.size()));
-    for (int r = 0; r < m_dailyRows.size(); ++r) {
-        const auto &row = m_dailyRows.at(r);
-        m_dailyTable->setItem(r, 0, dailyViewItem(row.date));
-        m_dailyTable->setItem(r, 1, dailyViewItem(row.boPhan));
-        m_dailyTable->setItem(r, 2, dailyViewItem(row.reportCount));
-        m_dailyTable->setItem(r, 3, dailyViewItem(row.issueCount));
-        m_dailyTable->setItem(r, 4, dailyViewItem(row.unresolvedCount));
-    }
 }
 
 void ProjectDailyView::buildPersonnelStatsTab()
 {
     QStringList headings { QStringLiteral("Bộ phận"), QStringLiteral("Vị trí") };
     headings << m_days;
-    dailyViewHeadings(m_personnelTable, headings);
-    m_personnelTable->setRowCount(int(m_personnelRows.size()));
-    for (int r = 0; r < m_personnelRows.size(); ++r) {
+    m_personnelModel->reset(headings, int(m_personnelRows.size()), [this](int r, int c) -> QVariant {
         const auto &row = m_personnelRows.at(r);
-        m_personnelTable->setItem(r, 0, dailyViewItem(row.boPhan));
-        m_personnelTable->setItem(r, 1, dailyViewItem(row.viTri));
-        for (int d = 0; d < row.statuses.size() && d < m_days.size(); ++d)
-            m_personnelTable->setItem(r, 2 + d, dailyViewItem(row.statuses.at(d)));
-    }
+        if (c == 0)
+            return row.boPhan;
+        if (c == 1)
+            return row.viTri;
+        const int d = c - 2;
+        if (d < row.statuses.size() && d < m_days.size())
+            return row.statuses.at(d);
+        return {};
+    });
+    dailyViewColumns(m_personnelTable, headings);
 }

@@ -4,10 +4,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -624,15 +625,21 @@ QCoro::Task<> TimesheetScreen::deleteEmployee()
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(24, 20, 24, 16);
         column->addWidget(timesheetDialogTitle(QStringLiteral("Chọn nhân viên để xoá"), dialog));
-        auto *list = new QListWidget(dialog);
+        // One model of texts; the row gives the worker back.
+        QStringList texts;
+        texts.reserve(workers.size());
+        for (const QString &code : workers)
+            texts << code + u'\n' + m_state.staffNames.value(code);
+        auto *list = new QListView(dialog);
         list->setObjectName(QStringLiteral("deleteList"));
         list->setMinimumWidth(360);
-        for (const QString &code : workers) {
-            auto *item = new QListWidgetItem(code + u'\n' + m_state.staffNames.value(code), list);
-            item->setData(Qt::UserRole, code);
-        }
-        connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem *item) {
-            *chosen = item->data(Qt::UserRole).toString();
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setUniformItemSizes(true);
+        list->setModel(new QStringListModel(texts, list));
+        connect(list, &QListView::clicked, dialog, [dialog, chosen, workers](const QModelIndex &at) {
+            if (!at.isValid() || at.row() >= workers.size())
+                return;
+            *chosen = workers.at(at.row());
             dialog->done(2);
         });
         column->addWidget(list, 1);
