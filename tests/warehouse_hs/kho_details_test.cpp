@@ -1,4 +1,6 @@
 // The warehouse details dialog, the order scan and the order details sheet.
+#include <QListView>
+
 #include "hotel/warehouse/hs_kho_details.h"
 #include "hotel/warehouse/hs_kho_order.h"
 #include "kho_fixture.h"
@@ -15,6 +17,30 @@ QStringList khoDetailTexts(QWidget *w, const QString &name)
     for (auto *l : w->findChildren<QLabel *>(name))
         out << l->text();
     return out;
+}
+
+// The painted rows of one of the dialog's lists, by role (none when it does not show).
+QStringList khoDetailRows(QListView *view, int role = Qt::DisplayRole)
+{
+    QStringList out;
+    if (!view || !view->isVisibleTo(view->window()))
+        return out;
+    for (int i = 0; i < view->model()->rowCount(); ++i)
+        out << view->model()->data(view->model()->index(i, 0), role).toString();
+    return out;
+}
+
+// The refused rights of the painted staff rows.
+int khoRefusedRights(WarehouseDetailsDialog *dialog)
+{
+    return int(khoDetailRows(dialog->staffList(), DetailsListModel::ImportRole).count("false")
+        + khoDetailRows(dialog->staffList(), DetailsListModel::ExportRole).count("false"));
+}
+
+int khoGrantedRights(WarehouseDetailsDialog *dialog)
+{
+    return int(khoDetailRows(dialog->staffList(), DetailsListModel::ImportRole).count("true")
+        + khoDetailRows(dialog->staffList(), DetailsListModel::ExportRole).count("true"));
 }
 
 } // namespace
@@ -35,9 +61,9 @@ TEST_F(KhoTest, DetailsFollowTheChosenChipWithTheirAreasAndStaff)
     ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
     EXPECT_EQ(dialog->readsStarted(), 1);
     EXPECT_TRUE(dialog->chips()[0]->property("selected").toBool());
-    EXPECT_EQ(khoDetailTexts(dialog, "areaRow"), (QStringList { "Khu vực HN-A", "Khu vực HN-B" }));
-    EXPECT_EQ(khoDetailTexts(dialog, "staffName"), (QStringList { "kho1", "nhap1" }));
-    EXPECT_EQ(dialog->findChildren<QLabel *>("rightRefused").size(), 1); // nhap1 may not issue
+    EXPECT_EQ(khoDetailRows(dialog->areaList()), (QStringList { "Khu vực HN-A", "Khu vực HN-B" }));
+    EXPECT_EQ(khoDetailRows(dialog->staffList()), (QStringList { "kho1", "nhap1" }));
+    EXPECT_EQ(khoRefusedRights(dialog), 1); // nhap1 may not issue
     shot(dialog, "kho-details");
 
     dialog->chips()[0]->click(); // the chosen chip reads nothing
@@ -48,21 +74,21 @@ TEST_F(KhoTest, DetailsFollowTheChosenChipWithTheirAreasAndStaff)
     EXPECT_EQ(dialog->readsStarted(), 2);
     EXPECT_TRUE(dialog->areas().isEmpty());
     EXPECT_TRUE(khoDetailTexts(dialog, "emptyNote").contains("Chưa có khu vực nào trong kho này"));
-    EXPECT_EQ(khoDetailTexts(dialog, "staffName").size(), 6);
+    EXPECT_EQ(khoDetailRows(dialog->staffList()).size(), 6);
 
     // No name; an entry without position or issue right.
     EXPECT_EQ(dialog->chips()[2]->text(), "Kho không tên");
     dialog->chips()[2]->click();
     ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
     EXPECT_TRUE(khoDetailTexts(dialog, "infoValue").contains("N/A"));
-    EXPECT_EQ(khoDetailTexts(dialog, "staffPosition"), QStringList { "No position" });
-    EXPECT_EQ(dialog->findChildren<QLabel *>("rightRefused").size(), 1);
-    EXPECT_EQ(dialog->findChildren<QLabel *>("rightGranted").size(), 1);
+    EXPECT_EQ(khoDetailRows(dialog->staffList(), DetailsListModel::PositionRole), QStringList { "No position" });
+    EXPECT_EQ(khoRefusedRights(dialog), 1);
+    EXPECT_EQ(khoGrantedRights(dialog), 1);
 
     // A code the table does not hold: the "default" list.
     dialog->chips()[3]->click();
     ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
-    EXPECT_EQ(khoDetailTexts(dialog, "staffName"), QStringList { "admin" });
+    EXPECT_EQ(khoDetailRows(dialog->staffList()), QStringList { "admin" });
 }
 
 TEST_F(KhoTest, DetailsOfAnEmptyWarehouseTableAreRefused)
@@ -121,7 +147,9 @@ TEST_F(KhoTest, AScannedCodeOpensItsOrderOrSaysItIsUnknown)
     ASSERT_TRUE(waitUntil([&] { return topDialog<OrderDetailsSheet>() != nullptr; }));
     auto *sheet = topDialog<OrderDetailsSheet>();
     EXPECT_EQ(nav->dialogCount(), 1); // the scan dialog closed; only the first code counted
-    EXPECT_EQ(khoDetailTexts(sheet, "lineQuantity"), (QStringList { "Số lượng: 5.0 Cái", "Số lượng: 2.5 Chai" }));
+    EXPECT_EQ(khoDetailRows(sheet->lineList()), (QStringList { "Khăn tắm", "Dầu gội" }));
+    EXPECT_EQ(khoDetailRows(sheet->lineList(), SheetLinesModel::CodeRole), (QStringList { "Mã hàng: L1-M", "Mã hàng: L2-M" }));
+    EXPECT_EQ(khoDetailRows(sheet->lineList(), SheetLinesModel::QuantityRole), (QStringList { "Số lượng: 5.0 Cái", "Số lượng: 2.5 Chai" }));
     const auto rows = sheet->infoRows();
     ASSERT_EQ(rows.size(), 15);
     for (int i = 0; i < rows.size(); ++i)
@@ -148,4 +176,30 @@ TEST_F(KhoTest, AnOrderWithoutLinesSaysSo)
     clickCard(screen, 0, CardAction::Open);
     ASSERT_TRUE(waitUntil([&] { return topDialog<OrderDetailsSheet>() != nullptr; }));
     EXPECT_EQ(khoDetailTexts(topDialog<OrderDetailsSheet>(), "noLines"), QStringList { "Không có mặt hàng nào trong đơn" });
+}
+
+TEST_F(KhoTest, DetailsListsHoldNoWidgetPerRow)
+{
+    QStringList few, many;
+    for (int i = 0; i < 5; ++i)
+        few << QStringLiteral("HN-%1").arg(i);
+    for (int i = 0; i < 500; ++i)
+        many << QStringLiteral("SG-%1").arg(i);
+    addWarehouse("HN", "Kho Hà Nội", few);
+    addWarehouse("SG", "Kho Sài Gòn", many);
+    auto *screen = openScreen();
+    screen->findChild<QPushButton *>("detailsButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return topDialog<WarehouseDetailsDialog>() != nullptr; }));
+    auto *dialog = topDialog<WarehouseDetailsDialog>();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    ASSERT_EQ(khoDetailRows(dialog->areaList()).size(), 5);
+    const qsizetype widgets = dialog->findChildren<QWidget *>().size();
+    dialog->chips()[1]->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    EXPECT_EQ(khoDetailRows(dialog->areaList()).size(), 500);
+    EXPECT_EQ(khoDetailRows(dialog->areaList()).last(), "Khu vực SG-499");
+    EXPECT_EQ(dialog->findChildren<QWidget *>().size(), widgets);
+    // The lists are as tall as their rows: the dialog's page scrolls, not they.
+    EXPECT_EQ(dialog->areaList()->height(), 500 * DetailsRowDelegate::AreaHeight);
+    shot(dialog, "kho-details-many");
 }

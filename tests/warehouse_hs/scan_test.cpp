@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -107,6 +108,20 @@ protected:
         return screen;
     }
     QDialog *topDialog() { return qobject_cast<QDialog *>(nav->widgetOf(nav->topRoute())); }
+    // The painted rows of one of the result's lists, by role.
+    static QStringList rowTexts(QListView *view, int role = Qt::DisplayRole)
+    {
+        QStringList out;
+        if (!view)
+            return out;
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            out << view->model()->data(view->model()->index(i, 0), role).toString();
+        return out;
+    }
+    static void tapRow(QListView *view, int row)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    }
     QStringList texts(QWidget *root, const QString &name = {})
     {
         QStringList out;
@@ -271,21 +286,18 @@ TEST_F(ScanTest, ResultsFollowTheStoredOrderLinesAndProofs)
     EXPECT_TRUE(shown.contains("Khách sạn Hoa Sen"));
     EXPECT_TRUE(shown.contains("LỊCH SỬ GIAO HÀNG"));
     EXPECT_TRUE(shown.contains("Sai vi tri"));
-    EXPECT_EQ(texts(screen, "lineName"), (QStringList { "HS001", "Sản phẩm không tên" }));
-    EXPECT_EQ(texts(screen, "lineQuantity"), (QStringList { "Số lượng: 5.0 Tuýp", "Số lượng: 0 " }));
+    EXPECT_EQ(rowTexts(screen->linesView()), (QStringList { "HS001", "Sản phẩm không tên" }));
+    EXPECT_EQ(rowTexts(screen->linesView(), ScanRowsModel::DetailRole), (QStringList { "Số lượng: 5.0 Tuýp", "Số lượng: 0 " }));
     // Newest first; the icon follows HinhAnh alone.
-    EXPECT_EQ(texts(screen, "historyWhen"),
-        (QStringList { "2026-12-10 10:00:00", "2026-12-10 09:00:00", "2026-12-10 08:00:00" }));
-    const auto rows = screen->findChildren<QWidget *>("historyRow");
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0]->findChild<QWidget *>("historyPhotoIcon"), nullptr);
-    EXPECT_EQ(rows[1]->findChild<QWidget *>("historyPhotoIcon"), nullptr);
-    EXPECT_NE(rows[2]->findChild<QWidget *>("historyPhotoIcon"), nullptr);
+    QListView *history = screen->historyView();
+    EXPECT_EQ(rowTexts(history), (QStringList { "2026-12-10 10:00:00", "2026-12-10 09:00:00", "2026-12-10 08:00:00" }));
+    EXPECT_EQ(rowTexts(history, ScanRowsModel::DetailRole), QStringList(3, "Người giao: taixe1"));
+    EXPECT_EQ(rowTexts(history, ScanRowsModel::PhotoRole), (QStringList { "false", "false", "true" }));
     QCoreApplication::processEvents();
     screen->window()->grab().save(root() + "/scan-results.png");
 
     // Only the second photo: its caption alone, and its own share.
-    QTest::mouseClick(rows[0], Qt::LeftButton);
+    tapRow(history, 0);
     QDialog *details = topDialog();
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(texts(details, "photoCaption"), QStringList { "Hình ảnh 2:" });
@@ -310,6 +322,43 @@ TEST_F(ScanTest, OrderWithoutLinesOrProofs)
     EXPECT_TRUE(shown.contains("Không xác định"));
     EXPECT_TRUE(shown.contains("Không có mặt hàng nào trong đơn"));
     EXPECT_FALSE(shown.contains("LỊCH SỬ GIAO HÀNG"));
+}
+
+TEST_F(ScanTest, ResultListsHoldNoWidgetPerRowAndOpenAProofByKey)
+{
+    const auto seed = [&](const QString &soPhieu, int rows) {
+        addOrder(soPhieu);
+        for (int i = 0; i < rows; ++i) {
+            addLine(soPhieu, { { "idHang", QStringLiteral("HS%1").arg(i) }, { "soLuongYeuCau", 1 }, { "donViTinh", "Cái" } });
+            addProof(soPhieu, QStringLiteral("08:%1:00").arg(i / 60 % 60, 2, 10, QChar('0')) + QString::number(i), "", "");
+        }
+    };
+    seed("DH-FEW", 5);
+    seed("DH-MANY", 500);
+    HSScanScreen *few = scan("DH-FEW");
+    ASSERT_TRUE(few->foundOrder());
+    ASSERT_EQ(few->historyView()->model()->rowCount(), 5);
+    ASSERT_TRUE(waitUntil([&] { return few->findChild<QWidget *>("positionCard") != nullptr; }));
+    const qsizetype widgets = few->findChildren<QWidget *>().size();
+    few->resetScan();
+    scanner->detections = { { "DH-MANY" } };
+    few->scannerView()->show();
+    Q_EMIT few->scannerView()->detected({ "DH-MANY" });
+    ASSERT_TRUE(waitUntil([&] { return few->orderLines().size() == 500; }));
+    QCoreApplication::processEvents(); // the old content goes
+    EXPECT_EQ(few->linesView()->model()->rowCount(), 500);
+    EXPECT_EQ(few->historyView()->model()->rowCount(), 500);
+    EXPECT_EQ(few->findChildren<QWidget *>().size(), widgets);
+
+    // Enter on the current proof opens it, as a tap does.
+    QListView *history = few->historyView();
+    history->setFocus();
+    history->setCurrentIndex(history->model()->index(2, 0));
+    QTest::keyClick(history, Qt::Key_Return);
+    QDialog *details = topDialog();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->objectName(), "deliveryDetailsDialog");
+    EXPECT_TRUE(texts(details).contains(few->deliveryHistory().at(2).value("Gio").toString()));
 }
 
 TEST_F(ScanTest, ConfirmerFromTheScreenNameElseTheSession)
@@ -395,7 +444,7 @@ TEST_F(ScanTest, ConfirmationSendsTheFormAndRecordsTheProof)
     EXPECT_EQ(rows[0]["HinhAnh2"], "uploaded");
     // The screen read the order again: the new proof is in its history.
     ASSERT_TRUE(waitUntil([&] { return screen->deliveryHistory().size() == 1; }));
-    EXPECT_EQ(texts(screen, "historyWhen"), QStringList { "2026-12-16 09:05:07" });
+    EXPECT_EQ(rowTexts(screen->historyView()), QStringList { "2026-12-16 09:05:07" });
     EXPECT_EQ(screen->window()->findChild<QWidget *>("deliveryBusy"), nullptr);
 }
 

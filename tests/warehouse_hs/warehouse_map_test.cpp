@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -30,6 +31,16 @@ protected:
         addSpot({ "HN-T1-C1", "HN-T1", "P1", "C", {}, "2-2", 80 });
         addSpot({ "HN-T1-X", "HN-T1", "", "C", {}, "3-3", 0 });
         addSpot({ "HN-T2-A1", "HN-T2", "", "A", {}, "1-1", 30 });
+    }
+    // The painted batch cards of every shelf tab of a details page.
+    static QList<BatchCardTexts> batchCards(QWidget *page)
+    {
+        QList<BatchCardTexts> out;
+        for (QListView *view : page->findChildren<QListView *>("batchList"))
+            if (auto *model = qobject_cast<BatchCardsModel *>(view->model()))
+                for (int i = 0; i < model->rowCount(); ++i)
+                    out << batchCardTexts(model->batch(i));
+        return out;
     }
     QStringList labelTexts(QWidget *root, const QString &name = {})
     {
@@ -160,13 +171,51 @@ TEST_F(WarehouseMap, ThePositionsBatchesListNewestFirstWithTheirTexts)
     screen->chooseRoom("P2");
     const GridGroup *cell = screen->gridView()->layoutData().at(1, 0);
     auto *details = screen->showCellDetailsDialog(cell->position, cell->locations);
-    ASSERT_TRUE(waitUntil([&] { return details->findChildren<QWidget *>("batchCard").size() == 3; }));
-    QStringList titles = labelTexts(details, "batchTitle");
+    ASSERT_TRUE(waitUntil([&] { return batchCards(details).size() == 3; }));
+    QStringList titles;
+    QStringList values;
+    for (const BatchCardTexts &card : batchCards(details)) {
+        titles << card.title;
+        for (const auto &row : card.rows)
+            values << row.second;
+    }
     EXPECT_EQ(titles, (QStringList { "HS003", "HS001", "HS002" }));
-    const QStringList values = labelTexts(details, "infoValue");
     EXPECT_TRUE(values.contains("12.0"));
     EXPECT_TRUE(values.contains("01/05/2024"));
     EXPECT_TRUE(values.contains("05/03/2024"));
+    const BatchCardTexts last = batchCards(details).at(2);
+    EXPECT_EQ(last.status, "Bình thường");
+    EXPECT_EQ(last.statusColour, statusColor(QStringLiteral("Bình thường")));
+    QStringList labels;
+    for (const auto &row : last.rows)
+        labels << row.first;
+    EXPECT_EQ(labels, (QStringList { "Mã lô hàng:", "Số lượng hiện tại:", "Số lượng ban đầu:", "Ngày nhập:", "Ngày cập nhật:" }));
+}
+
+TEST_F(WarehouseMap, AShelfsBatchesHoldNoWidgetPerCard)
+{
+    seedHanoi();
+    for (int i = 0; i < 5; ++i)
+        addBatch(QStringLiteral("LO%1").arg(i), "HS001", "HN", "HN-T1-B1", 1, "2024-03-05");
+    auto *screen = openMap();
+    screen->chooseRoom("P2");
+    const auto widgetsOnceLoaded = [&](int cards) {
+        for (const GridGroup &g : screen->gridView()->layoutData().groups)
+            if (g.position == QStringLiteral("1-2")) {
+                QWidget *details = screen->showCellDetailsDialog(g.position, g.locations);
+                EXPECT_TRUE(waitUntil([&] { return batchCards(details).size() == cards; }));
+                details->grab().save(root() + QStringLiteral("/shelf-%1.png").arg(cards));
+                const qsizetype n = details->findChildren<QWidget *>().size();
+                nav->pop();
+                return n;
+            }
+        ADD_FAILURE() << "no position 1-2";
+        return qsizetype(-1);
+    };
+    const qsizetype few = widgetsOnceLoaded(5);
+    for (int i = 5; i < 500; ++i)
+        addBatch(QStringLiteral("LO%1").arg(i), "HS001", "HN", "HN-T1-B1", 1, "2024-03-05");
+    EXPECT_EQ(widgetsOnceLoaded(500), few);
 }
 
 namespace {

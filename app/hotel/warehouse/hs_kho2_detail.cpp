@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -16,6 +18,7 @@
 #include "data/db_helper.h"
 #include "ui/plain_label.h"
 #include "ui/busy_ring.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "hotel/warehouse/warehouse_ops.h"
 #include "ui/page_header.h"
 
@@ -71,13 +74,18 @@ QCoro::Task<> fillBatches(QPointer<QStackedWidget> body, QStringList ids)
         none->setAlignment(Qt::AlignCenter);
         col->addWidget(none);
     } else {
-        auto *list = new QWidget;
-        auto *listCol = new QVBoxLayout(list);
-        for (const LoHangModel &b : all)
-            listCol->addWidget(batchCard(b, list));
-        listCol->addStretch();
-        col->setContentsMargins(0, 0, 0, 0);
-        col->addWidget(scrolling(list, page));
+        auto *view = new QListView(page);
+        view->setObjectName(QStringLiteral("batchList"));
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        auto *model = new BatchCardsModel(view);
+        model->setBatches(std::move(all));
+        view->setItemDelegate(new BatchCardDelegate(view));
+        view->setModel(model);
+        col->addWidget(view);
     }
     body->addWidget(page);
     body->setCurrentWidget(page);
@@ -104,33 +112,112 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     return row;
 }
 
-QWidget *batchCard(const LoHangModel &b, QWidget *parent)
+BatchCardTexts batchCardTexts(const LoHangModel &b)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("batchCard"));
-    card->setStyleSheet(QStringLiteral("#batchCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    auto *col = new QVBoxLayout(card);
-    auto *head = new QHBoxLayout;
-    auto *title = vx::ui::plainLabel(orNA(b.maHangID), card);
-    title->setObjectName(QStringLiteral("batchTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-    auto *chip = vx::ui::plainLabel(orNA(b.trangThai), card);
-    chip->setObjectName(QStringLiteral("batchStatus"));
-    chip->setStyleSheet(chipStyle(statusColor(b.trangThai)));
-    head->addWidget(title, 1);
-    head->addWidget(chip);
-    col->addLayout(head);
-    auto *line = new QFrame(card);
-    line->setFrameShape(QFrame::HLine);
-    col->addWidget(line);
-    col->addWidget(infoRow(QStringLiteral("Mã lô hàng"), orNA(b.loHangID), card));
-    col->addWidget(infoRow(QStringLiteral("Số lượng hiện tại"), quantityText(b.soLuongHienTai), card));
-    col->addWidget(infoRow(QStringLiteral("Số lượng ban đầu"), quantityText(b.soLuongBanDau), card));
-    col->addWidget(infoRow(QStringLiteral("Ngày nhập"), dateText(b.ngayNhap), card));
-    col->addWidget(infoRow(QStringLiteral("Ngày cập nhật"), dateText(b.ngayCapNhat), card));
+    BatchCardTexts t { orNA(b.maHangID), orNA(b.trangThai), statusColor(b.trangThai), {} };
+    t.rows = { { QStringLiteral("Mã lô hàng:"), orNA(b.loHangID) },
+        { QStringLiteral("Số lượng hiện tại:"), quantityText(b.soLuongHienTai) },
+        { QStringLiteral("Số lượng ban đầu:"), quantityText(b.soLuongBanDau) },
+        { QStringLiteral("Ngày nhập:"), dateText(b.ngayNhap) }, { QStringLiteral("Ngày cập nhật:"), dateText(b.ngayCapNhat) } };
     if (b.hanSuDung)
-        col->addWidget(infoRow(QStringLiteral("Hạn sử dụng"), shelfLifeText(*b.hanSuDung), card));
-    return card;
+        t.rows.append({ QStringLiteral("Hạn sử dụng:"), shelfLifeText(*b.hanSuDung) });
+    return t;
+}
+
+void BatchCardsModel::setBatches(QList<LoHangModel> batches)
+{
+    beginResetModel();
+    m_batches = std::move(batches);
+    endResetModel();
+}
+
+int BatchCardsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_batches.size());
+}
+
+QVariant BatchCardsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_batches.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return orNA(m_batches.at(index.row()).maHangID);
+    return {};
+}
+
+namespace {
+constexpr int BatchPad = 12;
+constexpr int BatchHead = 26;
+constexpr int BatchRule = 9;
+constexpr int BatchRow = 22;
+constexpr int BatchLabelWidth = 120;
+} // namespace
+
+int BatchCardDelegate::cardHeight(const LoHangModel &b)
+{
+    return 2 * BatchPad + BatchHead + BatchRule + (b.hanSuDung ? 6 : 5) * BatchRow;
+}
+
+QSize BatchCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const BatchCardsModel *>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return { 1, 1 };
+    return { 1, cardHeight(model->batch(index.row())) + Spacing };
+}
+
+void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const BatchCardsModel *>(index.model());
+    if (!model)
+        return;
+    const BatchCardTexts t = batchCardTexts(model->batch(index.row()));
+    const QRect card = option.rect.adjusted(4, 0, -4, -Spacing);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const int left = card.left() + BatchPad;
+    const int width = card.width() - 2 * BatchPad;
+    int y = card.top() + BatchPad;
+
+    QFont chip = option.font;
+    chip.setPixelSize(12);
+    chip.setBold(true);
+    p->setFont(chip);
+    const int chipWidth = std::min(p->fontMetrics().horizontalAdvance(t.status) + 16, width / 2);
+    const QRect chipBox(card.right() - BatchPad - chipWidth + 1, y + BatchHead / 2 - 10, chipWidth, 20);
+    QColor tint = t.statusColour;
+    tint.setAlpha(40);
+    kui::drawChip(p, chipBox, p->fontMetrics().elidedText(t.status, Qt::ElideRight, chipWidth - 16), t.statusColour, tint);
+
+    QFont title = option.font;
+    title.setPixelSize(15);
+    title.setBold(true);
+    p->setFont(title);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    kui::drawElided(p, QRect(left, y, chipBox.left() - 8 - left, BatchHead), Qt::AlignLeft | Qt::AlignVCenter, t.title);
+    y += BatchHead;
+    p->setPen(QColor(0xE0, 0xE0, 0xE0));
+    p->drawLine(left, y + BatchRule / 2, left + width, y + BatchRule / 2);
+    y += BatchRule;
+
+    QFont name = option.font;
+    name.setPixelSize(13);
+    name.setBold(true);
+    QFont value = option.font;
+    value.setPixelSize(13);
+    for (const auto &[label, text] : t.rows) {
+        p->setFont(name);
+        p->setPen(QColor(0x61, 0x61, 0x61));
+        kui::drawElided(p, QRect(left, y, BatchLabelWidth - 4, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, label);
+        p->setFont(value);
+        p->setPen(QColor(0x21, 0x21, 0x21));
+        kui::drawElided(p, QRect(left + BatchLabelWidth, y, width - BatchLabelWidth, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += BatchRow;
+    }
+    p->restore();
 }
 
 CellDetailsPage::CellDetailsPage(HSKho2Screen *screen, QString position, Locations locations, bool editor)

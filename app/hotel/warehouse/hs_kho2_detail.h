@@ -3,7 +3,9 @@
 // The details of one grid position: a tab per shelf, each with the shelf's
 // locations (fill-level sliders for editors) and the batches stored on them.
 
+#include <QAbstractListModel>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include "hotel/warehouse/hs_kho2.h"
@@ -49,7 +51,39 @@ private:
 
 // A label followed by ":" in a column 120 wide, the value beside it.
 QWidget *infoRow(const QString &label, const QString &value, QWidget *parent);
-// The card of a batch on a shelf.
-QWidget *batchCard(const vx::data::LoHangModel &batch, QWidget *parent);
+// What the card of a batch on a shelf shows.
+struct BatchCardTexts {
+    QString title;  // maHangID, else "N/A"
+    QString status; // trangThai, else "N/A"
+    QColor statusColour;
+    QList<std::pair<QString, QString>> rows; // label (with ":") and value
+};
+BatchCardTexts batchCardTexts(const vx::data::LoHangModel &batch);
+
+// The batches on a shelf's locations, newest first.
+class BatchCardsModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setBatches(QList<vx::data::LoHangModel> batches);
+    const vx::data::LoHangModel &batch(int row) const { return m_batches.at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<vx::data::LoHangModel> m_batches;
+};
+
+// Paints a batch card: the product code and its status chip, a rule, then
+// the label/value rows.
+class BatchCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int Spacing = 8;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static int cardHeight(const vx::data::LoHangModel &batch);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
 
 } // namespace vx::warehouse

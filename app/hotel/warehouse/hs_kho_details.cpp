@@ -1,5 +1,8 @@
 #include "hotel/warehouse/hs_kho_details.h"
 
+#include <QListView>
+#include <QPainter>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,38 +31,9 @@ const QColor &DetailsTitle = kui::DarkBlue;
 const QColor &DetailsGranted = kui::Green;
 const QColor &DetailsRefused = kui::Red;
 
-QWidget *detailsRightChip(const QString &label, bool granted, QWidget *parent)
+QString detailsRightText(const QString &label, bool granted)
 {
-    const QColor c = granted ? DetailsGranted : DetailsRefused;
-    auto *chip = new QLabel((granted ? QStringLiteral("✔ ") : QStringLiteral("✖ ")) + label, parent);
-    chip->setObjectName(granted ? QStringLiteral("rightGranted") : QStringLiteral("rightRefused"));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1; border-radius: 12px;"
-                                       " padding: 2px 10px; font-size: 12px; }")
-                            .arg(c.name(), c.lighter(190).name()));
-    return chip;
-}
-
-QWidget *detailsStaffItem(const StaffEntry &e, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("staffRow"));
-    auto *col = new QVBoxLayout(row);
-    col->setContentsMargins(8, 6, 8, 6);
-    col->setSpacing(2);
-    auto *name = kui::heading(e.name.value_or(QStringLiteral("Unknown")), row, 14);
-    name->setObjectName(QStringLiteral("staffName"));
-    col->addWidget(name);
-    auto *position = kui::text(e.position.value_or(QStringLiteral("No position")), row,
-        QStringLiteral("color: #616161; font-size: 13px;"));
-    position->setObjectName(QStringLiteral("staffPosition"));
-    col->addWidget(position);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    chips->addWidget(detailsRightChip(QStringLiteral("Nhập kho"), e.canImport.value_or(false), row));
-    chips->addWidget(detailsRightChip(QStringLiteral("Xuất kho"), e.canExport.value_or(false), row));
-    chips->addStretch();
-    col->addLayout(chips);
-    return row;
+    return (granted ? QStringLiteral("✔ ") : QStringLiteral("✖ ")) + label;
 }
 
 QFrame *detailsDivider(QWidget *parent)
@@ -78,6 +52,111 @@ QLabel *detailsNote(const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+void DetailsListModel::setAreas(const QList<data::KhuVucKhoModel> &areas)
+{
+    beginResetModel();
+    m_staffList = false;
+    m_staff.clear();
+    m_areas.clear();
+    m_areas.reserve(areas.size());
+    for (const data::KhuVucKhoModel &a : areas)
+        m_areas << QStringLiteral("Khu vực ") + a.khuVucKhoID.value_or(QStringLiteral("N/A"));
+    endResetModel();
+}
+
+void DetailsListModel::setStaff(QList<StaffEntry> staff)
+{
+    beginResetModel();
+    m_staffList = true;
+    m_areas.clear();
+    m_staff = std::move(staff);
+    endResetModel();
+}
+
+int DetailsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_staffList ? m_staff.size() : m_areas.size());
+}
+
+QVariant DetailsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (!m_staffList)
+        return role == Qt::DisplayRole ? QVariant(m_areas.at(index.row())) : QVariant();
+    const StaffEntry &e = m_staff.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return e.name.value_or(QStringLiteral("Unknown"));
+    case PositionRole:
+        return e.position.value_or(QStringLiteral("No position"));
+    case ImportRole:
+        return e.canImport.value_or(false);
+    case ExportRole:
+        return e.canExport.value_or(false);
+    default:
+        return {};
+    }
+}
+
+QSize DetailsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const DetailsListModel *>(index.model());
+    return { 1, model && model->isStaff() ? StaffHeight : AreaHeight };
+}
+
+void DetailsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const DetailsListModel *>(index.model());
+    if (!model)
+        return;
+    const QRect r = option.rect;
+    p->save();
+    if (index.row() > 0)
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(0xEE, 0xEE, 0xEE));
+    if (!model->isStaff()) {
+        const int icon = 18;
+        const QPixmap mark = option.widget ? option.widget->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(icon, icon) : QPixmap();
+        p->drawPixmap(r.right() - 4 - icon + 1, r.center().y() - icon / 2, mark);
+        QFont f = option.font;
+        f.setPixelSize(14);
+        p->setFont(f);
+        p->setPen(QColor(0x21, 0x21, 0x21));
+        kui::drawElided(p, QRect(r.left() + 4, r.top(), r.width() - icon - 16, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            index.data().toString());
+        p->restore();
+        return;
+    }
+    const int left = r.left() + 8;
+    const int width = r.width() - 16;
+    QFont name = option.font;
+    name.setPixelSize(14);
+    name.setBold(true);
+    p->setFont(name);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    kui::drawElided(p, QRect(left, r.top() + 6, width, 19), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    QFont position = option.font;
+    position.setPixelSize(13);
+    p->setFont(position);
+    p->setPen(QColor(0x61, 0x61, 0x61));
+    kui::drawElided(p, QRect(left, r.top() + 27, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(DetailsListModel::PositionRole).toString());
+    QFont chip = option.font;
+    chip.setPixelSize(12);
+    p->setFont(chip);
+    int x = left;
+    for (const auto &[label, role] : { std::pair { "Nhập kho", int(DetailsListModel::ImportRole) },
+             std::pair { "Xuất kho", int(DetailsListModel::ExportRole) } }) {
+        const bool granted = index.data(role).toBool();
+        const QColor c = granted ? DetailsGranted : DetailsRefused;
+        const QString text = detailsRightText(QString::fromUtf8(label), granted);
+        const QRect box = kui::chipRect(p, text, x, r.top() + 49 + 11, 10, 22);
+        kui::drawChip(p, box, text, c, c.lighter(190), c);
+        x = box.right() + 1 + 8;
+    }
+    p->restore();
+}
 
 WarehouseDetailsDialog::WarehouseDetailsDialog(QList<data::KhoModel> warehouses, QWidget *parent)
     : BarrierDialog(parent)
@@ -243,32 +322,33 @@ void WarehouseDetailsDialog::rebuild()
     auto *areaCol = new QVBoxLayout(areas);
     if (m_areas.isEmpty())
         areaCol->addWidget(detailsNote(QStringLiteral("Chưa có khu vực nào trong kho này"), areas));
-    for (int i = 0; i < m_areas.size(); ++i) {
-        if (i > 0)
-            areaCol->addWidget(detailsDivider(areas));
-        auto *row = new QHBoxLayout;
-        auto *name = kui::text(QStringLiteral("Khu vực ") + m_areas[i].khuVucKhoID.value_or(na), areas,
-            QStringLiteral("font-size: 14px;"));
-        name->setObjectName(QStringLiteral("areaRow"));
-        row->addWidget(name, 1);
-        auto *icon = new QLabel(areas);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(18, 18));
-        icon->setStyleSheet(QStringLiteral("border: none;"));
-        row->addWidget(icon);
-        areaCol->addLayout(row);
+    else {
+        auto *view = new kui::FitListView(areas);
+        view->setObjectName(QStringLiteral("areaList"));
+        auto *model = new DetailsListModel(view);
+        model->setAreas(m_areas);
+        view->setItemDelegate(new DetailsRowDelegate(view));
+        view->setModel(model);
+        areaCol->addWidget(view);
+        m_areaList = view;
     }
     m_contentLayout->addWidget(areas);
 
     m_contentLayout->addWidget(kui::heading(QStringLiteral("NHÂN VIÊN ĐƯỢC PHÂN QUYỀN"), m_content, 15, DetailsTitle));
     auto *staff = kui::card(m_content, QStringLiteral("staffCard"));
     auto *staffCol = new QVBoxLayout(staff);
-    const QList<StaffEntry> entries = staffForWarehouse(kho.khoHangID);
+    QList<StaffEntry> entries = staffForWarehouse(kho.khoHangID);
     if (entries.isEmpty())
         staffCol->addWidget(detailsNote(QStringLiteral("Không có nhân viên nào được phân quyền cho kho này"), staff));
-    for (int i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            staffCol->addWidget(detailsDivider(staff));
-        staffCol->addWidget(detailsStaffItem(entries[i], staff));
+    else {
+        auto *view = new kui::FitListView(staff);
+        view->setObjectName(QStringLiteral("staffList"));
+        auto *model = new DetailsListModel(view);
+        model->setStaff(std::move(entries));
+        view->setItemDelegate(new DetailsRowDelegate(view));
+        view->setModel(model);
+        staffCol->addWidget(view);
+        m_staffList = view;
     }
     m_contentLayout->addWidget(staff);
     m_contentLayout->addStretch();

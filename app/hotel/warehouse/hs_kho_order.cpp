@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "platform/registry.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcWarehouseOrders, "vx.hotel.warehouse.orders")
 
@@ -198,6 +200,76 @@ void ScanDialogContent::onDetect(const QList<vx::platform::ScannedCode> &codes)
 
 // ---------------------------------------------------------------- details sheet
 
+SheetLineTexts sheetLineTexts(const ChiTietDonModel &l)
+{
+    const QString qty = l.soLuongYeuCau ? vx::decimalText(*l.soLuongYeuCau) : QStringLiteral("0");
+    return { l.tenHang.value_or(QStringLiteral("Sản phẩm không tên")), QStringLiteral("Mã hàng: ") + l.maHang.value_or(QStringLiteral("N/A")),
+        QStringLiteral("Số lượng: ") + qty + QLatin1Char(' ') + orderOrEmpty(l.donViTinh) };
+}
+
+void SheetLinesModel::setLines(QList<ChiTietDonModel> lines)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(lines.size());
+    for (const ChiTietDonModel &l : std::as_const(lines))
+        m_rows.append(sheetLineTexts(l));
+    endResetModel();
+}
+
+int SheetLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SheetLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const SheetLineTexts &t = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return t.name;
+    case CodeRole:
+        return t.code;
+    case QuantityRole:
+        return t.quantity;
+    case Qt::ToolTipRole:
+        // The painted name is cut to the row's width.
+        return vx::ui::plainToolTip(t.name);
+    default:
+        return {};
+    }
+}
+
+QSize SheetLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { 1, RowHeight };
+}
+
+void SheetLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect r = option.rect;
+    p->save();
+    if (index.row() > 0)
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(0xE0, 0xE0, 0xE0));
+    QFont name = option.font;
+    name.setPixelSize(14);
+    name.setBold(true);
+    p->setFont(name);
+    p->setPen(QColor(0x15, 0x65, 0xC0));
+    kui::drawElided(p, QRect(r.left(), r.top() + 6, r.width(), 19), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    QFont line = option.font;
+    line.setPixelSize(13);
+    p->setFont(line);
+    p->setPen(option.palette.color(QPalette::Text));
+    kui::drawElided(p, QRect(r.left(), r.top() + 26, r.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(SheetLinesModel::CodeRole).toString());
+    kui::drawElided(p, QRect(r.left(), r.top() + 44, r.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(SheetLinesModel::QuantityRole).toString());
+    p->restore();
+}
+
 OrderDetailsSheet::OrderDetailsSheet(DonHangModel order, QList<ChiTietDonModel> lines, QWidget *parent)
     : BottomSheet(parent)
     , m_order(std::move(order))
@@ -235,21 +307,15 @@ OrderDetailsSheet::OrderDetailsSheet(DonHangModel order, QList<ChiTietDonModel> 
         none->setObjectName(QStringLiteral("noLines"));
         cardCol->addWidget(none);
     }
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const ChiTietDonModel &l = m_lines[i];
-        if (i > 0)
-            cardCol->addWidget(divider(card));
-        auto *name = kui::text(l.tenHang.value_or(QStringLiteral("Sản phẩm không tên")), card,
-            QStringLiteral("color: #1565C0; font-weight: bold; font-size: 14px;"));
-        name->setObjectName(QStringLiteral("lineName"));
-        cardCol->addWidget(name);
-        cardCol->addWidget(kui::text(QStringLiteral("Mã hàng: ") + l.maHang.value_or(QStringLiteral("N/A")), card,
-            QStringLiteral("font-size: 13px;")));
-        const QString qty = l.soLuongYeuCau ? vx::decimalText(*l.soLuongYeuCau) : QStringLiteral("0");
-        auto *amount = kui::text(QStringLiteral("Số lượng: ") + qty + QLatin1Char(' ') + orderOrEmpty(l.donViTinh), card,
-            QStringLiteral("font-size: 13px;"));
-        amount->setObjectName(QStringLiteral("lineQuantity"));
-        cardCol->addWidget(amount);
+    else {
+        auto *view = new kui::FitListView(card);
+        view->setObjectName(QStringLiteral("sheetLines"));
+        auto *model = new SheetLinesModel(view);
+        model->setLines(m_lines);
+        view->setItemDelegate(new SheetLineDelegate(view));
+        view->setModel(model);
+        cardCol->addWidget(view);
+        m_lineList = view;
     }
     cardCol->addWidget(divider(card));
     for (const auto &[label, value] : infoRows())

@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QPainter>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
@@ -325,6 +326,108 @@ QString warehouseNames(const QStringList &ids, const QList<KhoModel> &khos)
     return names.join(QStringLiteral(" và "));
 }
 
+// ---------------------------------------------------------------- the order lines
+
+OrderLineTexts orderLineTexts(const ChiTietDonModel &line)
+{
+    OrderLineTexts t;
+    t.name = issueFilled(line.tenHang) ? *line.tenHang : QStringLiteral("Sản phẩm không tên");
+    t.code = QStringLiteral("Mã: ") + (issueFilled(line.idHang) ? *line.idHang : QStringLiteral("N/A"));
+    t.quantity = QStringLiteral("SL: ") + (line.soLuongYeuCau ? issueQuantityText(line.soLuongYeuCau) : QStringLiteral("0"));
+    if (issueFilled(line.donViTinh))
+        t.quantity += u' ' + *line.donViTinh;
+    return t;
+}
+
+void OrderLinesModel::setLines(QList<ChiTietDonModel> lines, std::optional<int> chosen)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    m_chosen = chosen;
+    endResetModel();
+}
+
+void OrderLinesModel::setChosen(std::optional<int> row)
+{
+    if (row == m_chosen)
+        return;
+    const std::optional<int> was = m_chosen;
+    m_chosen = row;
+    for (const std::optional<int> &r : { was, row })
+        if (r && *r >= 0 && *r < m_lines.size())
+            Q_EMIT dataChanged(index(*r), index(*r), { ChosenRole });
+}
+
+int OrderLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return orderLineTexts(m_lines.at(index.row())).name;
+    case CodeRole:
+        return orderLineTexts(m_lines.at(index.row())).code;
+    case QuantityRole:
+        return orderLineTexts(m_lines.at(index.row())).quantity;
+    case ChosenRole:
+        return m_chosen == index.row();
+    default:
+        return {};
+    }
+}
+
+QSize OrderLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { 1, RowHeight };
+}
+
+void OrderLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect r = option.rect;
+    const bool chosen = index.data(OrderLinesModel::ChosenRole).toBool();
+    p->save();
+    if (chosen)
+        p->fillRect(r, QColor(0xE3, 0xF2, 0xFD));
+    p->setPen(QColor(0xEE, 0xEE, 0xEE));
+    p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+
+    p->setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(r.left() + 8 + 7, r.center().y() + 0.5);
+    p->setPen(QPen(IssueAccent, 1.5));
+    p->setBrush(chosen ? QBrush(IssueAccent) : QBrush(Qt::NoBrush));
+    p->drawEllipse(centre, 6, 6);
+
+    QFont pill = option.font;
+    pill.setPixelSize(12);
+    pill.setBold(true);
+    p->setFont(pill);
+    const QString quantity = index.data(OrderLinesModel::QuantityRole).toString();
+    const int pillWidth = std::min(p->fontMetrics().horizontalAdvance(quantity) + 16, r.width() / 2);
+    const QRect pillBox(r.right() - 8 - pillWidth + 1, r.center().y() - 10, pillWidth, 20);
+    kui::drawChip(p, pillBox, p->fontMetrics().elidedText(quantity, Qt::ElideRight, pillWidth - 16),
+        QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9));
+
+    const int left = r.left() + 8 + 14 + 10;
+    const int width = pillBox.left() - 8 - left;
+    QFont name = option.font;
+    name.setPixelSize(14);
+    name.setBold(true);
+    p->setFont(name);
+    p->setPen(option.palette.color(QPalette::Text));
+    kui::drawElided(p, QRect(left, r.top() + 6, width, 20), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    QFont code = option.font;
+    code.setPixelSize(12);
+    p->setFont(code);
+    kui::drawElided(p, QRect(left, r.top() + 27, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(OrderLinesModel::CodeRole).toString());
+    p->restore();
+}
+
 // ---------------------------------------------------------------- writing and posting
 
 QCoro::Task<> writeIssueRows(LoHangModel changed, GiaoDichKhoModel transaction)
@@ -538,12 +641,22 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     connect(m_bulk, &QPushButton::clicked, this, [this] { detach(confirmBulk()); });
     linesHead->addWidget(m_bulk);
     linesCol->addLayout(linesHead);
-    m_lineList = new QListWidget(m_linesSection);
+    m_lineList = new QListView(m_linesSection);
     m_lineList->setObjectName(QStringLiteral("orderLines"));
     m_lineList->setFixedHeight(200);
     m_lineList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_lineList->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid #EEEEEE; }"));
-    connect(m_lineList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseLine(m_lineList->row(item)); });
+    m_lineList->setUniformItemSizes(true);
+    m_lineList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_lineList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lineList->viewport()->setCursor(Qt::PointingHandCursor);
+    m_lineModel = new OrderLinesModel(m_lineList);
+    m_lineList->setModel(m_lineModel);
+    m_lineList->setItemDelegate(new OrderLineDelegate(m_lineList));
+    connect(m_lineList, &QListView::clicked, this, [this](const QModelIndex &index) { chooseLine(index.row()); });
+    kui::onRowKey(m_lineList, [this](int row) {
+        if (!m_busy)
+            chooseLine(row);
+    });
     linesCol->addWidget(m_lineList);
     m_linesSection->hide();
     body->addWidget(m_linesSection);
@@ -697,35 +810,8 @@ QCoro::Task<> WarehouseOutputDialog::loadLines()
 
 void WarehouseOutputDialog::rebuildLines()
 {
-    m_lineList->clear();
     m_linesSection->setVisible(!m_lines.isEmpty());
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const ChiTietDonModel &line = m_lines.at(i);
-        const bool chosen = m_line == i;
-        auto *item = new QListWidgetItem(m_lineList);
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("orderLine"));
-        row->setStyleSheet(chosen ? QStringLiteral("#orderLine { background: #E3F2FD; }") : QString());
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(8, 6, 8, 6);
-        QLabel *dot = kui::sizedLabel(chosen ? QStringLiteral("●") : QStringLiteral("○"), row, 14);
-        dot->setStyleSheet(QStringLiteral("color: %1;").arg(IssueAccent.name()));
-        h->addWidget(dot);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(kui::sizedLabel(issueFilled(line.tenHang) ? *line.tenHang : QStringLiteral("Sản phẩm không tên"), row, 14, true));
-        texts->addWidget(kui::sizedLabel(QStringLiteral("Mã: ") + (issueFilled(line.idHang) ? *line.idHang : QStringLiteral("N/A")), row, 12));
-        h->addLayout(texts, 1);
-        QString qty = QStringLiteral("SL: ") + (line.soLuongYeuCau ? issueQuantityText(line.soLuongYeuCau) : QStringLiteral("0"));
-        if (issueFilled(line.donViTinh))
-            qty += u' ' + *line.donViTinh;
-        QLabel *pill = kui::sizedLabel(qty, row, 12, true);
-        pill->setObjectName(QStringLiteral("lineQuantity"));
-        pill->setStyleSheet(QStringLiteral("background: #E8F5E9; color: #2E7D32; border-radius: 10px; padding: 2px 8px;"));
-        h->addWidget(pill);
-        item->setSizeHint(row->sizeHint());
-        m_lineList->setItemWidget(item, row);
-    }
+    m_lineModel->setLines(m_lines, m_line);
 }
 
 void WarehouseOutputDialog::chooseLine(int index)
@@ -736,7 +822,7 @@ void WarehouseOutputDialog::chooseLine(int index)
     m_batch.reset();
     m_batches.clear();
     m_quantity->clear();
-    rebuildLines();
+    m_lineModel->setChosen(m_line);
     rebuildBatches();
     detach(loadBatches());
 }
@@ -876,7 +962,7 @@ void WarehouseOutputDialog::resetForNextProduct()
     m_batches.clear();
     m_quantity->clear();
     m_notes->clear();
-    rebuildLines();
+    m_lineModel->setChosen(std::nullopt);
     rebuildBatches();
 }
 

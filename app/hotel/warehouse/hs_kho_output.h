@@ -5,8 +5,10 @@
 // branch. Each issue lowers the batch in `lohang`, adds a "-" row to the
 // transaction table (both in one transaction), then posts the two records.
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QStyledItemDelegate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -25,7 +27,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -97,6 +99,45 @@ QStringList bulkWarehouseIds(const QString &chosen, const QList<data::KhoModel> 
 // Their names ("tenKho" of the first warehouse with that id, else the id)
 // joined with " và ".
 QString warehouseNames(const QStringList &ids, const QList<data::KhoModel> &khos);
+
+// What an order line shows in the dialog's list.
+struct OrderLineTexts {
+    QString name;     // tenHang, else "Sản phẩm không tên"
+    QString code;     // "Mã: " and idHang, else "N/A"
+    QString quantity; // "SL: ", the requested quantity ("0" when absent) and the unit
+};
+OrderLineTexts orderLineTexts(const data::ChiTietDonModel &line);
+
+// The order's lines of the dialog's list, the chosen one marked.
+class OrderLinesModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // DisplayRole gives the name.
+    enum Role { CodeRole = Qt::UserRole + 1, QuantityRole, ChosenRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setLines(QList<data::ChiTietDonModel> lines, std::optional<int> chosen);
+    // Marks one line (none: no line); only the two rows that change repaint.
+    void setChosen(std::optional<int> row);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<data::ChiTietDonModel> m_lines;
+    std::optional<int> m_chosen;
+};
+
+// Paints an order line: the marker, the name over the code, the quantity
+// pill; the chosen line with a filled marker on a tinted row.
+class OrderLineDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 50;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
 
 // ---- writing and posting
 
@@ -172,7 +213,8 @@ public:
     int locationReads() const { return m_locationReads; }
 
     QComboBox *warehouseBox() const { return m_warehouseBox; }
-    QListWidget *lineList() const { return m_lineList; }
+    QListView *lineList() const { return m_lineList; }
+    OrderLinesModel *lineModel() const { return m_lineModel; }
     QComboBox *batchBox() const { return m_batchBox; }
     QLineEdit *quantityField() const { return m_quantity; }
     QLineEdit *notesField() const { return m_notes; }
@@ -229,7 +271,8 @@ private:
     QComboBox *m_warehouseBox;
     QWidget *m_linesSection;
     QPushButton *m_bulk;
-    QListWidget *m_lineList;
+    QListView *m_lineList;
+    OrderLinesModel *m_lineModel;
     QFrame *m_batchCard;
     QComboBox *m_batchBox;
     QWidget *m_batchDetails;

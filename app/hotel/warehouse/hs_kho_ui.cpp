@@ -7,12 +7,41 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "ui/plain_label.h"
 
 namespace vx::warehouse::kui {
+
+namespace {
+
+class RowKeyFilter final : public QObject {
+public:
+    RowKeyFilter(QAbstractItemView *view, std::function<void(int)> act) : QObject(view), m_view(view), m_act(std::move(act)) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_view || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = m_view->currentIndex();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) || !current.isValid())
+            return false;
+        m_act(current.row());
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+    std::function<void(int)> m_act;
+};
+
+} // namespace
 
 QFrame *card(QWidget *parent, const QString &objectName)
 {
@@ -120,6 +149,85 @@ void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heig
     const QWidget *window = over ? over->window() : nullptr;
     const QSize area = window ? window->size() : QSize(1280, 800);
     dialog->resize(std::min(maxWidth, area.width() - 32), int(area.height() * heightShare));
+}
+
+FitListView::FitListView(QWidget *parent) : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setUniformItemSizes(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void FitListView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fit(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fit(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fit(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { fit(); });
+    fit();
+}
+
+void FitListView::fit()
+{
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    int height = 0;
+    if (rows > 0 && uniformItemSizes())
+        height = rows * sizeHintForRow(0);
+    else
+        for (int i = 0; i < rows; ++i)
+            height += sizeHintForRow(i);
+    setFixedHeight(height + 2 * frameWidth());
+}
+
+void FitListView::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+void FitListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // Rows that wrap to the width change their height with it.
+    if (!uniformItemSizes() && event->size().width() != event->oldSize().width())
+        fit();
+}
+
+void onRowKey(QAbstractItemView *view, std::function<void(int)> act)
+{
+    view->installEventFilter(new RowKeyFilter(view, std::move(act)));
+}
+
+void drawElided(QPainter *painter, const QRect &rect, int flags, const QString &text)
+{
+    painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+QRect chipRect(const QPainter *painter, const QString &text, int left, int centreY, int padding, int height)
+{
+    const int width = painter->fontMetrics().horizontalAdvance(text) + 2 * padding;
+    return { left, centreY - height / 2, width, height };
+}
+
+void drawChip(QPainter *painter, const QRect &rect, const QString &text, const QColor &textColour, const QColor &fill,
+    const QColor &border)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(border.isValid() ? QPen(border) : QPen(Qt::NoPen));
+    painter->setBrush(fill);
+    const qreal radius = rect.height() / 2.0;
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->setPen(textColour);
+    painter->drawText(rect, Qt::AlignCenter, text);
+    painter->restore();
 }
 
 PickEntries::PickEntries(const QList<std::pair<QString, QString>> &entries)

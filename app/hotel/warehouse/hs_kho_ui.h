@@ -4,13 +4,16 @@
 // label/value rows, coloured buttons and the dialog's size on its window.
 
 #include <QColor>
+#include <QListView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
 class QDialog;
 class QEvent;
+class QPainter;
 class QRect;
 class QFrame;
 class QLabel;
@@ -29,10 +32,10 @@ inline const QColor DarkGreen { 0x2E, 0x7D, 0x32 };
 
 // A white card with a thin grey border and rounded corners.
 QFrame *card(QWidget *parent, const QString &objectName = {});
-// A bold heading in the given pixel size and colour.
 // A left-button release on a painted card: the row less its spacing below.
 bool isCardTap(const QEvent *event, const QRect &row, int spacing);
 
+// A bold heading in the given pixel size and colour.
 QLabel *heading(const QString &text, QWidget *parent, int pixelSize = 15, const QColor &colour = QColor(0x21, 0x21, 0x21));
 // A plain text in the given style sheet.
 QLabel *text(const QString &text, QWidget *parent, const QString &style = {});
@@ -49,6 +52,35 @@ QPushButton *filledButton(const QString &text, const QString &objectName, const 
 QLabel *titleBand(const QString &title, const QColor &colour, QWidget *parent);
 // At most `maxWidth` wide and `heightShare` of the window of `over` high.
 void fitToWindow(QDialog *dialog, const QWidget *over, int maxWidth, double heightShare);
+
+// A list view as tall as all its rows, for a list inside a page that scrolls
+// as a whole: no scroll bars of its own, the wheel goes to the page. Rows are
+// painted by its delegate, so a long list holds no widget per row.
+class FitListView final : public QListView {
+    Q_OBJECT
+public:
+    explicit FitListView(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *model) override;
+    // Sets the height to that of the rows; the model's changes call it too.
+    void fit();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// Enter, Return or Space on the view's current row calls `act` with that
+// row, as a tap on it would.
+void onRowKey(QAbstractItemView *view, std::function<void(int)> act);
+
+// Text elided to `width` in the painter's font, drawn in `rect`.
+void drawElided(QPainter *painter, const QRect &rect, int flags, const QString &text);
+// A rounded chip for `text` in the painter's font: `padding` either side of
+// the text, `height` high, its left edge at `left`, centred on `centreY`.
+QRect chipRect(const QPainter *painter, const QString &text, int left, int centreY, int padding = 8, int height = 20);
+// Paints a chip in that rectangle: the fill, an optional border, the text centred.
+void drawChip(QPainter *painter, const QRect &rect, const QString &text, const QColor &textColour, const QColor &fill,
+    const QColor &border = QColor());
 
 // The entries of a drop-down that picks by text but must keep each entry's
 // id: every text is made unique (a repeated text gets its id, or a running

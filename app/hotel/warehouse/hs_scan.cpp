@@ -29,6 +29,7 @@
 #include "data/db_helper.h"
 #include "data/record_rules.h"
 #include "hotel/hub/hs_pane_screens.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 #include "platform/file_picker.h"
 #include "platform/registry.h"
 #include "platform/scanner.h"
@@ -509,6 +510,97 @@ bool isDeliveryPhoto(const QVariant &value)
     return text.startsWith(QLatin1String("http")) && vx::ui::ImageLoader::isLoadable(text);
 }
 
+ScanRowTexts scanLineTexts(const ChiTietDonModel &line)
+{
+    const QString quantity = line.soLuongYeuCau ? vx::shortestDecimalText(*line.soLuongYeuCau) : QStringLiteral("0");
+    return { line.idHang.value_or(QStringLiteral("Sản phẩm không tên")),
+        QStringLiteral("Số lượng: ") + quantity + QLatin1Char(' ') + line.donViTinh.value_or(QString()), false };
+}
+
+ScanRowTexts scanProofTexts(const QVariantMap &proof)
+{
+    return { proofText(proof, "Ngay").value_or(QStringLiteral("N/A")) + QLatin1Char(' ') + proofText(proof, "Gio").value_or(QString()),
+        QStringLiteral("Người giao: ") + proofText(proof, "NguoiGiao").value_or(QStringLiteral("N/A")),
+        isDeliveryPhoto(proof.value(QStringLiteral("HinhAnh"))) };
+}
+
+void ScanRowsModel::setRows(QList<ScanRowTexts> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ScanRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ScanRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ScanRowTexts &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case DetailRole:
+        return row.detail;
+    case PhotoRole:
+        return row.photo;
+    case Qt::ToolTipRole:
+        // The painted texts are cut to the row's width.
+        return vx::ui::plainToolTip(row.title + QLatin1Char('\n') + row.detail);
+    default:
+        return {};
+    }
+}
+
+ScanRowDelegate::ScanRowDelegate(Kind kind, QObject *parent) : QStyledItemDelegate(parent), m_kind(kind)
+{
+    if (kind == Kind::Proof)
+        m_photo = glyphIcon(Glyph::Picture, ScanBlue, 24).pixmap(24, 24);
+}
+
+int ScanRowDelegate::rowHeight(Kind kind)
+{
+    return kind == Kind::Line ? 54 : 56;
+}
+
+QSize ScanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { 1, rowHeight(m_kind) };
+}
+
+void ScanRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect r = option.rect;
+    p->save();
+    if (index.row() > 0)
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(0xE0, 0xE0, 0xE0));
+    const bool proof = m_kind == Kind::Proof;
+    const int pad = proof ? 8 : 0;
+    int right = r.right() - pad;
+    if (proof && index.data(ScanRowsModel::PhotoRole).toBool()) {
+        p->drawPixmap(right - 23, r.center().y() - 11, m_photo);
+        right -= 24 + 6;
+    }
+    const QRect texts(r.left() + pad, r.top() + 9, right - r.left() - pad + 1, r.height() - 18);
+    QFont title = option.font;
+    title.setPixelSize(14);
+    title.setBold(true);
+    p->setFont(title);
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    kui::drawElided(p, QRect(texts.left(), texts.top(), texts.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    QFont detail = option.font;
+    detail.setPixelSize(proof ? 12 : 13);
+    p->setFont(detail);
+    p->setPen(ScanGrey);
+    kui::drawElided(p, QRect(texts.left(), texts.top() + 20, texts.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(ScanRowsModel::DetailRole).toString());
+    p->restore();
+}
+
 QString deliveryPositionText(const std::optional<LocationData> &data)
 {
     if (!data || !data->latitude || !data->longitude)
@@ -937,35 +1029,29 @@ QWidget *HSScanScreen::buildHistoryCard()
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(8, 4, 8, 4);
     l->setSpacing(0);
-    for (int i = 0; i < m_history.size(); ++i) {
-        if (i > 0)
-            l->addWidget(thinLine(frame));
-        const QVariantMap proof = m_history.at(i);
-        auto *row = new vx::ui::TapFrame([this, proof] { showDeliveryDetails(proof); }, frame);
-        row->setObjectName(QStringLiteral("historyRow"));
-        row->setCursor(Qt::PointingHandCursor);
-        auto *rl = new QHBoxLayout(row);
-        rl->setContentsMargins(8, 8, 8, 8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        const QString when = proofText(proof, "Ngay").value_or(QStringLiteral("N/A")) + QLatin1Char(' ')
-            + proofText(proof, "Gio").value_or(QString());
-        auto *whenLabel = label(when, row, 14, true);
-        whenLabel->setObjectName(QStringLiteral("historyWhen"));
-        texts->addWidget(whenLabel);
-        auto *who = label(QStringLiteral("Người giao: ")
-                + proofText(proof, "NguoiGiao").value_or(QStringLiteral("N/A")),
-            row, 12, false, ScanGrey);
-        who->setObjectName(QStringLiteral("historyWho"));
-        texts->addWidget(who);
-        rl->addLayout(texts, 1);
-        if (isDeliveryPhoto(proof.value(QStringLiteral("HinhAnh")))) {
-            auto *icon = new Glyph(Glyph::Picture, ScanBlue, 24, row);
-            icon->setObjectName(QStringLiteral("historyPhotoIcon"));
-            rl->addWidget(icon);
-        }
-        l->addWidget(row);
-    }
+    QList<ScanRowTexts> rows;
+    rows.reserve(m_history.size());
+    for (const QVariantMap &proof : std::as_const(m_history))
+        rows.append(scanProofTexts(proof));
+    auto *view = new kui::FitListView(frame);
+    view->setObjectName(QStringLiteral("historyList"));
+    view->viewport()->setCursor(Qt::PointingHandCursor);
+    auto *model = new ScanRowsModel(view);
+    model->setRows(std::move(rows));
+    view->setItemDelegate(new ScanRowDelegate(ScanRowDelegate::Kind::Proof, view));
+    view->setModel(model);
+    // The tap opens the proof as it was read; a later look-up makes a new list.
+    const QList<QVariantMap> proofs = m_history;
+    connect(view, &QListView::clicked, this, [this, proofs](const QModelIndex &index) {
+        if (index.row() < proofs.size())
+            showDeliveryDetails(proofs.at(index.row()));
+    });
+    kui::onRowKey(view, [this, proofs](int row) {
+        if (row < proofs.size())
+            showDeliveryDetails(proofs.at(row));
+    });
+    l->addWidget(view);
+    m_historyView = view;
     return frame;
 }
 
@@ -983,26 +1069,18 @@ QWidget *HSScanScreen::buildLinesCard()
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(16, 8, 16, 8);
     l->setSpacing(0);
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (i > 0)
-            l->addWidget(thinLine(frame));
-        const ChiTietDonModel &line = m_lines.at(i);
-        auto *row = new QWidget(frame);
-        row->setObjectName(QStringLiteral("lineRow"));
-        auto *rl = new QVBoxLayout(row);
-        rl->setContentsMargins(0, 8, 0, 8);
-        rl->setSpacing(2);
-        auto *name = label(line.idHang.value_or(QStringLiteral("Sản phẩm không tên")), row, 14, true);
-        name->setObjectName(QStringLiteral("lineName"));
-        rl->addWidget(name);
-        const QString quantity = line.soLuongYeuCau ? vx::shortestDecimalText(*line.soLuongYeuCau) : QStringLiteral("0");
-        auto *amount = label(QStringLiteral("Số lượng: ") + quantity + QLatin1Char(' ')
-                + line.donViTinh.value_or(QString()),
-            row, 13, false, ScanGrey);
-        amount->setObjectName(QStringLiteral("lineQuantity"));
-        rl->addWidget(amount);
-        l->addWidget(row);
-    }
+    QList<ScanRowTexts> rows;
+    rows.reserve(m_lines.size());
+    for (const ChiTietDonModel &line : std::as_const(m_lines))
+        rows.append(scanLineTexts(line));
+    auto *view = new kui::FitListView(frame);
+    view->setObjectName(QStringLiteral("linesList"));
+    auto *model = new ScanRowsModel(view);
+    model->setRows(std::move(rows));
+    view->setItemDelegate(new ScanRowDelegate(ScanRowDelegate::Kind::Line, view));
+    view->setModel(model);
+    l->addWidget(view);
+    m_linesView = view;
     return frame;
 }
 

@@ -5,10 +5,12 @@
 // multipart form and writes the delivery-proof row once the backend has
 // accepted it.
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QVariantMap>
 #include <QWidget>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "platform/scanner.h"
 
 class QLabel;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -40,6 +43,46 @@ bool isDeliveryPhoto(const QVariant &value);
 // "latitude,longitude" in shortest form with ".0" for whole numbers; empty
 // while either is missing.
 QString deliveryPositionText(const std::optional<LocationData> &data);
+
+// What a row of the found order's lines or of its delivery history shows.
+struct ScanRowTexts {
+    QString title;      // a line's idHang; a proof's day and time
+    QString detail;     // "Số lượng: …"; "Người giao: …"
+    bool photo = false; // a proof whose HinhAnh is a picture to fetch
+};
+ScanRowTexts scanLineTexts(const vx::data::ChiTietDonModel &line);
+ScanRowTexts scanProofTexts(const QVariantMap &proof);
+
+// The rows of one of the result's two lists.
+class ScanRowsModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // DisplayRole gives the title.
+    enum Role { DetailRole = Qt::UserRole + 1, PhotoRole };
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(QList<ScanRowTexts> rows);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<ScanRowTexts> m_rows;
+};
+
+// Paints a row: the bold title over the grey detail, a thin line above every
+// row but the first and, for a proof with a photo, the blue picture icon.
+class ScanRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Kind { Line, Proof };
+    explicit ScanRowDelegate(Kind kind, QObject *parent = nullptr);
+    static int rowHeight(Kind kind);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    Kind m_kind;
+    QPixmap m_photo;
+};
 
 struct DeliveryConfirmation {
     QString soPhieu;
@@ -83,6 +126,9 @@ public:
     QString errorText() const { return m_errorText; }
     // The view of the current scanner, when one could be made.
     vx::platform::ScannerView *scannerView() const { return m_scannerView; }
+    // The result's two lists, while the result shows them.
+    QListView *linesView() const { return m_linesView; }
+    QListView *historyView() const { return m_historyView; }
 
     QCoro::Task<> fetchOrderDetails(QString soPhieu);
     void resetScan();
@@ -127,6 +173,8 @@ private:
     QWidget *m_results = nullptr;
     QVBoxLayout *m_resultsLayout = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<QListView> m_linesView;
+    QPointer<QListView> m_historyView;
     QPushButton *m_rescan = nullptr;
     QPushButton *m_confirm = nullptr;
 };
