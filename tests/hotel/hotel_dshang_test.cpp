@@ -17,6 +17,7 @@
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_goods_editor.h"
 #include "hotel/hub/hs_goods_views.h"
+#include "hotel/hub/hs_sheet_cards.h"
 #include "hotel_fixture.h"
 #include "ui/bottom_sheet.h"
 #include "ui/image_loader.h"
@@ -579,22 +580,24 @@ TEST_F(StockTab, TheDetailSheetShowsTheBatchesAndTheirTransactions)
     EXPECT_EQ(text(sheet, "stockSheetCode"), "Mã: HS1");
     EXPECT_EQ(text(sheet, "batchCount"), "3 lô");
     QStringList batches;
-    for (QWidget *card : sheet->findChildren<QWidget *>("batchCard")) {
-        const auto *note = card->findChild<QLabel *>("expiryNote");
-        const auto *shelf = card->findChild<QLabel *>("shelfLife");
-        batches << card->findChild<QLabel *>("batchId")->text() + " " + (note ? note->text() : QString("-")) + " "
-                + (shelf ? QString(shelf->text() + " " + shelf->property("textColor").value<QColor>().name())
-                         : QString("-"));
+    const auto *batchCards = qobject_cast<const hs::BatchCardModel *>(sheet->findChild<QListView *>("batchCards")->model());
+    ASSERT_NE(batchCards, nullptr);
+    for (int r = 0; r < batchCards->rowCount(); ++r) {
+        const hs::BatchCardText &card = batchCards->card(r);
+        batches << card.id.text + " " + (card.note.present() ? card.note.text : QString("-")) + " "
+                + (card.shelf.present() ? QString(card.shelf.text + " " + card.shelf.colour.name()) : QString("-"));
     }
     EXPECT_EQ(batches, QStringList({"Lô: L2 Đã hết hạn Hạn SD: 10 ngày #f44336", "Lô: L3 - -",
                            "Lô: L1 Sắp hết hạn Hạn SD: 30 ngày #ff9800"}));
     EXPECT_EQ(text(sheet, "transactionCount"), "3 giao dịch");
     QStringList moves;
-    for (QWidget *card : sheet->findChildren<QWidget *>("transactionCard"))
-        moves << card->findChild<QLabel *>("kindArrow")->text() + card->findChild<QLabel *>("kindText")->text()
-                + (card->findChild<QLabel *>("actualQuantity")
-                        ? QString(" " + card->findChild<QLabel *>("actualQuantity")->text())
-                        : QString());
+    const auto *moveCards
+        = qobject_cast<const hs::TransactionCardModel *>(sheet->findChild<QListView *>("transactionCards")->model());
+    ASSERT_NE(moveCards, nullptr);
+    for (int r = 0; r < moveCards->rowCount(); ++r) {
+        const hs::TransactionCardText &card = moveCards->card(r);
+        moves << card.arrow.text + card.kind.text + (card.actual.present() ? QString(" " + card.actual.text) : QString());
+    }
     EXPECT_EQ(moves, QStringList({"↑Xuất kho Thực tế: 90.0", "⇅Chuyển kho", "↓Nhập kho"}));
     EXPECT_EQ(s->lastTransactions().size(), 3);
     QCoreApplication::processEvents();
