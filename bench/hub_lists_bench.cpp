@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <cstdio>
 #include <malloc.h>
@@ -206,7 +207,11 @@ void benchChips(int n)
         t.start();
         auto *field = new vx::ui::ShareChipField(
             QStringLiteral("Chia sẻ với"), QStringLiteral("Chọn"), QStringLiteral("Xoá chia sẻ"));
-        window.setCentralWidget(field);
+        // In a scrolling form, as the planning dialogs hold it.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(field);
+        window.setCentralWidget(scroll);
         field->setOptions(names);
         field->setSelection(names);
         window.show();

@@ -80,8 +80,9 @@ void ChipFlow::setNames(QStringList names)
     const QFontMetrics fm(chipFont());
     m_textWidths.clear();
     m_textWidths.reserve(m_names.size());
+    // Advances are rounded: a pixel or two more keeps a name from eliding.
     for (const QString &name : std::as_const(m_names))
-        m_textWidths.append(fm.horizontalAdvance(name));
+        m_textWidths.append(fm.horizontalAdvance(name) + 2);
     m_pressed = -1;
     m_hovered = -1;
     if (m_names.isEmpty())

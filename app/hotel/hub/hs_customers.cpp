@@ -401,12 +401,14 @@ void ContactDraftDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     for (int a = 0; a < buttons.size(); ++a) {
         const QRect r = buttons.at(a);
         const bool hot = view && view->hoveredRow() == index.row() && view->hoveredArea() == a;
-        if (hot || (view && view->pressedArea(index.row()) == a)) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(a == DeleteArea ? QColor(0xFF, 0xEB, 0xEE) : QColor(0xEC, 0xEF, 0xF1));
-            p->drawEllipse(r);
-        }
-        const QRectF g = QRectF(r).adjusted(9, 9, -9, -9);
+        const bool down = view && view->pressedArea(index.row()) == a;
+        // A small framed button, as a tool button looks.
+        const QRectF frame = QRectF(r).adjusted(2.5, 5.5, -2.5, -5.5);
+        p->setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
+        p->setBrush(down ? QColor(0xE0, 0xE0, 0xE0) : hot ? (a == DeleteArea ? QColor(0xFF, 0xEB, 0xEE) : QColor(0xEC, 0xEF, 0xF1))
+                                                          : QColor(0xFA, 0xFA, 0xFA));
+        p->drawRoundedRect(frame, 3, 3);
+        const QRectF g = QRectF(r).adjusted(10, 10, -10, -10);
         p->setPen(QPen(ink[a], 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->setBrush(Qt::NoBrush);
         if (a == EditArea) {
@@ -464,7 +466,7 @@ StoredContactGeometry contactLayOutStored(const data::KhachHangContactModel &c, 
     }
     const int rowHeight = std::max(small.height(), label.height());
     for (int i = 0; i < contactDetailRows(c).size(); ++i) {
-        y += i == 0 ? 6 : 2;
+        y += 4;
         g.labels.append(QRect(left, y, contactLabelWidth, rowHeight));
         g.rows.append(QRect(left + contactLabelWidth, y, std::max(20, width - contactLabelWidth), rowHeight));
         y += rowHeight;
