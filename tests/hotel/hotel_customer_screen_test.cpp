@@ -18,8 +18,12 @@
 
 #include "core/detach.h"
 #include "core/errors.h"
+#include "hotel/hub/hs_card_view.h"
+#include "hotel/hub/hs_contact_cards.h"
 #include "hotel/hub/hs_khachhangsua.h"
 #include "ui/barrier_dialog.h"
+#include "ui/share_chip_dialog.h"
+#include "support/double_click.h"
 #include "hotel_fixture.h"
 #include "support/demo_backend_process.h"
 
@@ -192,10 +196,10 @@ TEST_F(CustomerScreen, ServiceCustomerTakesItsContractAndTheSendPostsTheLatestFo
     ASSERT_EQ(s->drafts().size(), 2);
     EXPECT_EQ(s->drafts()[0].boPhan, s->body().value("uid"));
     EXPECT_EQ(s->drafts()[0].ngayTao, "2024-05-10 09:41:07");
-    const auto reach = s->findChildren<QLabel *>("contactReach");
-    ASSERT_EQ(reach.size(), 2);
-    EXPECT_EQ(reach[0]->text(), "0901");
-    EXPECT_EQ(reach[1]->text(), "hung@ks.vn");
+    const QAbstractItemModel *cards = s->findChild<QListView *>("contactsList")->model();
+    ASSERT_EQ(cards->rowCount(), 2);
+    EXPECT_EQ(cards->index(0, 0).data(hs::ContactReachRole).toString(), "0901");
+    EXPECT_EQ(cards->index(1, 0).data(hs::ContactReachRole).toString(), "hung@ks.vn");
 
     // Changed after the save: the send saves first and posts this name.
     type(s, "text_tenDuAn", "Khách sạn Biển Xanh 2");
@@ -217,8 +221,9 @@ TEST_F(CustomerScreen, ServiceCustomerTakesItsContractAndTheSendPostsTheLatestFo
     ASSERT_NE(recap, nullptr);
     EXPECT_EQ(recap->objectName(), "submitRecapDialog");
     QStringList lines;
-    for (QLabel *l : recap->findChildren<QLabel *>("recapContact"))
-        lines << l->text();
+    const QAbstractItemModel *results = recap->findChild<QListView *>("recapContacts")->model();
+    for (int r = 0; r < results->rowCount(); ++r)
+        lines << results->index(r, 0).data().toString();
     EXPECT_EQ(lines, (QStringList { "Lan: ❌ Lỗi: 500", "Hùng: ✅ Tạo mới thành công" }));
     EXPECT_EQ(recap->findChild<QLabel *>("recapCustomerMessage")->text(), "Dữ liệu khách hàng đã được gửi thành công");
     recap->grab().save(QStringLiteral(VX_BINARY_DIR "/scan-recap.png"));
@@ -409,6 +414,75 @@ TEST_F(CustomerScreen, DraftsSharingAnIdAreEditedDeletedAndMarkedByPosition)
     EXPECT_EQ(accepted, QStringList { "1. Nhân sự" });
 }
 
+TEST_F(CustomerScreen, DraftCardsArePaintedAndTheirPaintedButtonsActOnTheirPosition)
+{
+    vx::RandomSource::setCurrent(std::make_shared<SameRandom>());
+    AddKhachHangScreen *s = openEditor("nv.an");
+    s->findChild<QTabWidget *>("customerTabs")->setCurrentIndex(1);
+    s->createPredefinedSubjects();
+    QCoreApplication::processEvents();
+    const qsizetype few = s->findChildren<QWidget *>().size();
+    while (s->drafts().size() < 500)
+        s->createPredefinedSubjects();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->findChildren<QWidget *>().size(), few);
+    ASSERT_EQ(s->drafts()[0].uid, s->drafts()[470].uid);
+
+    auto *cards = s->findChild<hs::CardView *>("contactsList");
+    ASSERT_EQ(cards->model()->rowCount(), int(s->drafts().size()));
+    const auto at = [&](int row, int area) {
+        cards->scrollTo(cards->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        const QRect r = cards->areaRect(row, area);
+        EXPECT_TRUE(r.isValid()) << row;
+        return r.center();
+    };
+    // The edit button of card 470 edits draft 470, not the first draft of its
+    // id; a double click opens one dialog.
+    vx::test::doubleClick(cards->viewport(), at(470, hs::ContactDraftDelegate::EditArea));
+    QCoreApplication::processEvents();
+    QDialog *edit = topDialog();
+    ASSERT_TRUE(edit && edit->objectName() == "editContactDialog");
+    EXPECT_EQ(edit->findChild<QLineEdit *>("contactHoTen")->text(), s->drafts()[470].hoTen);
+    type(edit, "contactChucDanh", "Kế toán");
+    edit->findChild<QPushButton *>("contactSave")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->widgetOf(nav->topRoute()), s);
+    EXPECT_EQ(s->drafts()[470].chucDanh, "Kế toán");
+    EXPECT_EQ(s->drafts()[0].chucDanh, "");
+    EXPECT_EQ(cards->model()->index(470, 0).data(hs::ContactTitleRole).toString(), "Kế toán");
+
+    // The delete button of card 2 asks about draft 2 and removes that one.
+    const QString third = s->drafts()[3].hoTen;
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, at(2, hs::ContactDraftDelegate::DeleteArea));
+    ASSERT_TRUE(waitUntil([&] { return topDialog() && topDialog()->objectName() == "deleteContactDialog"; }));
+    topDialog()->findChild<QPushButton *>("deleteConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->drafts().size() == 506; }));
+    EXPECT_EQ(s->drafts()[2].hoTen, third);
+    EXPECT_EQ(cards->model()->rowCount(), 506);
+
+    // The keyboard: Delete asks about the current card, Enter edits it.
+    cards->setFocus();
+    cards->setCurrentIndex(cards->model()->index(5, 0));
+    QTest::keyClick(cards, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return topDialog() && topDialog()->objectName() == "deleteContactDialog"; }));
+    EXPECT_EQ(topDialog()->findChild<QLabel *>("questionText")->text(),
+        "Bạn có chắc chắn muốn xóa \"" + s->drafts()[5].hoTen + "\"?");
+    topDialog()->findChild<QPushButton *>("deleteCancel")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->drafts().size(), 506);
+    cards->setFocus();
+    QTest::keyClick(cards, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(topDialog() && topDialog()->objectName() == "editContactDialog");
+    EXPECT_EQ(topDialog()->findChild<QLineEdit *>("contactHoTen")->text(), s->drafts()[5].hoTen);
+    topDialog()->findChild<QPushButton *>("contactCancel")->click();
+    QCoreApplication::processEvents();
+    cards->scrollToTop();
+    QCoreApplication::processEvents();
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/hotel_contact_drafts.png"));
+}
+
 TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
 {
     backend.on("GET", "/userlist", Reply::json(R"(["an","binh","tp1"])"));
@@ -418,8 +492,13 @@ TEST_F(CustomerScreen, SharingGroupsChipsAndTheUserList)
     s->findChild<QPushButton *>("group_Trưởng phòng")->click();
     s->findChild<QPushButton *>("group_Kinh doanh")->click();
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp1", "tp2", "tp3", "kd1" }));
-    s->removeSharingUser("tp2");
+    QCoreApplication::processEvents();
+    auto *chips = s->findChild<vx::ui::ChipFlow *>("sharingChipFlow");
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->names(), s->sharingUsers());
+    vx::test::doubleClick(chips, chips->chipRect(1).center());
     EXPECT_EQ(s->sharingUsers(), (QStringList { "tp1", "tp3", "kd1" }));
+    EXPECT_EQ(chips->names(), s->sharingUsers());
 
     run(s->syncUserData());
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ danh sách người dùng thành công");

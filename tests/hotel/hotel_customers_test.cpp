@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "hotel/hub/hs_card_view.h"
+#include "hotel/hub/hs_contact_cards.h"
 #include "hotel/hub/hs_customers.h"
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel_fixture.h"
@@ -329,8 +332,10 @@ TEST_F(CustomerList, TheDetailDialogShowsFilledRowsContactsAndTheOwnersEdit)
         QStringList({"UID:K1", "Tên dự án:Khách sạn Hoa Sen", "Người dùng:NV.an", "Phân loại:Khách sạn", "Vùng miền:Nam",
             "Địa chỉ:12 Lê Lợi, Quận 1", "Điện thoại:0901234567", "Đánh dấu:1", "Ngày khởi tạo:02/01/2024 00:00"}));
     QStringList contactRows;
-    for (QWidget *r : d->findChildren<QWidget *>("contactRow"))
-        contactRows << r->property("label").toString() + r->property("value").toString();
+    const QAbstractItemModel *cards = d->findChild<QListView *>("contactCards")->model();
+    ASSERT_EQ(cards->rowCount(), 2);
+    for (int r = 0; r < cards->rowCount(); ++r)
+        contactRows << cards->index(r, 0).data(hs::ContactRowsRole).toStringList();
     // The second contact has only a date: no rows at all.
     EXPECT_EQ(contactRows, QStringList({"Điện thoại:0911"}));
     QDir().mkpath(VX_BINARY_DIR "/screenshots");
@@ -367,6 +372,60 @@ TEST_F(CustomerList, TheDetailDialogShowsFilledRowsContactsAndTheOwnersEdit)
     EXPECT_NE(o->findChild<QToolButton *>("openMaps"), nullptr);
     EXPECT_EQ(o->findChild<QTabWidget *>("customerTabs")->tabText(1), "Người liên hệ (0)");
     EXPECT_NE(o->findChild<QLabel *>("noContacts"), nullptr);
+}
+
+TEST_F(CustomerList, ContactCardsArePaintedAndATapOnOnesPhoneCallsThatPhone)
+{
+    seed({listCustomer("K5", "Năm người"), listCustomer("K500", "Năm trăm người")});
+    const auto contacts = [](const char *customer, int n) {
+        QList<vx::data::ColumnMap> rows;
+        for (int i = 0; i < n; ++i)
+            rows.append({{"uid", QStringLiteral("%1-%2").arg(customer).arg(i)}, {"boPhan", customer},
+                {"hoTen", QStringLiteral("Người %1").arg(i)},
+                {"soDienThoai", i % 2 ? QStringLiteral("0900%1").arg(i, 6, 10, QChar('0')) : QString()},
+                {"email", QStringLiteral("n%1@ks.vn").arg(i)}});
+        return rows;
+    };
+    run(db().replaceTable("KhachHangContact", contacts("K5", 5) + contacts("K500", 500)));
+    HSKhachHangScreen *s = open();
+    const auto detail = [&](int at) {
+        run(s->showCustomerDetails(s->customers().at(at)));
+        auto *d = qobject_cast<vx::ui::BarrierDialog *>(nav->widgetOf(nav->topRoute()));
+        d->findChild<QTabWidget *>("customerTabs")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        return d;
+    };
+    vx::ui::BarrierDialog *few = detail(0);
+    ASSERT_EQ(few->findChild<QListView *>("contactCards")->model()->rowCount(), 5);
+    const qsizetype fewWidgets = few->findChildren<QWidget *>().size();
+    few->done(QDialog::Rejected);
+    QCoreApplication::processEvents();
+    vx::ui::BarrierDialog *many = detail(1);
+    auto *cards = many->findChild<hs::CardView *>("contactCards");
+    ASSERT_EQ(cards->model()->rowCount(), 500);
+    EXPECT_EQ(many->findChildren<QWidget *>().size(), fewWidgets);
+
+    cards->scrollTo(cards->model()->index(421, 0));
+    QCoreApplication::processEvents();
+    const QRect phone = cards->areaRect(421, hs::StoredContactDelegate::PhoneArea);
+    ASSERT_TRUE(phone.isValid());
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, phone.center());
+    ASSERT_TRUE(waitUntil([&] { return urls().launched.size() == 1; }));
+    EXPECT_EQ(urls().launched.at(0).toString(QUrl::FullyEncoded), "tel:0900000421");
+    // Elsewhere on the card, or on a card without a phone, a tap calls nothing.
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, phone.topRight() + QPoint(60, 0));
+    EXPECT_TRUE(cards->areaRect(420, hs::StoredContactDelegate::PhoneArea).isEmpty());
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(cards->model()->index(420, 0)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(urls().launched.size(), 1);
+    // The keyboard: Enter on the current card calls its phone.
+    cards->setFocus();
+    cards->setCurrentIndex(cards->model()->index(3, 0));
+    QTest::keyClick(cards, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return urls().launched.size() == 2; }));
+    EXPECT_EQ(urls().launched.at(1).toString(QUrl::FullyEncoded), "tel:0900000003");
+    QDir().mkpath(VX_BINARY_DIR "/screenshots");
+    many->grab().save(VX_BINARY_DIR "/screenshots/hotel_customer_contact_cards.png");
 }
 
 TEST_F(CustomerList, TheFilterDialogOffersEachFieldsValuesAndAPullAtTheTopRefreshes)

@@ -3,6 +3,7 @@
 // and writes, the stock tab with its one read and its detail sheet, and the
 // pictures it loads.
 #include <QCheckBox>
+#include <memory>
 #include <QBuffer>
 #include <QComboBox>
 #include <QJsonArray>
@@ -15,8 +16,10 @@
 #include <QToolButton>
 
 #include "hotel/hub/hs_dshang.h"
+#include "hotel/hub/hs_dshang_sheets.h"
 #include "hotel/hub/hs_goods_editor.h"
 #include "hotel/hub/hs_goods_views.h"
+#include "hotel/hub/hs_sheet_cards.h"
 #include "hotel_fixture.h"
 #include "ui/bottom_sheet.h"
 #include "ui/image_loader.h"
@@ -579,22 +582,24 @@ TEST_F(StockTab, TheDetailSheetShowsTheBatchesAndTheirTransactions)
     EXPECT_EQ(text(sheet, "stockSheetCode"), "Mã: HS1");
     EXPECT_EQ(text(sheet, "batchCount"), "3 lô");
     QStringList batches;
-    for (QWidget *card : sheet->findChildren<QWidget *>("batchCard")) {
-        const auto *note = card->findChild<QLabel *>("expiryNote");
-        const auto *shelf = card->findChild<QLabel *>("shelfLife");
-        batches << card->findChild<QLabel *>("batchId")->text() + " " + (note ? note->text() : QString("-")) + " "
-                + (shelf ? QString(shelf->text() + " " + shelf->property("textColor").value<QColor>().name())
-                         : QString("-"));
+    const auto *batchCards = qobject_cast<const hs::BatchCardModel *>(sheet->findChild<QListView *>("batchCards")->model());
+    ASSERT_NE(batchCards, nullptr);
+    for (int r = 0; r < batchCards->rowCount(); ++r) {
+        const hs::BatchCardText &card = batchCards->card(r);
+        batches << card.id.text + " " + (card.note.present() ? card.note.text : QString("-")) + " "
+                + (card.shelf.present() ? QString(card.shelf.text + " " + card.shelf.colour.name()) : QString("-"));
     }
     EXPECT_EQ(batches, QStringList({"Lô: L2 Đã hết hạn Hạn SD: 10 ngày #f44336", "Lô: L3 - -",
                            "Lô: L1 Sắp hết hạn Hạn SD: 30 ngày #ff9800"}));
     EXPECT_EQ(text(sheet, "transactionCount"), "3 giao dịch");
     QStringList moves;
-    for (QWidget *card : sheet->findChildren<QWidget *>("transactionCard"))
-        moves << card->findChild<QLabel *>("kindArrow")->text() + card->findChild<QLabel *>("kindText")->text()
-                + (card->findChild<QLabel *>("actualQuantity")
-                        ? QString(" " + card->findChild<QLabel *>("actualQuantity")->text())
-                        : QString());
+    const auto *moveCards
+        = qobject_cast<const hs::TransactionCardModel *>(sheet->findChild<QListView *>("transactionCards")->model());
+    ASSERT_NE(moveCards, nullptr);
+    for (int r = 0; r < moveCards->rowCount(); ++r) {
+        const hs::TransactionCardText &card = moveCards->card(r);
+        moves << card.arrow.text + card.kind.text + (card.actual.present() ? QString(" " + card.actual.text) : QString());
+    }
     EXPECT_EQ(moves, QStringList({"↑Xuất kho Thực tế: 90.0", "⇅Chuyển kho", "↓Nhập kho"}));
     EXPECT_EQ(s->lastTransactions().size(), 3);
     QCoreApplication::processEvents();
@@ -602,6 +607,49 @@ TEST_F(StockTab, TheDetailSheetShowsTheBatchesAndTheirTransactions)
     sheet->findChild<QTabWidget *>("stockSheetTabs")->setCurrentIndex(1);
     QCoreApplication::processEvents();
     shot("hotel_stock_sheet_history", sheet);
+}
+
+TEST_F(StockTab, TheSheetHoldsTheSameWidgetsForFiveBatchesAsForFiveHundred)
+{
+    const auto sheetWith = [](int n) {
+        QList<LoHangModel> batches;
+        QList<GiaoDichKhoModel> moves;
+        for (int i = 0; i < n; ++i) {
+            LoHangModel b;
+            b.loHangID = QStringLiteral("L%1").arg(i);
+            b.soLuongHienTai = i % 5;
+            b.hanSuDung = i % 2 ? std::optional<qint64>(30) : std::nullopt;
+            b.ngayNhap = "2024-06-01";
+            batches << b;
+            GiaoDichKhoModel g;
+            g.giaoDichID = QStringLiteral("G%1").arg(i);
+            g.loHangID = b.loHangID;
+            g.loaiGiaoDich = i % 2 ? "Nhập kho" : "Xuất kho";
+            g.soLuong = 5;
+            g.ghiChu = i % 3 ? QString() : QStringLiteral("Hàng về đợt %1").arg(i);
+            moves << g;
+        }
+        TonKhoModel row;
+        row.maHangID = "HS1";
+        row.khoHangID = "KHO1";
+        return std::unique_ptr<vx::ui::BottomSheet>(
+            hs::makeStockSheet(row, nullptr, batches, moves, QDateTime(QDate(2024, 6, 20), QTime(12, 0))));
+    };
+    const auto widgets = [](vx::ui::BottomSheet *sheet) {
+        sheet->resize(800, 700);
+        sheet->show();
+        sheet->findChild<QTabWidget *>("stockSheetTabs")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        return sheet->findChildren<QWidget *>().size();
+    };
+    const auto few = sheetWith(5);
+    const auto many = sheetWith(500);
+    EXPECT_EQ(widgets(many.get()), widgets(few.get()));
+    EXPECT_EQ(many->findChild<QListView *>("batchCards")->model()->rowCount(), 500);
+    EXPECT_EQ(many->findChild<QListView *>("transactionCards")->model()->rowCount(), 500);
+    // A card with a note is taller than one without: the note wraps inside it.
+    auto *cards = many->findChild<QListView *>("transactionCards");
+    EXPECT_GT(cards->visualRect(cards->model()->index(0, 0)).height(), cards->visualRect(cards->model()->index(1, 0)).height());
 }
 
 TEST_F(StockTab, AProductWithoutBatchesSaysSo)

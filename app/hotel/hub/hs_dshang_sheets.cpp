@@ -9,9 +9,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "hotel/hub/hs_card_view.h"
 #include "hotel/hub/hs_goods.h"
+#include "hotel/hub/hs_sheet_cards.h"
 #include "ui/bottom_sheet.h"
 #include "ui/image_loader.h"
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace vx::hotel {
 
@@ -25,7 +30,6 @@ namespace {
 const QColor SheetText(0x21, 0x21, 0x21);
 const QColor SheetMuted(0x75, 0x75, 0x75);
 const QColor SheetOrange(0xFF, 0x98, 0x00);
-const QColor SheetRed(0xF4, 0x43, 0x36);
 
 QLabel *sheetLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent = nullptr)
 {
@@ -37,17 +41,6 @@ QLabel *sheetLabel(const QString &text, int px, bool bold, const QColor &colour,
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
     label->setProperty("textColor", colour);
     label->setWordWrap(true);
-    return label;
-}
-
-QLabel *badge(const QString &text, const QColor &colour)
-{
-    auto *label = vx::ui::plainLabel(text);
-    label->setObjectName(QStringLiteral("statusBadge"));
-    label->setProperty("textColor", colour);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1; "
-                                        "border-radius: 10px; padding: 2px 8px; font-size: 12px; }")
-                             .arg(colour.name(), QColor(colour.red(), colour.green(), colour.blue(), 30).name(QColor::HexArgb)));
     return label;
 }
 
@@ -98,119 +91,6 @@ QWidget *cardFrame(const QString &name, QVBoxLayout **column)
     return card;
 }
 
-QHBoxLayout *twoSides(QVBoxLayout *column, QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(left, 1);
-    if (right)
-        row->addWidget(right, 0, Qt::AlignRight | Qt::AlignTop);
-    column->addLayout(row);
-    return row;
-}
-
-QWidget *batchCard(const LoHangModel &batch, const QDateTime &now)
-{
-    QVBoxLayout *col = nullptr;
-    QWidget *card = cardFrame(QStringLiteral("batchCard"), &col);
-    const StatusColor status = batchStatusColor(batch.trangThai);
-    QLabel *id = sheetLabel(QStringLiteral("Lô: ") + batch.loHangID.value_or(QStringLiteral("N/A")), 14, true, SheetText);
-    id->setObjectName(QStringLiteral("batchId"));
-    twoSides(col, id, badge(batch.trangThai.value_or(QStringLiteral("Không xác định")), statusColor(status)));
-    col->addWidget(sheetLabel(
-        QStringLiteral("SL ban đầu: ") + quantityText(batch.soLuongBanDau, QStringLiteral("N/A")), 13, false, SheetText));
-    const bool empty = batch.soLuongHienTai && *batch.soLuongHienTai == 0;
-    col->addWidget(sheetLabel(QStringLiteral("SL hiện tại: ") + quantityText(batch.soLuongHienTai, QStringLiteral("0")),
-        13, false, empty ? SheetRed : QColor(Qt::black)));
-    const Expiry expiry = batchExpiry(batch, now);
-    QLabel *shelf = nullptr;
-    if (batch.hanSuDung) {
-        const QColor c = expiry == Expiry::Expired ? SheetRed : expiry == Expiry::Soon ? SheetOrange : QColor(Qt::black);
-        shelf = sheetLabel(QStringLiteral("Hạn SD: %1 ngày").arg(*batch.hanSuDung), 13, false, c);
-        shelf->setObjectName(QStringLiteral("shelfLife"));
-    }
-    twoSides(col,
-        sheetLabel(QStringLiteral("Ngày nhập: ") + storedDateText(batch.ngayNhap, false, QStringLiteral("N/A")), 13, false,
-            SheetText),
-        shelf);
-    if (expiry == Expiry::Expired || expiry == Expiry::Soon) {
-        const bool expired = expiry == Expiry::Expired;
-        const QColor c = expired ? SheetRed : SheetOrange;
-        auto *note = new QLabel(expired ? QStringLiteral("Đã hết hạn") : QStringLiteral("Sắp hết hạn"));
-        note->setObjectName(QStringLiteral("expiryNote"));
-        note->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: 4px; "
-                                           "padding: 2px 6px; font-size: 12px; font-weight: bold; }")
-                                .arg(c.name()));
-        col->addWidget(note, 0, Qt::AlignLeft);
-    }
-    col->addWidget(sheetLabel(QStringLiteral("Cập nhật: ") + storedDateText(batch.ngayCapNhat, true, QStringLiteral("N/A")),
-        12, false, SheetMuted));
-    if (batch.khuVucKhoID)
-        col->addWidget(sheetLabel(QStringLiteral("Khu vực: ") + *batch.khuVucKhoID, 12, false, SheetMuted));
-    return card;
-}
-
-QWidget *transactionCard(const GiaoDichKhoModel &t)
-{
-    QVBoxLayout *col = nullptr;
-    QWidget *card = cardFrame(QStringLiteral("transactionCard"), &col);
-    const TransactionKind kind = transactionKind(t.loaiGiaoDich);
-    const QColor kc = kind == TransactionKind::Incoming ? QColor(0x4C, 0xAF, 0x50)
-        : kind == TransactionKind::Outgoing             ? SheetRed
-                                                        : QColor(0x9E, 0x9E, 0x9E);
-    const QString arrow = kind == TransactionKind::Incoming ? QStringLiteral("↓")
-        : kind == TransactionKind::Outgoing                 ? QStringLiteral("↑")
-                                                            : QStringLiteral("⇅");
-    auto *top = new QHBoxLayout;
-    QLabel *arrowLabel = sheetLabel(arrow, 18, true, kc);
-    arrowLabel->setObjectName(QStringLiteral("kindArrow"));
-    arrowLabel->setWordWrap(false);
-    top->addWidget(arrowLabel);
-    QLabel *kindLabel = sheetLabel(t.loaiGiaoDich.value_or(QStringLiteral("Không xác định")), 14, true, kc);
-    kindLabel->setObjectName(QStringLiteral("kindText"));
-    top->addWidget(kindLabel, 1);
-    top->addWidget(sheetLabel(storedDateText(t.ngay, false, QStringLiteral("N/A")) + QLatin1Char(' ')
-            + t.gio.value_or(QStringLiteral("N/A")),
-        12, false, SheetMuted));
-    col->addLayout(top);
-
-    auto *middle = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
-    if (t.maGiaoDich)
-        left->addWidget(sheetLabel(QStringLiteral("Mã GD: ") + *t.maGiaoDich, 12, false, SheetText));
-    if (t.loHangID)
-        left->addWidget(sheetLabel(QStringLiteral("Lô: ") + *t.loHangID, 12, false, SheetText));
-    middle->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    QLabel *qty = sheetLabel(QStringLiteral("SL: ") + quantityText(t.soLuong, QStringLiteral("N/A")), 14, true, kc);
-    qty->setAlignment(Qt::AlignRight);
-    right->addWidget(qty);
-    if (t.thucTe && t.thucTe != t.soLuong) {
-        QLabel *actual = sheetLabel(QStringLiteral("Thực tế: ") + quantityText(*t.thucTe), 12, false, SheetOrange);
-        actual->setObjectName(QStringLiteral("actualQuantity"));
-        actual->setAlignment(Qt::AlignRight);
-        right->addWidget(actual);
-    }
-    middle->addLayout(right);
-    col->addLayout(middle);
-
-    if (t.nguoiDung || t.trangThai) {
-        auto *who = new QHBoxLayout;
-        if (t.nguoiDung)
-            who->addWidget(sheetLabel(QStringLiteral("Người dùng: ") + *t.nguoiDung, 12, false, SheetMuted), 1);
-        else
-            who->addStretch(1);
-        if (t.trangThai)
-            who->addWidget(badge(*t.trangThai, statusColor(transactionStatusColor(t.trangThai))));
-        col->addLayout(who);
-    }
-    if (t.ghiChu && !t.ghiChu->isEmpty()) {
-        QLabel *note = sheetLabel(QStringLiteral("Ghi chú: ") + *t.ghiChu, 12, false, SheetText);
-        note->setStyleSheet(QStringLiteral("QLabel { background: #F5F5F5; border-radius: 4px; padding: 6px; }"));
-        col->addWidget(note);
-    }
-    return card;
-}
-
 QHBoxLayout *headingWithCount(QVBoxLayout *column, const QString &heading, const QString &count, const QString &name)
 {
     auto *row = new QHBoxLayout;
@@ -230,6 +110,19 @@ QLabel *emptyLine(const QString &text, const QString &name)
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumHeight(80);
     return l;
+}
+
+// A sheet's cards as one painted list over `model`.
+CardView *sheetCardList(const QString &name, QAbstractItemModel *model, QAbstractItemDelegate *delegate)
+{
+    auto *view = new CardView;
+    view->setObjectName(name);
+    model->setParent(view);
+    delegate->setParent(view);
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->setStyleSheet(QStringLiteral("QListView { background: white; }"));
+    return view;
 }
 
 } // namespace
@@ -300,9 +193,11 @@ ui::BottomSheet *makeStockSheet(const TonKhoModel &row, const DSHangModel *produ
     sheet->body()->addWidget(tabs, 1);
 
     auto *batchPage = new QWidget;
+    batchPage->setStyleSheet(QStringLiteral("background: white;"));
     auto *bl = new QVBoxLayout(batchPage);
-    bl->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *bcol = scrolledColumn(bl, batchPage);
+    bl->setContentsMargins(20, 8, 20, 20);
+    bl->setSpacing(6);
+    QVBoxLayout *bcol = bl;
     QVBoxLayout *summary = nullptr;
     bcol->addWidget(cardFrame(QStringLiteral("stockSummary"), &summary));
     const auto summaryRow = [summary](const QString &label, const QString &value, const QColor &colour) {
@@ -322,27 +217,395 @@ ui::BottomSheet *makeStockSheet(const TonKhoModel &row, const DSHangModel *produ
     bcol->addSpacing(8);
     headingWithCount(bcol, QStringLiteral("Chi tiết lô hàng"), QString::number(batches.size()) + QStringLiteral(" lô"),
         QStringLiteral("batchCount"));
-    if (batches.isEmpty())
+    if (batches.isEmpty()) {
         bcol->addWidget(emptyLine(QStringLiteral("Không có lô hàng nào"), QStringLiteral("noBatches")));
-    for (const LoHangModel &b : batches)
-        bcol->addWidget(batchCard(b, now));
-    bcol->addStretch();
+        bcol->addStretch();
+    } else {
+        bcol->addWidget(sheetCardList(QStringLiteral("batchCards"), new BatchCardModel(batches, now),
+                            new BatchCardDelegate),
+            1);
+    }
     tabs->addTab(batchPage, sheet->style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Chi tiết lô"));
 
     auto *historyPage = new QWidget;
+    historyPage->setStyleSheet(QStringLiteral("background: white;"));
     auto *hl = new QVBoxLayout(historyPage);
-    hl->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *tcol = scrolledColumn(hl, historyPage);
+    hl->setContentsMargins(20, 8, 20, 20);
+    hl->setSpacing(6);
+    QVBoxLayout *tcol = hl;
     headingWithCount(tcol, QStringLiteral("Lịch sử xuất nhập"),
         QString::number(transactions.size()) + QStringLiteral(" giao dịch"), QStringLiteral("transactionCount"));
-    if (transactions.isEmpty())
+    if (transactions.isEmpty()) {
         tcol->addWidget(emptyLine(QStringLiteral("Không có giao dịch nào"), QStringLiteral("noTransactions")));
-    for (const GiaoDichKhoModel &t : transactions)
-        tcol->addWidget(transactionCard(t));
-    tcol->addStretch();
+        tcol->addStretch();
+    } else {
+        tcol->addWidget(sheetCardList(QStringLiteral("transactionCards"), new TransactionCardModel(transactions),
+                            new TransactionCardDelegate),
+            1);
+    }
     tabs->addTab(historyPage, sheet->style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Lịch sử XN"));
     tabs->setCurrentIndex(0);
     return sheet;
+}
+
+} // namespace vx::hotel
+
+// ---------------------------------------------------------------- sheet cards (hs_sheet_cards.h)
+
+namespace vx::hotel {
+
+using data::GiaoDichKhoModel;
+using data::LoHangModel;
+
+namespace {
+
+const QColor sheetInk(0x21, 0x21, 0x21);
+const QColor sheetMuted(0x75, 0x75, 0x75);
+const QColor sheetOrange(0xFF, 0x98, 0x00);
+const QColor sheetRed(0xF4, 0x43, 0x36);
+const QColor sheetBlack(Qt::black);
+
+constexpr int sheetGap = 3;
+constexpr int sheetPadX = 12;
+constexpr int sheetPadY = 10;
+constexpr int sheetLineGap = 4;
+
+QFont sheetPixelFont(const QFont &base, int px, bool bold = false)
+{
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+int sheetViewWidth(const QStyleOptionViewItem &option)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+QString sheetRoleText(const QList<const CardText *> &parts)
+{
+    QStringList out;
+    for (const CardText *t : parts)
+        out << (t->present() ? t->text + QLatin1Char(' ') + t->colour.name() : QStringLiteral("-"));
+    return out.join(u'|');
+}
+
+// One card's painter and measurer: with no painter it only measures.
+class SheetCardPen {
+public:
+    SheetCardPen(QPainter *p, const QRect &card, const QFont &base) : m_p(p), m_base(base), m_card(card), m_y(card.top() + sheetPadY) {}
+
+    int left() const { return m_card.left() + sheetPadX; }
+    int width() const { return m_card.width() - 2 * sheetPadX; }
+
+    // A line with a text at the left and one at the right (either may be
+    // absent); `badge` draws the right one as a status badge.
+    void line(const CardText &l, int lpx, bool lbold, const CardText &r = {}, int rpx = 12, bool rbold = false,
+        bool badge = false)
+    {
+        const QFont lf = sheetPixelFont(m_base, lpx, lbold), rf = sheetPixelFont(m_base, rpx, rbold);
+        const QFontMetrics lm(lf), rm(rf);
+        int h = l.present() ? lm.height() : 0;
+        int rw = 0;
+        if (r.present()) {
+            rw = rm.horizontalAdvance(r.text) + (badge ? 18 : 0);
+            h = std::max(h, rm.height() + (badge ? 6 : 0));
+        }
+        if (h == 0)
+            return;
+        advance();
+        if (m_p) {
+            const QRect rightBox(left() + width() - rw, m_y, rw, h);
+            if (r.present()) {
+                if (badge) {
+                    QPainterPath shape;
+                    shape.addRoundedRect(QRectF(rightBox).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+                    m_p->fillPath(shape, QColor(r.colour.red(), r.colour.green(), r.colour.blue(), 30));
+                    m_p->setPen(QPen(r.colour, 1));
+                    m_p->drawPath(shape);
+                }
+                m_p->setFont(rf);
+                m_p->setPen(r.colour);
+                m_p->drawText(rightBox, Qt::AlignCenter, r.text);
+            }
+            if (l.present()) {
+                const int lw = std::max(10, width() - (rw ? rw + 8 : 0));
+                m_p->setFont(lf);
+                m_p->setPen(l.colour);
+                m_p->drawText(QRect(left(), m_y, lw, h), Qt::AlignLeft | Qt::AlignVCenter,
+                    lm.elidedText(l.text, Qt::ElideRight, lw));
+            }
+        }
+        m_y += h;
+    }
+
+    // An arrow and a kind before them (the transaction's top line).
+    void arrowLine(const CardText &arrow, const CardText &kind, const CardText &when)
+    {
+        const QFont af = sheetPixelFont(m_base, 18, true), kf = sheetPixelFont(m_base, 14, true), wf = sheetPixelFont(m_base, 12);
+        const QFontMetrics am(af), km(kf), wm(wf);
+        const int h = std::max({ am.height(), km.height(), wm.height() });
+        advance();
+        if (m_p) {
+            const int aw = am.horizontalAdvance(arrow.text) + 6;
+            const int ww = wm.horizontalAdvance(when.text);
+            m_p->setFont(af);
+            m_p->setPen(arrow.colour);
+            m_p->drawText(QRect(left(), m_y, aw, h), Qt::AlignLeft | Qt::AlignVCenter, arrow.text);
+            m_p->setFont(wf);
+            m_p->setPen(when.colour);
+            m_p->drawText(QRect(left() + width() - ww, m_y, ww, h), Qt::AlignRight | Qt::AlignVCenter, when.text);
+            const int kw = std::max(10, width() - aw - ww - 8);
+            m_p->setFont(kf);
+            m_p->setPen(kind.colour);
+            m_p->drawText(QRect(left() + aw, m_y, kw, h), Qt::AlignLeft | Qt::AlignVCenter,
+                km.elidedText(kind.text, Qt::ElideRight, kw));
+        }
+        m_y += h;
+    }
+
+    // A note in a thin box of its colour (the expiry notes).
+    void framedNote(const CardText &note)
+    {
+        if (!note.present())
+            return;
+        const QFont f = sheetPixelFont(m_base, 12, true);
+        const QFontMetrics fm(f);
+        const int h = fm.height() + 4;
+        advance();
+        if (m_p) {
+            const QRect box(left(), m_y, fm.horizontalAdvance(note.text) + 12, h);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            m_p->setPen(QPen(note.colour, 1));
+            m_p->drawPath(shape);
+            m_p->setFont(f);
+            m_p->drawText(box, Qt::AlignCenter, note.text);
+        }
+        m_y += h;
+    }
+
+    // A wrapped note on a grey ground (the transaction's "Ghi chú").
+    void boxedNote(const CardText &note)
+    {
+        if (!note.present())
+            return;
+        const QFont f = sheetPixelFont(m_base, 12);
+        const QFontMetrics fm(f);
+        const QRect inner = fm.boundingRect(QRect(0, 0, std::max(20, width() - 12), 100000), Qt::TextWordWrap, note.text);
+        const int h = inner.height() + 12;
+        advance();
+        if (m_p) {
+            const QRect box(left(), m_y, width(), h);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(box), 4, 4);
+            m_p->fillPath(shape, QColor(0xF5, 0xF5, 0xF5));
+            m_p->setFont(f);
+            m_p->setPen(note.colour);
+            m_p->drawText(box.adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note.text);
+        }
+        m_y += h;
+    }
+
+    int height() const { return m_y + sheetPadY - m_card.top(); }
+
+private:
+    void advance()
+    {
+        if (m_lines++ > 0)
+            m_y += sheetLineGap;
+    }
+
+    QPainter *m_p;
+    QFont m_base;
+    QRect m_card;
+    int m_y;
+    int m_lines = 0;
+};
+
+void sheetPaintFrame(QPainter *p, const QRect &card)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p->fillPath(path, QColor(0xFA, 0xFA, 0xFA));
+    p->setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p->drawPath(path);
+}
+
+int sheetWalkBatch(SheetCardPen &pen, const BatchCardText &c)
+{
+    pen.line(c.id, 14, true, c.status, 12, false, true);
+    pen.line(c.initial, 13, false);
+    pen.line(c.current, 13, false);
+    pen.line(c.received, 13, false, c.shelf, 13);
+    pen.framedNote(c.note);
+    pen.line(c.updated, 12, false);
+    pen.line(c.area, 12, false);
+    return pen.height();
+}
+
+int sheetWalkTransaction(SheetCardPen &pen, const TransactionCardText &c)
+{
+    pen.arrowLine(c.arrow, c.kind, c.when);
+    // The code and batch stand at the left, the quantities at the right.
+    QList<CardText> lefts, rights { c.quantity };
+    for (const CardText &t : { c.code, c.batch })
+        if (t.present())
+            lefts << t;
+    if (c.actual.present())
+        rights << c.actual;
+    for (int i = 0; i < std::max(lefts.size(), rights.size()); ++i)
+        pen.line(lefts.value(i), 12, false, rights.value(i), i == 0 ? 14 : 12, i == 0);
+    if (c.user.present() || c.status.present())
+        pen.line(c.user, 12, false, c.status, 12, false, true);
+    pen.boxedNote(c.note);
+    return pen.height();
+}
+
+} // namespace
+
+BatchCardText batchCardText(const LoHangModel &batch, const QDateTime &now)
+{
+    BatchCardText c;
+    c.id = { QStringLiteral("Lô: ") + batch.loHangID.value_or(QStringLiteral("N/A")), sheetInk };
+    c.status = { batch.trangThai.value_or(QStringLiteral("Không xác định")), statusColor(batchStatusColor(batch.trangThai)) };
+    c.initial = { QStringLiteral("SL ban đầu: ") + quantityText(batch.soLuongBanDau, QStringLiteral("N/A")), sheetInk };
+    const bool empty = batch.soLuongHienTai && *batch.soLuongHienTai == 0;
+    c.current = { QStringLiteral("SL hiện tại: ") + quantityText(batch.soLuongHienTai, QStringLiteral("0")), empty ? sheetRed : sheetBlack };
+    c.received = { QStringLiteral("Ngày nhập: ") + storedDateText(batch.ngayNhap, false, QStringLiteral("N/A")), sheetInk };
+    const Expiry expiry = batchExpiry(batch, now);
+    if (batch.hanSuDung)
+        c.shelf = { QStringLiteral("Hạn SD: %1 ngày").arg(*batch.hanSuDung),
+            expiry == Expiry::Expired ? sheetRed : expiry == Expiry::Soon ? sheetOrange : sheetBlack };
+    if (expiry == Expiry::Expired)
+        c.note = { QStringLiteral("Đã hết hạn"), sheetRed };
+    else if (expiry == Expiry::Soon)
+        c.note = { QStringLiteral("Sắp hết hạn"), sheetOrange };
+    c.updated = { QStringLiteral("Cập nhật: ") + storedDateText(batch.ngayCapNhat, true, QStringLiteral("N/A")), sheetMuted };
+    if (batch.khuVucKhoID)
+        c.area = { QStringLiteral("Khu vực: ") + *batch.khuVucKhoID, sheetMuted };
+    return c;
+}
+
+TransactionCardText transactionCardText(const GiaoDichKhoModel &t)
+{
+    TransactionCardText c;
+    const TransactionKind kind = transactionKind(t.loaiGiaoDich);
+    const QColor kc = kind == TransactionKind::Incoming ? QColor(0x4C, 0xAF, 0x50)
+        : kind == TransactionKind::Outgoing             ? sheetRed
+                                                        : QColor(0x9E, 0x9E, 0x9E);
+    c.arrow = { kind == TransactionKind::Incoming ? QStringLiteral("↓")
+            : kind == TransactionKind::Outgoing   ? QStringLiteral("↑")
+                                                  : QStringLiteral("⇅"),
+        kc };
+    c.kind = { t.loaiGiaoDich.value_or(QStringLiteral("Không xác định")), kc };
+    c.when = { storedDateText(t.ngay, false, QStringLiteral("N/A")) + QLatin1Char(' ') + t.gio.value_or(QStringLiteral("N/A")),
+        sheetMuted };
+    if (t.maGiaoDich)
+        c.code = { QStringLiteral("Mã GD: ") + *t.maGiaoDich, sheetInk };
+    if (t.loHangID)
+        c.batch = { QStringLiteral("Lô: ") + *t.loHangID, sheetInk };
+    c.quantity = { QStringLiteral("SL: ") + quantityText(t.soLuong, QStringLiteral("N/A")), kc };
+    if (t.thucTe && t.thucTe != t.soLuong)
+        c.actual = { QStringLiteral("Thực tế: ") + quantityText(*t.thucTe), sheetOrange };
+    if (t.nguoiDung)
+        c.user = { QStringLiteral("Người dùng: ") + *t.nguoiDung, sheetMuted };
+    if (t.trangThai)
+        c.status = { *t.trangThai, statusColor(transactionStatusColor(t.trangThai)) };
+    if (t.ghiChu && !t.ghiChu->isEmpty())
+        c.note = { QStringLiteral("Ghi chú: ") + *t.ghiChu, sheetInk };
+    return c;
+}
+
+BatchCardModel::BatchCardModel(QList<LoHangModel> batches, const QDateTime &now, QObject *parent)
+    : QAbstractListModel(parent)
+{
+    m_cards.reserve(batches.size());
+    for (const LoHangModel &b : batches)
+        m_cards.append(batchCardText(b, now));
+}
+
+int BatchCardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant BatchCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cards.size())
+        return {};
+    const BatchCardText &c = m_cards.at(index.row());
+    if (role == Qt::DisplayRole)
+        return c.id.text;
+    if (role == CardTextRole || role == Qt::AccessibleTextRole)
+        return sheetRoleText({ &c.id, &c.status, &c.initial, &c.current, &c.received, &c.shelf, &c.note, &c.updated, &c.area });
+    return {};
+}
+
+TransactionCardModel::TransactionCardModel(QList<GiaoDichKhoModel> moves, QObject *parent) : QAbstractListModel(parent)
+{
+    m_cards.reserve(moves.size());
+    for (const GiaoDichKhoModel &m : moves)
+        m_cards.append(transactionCardText(m));
+}
+
+int TransactionCardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant TransactionCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cards.size())
+        return {};
+    const TransactionCardText &c = m_cards.at(index.row());
+    if (role == Qt::DisplayRole)
+        return QString(c.arrow.text + c.kind.text);
+    if (role == CardTextRole || role == Qt::AccessibleTextRole)
+        return sheetRoleText({ &c.arrow, &c.kind, &c.when, &c.code, &c.batch, &c.quantity, &c.actual, &c.user, &c.status,
+            &c.note });
+    return {};
+}
+
+QSize BatchCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int w = sheetViewWidth(option);
+    SheetCardPen pen(nullptr, QRect(0, 0, w, 100), option.font);
+    const auto *model = static_cast<const BatchCardModel *>(index.model());
+    return { w, sheetWalkBatch(pen, model->card(index.row())) + 2 * sheetGap };
+}
+
+void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect card = option.rect.adjusted(0, sheetGap, 0, -sheetGap);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    sheetPaintFrame(p, card);
+    SheetCardPen pen(p, card, option.font);
+    sheetWalkBatch(pen, static_cast<const BatchCardModel *>(index.model())->card(index.row()));
+    p->restore();
+}
+
+QSize TransactionCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int w = sheetViewWidth(option);
+    SheetCardPen pen(nullptr, QRect(0, 0, w, 100), option.font);
+    const auto *model = static_cast<const TransactionCardModel *>(index.model());
+    return { w, sheetWalkTransaction(pen, model->card(index.row())) + 2 * sheetGap };
+}
+
+void TransactionCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect card = option.rect.adjusted(0, sheetGap, 0, -sheetGap);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    sheetPaintFrame(p, card);
+    SheetCardPen pen(p, card, option.font);
+    sheetWalkTransaction(pen, static_cast<const TransactionCardModel *>(index.model())->card(index.row()));
+    p->restore();
 }
 
 } // namespace vx::hotel

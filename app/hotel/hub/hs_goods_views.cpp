@@ -3,6 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include "hotel/hub/hs_card_view.h"
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
+#include "ui/plain_label.h"
 
 namespace vx::hotel {
 
@@ -213,6 +218,147 @@ bool StockCardDelegate::editorEvent(
         return false;
     Q_EMIT detailsRequested(index.row());
     return true;
+}
+
+} // namespace vx::hotel
+
+// ---------------------------------------------------------------- card view (hs_card_view.h)
+
+namespace vx::hotel {
+
+CardView::CardView(QWidget *parent) : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CardView::setAreas(Areas areas, Tips tips)
+{
+    m_areas = std::move(areas);
+    m_tips = std::move(tips);
+}
+
+QRect CardView::areaRect(int row, int area) const
+{
+    if (!m_areas || !model() || row < 0 || row >= model()->rowCount())
+        return {};
+    const QRect cell = visualRect(model()->index(row, 0));
+    if (!cell.isValid())
+        return {};
+    return m_areas(row, cell).value(area);
+}
+
+int CardView::areaAt(int row, const QPoint &at) const
+{
+    if (!m_areas || row < 0)
+        return -1;
+    const QRect cell = visualRect(model()->index(row, 0));
+    const QList<QRect> areas = m_areas(row, cell);
+    for (int i = 0; i < areas.size(); ++i)
+        if (!areas.at(i).isEmpty() && areas.at(i).contains(at))
+            return i;
+    return -1;
+}
+
+void CardView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    m_pressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+    m_pressedArea = areaAt(m_pressedRow, at);
+    if (index.isValid())
+        setCurrentIndex(index);
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
+    viewport()->update();
+    event->accept();
+}
+
+void CardView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = std::exchange(m_pressedRow, -1);
+    const int area = std::exchange(m_pressedArea, -1);
+    viewport()->update();
+    if (row < 0 || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || index.row() != row || areaAt(row, at) != area)
+        return;
+    Q_EMIT areaClicked(row, area);
+}
+
+void CardView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click starts no second tap.
+    m_pressedRow = -1;
+    m_pressedArea = -1;
+    event->accept();
+}
+
+void CardView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const int row = index.isValid() ? index.row() : -1;
+    const int area = areaAt(row, at);
+    if (row != m_hoveredRow || area != m_hoveredArea) {
+        m_hoveredRow = row;
+        m_hoveredArea = area;
+        viewport()->setCursor(area >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        viewport()->update();
+    }
+}
+
+void CardView::leaveEvent(QEvent *event)
+{
+    m_hoveredRow = -1;
+    m_hoveredArea = -1;
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+void CardView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_F2:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (currentIndex().isValid() && !event->isAutoRepeat()) {
+            Q_EMIT keyAction(currentIndex().row(), event->key());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool CardView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const int area = index.isValid() ? areaAt(index.row(), help->pos()) : -1;
+        const QString tip = area >= 0 && m_tips ? m_tips(index.row(), area) : QString();
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), ui::plainToolTip(tip), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 } // namespace vx::hotel

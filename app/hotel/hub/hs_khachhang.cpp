@@ -29,6 +29,8 @@
 #include "core/http.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "hotel/hub/hs_card_view.h"
+#include "hotel/hub/hs_contact_cards.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel/hub/hs_sync.h"
 #include "platform/preferences.h"
@@ -790,12 +792,13 @@ QCoro::Task<> HSKhachHangScreen::showCustomerDetails(KhachHangModel customer)
     infoScroll->setWidget(info);
     tabs->addTab(infoScroll, QStringLiteral("Thông tin khách hàng"));
 
-    auto *contactScroll = new QScrollArea;
-    contactScroll->setWidgetResizable(true);
-    contactScroll->setFrameShape(QFrame::NoFrame);
-    auto *people = new QWidget(contactScroll);
-    auto *pc = new QVBoxLayout(people);
+    // The contacts as painted cards of one list; a card's phone is a painted
+    // link that calls it.
+    const int contactCount = int(contacts.size());
+    QWidget *contactPage = nullptr;
     if (contacts.isEmpty()) {
+        contactPage = new QWidget;
+        auto *pc = new QVBoxLayout(contactPage);
         pc->addStretch();
         QLabel *icon = customerLabel(QStringLiteral("👥"), 56, false, QStringLiteral("#B0BEC5"));
         icon->setAlignment(Qt::AlignCenter);
@@ -804,64 +807,34 @@ QCoro::Task<> HSKhachHangScreen::showCustomerDetails(KhachHangModel customer)
         none->setObjectName(QStringLiteral("noContacts"));
         none->setAlignment(Qt::AlignCenter);
         pc->addWidget(none);
+        pc->addStretch();
+    } else {
+        auto *cards = new hs::CardView;
+        cards->setObjectName(QStringLiteral("contactCards"));
+        auto *model = new hs::StoredContactModel(cards);
+        model->setContacts(std::move(contacts));
+        cards->setModel(model);
+        cards->setItemDelegate(new hs::StoredContactDelegate(cards));
+        cards->setAreas([cards, model](int row, const QRect &cell) {
+            return hs::StoredContactDelegate::areas(model->contact(row), cell, cards->font());
+        });
+        cards->setCardMargins(8, 4);
+        cards->setStyleSheet(QStringLiteral("QListView { background: white; }"));
+        const auto call = [s = self.data(), model](int row) {
+            const QString phone = model->index(row).data(hs::ContactPhoneRole).toString();
+            if (!phone.isEmpty())
+                vx::detach(s->callCustomer(phone));
+        };
+        connect(cards, &hs::CardView::areaClicked, self, [call](int row, int area) {
+            if (area == hs::StoredContactDelegate::PhoneArea)
+                call(row);
+        });
+        connect(cards, &hs::CardView::keyAction, self, [call](int row, int key) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                call(row);
+        });
+        contactPage = cards;
     }
-    for (const KhachHangContactModel &p : contacts) {
-        auto *card = new QFrame(people);
-        card->setObjectName(QStringLiteral("contactCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#contactCard { background: #FAFAFA; border: 1px solid #E0E0E0; "
-                                           "border-radius: 8px; }"));
-        auto *cl = new QHBoxLayout(card);
-        const QString name = p.hoTen.value_or(QString());
-        auto *avatar = vx::ui::plainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-        avatar->setObjectName(QStringLiteral("contactAvatar"));
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("QLabel { background: #1E88E5; border-radius: 20px; color: white; "
-                                             "font-weight: bold; font-size: 16px; }"));
-        cl->addWidget(avatar, 0, Qt::AlignTop);
-        auto *cc = new QVBoxLayout;
-        cc->addWidget(customerLabel(p.hoTen.value_or(QStringLiteral("Không có tên")), 15, true));
-        if (p.chucDanh && !p.chucDanh->isEmpty())
-            cc->addWidget(customerLabel(*p.chucDanh, 12, false, QStringLiteral("#757575")));
-        const bool anyDetail = !t(p.gioiTinh).isEmpty() || !t(p.soDienThoai).isEmpty() || !t(p.email).isEmpty()
-            || !t(p.nguonGoc).isEmpty();
-        if (anyDetail) {
-            const auto detail = [cc, card, self](const char *label, const QString &value, bool isPhone = false) {
-                if (value.isEmpty())
-                    return;
-                auto *w = new QWidget(card);
-                w->setObjectName(QStringLiteral("contactRow"));
-                w->setProperty("label", QString::fromUtf8(label));
-                w->setProperty("value", value);
-                auto *h = new QHBoxLayout(w);
-                h->setContentsMargins(0, 0, 0, 0);
-                QLabel *l = customerLabel(QString::fromUtf8(label), 12, true, QStringLiteral("#607D8B"));
-                l->setFixedWidth(100);
-                h->addWidget(l);
-                if (isPhone) {
-                    auto *b = new QPushButton(value, w);
-                    b->setObjectName(QStringLiteral("contactPhone"));
-                    b->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; text-decoration: underline; "
-                                                    "border: none; text-align: left; padding: 0; }"));
-                    QObject::connect(
-                        b, &QPushButton::clicked, self, [s = self.data(), value] { vx::detach(s->callCustomer(value)); });
-                    h->addWidget(b, 1);
-                } else {
-                    h->addWidget(customerLabel(value, 12, false), 1);
-                }
-                cc->addWidget(w);
-            };
-            detail("Giới tính:", t(p.gioiTinh));
-            detail("Điện thoại:", t(p.soDienThoai), true);
-            detail("Email:", t(p.email));
-            detail("Nguồn gốc:", t(p.nguonGoc));
-            detail("Ngày tạo:", customerDateText(p.ngayTao, QStringLiteral("dd/MM/yyyy")));
-        }
-        cl->addLayout(cc, 1);
-        pc->addWidget(card);
-    }
-    pc->addStretch();
-    contactScroll->setWidget(people);
-    tabs->addTab(contactScroll, QStringLiteral("Người liên hệ (%1)").arg(contacts.size()));
+    tabs->addTab(contactPage, QStringLiteral("Người liên hệ (%1)").arg(contactCount));
     nav->showDialog(dialog);
 }

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +22,8 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "hotel/hub/hs_card_view.h"
+#include "hotel/hub/hs_contact_cards.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -30,6 +34,7 @@
 #include "ui/flow_layout.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
+#include "ui/share_chip_dialog.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcHotelCustomerEditor)
 
@@ -341,8 +346,19 @@ QWidget *AddKhachHangScreen::buildSharingField(QWidget *parent)
 
     m_chipBox = new QWidget(row);
     m_chipBox->setObjectName(QStringLiteral("sharingChips"));
+    m_chipBox->setAttribute(Qt::WA_StyledBackground, true);
     m_chipBox->setStyleSheet(QStringLiteral("QWidget#sharingChips { border: 1px solid #BDBDBD; border-radius: 6px; }"));
-    new vx::ui::FlowLayout(m_chipBox);
+    auto *chipLayout = new QVBoxLayout(m_chipBox);
+    chipLayout->setContentsMargins(8, 8, 8, 8);
+    // One painted flow of chips, however many names are shared.
+    m_chipFlow = new vx::ui::ChipFlow(m_chipBox);
+    m_chipFlow->setObjectName(QStringLiteral("sharingChipFlow"));
+    m_chipFlow->setTextColor(QColor(0x21, 0x21, 0x21));
+    chipLayout->addWidget(m_chipFlow);
+    connect(m_chipFlow, &vx::ui::ChipFlow::removeRequested, this, [this](int index) {
+        if (index >= 0 && index < m_sharing.size())
+            removeSharingUser(m_sharing.at(index));
+    });
     l->addWidget(m_chipBox);
 
     auto *actions = new QHBoxLayout;
@@ -366,14 +382,47 @@ QWidget *AddKhachHangScreen::buildContactsTab()
     m_contactsTab = new QWidget;
     m_contactsTab->setObjectName(QStringLiteral("contactsTab"));
     auto *l = new QVBoxLayout(m_contactsTab);
-    auto *scroll = new QScrollArea(m_contactsTab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_contactsArea = new QWidget(scroll);
-    m_contactsArea->setObjectName(QStringLiteral("contactsList"));
-    m_contactsLayout = new QVBoxLayout(m_contactsArea);
-    scroll->setWidget(m_contactsArea);
-    l->addWidget(scroll, 1);
+    m_contactsArea = new QStackedWidget(m_contactsTab);
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noContacts"));
+    auto *el = new QVBoxLayout(empty);
+    el->addStretch();
+    auto *icon = new QLabel(QStringLiteral("👥"), empty);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #9E9E9E;"));
+    el->addWidget(icon);
+    auto *title = boldLabel(QStringLiteral("Chưa có người liên hệ"), empty);
+    title->setAlignment(Qt::AlignCenter);
+    el->addWidget(title);
+    auto *hint = new QLabel(QStringLiteral("Vui lòng thêm ít nhất một người liên hệ"), empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    el->addWidget(hint);
+    el->addStretch();
+    m_contactsArea->addWidget(empty);
+    // The drafts as painted cards: a card's edit and delete buttons are
+    // painted areas that act on the draft at that position.
+    m_contactsView = new vx::hotel::CardView;
+    m_contactsView->setObjectName(QStringLiteral("contactsList"));
+    m_contactModel = new vx::hotel::ContactDraftModel(m_contactsView);
+    m_contactsView->setModel(m_contactModel);
+    m_contactsView->setItemDelegate(new vx::hotel::ContactDraftDelegate(m_contactsView));
+    m_contactsView->setAreas(
+        [](int, const QRect &cell) { return vx::hotel::ContactDraftDelegate::areas(cell); });
+    connect(m_contactsView, &vx::hotel::CardView::areaClicked, this, [this](int row, int area) {
+        if (area == vx::hotel::ContactDraftDelegate::EditArea)
+            editContact(row);
+        else if (area == vx::hotel::ContactDraftDelegate::DeleteArea)
+            vx::detach(deleteContact(row));
+    });
+    connect(m_contactsView, &vx::hotel::CardView::keyAction, this, [this](int row, int key) {
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            vx::detach(deleteContact(row));
+        else
+            editContact(row);
+    });
+    m_contactsArea->addWidget(m_contactsView);
+    l->addWidget(m_contactsArea, 1);
 
     auto *buttons = new QHBoxLayout;
     m_subjectsButton = new QPushButton(QStringLiteral("☰ Tạo danh mục"), m_contactsTab);
@@ -429,24 +478,7 @@ void AddKhachHangScreen::refreshSharing()
 {
     m_syncButton->setVisible(!m_syncingUsers);
     m_syncBusy->setVisible(m_syncingUsers);
-    QLayout *chips = m_chipBox->layout();
-    while (QLayoutItem *item = chips->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    for (const QString &name : m_sharing) {
-        auto *chip = new QToolButton(m_chipBox);
-        chip->setObjectName(QStringLiteral("chip"));
-        chip->setText(name + QStringLiteral("  ✕"));
-        chip->setProperty("user", name);
-        chip->setStyleSheet(QStringLiteral("QToolButton { background: #E3F2FD; border-radius: 12px; padding: 4px 10px; }"));
-        connect(chip, &QToolButton::clicked, this, [this, name] { removeSharingUser(name); });
-        chips->addWidget(chip);
-        chip->show();
-    }
+    m_chipFlow->setNames(m_sharing);
     m_chipBox->setVisible(!m_sharing.isEmpty());
     m_addSharing->setEnabled(!m_savedUsers.isEmpty());
     m_clearSharing->setEnabled(!m_sharing.isEmpty());
@@ -454,77 +486,8 @@ void AddKhachHangScreen::refreshSharing()
 
 void AddKhachHangScreen::refreshContacts()
 {
-    while (QLayoutItem *item = m_contactsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    if (m_drafts.isEmpty()) {
-        auto *empty = new QWidget(m_contactsArea);
-        empty->setObjectName(QStringLiteral("noContacts"));
-        auto *el = new QVBoxLayout(empty);
-        auto *icon = new QLabel(QStringLiteral("👥"), empty);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #9E9E9E;"));
-        el->addWidget(icon);
-        auto *title = boldLabel(QStringLiteral("Chưa có người liên hệ"), empty);
-        title->setAlignment(Qt::AlignCenter);
-        el->addWidget(title);
-        auto *hint = new QLabel(QStringLiteral("Vui lòng thêm ít nhất một người liên hệ"), empty);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575;"));
-        el->addWidget(hint);
-        m_contactsLayout->addStretch();
-        m_contactsLayout->addWidget(empty);
-        m_contactsLayout->addStretch();
-        empty->show();
-    } else {
-        for (int i = 0; i < m_drafts.size(); ++i) {
-            const KhachHangContactDraft &d = m_drafts.at(i);
-            auto *card = new QFrame(m_contactsArea);
-            card->setObjectName(QStringLiteral("contactCard"));
-            card->setStyleSheet(QStringLiteral("QFrame#contactCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-            auto *cl = new QHBoxLayout(card);
-            auto *texts = new QVBoxLayout;
-            auto *name = boldLabel(d.hoTen, card);
-            name->setObjectName(QStringLiteral("contactName"));
-            texts->addWidget(name);
-            if (!d.chucDanh.isEmpty()) {
-                auto *title = vx::ui::plainLabel(d.chucDanh, card);
-                title->setObjectName(QStringLiteral("contactTitle"));
-                texts->addWidget(title);
-            }
-            QStringList reach;
-            if (!d.soDienThoai.isEmpty())
-                reach << d.soDienThoai;
-            if (!d.email.isEmpty())
-                reach << d.email;
-            if (!reach.isEmpty()) {
-                auto *line = vx::ui::plainLabel(reach.join(QStringLiteral(" • ")), card);
-                line->setObjectName(QStringLiteral("contactReach"));
-                line->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-                texts->addWidget(line);
-            }
-            cl->addLayout(texts, 1);
-            auto *edit = new QToolButton(card);
-            edit->setObjectName(QStringLiteral("editContact"));
-            edit->setText(QStringLiteral("✎"));
-            connect(edit, &QToolButton::clicked, this, [this, i] { editContact(i); });
-            auto *remove = new QToolButton(card);
-            remove->setObjectName(QStringLiteral("deleteContact"));
-            remove->setText(QStringLiteral("🗑"));
-            remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-            connect(remove, &QToolButton::clicked, this, [this, i] { vx::detach(deleteContact(i)); });
-            cl->addWidget(edit);
-            cl->addWidget(remove);
-            m_contactsLayout->addWidget(card);
-            card->show();
-        }
-        m_contactsLayout->addStretch();
-    }
+    m_contactModel->setDrafts(m_drafts);
+    m_contactsArea->setCurrentIndex(m_drafts.isEmpty() ? 0 : 1);
     m_subjectsButton->setVisible(vx::hotel::isServiceCustomer(m_body));
     m_subjectsButton->setEnabled(m_drafts.isEmpty());
 }
@@ -1025,29 +988,32 @@ void AddKhachHangScreen::showRecap(const vx::hotel::SendOutcome &outcome)
     auto *l = new QVBoxLayout(dialog);
     auto *title = dialogTitle(QStringLiteral("Kết quả đồng bộ dữ liệu"), dialog);
     l->addWidget(title);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    auto *bl = new QVBoxLayout(body);
-    bl->addWidget(boldLabel(QStringLiteral("Khách hàng: ✅ Thành công"), body));
-    auto *message = new QLabel(outcome.customerMessage, body);
+    l->addWidget(boldLabel(QStringLiteral("Khách hàng: ✅ Thành công"), dialog));
+    auto *message = vx::ui::plainLabel(outcome.customerMessage, dialog);
     message->setObjectName(QStringLiteral("recapCustomerMessage"));
-    bl->addWidget(message);
-    bl->addSpacing(12);
-    bl->addWidget(boldLabel(QStringLiteral("Người liên hệ:"), body));
-    for (const vx::hotel::ContactResult &r : outcome.contacts.results) {
-        auto *line = new QLabel(r.contact + QStringLiteral(": ") + (r.success ? QStringLiteral("✅") : QStringLiteral("❌"))
-                + QLatin1Char(' ') + r.message,
-            body);
-        line->setObjectName(QStringLiteral("recapContact"));
-        line->setWordWrap(true);
-        bl->addWidget(line);
-    }
-    bl->addStretch();
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    message->setWordWrap(true);
+    l->addWidget(message);
+    l->addSpacing(12);
+    l->addWidget(boldLabel(QStringLiteral("Người liên hệ:"), dialog));
+    // One line per contact sent, as plain text rows of one list.
+    QStringList lines;
+    lines.reserve(outcome.contacts.results.size());
+    for (const vx::hotel::ContactResult &r : outcome.contacts.results)
+        lines << r.contact + QStringLiteral(": ") + (r.success ? QStringLiteral("✅") : QStringLiteral("❌"))
+                + QLatin1Char(' ') + r.message;
+    auto *results = new QListView(dialog);
+    results->setObjectName(QStringLiteral("recapContacts"));
+    results->setModel(new QStringListModel(lines, results));
+    results->setWordWrap(true);
+    results->setFrameShape(QFrame::NoFrame);
+    results->setSelectionMode(QAbstractItemView::NoSelection);
+    results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results->setResizeMode(QListView::Adjust);
+    results->setSpacing(2);
+    results->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    l->addWidget(results, 1);
     auto *done = new QPushButton(QStringLiteral("Hoàn tất"), dialog);
     done->setObjectName(QStringLiteral("recapDone"));
     Self self(this);

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -24,6 +25,11 @@ class QVBoxLayout;
 namespace vx::ui {
 class BarrierDialog;
 class BusyOverlay;
+class ChipFlow;
+}
+namespace vx::hotel {
+class CardView;
+class ContactDraftModel;
 }
 
 // Adds a customer (no record) or edits the given one. Closes with true
@@ -125,10 +131,12 @@ private:
     QToolButton *m_syncButton = nullptr;
     QWidget *m_syncBusy = nullptr;
     QWidget *m_chipBox = nullptr;
+    vx::ui::ChipFlow *m_chipFlow = nullptr;
     QPushButton *m_addSharing = nullptr;
     QToolButton *m_clearSharing = nullptr;
-    QWidget *m_contactsArea = nullptr;
-    QVBoxLayout *m_contactsLayout = nullptr;
+    QStackedWidget *m_contactsArea = nullptr;
+    vx::hotel::CardView *m_contactsView = nullptr;
+    vx::hotel::ContactDraftModel *m_contactModel = nullptr;
     QPushButton *m_subjectsButton = nullptr;
     QPushButton *m_sendButton = nullptr;
     QWidget *m_contactsTab = nullptr;

@@ -1,0 +1,79 @@
+#pragma once
+
+// The stock detail sheet's batch and transaction cards: one model over the
+// rows the sheet was opened with and one delegate that paints each card.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+#include "data/models/warehouse_models.h"
+
+namespace vx::hotel {
+
+// A text painted in its colour.
+struct CardText {
+    QString text;
+    QColor colour;
+    bool present() const { return !text.isEmpty(); }
+};
+
+// What a batch card shows, line by line; an absent part has an empty text.
+struct BatchCardText {
+    CardText id, status, initial, current, received, shelf, note, updated, area;
+};
+BatchCardText batchCardText(const data::LoHangModel &batch, const QDateTime &now);
+
+// What a transaction card shows; an absent part has an empty text.
+struct TransactionCardText {
+    CardText arrow, kind, when, code, batch, quantity, actual, user, status, note;
+};
+TransactionCardText transactionCardText(const data::GiaoDichKhoModel &move);
+
+// Both models answer Qt::DisplayRole with the card's first line and
+// CardTextRole with one text per part, "-" for an absent one, each followed
+// by a space and its colour's name.
+inline constexpr int CardTextRole = Qt::UserRole + 1;
+
+class BatchCardModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    BatchCardModel(QList<data::LoHangModel> batches, const QDateTime &now, QObject *parent = nullptr);
+    const BatchCardText &card(int row) const { return m_cards.at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<BatchCardText> m_cards;
+};
+
+class TransactionCardModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit TransactionCardModel(QList<data::GiaoDichKhoModel> moves, QObject *parent = nullptr);
+    const TransactionCardText &card(int row) const { return m_cards.at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<TransactionCardText> m_cards;
+};
+
+class BatchCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+class TransactionCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace vx::hotel
