@@ -8,12 +8,11 @@
 // of several runs and the ratios; `projects_lists_bench NAME` runs one.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
+#include <malloc.h>
 
 #include "bench_home.h"
 #include "bench_time.h"
@@ -32,13 +31,11 @@ namespace {
 constexpr int Rows = 5000, Runs = 4;
 const QString Project = QStringLiteral("Tòa nhà VX Tower");
 
-long residentKb()
+// Heap in use, in kilobytes: unlike the resident size it does not hide what
+// a screen takes in the pages an earlier one gave back.
+long heapKb()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    return long(mallinfo2().uordblks / 1024);
 }
 
 void paintNow(QWidget *w)
@@ -144,13 +141,13 @@ Figures measure(const QStringList &tables, const std::function<QWidget *()> &ope
     Figures f;
     for (int run = 0; run < Runs; ++run) {
         f.read = std::min(f.read, readMs(tables));
-        const long before = residentKb();
+        const long before = heapKb();
         QElapsedTimer t;
         t.start();
         QWidget *screen = open();
         paintNow(screen);
         f.load = std::min(f.load, vx::bench::elapsedMs(t));
-        f.heldKb = std::max(f.heldKb, residentKb() - before);
+        f.heldKb = std::max(f.heldKb, heapKb() - before);
         t.restart();
         again(screen);
         paintNow(screen);
