@@ -291,3 +291,295 @@ void CardListView::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace vx::projects
+
+// ------------------------------------------------------------ painted rows
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
+
+namespace vx::projects {
+
+class PaintedRowsView::Model final : public QAbstractListModel {
+public:
+    explicit Model(PaintedRowsView *view)
+        : QAbstractListModel(view)
+        , m_view(view)
+    {
+    }
+    void setCount(int count)
+    {
+        beginResetModel();
+        m_count = count;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_count)
+            return {};
+        if ((role == Qt::DisplayRole || role == Qt::AccessibleTextRole) && m_view->rowText)
+            return m_view->rowText(index.row());
+        return {};
+    }
+
+private:
+    PaintedRowsView *m_view;
+    int m_count = 0;
+};
+
+class PaintedRowsView::Delegate final : public QStyledItemDelegate {
+public:
+    explicit Delegate(PaintedRowsView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const int width = std::max(1, m_view->viewport()->width());
+        return { width, m_view->rowHeight ? m_view->rowHeight(index.row(), width) : 0 };
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_view->paintRow)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_view->paintRow(*painter, index.row(), option.rect, option.state & QStyle::State_MouseOver);
+        painter->restore();
+    }
+
+private:
+    PaintedRowsView *m_view;
+};
+
+PaintedRowsView::PaintedRowsView(QWidget *parent)
+    : QListView(parent)
+    , m_model(new Model(this))
+{
+    setModel(m_model);
+    setItemDelegate(new Delegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(true);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void PaintedRowsView::setRowCount(int count)
+{
+    m_model->setCount(count);
+}
+
+int PaintedRowsView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QRect PaintedRowsView::rowRect(int row) const
+{
+    return visualRect(m_model->index(row));
+}
+
+QRect PaintedRowsView::areaRect(int row, const QString &name) const
+{
+    if (!areas || row < 0 || row >= rowCount())
+        return {};
+    for (const Area &a : areas(row, rowRect(row)))
+        if (a.name == name)
+            return a.rect;
+    return {};
+}
+
+void PaintedRowsView::relayoutRows()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+std::pair<int, QString> PaintedRowsView::hitAt(const QPoint &pos, QString *toolTip) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return { -1, {} };
+    const QRect rect = visualRect(index);
+    if (areas)
+        for (const Area &a : areas(index.row(), rect))
+            if (a.rect.contains(pos)) {
+                if (toolTip)
+                    *toolTip = a.toolTip;
+                return { index.row(), a.name };
+            }
+    return rowTaps ? std::pair { index.row(), QString() } : std::pair { -1, QString() };
+}
+
+void PaintedRowsView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    m_pressed = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint())
+                                                  : std::pair { -1, QString() };
+}
+
+void PaintedRowsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto pressed = std::exchange(m_pressed, { -1, {} });
+    if (std::exchange(m_swallowRelease, false))
+        return; // the second release of a double click
+    const auto hit = hitAt(event->position().toPoint());
+    if (hit.first >= 0 && hit == pressed)
+        Q_EMIT tapped(hit.first, hit.second);
+}
+
+void PaintedRowsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click of the pair already tapped.
+    m_swallowRelease = true;
+    m_pressed = { -1, {} };
+    event->accept();
+}
+
+void PaintedRowsView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    const auto hit = hitAt(event->position().toPoint());
+    viewport()->setCursor(hit.first >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PaintedRowsView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && current.isValid() && rowTaps) {
+        Q_EMIT tapped(current.row(), QString());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PaintedRowsView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // Row heights follow the width.
+    scheduleDelayedItemsLayout();
+}
+
+void PaintedRowsView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (isEnabled())
+        return;
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(255, 255, 255, 120));
+}
+
+bool PaintedRowsView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QString tip;
+        hitAt(help->pos(), &tip);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+} // namespace vx::projects
+
+// ------------------------------------------------------------ drawing pieces
+
+#include <QTextLayout>
+
+namespace vx::projects::paint {
+
+QFont font(int pixelSize, bool bold, bool italic)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+QSize pillSize(const QString &text, const QFont &font, int padX, int padY)
+{
+    const QFontMetrics fm(font);
+    return { fm.horizontalAdvance(text) + 2 * padX, fm.height() + 2 * padY };
+}
+
+void pill(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &fg,
+    const QColor &bg, int radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(rect), radius, radius);
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(rect, Qt::AlignCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    p.restore();
+}
+
+// The lines of `text` at `width`, at most `maxLines`, the last elided.
+QStringList lines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    const QFontMetrics fm(font);
+    if (text.isEmpty())
+        return { QString() };
+    if (fm.horizontalAdvance(text) <= width && !text.contains(QLatin1Char('\n')))
+        return { text };
+    QStringList out;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (int(out.size()) == maxLines - 1) {
+            out << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+int textHeight(const QString &text, const QFont &font, int width, int maxLines)
+{
+    return int(lines(text, font, std::max(1, width), maxLines).size()) * QFontMetrics(font).height();
+}
+
+int text(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+    int maxLines, Qt::Alignment align)
+{
+    const QStringList wrapped = lines(text, font, std::max(1, rect.width()), maxLines);
+    const int h = QFontMetrics(font).height();
+    p.setFont(font);
+    p.setPen(colour);
+    int y = rect.top();
+    for (const QString &line : wrapped) {
+        p.drawText(QRect(rect.left(), y, rect.width(), h), int(align | Qt::AlignVCenter), line);
+        y += h;
+    }
+    return y - rect.top();
+}
+
+} // namespace vx::projects::paint

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <vector>
 
 namespace vx::projects {
@@ -122,3 +123,80 @@ private:
 };
 
 } // namespace vx::projects
+
+namespace vx::projects {
+
+// A list whose rows the screen draws itself: one model row per shown row,
+// the height and the drawing of a row from the screen, and taps reported
+// with the name of the painted hit area under the pointer (the empty name
+// for the row itself). A double click counts as one tap. While the view is
+// disabled (a write holds it) it is drawn veiled and takes no taps.
+class PaintedRowsView : public QListView {
+    Q_OBJECT
+public:
+    struct Area {
+        QString name;
+        QRect rect;
+        QString toolTip = {};
+    };
+
+    explicit PaintedRowsView(QWidget *parent = nullptr);
+
+    // The screen's hooks; `rect` is where the row is drawn, in the viewport.
+    std::function<int(int row, int width)> rowHeight;
+    std::function<void(QPainter &painter, int row, const QRect &rect, bool hovered)> paintRow;
+    // The row's hit areas, first match first; a point inside the row but in
+    // none of them is the row itself, unless `rowTaps` is false.
+    std::function<QList<Area>(int row, const QRect &rect)> areas;
+    // The row's texts for accessibility (and tests).
+    std::function<QString(int row)> rowText;
+    bool rowTaps = true;
+
+    void setRowCount(int count);
+    int rowCount() const;
+    QRect rowRect(int row) const;
+    // Where area `name` of `row` is drawn, in the viewport; empty when the row has none.
+    QRect areaRect(int row, const QString &name) const;
+    // Drop the measured heights (new width, changed rows) and lay out again.
+    void relayoutRows();
+
+Q_SIGNALS:
+    void tapped(int row, const QString &area);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    // The row and area under `pos`; row -1 for none.
+    std::pair<int, QString> hitAt(const QPoint &pos, QString *toolTip = nullptr) const;
+
+    class Model;
+    class Delegate;
+    Model *m_model;
+    std::pair<int, QString> m_pressed { -1, {} };
+    bool m_swallowRelease = false;
+};
+
+} // namespace vx::projects
+
+// Drawing pieces the painted rows share.
+namespace vx::projects::paint {
+QFont font(int pixelSize, bool bold = false, bool italic = false);
+// A rounded pill holding `text`: its size with the padding, and its drawing.
+QSize pillSize(const QString &text, const QFont &font, int padX, int padY);
+void pill(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &fg,
+    const QColor &bg, int radius);
+// `text` wrapped into at most `maxLines` lines of `width`, the last cut with
+// "…" when the text goes on; the height it takes, and its drawing.
+int textHeight(const QString &text, const QFont &font, int width, int maxLines);
+QStringList lines(const QString &text, const QFont &font, int width, int maxLines);
+int text(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+    int maxLines, Qt::Alignment align = Qt::AlignLeft);
+} // namespace vx::projects::paint

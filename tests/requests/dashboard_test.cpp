@@ -8,6 +8,7 @@
 #include "projects/requests/projectmanagement4kh.h"
 #include "projects/requests/request_flows.h"
 #include "requests_fixture.h"
+#include "support/double_click.h"
 
 namespace vx::test {
 namespace {
@@ -86,13 +87,20 @@ protected:
         return dashboard;
     }
 
-    static QList<QWidget *> cards(QWidget *dashboard)
+    // The request cards as painted, in their order.
+    static QList<RequestCardFace> cards(RequestDashboard *dashboard)
     {
-        QList<QWidget *> out;
-        for (QWidget *w : dashboard->findChildren<QWidget *>("requestCard"))
-            if (!w->parentWidget()->isHidden() && w->isVisibleTo(dashboard))
-                out << w;
+        QList<RequestCardFace> out;
+        if (RequestBoardView *board = dashboard->board(); board && board->isVisibleTo(dashboard))
+            for (const RequestBoardView::Card &card : board->cards())
+                out << card.face;
         return out;
+    }
+    static void tap(projects::PaintedRowsView *view, const QRect &at)
+    {
+        ASSERT_FALSE(at.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+        QCoreApplication::processEvents();
     }
     static QString text(QWidget *in, const char *name)
     {
@@ -111,42 +119,51 @@ TEST_F(DashboardTest, TheAdministratorSeesEveryRequestByWeekWithTheConfirmButton
     EXPECT_EQ(text(dashboard, "profileName"), "dichvu4");
     EXPECT_EQ(text(dashboard, "profileRole"), "Admin • Quản lý");
 
-    const QList<QLabel *> weeks = dashboard->findChildren<QLabel *>("weekTitle");
+    RequestBoardView *board = dashboard->board();
+    ASSERT_NE(board, nullptr);
+    const QList<RequestBoardView::Week> weeks = board->weekList();
     ASSERT_EQ(weeks.size(), 2);
-    EXPECT_EQ(weeks[0]->text(), "Tuần 13/05 - 19/05/2024");
-    EXPECT_EQ(weeks[1]->text(), "Tuần 06/05 - 12/05/2024");
-    QStringList chips;
-    for (QLabel *chip : dashboard->findChildren<QLabel *>("weekChip"))
-        chips << chip->text();
-    EXPECT_EQ(chips,
+    EXPECT_EQ(weeks[0].title, "Tuần 13/05 - 19/05/2024");
+    EXPECT_EQ(weeks[1].title, "Tuần 06/05 - 12/05/2024");
+    EXPECT_EQ(weeks[0].chips + weeks[1].chips,
         QStringList({ "Tổng: 3", "Đang làm: 3", "Hoàn thành: 3", "Tổng: 0", "Đang làm: 0",
             "Hoàn thành: 0" }));
 
-    const QList<QWidget *> shown = cards(dashboard);
+    const QList<RequestCardFace> shown = cards(dashboard);
     ASSERT_EQ(shown.size(), 3);
     // Latest start first: YC1 (14 May), YC2 (13 May), YC3.
-    EXPECT_EQ(shown[0]->property("giaoViecID").toString(), "YC1");
-    EXPECT_NE(shown[0]->findChild<QPushButton *>("confirmButton"), nullptr);
-    EXPECT_EQ(text(shown[0], "daysLeft"), "Còn 1d");
-    EXPECT_EQ(text(shown[0], "cardPeriod"), "14/5 - 17/5");
-    EXPECT_EQ(shown[0]->property("background").value<QColor>(), QColor(0xF3, 0xE5, 0xF5));
-    EXPECT_EQ(shown[1]->findChild<QPushButton *>("confirmButton"), nullptr);
-    EXPECT_TRUE(text(shown[1], "cardJobs").startsWith("Công việc: 3/3 "));
-    EXPECT_TRUE(text(shown[1], "cardJobs").contains("(3 đang làm)"));
-    EXPECT_EQ(text(shown[1], "daysLeft"), "Hôm nay");
-    EXPECT_EQ(shown[1]->property("background").value<QColor>(), QColor(0xFF, 0xEB, 0xEE));
-    EXPECT_EQ(shown[2]->property("background").value<QColor>(), QColor(0xE8, 0xF5, 0xE9));
+    EXPECT_EQ(shown[0].id, "YC1");
+    EXPECT_TRUE(shown[0].confirmable);
+    EXPECT_FALSE(board->confirmRect(0).isEmpty());
+    EXPECT_EQ(shown[0].daysLeft.text, "Còn 1d");
+    EXPECT_EQ(shown[0].daysLeft.colour, colour::Green);
+    EXPECT_EQ(shown[0].period, "14/5 - 17/5");
+    EXPECT_EQ(shown[0].badge, "Chờ xác nhận");
+    EXPECT_EQ(shown[0].badgeColour, colour::Purple);
+    EXPECT_EQ(shown[0].background, QColor(0xF3, 0xE5, 0xF5));
+    EXPECT_FALSE(shown[1].confirmable);
+    EXPECT_TRUE(board->confirmRect(1).isEmpty());
+    EXPECT_EQ(shown[1].jobs, "Công việc: 3/3");
+    EXPECT_EQ(shown[1].inProgress, " (3 đang làm)");
+    EXPECT_EQ(shown[1].daysLeft.text, "Hôm nay");
+    EXPECT_EQ(shown[1].background, QColor(0xFF, 0xEB, 0xEE));
+    EXPECT_EQ(shown[2].background, QColor(0xE8, 0xF5, 0xE9));
+    EXPECT_EQ(shown[2].site, "Hải Âu");
 
-    // The confirm button starts the confirmation with its request; the card opens its details.
-    QString confirmed, detailed;
+    // The painted confirm button starts the confirmation with its request, once
+    // on a double click; the card opens its details.
+    QString detailed;
+    QStringList confirmed;
     RequestFlows::current().confirm
-        = [&](QWidget *, const BriskoYeuCauModel &r) { confirmed = *r.giaoViecID; };
+        = [&](QWidget *, const BriskoYeuCauModel &r) { confirmed << *r.giaoViecID; };
     RequestFlows::current().showDetails
         = [&](QWidget *, const BriskoYeuCauModel &r) { detailed = *r.giaoViecID; };
-    click(shown[0]->findChild<QPushButton *>("confirmButton"));
-    EXPECT_EQ(confirmed, "YC1");
+    tap(board, board->confirmRect(0));
+    EXPECT_EQ(confirmed, QStringList({ "YC1" }));
     EXPECT_EQ(detailed, "");
-    QTest::mouseClick(shown[2], Qt::LeftButton, {}, QPoint(20, 20));
+    vx::test::doubleClick(board->viewport(), board->confirmRect(0).center());
+    EXPECT_EQ(confirmed, QStringList({ "YC1", "YC1" }));
+    tap(board, board->cardRect(2).adjusted(0, 0, -board->cardRect(2).width() / 2, 0));
     EXPECT_EQ(detailed, "YC3");
 
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_admin.png"));
@@ -157,8 +174,9 @@ TEST_F(DashboardTest, ConfirmNeedsTheAdministratorScreenAndTheExactAdminRole)
     seed(account(QStringLiteral("dichvu4"), QStringLiteral("admin"), QStringLiteral("Sao Mai")));
     auto *lower = open<AdminDashboard>();
     // "admin" in lower case is an ordinary account: its site's requests, no button.
-    EXPECT_EQ(cards(lower).size(), 2);
-    EXPECT_TRUE(lower->findChildren<QPushButton *>("confirmButton").isEmpty());
+    ASSERT_EQ(cards(lower).size(), 2);
+    EXPECT_FALSE(cards(lower)[0].confirmable);
+    EXPECT_TRUE(lower->board()->confirmRect(0).isEmpty());
     nav->pop();
 
     await(db().clearTable(QStringLiteral("Brisko_TaiKhoan")));
@@ -166,8 +184,9 @@ TEST_F(DashboardTest, ConfirmNeedsTheAdministratorScreenAndTheExactAdminRole)
     auto *customer = new CustomerDashboard;
     nav->push(customer);
     waitUntil([&] { return !customer->isLoading(); });
-    EXPECT_EQ(cards(customer).size(), 3);
-    EXPECT_TRUE(customer->findChildren<QPushButton *>("confirmButton").isEmpty());
+    ASSERT_EQ(cards(customer).size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(customer->board()->confirmRect(i).isEmpty()) << i;
 }
 
 TEST_F(DashboardTest, EmptyStatesNameWhatTheAccountWouldSee)
@@ -226,17 +245,19 @@ TEST_F(DashboardTest, OtherUsersLeaveOutTheSignedInAccountAndOpenTheirDetails)
     click(dashboard->findChild<QPushButton *>("otherUsersTab"));
     ASSERT_TRUE(dashboard->showsOtherUsers());
     QCoreApplication::processEvents();
+    AccountListView *list = dashboard->accountList();
+    ASSERT_NE(list, nullptr);
     QStringList names;
     QList<int> avatars;
-    const QList<QWidget *> rows = dashboard->findChildren<QWidget *>("accountRow");
-    for (QWidget *row : rows) {
-        names << text(row, "accountName");
-        avatars << row->findChild<QLabel *>("accountAvatar")->property("avatarNumber").toInt();
+    for (const AccountListView::Entry &e : list->entries()) {
+        names << e.account.taiKhoan.value_or(QString());
+        avatars << e.avatar;
     }
     EXPECT_EQ(names, QStringList({ "giamsat1", "kythuat01" }));
     EXPECT_EQ(avatars, QList<int>({ 0, 2 })); // their places in the whole list
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), "kythuat01\nChưa phân loại\nNhóm A");
 
-    QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(10, 10));
+    tap(list, list->rowRect(1));
     auto *dialog = window().findChild<QDialog *>("accountDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(text(dialog, "accountDialogTitle"), "Thông tin: kythuat01");
@@ -256,14 +277,18 @@ TEST_F(DashboardTest, ColumnsFollowTheWindowWidth)
     for (const auto &[width, columns] : widths) {
         window().resize(width, 800);
         QCoreApplication::processEvents();
-        ASSERT_FALSE(dashboard->grids().isEmpty());
-        CardGrid *grid = dashboard->grids().first();
-        EXPECT_EQ(grid->columns(), columns) << width;
-        const QList<QWidget *> inGrid = grid->cards();
-        ASSERT_EQ(inGrid.size(), 2);
+        RequestBoardView *board = dashboard->board();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->columns(), columns) << width;
+        // The first week's two cards.
+        ASSERT_EQ(board->weekList().value(0).count, 2);
+        const QRect first = board->cardRect(0), second = board->cardRect(1);
         // Cells are 1.8 times as wide as high; two cards share a row from two columns on.
-        EXPECT_NEAR(double(inGrid[0]->width()) / inGrid[0]->height(), 1.8, 0.02);
-        EXPECT_EQ(inGrid[0]->y() == inGrid[1]->y(), columns > 1) << width;
+        EXPECT_NEAR(double(first.width()) / first.height(), 1.8, 0.02);
+        EXPECT_EQ(first.y() == second.y(), columns > 1) << width;
+        if (columns > 1)
+            EXPECT_NEAR(second.left() - first.right() - 1, RequestBoardView::Spacing, 1) << width;
+
     }
 }
 
@@ -296,6 +321,41 @@ TEST_F(DashboardTest, RefreshReadsTheTablesAgainAndTheDatabaseButtonCountsThem)
     waitUntil([&] { return cards(dashboard).isEmpty(); });
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(cards(dashboard).isEmpty());
+}
+
+// The week list paints its cards: the dashboard holds as many widgets with
+// five requests as with five hundred, on both tabs.
+TEST_F(DashboardTest, TheListsHoldNoWidgetPerRow)
+{
+    await(db().insertBriskoTaiKhoan(account(QStringLiteral("dichvu4"), QStringLiteral("Admin"))));
+    showHome(new QLabel);
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        SCOPED_TRACE(count);
+        for (; made < count; ++made) {
+            await(db().insertBriskoYeuCau(request(QStringLiteral("R%1").arg(made),
+                QStringLiteral("Chờ xác nhận"), QDate(2024, 1, 1).addDays(made % 120),
+                QDate(2024, 6, 1))));
+            await(db().insertBriskoTaiKhoan(account(QStringLiteral("u%1").arg(made), QStringLiteral("Kỹ thuật"))));
+        }
+        auto *dashboard = new AdminDashboard;
+        nav->push(dashboard);
+        waitUntil([&] { return !dashboard->isLoading(); });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(cards(dashboard).size(), count);
+        qsizetype shown = dashboard->findChildren<QWidget *>().size();
+        dashboard->setShowsOtherUsers(true);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dashboard->accountList()->entries().size(), count);
+        widgets << shown << dashboard->findChildren<QWidget *>().size();
+        if (count == 500)
+            window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_accounts.png"));
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(widgets[0], widgets[2]);
+    EXPECT_EQ(widgets[1], widgets[3]);
 }
 
 } // namespace

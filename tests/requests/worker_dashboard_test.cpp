@@ -18,6 +18,7 @@
 #include "projects/requests/worker_dialogs.h"
 #include "projects/requests/worker_tasks.h"
 #include "requests_fixture.h"
+#include "support/double_click.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_scanner.h"
 #include "ui/bottom_sheet.h"
@@ -212,11 +213,23 @@ protected:
             QStringLiteral("SELECT * FROM Brisko_CongViec WHERE LichLamViecID = ?"), { id }));
     }
 
-    static QStringList sectionTitles(QWidget *dashboard)
+    static QStringList sectionTitles(WorkerDashboard *dashboard)
     {
         QStringList out;
-        for (QLabel *l : dashboard->findChildren<QLabel *>("sectionTitle"))
-            out << l->text();
+        if (auto *list = dashboard->taskList())
+            for (const auto &row : list->shownRows())
+                if (row.heading)
+                    out << row.title;
+        return out;
+    }
+    // The card rows of the painted list, in order, with their row numbers.
+    static QList<std::pair<int, vx::requests::WorkerTaskView::Row>> cards(WorkerDashboard *dashboard)
+    {
+        QList<std::pair<int, vx::requests::WorkerTaskView::Row>> out;
+        if (auto *list = dashboard->taskList())
+            for (int i = 0; i < list->shownRows().size(); ++i)
+                if (!list->shownRows()[i].heading)
+                    out.append({ i, list->shownRows()[i] });
         return out;
     }
 
@@ -261,9 +274,8 @@ TEST_F(WorkerTest, TodayAndUpcomingSplitTheUsersJobsAtTheClock)
         QStringList({ "Đang làm (1)", "Cần làm (1)", "Đã làm (1)", "Chưa làm (1)" }));
     // The button follows the shown status only.
     QStringList buttons;
-    for (QWidget *card : dashboard->findChildren<QWidget *>("taskCard"))
-        for (QPushButton *b : card->findChildren<QPushButton *>())
-            buttons << card->property("jobId").toString() + ":" + b->text();
+    for (const auto &[row, card] : cards(dashboard))
+        buttons << card.job.lichLamViecID.value_or(QString()) + ":" + card.actionText;
     EXPECT_EQ(
         buttons, QStringList({ "C:Xong việc", "H:Bắt đầu làm", "B:Chi tiết", "A:Bắt đầu làm" }));
 
@@ -294,15 +306,15 @@ TEST_F(WorkerTest, JobsOfOneStatusFollowTheirRequestsStartTimeAnUnknownRequestFi
 
     WorkerDashboard *dashboard = open();
     EXPECT_EQ(ids(dashboard->getGroupedTodayTasks()[3].jobs), QStringList({ "JX", "J7", "J9" }));
-    QWidget *first = dashboard->findChildren<QWidget *>("taskCard").value(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardTitle")->text(), "Không có mô tả");
-    EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardSite")->text(), "N/A");
-    EXPECT_EQ(first->findChild<ui::ElidedLabel *>("cardTime")->text(), "N/A - N/A");
-    QStringList chips;
-    for (auto *chip : first->findChildren<ui::StatusChip *>())
-        chips << chip->property("chipRole").toString() + ":" + chip->text();
-    EXPECT_EQ(chips, QStringList({ "cardDate:15/5/2024", "cardStatus:Chưa làm" }));
+    ASSERT_FALSE(cards(dashboard).isEmpty());
+    const auto first = cards(dashboard).first().second;
+    EXPECT_EQ(first.title, "Không có mô tả");
+    EXPECT_EQ(first.site, "N/A");
+    EXPECT_EQ(first.time, "N/A - N/A");
+    EXPECT_TRUE(first.area.isEmpty());
+    EXPECT_EQ(QStringList({ "cardDate:" + first.date, "cardStatus:" + first.status }),
+        QStringList({ "cardDate:15/5/2024", "cardStatus:Chưa làm" }));
+    EXPECT_EQ(first.colour, vx::requests::workerStatusColour(first.status));
 
     // Its details are refused; a known request's sheet opens at 70 %.
     EXPECT_EQ(dashboard->showTaskDetails(dashboard->getGroupedTodayTasks()[3].jobs[0]), nullptr);
@@ -411,12 +423,16 @@ TEST_F(WorkerTest, AStartUploadsTheBeforePhotoPostsSixKeysAndRewritesEveryRowOfT
     scriptUploads();
     backend.on("POST", MainPath, Reply::json(R"({"message":"ok"})"));
 
-    QPushButton *start = dashboard->findChildren<QPushButton *>("startButton").value(0);
-    ASSERT_NE(start, nullptr);
+    // The painted "Bắt đầu làm" of the first card, double-clicked: one start.
+    auto *list = dashboard->taskList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(cards(dashboard).isEmpty());
+    const int firstCard = cards(dashboard).first().first;
+    ASSERT_EQ(list->shownRows()[firstCard].actionText, "Bắt đầu làm");
     bool done = false;
     QObject::connect(
         dashboard, &WorkerDashboard::taskActionFinished, dashboard, [&] { done = true; });
-    click(start);
+    vx::test::doubleClick(list->viewport(), list->actionRect(firstCard).center());
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã bắt đầu công việc thành công");
 
@@ -603,6 +619,35 @@ TEST_F(WorkerTest, ALongSiteIsCutWithAnEllipsisInTheProfileBar)
     EXPECT_LE(role->mapTo(&window(), QPoint(role->width(), 0)).x(),
         refresh->mapTo(&window(), QPoint(0, 0)).x());
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_worker_long_site.png"));
+}
+
+// The task list paints its cards: as many widgets with five of today's jobs
+// as with five hundred, and a tap on a card away from its button opens the
+// job's sheet.
+TEST_F(WorkerTest, TheTaskListHoldsNoWidgetPerJob)
+{
+    await(db().insertBriskoYeuCau(request("YC1", QStringLiteral("08:00"))));
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        for (; made < count; ++made)
+            await(db().insertBriskoCongViec(job(QStringLiteral("J%1").arg(made), Today)));
+        WorkerDashboard *dashboard = open();
+        ASSERT_EQ(cards(dashboard).size(), count);
+        widgets << dashboard->findChildren<QWidget *>().size();
+        if (count == 5) {
+            auto *list = dashboard->taskList();
+            const int row = cards(dashboard).first().first;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardRect(row).topLeft() + QPoint(20, 20));
+            ASSERT_TRUE(waitUntil([&] { return window().findChild<ui::BottomSheet *>("taskDetailsSheet") != nullptr; }));
+            EXPECT_EQ(window().findChild<ui::BottomSheet *>("taskDetailsSheet")->findChild<QLabel *>("sheetJobId")->text(),
+                "ID Công việc: J0");
+            nav->pop();
+        }
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
 }
 
 } // namespace

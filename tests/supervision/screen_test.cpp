@@ -1,11 +1,14 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
 #include "core/clock.h"
 #include "data/column_map.h"
 #include "platform/linux/json_preferences.h"
+#include "projects/card_list.h"
 #include "supervision_fixture.h"
+#include "support/double_click.h"
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
 #include "session/user_credentials.h"
@@ -107,16 +110,21 @@ TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
         return screen->countsText() == "Số CN đang làm: 2 / Số báo cáo hôm nay: 2";
     })) << screen->countsText().toStdString();
 
-    QStringList lines;
-    for (auto *l : screen->findChildren<QLabel *>("workerStatus"))
-        lines << l->text();
+    vx::supervision::WorkerBoardView *view = screen->workerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->isGrid());
+    QStringList lines, badges, codes;
+    for (const auto &face : view->faces()) {
+        if (!face.statusLine.isEmpty())
+            lines << face.statusLine;
+        badges << face.badge;
+        codes << face.code;
+    }
     EXPECT_EQ(lines,
         QStringList({ "Nghỉ từ 10/05/24 bởi Kho", "Đang làm việc từ 09/05/24 bởi Kho",
             "Đi hỗ trợ từ 09/05/24 bởi Kho" }));
-    QStringList badges;
-    for (auto *l : screen->findChildren<QLabel *>("positionBadge"))
-        badges << l->text();
     EXPECT_EQ(badges, QStringList({ "SẢNH CHÍNH", "NA", "NHÀ VỆ SINH TẦNG 1", "SẢNH CHÍNH" }));
+    EXPECT_EQ(codes, QStringList({ "Mã NV: CN001", "Mã NV: CN002", "Mã NV: CN003", "Mã NV: CN004" }));
     QCoreApplication::processEvents();
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_list.png"));
 }
@@ -130,35 +138,87 @@ TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
     click(screen->findChild<QPushButton *>("gridToggle"));
     EXPECT_EQ(screen->findChild<QPushButton *>("gridToggle")->text(), "Xếp dạng thường");
     QCoreApplication::processEvents();
-    auto tiles = screen->findChildren<QFrame *>("workerTile");
-    ASSERT_EQ(tiles.size(), 4);
+    vx::supervision::WorkerBoardView *view = screen->workerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isGrid());
+    ASSERT_EQ(view->faces().size(), 4);
     QStringList colours, labels;
-    for (auto *t : tiles) {
-        colours << t->property("statusColor").value<QColor>().name();
-        labels << t->findChild<QLabel *>("tileStatus")->text();
+    for (const auto &face : view->faces()) {
+        colours << face.colour.name();
+        labels << face.tileStatus;
     }
     EXPECT_EQ(colours, QStringList({ "#3f51b5", "#9e9e9e", "#4caf50", "#03a9f4" }));
     EXPECT_EQ(labels, QStringList({ "Nghỉ", "Đang làm việc", "Đang làm việc", "Đi hỗ trợ" }));
     EXPECT_EQ(screen->gridColumns(), 6);
-    EXPECT_EQ(tiles[3]->y(), tiles[0]->y());
-    EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.2, 0.02);
+    EXPECT_EQ(view->workerRect(3).y(), view->workerRect(0).y());
+    EXPECT_NEAR(double(view->workerRect(0).width()) / view->workerRect(0).height(), 1.2, 0.02);
     // A long name takes two lines, the second cut with "…".
-    auto *name = tiles[1]->findChild<vx::ui::ElidedLabel *>("workerName");
-    ASSERT_NE(name, nullptr);
-    const QStringList lines = name->lines(name->width());
+    const int nameWidth = view->workerRect(1).width() - 12;
+    const QFont nameFont = vx::projects::paint::font(12);
+    const QStringList lines = vx::projects::paint::lines(view->faces()[1].name, nameFont, nameWidth, 2);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
-    EXPECT_LE(name->geometry().bottom(), tiles[1]->height());
-    EXPECT_EQ(tiles[0]->findChild<vx::ui::ElidedLabel *>("workerName")->lines(name->width()),
+    EXPECT_EQ(vx::projects::paint::lines(view->faces()[0].name, nameFont, nameWidth, 2),
         QStringList { "Phạm Thị Hoa" });
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_grid.png"));
 
     window().resize(600, 900);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(waitUntil([&] { return tiles[3]->y() > tiles[0]->y(); }));
+    EXPECT_TRUE(waitUntil([&] { return view->workerRect(3).y() > view->workerRect(0).y(); }));
     EXPECT_EQ(screen->gridColumns(), 3);
-    EXPECT_EQ(tiles[2]->y(), tiles[0]->y());
-    EXPECT_NEAR(double(tiles[0]->width()) / tiles[0]->height(), 1.0, 0.02);
+    EXPECT_EQ(view->workerRect(2).y(), view->workerRect(0).y());
+    EXPECT_NEAR(double(view->workerRect(0).width()) / view->workerRect(0).height(), 1.0, 0.02);
+
+    // A tap on a tile opens the quick status change of its worker.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->workerRect(2).center());
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+    EXPECT_EQ(nav->widgetOf(nav->topRoute())->findChild<QLabel *>("quickStatusTitle")->text(),
+        "Chọn trạng thái cho Lê Thị Mai");
+}
+
+// The list's card opens the profile, its person icon the status dialog and
+// its check icon the task report, each once on a double click; neither
+// presentation makes a widget per worker.
+TEST_F(ScreenTest, PaintedWorkerButtonsOpenTheirDialogsAndNoWidgetIsMadePerWorker)
+{
+    ProjectManagement *screen = openWithWorkers();
+    vx::supervision::WorkerBoardView *view = screen->workerView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char *button;
+        const char *dialog;
+    } cases[] = { { "status", "StaffStatusDialog" }, { "report", "TaskReportDialog" }, { "card", "StaffDetailDialog" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        const QRect at = QString(c.button) == "card"
+            ? view->workerRect(2).adjusted(60, 0, -100, 0)
+            : view->buttonRect(2, QString::fromLatin1(c.button));
+        ASSERT_FALSE(at.isEmpty());
+        vx::test::doubleClick(view->viewport(), at.center());
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() >= 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nav->dialogCount(), 1);
+        EXPECT_STREQ(nav->widgetOf(nav->topRoute())->metaObject()->className(), c.dialog);
+        static_cast<QDialog *>(nav->widgetOf(nav->topRoute()))->reject();
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
+
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        for (; made < count; ++made)
+            insert("stafflist", staff(QStringLiteral("X%1").arg(made), QStringLiteral("CX%1").arg(made), "Kho"));
+        await(screen->loadStaffForProject(Tower));
+        QCoreApplication::processEvents();
+        for (const bool grid : { false, true }) {
+            screen->setGrid(grid);
+            QCoreApplication::processEvents();
+            ASSERT_GE(screen->workerView()->faces().size(), count);
+            widgets << screen->findChildren<QWidget *>().size();
+        }
+    }
+    EXPECT_EQ(widgets[0], widgets[2]);
+    EXPECT_EQ(widgets[1], widgets[3]);
 }
 
 TEST_F(ScreenTest, QuickStatusPostsTheRecordPlainAndKeepsItOnlyWhenAccepted)

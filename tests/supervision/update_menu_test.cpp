@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "projects/supervision/staff_list_tab.h"
 #include "projects/supervision/staff_status_tab.h"
 #include "projects/supervision/supervision_photo.h"
+#include "projects/supervision/support_check_list.h"
 #include "projects/supervision/task_history_tab.h"
 #include "projects/timesheets/projectworker.h"
 #include "supervision_fixture.h"
@@ -157,7 +160,9 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
     backend.on("POST", "/newstaff", Reply::text("lỗi", 500));
     auto *staff = pushAndWait<StaffListTab>(
         new StaffListTab(Tower), [](auto *t) { return !t->isLoading(); });
-    EXPECT_EQ(staff->findChild<QLabel *>("cardLine")->text(), "Chưa có vị trí");
+    ASSERT_EQ(staff->list()->shownRows().size(), 1);
+    EXPECT_EQ(staff->list()->shownRows()[0].title, "CN001");
+    EXPECT_EQ(staff->list()->shownRows()[0].lines, QStringList { "Chưa có vị trí" });
     QTest::keyClicks(staff->codeInput(), "cn0ab");
     EXPECT_EQ(staff->codeInput()->text(), "CN0AB");
     EXPECT_EQ(staff->codeInput()->cursorPosition(), 5);
@@ -196,9 +201,9 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
             R"("{\"UID\":\"20212223-2425-4627-a829-2a2b2c2d2e2f\",\"BoPhan\":\"Tòa nhà VX Tower\",\"NguoiDung\":\"giamsat1\",\"VT\":\"SẢNH B\",\"KhuVuc\":\"Tầng trệt\",\"Ca_batdau\":\"\",\"Ca_ketthuc\":\"\"}")")
             .toUtf8());
     ASSERT_EQ(positions->rows().size(), 1);
-    const auto lines = positions->findChildren<QLabel *>("cardLine");
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(1)->text(), "Ca:  - ");
+    ASSERT_EQ(positions->list()->shownRows().size(), 1);
+    EXPECT_EQ(positions->list()->shownRows()[0].title, "SẢNH B");
+    EXPECT_EQ(positions->list()->shownRows()[0].lines, QStringList({ "Tầng trệt", "Ca:  - " }));
     await(positions->deletePosition(positions->rows().first().value("UID").toString(), "SẢNH B"));
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể xóa vị trí: Exception: Server returned 500");
     EXPECT_EQ(rows("positionlist"), 1);
@@ -245,12 +250,16 @@ TEST_F(UpdateMenuTest, DoubleClicksOnTheRostersWriteOnce)
         ASSERT_TRUE(waitUntil([&] { return add->isEnabled() && c.ready(page); }));
         EXPECT_EQ(backend.requestsTo(c.addPath).size(), 1);
 
-        auto *del = page->findChild<QToolButton *>("deleteButton");
-        ASSERT_TRUE(del);
-        vx::test::doubleClick(del);
+        auto *list = page->findChild<vx::supervision::RosterView *>();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->rowCount(), 2);
+        vx::test::doubleClick(list->viewport(), list->deleteRect(0).center());
         ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nav->dialogCount(), 1);
         // Under the question the list's buttons are held.
         EXPECT_FALSE(add->isEnabled());
+        EXPECT_FALSE(list->isEnabled());
         auto *yes = nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("deleteConfirmButton");
         ASSERT_TRUE(yes);
         vx::test::doubleClick(yes);
@@ -258,6 +267,70 @@ TEST_F(UpdateMenuTest, DoubleClicksOnTheRostersWriteOnce)
         EXPECT_EQ(backend.requestsTo(c.deletePath).size(), 1);
         nav->pop();
     }
+}
+
+// The report history paints its cards and fetches a photo when its card is
+// drawn: as many widgets with five reports as with five hundred, and a photo
+// that does not answer leaves a grey box in its own card only.
+TEST_F(UpdateMenuTest, TaskHistoryHoldsNoWidgetPerRowAndLoadsPhotosWhenDrawn)
+{
+    backend.on("GET", "/photo.png", Reply::text("not a picture"));
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        for (; made < count; ++made)
+            put("taskhistory",
+                { { "UID", QString("R%1").arg(made) }, { "NguoiDung", "giamsat1" }, { "TaskID", "T" },
+                    { "KetQua", "⚠️" }, { "Ngay", "2024-03-05T14:30:00.000" }, { "Gio", "14:30" },
+                    { "ChiTiet", "Lau kính" }, { "ViTri", "Sảnh" }, { "BoPhan", Tower },
+                    { "PhanLoai", "Kiểm tra chất lượng" },
+                    { "HinhAnh", made == 0 ? QVariant(backend.baseUrl() + "/photo.png") : QVariant() } });
+        auto *tab = pushAndWait<TaskHistoryTab>(new TaskHistoryTab(Tower), [](auto *t) { return !t->isLoading(); });
+        ASSERT_EQ(tab->list()->entries().size(), count);
+        EXPECT_EQ(tab->list()->entries()[1].category, "Phân loại: Kiểm tra chất lượng");
+        widgets << tab->findChildren<QWidget *>().size();
+        tab->list()->viewport()->repaint();
+        EXPECT_TRUE(waitUntil([&] {
+            return tab->list()->photoState(0) == vx::supervision::TaskHistoryView::Photo::Failed;
+        }));
+        EXPECT_EQ(tab->list()->photoState(1), vx::supervision::TaskHistoryView::Photo::None);
+        nav->pop();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+    // Fetched once per opening at most, not once per paint.
+    EXPECT_GE(backend.requestsTo("/photo.png").size(), 1);
+    EXPECT_LE(backend.requestsTo("/photo.png").size(), 2);
+}
+
+// The rosters paint their rows: as many widgets with five rows as with five hundred.
+TEST_F(UpdateMenuTest, TheRostersHoldNoWidgetPerRow)
+{
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        for (; made < count; ++made) {
+            put("stafflist", { { "UID", QString("S%1").arg(made) }, { "MaNV", QString("CN%1").arg(made) },
+                                 { "VT", "KHO" }, { "BoPhan", Tower } });
+            put("positionlist", { { "UID", QString("P%1").arg(made) }, { "VT", QString("VT%1").arg(made) },
+                                    { "KhuVuc", "Tầng 1" }, { "Ca_batdau", "08:00" }, { "BoPhan", Tower } });
+        }
+        auto *staff = pushAndWait<StaffListTab>(new StaffListTab(Tower), [](auto *t) { return !t->isLoading(); });
+        EXPECT_EQ(staff->list()->rowCount(), count);
+        widgets << staff->findChildren<QWidget *>().size();
+        if (count == 5)
+            staff->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_staff_list.png"));
+        nav->pop();
+        auto *positions
+            = pushAndWait<PositionListTab>(new PositionListTab(Tower), [](auto *t) { return !t->isLoading(); });
+        EXPECT_EQ(positions->list()->rowCount(), count);
+        EXPECT_EQ(positions->list()->shownRows()[0].lines, QStringList({ "Tầng 1", "Ca: 08:00 - " }));
+        widgets << positions->findChildren<QWidget *>().size();
+        if (count == 5)
+            positions->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_position_list.png"));
+        nav->pop();
+    }
+    EXPECT_EQ(widgets[0], widgets[2]);
+    EXPECT_EQ(widgets[1], widgets[3]);
 }
 
 // Texts from the tables are shown as written: markup in a stored code,
@@ -284,6 +357,9 @@ TEST_F(UpdateMenuTest, StoredMarkupIsShownAsWritten)
         nav->push(page);
         ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
         QStringList shown;
+        // The roster's painted texts: a painter draws them as they are.
+        for (const auto &row : page->findChild<vx::supervision::RosterView *>()->shownRows())
+            shown << row.title << row.lines;
         for (QLabel *l : page->findChildren<QLabel *>()) {
             if (!l->text().contains(bold) && !l->text().contains(image))
                 continue;
@@ -321,6 +397,72 @@ TEST(StaffingFold, EqualMomentsAndTimesKeepTheLaterRow)
     for (const auto &c : cases)
         EXPECT_EQ(
             vx::supervision::latestStaffingRecord(c.rows)->value("UID").toString(), c.expected);
+}
+
+// The staffing table paints its cells: a tap on a status or note cell opens
+// the one shared editor, a tap on a support cell the support dialog, and
+// the table holds as many widgets with five workers as with five hundred.
+TEST_F(UpdateMenuTest, StatusTableEditsThroughOneSharedEditorAndHoldsNoWidgetPerRow)
+{
+    put("stafflist", { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", "Sảnh chính" }, { "BoPhan", Tower } });
+    put("stafflist", { { "UID", "S2" }, { "MaNV", "CN002" }, { "VT", "Kho" }, { "BoPhan", Tower } });
+    put("stafflist", { { "UID", "S3" }, { "MaNV", QVariant() }, { "VT", "Kho" }, { "BoPhan", Tower } });
+    auto *tab = pushAndWait<StaffStatusTab>(new StaffStatusTab(Tower, "giamsat1"), [](auto *t) { return !t->isLoading(); });
+    QTableView *table = tab->table();
+    EXPECT_EQ(tab->cellText(0, 2), "Chọn trạng thái");
+    EXPECT_EQ(tab->cellText(0, 3), "Chọn vị trí hỗ trợ...");
+    EXPECT_EQ(tab->cellText(2, 2), ""); // no code: nothing to keep a status under
+    const auto tapCell = [&](int row, int column) {
+        const QRect at = table->visualRect(table->model()->index(row, column));
+        ASSERT_FALSE(at.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at.center());
+        QCoreApplication::processEvents();
+    };
+
+    tapCell(1, 2);
+    auto *choice = table->findChild<QComboBox *>("statusChoice");
+    ASSERT_NE(choice, nullptr);
+    choice->hidePopup();
+    QTest::keyClick(choice, Qt::Key_Down);
+    QTest::keyClick(choice, Qt::Key_Down); // "Nghỉ"
+    EXPECT_EQ(tab->statusOf("CN002"), "Nghỉ");
+    EXPECT_EQ(tab->cellText(1, 2), "Nghỉ");
+    EXPECT_EQ(tab->changed(), QStringList { "CN002" });
+
+    tapCell(0, 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->findChildren<QComboBox *>("statusChoice").size() + table->findChildren<QLineEdit *>("noteField").size(), 1);
+    auto *note = table->findChild<QLineEdit *>("noteField");
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, "Thay ca");
+    EXPECT_EQ(tab->noteOf("CN001"), "Thay ca");
+    EXPECT_EQ(tab->changed(), QStringList({ "CN002", "CN001" }));
+
+    tapCell(0, 3);
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+    auto *options = nav->widgetOf(nav->topRoute())->findChild<vx::supervision::SupportCheckList *>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->positions(), QStringList({ "Sảnh chính", "Kho" }));
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->rowRect("Kho").center());
+    EXPECT_EQ(tab->supportOf("CN001"), QStringList { "Kho" });
+    EXPECT_TRUE(options->isTicked("Kho"));
+    EXPECT_EQ(tab->cellText(0, 3), "Kho");
+    tab->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_status_table.png"));
+    click(nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("closeButton"));
+    nav->pop();
+
+    QList<qsizetype> widgets;
+    int made = 0;
+    for (const int count : { 5, 500 }) {
+        for (; made < count; ++made)
+            put("stafflist", { { "UID", QString("X%1").arg(made) }, { "MaNV", QString("CX%1").arg(made) },
+                                 { "VT", "Kho" }, { "BoPhan", Tower } });
+        auto *page = pushAndWait<StaffStatusTab>(new StaffStatusTab(Tower, "giamsat1"), [](auto *t) { return !t->isLoading(); });
+        EXPECT_EQ(page->rows().size(), count + 3);
+        widgets << page->findChildren<QWidget *>().size();
+        nav->pop();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
 }
 
 TEST_F(UpdateMenuTest, StatusTabSendsChangesInFirstChangeOrderAndResumesAfterAFailure)
@@ -410,14 +552,29 @@ TEST_F(UpdateMenuTest, TaskHistoryListsOnlyThisUsersRowsOfTheProject)
     for (const auto &r : tab->records())
         uids << r.value("UID").toString();
     EXPECT_EQ(uids, QStringList({ "R1", "R5" }));
-    const auto second = tab->findChildren<QLabel *>("detail2Label");
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_EQ(second.first()->text(), "Mã QR 42");
-    EXPECT_EQ(tab->findChild<QLabel *>("whenLabel")->text(), "05/03/2024 14:30");
-    EXPECT_TRUE(tab->findChildren<QLabel *>("categoryLabel").isEmpty());
-    const auto photos = tab->findChildren<SupervisionPhoto *>();
-    ASSERT_EQ(photos.size(), 1); // R1's "null" shows none
-    EXPECT_EQ(photos.first()->state(), SupervisionPhoto::State::Failed); // not http(s): never read
+    using vx::supervision::TaskHistoryView;
+    TaskHistoryView *list = tab->list();
+    ASSERT_EQ(list->entries().size(), 2);
+    QStringList second, photos;
+    for (const TaskHistoryView::Entry &e : list->entries()) {
+        if (!e.detail2.isEmpty())
+            second << e.detail2;
+        if (!e.picture.isEmpty())
+            photos << e.picture;
+        EXPECT_EQ(e.detail, "Lau sàn");
+        EXPECT_EQ(e.result, "✔️");
+        EXPECT_EQ(e.place, "Vị trí: Sảnh");
+        EXPECT_EQ(e.when, "05/03/2024 14:30");
+        EXPECT_TRUE(e.category.isEmpty());
+    }
+    EXPECT_EQ(second, QStringList { "Mã QR 42" });
+    EXPECT_EQ(photos, QStringList { "file:///etc/passwd" }); // R1's "null" shows none
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->photoState(0), TaskHistoryView::Photo::None);
+    EXPECT_EQ(list->photoState(1), TaskHistoryView::Photo::Failed); // not http(s): never read
+    EXPECT_EQ(list->photoRect(1).height(), TaskHistoryView::PhotoHeight);
+    tab->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_task_history.png"));
 }
 
 TEST(PhotoConversion, DownloadedObjects)

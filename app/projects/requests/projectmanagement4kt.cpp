@@ -211,28 +211,6 @@ int workerSectionIcon(const QString &status)
     return IconAssignment;
 }
 
-// A card that reports a click anywhere no child took.
-class WorkerClickCard final : public QFrame {
-public:
-    explicit WorkerClickCard(std::function<void()> onClick)
-        : m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
 QPushButton *workerActionButton(
     const QString &text, const char *name, const QColor &colour, bool outlined, QWidget *parent)
 {
@@ -269,6 +247,160 @@ QScrollArea *workerScroller(QWidget *content)
     return scroll;
 }
 
+constexpr int TaskPadX = 14, TaskPadY = 12, TaskSpacing = 6, TaskGap = 8, TaskSectionGap = 12, TaskButton = 32;
+
+QFont taskFont(int pixelSize, bool bold = false)
+{
+    return vx::projects::paint::font(pixelSize, bold);
+}
+
+QSize taskChipSize(const QString &text)
+{
+    return vx::projects::paint::pillSize(text, taskFont(12, true), 10, 3);
+}
+
+void paintTaskChip(QPainter &p, const QRect &rect, const QString &text, const QColor &colour)
+{
+    vx::projects::paint::pill(p, rect, text, taskFont(12, true), colour, vx::ui::tintOf(colour), 10);
+}
+
+// Icons drawn once per kind, colour and size.
+const QPixmap &taskIcon(int icon, const QColor &colour, int size)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(icon).arg(colour.rgba()).arg(size);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, workerIconPixmap(icon, colour, size));
+    return *it;
+}
+
+} // namespace
+
+namespace vx::requests {
+
+WorkerTaskView::WorkerTaskView(QWidget *parent)
+    : PaintedRowsView(parent)
+{
+    setObjectName(QStringLiteral("taskList"));
+    setViewportMargins(16, 12, 16, 16);
+    rowTaps = false;
+    rowHeight = [this](int row, int width) { return heightOf(row, width); };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintRowAt(p, row, rect); };
+    rowText = [this](int row) -> QString {
+        const Row &r = m_rows.at(row);
+        if (r.heading)
+            return r.title;
+        return QStringList { r.title, r.date, r.area, r.site, r.time, r.status, r.actionText }.join(QLatin1Char('\n'));
+    };
+    areas = [this](int row, const QRect &rect) {
+        const Row &r = m_rows.at(row);
+        if (r.heading)
+            return QList<Area> {};
+        const QRect card = rect.adjusted(0, 0, 0, -TaskGap);
+        return QList<Area> { { QStringLiteral("action"), actionRectIn(r, card) }, { QStringLiteral("card"), card } };
+    };
+}
+
+void WorkerTaskView::setRows(QList<Row> rows)
+{
+    m_rows = std::move(rows);
+    setRowCount(int(m_rows.size()));
+}
+
+int WorkerTaskView::heightOf(int row, int width) const
+{
+    const Row &r = m_rows.at(row);
+    const bool lastOfSection = row + 1 >= m_rows.size() || m_rows.at(row + 1).heading;
+    if (r.heading)
+        return 8 + std::max(20, QFontMetrics(taskFont(15, true)).height()) + 8 + TaskGap;
+    const int inner = width - 2 * TaskPadX;
+    const int title = vx::projects::paint::textHeight(r.title, taskFont(15, true), inner - taskChipSize(r.date).width() - 6, 2);
+    const int line = std::max(16, QFontMetrics(taskFont(13)).height());
+    int h = TaskPadY + std::max(title, taskChipSize(r.date).height()) + TaskSpacing;
+    if (!r.area.isEmpty())
+        h += line + TaskSpacing;
+    h += line + TaskSpacing + TaskButton + TaskPadY;
+    return h + (lastOfSection ? TaskSectionGap : TaskGap);
+}
+
+QRect WorkerTaskView::actionRectIn(const Row &r, const QRect &card) const
+{
+    const QFont f = taskFont(13, r.action != Details);
+    const int w = QFontMetrics(f).horizontalAdvance(r.actionText) + 28;
+    return QRect(card.right() - TaskPadX - w + 1, card.bottom() - TaskPadY - TaskButton + 1, w, TaskButton);
+}
+
+void WorkerTaskView::paintRowAt(QPainter &p, int row, const QRect &rect) const
+{
+    using vx::projects::paint::text;
+    const Row &r = m_rows.at(row);
+    const bool lastOfSection = row + 1 >= m_rows.size() || m_rows.at(row + 1).heading;
+    if (r.heading) {
+        const QRect band = rect.adjusted(0, 0, 0, -TaskGap);
+        p.setPen(Qt::NoPen);
+        p.setBrush(vx::ui::tintOf(r.colour, 0.12));
+        p.drawRoundedRect(QRectF(band), 8, 8);
+        const QRect inner = band.adjusted(12, 8, -12, -8);
+        p.drawPixmap(inner.left(), inner.top() + (inner.height() - 20) / 2, taskIcon(r.icon, r.colour, 20));
+        text(p, QRect(inner.left() + 28, inner.top() + (inner.height() - QFontMetrics(taskFont(15, true)).height()) / 2,
+                    inner.width() - 28, 0),
+            r.title, taskFont(15, true), r.colour, 1);
+        return;
+    }
+    const QRect card = rect.adjusted(0, 0, 0, -(lastOfSection ? TaskSectionGap : TaskGap));
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p.setBrush(r.background);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QRect inner = card.adjusted(TaskPadX, TaskPadY, -TaskPadX, -TaskPadY);
+    const QSize dateSize = taskChipSize(r.date);
+    paintTaskChip(p, QRect(QPoint(inner.right() - dateSize.width() + 1, inner.top()), dateSize), r.date, colour::Blue);
+    int y = inner.top();
+    const int title = text(p, QRect(inner.left(), y, inner.width() - dateSize.width() - 6, 0), r.title,
+        taskFont(15, true), QColor(0x21, 0x21, 0x21), 2);
+    y += std::max(title, dateSize.height()) + TaskSpacing;
+    const QFont small = taskFont(13);
+    const int line = std::max(16, QFontMetrics(small).height());
+    const QColor grey(0x75, 0x75, 0x75);
+    const auto iconLine = [&](int icon, const QString &value, int x, int width) {
+        p.drawPixmap(x, y + (line - 16) / 2, taskIcon(icon, grey, 16));
+        text(p, QRect(x + 22, y + (line - QFontMetrics(small).height()) / 2, width - 22, 0), value, small,
+            QColor(0x21, 0x21, 0x21), 1);
+    };
+    if (!r.area.isEmpty()) {
+        iconLine(IconPin, r.area, inner.left(), inner.width());
+        y += line + TaskSpacing;
+    }
+    const int half = (inner.width() - 12) / 2;
+    iconLine(IconBuilding, r.site, inner.left(), half);
+    iconLine(IconClock, r.time, inner.left() + half + 12, half);
+
+    const QSize statusSize = taskChipSize(r.status);
+    paintTaskChip(p,
+        QRect(QPoint(inner.left(), inner.bottom() - TaskButton + 1 + (TaskButton - statusSize.height()) / 2), statusSize),
+        r.status, r.colour);
+    const QRect button = actionRectIn(r, card);
+    const QColor buttonColour = r.action == Finish ? colour::Green : colour::Blue;
+    p.save();
+    if (r.action == Details) {
+        p.setPen(QPen(buttonColour, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setPen(buttonColour);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(buttonColour);
+        p.drawRoundedRect(QRectF(button), 6, 6);
+        p.setPen(Qt::white);
+    }
+    p.setFont(taskFont(13, r.action != Details));
+    p.drawText(button, Qt::AlignCenter, r.actionText);
+    p.restore();
+}
+
+} // namespace vx::requests
+
+namespace {
 } // namespace
 
 WorkerDashboard::WorkerDashboard(QWidget *parent)
@@ -533,21 +665,14 @@ QWidget *WorkerDashboard::buildEmptyState(int icon, const QString &text)
 QWidget *WorkerDashboard::buildTodayTasksList()
 {
     const QList<vx::requests::WorkerStatusGroup> groups = getGroupedTodayTasks();
-    bool any = false;
-    for (const auto &group : groups)
-        any = any || !group.jobs.isEmpty();
-    if (!any)
-        return buildEmptyState(IconEmpty, QStringLiteral("Không có công việc nào cho hôm nay"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    QList<std::tuple<QString, QColor, int, QList<BriskoCongViecModel>>> sections;
     for (const auto &group : groups)
         if (!group.jobs.isEmpty())
-            column->addWidget(buildTaskSection(group.status, group.jobs,
-                vx::requests::workerStatusColour(group.status), workerSectionIcon(group.status)));
-    column->addStretch(1);
-    return workerScroller(content);
+            sections.append({ group.status, vx::requests::workerStatusColour(group.status),
+                workerSectionIcon(group.status), group.jobs });
+    if (sections.isEmpty())
+        return buildEmptyState(IconEmpty, QStringLiteral("Không có công việc nào cho hôm nay"));
+    return buildTaskList(sections);
 }
 
 QWidget *WorkerDashboard::buildUpcomingTasksList()
@@ -555,43 +680,73 @@ QWidget *WorkerDashboard::buildUpcomingTasksList()
     const QList<BriskoCongViecModel> upcoming = getUpcomingTasks();
     if (upcoming.isEmpty())
         return buildEmptyState(IconCalendar, QStringLiteral("Không có công việc nào sắp tới"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    QList<std::tuple<QString, QColor, int, QList<BriskoCongViecModel>>> sections;
     for (const auto &group : vx::requests::upcomingByDay(upcoming))
-        column->addWidget(
-            buildTaskSection(group.title, group.jobs, vx::requests::colour::Purple, IconCalendar));
-    column->addStretch(1);
-    return workerScroller(content);
+        sections.append({ group.title, vx::requests::colour::Purple, int(IconCalendar), group.jobs });
+    return buildTaskList(sections);
 }
 
-QWidget *WorkerDashboard::buildTaskSection(
-    const QString &title, const QList<BriskoCongViecModel> &jobs, const QColor &colour, int icon)
+QWidget *WorkerDashboard::buildTaskList(
+    const QList<std::tuple<QString, QColor, int, QList<BriskoCongViecModel>>> &sections)
 {
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("taskSection"));
-    section->setProperty("title", title);
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *band = new QFrame(section);
-    band->setObjectName(QStringLiteral("sectionBand"));
-    band->setStyleSheet(QStringLiteral("QFrame#sectionBand { background: %1; border-radius: 8px; }")
-                            .arg(vx::ui::tintOf(colour, 0.12).name(QColor::HexArgb)));
-    auto *head = new QHBoxLayout(band);
-    head->setContentsMargins(12, 8, 12, 8);
-    head->setSpacing(8);
-    head->addWidget(workerIconLabel(icon, colour, 20, band));
-    auto *label = workerLabel(
-        title + QStringLiteral(" (") + QString::number(jobs.size()) + QStringLiteral(")"), 15, band,
-        true, colour.name());
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    head->addWidget(label, 1);
-    column->addWidget(band);
-    for (const BriskoCongViecModel &job : jobs)
-        column->addWidget(buildTaskCard(job));
-    return section;
+    using vx::requests::WorkerTaskView;
+    QList<WorkerTaskView::Row> rows;
+    for (const auto &[title, colour, icon, jobs] : sections) {
+        WorkerTaskView::Row heading;
+        heading.heading = true;
+        heading.title = title + QStringLiteral(" (") + QString::number(jobs.size()) + QStringLiteral(")");
+        heading.colour = colour;
+        heading.icon = icon;
+        rows.append(heading);
+        for (const BriskoCongViecModel &job : jobs)
+            rows.append(taskRow(job));
+    }
+    auto *view = new WorkerTaskView;
+    view->setRows(std::move(rows));
+    QPointer<WorkerDashboard> self(this);
+    connect(view, &WorkerTaskView::tapped, this, [this, view](int row, const QString &area) {
+        if (row < 0 || row >= view->shownRows().size() || view->shownRows().at(row).heading)
+            return;
+        const WorkerTaskView::Row r = view->shownRows().at(row);
+        if (area != QStringLiteral("action") || r.action == WorkerTaskView::Details)
+            showTaskDetails(r.job);
+        else if (r.action == WorkerTaskView::Start)
+            vx::detach(startTask(r.job));
+        else
+            vx::detach(finishTask(r.job));
+    });
+    m_taskView = view;
+    return view;
+}
+
+vx::requests::WorkerTaskView::Row WorkerDashboard::taskRow(const BriskoCongViecModel &job) const
+{
+    using vx::requests::WorkerTaskView;
+    WorkerTaskView::Row r;
+    r.job = job;
+    r.status = vx::requests::getTaskStatus(job, vx::Clock::current().now());
+    r.colour = vx::requests::workerStatusColour(r.status);
+    r.background = vx::requests::workerCardBackground(r.status);
+    const BriskoYeuCauModel *request = requestOf(job);
+    r.title = request && request->moTaCongViec ? *request->moTaCongViec : QStringLiteral("Không có mô tả");
+    r.date = vx::requests::workerShortDay(job.ngay);
+    if (request && request->khuVucThucHien)
+        r.area = *request->khuVucThucHien;
+    r.site = request && request->diaDiem ? *request->diaDiem : QStringLiteral("N/A");
+    const QString from = request && request->thoiGianBatDau ? *request->thoiGianBatDau : QStringLiteral("N/A");
+    const QString to = request && request->thoiGianKetThuc ? *request->thoiGianKetThuc : QStringLiteral("N/A");
+    r.time = from + QStringLiteral(" - ") + to;
+    if (r.status == vx::requests::worker::ToDo || r.status == vx::requests::worker::Missed) {
+        r.action = WorkerTaskView::Start;
+        r.actionText = QStringLiteral("Bắt đầu làm");
+    } else if (r.status == vx::requests::worker::Doing) {
+        r.action = WorkerTaskView::Finish;
+        r.actionText = QStringLiteral("Xong việc");
+    } else {
+        r.action = WorkerTaskView::Details;
+        r.actionText = QStringLiteral("Chi tiết");
+    }
+    return r;
 }
 
 const BriskoYeuCauModel *WorkerDashboard::requestOf(const BriskoCongViecModel &job) const
@@ -600,101 +755,6 @@ const BriskoYeuCauModel *WorkerDashboard::requestOf(const BriskoCongViecModel &j
         return nullptr;
     const auto it = m_requests.constFind(*job.giaoViecID);
     return it == m_requests.cend() ? nullptr : &*it;
-}
-
-QWidget *WorkerDashboard::buildTaskCard(const BriskoCongViecModel &job)
-{
-    const QString status = vx::requests::getTaskStatus(job, vx::Clock::current().now());
-    const QColor statusColour = vx::requests::workerStatusColour(status);
-    const BriskoYeuCauModel *request = requestOf(job);
-    QPointer<WorkerDashboard> self(this);
-    auto *card = new WorkerClickCard([self, job] {
-        if (self)
-            self->showTaskDetails(job);
-    });
-    card->setObjectName(QStringLiteral("taskCard"));
-    card->setProperty("jobId", job.lichLamViecID.value_or(QString()));
-    card->setProperty("status", status);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#taskCard { background: %1; border: 1px solid #E0E0E0;"
-                       " border-radius: 10px; }")
-            .arg(vx::requests::workerCardBackground(status).name()));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-
-    auto *first = new QHBoxLayout;
-    const QString description = request && request->moTaCongViec ? *request->moTaCongViec
-                                                                 : QStringLiteral("Không có mô tả");
-    auto *title = new vx::ui::ElidedLabel(description, 2, card);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(15);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    first->addWidget(title, 1);
-    auto *dateChip = new vx::ui::StatusChip(
-        vx::requests::workerShortDay(job.ngay), vx::requests::colour::Blue, card);
-    dateChip->setProperty("chipRole", QStringLiteral("cardDate"));
-    first->addWidget(dateChip, 0, Qt::AlignTop);
-    column->addLayout(first);
-
-    auto iconRow = [card](int icon, const QString &text, const char *name) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
-        row->addWidget(workerIconLabel(icon, QColor(0x75, 0x75, 0x75), 16, card));
-        auto *label = new vx::ui::ElidedLabel(text, 1, card);
-        label->setObjectName(QString::fromLatin1(name));
-        QFont f = label->font();
-        f.setPixelSize(13);
-        label->setFont(f);
-        row->addWidget(label, 1);
-        return row;
-    };
-    if (request && request->khuVucThucHien)
-        column->addLayout(iconRow(IconPin, *request->khuVucThucHien, "cardArea"));
-    auto *third = new QHBoxLayout;
-    third->setSpacing(12);
-    const QString site = request && request->diaDiem ? *request->diaDiem : QStringLiteral("N/A");
-    third->addLayout(iconRow(IconBuilding, site, "cardSite"), 1);
-    const QString from
-        = request && request->thoiGianBatDau ? *request->thoiGianBatDau : QStringLiteral("N/A");
-    const QString to
-        = request && request->thoiGianKetThuc ? *request->thoiGianKetThuc : QStringLiteral("N/A");
-    third->addLayout(iconRow(IconClock, from + QStringLiteral(" - ") + to, "cardTime"), 1);
-    column->addLayout(third);
-
-    auto *last = new QHBoxLayout;
-    auto *chip = new vx::ui::StatusChip(status, statusColour, card);
-    chip->setProperty("chipRole", QStringLiteral("cardStatus"));
-    last->addWidget(chip, 0, Qt::AlignVCenter);
-    last->addStretch(1);
-    QPushButton *action = nullptr;
-    if (status == vx::requests::worker::ToDo || status == vx::requests::worker::Missed) {
-        action = workerActionButton(
-            QStringLiteral("Bắt đầu làm"), "startButton", vx::requests::colour::Blue, false, card);
-        connect(action, &QPushButton::clicked, this, [self, job] {
-            if (self)
-                vx::detach(self->startTask(job));
-        });
-    } else if (status == vx::requests::worker::Doing) {
-        action = workerActionButton(
-            QStringLiteral("Xong việc"), "finishButton", vx::requests::colour::Green, false, card);
-        connect(action, &QPushButton::clicked, this, [self, job] {
-            if (self)
-                vx::detach(self->finishTask(job));
-        });
-    } else {
-        action = workerActionButton(
-            QStringLiteral("Chi tiết"), "detailsButton", vx::requests::colour::Blue, true, card);
-        connect(action, &QPushButton::clicked, this, [self, job] {
-            if (self)
-                self->showTaskDetails(job);
-        });
-    }
-    last->addWidget(action);
-    column->addLayout(last);
-    return card;
 }
 
 void WorkerDashboard::message(const QString &text, const QColor &colour, int milliseconds)
@@ -877,7 +937,7 @@ bool isJobActionButton(const QObject *o)
 
 bool WorkerDashboard::jobActionHeld() const
 {
-    if (m_jobActionRunning)
+    if (m_jobActionRunning || (m_taskView && vx::ui::isHeld(m_taskView)))
         return true;
     for (const QPushButton *b : findChildren<QPushButton *>())
         if (isJobActionButton(b) && vx::ui::isHeld(b))
@@ -888,6 +948,9 @@ bool WorkerDashboard::jobActionHeld() const
 vx::ui::WriteGuard WorkerDashboard::holdJobActions() const
 {
     vx::ui::WriteGuard hold;
+    // The painted list's start and finish buttons: the whole list is held.
+    if (m_taskView)
+        hold.add(m_taskView);
     for (QPushButton *b : findChildren<QPushButton *>())
         if (isJobActionButton(b))
             hold.add(b);

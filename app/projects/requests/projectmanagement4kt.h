@@ -8,8 +8,10 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <tuple>
 
 #include "data/models/requests_models.h"
+#include "projects/card_list.h"
 #include "projects/requests/worker_tasks.h"
 #include "ui/write_guard.h"
 
@@ -24,6 +26,45 @@ class BottomSheet;
 class ElidedLabel;
 class PageHeader;
 } // namespace vx::ui
+
+namespace vx::requests {
+
+// The worker's jobs, painted: a coloured band per section and a card per job
+// with its date and status chips and one action button (start, finish or
+// details) drawn as a hit area.
+class WorkerTaskView final : public vx::projects::PaintedRowsView {
+public:
+    enum Action { Start, Finish, Details };
+    struct Row {
+        bool heading = false;
+        QString title; // the band's "Đang làm (1)", or the card's description
+        QColor colour; // the band's or the status chip's colour
+        int icon = 0; // the band's icon
+        BriskoCongViecModel job;
+        QString date; // "15/5/2024"
+        QString area; // empty: no area line
+        QString site;
+        QString time; // "08:00 - 10:00"
+        QString status;
+        QColor background;
+        Action action = Details;
+        QString actionText;
+    };
+    explicit WorkerTaskView(QWidget *parent = nullptr);
+    void setRows(QList<Row> rows);
+    const QList<Row> &shownRows() const { return m_rows; }
+    QRect actionRect(int row) const { return areaRect(row, QStringLiteral("action")); }
+    QRect cardRect(int row) const { return areaRect(row, QStringLiteral("card")); }
+
+private:
+    int heightOf(int row, int width) const;
+    void paintRowAt(QPainter &p, int row, const QRect &rect) const;
+    QRect actionRectIn(const Row &row, const QRect &card) const;
+
+    QList<Row> m_rows;
+};
+
+} // namespace vx::requests
 
 // The dashboard of a cleaning-service worker: the jobs assigned to the user,
 // today's by status and the coming ones by day, started with the site's QR
@@ -53,6 +94,8 @@ public:
 
     vx::ui::PageHeader *header() const { return m_header; }
     QToolButton *refreshButton() const { return m_refresh; }
+    // The painted task list of the shown tab, while it has jobs.
+    vx::requests::WorkerTaskView *taskList() const { return m_taskView; }
 
     // One start or finish at a time: every card's and sheet's start and
     // finish button is held from the press to the end of its write.
@@ -84,9 +127,9 @@ private:
     void updateProfileBar();
     QWidget *buildTodayTasksList();
     QWidget *buildUpcomingTasksList();
-    QWidget *buildTaskSection(const QString &title, const QList<BriskoCongViecModel> &jobs,
-        const QColor &colour, int icon);
-    QWidget *buildTaskCard(const BriskoCongViecModel &job);
+    // The task list over `sections` (title, colour, icon, jobs).
+    QWidget *buildTaskList(const QList<std::tuple<QString, QColor, int, QList<BriskoCongViecModel>>> &sections);
+    vx::requests::WorkerTaskView::Row taskRow(const BriskoCongViecModel &job) const;
     QWidget *buildEmptyState(int icon, const QString &text);
     const BriskoYeuCauModel *requestOf(const BriskoCongViecModel &job) const;
     void message(const QString &text, const QColor &colour, int milliseconds = 4000);
@@ -109,5 +152,6 @@ private:
     QToolButton *m_refresh = nullptr;
     QVBoxLayout *m_body = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<vx::requests::WorkerTaskView> m_taskView;
     QTimer *m_dayTimer = nullptr;
 };

@@ -188,4 +188,24 @@ QString shortDay(const std::optional<data::DateTime> &day)
     return QStringLiteral("%1/%2").arg(d.day()).arg(d.month());
 }
 
+RequestCardFace cardFace(const BriskoYeuCauModel &request, const JobIndex &jobs,
+    qint64 nowMicroseconds, bool confirmable)
+{
+    RequestCardFace face;
+    face.id = request.giaoViecID.value_or(QString());
+    face.title = request.moTaCongViec.value_or(QStringLiteral("Không có mô tả"));
+    face.badge = request.xacNhan.value_or(QStringLiteral("Chưa xác nhận"));
+    face.badgeColour = statusColor(request.xacNhan);
+    const JobStats stats = jobs.stats(request.giaoViecID);
+    face.jobs = QStringLiteral("Công việc: %1/%2").arg(stats.completed).arg(stats.total);
+    if (stats.inProgress > 0)
+        face.inProgress = QStringLiteral(" (%1 đang làm)").arg(stats.inProgress);
+    face.site = request.diaDiem.value_or(QStringLiteral("N/A"));
+    face.period = shortDay(request.ngayBatDau) + QStringLiteral(" - ") + shortDay(request.ngayKetThuc);
+    face.daysLeft = daysLeftChip(request.ngayKetThuc, nowMicroseconds);
+    face.background = cardBackground(request, nowMicroseconds);
+    face.confirmable = confirmable;
+    return face;
+}
+
 } // namespace vx::requests

@@ -77,6 +77,23 @@ int columnsForWidth(int width);
 // "6/1" for 6 January; "N/A" without a date.
 QString shortDay(const std::optional<data::DateTime> &day);
 
+// What one request card shows.
+struct RequestCardFace {
+    QString id;
+    QString title; // the description, or "Không có mô tả"
+    QString badge; // the state word, or "Chưa xác nhận"
+    QColor badgeColour;
+    QString jobs; // "Công việc: done/total"
+    QString inProgress; // " (N đang làm)" in dark orange, or empty
+    QString site;
+    QString period; // "6/1 - 9/1"
+    Chip daysLeft;
+    QColor background;
+    bool confirmable = false; // carries "Xác nhận"
+};
+RequestCardFace cardFace(const BriskoYeuCauModel &request, const JobIndex &jobs,
+    qint64 nowMicroseconds, bool confirmable);
+
 namespace colour {
 inline const QColor Green { 0x4C, 0xAF, 0x50 };
 inline const QColor Orange { 0xFF, 0x98, 0x00 };

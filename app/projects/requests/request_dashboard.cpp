@@ -1,6 +1,7 @@
 #include "projects/requests/request_dashboard.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -101,40 +102,6 @@ QIcon databaseIcon()
     });
 }
 
-QLabel *chipLabel(const QString &text, const QColor &colour, qreal tint, QWidget *parent)
-{
-    auto *chip = vx::ui::plainLabel(text, parent);
-    QColor background = colour;
-    background.setAlphaF(tint);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
-                                       " padding: 2px 8px; font-size: 12px; font-weight: bold; }")
-                            .arg(colour.name(), background.name(QColor::HexArgb)));
-    return chip;
-}
-
-// A frame that reports a click anywhere on it that no child took.
-class ClickFrame final : public QFrame {
-public:
-    explicit ClickFrame(std::function<void()> onClick, QWidget *parent = nullptr)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
 int drawAvatarNumber()
 {
     const QByteArray bytes = RandomSource::current().bytes(4);
@@ -145,64 +112,274 @@ int drawAvatarNumber()
 
 } // namespace
 
-// ---------------------------------------------------------------- grid
+// ---------------------------------------------------------------- board
 
-CardGrid::CardGrid(QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+const QPixmap &boardAvatar(int number, int size)
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    static QHash<int, QPixmap> cache;
+    const int key = number * 1000 + size;
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, circularAvatar(number, size));
+    return *it;
 }
 
-void CardGrid::addCard(QWidget *card)
+QColor boardTint(QColor colour, qreal alpha)
 {
-    card->setParent(this);
-    m_cards.append(card);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+constexpr int BoardPadX = 12, BoardPadY = 10, BoardHeadingGap = 8, BoardSectionGap = 16;
+
+QFont boardChipFont()
+{
+    return projects::paint::font(12, true);
+}
+
+} // namespace
+
+RequestBoardView::RequestBoardView(QWidget *parent)
+    : PaintedRowsView(parent)
+{
+    setObjectName(QStringLiteral("weekList"));
+    setViewportMargins(0, 0, 4, 16);
+    rowTaps = false;
+    rowHeight = [this](int row, int width) { return rowHeightAt(row, width); };
+    rowText = [this](int row) -> QString {
+        const Row &r = m_rows.at(row);
+        if (r.first < 0)
+            return m_weeks.at(r.week).title;
+        QStringList titles;
+        for (int i = 0; i < r.count; ++i)
+            titles << m_cards.at(r.first + i).face.title;
+        return titles.join(QLatin1Char('\n'));
+    };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) {
+        const Row &r = m_rows.at(row);
+        if (r.first < 0) {
+            paintHeading(p, m_weeks.at(r.week), rect);
+            return;
+        }
+        for (int i = 0; i < r.count; ++i)
+            paintCard(p, m_cards.at(r.first + i), cellRect(rect, i));
+    };
+    areas = [this](int row, const QRect &rect) {
+        QList<Area> out;
+        const Row &r = m_rows.at(row);
+        for (int i = 0; i < r.count && r.first >= 0; ++i) {
+            const QRect cell = cellRect(rect, i);
+            const RequestCardFace &face = m_cards.at(r.first + i).face;
+            if (face.confirmable) {
+                const QSize size = projects::paint::pillSize(
+                    QStringLiteral("Xác nhận"), projects::paint::font(12), 10, 3);
+                out.append({ QStringLiteral("confirm:%1").arg(i),
+                    QRect(QPoint(cell.left() + BoardPadX, cell.bottom() - BoardPadY - size.height() + 1),
+                        size) });
+            }
+            out.append({ QStringLiteral("card:%1").arg(i), cell });
+        }
+        return out;
+    };
+}
+
+void RequestBoardView::setBoard(QList<Week> weeks, QList<Card> cards)
+{
+    m_weeks = std::move(weeks);
+    m_cards = std::move(cards);
+    m_columns = -1;
     relayout();
 }
 
-int CardGrid::columns() const
+int RequestBoardView::columns() const
 {
     return columnsForWidth(window()->width());
 }
 
-int CardGrid::heightForWidth(int width) const
-{
-    if (m_cards.isEmpty())
-        return 0;
-    const int cols = columns();
-    const int rows = int((m_cards.size() + cols - 1) / cols);
-    const double cellWidth = double(width - Spacing * (cols - 1)) / cols;
-    const int cellHeight = int(cellWidth / Aspect);
-    return rows * cellHeight + (rows - 1) * Spacing;
-}
-
-QSize CardGrid::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 600;
-    return QSize(w, heightForWidth(w));
-}
-
-void CardGrid::relayout()
+void RequestBoardView::relayout()
 {
     const int cols = columns();
-    const double cellWidth = double(width() - Spacing * (cols - 1)) / cols;
-    const int cellHeight = int(cellWidth / Aspect);
-    for (int i = 0; i < m_cards.size(); ++i) {
-        const int row = i / cols, col = i % cols;
-        const int x = int(col * (cellWidth + Spacing));
-        m_cards[i]->setGeometry(x, row * (cellHeight + Spacing), int(cellWidth), cellHeight);
-        m_cards[i]->show();
+    if (cols != m_columns) {
+        m_columns = cols;
+        m_rows.clear();
+        for (int w = 0; w < m_weeks.size(); ++w) {
+            const Week &week = m_weeks.at(w);
+            m_rows.append({ w, -1, 0 });
+            for (int i = 0; i < week.count; i += cols)
+                m_rows.append({ w, week.first + i, std::min(cols, week.count - i) });
+        }
+        setRowCount(int(m_rows.size()));
     }
-    const int needed = heightForWidth(width());
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
+    relayoutRows();
 }
 
-void CardGrid::resizeEvent(QResizeEvent *)
+int RequestBoardView::cellHeight(int width) const
 {
-    relayout();
+    const int cols = std::max(1, m_columns);
+    const double cellWidth = double(width - Spacing * (cols - 1)) / cols;
+    return int(cellWidth / Aspect);
+}
+
+QRect RequestBoardView::cellRect(const QRect &row, int column) const
+{
+    const int cols = std::max(1, m_columns);
+    const double cellWidth = double(row.width() - Spacing * (cols - 1)) / cols;
+    return QRect(row.left() + int(column * (cellWidth + Spacing)), row.top(), int(cellWidth),
+        cellHeight(row.width()));
+}
+
+int RequestBoardView::rowHeightAt(int row, int width) const
+{
+    const Row &r = m_rows.at(row);
+    if (r.first < 0) {
+        const int title = QFontMetrics(projects::paint::font(15, true)).height();
+        const int chip = projects::paint::pillSize(QStringLiteral("0"), boardChipFont(), 8, 2).height();
+        return std::max(title, chip) + BoardHeadingGap;
+    }
+    const Week &week = m_weeks.at(r.week);
+    const bool last = r.first + r.count >= week.first + week.count;
+    return cellHeight(width) + (last ? BoardSectionGap : Spacing);
+}
+
+void RequestBoardView::paintHeading(QPainter &p, const Week &week, const QRect &rect) const
+{
+    const QRect line = rect.adjusted(0, 0, 0, -BoardHeadingGap);
+    const QColor colours[] = { colour::Grey, colour::Orange, colour::Green };
+    int right = line.right() + 1;
+    for (int i = int(week.chips.size()) - 1; i >= 0; --i) {
+        const QSize size = projects::paint::pillSize(week.chips[i], boardChipFont(), 8, 2);
+        const QRect chip(QPoint(right - size.width(), line.top() + (line.height() - size.height()) / 2), size);
+        const QColor c = colours[std::min(i, 2)];
+        projects::paint::pill(p, chip, week.chips[i], boardChipFont(), c, boardTint(c, 0.15), 8);
+        right = chip.left() - 8;
+    }
+    projects::paint::text(p, QRect(line.left(), line.top(), right - line.left(), line.height()), week.title,
+        projects::paint::font(15, true), QColor(0x21, 0x21, 0x21), 1);
+}
+
+void RequestBoardView::paintCard(QPainter &p, const Card &card, const QRect &rect) const
+{
+    const RequestCardFace &f = card.face;
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p.setBrush(f.background);
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRect inner = rect.adjusted(BoardPadX, BoardPadY, -BoardPadX, -BoardPadY);
+    using namespace projects::paint;
+
+    const QSize badge = pillSize(f.badge, boardChipFont(), 8, 2);
+    const QRect badgeRect(QPoint(inner.right() - badge.width() + 1, inner.top()), badge);
+    pill(p, badgeRect, f.badge, boardChipFont(), f.badgeColour, boardTint(f.badgeColour, 0.2), 8);
+    int y = inner.top();
+    y += text(p, QRect(inner.left(), y, badgeRect.left() - 6 - inner.left(), 0), f.title, projects::paint::font(14, true),
+        QColor(0x21, 0x21, 0x21), 2);
+    y += 4;
+    const QFont small = projects::paint::font(12);
+    const QFontMetrics fm(small);
+    p.setFont(small);
+    p.setPen(QColor(0x21, 0x21, 0x21));
+    const QString jobs = fm.elidedText(f.jobs, Qt::ElideRight, inner.width());
+    p.drawText(QRect(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, jobs);
+    if (!f.inProgress.isEmpty()) {
+        const int x = inner.left() + fm.horizontalAdvance(jobs);
+        p.setPen(colour::DarkOrange);
+        p.drawText(QRect(x, y, inner.right() - x, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(f.inProgress, Qt::ElideRight, inner.right() - x));
+    }
+    y += fm.height() + 4;
+    y += text(p, QRect(inner.left(), y, inner.width(), 0), f.site, small, QColor(0x61, 0x61, 0x61), 1) + 4;
+    text(p, QRect(inner.left(), y, inner.width(), 0), f.period, small, QColor(0x61, 0x61, 0x61), 1);
+
+    if (f.confirmable) {
+        const QSize size = pillSize(QStringLiteral("Xác nhận"), small, 10, 3);
+        const QRect button(QPoint(inner.left(), inner.bottom() - size.height() + 1), size);
+        pill(p, button, QStringLiteral("Xác nhận"), small, Qt::white, colour::Purple, 6);
+    }
+    if (!f.daysLeft.text.isEmpty()) {
+        const QColor c = f.daysLeft.colour.isValid() ? f.daysLeft.colour : colour::Grey;
+        const QSize size = pillSize(f.daysLeft.text, boardChipFont(), 8, 2);
+        const QRect chip(QPoint(inner.right() - size.width() + 1, inner.bottom() - size.height() + 1), size);
+        pill(p, chip, f.daysLeft.text, boardChipFont(), c, boardTint(c, 0.1), 8);
+    }
+}
+
+std::pair<int, bool> RequestBoardView::cardOf(int row, const QString &area) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).first < 0)
+        return { -1, false };
+    const int colon = int(area.indexOf(QLatin1Char(':')));
+    if (colon < 0)
+        return { -1, false };
+    const int column = area.mid(colon + 1).toInt();
+    return { m_rows.at(row).first + column, area.startsWith(QStringLiteral("confirm")) };
+}
+
+QRect RequestBoardView::cardRect(int card) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row &r = m_rows.at(row);
+        if (r.first >= 0 && card >= r.first && card < r.first + r.count)
+            return areaRect(row, QStringLiteral("card:%1").arg(card - r.first));
+    }
+    return {};
+}
+
+QRect RequestBoardView::confirmRect(int card) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row &r = m_rows.at(row);
+        if (r.first >= 0 && card >= r.first && card < r.first + r.count)
+            return areaRect(row, QStringLiteral("confirm:%1").arg(card - r.first));
+    }
+    return {};
+}
+
+AccountListView::AccountListView(QWidget *parent)
+    : PaintedRowsView(parent)
+{
+    setObjectName(QStringLiteral("otherUsers"));
+    setUniformItemSizes(true);
+    const auto nameFont = projects::paint::font(14, true), small = projects::paint::font(12);
+    rowHeight = [=](int, int) {
+        const int texts = QFontMetrics(nameFont).height() + 2 + QFontMetrics(small).height();
+        return std::max(36, texts) + 16 + 8;
+    };
+    rowText = [this](int row) -> QString {
+        const BriskoTaiKhoanModel &a = m_entries.at(row).account;
+        return orText(a.taiKhoan, QStringLiteral("Không có tên")) + QLatin1Char('\n')
+            + orText(a.phanLoai, QStringLiteral("Chưa phân loại")) + QLatin1Char('\n')
+            + orText(a.nhom, QStringLiteral("Chưa có nhóm"));
+    };
+    paintRow = [=](QPainter &p, int row, const QRect &rect, bool) {
+        const Entry &e = m_entries.at(row);
+        const QRect card = rect.adjusted(0, 0, 0, -8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(card), 10, 10);
+        const QRect inner = card.adjusted(12, 8, -12, -8);
+        p.drawPixmap(inner.left(), inner.top() + (inner.height() - 36) / 2, boardAvatar(e.avatar, 36));
+        const QString group = orText(e.account.nhom, QStringLiteral("Chưa có nhóm"));
+        const int groupWidth = std::min(QFontMetrics(small).horizontalAdvance(group), inner.width() / 3);
+        projects::paint::text(p,
+            QRect(inner.right() - groupWidth + 1, inner.top(), groupWidth, inner.height()), group, small,
+            QColor(0x1E, 0x88, 0xE5), 1);
+        const int x = inner.left() + 36 + 10, width = inner.right() - groupWidth - 10 - x;
+        const int h = QFontMetrics(nameFont).height() + 2 + QFontMetrics(small).height();
+        const int y = inner.top() + (inner.height() - h) / 2;
+        projects::paint::text(p, QRect(x, y, width, 0), orText(e.account.taiKhoan, QStringLiteral("Không có tên")),
+            nameFont, QColor(0x21, 0x21, 0x21), 1);
+        projects::paint::text(p, QRect(x, y + QFontMetrics(nameFont).height() + 2, width, 0),
+            orText(e.account.phanLoai, QStringLiteral("Chưa phân loại")), small, QColor(0x75, 0x75, 0x75), 1);
+    };
+    areas = [](int, const QRect &rect) { return QList<Area> { { QString(), rect.adjusted(0, 0, 0, -8) } }; };
+    rowTaps = false;
+}
+
+void AccountListView::setEntries(QList<Entry> entries)
+{
+    m_entries = std::move(entries);
+    setRowCount(int(m_entries.size()));
 }
 
 // ----------------------------------------------------------- dashboard
@@ -277,11 +454,6 @@ void RequestDashboard::setShowsOtherUsers(bool on)
 {
     m_otherUsers = on;
     rebuild();
-}
-
-QList<CardGrid *> RequestDashboard::grids() const
-{
-    return findChildren<CardGrid *>();
 }
 
 QCoro::Task<> RequestDashboard::loadUsername()
@@ -532,22 +704,38 @@ QWidget *RequestDashboard::buildRequestsTab()
         layout->addWidget(buildEmptyState(), 1);
         return tab;
     }
-    auto *scroll = new QScrollArea(tab);
-    scroll->setObjectName(QStringLiteral("weekList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("weekListBody"));
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 4, 16);
-    listLayout->setSpacing(16);
     const qint64 now = Clock::current().microsecondsSinceEpoch();
-    for (const WeekGroup &group : std::as_const(m_board.weeks))
-        listLayout->addWidget(buildWeekSection(group, now));
-    listLayout->addStretch();
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    const bool admin = m_withConfirm && m_profile && m_profile->phanLoai
+        && *m_profile->phanLoai == QStringLiteral("Admin");
+    QList<RequestBoardView::Week> weeks;
+    QList<RequestBoardView::Card> cards;
+    cards.reserve(m_board.requests.size());
+    for (const WeekGroup &group : std::as_const(m_board.weeks)) {
+        weeks.append({ QStringLiteral("Tuần ") + group.key,
+            { QStringLiteral("Tổng: %1").arg(group.totals.total),
+                QStringLiteral("Đang làm: %1").arg(group.totals.inProgress),
+                QStringLiteral("Hoàn thành: %1").arg(group.totals.completed) },
+            int(cards.size()), int(group.requests.size()) });
+        for (const BriskoYeuCauModel &request : group.requests) {
+            const bool confirmable
+                = admin && request.xacNhan && *request.xacNhan == QStringLiteral("Chờ xác nhận");
+            cards.append({ request, cardFace(request, m_board.jobs, now, confirmable) });
+        }
+    }
+    auto *board = new RequestBoardView(tab);
+    board->setBoard(std::move(weeks), std::move(cards));
+    connect(board, &RequestBoardView::tapped, this, [this, board](int row, const QString &area) {
+        const auto [card, confirm] = board->cardOf(row, area);
+        if (card < 0)
+            return;
+        const BriskoYeuCauModel request = board->cards().at(card).request;
+        if (confirm)
+            RequestFlows::current().confirm(this, request);
+        else
+            RequestFlows::current().showDetails(this, request);
+    });
+    m_boardView = board;
+    layout->addWidget(board, 1);
     return tab;
 }
 
@@ -579,155 +767,27 @@ QWidget *RequestDashboard::buildEmptyState()
     return box;
 }
 
-QWidget *RequestDashboard::buildWeekSection(const WeekGroup &group, qint64 now)
-{
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("weekSection"));
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
-    auto *title = textLabel(QStringLiteral("Tuần ") + group.key, 15, section, true);
-    title->setObjectName(QStringLiteral("weekTitle"));
-    head->addWidget(title, 1);
-    const struct {
-        QString label;
-        int value;
-        QColor colour;
-    } chips[] = { { QStringLiteral("Tổng"), group.totals.total, colour::Grey },
-        { QStringLiteral("Đang làm"), group.totals.inProgress, colour::Orange },
-        { QStringLiteral("Hoàn thành"), group.totals.completed, colour::Green } };
-    for (const auto &c : chips) {
-        auto *chip = chipLabel(
-            c.label + QStringLiteral(": ") + QString::number(c.value), c.colour, 0.15, section);
-        chip->setObjectName(QStringLiteral("weekChip"));
-        head->addWidget(chip);
-    }
-    layout->addLayout(head);
-    auto *grid = new CardGrid(section);
-    for (const BriskoYeuCauModel &request : group.requests)
-        grid->addCard(buildCard(request, now));
-    layout->addWidget(grid);
-    return section;
-}
-
-QWidget *RequestDashboard::buildCard(const BriskoYeuCauModel &request, qint64 now)
-{
-    auto *card
-        = new ClickFrame([this, request] { RequestFlows::current().showDetails(this, request); });
-    card->setObjectName(QStringLiteral("requestCard"));
-    card->setProperty("giaoViecID", request.giaoViecID.value_or(QString()));
-    const QColor background = cardBackground(request, now);
-    card->setProperty("background", background);
-    card->setStyleSheet(QStringLiteral("#requestCard { background: %1; border-radius: 12px;"
-                                       " border: 1px solid #E0E0E0; }")
-                            .arg(background.name()));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(4);
-
-    auto *top = new QHBoxLayout;
-    auto *title
-        = textLabel(orText(request.moTaCongViec, QStringLiteral("Không có mô tả")), 14, card, true);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    top->addWidget(title, 1, Qt::AlignTop);
-    auto *badge = chipLabel(orText(request.xacNhan, QStringLiteral("Chưa xác nhận")),
-        statusColor(request.xacNhan), 0.2, card);
-    badge->setObjectName(QStringLiteral("stateBadge"));
-    top->addWidget(badge, 0, Qt::AlignTop);
-    layout->addLayout(top);
-
-    const JobStats stats = m_board.jobs.stats(request.giaoViecID);
-    QString jobs = QStringLiteral("Công việc: %1/%2").arg(stats.completed).arg(stats.total);
-    if (stats.inProgress > 0)
-        jobs += QStringLiteral(" <span style=\"color:#F57C00\">(%1 đang làm)</span>")
-                    .arg(stats.inProgress);
-    auto *jobLine = textLabel(jobs, 12, card);
-    jobLine->setObjectName(QStringLiteral("cardJobs"));
-    jobLine->setTextFormat(Qt::RichText);
-    layout->addWidget(jobLine);
-    auto *site = textLabel(
-        orText(request.diaDiem, QStringLiteral("N/A")), 12, card, false, QStringLiteral("#616161"));
-    site->setObjectName(QStringLiteral("cardSite"));
-    layout->addWidget(site);
-    auto *period = textLabel(
-        shortDay(request.ngayBatDau) + QStringLiteral(" - ") + shortDay(request.ngayKetThuc), 12,
-        card, false, QStringLiteral("#616161"));
-    period->setObjectName(QStringLiteral("cardPeriod"));
-    layout->addWidget(period);
-    layout->addStretch();
-
-    auto *bottom = new QHBoxLayout;
-    const bool confirmable = m_withConfirm && request.xacNhan
-        && *request.xacNhan == QStringLiteral("Chờ xác nhận") && m_profile && m_profile->phanLoai
-        && *m_profile->phanLoai == QStringLiteral("Admin");
-    if (confirmable) {
-        auto *confirm = new QPushButton(QStringLiteral("Xác nhận"), card);
-        confirm->setObjectName(QStringLiteral("confirmButton"));
-        confirm->setCursor(Qt::PointingHandCursor);
-        confirm->setStyleSheet(
-            QStringLiteral("QPushButton { background: #9C27B0; color: white; border: none;"
-                           " border-radius: 6px; padding: 3px 10px; font-size: 12px; }"));
-        connect(confirm, &QPushButton::clicked, this,
-            [this, request] { RequestFlows::current().confirm(this, request); });
-        bottom->addWidget(confirm);
-    }
-    bottom->addStretch();
-    const Chip chip = daysLeftChip(request.ngayKetThuc, now);
-    auto *days
-        = chipLabel(chip.text, chip.colour.isValid() ? chip.colour : colour::Grey, 0.1, card);
-    days->setObjectName(QStringLiteral("daysLeft"));
-    days->setVisible(!chip.text.isEmpty());
-    bottom->addWidget(days);
-    layout->addLayout(bottom);
-    return card;
-}
-
 QWidget *RequestDashboard::buildOtherUsersTab()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("otherUsers"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget;
-    auto *layout = new QVBoxLayout(list);
-    layout->setContentsMargins(16, 4, 16, 16);
-    layout->setSpacing(8);
+    QList<AccountListView::Entry> entries;
     for (int i = 0; i < m_accounts.size(); ++i) {
-        const BriskoTaiKhoanModel account = m_accounts[i];
+        const BriskoTaiKhoanModel &account = m_accounts[i];
         if (account.taiKhoan && *account.taiKhoan == m_username)
             continue; // the signed-in user is not listed
-        auto *rowFrame = new ClickFrame([this, account] { showAccount(account); }, list);
-        rowFrame->setObjectName(QStringLiteral("accountRow"));
-        rowFrame->setStyleSheet(
-            QStringLiteral("#accountRow { background: white; border-radius: 10px; }"));
-        auto *row = new QHBoxLayout(rowFrame);
-        row->setContentsMargins(12, 8, 12, 8);
-        auto *avatar = vx::ui::plainLabel({}, rowFrame);
-        avatar->setObjectName(QStringLiteral("accountAvatar"));
-        avatar->setProperty("avatarNumber", i % 21);
-        avatar->setPixmap(circularAvatar(i % 21, 36));
-        row->addWidget(avatar);
-        auto *names = new QVBoxLayout;
-        names->setSpacing(2);
-        auto *name = textLabel(
-            orText(account.taiKhoan, QStringLiteral("Không có tên")), 14, rowFrame, true);
-        name->setObjectName(QStringLiteral("accountName"));
-        names->addWidget(name);
-        names->addWidget(textLabel(orText(account.phanLoai, QStringLiteral("Chưa phân loại")), 12,
-            rowFrame, false, QStringLiteral("#757575")));
-        row->addLayout(names, 1);
-        row->addWidget(textLabel(orText(account.nhom, QStringLiteral("Chưa có nhóm")), 12, rowFrame,
-            false, QStringLiteral("#1E88E5")));
-        layout->addWidget(rowFrame);
+        entries.append({ account, i % 21 });
     }
-    layout->addStretch();
-    scroll->setWidget(list);
-    return scroll;
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 4, 16, 8);
+    auto *list = new AccountListView(box);
+    list->setEntries(std::move(entries));
+    connect(list, &AccountListView::tapped, this, [this, list](int row, const QString &) {
+        if (row >= 0 && row < list->entries().size())
+            showAccount(list->entries().at(row).account);
+    });
+    m_accountView = list;
+    layout->addWidget(list);
+    return box;
 }
 
 void RequestDashboard::showAccount(const BriskoTaiKhoanModel &account)
@@ -775,8 +835,8 @@ void RequestDashboard::showAccount(const BriskoTaiKhoanModel &account)
 void RequestDashboard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (CardGrid *grid : grids())
-        grid->relayout();
+    if (m_boardView)
+        m_boardView->relayout();
 }
 
 } // namespace vx::requests

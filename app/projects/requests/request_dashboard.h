@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/models/requests_models.h"
+#include "projects/card_list.h"
 #include "projects/requests/request_board.h"
 
 class QLabel;
@@ -21,7 +22,8 @@ class PageHeader;
 
 namespace vx::requests {
 
-class CardGrid;
+class AccountListView;
+class RequestBoardView;
 
 // The request dashboard of administrators and customers: the profile of the
 // signed-in account, the requests it sees grouped by week with their job
@@ -56,7 +58,9 @@ public:
     ui::PageHeader *header() const { return m_header; }
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *databaseButton() const { return m_database; }
-    QList<CardGrid *> grids() const;
+    // The painted week list and account list, while shown.
+    RequestBoardView *board() const { return m_boardView; }
+    AccountListView *accountList() const { return m_accountView; }
 
     // Reads the accounts, the profile, the jobs and the requests again.
     QCoro::Task<> reload();
@@ -82,8 +86,6 @@ private:
     QWidget *buildRequestsTab();
     QWidget *buildOtherUsersTab();
     QWidget *buildEmptyState();
-    QWidget *buildWeekSection(const WeekGroup &group, qint64 now);
-    QWidget *buildCard(const BriskoYeuCauModel &request, qint64 now);
     void showAccount(const BriskoTaiKhoanModel &account);
 
     const bool m_withConfirm;
@@ -105,30 +107,86 @@ private:
     QToolButton *m_database = nullptr;
     QVBoxLayout *m_body = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<RequestBoardView> m_boardView;
+    QPointer<AccountListView> m_accountView;
 };
 
-// The grid of one week's cards: columns by the window's width, cells 1.8
-// times as wide as high, 12 apart; it takes the height its rows need.
-class CardGrid final : public QWidget {
-    Q_OBJECT
+// The week sections of the requests tab, painted: one row per week heading
+// and per line of cards. Columns follow the window's width, cells are 1.8
+// times as wide as high, 12 apart.
+class RequestBoardView final : public projects::PaintedRowsView {
 public:
-    explicit CardGrid(QWidget *parent = nullptr);
-    void addCard(QWidget *card);
+    struct Week {
+        QString title; // "Tuần 13/05 - 19/05/2024"
+        QStringList chips; // "Tổng: 3", "Đang làm: 3", "Hoàn thành: 3"
+        int first = 0; // its first card
+        int count = 0;
+    };
+    struct Card {
+        BriskoYeuCauModel request;
+        RequestCardFace face;
+    };
+
+    explicit RequestBoardView(QWidget *parent = nullptr);
+    void setBoard(QList<Week> weeks, QList<Card> cards);
+    const QList<Week> &weekList() const { return m_weeks; }
+    const QList<Card> &cards() const { return m_cards; }
     int columns() const;
-    QList<QWidget *> cards() const { return m_cards; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
+    // Where card `card` and its "Xác nhận" are drawn, in the viewport.
+    QRect cardRect(int card) const;
+    QRect confirmRect(int card) const;
+    // Lays the cards out again for the window's present width.
     void relayout();
+    // The card a tap on `row` at `area` names, and whether it hit "Xác nhận".
+    std::pair<int, bool> cardOf(int row, const QString &area) const;
 
     static constexpr int Spacing = 12;
     static constexpr double Aspect = 1.8;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // The columns follow the window: lay out again whenever the view's size or visibility changes.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        PaintedRowsView::resizeEvent(event);
+        relayout();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        PaintedRowsView::showEvent(event);
+        relayout();
+    }
 
 private:
-    QList<QWidget *> m_cards;
+    struct Row {
+        int week = 0;
+        int first = -1; // -1: the week's heading
+        int count = 0;
+    };
+    int rowHeightAt(int row, int width) const;
+    int cellHeight(int width) const;
+    void paintHeading(QPainter &p, const Week &week, const QRect &rect) const;
+    void paintCard(QPainter &p, const Card &card, const QRect &rect) const;
+    QRect cellRect(const QRect &row, int column) const;
+
+    QList<Week> m_weeks;
+    QList<Card> m_cards;
+    QList<Row> m_rows;
+    int m_columns = 1;
+};
+
+// The other accounts of the service, painted, one row each.
+class AccountListView final : public projects::PaintedRowsView {
+public:
+    struct Entry {
+        BriskoTaiKhoanModel account;
+        int avatar = 0; // its place in the whole account list, modulo 21
+    };
+    explicit AccountListView(QWidget *parent = nullptr);
+    void setEntries(QList<Entry> entries);
+    const QList<Entry> &entries() const { return m_entries; }
+
+private:
+    QList<Entry> m_entries;
 };
 
 } // namespace vx::requests

@@ -90,24 +90,6 @@ QString badgeText(const QVariantMap &worker)
                                                                        : vt.toUpper();
 }
 
-QLabel *badge(const QString &text, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = vx::ui::plainLabel(text, parent);
-    label->setObjectName(QStringLiteral("positionBadge"));
-    label->setAlignment(Qt::AlignCenter);
-    // A circle for short codes, a pill for longer position names.
-    label->setFixedHeight(size);
-    label->setMinimumWidth(size);
-    label->setMaximumWidth(size * 4);
-    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px;"
-                       " font-size: 11px; font-weight: bold; padding: 0 8px; }")
-            .arg(color.name())
-            .arg(size / 2));
-    return label;
-}
-
 // Small line icons drawn here, so they look the same on every desktop.
 QIcon personIcon(const QColor &color)
 {
@@ -135,48 +117,225 @@ QIcon checkCircleIcon(const QColor &color)
     return QIcon(pm);
 }
 
-// The grid of worker cards: columns and card ratio follow the window's shape.
-class WorkerGridView final : public QWidget {
-public:
-    WorkerGridView(std::function<int()> columns, QWidget *parent)
-        : QWidget(parent)
-        , m_columns(std::move(columns))
-    {
-        setObjectName(QStringLiteral("workerGrid"));
-    }
-    void addCard(QWidget *card)
-    {
-        card->setParent(this);
-        m_cards.append(card);
-    }
-    void relayout()
-    {
-        const int columns = m_columns();
-        const double ratio = columns == 6 ? 1.2 : 1.0;
-        constexpr int Gap = 8;
-        const int w = std::max(1, (width() - (columns - 1) * Gap) / columns);
-        const int h = int(w / ratio);
-        for (int i = 0; i < m_cards.size(); ++i) {
-            const int row = i / columns, col = i % columns;
-            m_cards[i]->setGeometry(col * (w + Gap), row * (h + Gap), w, h);
-        }
-        const int rows = (int(m_cards.size()) + columns - 1) / columns;
-        setMinimumHeight(rows > 0 ? rows * h + (rows - 1) * Gap : 0);
-    }
+// Icons drawn once: every card paints the same two.
+const QPixmap &workerIcon(bool person)
+{
+    static const QPixmap personPix = personIcon(QColor(0x1E, 0x88, 0xE5)).pixmap(24, 24);
+    static const QPixmap checkPix = checkCircleIcon(QColor(0x4C, 0xAF, 0x50)).pixmap(24, 24);
+    return person ? personPix : checkPix;
+}
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        relayout();
-    }
+constexpr int WorkerCardGap = 6, WorkerBadge = 40, TileBadge = 36, WorkerButton = 32;
 
-private:
-    std::function<int()> m_columns;
-    QList<QWidget *> m_cards;
-};
+QString staffingDay(const QVariantMap &s)
+{
+    const auto at = vx::data::value::parseIso(s.value(QStringLiteral("Ngay")).toString());
+    return at && at->isValid() ? at->at.toString(QStringLiteral("dd/MM/yy")) : QString();
+}
+
+void paintBadge(QPainter &p, const QRect &rect, const QString &text, const QColor &colour)
+{
+    vx::projects::paint::pill(p, rect, text, vx::projects::paint::font(11, true), Qt::white, colour,
+        rect.height() / 2);
+}
+
+QSize badgeSize(const QString &text, int height)
+{
+    const int w = vx::projects::paint::pillSize(text, vx::projects::paint::font(11, true), 8, 0).width();
+    return { std::clamp(w, height, height * 4), height };
+}
 
 } // namespace
+
+namespace vx::supervision {
+
+WorkerBoardView::WorkerBoardView(bool grid, std::function<int()> columnCount, QWidget *parent)
+    : PaintedRowsView(parent)
+    , m_grid(grid)
+    , m_columns(std::move(columnCount))
+{
+    setObjectName(grid ? QStringLiteral("workerGrid") : QStringLiteral("workerList"));
+    setUniformItemSizes(true);
+    rowTaps = false;
+    rowHeight = [this](int, int width) { return rowHeightAt(width); };
+    rowText = [this](int row) {
+        QStringList texts;
+        const int cols = columns();
+        for (int i = row * cols; i < std::min<int>(int(m_faces.size()), (row + 1) * cols); ++i) {
+            const Face &f = m_faces.at(i);
+            texts << (m_grid ? QString(f.name + QLatin1Char(' ') + f.tileStatus)
+                             : QString(f.name + QLatin1Char(' ') + f.code + QLatin1Char(' ') + f.statusLine));
+        }
+        return texts.join(QLatin1Char('\n'));
+    };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) {
+        const int cols = columns();
+        for (int c = 0; c < cols; ++c) {
+            const int i = row * cols + c;
+            if (i >= m_faces.size())
+                break;
+            if (m_grid)
+                paintTile(p, m_faces.at(i), tileRect(rect, c));
+            else
+                paintCard(p, m_faces.at(i), rect.adjusted(0, 0, 0, -WorkerCardGap));
+        }
+    };
+    areas = [this](int row, const QRect &rect) {
+        QList<Area> out;
+        if (!m_grid) {
+            const QRect card = rect.adjusted(0, 0, 0, -WorkerCardGap);
+            const int y = card.top() + (card.height() - WorkerButton) / 2;
+            const int right = card.right() - 10 + 1;
+            out.append({ QStringLiteral("report"), QRect(right - WorkerButton, y, WorkerButton, WorkerButton),
+                QStringLiteral("Báo cáo công việc") });
+            out.append({ QStringLiteral("status"),
+                QRect(right - 2 * WorkerButton, y, WorkerButton, WorkerButton),
+                QStringLiteral("Tình trạng hiện tại") });
+            out.append({ QStringLiteral("card"), card });
+            return out;
+        }
+        const int cols = columns();
+        for (int c = 0; c < cols && row * cols + c < m_faces.size(); ++c)
+            out.append({ QStringLiteral("tile:%1").arg(c), tileRect(rect, c),
+                vx::ui::plainToolTip(m_faces.at(row * cols + c).name) });
+        return out;
+    };
+}
+
+void WorkerBoardView::setWorkers(const QList<QVariantMap> &workers)
+{
+    m_faces.clear();
+    m_faces.reserve(workers.size());
+    for (const QVariantMap &worker : workers) {
+        Face f;
+        f.badge = badgeText(worker);
+        f.name = worker.value(QStringLiteral("Ho_ten")).toString();
+        f.code = QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV")));
+        const QVariant staffing = worker.value(QStringLiteral("vt_status"));
+        if (staffing.isValid()) {
+            const QVariantMap st = staffing.toMap();
+            f.statusLine = textOrEmpty(st.value(QStringLiteral("TrangThai"))) + QStringLiteral(" từ ")
+                + staffingDay(st) + QStringLiteral(" bởi ") + textOrEmpty(st.value(QStringLiteral("HoTro")));
+            f.tileStatus = textOrEmpty(st.value(QStringLiteral("TrangThai")));
+        } else {
+            f.tileStatus = AtWork;
+        }
+        f.colour = statusColor(staffing);
+        m_faces.append(f);
+    }
+    m_shownColumns = -1;
+    relayout();
+}
+
+void WorkerBoardView::relayout()
+{
+    const int cols = columns();
+    if (cols != m_shownColumns) {
+        m_shownColumns = cols;
+        setRowCount((int(m_faces.size()) + cols - 1) / cols);
+    }
+    relayoutRows();
+}
+
+int WorkerBoardView::rowHeightAt(int width) const
+{
+    if (m_grid) {
+        const int cols = columns();
+        const double ratio = cols == 6 ? 1.2 : 1.0;
+        const int w = std::max(1, (width - (cols - 1) * GridGap) / cols);
+        return int(w / ratio) + GridGap;
+    }
+    const int texts = QFontMetrics(vx::projects::paint::font(13, true)).height() + 2
+        + QFontMetrics(vx::projects::paint::font(13)).height() + 2
+        + QFontMetrics(vx::projects::paint::font(11, false, true)).height();
+    return std::max({ WorkerBadge, texts, WorkerButton }) + 16 + WorkerCardGap;
+}
+
+QRect WorkerBoardView::tileRect(const QRect &row, int column) const
+{
+    const int cols = columns();
+    const double ratio = cols == 6 ? 1.2 : 1.0;
+    const int w = std::max(1, (row.width() - (cols - 1) * GridGap) / cols);
+    return QRect(row.left() + column * (w + GridGap), row.top(), w, int(w / ratio));
+}
+
+void WorkerBoardView::paintCard(QPainter &p, const Face &f, const QRect &card) const
+{
+    using namespace vx::projects::paint;
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QRect inner = card.adjusted(10, 8, -10, -8);
+    const QSize bs = badgeSize(f.badge, WorkerBadge);
+    paintBadge(p, QRect(QPoint(inner.left(), inner.top() + (inner.height() - bs.height()) / 2), bs), f.badge,
+        QColor(0x1E, 0x88, 0xE5));
+    const int right = inner.right() + 1 - 2 * WorkerButton;
+    for (int i = 0; i < 2; ++i) {
+        const QRect button(right + i * WorkerButton, inner.top() + (inner.height() - WorkerButton) / 2,
+            WorkerButton, WorkerButton);
+        p.drawPixmap(button.center() - QPoint(11, 11), workerIcon(i == 0));
+    }
+    const int x = inner.left() + bs.width() + 8, width = right - 6 - x;
+    const QFont bold = vx::projects::paint::font(13, true), normal = vx::projects::paint::font(13), italic = vx::projects::paint::font(11, false, true);
+    int h = QFontMetrics(bold).height() + 2 + QFontMetrics(normal).height();
+    if (!f.statusLine.isEmpty())
+        h += 2 + QFontMetrics(italic).height();
+    int y = inner.top() + (inner.height() - h) / 2;
+    y += text(p, QRect(x, y, width, 0), f.name, bold, QColor(0x21, 0x21, 0x21), 1) + 2;
+    y += text(p, QRect(x, y, width, 0), f.code, normal, QColor(0x21, 0x21, 0x21), 1) + 2;
+    if (!f.statusLine.isEmpty())
+        text(p, QRect(x, y, width, 0), f.statusLine, italic, QColor(0x38, 0x8E, 0x3C), 1);
+}
+
+void WorkerBoardView::paintTile(QPainter &p, const Face &f, const QRect &tile) const
+{
+    using namespace vx::projects::paint;
+    p.setPen(QPen(f.colour, 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), 8, 8);
+    const QRect inner = tile.adjusted(6, 6, -6, -6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(f.colour);
+    p.drawEllipse(QRect(inner.right() - 7, inner.top(), 8, 8));
+    int y = inner.top() + 8 + 4;
+    const QSize bs = badgeSize(f.badge, TileBadge);
+    paintBadge(p, QRect(QPoint(inner.center().x() - bs.width() / 2, y), bs), f.badge, f.colour);
+    y += bs.height() + 4;
+    const QFont nameFont = vx::projects::paint::font(12);
+    y += text(p, QRect(inner.left(), y, inner.width(), 0), f.name, nameFont, QColor(0x21, 0x21, 0x21), 2,
+             Qt::AlignHCenter)
+        + 4;
+    QColor tint = f.colour;
+    tint.setAlpha(40);
+    const QFont small = vx::projects::paint::font(11);
+    const int h = QFontMetrics(small).height() + 4;
+    pill(p, QRect(inner.left(), std::min(y, inner.bottom() + 1 - h), inner.width(), h), f.tileStatus, small,
+        f.colour, tint, 4);
+}
+
+QRect WorkerBoardView::workerRect(int worker) const
+{
+    const int cols = columns();
+    const QRect row = rowRect(worker / cols);
+    return m_grid ? tileRect(row, worker % cols) : row.adjusted(0, 0, 0, -WorkerCardGap);
+}
+
+QRect WorkerBoardView::buttonRect(int worker, const QString &button) const
+{
+    return m_grid ? QRect() : areaRect(worker, button);
+}
+
+int WorkerBoardView::workerOf(int row, const QString &area) const
+{
+    if (!m_grid)
+        return row < m_faces.size() ? row : -1;
+    const int colon = int(area.indexOf(QLatin1Char(':')));
+    const int i = row * columns() + (colon < 0 ? 0 : area.mid(colon + 1).toInt());
+    return colon >= 0 && i < m_faces.size() ? i : -1;
+}
+
+} // namespace vx::supervision
+
 
 ProjectManagement::ProjectManagement(QWidget *parent)
     : QWidget(parent)
@@ -307,8 +466,8 @@ int ProjectManagement::gridColumns() const
 void ProjectManagement::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (auto *grid = static_cast<WorkerGridView *>(m_gridView.data()))
-        grid->relayout();
+    if (m_workerView)
+        m_workerView->relayout();
 }
 
 // ---------------------------------------------------------------- projects
@@ -490,7 +649,7 @@ void ProjectManagement::rebuild()
         delete item;
     }
     m_countsLabel = nullptr;
-    m_gridView = nullptr;
+    m_workerView = nullptr;
     m_gridButton->setText(
         m_grid ? QStringLiteral("Xếp dạng thường") : QStringLiteral("Xếp dạng ô 𖣯"));
     m_updateButton->setEnabled(m_selected.has_value());
@@ -590,129 +749,24 @@ QWidget *ProjectManagement::buildWorkers()
         none->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
         return none;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("workersScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_grid ? buildGridView() : buildListView());
-    return scroll;
-}
-
-QWidget *ProjectManagement::buildListView()
-{
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("workerList"));
-    auto *l = new QVBoxLayout(list);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    for (const QVariantMap &worker : std::as_const(m_workers)) {
-        auto *card = new ClickFrame(list);
-        card->setObjectName(QStringLiteral("workerCard"));
-        card->setFrameShape(QFrame::StyledPanel);
-        card->setStyleSheet(
-            QStringLiteral("QFrame#workerCard { background: white; border: 1px solid"
-                           " #E0E0E0; border-radius: 6px; }"));
-        card->onClick = [this, worker] { openStaffDetail(worker); };
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(badge(badgeText(worker), QColor(0x1E, 0x88, 0xE5), 40, card));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = vx::ui::plainLabel(worker.value(QStringLiteral("Ho_ten")).toString(), card);
-        name->setObjectName(QStringLiteral("workerName"));
-        name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
-        texts->addWidget(name);
-        auto *code = vx::ui::plainLabel(QStringLiteral("Mã NV: ") + textOrEmpty(worker.value(QStringLiteral("MaNV"))), card);
-        code->setStyleSheet(QStringLiteral("border: none;"));
-        texts->addWidget(code);
-        const QVariant staffing = worker.value(QStringLiteral("vt_status"));
-        if (staffing.isValid()) {
-            const QVariantMap s = staffing.toMap();
-            const auto at = vx::data::value::parseIso(s.value(QStringLiteral("Ngay")).toString());
-            const QString day
-                = at && at->isValid() ? at->at.toString(QStringLiteral("dd/MM/yy")) : QString();
-            auto *status = vx::ui::plainLabel(textOrEmpty(s.value(QStringLiteral("TrangThai")))
-                    + QStringLiteral(" từ ") + day + QStringLiteral(" bởi ")
-                    + textOrEmpty(s.value(QStringLiteral("HoTro"))), card);
-            status->setObjectName(QStringLiteral("workerStatus"));
-            status->setStyleSheet(QStringLiteral(
-                "color: #388E3C; font-style: italic; font-size: 11px; border: none;"));
-            texts->addWidget(status);
-        }
-        row->addLayout(texts, 1);
-        auto *person = new QToolButton(card);
-        person->setObjectName(QStringLiteral("statusDialogButton"));
-        person->setIcon(personIcon(QColor(0x1E, 0x88, 0xE5)));
-        person->setToolTip(QStringLiteral("Tình trạng hiện tại"));
-        person->setAutoRaise(true);
-        connect(person, &QToolButton::clicked, this, [this, worker] { openStaffStatus(worker); });
-        row->addWidget(person);
-        auto *check = new QToolButton(card);
-        check->setObjectName(QStringLiteral("taskReportButton"));
-        check->setIcon(checkCircleIcon(QColor(0x4C, 0xAF, 0x50)));
-        check->setToolTip(QStringLiteral("Báo cáo công việc"));
-        check->setAutoRaise(true);
-        connect(check, &QToolButton::clicked, this, [this, worker] { openTaskReport(worker); });
-        row->addWidget(check);
-        l->addWidget(card);
-    }
-    l->addStretch();
-    return list;
-}
-
-QWidget *ProjectManagement::buildGridView()
-{
-    auto *grid = new WorkerGridView([this] { return gridColumns(); }, nullptr);
-    for (const QVariantMap &worker : std::as_const(m_workers)) {
-        const QVariant staffing = worker.value(QStringLiteral("vt_status"));
-        const QColor color = statusColor(staffing);
-        const QString status = staffing.isValid()
-            ? textOrEmpty(staffing.toMap().value(QStringLiteral("TrangThai")))
-            : AtWork;
-        auto *card = new ClickFrame;
-        card->setObjectName(QStringLiteral("workerTile"));
-        card->setProperty("statusColor", color);
-        card->setStyleSheet(
-            QStringLiteral("QFrame#workerTile { background: white; border: 2px solid %1;"
-                           " border-radius: 8px; }")
-                .arg(color.name()));
-        card->onClick = [this, worker] { openQuickStatus(worker); };
-        auto *l = new QVBoxLayout(card);
-        l->setContentsMargins(6, 6, 6, 6);
-        l->setSpacing(4);
-        auto *dot = vx::ui::plainLabel({}, card);
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(color.name()));
-        l->addWidget(dot, 0, Qt::AlignRight);
-        l->addWidget(badge(badgeText(worker), color, 36, card), 0, Qt::AlignHCenter);
-        // At most two lines, the second cut with "…" when the name goes on.
-        auto *name = new vx::ui::ElidedLabel(worker.value(QStringLiteral("Ho_ten")).toString(), 2, card);
-        name->setObjectName(QStringLiteral("workerName"));
-        name->setAlignment(Qt::AlignHCenter);
-        QFont nameFont = name->font();
-        nameFont.setPixelSize(12);
-        name->setFont(nameFont);
-        name->setToolTip(vx::ui::plainToolTip(name->text()));
-        l->addWidget(name);
-        auto *label = vx::ui::plainLabel(status, card);
-        label->setObjectName(QStringLiteral("tileStatus"));
-        label->setAlignment(Qt::AlignCenter);
-        QColor tint = color;
-        tint.setAlpha(40);
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: rgba(%2, %3, %4, 40); border: none;"
-                           " border-radius: 4px; font-size: 11px; padding: 2px;")
-                .arg(color.name())
-                .arg(color.red())
-                .arg(color.green())
-                .arg(color.blue()));
-        l->addWidget(label);
-        l->addStretch();
-        grid->addCard(card);
-    }
-    m_gridView = grid;
-    return grid;
+    auto *view = new WorkerBoardView(m_grid, [this] { return gridColumns(); });
+    view->setWorkers(m_workers);
+    const QList<QVariantMap> workers = m_workers;
+    connect(view, &WorkerBoardView::tapped, this, [this, view, workers](int row, const QString &area) {
+        const int i = view->workerOf(row, area);
+        if (i < 0 || i >= workers.size())
+            return;
+        if (view->isGrid())
+            openQuickStatus(workers.at(i));
+        else if (area == QStringLiteral("status"))
+            openStaffStatus(workers.at(i));
+        else if (area == QStringLiteral("report"))
+            openTaskReport(workers.at(i));
+        else
+            openStaffDetail(workers.at(i));
+    });
+    m_workerView = view;
+    return view;
 }
 
 // ---------------------------------------------------------------- dialogs

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "projects/card_list.h"
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -16,6 +18,61 @@ class QVBoxLayout;
 namespace vx::ui {
 class PageHeader;
 }
+
+namespace vx::supervision {
+
+// The workers of the selected project, painted: as a list of cards with a
+// status and a report button each, or as a grid of tiles coloured by status.
+class WorkerBoardView final : public vx::projects::PaintedRowsView {
+public:
+    struct Face {
+        QString badge; // the position in capitals, or "NA"
+        QString name;
+        QString code; // "Mã NV: …"
+        QString statusLine; // "<status> từ dd/MM/yy bởi <support>", empty without a record
+        QString tileStatus; // the status, "Đang làm việc" without a record
+        QColor colour; // the grid's status colour
+    };
+    WorkerBoardView(bool grid, std::function<int()> columns, QWidget *parent = nullptr);
+    void setWorkers(const QList<QVariantMap> &workers);
+    bool isGrid() const { return m_grid; }
+    const QList<Face> &faces() const { return m_faces; }
+    int columns() const { return m_grid ? m_columns() : 1; }
+    // Where worker `worker` is drawn, and its buttons "status" and "report" in the list.
+    QRect workerRect(int worker) const;
+    QRect buttonRect(int worker, const QString &button) const;
+    // The worker a tap on `row` at `area` names, -1 for none.
+    int workerOf(int row, const QString &area) const;
+    void relayout();
+
+    static constexpr int GridGap = 8;
+
+protected:
+    // The columns follow the window: lay out again whenever the view's size or visibility changes.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        PaintedRowsView::resizeEvent(event);
+        relayout();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        PaintedRowsView::showEvent(event);
+        relayout();
+    }
+
+private:
+    int rowHeightAt(int width) const;
+    QRect tileRect(const QRect &row, int column) const;
+    void paintCard(QPainter &p, const Face &face, const QRect &rect) const;
+    void paintTile(QPainter &p, const Face &face, const QRect &rect) const;
+
+    bool m_grid;
+    std::function<int()> m_columns;
+    QList<Face> m_faces;
+    int m_shownColumns = -1;
+};
+
+} // namespace vx::supervision
 
 // The site supervisor's project page (role "1"): the projects from the
 // cached /projectgs/ reply, the selected project's workers with their latest
@@ -40,6 +97,8 @@ public:
     QString countsText() const;
     // 6 cards per row when the window is wider than high, else 3.
     int gridColumns() const;
+    // The painted workers, while shown.
+    vx::supervision::WorkerBoardView *workerView() const { return m_workerView; }
 
     // The download of the supervisor's data (eleven steps). Returns at once
     // while one runs.
@@ -86,8 +145,6 @@ private:
     void rebuild();
     QWidget *buildEmptyPanel();
     QWidget *buildWorkers();
-    QWidget *buildListView();
-    QWidget *buildGridView();
     void snack(const QString &text, std::optional<QColor> background = std::nullopt);
 
     std::optional<QString> m_selected;
@@ -107,5 +164,5 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QLabel> m_countsLabel;
-    QPointer<QWidget> m_gridView;
+    QPointer<vx::supervision::WorkerBoardView> m_workerView;
 };

@@ -7,9 +7,7 @@
 #include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 
 #include "core/errors.h"
 #include "core/navigator.h"
@@ -35,6 +33,58 @@ void makeUpperCaseInput(QLineEdit *input)
             input->setText(upper);
         input->setCursorPosition(int(input->text().size()));
     });
+}
+
+constexpr int RosterGap = 6, RosterDelete = 36;
+
+RosterView::RosterView(QWidget *parent)
+    : PaintedRowsView(parent)
+{
+    setObjectName(QStringLiteral("rosterList"));
+    setViewportMargins(8, 0, 8, 8);
+    const QFont titleFont = vx::projects::paint::font(16), lineFont = vx::projects::paint::font(14);
+    rowHeight = [=, this](int row, int) {
+        const int texts = QFontMetrics(titleFont).height()
+            + int(m_rows.at(row).lines.size()) * (QFontMetrics(lineFont).height() + 2);
+        return std::max(texts, RosterDelete) + 16 + RosterGap;
+    };
+    rowText = [this](int row) {
+        return (QStringList { m_rows.at(row).title } + m_rows.at(row).lines).join(QLatin1Char('\n'));
+    };
+    paintRow = [=, this](QPainter &p, int row, const QRect &rect, bool) {
+        const Row &r = m_rows.at(row);
+        const QRect card = rect.adjusted(0, 0, 0, -RosterGap);
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const QRect inner = card.adjusted(16, 8, -8, -8);
+        const int width = inner.width() - RosterDelete - 6;
+        int y = inner.top();
+        y += vx::projects::paint::text(p, QRect(inner.left(), y, width, 0), r.title, titleFont,
+            QColor(0x21, 0x21, 0x21), 1);
+        for (const QString &line : r.lines)
+            y += 2
+                + vx::projects::paint::text(p, QRect(inner.left(), y + 2, width, 0), line, lineFont,
+                    QColor(0x61, 0x61, 0x61), 1);
+        const QRect del = areaRect(row, QStringLiteral("delete"));
+        p.setFont(vx::projects::paint::font(20));
+        p.setPen(QColor(0xF4, 0x43, 0x36));
+        p.drawText(del, Qt::AlignCenter, QStringLiteral("🗑"));
+    };
+    areas = [](int, const QRect &rect) {
+        const QRect card = rect.adjusted(0, 0, 0, -RosterGap);
+        return QList<Area> { { QStringLiteral("delete"),
+            QRect(card.right() - 8 - RosterDelete + 1, card.top() + (card.height() - RosterDelete) / 2,
+                RosterDelete, RosterDelete),
+            QStringLiteral("Xóa") } };
+    };
+    rowTaps = false;
+}
+
+void RosterView::setRows(QList<Row> rows)
+{
+    m_rows = std::move(rows);
+    setRowCount(int(m_rows.size()));
 }
 
 namespace staff_lists_detail {
@@ -89,67 +139,17 @@ QWidget *busyPage(QWidget *parent)
     return page;
 }
 
-// The list area: a busy page and a scrolling column of cards.
-QVBoxLayout *buildListArea(QWidget *owner, QBoxLayout *body, QStackedLayout **stack)
+// The list area: a busy page and the painted roster.
+vx::supervision::RosterView *buildListArea(QWidget *owner, QBoxLayout *body, QStackedLayout **stack)
 {
     auto *host = new QWidget(owner);
     *stack = new QStackedLayout(host);
     (*stack)->addWidget(busyPage(host));
-    auto *scroll = new QScrollArea(host);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget;
-    auto *list = new QVBoxLayout(inner);
-    list->setContentsMargins(8, 0, 8, 8);
-    list->setSpacing(6);
-    list->addStretch();
-    scroll->setWidget(inner);
-    (*stack)->addWidget(scroll);
+    auto *view = new vx::supervision::RosterView(host);
+    (*stack)->addWidget(view);
     (*stack)->setCurrentIndex(1);
     body->addWidget(host, 1);
-    return list;
-}
-
-void clearList(QVBoxLayout *list)
-{
-    while (list->count() > 1) {
-        QLayoutItem *item = list->takeAt(0);
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
-QToolButton *addCard(QVBoxLayout *list, const QString &title, const QStringList &lines)
-{
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("rowCard"));
-    card->setStyleSheet(QStringLiteral(
-        "QFrame#rowCard { background: white; border: 1px solid #E0E0E0; border-radius: 4px; }"));
-    auto *h = new QHBoxLayout(card);
-    h->setContentsMargins(16, 8, 8, 8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = vx::ui::plainLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("cardTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    texts->addWidget(titleLabel);
-    for (const QString &line : lines) {
-        auto *label = vx::ui::plainLabel(line, card);
-        label->setObjectName(QStringLiteral("cardLine"));
-        label->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
-        texts->addWidget(label);
-    }
-    h->addLayout(texts, 1);
-    auto *del = new QToolButton(card);
-    del->setObjectName(QStringLiteral("deleteButton"));
-    del->setText(QStringLiteral("🗑"));
-    del->setToolTip(QStringLiteral("Xóa"));
-    del->setAutoRaise(true);
-    del->setStyleSheet(QStringLiteral("color: #F44336; font-size: 20px;"));
-    h->addWidget(del);
-    list->insertWidget(list->count() - 1, card);
-    return del;
+    return view;
 }
 
 QPushButton *greenButton(const QString &text, QWidget *parent)
@@ -234,7 +234,11 @@ StaffListTab::StaffListTab(QString boPhan, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, [this] { vx::detach(addNewStaff()); });
     row->addWidget(m_add);
     body->addLayout(row);
-    m_list = sld::buildListArea(this, body, &m_stack);
+    m_view = sld::buildListArea(this, body, &m_stack);
+    connect(m_view, &vx::supervision::RosterView::tapped, this, [this](int row, const QString &) {
+        if (row >= 0 && row < m_view->shownRows().size())
+            confirmDelete(m_view->shownRows().at(row).uid, m_view->shownRows().at(row).title, m_view);
+    });
     vx::detach(loadStaffList());
 }
 
@@ -266,16 +270,15 @@ QCoro::Task<> StaffListTab::loadStaffList()
 
 void StaffListTab::showRows()
 {
-    sld::clearList(m_list);
+    QList<vx::supervision::RosterView::Row> shown;
+    shown.reserve(m_rows.size());
     for (const QVariantMap &row : std::as_const(m_rows)) {
         const QVariant vt = row.value(QStringLiteral("VT"));
         const QString subtitle = vx::data::value::isNull(vt) ? QStringLiteral("Chưa có vị trí")
                                                              : vx::data::value::textForm(vt);
-        const QString uid = sld::textOf(row, "UID");
-        const QString maNV = sld::textOf(row, "MaNV");
-        QToolButton *del = sld::addCard(m_list, maNV, { subtitle });
-        connect(del, &QToolButton::clicked, this, [this, del, uid, maNV] { confirmDelete(uid, maNV, del); });
+        shown.append({ sld::textOf(row, "UID"), sld::textOf(row, "MaNV"), { subtitle } });
     }
+    m_view->setRows(std::move(shown));
     m_stack->setCurrentIndex(1);
 }
 
@@ -430,7 +433,11 @@ PositionListTab::PositionListTab(QString boPhan, QWidget *parent)
     wrap->setContentsMargins(16, 16, 16, 8);
     wrap->addWidget(card);
     body->addLayout(wrap);
-    m_list = sld::buildListArea(this, body, &m_stack);
+    m_view = sld::buildListArea(this, body, &m_stack);
+    connect(m_view, &vx::supervision::RosterView::tapped, this, [this](int row, const QString &) {
+        if (row >= 0 && row < m_view->shownRows().size())
+            confirmDelete(m_view->shownRows().at(row).uid, m_view->shownRows().at(row).title, m_view);
+    });
     vx::detach(loadPositionList());
 }
 
@@ -462,7 +469,8 @@ QCoro::Task<> PositionListTab::loadPositionList()
 
 void PositionListTab::showRows()
 {
-    sld::clearList(m_list);
+    QList<vx::supervision::RosterView::Row> shown;
+    shown.reserve(m_rows.size());
     for (const QVariantMap &row : std::as_const(m_rows)) {
         QStringList lines { sld::textOf(row, "KhuVuc") };
         const bool hasStart = !vx::data::value::isNull(row.value(QStringLiteral("Ca_batdau")));
@@ -470,11 +478,9 @@ void PositionListTab::showRows()
         if (hasStart || hasEnd)
             lines << QStringLiteral("Ca: ") + sld::textOf(row, "Ca_batdau") + QStringLiteral(" - ")
                     + sld::textOf(row, "Ca_ketthuc");
-        const QString uid = sld::textOf(row, "UID");
-        const QString vt = sld::textOf(row, "VT");
-        QToolButton *del = sld::addCard(m_list, vt, lines);
-        connect(del, &QToolButton::clicked, this, [this, del, uid, vt] { confirmDelete(uid, vt, del); });
+        shown.append({ sld::textOf(row, "UID"), sld::textOf(row, "VT"), lines });
     }
+    m_view->setRows(std::move(shown));
     m_stack->setCurrentIndex(1);
 }
 

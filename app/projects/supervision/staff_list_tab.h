@@ -7,12 +7,34 @@
 #include <QWidget>
 #include <memory>
 
+#include "projects/card_list.h"
 #include "ui/write_guard.h"
+
+namespace vx::supervision {
+
+// A roster's rows, painted: a title, grey lines under it and a red delete
+// icon at the end of each card.
+class RosterView final : public vx::projects::PaintedRowsView {
+public:
+    struct Row {
+        QString uid;
+        QString title;
+        QStringList lines;
+    };
+    explicit RosterView(QWidget *parent = nullptr);
+    void setRows(QList<Row> rows);
+    const QList<Row> &shownRows() const { return m_rows; }
+    QRect deleteRect(int row) const { return areaRect(row, QStringLiteral("delete")); }
+
+private:
+    QList<Row> m_rows;
+};
+
+} // namespace vx::supervision
 
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
-class QVBoxLayout;
 
 // The project's roster of workers: add (backend first, then the local row)
 // and delete after a confirmation.
@@ -25,6 +47,7 @@ public:
     QList<QVariantMap> rows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
     QLineEdit *codeInput() const { return m_code; }
+    vx::supervision::RosterView *list() const { return m_view; }
 
     QCoro::Task<> loadStaffList();
     QCoro::Task<> addNewStaff();
@@ -44,7 +67,7 @@ private:
     QLineEdit *m_code = nullptr;
     QPushButton *m_add = nullptr;
     QStackedLayout *m_stack = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    vx::supervision::RosterView *m_view = nullptr;
 };
 
 // The project's work positions, with the same add and delete.
@@ -60,6 +83,7 @@ public:
     QLineEdit *areaInput() const { return m_area; }
     QLineEdit *startInput() const { return m_start; }
     QLineEdit *endInput() const { return m_end; }
+    vx::supervision::RosterView *list() const { return m_view; }
 
     QCoro::Task<> loadPositionList();
     QCoro::Task<> addNewPosition();
@@ -81,7 +105,7 @@ private:
     QLineEdit *m_end = nullptr;
     QPushButton *m_add = nullptr;
     QStackedLayout *m_stack = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    vx::supervision::RosterView *m_view = nullptr;
 };
 
 namespace vx::supervision {

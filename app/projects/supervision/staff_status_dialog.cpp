@@ -1,7 +1,8 @@
 #include "projects/supervision/staff_status_dialog.h"
 
+#include "projects/supervision/support_check_list.h"
+
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -69,19 +70,14 @@ StaffStatusDialog::StaffStatusDialog(
     l->addWidget(vx::ui::plainLabel(QStringLiteral("Bộ phận: ") + m_boPhan, form));
     l->addWidget(vx::ui::plainLabel(QStringLiteral("Vị trí: ") + m_viTri, form));
     l->addWidget(vx::ui::plainLabel(QStringLiteral("Hỗ trợ:"), form));
-    auto *supportScroll = new QScrollArea(form);
-    supportScroll->setObjectName(QStringLiteral("supportBox"));
-    supportScroll->setFixedHeight(150);
-    supportScroll->setWidgetResizable(true);
-    supportScroll->setStyleSheet(
-        QStringLiteral("QScrollArea#supportBox { border: 1px solid #BDBDBD;"
-                       " border-radius: 4px; }"));
-    auto *supportInner = new QWidget;
-    m_supportList = new QVBoxLayout(supportInner);
-    m_supportList->setContentsMargins(8, 4, 8, 4);
-    m_supportList->addStretch();
-    supportScroll->setWidget(supportInner);
-    l->addWidget(supportScroll);
+    m_supportList = new vx::supervision::SupportCheckList(form);
+    m_supportList->setFixedHeight(150);
+    m_supportList->setStyleSheet(
+        QStringLiteral("QListView#supportOptions { border: 1px solid #BDBDBD; border-radius: 4px; }"));
+    m_supportList->setFrameShape(QFrame::StyledPanel);
+    connect(m_supportList, &vx::supervision::SupportCheckList::toggled, this,
+        [this](const QString &position, bool on) { setSupport(position, on); });
+    l->addWidget(m_supportList);
     l->addWidget(vx::ui::plainLabel(QStringLiteral("Phương án"), form));
     m_note = new QPlainTextEdit(form);
     m_note->setObjectName(QStringLiteral("noteField"));
@@ -114,9 +110,7 @@ void StaffStatusDialog::setSupport(const QString &position, bool ticked)
         m_support.append(position);
     else if (!ticked)
         m_support.removeAll(position);
-    for (auto *box : findChildren<QCheckBox *>(QStringLiteral("supportOption")))
-        if (box->text() == position && box->isChecked() != ticked)
-            box->setChecked(ticked);
+    m_supportList->setTicked(position, ticked);
 }
 
 void StaffStatusDialog::setNote(const QString &text)
@@ -185,14 +179,7 @@ void StaffStatusDialog::showForm()
     m_statusBox->setCurrentIndex(m_status ? int(statuses().indexOf(*m_status)) : -1);
     if (m_status && !statuses().contains(*m_status))
         m_statusBox->setPlaceholderText(*m_status); // a stored status of another kind stays chosen
-    for (const QString &position : std::as_const(m_positions)) {
-        auto *box = new QCheckBox(position);
-        box->setObjectName(QStringLiteral("supportOption"));
-        box->setChecked(m_support.contains(position));
-        connect(box, &QCheckBox::toggled, this,
-            [this, position](bool on) { setSupport(position, on); });
-        m_supportList->insertWidget(m_supportList->count() - 1, box);
-    }
+    m_supportList->setPositions(m_positions, m_support);
     m_stack->setCurrentIndex(1);
 }
 

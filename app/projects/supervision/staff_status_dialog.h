@@ -12,6 +12,9 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
 class QVBoxLayout;
+namespace vx::supervision {
+class SupportCheckList;
+}
 
 // Records one worker's present status at a project: a status, the project's
 // positions he is helping at and a note. Every save adds one record, first to
@@ -28,6 +31,7 @@ public:
     QStringList chosenSupport() const { return m_support; }
     QStringList positions() const { return m_positions; }
     QString note() const;
+    vx::supervision::SupportCheckList *supportList() const { return m_supportList; }
 
     void chooseStatus(const QString &status);
     void setSupport(const QString &position, bool ticked);
@@ -57,6 +61,6 @@ private:
 
     QStackedLayout *m_stack = nullptr;
     QComboBox *m_statusBox = nullptr;
-    QVBoxLayout *m_supportList = nullptr;
+    vx::supervision::SupportCheckList *m_supportList = nullptr;
     QPlainTextEdit *m_note = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "projects/supervision/staff_status_tab.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,8 +8,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTableWidget>
-#include <QToolButton>
+#include <QAbstractTableModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
@@ -20,6 +22,7 @@
 #include "data/db_helper.h"
 #include "session/http_client.h"
 #include "projects/supervision/supervision_support.h"
+#include "projects/supervision/support_check_list.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
@@ -65,11 +68,160 @@ QStringList splitSupport(const QString &joined)
 }
 
 enum Column { ColCode, ColName, ColStatus, ColSupport, ColNote };
+constexpr int NoteWidth = 200;
 
 } // namespace status_tab_detail
 } // namespace vx::supervision
 
 namespace std_detail = vx::supervision::status_tab_detail;
+
+// The workers as table rows; the texts come from the tab's own maps.
+class StaffStatusTab::Model final : public QAbstractTableModel {
+public:
+    explicit Model(StaffStatusTab *tab)
+        : QAbstractTableModel(tab)
+        , m_tab(tab)
+    {
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_tab->m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList titles { QStringLiteral("MaNV"), QStringLiteral("Họ tên"),
+            QStringLiteral("Trạng thái"), QStringLiteral("Hỗ trợ"), QStringLiteral("Phương án") };
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < titles.size())
+            return titles.at(section);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled;
+        if ((index.column() == std_detail::ColStatus || index.column() == std_detail::ColNote)
+            && !m_tab->codeOfRow(index.row()).isNull())
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QString code = m_tab->codeOfRow(index.row());
+        const bool hasCode = !code.isNull();
+        const int c = index.column();
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            if (c == std_detail::ColCode)
+                return code;
+            if (c == std_detail::ColName)
+                return m_tab->m_rows.at(index.row()).value(QStringLiteral("Ho_ten")).toString();
+            if (!hasCode)
+                return QString(); // nothing to keep a status under
+            if (c == std_detail::ColStatus) {
+                const QString status = m_tab->m_status.value(code);
+                return status.isEmpty() ? QStringLiteral("Chọn trạng thái") : status;
+            }
+            if (c == std_detail::ColSupport) {
+                const QStringList support = m_tab->m_support.value(code);
+                return support.isEmpty() ? QStringLiteral("Chọn vị trí hỗ trợ...") : support.join(QStringLiteral(", "));
+            }
+            if (c == std_detail::ColNote) {
+                const QString note = m_tab->m_note.value(code);
+                return note.isEmpty() && role == Qt::DisplayRole ? QStringLiteral("Nhập phương án...") : note;
+            }
+        }
+        if (role == Qt::ForegroundRole && hasCode) {
+            const bool hint = (c == std_detail::ColStatus && m_tab->m_status.value(code).isEmpty())
+                || (c == std_detail::ColSupport && m_tab->m_support.value(code).isEmpty())
+                || (c == std_detail::ColNote && m_tab->m_note.value(code).isEmpty());
+            return hint ? QColor(0x9E, 0x9E, 0x9E) : QColor(Qt::black);
+        }
+        if (role == Qt::FontRole && hasCode && c == std_detail::ColSupport
+            && m_tab->m_support.value(code).isEmpty()) {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        if (role == Qt::SizeHintRole && c == std_detail::ColNote)
+            return QSize(std_detail::NoteWidth, 32);
+        return {};
+    }
+
+private:
+    StaffStatusTab *m_tab;
+};
+
+namespace {
+
+// The one editor of the status and note cells: a drop-down of the statuses
+// whose pick is the change, or the note's field whose every edit is stored.
+class StatusCellDelegate final : public QStyledItemDelegate {
+public:
+    StatusCellDelegate(StaffStatusTab *tab, std::function<QString(int)> codeOf)
+        : QStyledItemDelegate(tab)
+        , m_tab(tab)
+        , m_codeOf(std::move(codeOf))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const QString code = m_codeOf(index.row());
+        if (index.column() == std_detail::ColStatus) {
+            auto *box = new QComboBox(parent);
+            box->setObjectName(QStringLiteral("statusChoice"));
+            box->addItem(QStringLiteral("Chọn trạng thái"), QString());
+            for (const QString &st : vx::supervision::statuses())
+                box->addItem(st, st);
+            const QString current = m_tab->statusOf(code);
+            const int i = box->findData(current);
+            if (i >= 0) {
+                box->setCurrentIndex(i);
+            } else {
+                // A stored status of another kind stays the worker's status.
+                box->setCurrentIndex(-1);
+                box->setPlaceholderText(current);
+            }
+            QPointer<StaffStatusTab> tab(m_tab);
+            connect(box, &QComboBox::activated, box, [tab, box, code](int picked) {
+                if (tab)
+                    tab->setStatus(code, box->itemData(picked).toString());
+            });
+            QTimer::singleShot(0, box, [box] {
+                if (box->isVisible())
+                    box->showPopup();
+            });
+            return box;
+        }
+        auto *note = new QLineEdit(parent);
+        note->setObjectName(QStringLiteral("noteField"));
+        note->setFrame(false);
+        note->setPlaceholderText(QStringLiteral("Nhập phương án..."));
+        note->setText(m_tab->noteOf(code));
+        QPointer<StaffStatusTab> tab(m_tab);
+        connect(note, &QLineEdit::textEdited, note, [tab, code, note](const QString &text) {
+            if (tab)
+                tab->setNote(code, text);
+            note->setCursorPosition(int(note->text().size()));
+        });
+        return note;
+    }
+    // The editors store as they go.
+    void setEditorData(QWidget *, const QModelIndex &) const override { }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+
+private:
+    StaffStatusTab *m_tab;
+    std::function<QString(int)> m_codeOf;
+};
+
+} // namespace
 
 StaffStatusTab::StaffStatusTab(QString boPhan, QString user, QWidget *parent)
     : QWidget(parent)
@@ -100,15 +252,26 @@ StaffStatusTab::StaffStatusTab(QString boPhan, QString user, QWidget *parent)
     bl->addWidget(bar, 0, Qt::AlignCenter);
     bl->addStretch();
     m_stack->addWidget(busy);
-    m_table = new QTableWidget(host);
+    m_model = new Model(this);
+    m_table = new QTableView(host);
     m_table->setObjectName(QStringLiteral("statusTable"));
-    m_table->setColumnCount(5);
-    m_table->setHorizontalHeaderLabels({ QStringLiteral("MaNV"), QStringLiteral("Họ tên"),
-        QStringLiteral("Trạng thái"), QStringLiteral("Hỗ trợ"), QStringLiteral("Phương án") });
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new StatusCellDelegate(this, [this](int row) { return codeOfRow(row); }));
     m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->verticalHeader()->setDefaultSectionSize(34);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        const QString code = codeOfRow(index.row());
+        if (code.isNull())
+            return;
+        if (index.column() == std_detail::ColSupport)
+            openSupportDialog(code);
+        else if (index.flags() & Qt::ItemIsEditable)
+            m_table->edit(index);
+    });
     m_stack->addWidget(m_table);
     body->addWidget(host, 1);
     vx::detach(loadData());
@@ -196,83 +359,31 @@ QCoro::Task<> StaffStatusTab::loadData()
     Q_EMIT loaded();
 }
 
+QString StaffStatusTab::codeOfRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const QVariant codeValue = m_rows.at(row).value(QStringLiteral("MaNV"));
+    return vx::data::value::isNull(codeValue) ? QString() : vx::data::value::textForm(codeValue);
+}
+
+QString StaffStatusTab::cellText(int row, int column) const
+{
+    return m_model->index(row, column).data().toString();
+}
+
 void StaffStatusTab::buildTable()
 {
-    m_table->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariantMap &row = m_rows.at(r);
-        const QVariant codeValue = row.value(QStringLiteral("MaNV"));
-        const bool hasCode = !vx::data::value::isNull(codeValue);
-        const QString code = hasCode ? vx::data::value::textForm(codeValue) : QString();
-        m_table->setItem(r, std_detail::ColCode, new QTableWidgetItem(code));
-        m_table->setItem(r, std_detail::ColName,
-            new QTableWidgetItem(row.value(QStringLiteral("Ho_ten")).toString()));
-        // A row without an employee code has nothing to keep a status under.
-        if (!hasCode)
-            continue;
-
-        auto *box = new QComboBox;
-        box->setObjectName(QStringLiteral("statusChoice"));
-        box->addItem(QStringLiteral("Chọn trạng thái"), QString());
-        for (const QString &s : vx::supervision::statuses())
-            box->addItem(s, s);
-        connect(box, &QComboBox::activated, this,
-            [this, box, code](int i) { setStatus(code, box->itemData(i).toString()); });
-        m_table->setCellWidget(r, std_detail::ColStatus, box);
-
-        auto *support = new QToolButton;
-        support->setObjectName(QStringLiteral("supportCell"));
-        support->setAutoRaise(true);
-        support->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(support, &QToolButton::clicked, this, [this, code] { openSupportDialog(code); });
-        m_table->setCellWidget(r, std_detail::ColSupport, support);
-
-        auto *note = new QLineEdit;
-        note->setObjectName(QStringLiteral("noteField"));
-        note->setFixedWidth(200);
-        note->setFrame(false);
-        note->setPlaceholderText(QStringLiteral("Nhập phương án..."));
-        note->setText(m_note.value(code));
-        connect(note, &QLineEdit::textEdited, this,
-            [this, code](const QString &text) { setNote(code, text); });
-        m_table->setCellWidget(r, std_detail::ColNote, note);
-    }
-    for (const QString &code : m_status.keys())
-        refreshRowsOf(code);
+    m_model->reset();
+    m_table->resizeColumnsToContents();
+    m_table->setColumnWidth(std_detail::ColNote, std::max(m_table->columnWidth(std_detail::ColNote), std_detail::NoteWidth));
 }
 
 void StaffStatusTab::refreshRowsOf(const QString &maNV)
 {
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (m_rows.at(r).value(QStringLiteral("MaNV")).toString() != maNV)
-            continue;
-        if (auto *box = qobject_cast<QComboBox *>(m_table->cellWidget(r, std_detail::ColStatus))) {
-            const QString status = m_status.value(maNV);
-            const int i = box->findData(status);
-            if (i >= 0) {
-                box->setCurrentIndex(i);
-            } else {
-                // A stored status of another kind stays the worker's status.
-                box->setCurrentIndex(-1);
-                box->setPlaceholderText(status);
-            }
-        }
-        if (auto *cell
-            = qobject_cast<QToolButton *>(m_table->cellWidget(r, std_detail::ColSupport))) {
-            const QStringList support = m_support.value(maNV);
-            cell->setText(support.isEmpty() ? QStringLiteral("Chọn vị trí hỗ trợ...")
-                                            : support.join(QStringLiteral(", ")));
-            cell->setStyleSheet(support.isEmpty()
-                    ? QStringLiteral("color: grey; font-style: italic;")
-                    : QStringLiteral("color: black;"));
-        }
-        if (auto *note = qobject_cast<QLineEdit *>(m_table->cellWidget(r, std_detail::ColNote)))
-            if (note->text() != m_note.value(maNV)) {
-                note->setText(m_note.value(maNV));
-                note->setCursorPosition(int(note->text().size()));
-            }
-    }
-    m_table->resizeColumnsToContents();
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (codeOfRow(r) == maNV)
+            m_model->rowChanged(r);
 }
 
 void StaffStatusTab::markChanged(const QString &maNV)
@@ -327,16 +438,15 @@ void StaffStatusTab::openSupportDialog(const QString &maNV)
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     l->addWidget(title);
     QPointer<StaffStatusTab> self(this);
-    for (const QString &position : std::as_const(m_positions)) {
-        auto *check = new QCheckBox(position, dialog);
-        check->setObjectName(QStringLiteral("supportOption"));
-        check->setChecked(m_support.value(maNV).contains(position));
-        connect(check, &QCheckBox::toggled, dialog, [self, maNV, position](bool on) {
+    auto *options = new vx::supervision::SupportCheckList(dialog);
+    options->setPositions(m_positions, m_support.value(maNV));
+    options->setMinimumWidth(280);
+    connect(options, &vx::supervision::SupportCheckList::toggled, dialog,
+        [self, maNV](const QString &position, bool on) {
             if (self)
                 self->setSupport(maNV, position, on);
         });
-        l->addWidget(check);
-    }
+    l->addWidget(options);
     auto *close = new QPushButton(QStringLiteral("Đóng"), dialog);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);

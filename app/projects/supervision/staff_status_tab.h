@@ -12,7 +12,7 @@
 
 class QPushButton;
 class QStackedLayout;
-class QTableWidget;
+class QTableView;
 
 namespace vx::supervision {
 // The newest staffing record of a worker's group, in table order: the later
@@ -39,7 +39,11 @@ public:
     QStringList supportOf(const QString &maNV) const { return m_support.value(maNV); }
     QString noteOf(const QString &maNV) const { return m_note.value(maNV); }
     QPushButton *saveButton() const { return m_saveButton; }
-    QTableWidget *table() const { return m_table; }
+    // One row per worker; the status and note cells take one shared editor
+    // while edited, a tap on the support cell opens the support dialog.
+    QTableView *table() const { return m_table; }
+    // The cell's text as shown.
+    QString cellText(int row, int column) const;
 
     // What the table's editors do.
     void setStatus(const QString &maNV, const QString &status);
@@ -61,6 +65,7 @@ private:
     void updateSaveButton();
     void buildTable();
     void refreshRowsOf(const QString &maNV);
+    QString codeOfRow(int row) const;
 
     QString m_boPhan;
     QString m_user;
@@ -78,5 +83,7 @@ private:
 
     QPushButton *m_saveButton = nullptr;
     QStackedLayout *m_stack = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    class Model;
+    Model *m_model = nullptr;
 };

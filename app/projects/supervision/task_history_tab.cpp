@@ -1,17 +1,20 @@
 #include "projects/supervision/task_history_tab.h"
 
-#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
-#include "projects/supervision/supervision_photo.h"
+#include "core/detach.h"
+#include "ui/image_loader.h"
+#include "ui/remote_image.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/page_header.h"
 #include "session/user_credentials.h"
@@ -45,6 +48,198 @@ QString whenText(const QVariantMap &row)
 
 } // namespace vx::supervision::task_history_detail
 
+namespace vx::supervision {
+
+namespace {
+
+constexpr int HistoryPadX = 16, HistoryPadY = 12, HistoryGap = 8, HistoryLineGap = 4, HistoryPhotoMargin = 16;
+
+QFont historyFont(int pixelSize, bool bold = false)
+{
+    return vx::projects::paint::font(pixelSize, bold);
+}
+
+constexpr int Unbounded = 10000;
+
+} // namespace
+
+TaskHistoryView::TaskHistoryView(QWidget *parent)
+    : PaintedRowsView(parent)
+    , m_spin(new QTimer(this))
+{
+    setObjectName(QStringLiteral("historyList"));
+    setViewportMargins(8, 8, 8, 8);
+    rowTaps = false;
+    m_spin->setInterval(60);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        m_spinAngle = (m_spinAngle + 12) % 360;
+        bool loading = false;
+        for (const Picture &p : std::as_const(m_pictures))
+            loading = loading || p.state == Photo::Loading;
+        if (!loading)
+            m_spin->stop();
+        viewport()->update();
+    });
+    rowHeight = [this](int row, int width) { return heightOf(row, width); };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintEntry(p, row, rect); };
+    rowText = [this](int row) {
+        const Entry &e = m_entries.at(row);
+        return QStringList { e.result, e.detail, e.detail2, e.when, e.place, e.category }.join(QLatin1Char('\n'));
+    };
+}
+
+void TaskHistoryView::setEntries(QList<Entry> entries)
+{
+    m_entries = std::move(entries);
+    setRowCount(int(m_entries.size()));
+}
+
+TaskHistoryView::Photo TaskHistoryView::photoState(int row) const
+{
+    const QString &address = m_entries.at(row).picture;
+    if (address.isEmpty())
+        return Photo::None;
+    const auto it = m_pictures.constFind(address);
+    return it == m_pictures.constEnd() ? Photo::None : it->state;
+}
+
+int TaskHistoryView::heightOf(int row, int width) const
+{
+    const Entry &e = m_entries.at(row);
+    const int inner = width - 2 * HistoryPadX;
+    const int resultWidth = QFontMetrics(historyFont(20)).horizontalAdvance(e.result) + 8;
+    int details = 0;
+    if (!e.detail.isEmpty())
+        details += vx::projects::paint::textHeight(e.detail, historyFont(16, true), inner - resultWidth, Unbounded);
+    if (!e.detail2.isEmpty())
+        details += vx::projects::paint::textHeight(e.detail2, historyFont(14), inner - resultWidth, Unbounded);
+    int h = std::max(QFontMetrics(historyFont(20)).height(), details);
+    const int line = QFontMetrics(historyFont(13)).height();
+    h += 2 * (HistoryLineGap + line);
+    if (!e.category.isEmpty())
+        h += HistoryLineGap + line;
+    if (!e.picture.isEmpty())
+        h += HistoryLineGap + 2 * HistoryPhotoMargin + PhotoHeight;
+    return h + 2 * HistoryPadY + HistoryGap;
+}
+
+QRect TaskHistoryView::photoRect(int row) const
+{
+    const Entry &e = m_entries.at(row);
+    if (e.picture.isEmpty())
+        return {};
+    const QRect card = rowRect(row).adjusted(0, 0, 0, -HistoryGap);
+    const int bottom = card.bottom() + 1 - HistoryPadY - HistoryPhotoMargin;
+    return QRect(card.left() + HistoryPadX + HistoryPhotoMargin, bottom - PhotoHeight,
+        card.width() - 2 * (HistoryPadX + HistoryPhotoMargin), PhotoHeight);
+}
+
+void TaskHistoryView::paintEntry(QPainter &p, int row, const QRect &rect)
+{
+    using namespace vx::projects::paint;
+    const Entry &e = m_entries.at(row);
+    const QRect card = rect.adjusted(0, 0, 0, -HistoryGap);
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QRect inner = card.adjusted(HistoryPadX, HistoryPadY, -HistoryPadX, -HistoryPadY);
+    const QColor ink(0x21, 0x21, 0x21);
+    const QFont resultFont = historyFont(20);
+    const int resultWidth = QFontMetrics(resultFont).horizontalAdvance(e.result) + 8;
+    text(p, QRect(inner.left(), inner.top(), resultWidth, 0), e.result, resultFont, ink, 1);
+    int details = inner.top();
+    const QRect column(inner.left() + resultWidth, 0, inner.width() - resultWidth, 0);
+    if (!e.detail.isEmpty())
+        details += text(p, column.translated(0, details), e.detail, historyFont(16, true), ink, Unbounded);
+    if (!e.detail2.isEmpty())
+        details += text(p, column.translated(0, details), e.detail2, historyFont(14), ink, Unbounded);
+    int y = std::max(inner.top() + QFontMetrics(resultFont).height(), details);
+    const QFont lineFont = historyFont(13);
+    for (const QString &line : { e.when, e.place, e.category }) {
+        if (line.isEmpty())
+            continue;
+        y += HistoryLineGap;
+        y += text(p, QRect(inner.left(), y, inner.width(), 0), line, lineFont, ink, 1);
+    }
+    if (!e.picture.isEmpty())
+        paintPhoto(p, e.picture, QRectF(photoRect(row)));
+}
+
+void TaskHistoryView::paintPhoto(QPainter &p, const QString &address, const QRectF &r)
+{
+    auto it = m_pictures.find(address);
+    if (it == m_pictures.end()) {
+        Picture picture;
+        if (!vx::ui::ImageLoader::isLoadable(address)) {
+            picture.state = Photo::Failed;
+            it = m_pictures.insert(address, picture);
+        } else {
+            it = m_pictures.insert(address, picture);
+            // Started from the event loop: the fetch may answer at once.
+            QTimer::singleShot(0, this, [this, address] { vx::detach(fetch(address)); });
+            m_spin->start();
+        }
+    }
+    const Picture &pic = *it;
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(r, 8, 8);
+    p.setClipPath(clip);
+    if (pic.state == Photo::Loaded) {
+        vx::ui::drawFitted(p, pic.image, r, vx::ui::RemoteImageView::Fit::Cover);
+    } else if (pic.state == Photo::Loading) {
+        const QRectF ring(r.center().x() - 18, r.center().y() - 18, 36, 36);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 4));
+        p.drawEllipse(ring);
+        p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), 4, Qt::SolidLine, Qt::RoundCap));
+        if (pic.fraction >= 0)
+            p.drawArc(ring, 90 * 16, -int(pic.fraction * 360 * 16));
+        else
+            p.drawArc(ring, -m_spinAngle * 16, 90 * 16);
+    } else {
+        p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
+        // A broken-picture mark.
+        const QPointF c = r.center();
+        p.setPen(QPen(QColor(0x75, 0x75, 0x75), 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(c.x() - 22, c.y() - 18, 44, 36), 4, 4);
+        p.drawLine(QPointF(c.x() - 14, c.y() + 10), QPointF(c.x() - 2, c.y() - 4));
+        p.drawLine(QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 14, c.y() + 10));
+        p.drawLine(QPointF(c.x() - 26, c.y() + 24), QPointF(c.x() + 26, c.y() - 24));
+    }
+    p.restore();
+}
+
+QCoro::Task<> TaskHistoryView::fetch(QString address)
+{
+    QPointer<TaskHistoryView> self(this);
+    QImage image;
+    try {
+        image = co_await vx::ui::ImageLoader::load(address, [self, address](qint64 got, qint64 total) {
+            if (!self)
+                return;
+            auto it = self->m_pictures.find(address);
+            if (it != self->m_pictures.end())
+                it->fraction = total > 0 ? double(got) / double(total) : -1;
+            self->viewport()->update();
+        });
+    } catch (const std::exception &) {
+        image = QImage();
+    }
+    if (!self)
+        co_return;
+    Picture &pic = m_pictures[address];
+    // Kept at the size it is drawn at most, not as downloaded.
+    if (!image.isNull() && image.width() > 1600)
+        image = image.scaledToWidth(1600, Qt::SmoothTransformation);
+    pic.image = image;
+    pic.state = image.isNull() ? Photo::Failed : Photo::Loaded;
+    viewport()->update();
+}
+
+} // namespace vx::supervision
+
 namespace thd = vx::supervision::task_history_detail;
 
 TaskHistoryTab::TaskHistoryTab(QString boPhan, QWidget *parent)
@@ -66,16 +261,8 @@ TaskHistoryTab::TaskHistoryTab(QString boPhan, QWidget *parent)
     bl->addWidget(bar, 0, Qt::AlignCenter);
     bl->addStretch();
     m_stack->addWidget(busy);
-    auto *scroll = new QScrollArea(host);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget;
-    m_list = new QVBoxLayout(inner);
-    m_list->setContentsMargins(8, 8, 8, 8);
-    m_list->setSpacing(8);
-    m_list->addStretch();
-    scroll->setWidget(inner);
-    m_stack->addWidget(scroll);
+    m_view = new vx::supervision::TaskHistoryView(host);
+    m_stack->addWidget(m_view);
     body->addWidget(host, 1);
     vx::detach(loadTaskHistory());
 }
@@ -129,66 +316,25 @@ QCoro::Task<> TaskHistoryTab::loadTaskHistory()
 
 void TaskHistoryTab::showRecords()
 {
-    while (m_list->count() > 1) {
-        QLayoutItem *item = m_list->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    QList<vx::supervision::TaskHistoryView::Entry> entries;
+    entries.reserve(m_records.size());
     for (const QVariantMap &row : std::as_const(m_records)) {
-        auto *card = new QFrame;
-        card->setObjectName(QStringLiteral("historyCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#historyCard { background: white; border: 1px "
-                                           "solid #E0E0E0; border-radius: 4px; }"));
-        auto *v = new QVBoxLayout(card);
-        v->setContentsMargins(16, 12, 16, 12);
-        v->setSpacing(4);
-        auto *top = new QHBoxLayout;
-        auto *result = vx::ui::plainLabel(thd::textOf(row, "KetQua"), card);
-        result->setObjectName(QStringLiteral("resultLabel"));
-        result->setStyleSheet(QStringLiteral("font-size: 20px;"));
-        top->addWidget(result, 0, Qt::AlignTop);
-        auto *details = new QVBoxLayout;
-        const QString chiTiet = thd::textOf(row, "ChiTiet");
-        if (!chiTiet.isEmpty()) {
-            auto *l = vx::ui::plainLabel(chiTiet, card);
-            l->setObjectName(QStringLiteral("detailLabel"));
-            l->setWordWrap(true);
-            l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-            details->addWidget(l);
-        }
+        vx::supervision::TaskHistoryView::Entry e;
+        e.result = thd::textOf(row, "KetQua");
+        e.detail = thd::textOf(row, "ChiTiet");
         const QString chiTiet2 = thd::textOf(row, "ChiTiet2");
-        if (thd::shown(chiTiet2)) {
-            auto *l = vx::ui::plainLabel(chiTiet2, card);
-            l->setObjectName(QStringLiteral("detail2Label"));
-            l->setWordWrap(true);
-            l->setStyleSheet(QStringLiteral("font-size: 14px;"));
-            details->addWidget(l);
-        }
-        top->addLayout(details, 1);
-        v->addLayout(top);
-        auto *when = vx::ui::plainLabel(thd::whenText(row), card);
-        when->setObjectName(QStringLiteral("whenLabel"));
-        v->addWidget(when);
-        auto *place = vx::ui::plainLabel(QStringLiteral("Vị trí: ") + thd::textOf(row, "ViTri"), card);
-        place->setObjectName(QStringLiteral("placeLabel"));
-        v->addWidget(place);
+        if (thd::shown(chiTiet2))
+            e.detail2 = chiTiet2;
+        e.when = thd::whenText(row);
+        e.place = QStringLiteral("Vị trí: ") + thd::textOf(row, "ViTri");
         const QString phanLoai = thd::textOf(row, "PhanLoai");
-        if (!phanLoai.isEmpty()) {
-            auto *l = vx::ui::plainLabel(QStringLiteral("Phân loại: ") + phanLoai, card);
-            l->setObjectName(QStringLiteral("categoryLabel"));
-            v->addWidget(l);
-        }
+        if (!phanLoai.isEmpty())
+            e.category = QStringLiteral("Phân loại: ") + phanLoai;
         const QString picture = thd::textOf(row, "HinhAnh");
-        if (thd::shown(picture)) {
-            auto *photo = new SupervisionPhoto(card);
-            photo->setCornerRadius(8);
-            photo->setAddress(picture);
-            auto *wrap = new QVBoxLayout;
-            wrap->setContentsMargins(16, 16, 16, 16);
-            wrap->addWidget(photo);
-            v->addLayout(wrap);
-        }
-        m_list->insertWidget(m_list->count() - 1, card);
+        if (thd::shown(picture))
+            e.picture = picture;
+        entries.append(std::move(e));
     }
+    m_view->setEntries(std::move(entries));
     m_stack->setCurrentIndex(1);
 }
