@@ -307,7 +307,7 @@ void benchSearch(int n)
 {
     seedBatches(n);
     auto &db = vx::data::DBHelper::instance();
-    double bare = 1e18, batchesAlone = 1e18;
+    double bare = 1e18, batchesAlone = 1e18, sqliteAlone = 1e18, fullAlone = 1e18;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -315,11 +315,18 @@ void benchSearch(int n)
             const QList<vx::data::BatchInfo> all = co_await db.getFullBatchesInfo(QStringLiteral("HN"));
             (void)all;
         }());
-        bare = std::min(bare, msSince(t));
+        fullAlone = std::min(fullAlone, msSince(t));
         t.restart();
         const QList<vx::data::LoHangModel> batches = vx::bench::waitFor(db.getLoHangByKhoID(QStringLiteral("HN")));
         batchesAlone = std::min(batchesAlone, msSince(t));
+        // The same rows read from SQLite alone, as any table read does: rows, then records.
+        t.restart();
+        const QList<QVariantMap> rows = vx::bench::waitFor(
+            db.rawQuery(QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), QVariantList { QStringLiteral("HN") }));
+        const QList<vx::data::LoHangModel> read = vx::data::readRecords<vx::data::LoHangModel>(rows);
+        sqliteAlone = std::min(sqliteAlone, msSince(t));
     }
+    bare = sqliteAlone;
     double rowsMb = 0;
     {
         const double before = heapMb();
@@ -354,9 +361,9 @@ void benchSearch(int n)
         ++runs;
     }
     std::printf("product search, %d batches (%lld shown by the last search)\n", n, qlonglong(search->results().size()));
-    std::printf("  getFullBatchesInfo alone:          %9.1f ms\n", bare);
-    std::printf("  the batches alone (getLoHangByKhoID): %6.1f ms; search to first paint / that: %.2f\n", batchesAlone,
-        firstPaint / batchesAlone);
+    std::printf("  the batches from SQLite alone:     %9.1f ms (rawQuery + records: the bare read)\n", sqliteAlone);
+    printRow("getLoHangByKhoID alone:", batchesAlone, bare);
+    printRow("getFullBatchesInfo alone:", fullAlone, bare);
     printRow("search to first paint (all shown):", firstPaint, bare);
     printRow("search run, mean:", sum / runs, bare);
     printRow("search run, worst:", worst, bare);

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include "data/db_helper.h"
+#include "data/record.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
 #include "data/tables/table_support.h"
@@ -223,17 +224,48 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhoID(QString khoHan
 {
     try {
         ops::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
-        const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), ops::args(khoHangID));
-        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(rows.size()).arg(khoHangID));
-        if (!rows.isEmpty()) {
-            const QVariantMap &first = rows.first();
+        sqlite::Database *base = co_await DBHelper::instance().database();
+        // Read straight into records: a map per row first costs more than the read.
+        sqlite::Statement st(base->handle(), QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"));
+        st.bind(1, khoHangID);
+        QVariantMap columns; // as a row's map would name them
+        for (int i = 0; i < st.columnCount(); ++i)
+            columns.insert(st.columnName(i), i);
+        const Fields<LoHangModel> &fields = LoHangModel::fields();
+        std::vector<int> at;
+        at.reserve(fields.size());
+        for (const Field<LoHangModel> &f : fields) {
+            const QVariant column = f.caseTolerant() ? lookupCaseTolerant(columns, f.key()) : columns.value(f.key());
+            at.push_back(column.isValid() ? column.toInt() : -1);
+        }
+        QList<LoHangModel> batches;
+        QVariantMap first;
+        qsizetype count = 0;
+        std::exception_ptr unread; // the first row that does not read, told after the count
+        while (st.step()) {
+            if (count++ == 0)
+                first = st.row();
+            if (unread)
+                continue;
+            try {
+                LoHangModel batch {};
+                for (size_t i = 0; i < fields.size(); ++i)
+                    fields[i].readValue(batch, at[i] >= 0 ? st.column(at[i]) : QVariant());
+                batches.append(std::move(batch));
+            } catch (...) {
+                unread = std::current_exception();
+            }
+        }
+        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(count).arg(khoHangID));
+        if (count > 0) {
             ops::log(QStringLiteral("Sample batch data:"));
             ops::log(QStringLiteral("loHangID: ") + ops::show(first.value(QStringLiteral("loHangID"))));
             ops::log(QStringLiteral("maHangID: ") + ops::show(first.value(QStringLiteral("maHangID"))));
             ops::log(QStringLiteral("khuVucKhoID: ") + ops::show(first.value(QStringLiteral("khuVucKhoID"))));
         }
-        co_return readRecords<LoHangModel>(rows);
+        if (unread)
+            std::rethrow_exception(unread);
+        co_return batches;
     } catch (const std::exception &e) {
         ops::log(QStringLiteral("Error loading batches for warehouse: ") + ops::describe(e));
     }
@@ -433,7 +465,7 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
     try {
         QList<BatchInfo> result;
         ops::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
-        const QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
+        QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
         ops::log(QStringLiteral("Found %1 batches in warehouse %2").arg(batches.size()).arg(khoHangID));
 
         try {
@@ -569,7 +601,7 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
 
         qsizetype withProduct = 0, withPlace = 0;
         result.reserve(batches.size());
-        for (const LoHangModel &batch : batches) {
+        for (LoHangModel &batch : batches) {
             // Only a batch that misses something is traced one by one.
             QStringList trace;
             QVariantMap product;
@@ -619,7 +651,8 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
                 for (const QString &line : std::as_const(trace))
                     ops::log(line);
             }
-            result.append(BatchInfo{batch, product, location});
+            // Moved, not copied: a copy touches every text of the batch.
+            result.append(BatchInfo{std::move(batch), std::move(product), std::move(location)});
         }
         ops::log(QStringLiteral("Joined %1 batches: %2 with a catalogue product, %3 with a location record")
                      .arg(batches.size())
