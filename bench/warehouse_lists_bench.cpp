@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QThreadPool>
 #include <cstdio>
 #include <malloc.h>
 #include <numeric>
@@ -135,11 +136,28 @@ void benchHistory(int n)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     window.repaint();
     const double firstPaint = msSince(t);
+    // A key at once, while the list still lays itself out and the rows it
+    // replaced are being freed.
+    QLineEdit *field = tab->searchField();
+    double atOnce = 0;
+    {
+        QElapsedTimer k;
+        k.start();
+        field->setText(QStringLiteral("kho"));
+        window.repaint();
+        atOnce = msSince(k);
+        field->setText(QString());
+        window.repaint();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
     const double heldMb = heapMb() - heap0 - rowsMb;
+    const auto *history = screen->findChild<vx::warehouse::KhoHistory *>();
+    const double indexMb = history ? double(history->indexBytes()) / (1024.0 * 1024.0) : 0;
 
     // Keystrokes: "1", "14", "140", "1403", "14032", "140326", then back out.
     const QString typed = QStringLiteral("140326");
-    QLineEdit *field = tab->searchField();
     double worst = 0, sum = 0;
     int keys = 0;
     const auto key = [&](const QString &text) {
@@ -185,15 +203,28 @@ void benchHistory(int n)
         listMs = msSince(l);
     }
 
+    // The screen's own read: one direction, ordered by SQLite, with its search text.
+    double ownRead = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer r;
+        r.start();
+        const vx::warehouse::HistoryLoad load = vx::bench::waitFor(vx::warehouse::readHistory(QStringLiteral("+")));
+        ownRead = std::min(ownRead, msSince(r));
+    }
+
     std::printf("receipt history, %d transactions (%d receipts)\n", n, n - n / 5);
     std::printf("  getAllGiaoDichKho alone:           %9.1f ms\n", bare);
+    printRow("the screen's own read (readHistory):", ownRead, bare);
     printRow("load to first paint:", firstPaint, bare);
-    printRow("first paint after the rows:", std::max(0.0, firstPaint - bare), bare);
-    printRow("  of which keeping and sorting:", sortMs, bare);
+    printRow("first paint after the bare read:", std::max(0.0, firstPaint - bare), bare);
+    printRow("first paint after the own read:", std::max(0.0, firstPaint - ownRead), bare);
+    printRow("  rule alone, keeping and sorting:", sortMs, bare);
     printRow("  the list alone, rows to paint:", listMs, bare);
+    printRow("keystroke at once after the paint:", atOnce, bare);
     printRow("keystroke, mean:", sum / keys, bare);
     printRow("keystroke, worst:", worst, bare);
-    std::printf("  rows read: %.1f MB of heap; the screen holds %.1f MB above them\n", rowsMb, heldMb);
+    std::printf("  rows read: %.1f MB of heap; the screen holds %.1f MB above them (search index %.1f MB)\n", rowsMb, heldMb,
+        indexMb);
 }
 
 // ---------------------------------------------------------------- batches
@@ -276,7 +307,7 @@ void benchSearch(int n)
 {
     seedBatches(n);
     auto &db = vx::data::DBHelper::instance();
-    double bare = 1e18;
+    double bare = 1e18, batchesAlone = 1e18, sqliteAlone = 1e18, fullAlone = 1e18;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -284,8 +315,18 @@ void benchSearch(int n)
             const QList<vx::data::BatchInfo> all = co_await db.getFullBatchesInfo(QStringLiteral("HN"));
             (void)all;
         }());
-        bare = std::min(bare, msSince(t));
+        fullAlone = std::min(fullAlone, msSince(t));
+        t.restart();
+        const QList<vx::data::LoHangModel> batches = vx::bench::waitFor(db.getLoHangByKhoID(QStringLiteral("HN")));
+        batchesAlone = std::min(batchesAlone, msSince(t));
+        // The same rows read from SQLite alone, as any table read does: rows, then records.
+        t.restart();
+        const QList<QVariantMap> rows = vx::bench::waitFor(
+            db.rawQuery(QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), QVariantList { QStringLiteral("HN") }));
+        const QList<vx::data::LoHangModel> read = vx::data::readRecords<vx::data::LoHangModel>(rows);
+        sqliteAlone = std::min(sqliteAlone, msSince(t));
     }
+    bare = sqliteAlone;
     double rowsMb = 0;
     {
         const double before = heapMb();
@@ -320,7 +361,9 @@ void benchSearch(int n)
         ++runs;
     }
     std::printf("product search, %d batches (%lld shown by the last search)\n", n, qlonglong(search->results().size()));
-    std::printf("  getFullBatchesInfo alone:          %9.1f ms\n", bare);
+    std::printf("  the batches from SQLite alone:     %9.1f ms (rawQuery + records: the bare read)\n", sqliteAlone);
+    printRow("getLoHangByKhoID alone:", batchesAlone, bare);
+    printRow("getFullBatchesInfo alone:", fullAlone, bare);
     printRow("search to first paint (all shown):", firstPaint, bare);
     printRow("search run, mean:", sum / runs, bare);
     printRow("search run, worst:", worst, bare);

@@ -1,7 +1,15 @@
 #include "data/tables/warehouse_tables.h"
 
+#include <QHash>
+#include <QLoggingCategory>
+
 #include "data/db_helper.h"
+#include "data/record.h"
+#include "data/record_rules.h"
+#include "data/sqlite.h"
 #include "data/tables/table_support.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcDbTables)
 
 namespace vx::data {
 
@@ -216,17 +224,48 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhoID(QString khoHan
 {
     try {
         ops::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
-        const auto rows = co_await DBHelper::instance().rawQuery(
-            QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"), ops::args(khoHangID));
-        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(rows.size()).arg(khoHangID));
-        if (!rows.isEmpty()) {
-            const QVariantMap &first = rows.first();
+        sqlite::Database *base = co_await DBHelper::instance().database();
+        // Read straight into records: a map per row first costs more than the read.
+        sqlite::Statement st(base->handle(), QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"));
+        st.bind(1, khoHangID);
+        QVariantMap columns; // as a row's map would name them
+        for (int i = 0; i < st.columnCount(); ++i)
+            columns.insert(st.columnName(i), i);
+        const Fields<LoHangModel> &fields = LoHangModel::fields();
+        std::vector<int> at;
+        at.reserve(fields.size());
+        for (const Field<LoHangModel> &f : fields) {
+            const QVariant column = f.caseTolerant() ? lookupCaseTolerant(columns, f.key()) : columns.value(f.key());
+            at.push_back(column.isValid() ? column.toInt() : -1);
+        }
+        QList<LoHangModel> batches;
+        QVariantMap first;
+        qsizetype count = 0;
+        std::exception_ptr unread; // the first row that does not read, told after the count
+        while (st.step()) {
+            if (count++ == 0)
+                first = st.row();
+            if (unread)
+                continue;
+            try {
+                LoHangModel batch {};
+                for (size_t i = 0; i < fields.size(); ++i)
+                    fields[i].readValue(batch, at[i] >= 0 ? st.column(at[i]) : QVariant());
+                batches.append(std::move(batch));
+            } catch (...) {
+                unread = std::current_exception();
+            }
+        }
+        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(count).arg(khoHangID));
+        if (count > 0) {
             ops::log(QStringLiteral("Sample batch data:"));
             ops::log(QStringLiteral("loHangID: ") + ops::show(first.value(QStringLiteral("loHangID"))));
             ops::log(QStringLiteral("maHangID: ") + ops::show(first.value(QStringLiteral("maHangID"))));
             ops::log(QStringLiteral("khuVucKhoID: ") + ops::show(first.value(QStringLiteral("khuVucKhoID"))));
         }
-        co_return readRecords<LoHangModel>(rows);
+        if (unread)
+            std::rethrow_exception(unread);
+        co_return batches;
     } catch (const std::exception &e) {
         ops::log(QStringLiteral("Error loading batches for warehouse: ") + ops::describe(e));
     }
@@ -366,13 +405,67 @@ QCoro::Task<> WarehouseTables::diagnoseMissingKhuVucKhoID(QString khuVucKhoID)
     }
 }
 
+namespace {
+
+// What the full batch view knows of the catalogue and the locations, read
+// once per view instead of per batch.
+struct BatchViewCatalogue {
+    // LOWER(uid) and LOWER(sku) as SQLite folds them, and MaNhapKho as
+    // stored: the first row (by rowid) that has each.
+    QHash<QString, qint64> byFolded;
+    QHash<QString, qint64> byCode;
+};
+
+struct BatchViewPlaces {
+    struct Place {
+        qint64 rowid = 0;
+        QString text; // the parts joined, empty when there are none
+    };
+    QHash<QString, Place> byId;         // chiTietID: the first row
+    QHash<QString, qint64> areaFirst;   // khuVucKhoID: the first row
+    QHash<QString, qsizetype> areaRows; // khuVucKhoID: how many rows
+};
+
+// Where the statement names `column` as a row's map would find it (the last
+// of equal names), or -1.
+int batchViewColumn(const sqlite::Statement &st, const QString &column)
+{
+    int at = -1;
+    for (int i = 0; i < st.columnCount(); ++i)
+        if (st.columnName(i) == column)
+            at = i;
+    return at;
+}
+
+// The row's columns from `first` on, as Statement::row gives them.
+QVariantMap batchViewRow(const sqlite::Statement &st, int first)
+{
+    QVariantMap out;
+    for (int i = first; i < st.columnCount(); ++i)
+        out.insert(st.columnName(i), st.column(i));
+    return out;
+}
+
+// A column's value when SQLite stores it as text (what "= ?" with a text can equal).
+std::optional<QString> batchViewText(const sqlite::Statement &st, int column)
+{
+    const QVariant v = column >= 0 ? st.column(column) : QVariant();
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return v.toString();
+}
+
+} // namespace
+
 QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHangID)
 {
     DBHelper &db = DBHelper::instance();
+    // The per-batch trace is only worth building when someone reads it.
+    const bool tracing = lcDbTables().isInfoEnabled();
     try {
         QList<BatchInfo> result;
         ops::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
-        const QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
+        QList<LoHangModel> batches = co_await getLoHangByKhoID(khoHangID);
         ops::log(QStringLiteral("Found %1 batches in warehouse %2").arg(batches.size()).arg(khoHangID));
 
         try {
@@ -407,15 +500,115 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
         } catch (const std::exception &e) {
             ops::log(QStringLiteral("Error diagnosing KhuVucKhoChiTiet table: ") + ops::describe(e));
         }
+        if (batches.isEmpty())
+            co_return result;
+        sqlite::Database *base = co_await db.database();
 
-        for (const LoHangModel &batch : batches) {
-            ops::log(QString());
-            ops::log(QStringLiteral("--- Processing batch: ") + ops::show(ops::optText(batch.loHangID)) + QStringLiteral(" ---"));
+        // Products: the batch's item code against every catalogue row's uid
+        // and sku, folded by SQLite's LOWER as a per-batch statement would,
+        // else its MaNhapKho exactly; the first row in table order wins.
+        QHash<QString, QVariantMap> productOf; // by item code
+        try {
+            BatchViewCatalogue catalogue;
+            {
+                sqlite::Statement st(base->handle(), QStringLiteral("SELECT rowid, LOWER(uid), LOWER(sku), MaNhapKho FROM dshang"));
+                while (st.step()) {
+                    const qint64 rowid = st.column(0).toLongLong();
+                    for (int i : { 1, 2, 3 }) {
+                        QHash<QString, qint64> &keys = i == 3 ? catalogue.byCode : catalogue.byFolded;
+                        if (const std::optional<QString> key = batchViewText(st, i); key && !keys.contains(*key))
+                            keys.insert(*key, rowid);
+                    }
+                }
+            }
+            QHash<QString, qint64> rowOfCode;
+            const std::shared_ptr<sqlite::Statement> fold = base->cached(QStringLiteral("SELECT LOWER(?)"));
+            for (const LoHangModel &batch : batches) {
+                const QString code = batch.maHangID.value_or(QString());
+                if (rowOfCode.contains(code))
+                    continue;
+                fold->reset();
+                fold->bind(1, code);
+                const std::optional<QString> folded = fold->step() ? batchViewText(*fold, 0) : std::nullopt;
+                fold->reset();
+                qint64 rowid = -1;
+                if (auto it = folded ? catalogue.byFolded.constFind(*folded) : catalogue.byFolded.constEnd();
+                    it != catalogue.byFolded.constEnd())
+                    rowid = *it;
+                else if (auto exact = catalogue.byCode.constFind(code); exact != catalogue.byCode.constEnd())
+                    rowid = *exact;
+                rowOfCode.insert(code, rowid);
+            }
+            QHash<qint64, QVariantMap> rows;
+            for (qint64 rowid : std::as_const(rowOfCode))
+                if (rowid >= 0)
+                    rows.insert(rowid, {});
+            if (!rows.isEmpty()) {
+                sqlite::Statement st(base->handle(), QStringLiteral("SELECT rowid, * FROM dshang"));
+                while (st.step())
+                    if (auto it = rows.find(st.column(0).toLongLong()); it != rows.end())
+                        *it = db.normalizeProductFields(batchViewRow(st, 1));
+            }
+            for (auto it = rowOfCode.constBegin(); it != rowOfCode.constEnd(); ++it)
+                if (*it >= 0)
+                    productOf.insert(it.key(), rows.value(*it));
+        } catch (const std::exception &e) {
+            productOf.clear();
+            ops::log(QStringLiteral("Error getting product details by maHangID: ") + ops::describe(e));
+            ops::log(QStringLiteral("Stack trace: ") + ops::traceOf("getFullBatchesInfo"));
+        }
 
+        // Locations: the batch's place id against chiTietID; a miss looks
+        // at the area column for the console only.
+        BatchViewPlaces places;
+        bool placesRead = false;
+        try {
+            sqlite::Statement st(base->handle(), QStringLiteral("SELECT rowid, * FROM KhuVucKhoChiTiet"));
+            const int id = batchViewColumn(st, QStringLiteral("chiTietID"));
+            const int area = batchViewColumn(st, QStringLiteral("khuVucKhoID"));
+            int parts[5];
+            const char *names[5] = { "tang", "phong", "ke", "tangKe", "gio" };
+            for (int i = 0; i < 5; ++i)
+                parts[i] = batchViewColumn(st, QString::fromLatin1(names[i]));
+            while (st.step()) {
+                const qint64 rowid = st.column(0).toLongLong();
+                if (const std::optional<QString> areaId = batchViewText(st, area)) {
+                    if (!places.areaFirst.contains(*areaId))
+                        places.areaFirst.insert(*areaId, rowid);
+                    ++places.areaRows[*areaId];
+                }
+                const std::optional<QString> placeId = batchViewText(st, id);
+                if (!placeId || places.byId.contains(*placeId))
+                    continue;
+                QStringList text;
+                for (int i = 0; i < 5; ++i) {
+                    const QVariant v = parts[i] >= 0 ? st.column(parts[i]) : QVariant();
+                    if (!ops::hasText(v))
+                        continue;
+                    if (i == 3)
+                        text << QStringLiteral("Tầng kệ: ") + value::textForm(v);
+                    else if (i == 4)
+                        text << QStringLiteral("Giỏ: ") + value::textForm(v);
+                    else
+                        text << value::textForm(v);
+                }
+                places.byId.insert(*placeId, { rowid, text.join(QStringLiteral(", ")) });
+            }
+            placesRead = true;
+        } catch (const std::exception &e) {
+            ops::log(QStringLiteral("Error querying location: ") + ops::describe(e));
+        }
+
+        qsizetype withProduct = 0, withPlace = 0;
+        result.reserve(batches.size());
+        for (LoHangModel &batch : batches) {
+            // Only a batch that misses something is traced one by one.
+            QStringList trace;
             QVariantMap product;
-            const auto found = co_await db.getProductDetailsByMaHangID(batch.maHangID.value_or(QString()));
-            if (found) {
-                product = db.normalizeProductFields(*found);
+            const auto found = productOf.constFind(batch.maHangID.value_or(QString()));
+            if (found != productOf.constEnd()) {
+                product = *found;
+                ++withProduct;
             } else {
                 product = {
                     {QStringLiteral("tenSanPham"), ops::optText(batch.maHangID)},
@@ -425,61 +618,46 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
                     {QStringLiteral("xuatXu"), QString()},
                     {QStringLiteral("moTa"), QString()},
                 };
+                if (tracing)
+                    trace << QStringLiteral("No product found for maHangID: ") + batch.maHangID.value_or(QString());
             }
 
             QString location = QStringLiteral("Khu vực: ") + batch.khuVucKhoID.value_or(QString());
-            if (batch.khuVucKhoID) {
-                const QString place = *batch.khuVucKhoID;
-                try {
-                    ops::log(QStringLiteral("Looking up location for khuVucKhoID: ") + place);
-                    ops::log(QStringLiteral("Trying query on table KhuVucKhoChiTiet..."));
-                    const auto rows = co_await db.rawQuery(
-                        QStringLiteral("SELECT * FROM KhuVucKhoChiTiet WHERE chiTietID = ?"), ops::args(place));
-                    ops::log(QStringLiteral("Query result count: %1").arg(rows.size()));
-                    if (!rows.isEmpty()) {
-                        const QVariantMap &r = rows.first();
-                        ops::log(QStringLiteral("Found location record: ") + ops::rowText(r));
-                        const QVariant tang = r.value(QStringLiteral("tang"));
-                        const QVariant phong = r.value(QStringLiteral("phong"));
-                        const QVariant ke = r.value(QStringLiteral("ke"));
-                        const QVariant tangKe = r.value(QStringLiteral("tangKe"));
-                        const QVariant gio = r.value(QStringLiteral("gio"));
-                        ops::log(QStringLiteral("Extracted fields - Tang: ") + ops::show(tang) + QStringLiteral(", Phong: ") +
-                            ops::show(phong) + QStringLiteral(", Ke: ") + ops::show(ke) + QStringLiteral(" ") + ops::show(tangKe) +
-                            QStringLiteral(" ") + ops::show(gio));
-                        QStringList parts;
-                        if (ops::hasText(tang))
-                            parts << value::textForm(tang);
-                        if (ops::hasText(phong))
-                            parts << value::textForm(phong);
-                        if (ops::hasText(ke))
-                            parts << value::textForm(ke);
-                        if (ops::hasText(tangKe))
-                            parts << QStringLiteral("Tầng kệ: ") + value::textForm(tangKe);
-                        if (ops::hasText(gio))
-                            parts << QStringLiteral("Giỏ: ") + value::textForm(gio);
-                        if (!parts.isEmpty()) {
-                            location = parts.join(QStringLiteral(", "));
-                            ops::log(QStringLiteral("Final location info: ") + location);
-                        } else {
-                            ops::log(QStringLiteral("No location parts found in record"));
-                        }
-                    } else {
-                        ops::log(QStringLiteral("No location record found for khuVucKhoID: ") + place);
-                        ops::log(QStringLiteral("Trying query on table khuvuckhochitiet..."));
-                        const auto byArea = co_await db.rawQuery(
-                            QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE khuVucKhoID = ?"), ops::args(place));
-                        ops::log(QStringLiteral("Lowercase query result count: %1").arg(byArea.size()));
-                        if (!byArea.isEmpty())
-                            ops::log(QStringLiteral("Found location record with lowercase table name: ") +
-                                ops::rowText(byArea.first()));
+            if (batch.khuVucKhoID && placesRead) {
+                const QString &place = *batch.khuVucKhoID;
+                if (auto it = places.byId.constFind(place); it != places.byId.constEnd()) {
+                    if (!it->text.isEmpty()) {
+                        location = it->text;
+                        ++withPlace;
+                    } else if (tracing) {
+                        trace << QStringLiteral("No location parts found in record");
                     }
-                } catch (const std::exception &e) {
-                    ops::log(QStringLiteral("Error querying location: ") + ops::describe(e));
+                } else if (tracing) {
+                    const qsizetype inArea = places.areaRows.value(place);
+                    trace << QStringLiteral("No location record found for khuVucKhoID: ") + place
+                          << QStringLiteral("Trying query on table khuvuckhochitiet...")
+                          << QStringLiteral("Lowercase query result count: %1").arg(inArea);
+                    if (inArea > 0) {
+                        const auto first = co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE rowid = ?"),
+                            ops::args(places.areaFirst.value(place)));
+                        if (!first.isEmpty())
+                            trace << QStringLiteral("Found location record with lowercase table name: ") + ops::rowText(first.first());
+                    }
                 }
             }
-            result.append(BatchInfo{batch, product, location});
+            if (!trace.isEmpty()) {
+                ops::log(QString());
+                ops::log(QStringLiteral("--- Processing batch: ") + ops::show(ops::optText(batch.loHangID)) + QStringLiteral(" ---"));
+                for (const QString &line : std::as_const(trace))
+                    ops::log(line);
+            }
+            // Moved, not copied: a copy touches every text of the batch.
+            result.append(BatchInfo{std::move(batch), std::move(product), std::move(location)});
         }
+        ops::log(QStringLiteral("Joined %1 batches: %2 with a catalogue product, %3 with a location record")
+                     .arg(batches.size())
+                     .arg(withProduct)
+                     .arg(withPlace));
         co_return result;
     } catch (const std::exception &e) {
         ops::log(QStringLiteral("Error getting full batch info: ") + ops::describe(e));

@@ -306,8 +306,13 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
         qCInfo(lcWarehouseMap).noquote() << "===== STARTING PRODUCT SEARCH =====" << filters.brand << filters.product
                                          << filters.status.value_or(QString::fromUtf8(AllStatuses)) << filters.text;
         const QList<BatchInfo> records = co_await db.getFullBatchesInfo(kho);
+        // The per-record lines are built only for a console that shows them;
+        // with no filter set every record passes, as the same list.
+        const bool tracing = lcWarehouseMap().isDebugEnabled();
+        const bool everything = filters.brand == QString::fromUtf8(AllBrands) && filters.product == QString::fromUtf8(AllProducts)
+            && (!filters.status || *filters.status == QString::fromUtf8(AllStatuses)) && filters.text.isEmpty();
         QStringList log;
-        const QList<BatchInfo> kept = filterBatches(records, filters, &log);
+        const QList<BatchInfo> kept = everything && !tracing ? records : filterBatches(records, filters, tracing ? &log : nullptr);
         for (const QString &line : log)
             qCDebug(lcWarehouseMap).noquote() << line;
         qCInfo(lcWarehouseMap).noquote() << "Results: " + QString::number(kept.size());

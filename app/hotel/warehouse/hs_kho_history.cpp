@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
+#include "data/record.h"
+#include "data/sqlite.h"
+#include "data/tables/table_support.h"
 #include "hotel/forms/form_kit.h"
 #include "hotel/warehouse/hs_kho_labels.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -121,6 +125,156 @@ QString historyDayText(const std::optional<QString> &ngay)
     if (!day.isValid() || (ngay->size() > 10 && ngay->at(10) != u'T' && ngay->at(10) != u' '))
         return *ngay;
     return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+
+// ---------------------------------------------------------------- the search index
+
+namespace {
+
+// Ends each field in the index's text; a search that holds it is answered row by row.
+constexpr char16_t IndexSeparator = u'\0';
+
+// Newer first: the day, then the time, as text; an absent one is the empty text.
+int historyOrder(const GiaoDichKhoModel &a, const GiaoDichKhoModel &b)
+{
+    const auto text = [](const std::optional<QString> &v) { return v ? QStringView(*v) : QStringView(); };
+    const int day = text(a.ngay).compare(text(b.ngay));
+    return day != 0 ? day : text(a.gio).compare(text(b.gio));
+}
+
+} // namespace
+
+void HistorySearchIndex::append(const GiaoDichKhoModel &row)
+{
+    for (const std::optional<QString> *field : { &row.loHangID, &row.nguoiDung, &row.ghiChu }) {
+        if (*field)
+            m_text += **field;
+        m_text += QChar(IndexSeparator);
+    }
+    ++m_rows;
+}
+
+void HistorySearchIndex::finish()
+{
+    // Lower-casing maps each character on its own (one may become two), so
+    // the whole text lowered is each field lowered; the starts are found after.
+    m_text = std::move(m_text).toLower();
+    m_text.squeeze();
+    m_starts.clear();
+    m_starts.reserve(size_t(m_rows) + 1);
+    m_starts.push_back(0);
+    qsizetype separators = 0;
+    const QStringView text(m_text);
+    for (qsizetype at = text.indexOf(QChar(IndexSeparator)); at >= 0; at = text.indexOf(QChar(IndexSeparator), at + 1))
+        if (++separators % 3 == 0)
+            m_starts.push_back(at + 1);
+    // A field that holds the separator itself leaves the rows to be searched one by one.
+    m_whole = separators == 3 * m_rows;
+    if (!m_whole)
+        m_starts.clear();
+}
+
+bool HistorySearchIndex::answers(QStringView lowered) const
+{
+    return m_whole && !lowered.isEmpty() && !lowered.contains(QChar(IndexSeparator));
+}
+
+QList<qsizetype> HistorySearchIndex::matching(QStringView lowered, const QList<qsizetype> *within) const
+{
+    QList<qsizetype> out;
+    const QStringView text(m_text);
+    if (within) {
+        for (qsizetype i : *within)
+            if (i >= 0 && i < m_rows && text.sliced(m_starts[i], m_starts[i + 1] - m_starts[i]).contains(lowered))
+                out.append(i);
+        return out;
+    }
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(lowered, from);
+        if (at < 0)
+            break;
+        const qsizetype row = std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin() - 1;
+        out.append(row);
+        from = m_starts[size_t(row) + 1];
+    }
+    return out;
+}
+
+qsizetype HistorySearchIndex::heapBytes() const
+{
+    return m_text.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_starts.capacity() * sizeof(qsizetype));
+}
+
+HistorySearchIndex historySearchIndex(const QList<GiaoDichKhoModel> &rows)
+{
+    HistorySearchIndex index;
+    for (const GiaoDichKhoModel &row : rows)
+        index.append(row);
+    index.finish();
+    return index;
+}
+
+QCoro::Task<HistoryLoad> readHistory(QString sign)
+{
+    sqlite::Database *db = co_await data::DBHelper::instance().database();
+    // The table read's console lines.
+    data::ops::log(QStringLiteral("Executing query on table: giaodikhkho"));
+    data::ops::log(QStringLiteral("Where clause: null"));
+    data::ops::log(QStringLiteral("Where args: null"));
+    HistoryLoad load;
+    std::vector<qint64> order; // each kept row's place in the table
+    {
+        // SQLite sorts in its own memory, far faster than moving records
+        // about; the rows come newest first and are read straight into records.
+        sqlite::Statement st(db->handle(),
+            QStringLiteral("SELECT rowid, * FROM giaodikhkho ORDER BY COALESCE(ngay, '') DESC, COALESCE(gio, '') DESC, rowid"));
+        QVariantMap columns; // as a row's map would name them
+        for (int i = 1; i < st.columnCount(); ++i)
+            columns.insert(st.columnName(i), i);
+        const data::Fields<GiaoDichKhoModel> &fields = GiaoDichKhoModel::fields();
+        std::vector<int> at;
+        at.reserve(fields.size());
+        for (const data::Field<GiaoDichKhoModel> &f : fields) {
+            const QVariant column = f.caseTolerant() ? data::lookupCaseTolerant(columns, f.key()) : columns.value(f.key());
+            at.push_back(column.isValid() ? column.toInt() : -1);
+        }
+        while (st.step()) {
+            GiaoDichKhoModel row {};
+            for (size_t i = 0; i < fields.size(); ++i)
+                fields[i].readValue(row, at[i] >= 0 ? st.column(at[i]) : QVariant());
+            if (row.trangThai != sign)
+                continue;
+            order.push_back(st.column(0).toLongLong());
+            load.index.append(row);
+            load.rows.append(std::move(row));
+        }
+    }
+    // SQLite compares UTF-8 bytes, the rule UTF-16 units: they differ only
+    // beyond the basic plane. Checked, and sorted here when they do.
+    bool sorted = true;
+    for (qsizetype i = 1; i < load.rows.size() && sorted; ++i) {
+        const int c = historyOrder(load.rows[i - 1], load.rows[i]);
+        sorted = c > 0 || (c == 0 && order[size_t(i) - 1] < order[size_t(i)]);
+    }
+    if (!sorted) {
+        std::vector<qsizetype> by(size_t(load.rows.size()));
+        std::iota(by.begin(), by.end(), qsizetype(0));
+        std::sort(by.begin(), by.end(), [&](qsizetype a, qsizetype b) {
+            const int c = historyOrder(load.rows[a], load.rows[b]);
+            return c != 0 ? c > 0 : order[size_t(a)] < order[size_t(b)];
+        });
+        QList<GiaoDichKhoModel> rows;
+        rows.reserve(load.rows.size());
+        for (qsizetype i : by)
+            rows.append(std::move(load.rows[i]));
+        load.rows = std::move(rows);
+        load.index = historySearchIndex(load.rows);
+        co_return load;
+    }
+    load.index.finish();
+    co_return load;
 }
 
 // ---------------------------------------------------------------- the summary sheet
@@ -331,7 +485,7 @@ KhoHistory *KhoHistory::of(HSKhoScreen *screen)
 
 const QList<GiaoDichKhoModel> &KhoHistory::rows(HistoryKind kind) const
 {
-    return kind == HistoryKind::Receipt ? m_receipts : m_issues;
+    return load(kind).rows;
 }
 
 QList<GiaoDichKhoModel> KhoHistory::filtered(HistoryKind kind) const
@@ -339,37 +493,25 @@ QList<GiaoDichKhoModel> KhoHistory::filtered(HistoryKind kind) const
     return filterHistory(rows(kind), search());
 }
 
-QList<KhoHistory::SearchKeys> KhoHistory::keysOf(const QList<GiaoDichKhoModel> &rows)
-{
-    QList<SearchKeys> keys;
-    keys.reserve(rows.size());
-    // An absent field never matches, not even the empty search: it stays a null text.
-    const auto lowered = [](const std::optional<QString> &t) { return t ? t->toLower() : QString(); };
-    for (const GiaoDichKhoModel &r : rows)
-        keys.append({ lowered(r.loHangID), lowered(r.nguoiDung), lowered(r.ghiChu) });
-    return keys;
-}
-
 QList<qsizetype> KhoHistory::matching(HistoryKind kind, const QString &lowered, const QList<qsizetype> *within) const
 {
-    const QList<SearchKeys> &keys = kind == HistoryKind::Receipt ? m_receiptKeys : m_issueKeys;
+    const HistoryLoad &l = load(kind);
     QList<qsizetype> out;
     if (lowered.isEmpty()) {
-        out.resize(keys.size());
+        out.resize(l.rows.size());
         std::iota(out.begin(), out.end(), qsizetype(0));
         return out;
     }
-    const auto matches = [&](qsizetype i) {
-        const SearchKeys &k = keys[i];
-        return k.batch.contains(lowered) || k.user.contains(lowered) || k.note.contains(lowered);
-    };
+    if (l.index.answers(lowered))
+        return l.index.matching(lowered, within);
+    const auto matches = [&](qsizetype i) { return historyMatches(l.rows[i], lowered); };
     if (within) {
         for (qsizetype i : *within)
-            if (i < keys.size() && matches(i))
+            if (i < l.rows.size() && matches(i))
                 out.append(i);
         return out;
     }
-    for (qsizetype i = 0; i < keys.size(); ++i)
+    for (qsizetype i = 0; i < l.rows.size(); ++i)
         if (matches(i))
             out.append(i);
     return out;
@@ -406,28 +548,44 @@ QCoro::Task<> KhoHistory::fetch(HistoryKind kind)
     QPointer<KhoHistory> self(this);
     ++m_loads;
     Q_EMIT changed();
+    const QString sign = historySign(kind);
+    std::optional<HistoryLoad> loaded;
+    bool unread = false;
     try {
-        const QList<GiaoDichKhoModel> all = co_await data::DBHelper::instance().getAllGiaoDichKho();
-        if (!self)
-            co_return;
-        QList<GiaoDichKhoModel> rows = historyRows(all, historySign(kind));
-        if (kind == HistoryKind::Receipt) {
-            m_receiptKeys = keysOf(rows);
-            m_receipts = std::move(rows);
-            ++m_receiptLoads;
-        } else {
-            m_issueKeys = keysOf(rows);
-            m_issues = std::move(rows);
-            ++m_issueLoads;
-        }
+        loaded = co_await readHistory(sign);
     } catch (...) {
-        const QString text = describeError(std::current_exception());
+        unread = true;
+    }
+    std::exception_ptr failure;
+    if (unread) {
+        // Read again as the table read does, so the message names the row it names.
+        try {
+            const QList<GiaoDichKhoModel> all = co_await data::DBHelper::instance().getAllGiaoDichKho();
+            HistoryLoad again;
+            again.rows = historyRows(all, sign);
+            again.index = historySearchIndex(again.rows);
+            loaded = std::move(again);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        const QString text = describeError(failure);
         qCWarning(lcWarehouseHistory).noquote() << "Error loading history: " + text;
         if (!self)
             co_return;
         failed((kind == HistoryKind::Receipt ? QStringLiteral("Lỗi tải dữ liệu lịch sử nhập kho: ")
                                              : QStringLiteral("Lỗi tải dữ liệu lịch sử xuất kho: "))
             + text);
+    } else {
+        if (!self)
+            co_return;
+        HistoryLoad old = std::exchange(load(kind), std::move(*loaded));
+        ++(kind == HistoryKind::Receipt ? m_receiptLoads : m_issueLoads);
+        // Freeing a year of rows takes longer than showing the new ones: not
+        // on this thread (nothing else holds the old rows).
+        if (!old.rows.isEmpty())
+            QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = HistoryLoad {}; });
     }
     --m_loads;
     Q_EMIT changed();
@@ -829,6 +987,11 @@ void KhoHistoryTab::changed()
     }
     if (!isVisible()) {
         m_stale = true;
+        // Its positions point into the list that was replaced.
+        if (m_history && m_lastGeneration != m_history->generation(m_kind)) {
+            m_model->setRows(nullptr, {});
+            m_lastGeneration = -1;
+        }
         return;
     }
     rebuild();

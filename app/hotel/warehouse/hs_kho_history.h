@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "data/models/warehouse_models.h"
 #include "hotel/warehouse/hs_kho.h"
@@ -42,6 +43,42 @@ bool historyMatches(const data::GiaoDichKhoModel &row, const QString &lowered);
 QList<data::GiaoDichKhoModel> filterHistory(const QList<data::GiaoDichKhoModel> &rows, const QString &lowered);
 // "dd/MM/yyyy" of a day that reads as a date, else the raw text ("N/A" when absent).
 QString historyDayText(const std::optional<QString> &ngay);
+
+// The searched fields of a history's rows (loHangID, nguoiDung, ghiChu),
+// lower-cased together in one text, so that a search is one scan of it and
+// no text is made per row.
+class HistorySearchIndex {
+public:
+    void append(const data::GiaoDichKhoModel &row);
+    // Lower-cases what was appended and finds where each row's text starts.
+    void finish();
+    qsizetype size() const { return m_rows; }
+    // Positions of the rows that historyMatches `lowered` (not empty); with
+    // `within`, only among those positions.
+    QList<qsizetype> matching(QStringView lowered, const QList<qsizetype> *within = nullptr) const;
+    // False for a search the one text cannot answer (it holds the separator,
+    // or a field did): the rows are then searched one by one.
+    bool answers(QStringView lowered) const;
+    qsizetype heapBytes() const;
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_starts;
+    qsizetype m_rows = 0;
+    bool m_whole = false;
+};
+
+// One direction's history as the screen keeps it: the rows newest first and
+// their search index.
+struct HistoryLoad {
+    QList<data::GiaoDichKhoModel> rows;
+    HistorySearchIndex index;
+};
+HistorySearchIndex historySearchIndex(const QList<data::GiaoDichKhoModel> &rows);
+// What historyRows gives for every transaction of the table and `sign`,
+// read and ordered by SQLite and indexed while the rows come in. A row that
+// does not read throws what getAllGiaoDichKho would.
+QCoro::Task<HistoryLoad> readHistory(QString sign);
 
 // ---- the summary sheet
 
@@ -157,6 +194,8 @@ public:
 
     // Reads the table again into the list of that kind.
     QCoro::Task<> fetch(HistoryKind kind);
+    // The heap the lists' search indexes hold.
+    qsizetype indexBytes() const { return m_receipts.index.heapBytes() + m_issues.index.heapBytes(); }
 
     // The card actions; the screen's busy flag covers their reads.
     QCoro::Task<> showBatchQr(data::GiaoDichKhoModel transaction);
@@ -171,17 +210,12 @@ private:
     void failed(const QString &text);
     void notify(const QString &text, const QColor &colour);
 
-    QPointer<HSKhoScreen> m_screen;
-    // The three searched fields of each row, lower-cased once per load.
-    struct SearchKeys {
-        QString batch, user, note;
-    };
-    static QList<SearchKeys> keysOf(const QList<data::GiaoDichKhoModel> &rows);
+    HistoryLoad &load(HistoryKind kind) { return kind == HistoryKind::Receipt ? m_receipts : m_issues; }
+    const HistoryLoad &load(HistoryKind kind) const { return kind == HistoryKind::Receipt ? m_receipts : m_issues; }
 
-    QList<data::GiaoDichKhoModel> m_receipts;
-    QList<data::GiaoDichKhoModel> m_issues;
-    QList<SearchKeys> m_receiptKeys;
-    QList<SearchKeys> m_issueKeys;
+    QPointer<HSKhoScreen> m_screen;
+    HistoryLoad m_receipts;
+    HistoryLoad m_issues;
     int m_receiptLoads = 0;
     int m_issueLoads = 0;
     int m_loads = 0;
