@@ -4,10 +4,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,16 +13,15 @@
 #include "data/record_rules.h"
 #include "data/sqlite.h"
 #include "projects/director/director_filter_block.h"
+#include "projects/director/director_photo_strip.h"
 #include "projects/director/director_screen.h"
 #include "projects/manager/manager_icons.h"
 #include "ui/busy_ring.h"
-#include "ui/elided_label.h"
 #include "ui/plain_label.h"
 
 namespace {
 
 const QColor DirectorImagesBlue(0x19, 0x76, 0xD2);
-const QColor DirectorImagesPurple(0x7B, 0x1F, 0xA2);
 constexpr auto DirectorBrowserAgent
     = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/91.0.4472.124 Safari/537.36";
@@ -62,146 +58,6 @@ QPixmap directorPersonIcon(int size)
     p.drawPie(QRectF(size * 0.1, size * 0.5, size * 0.8, size * 0.9), 0, 180 * 16);
     return pm;
 }
-
-QPushButton *directorImageButton(const QString &text, const QColor &colour, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                         " border-radius: 4px; font-size: 12px; padding: 4px; }")
-                              .arg(colour.name()));
-    return button;
-}
-
-// A report photo card: the photo (a tap opens the details), position, time,
-// "Lưu" and "AI".
-class DirectorPhotoCard final : public QFrame {
-public:
-    DirectorPhotoCard(DirectorScreen *screen, const QVariantMap &record, QWidget *parent)
-        : QFrame(parent)
-        , m_screen(screen)
-        , m_record(record)
-    {
-        setObjectName(QStringLiteral("recentImageCard"));
-        setFixedSize(150, 172);
-        setStyleSheet(QStringLiteral("#recentImageCard { background: white; border-radius: 8px;"
-                                     " border: 1px solid #E0E0E0; }"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 4);
-        column->setSpacing(2);
-        const QString address = directorImageText(record, "HinhAnh", QString());
-        m_photo = vx::director::buildNetworkImage(address, 96, this);
-        m_photo->installEventFilter(this);
-        m_photo->setCursor(Qt::PointingHandCursor);
-        column->addWidget(m_photo);
-        auto *place
-            = new vx::ui::ElidedLabel(directorImageText(record, "ViTri", QString()), 1, this);
-        place->setObjectName(QStringLiteral("recentImagePlace"));
-        QFont f = place->font();
-        f.setPixelSize(12);
-        f.setBold(true);
-        place->setFont(f);
-        place->setContentsMargins(6, 0, 6, 0);
-        column->addWidget(place);
-        auto *time
-            = directorImageLabel(directorImageText(record, "Gio", QString()), 10, false, this);
-        time->setContentsMargins(6, 0, 6, 0);
-        column->addWidget(time);
-        auto *buttons = new QHBoxLayout;
-        buttons->setContentsMargins(4, 0, 4, 0);
-        buttons->setSpacing(4);
-        auto *save = directorImageButton(QStringLiteral("Lưu"), DirectorImagesBlue, this);
-        save->setObjectName(QStringLiteral("saveImageButton"));
-        auto *ai = directorImageButton(QStringLiteral("AI"), DirectorImagesPurple, this);
-        ai->setObjectName(QStringLiteral("aiImageButton"));
-        buttons->addWidget(save, 1);
-        buttons->addWidget(ai, 1);
-        column->addLayout(buttons);
-        connect(save, &QPushButton::clicked, this, [this, address] {
-            if (m_screen)
-                m_screen->startSaveImage(address);
-        });
-        connect(ai, &QPushButton::clicked, this, [this, address] {
-            if (!m_screen)
-                return;
-            m_screen->showPlainMessage(QStringLiteral("Đang chuẩn bị ảnh cho AI..."));
-            m_screen->startImageToAI(address);
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_photo && event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_screen) {
-            m_screen->showImageDetailsDialog(m_record);
-            return true;
-        }
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<DirectorScreen> m_screen;
-    QVariantMap m_record;
-    vx::ui::NetworkImage *m_photo;
-};
-
-// One user's horizontal strip of cards, built as they scroll into view.
-class DirectorPhotoStrip final : public QScrollArea {
-public:
-    static constexpr int CardStep = 158; // card and spacing
-    static constexpr int Batch = 8;
-
-    DirectorPhotoStrip(DirectorScreen *screen, QList<QVariantMap> records, QWidget *parent)
-        : QScrollArea(parent)
-        , m_screen(screen)
-        , m_records(std::move(records))
-    {
-        setObjectName(QStringLiteral("imageStrip"));
-        setFixedHeight(180);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        auto *cards = new QWidget;
-        cards->setObjectName(QStringLiteral("imageStripCards"));
-        m_row = new QHBoxLayout(cards);
-        m_row->setContentsMargins(0, 2, 0, 2);
-        m_row->setSpacing(CardStep - 150);
-        m_row->addStretch(1);
-        setWidget(cards);
-        buildUpTo(Batch);
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMore(); });
-    }
-
-    int builtCards() const { return m_built; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QScrollArea::resizeEvent(event);
-        buildMore();
-    }
-
-private:
-    // Enough cards to fill the visible width and one batch beyond what is scrolled to.
-    void buildMore()
-    {
-        const int seen = (horizontalScrollBar()->value() + viewport()->width()) / CardStep + 1;
-        if (seen + Batch / 2 > m_built)
-            buildUpTo(seen + Batch);
-    }
-    void buildUpTo(int count)
-    {
-        count = qMin(count, int(m_records.size()));
-        for (; m_built < count; ++m_built)
-            m_row->insertWidget(m_built, new DirectorPhotoCard(m_screen, m_records.at(m_built), widget()));
-    }
-
-    QPointer<DirectorScreen> m_screen;
-    QList<QVariantMap> m_records;
-    QHBoxLayout *m_row;
-    int m_built = 0;
-};
 
 } // namespace
 
@@ -452,7 +308,7 @@ QWidget *DirectorImagesTab::buildGrid()
             lineRow->addWidget(count);
             column->addWidget(line);
 
-            column->addWidget(new DirectorPhotoStrip(m_screen, section.records, area));
+            column->addWidget(new PhotoStripView(m_screen, section.records, area));
         }
         auto *divider = new QFrame(area);
         divider->setFrameShape(QFrame::HLine);

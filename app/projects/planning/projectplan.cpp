@@ -26,6 +26,7 @@
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_entry_dialog.h"
 #include "projects/planning/plan_reply_dialog.h"
+#include "projects/planning/plan_table_cells.h"
 #include "ui/barrier_dialog.h"
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
@@ -260,6 +261,26 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
         if (row >= 0 && row < m_sharedRows.size())
             showPlanDetailsDialog(m_sharedRows.at(row));
     });
+    const int lead = m_department ? 1 : 0;
+    m_mineCells = new vx::planning::PlanTableCells(
+        m_mineTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
+    m_mineCells->setColumns(lead, -1);
+    m_sharedCells = new vx::planning::PlanTableCells(
+        m_sharedTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
+    m_sharedCells->setColumns(lead, m_sharedTable->columnCount() - 1);
+    connect(m_mineCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
+        if (row >= 0 && row < m_mineRows.size())
+            showReportDialog(m_mineRows.at(row));
+    });
+    connect(m_sharedCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
+        if (row >= 0 && row < m_sharedRows.size())
+            showReportDialog(m_sharedRows.at(row));
+    });
+    connect(m_sharedCells, &vx::planning::PlanTableCells::decisionTapped, this,
+        [this](int row, const QString &decision) {
+            if (row >= 0 && row < m_sharedRows.size())
+                vx::detach(updatePlanStatus(m_sharedRows.at(row), decision));
+        });
     redraw();
 }
 
@@ -327,6 +348,9 @@ QCoro::Task<> ProjectPlan::loadPlans()
 
 QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
 {
+    if (m_deciding.contains(plan.uid))
+        co_return;
+    m_deciding.insert(plan.uid);
     QPointer<ProjectPlan> self(this);
     QString failure;
     try {
@@ -334,6 +358,7 @@ QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
             = co_await vx::planning::planSubmitDecision(plan.uid, decision);
         if (!self)
             co_return;
+        m_deciding.remove(plan.uid);
         if (response.status != 200)
             co_return;
         notify(QStringLiteral("Đã cập nhật trạng thái"));
@@ -344,6 +369,7 @@ QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
     }
     if (!self)
         co_return;
+    m_deciding.remove(plan.uid);
     qCWarning(lcPlan).noquote() << "Error updating plan status: " + failure;
     notify(QStringLiteral("Lỗi: ") + failure);
 }
@@ -587,31 +613,11 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
             table->setItem(r, 0, check);
         }
 
-        auto *lead = new QWidget(table);
-        auto *leadLayout = new QHBoxLayout(lead);
-        leadLayout->setContentsMargins(6, 0, 6, 0);
-        leadLayout->setSpacing(4);
-        auto *mark = vx::ui::plainLabel({}, lead);
-        mark->setObjectName(QStringLiteral("planMark"));
-        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
-        mark->setPixmap(planCheckMark(unplanned ? PlanRed : PlanGrey));
-        mark->setProperty("red", unplanned);
-        leadLayout->addWidget(mark);
-        mark->setVisible(!m_department);
-        auto *reply = new QToolButton(lead);
-        reply->setObjectName(QStringLiteral("planReply"));
-        reply->setText(QStringLiteral("Trả lời"));
-        reply->setIcon(planReplyIcon());
-        reply->setToolTip(QStringLiteral("Phản hồi kế hoạch"));
-        reply->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        reply->setAutoRaise(true);
-        reply->setCursor(Qt::PointingHandCursor);
-        reply->setStyleSheet(QStringLiteral("QToolButton { color: #1E88E5; font-size: 13px; }"));
-        leadLayout->addWidget(reply);
-        connect(reply, &QToolButton::clicked, this, [this, plan] { showReportDialog(plan); });
-        table->setCellWidget(r, first, lead);
+        // The mark and "Trả lời" are painted by the table's cell delegate.
         auto *leadItem = new QTableWidgetItem;
         leadItem->setBackground(tint);
+        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
+        leadItem->setData(vx::planning::PlanMarkRole, m_department ? 0 : unplanned ? 2 : 1);
         table->setItem(r, first, leadItem);
 
         QStringList cells;
@@ -629,30 +635,7 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
             auto *item = new QTableWidgetItem;
             item->setBackground(tint);
             table->setItem(r, decisionColumn, item);
-            if (vx::planning::planNeedsDecision(plan)) {
-                auto *buttons = new QWidget(table);
-                buttons->setObjectName(QStringLiteral("planDecision"));
-                auto *row = new QHBoxLayout(buttons);
-                row->setContentsMargins(4, 0, 4, 0);
-                for (const QString &decision :
-                    { vx::planning::PlanApproved, vx::planning::PlanRejected }) {
-                    auto *button = new QPushButton(decision, buttons);
-                    button->setObjectName(decision == vx::planning::PlanApproved
-                            ? QStringLiteral("planApprove")
-                            : QStringLiteral("planReject"));
-                    button->setFlat(true);
-                    button->setCursor(Qt::PointingHandCursor);
-                    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none;"
-                                                         " font-size: 13px; padding: 4px 6px; }")
-                                              .arg(decision == vx::planning::PlanApproved
-                                                      ? QStringLiteral("#43A047")
-                                                      : QStringLiteral("#E53935")));
-                    connect(button, &QPushButton::clicked, this,
-                        [this, plan, decision] { vx::detach(updatePlanStatus(plan, decision)); });
-                    row->addWidget(button);
-                }
-                table->setCellWidget(r, decisionColumn, buttons);
-            }
+            item->setData(vx::planning::PlanDecisionRole, vx::planning::planNeedsDecision(plan));
         }
     }
     table->resizeColumnsToContents();
