@@ -6,9 +6,11 @@
 
 #include "core/detach.h"
 #include "orders/uniform_fixture.h"
+#include "support/double_click.h"
 #include "projects/orders/editorderdialog.h"
 #include "projects/orders/newuniformorderscreen.h"
 #include "projects/orders/orderdetailsdialog.h"
+#include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_options.h"
 #include "projects/orders/uniformorderscreen.h"
 #include "ui/page_header.h"
@@ -330,11 +332,15 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
     EXPECT_EQ(labelsOf(d, "detailCount"), QStringList { "Danh sách chi tiết (1)" });
     EXPECT_EQ(count("chitietdp"), 1);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 3);
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 2);
 
     // A double click on a bin asks once.
     ASSERT_TRUE(view->binsEnabled());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->binRect(0).center());
+    ASSERT_EQ(top(), d);
+    int taps = 0;
+    QObject::connect(view, &vx::uniforms::UniformLinesView::binTapped, view, [&taps] { ++taps; });
+    vx::test::doubleClick(view->viewport(), view->binRect(0).center());
+    EXPECT_EQ(taps, 1);
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
     EXPECT_EQ(nav->dialogCount(), 2);
     click(top(), "cancelDelete");

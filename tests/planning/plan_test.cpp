@@ -27,6 +27,7 @@
 #include "projects/planning/plan_table_cells.h"
 #include "projects/planning/projectplan.h"
 #include "support/child_run.h"
+#include "support/double_click.h"
 #include "support/demo_backend_process.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
@@ -404,9 +405,10 @@ TEST_F(PlanScreenTest, DecisionPostsAndReloads)
 {
     answer(fixture());
     backend.on("POST", "/submitplanchange", Reply::json("{}"));
-    ProjectPlan *screen = open();
+    ProjectPlan *screen = open(std::nullopt, true);
     await(screen->loadPlans());
     QTableWidget *table = screen->sharedTable();
+    screen->tabs()->setCurrentIndex(1);
     int row = -1;
     for (int r = 0; r < table->rowCount(); ++r)
         if (screen->sharedRows().at(r).uid == "S1")
@@ -415,8 +417,7 @@ TEST_F(PlanScreenTest, DecisionPostsAndReloads)
     backend.clearRequests();
     // A double click on the painted "Đồng ý" sends one decision, the row not opened.
     using Cells = vx::planning::PlanTableCells;
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
-        screen->sharedCells()->areaRect(row, Cells::Approve).center());
+    vx::test::doubleClick(table->viewport(), screen->sharedCells()->areaRect(row, Cells::Approve).center());
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() == 1; }));
     QTest::qWait(50);
     const auto posts = backend.requestsTo("/submitplanchange");
@@ -728,7 +729,9 @@ TEST_F(PlanScreenTest, ThePlanTablesHoldNoWidgetPerRow)
         EXPECT_EQ(screen->sharedTable()->rowCount(), n);
         EXPECT_EQ(screen->mineTable()->rowCount(), n);
         screen->repaint();
-        return screen->findChildren<QWidget *>().size();
+        // The calendar above changes with the days' plans, not with the rows.
+        return screen->mineTable()->findChildren<QWidget *>().size()
+            + screen->sharedTable()->findChildren<QWidget *>().size();
     };
     EXPECT_EQ(widgetsWith(5), widgetsWith(300));
 }

@@ -9,10 +9,10 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVariantMap>
 
+#include "projects/planning/tap_gate.h"
 #include "ui/image_loader.h"
 
 class DirectorScreen;
@@ -30,7 +30,7 @@ public:
         QString time;
         State state = State::Empty;
         // The photo cropped to its box, kept instead of the full picture.
-        QImage thumbnail;
+        QImage thumbnail = {};
     };
 
     explicit PhotoStripModel(const QList<QVariantMap> &records, QObject *parent = nullptr);
@@ -75,8 +75,7 @@ private:
 
     QPointer<DirectorScreen> m_screen;
     PhotoStripModel *m_model;
-    QPersistentModelIndex m_pressed;
-    Area m_pressedArea = None;
+    vx::planning::TapGate m_taps;
 };
 
 } // namespace vx::director

@@ -45,7 +45,7 @@ QLabel *uniformAdminDetail(const QString &label, const QString &value, QWidget *
 const QString MonthPrefix = QStringLiteral("month:");
 const QString OrderPrefix = QStringLiteral("order:");
 
-QColor ink()
+QColor adminInk()
 {
     return QApplication::palette().color(QPalette::WindowText);
 }
@@ -59,7 +59,7 @@ QPixmap monthArrow(bool open)
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ink());
+        p.setBrush(adminInk());
         p.drawPolygon(QPolygonF({ QPointF(4, 4), QPointF(11, 9), QPointF(4, 14) }));
         return pm;
     }(), [] {
@@ -68,7 +68,7 @@ QPixmap monthArrow(bool open)
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ink());
+        p.setBrush(adminInk());
         p.drawPolygon(QPolygonF({ QPointF(2, 6), QPointF(12, 6), QPointF(7, 13) }));
         return pm;
     }() };
@@ -144,7 +144,7 @@ vx::projects::CardRow DongPhucManager::monthRow(const vx::uniforms::UniformMonth
     row.leading = monthArrow(m_expanded.contains(month.key));
     row.leadingName = QStringLiteral("monthArrow");
     row.lines = { vx::projects::CardLine {
-        QStringLiteral("Tháng ") + month.key, 16, true, ink(), true, QStringLiteral("monthToggle") } };
+        QStringLiteral("Tháng ") + month.key, 16, true, adminInk(), true, QStringLiteral("monthToggle") } };
     return row;
 }
 
@@ -162,7 +162,7 @@ void DongPhucManager::appendStatusGroup(
     heading.id = status;
     heading.padding = QMargins(4, 4, 0, 0);
     heading.lines = { vx::projects::CardLine {
-        QStringLiteral("%1 (%2)").arg(status).arg(count), 15, true, ink(), true, QStringLiteral("statusHeading") } };
+        QStringLiteral("%1 (%2)").arg(status).arg(count), 15, true, adminInk(), true, QStringLiteral("statusHeading") } };
     rows.append(std::move(heading));
     for (const DongPhucModel &o : orders)
         if (o.trangThai && *o.trangThai == status)
@@ -173,7 +173,7 @@ vx::projects::CardRow DongPhucManager::orderCard(const DongPhucModel &o)
 {
     using vx::projects::CardLine;
     const QColor colour = vx::uniforms::adminStatusColor(o.trangThai);
-    const QColor text = ink();
+    const QColor text = adminInk();
     vx::projects::CardRow card;
     card.id = OrderPrefix + o.uid;
     card.background = Qt::white;

@@ -8,10 +8,10 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <vector>
 
 #include "data/models/orders_models.h"
+#include "projects/planning/tap_gate.h"
 
 namespace vx::uniforms {
 
@@ -71,12 +71,13 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // 1 on a row's bin, 0 elsewhere; `row` -1 off the rows.
+    int areaAt(const QPoint &at, int *row) const;
+
     UniformLinesModel *m_model;
     bool m_withBins;
     bool m_binsEnabled = true;
-    // Where the press that a release may complete landed.
-    QPersistentModelIndex m_pressed;
-    bool m_pressedBin = false;
+    vx::planning::TapGate m_taps;
 };
 
 } // namespace vx::uniforms

@@ -24,7 +24,7 @@ Q_LOGGING_CATEGORY(lcUniformList, "vx.orders.uniforms.list")
 
 namespace {
 // The default text colour of the labels the cards used to be made of.
-QColor ink()
+QColor listInk()
 {
     return QApplication::palette().color(QPalette::WindowText);
 }
@@ -74,7 +74,7 @@ void UniformOrderScreen::redraw()
     }
     using vx::projects::CardLine;
     using vx::projects::CardRow;
-    const QColor Ink = ink();
+    const QColor Ink = listInk();
     QList<CardRow> rows;
     for (const vx::uniforms::UniformMonth &g : m_groups) {
         CardRow heading;
@@ -95,7 +95,7 @@ vx::projects::CardRow UniformOrderScreen::cardOf(const DongPhucModel &o)
     using vx::projects::CardLine;
     const auto colours = vx::uniforms::listCardColors(o.trangThai);
     const bool rejected = o.trangThai.value_or(QString()).toLower() == QStringLiteral("từ chối");
-    const QColor Ink = ink();
+    const QColor Ink = listInk();
     const QColor statusInk = colours.text.value_or(Ink);
     vx::projects::CardRow card;
     card.id = o.uid;

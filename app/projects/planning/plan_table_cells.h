@@ -6,9 +6,10 @@
 // per row. A press on a hit area is the area's, never the row's tap.
 
 #include <QIcon>
-#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include "projects/planning/tap_gate.h"
 
 class QTableWidget;
 
@@ -52,9 +53,8 @@ private:
     QIcon m_reply;
     int m_lead = -1;
     int m_decision = -1;
-    // The hit area a press landed on, which its release completes.
-    QPersistentModelIndex m_pressed;
-    Area m_pressedArea = None;
+    TapGate m_taps;
+    bool m_areaPressed = false;
 };
 
 } // namespace vx::planning
