@@ -21,9 +21,11 @@
 #include "platform/registry.h"
 #include "projects/director/director_filter_block.h"
 #include "projects/director/director_images.h"
+#include "projects/director/director_photo_strip.h"
 #include "projects/director/director_stat_details.h"
 #include "projects/director/projectdirector.h"
 #include "support/child_run.h"
+#include "support/double_click.h"
 #include "support/fake_share_sheet.h"
 #include "ui/barrier_dialog.h"
 #include "ui/elided_label.h"
@@ -262,15 +264,29 @@ TEST_F(DirectorImagesTest, GridShowsGroupsOrTheEmptyText)
         counts << l->text();
     EXPECT_EQ(departments, (QStringList { "B", "A" }));
     EXPECT_EQ(counts, (QStringList { "2 ảnh", "1 ảnh", "1 ảnh" }));
-    EXPECT_EQ(grid->findChildren<QPushButton *>("saveImageButton").size(), 4);
+    using vx::director::PhotoStripView;
+    const auto strips = [&] { return screen->imagesTab()->grid()->findChildren<PhotoStripView *>("imageStrip"); };
+    QStringList places;
+    for (PhotoStripView *strip : strips())
+        for (int r = 0; r < strip->photos()->rowCount(); ++r) {
+            places << strip->photos()->photo(r).record.value("UID").toString();
+            EXPECT_FALSE(strip->areaRect(r, PhotoStripView::SaveArea).isEmpty());
+        }
+    EXPECT_EQ(places.size(), 4);
 
     // Shown, the screen's opening loads run and the photo area is rebuilt.
     window().show();
     screen->tabBar()->setCurrentIndex(0);
     const auto loadedPhotos = [&] {
         int loaded = 0;
-        for (auto *p : screen->imagesTab()->grid()->findChildren<vx::ui::NetworkImage *>("reportPhoto"))
-            loaded += p->state() == vx::ui::NetworkImage::State::Loaded;
+        // Photos are fetched as their cards are painted: bring each strip into view.
+        for (PhotoStripView *strip : strips()) {
+            if (strip->photos()->requested() < strip->photos()->rowCount()) {
+                screen->imagesTab()->ensureWidgetVisible(strip);
+                strip->viewport()->repaint();
+            }
+            loaded += strip->photos()->loaded();
+        }
         return loaded;
     };
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingImages() && loadedPhotos() == 4; }));
@@ -284,16 +300,23 @@ TEST_F(DirectorImagesTest, GridShowsGroupsOrTheEmptyText)
     ASSERT_TRUE(waitUntil(
         [&] { return screen->recentImages().size() == 30 && !screen->isLoadingImages(); }));
     QCoreApplication::processEvents();
-    QPointer<QScrollArea> strip = screen->imagesTab()->grid()->findChild<QScrollArea *>("imageStrip");
+    QPointer<PhotoStripView> strip = screen->imagesTab()->grid()->findChild<PhotoStripView *>("imageStrip");
     ASSERT_TRUE(strip);
-    const auto cards = [&] { return strip->findChildren<QFrame *>("recentImageCard").size(); };
-    EXPECT_GT(cards(), 0);
-    EXPECT_LT(cards(), 20);
-    for (int i = 0; i < 10 && cards() < 30; ++i) {
-        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    // Only the painted cards ask for their photos.
+    screen->imagesTab()->ensureWidgetVisible(strip);
+    strip->viewport()->repaint();
+    const auto asked = [&] { return strip->photos()->requested(); };
+    EXPECT_GT(asked(), 0);
+    EXPECT_LT(asked(), 20);
+    EXPECT_EQ(strip->photos()->rowCount(), 30);
+    // Scrolled along page by page, every card has asked once.
+    QScrollBar *bar = strip->horizontalScrollBar();
+    for (int i = 0; i < 40 && asked() < 30; ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
         QCoreApplication::processEvents();
+        strip->viewport()->repaint();
     }
-    EXPECT_EQ(cards(), 30);
+    EXPECT_EQ(asked(), 30);
 }
 
 TEST_F(DirectorImagesTest, WebHostPhotoFailsWithTheHostNameAndFileAddressIsRefused)
@@ -623,14 +646,18 @@ TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
     }));
     QWidget *grid = screen->imagesTab()->grid();
 
-    // The card's "AI" tells first, then hands the photo over.
-    auto *ai = grid->findChild<QPushButton *>("aiImageButton");
-    ASSERT_TRUE(ai);
-    ai->click();
+    // The painted card's "AI" tells first, then hands the photo over.
+    using vx::director::PhotoStripView;
+    auto *strip = grid->findChild<PhotoStripView *>("imageStrip");
+    ASSERT_TRUE(strip);
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->areaRect(0, PhotoStripView::AiArea).center());
     EXPECT_EQ(snack(), "Đang chuẩn bị ảnh cho AI...");
     ASSERT_TRUE(waitUntil([&] { return screen->assistantIcon()->isChatOpen(); }));
-    grid->findChild<QPushButton *>("saveImageButton")->click();
+    // A double click on "Lưu" saves once.
+    vx::test::doubleClick(strip->viewport(), strip->areaRect(0, PhotoStripView::SaveArea).center());
     ASSERT_TRUE(waitUntil([&] { return share->shares.size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(share->shares.size(), 1);
     EXPECT_EQ(QFileInfo(share->shares[0].files.value(0)).dir().absolutePath(),
         QDir(vx::exports::folder()).absolutePath());
 
@@ -691,3 +718,27 @@ TEST_F(DirectorImagesTest, DownloadedCopiesGoWhenTheProgramEnds)
 }
 
 } // namespace
+
+TEST_F(DirectorImagesTest, PhotoStripsHoldNoWidgetPerPhoto)
+{
+    backend.on("GET", "/p.png", Reply { 200, directorTestPng(), "image/png" });
+    const QString photo = backend.baseUrl() + "/p.png";
+    auto *screen = open<ProjectDirectorScreen>(false);
+    await(screen->loadRecentImages());
+    const auto widgetsWith = [&](int n, const QString &department) {
+        for (int i = 0; i < n; ++i)
+            insert(QString(department + QString::number(i)), photo, department, "2024-05-03", "dung");
+        screen->setSelectedBoPhan(department);
+        EXPECT_TRUE(waitUntil([&] { return screen->recentImages().size() == n && !screen->isLoadingImages(); }));
+        QCoreApplication::processEvents();
+        return screen->imagesTab()->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(widgetsWith(5, "C"), widgetsWith(120, "D"));
+
+    // A tap on a painted photo opens its details.
+    auto *strip = screen->imagesTab()->grid()->findChild<vx::director::PhotoStripView *>("imageStrip");
+    ASSERT_TRUE(strip);
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {},
+        strip->areaRect(0, vx::director::PhotoStripView::PhotoArea).center());
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+}

@@ -281,11 +281,15 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
     insertRows({ local });
     ProjectMachine *screen = open();
     ASSERT_EQ(screen->reports().size(), 1);
-    // A thumbnail only where there is an address; a local file is not read.
-    auto *thumb = screen->reportTable()->cellWidget(0, 7)->findChild<vx::ui::NetworkImage *>();
-    ASSERT_TRUE(thumb);
-    ASSERT_TRUE(
-        waitUntil([thumb] { return thumb->state() == vx::ui::NetworkImage::State::Failed; }));
+    // A thumbnail only where there is an address, asked for once painted;
+    // a local file is not read.
+    EXPECT_EQ(screen->reportTable()->cellWidget(0, 7), nullptr);
+    EXPECT_EQ(screen->thumbnailState(0), vx::ui::NetworkImage::State::Empty);
+    window().show();
+    screen->reportTable()->scrollTo(screen->reportTable()->model()->index(0, 7));
+    screen->reportTable()->viewport()->repaint();
+    ASSERT_TRUE(waitUntil(
+        [screen] { return screen->thumbnailState(0) == vx::ui::NetworkImage::State::Failed; }));
 
     QDialog *dialog = screen->showDetailsDialog(0);
     ASSERT_TRUE(dialog);
@@ -309,4 +313,24 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
     dialog->findChild<QPushButton *>("closeButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->dialogCount(), 0);
+}
+
+TEST_F(MachineOverviewTest, TheReportTableHoldsNoWidgetPerRow)
+{
+    const auto widgetsWith = [this](int n, int from) {
+        QList<MachineRow> rows;
+        for (int i = from; i < from + n; ++i) {
+            MachineRow r { QString("W%1").arg(i), "2026-03-04", "08:00", "Tòa A", kWarn, QStringLiteral("Thay") };
+            r.hinhAnh = "http://127.0.0.1:9/none.jpg";
+            rows << r;
+        }
+        insertRows(rows);
+        delete nav.data();
+        ProjectMachine *screen = open();
+        window().show();
+        EXPECT_EQ(screen->reportTable()->rowCount(), from + n);
+        screen->repaint();
+        return screen->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(widgetsWith(5, 0), widgetsWith(200, 5));
 }

@@ -10,10 +10,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/navigator.h"
+#include "projects/card_list.h"
 #include "data/db_helper.h"
 #include "projects/orders/uniform_store.h"
 #include "support/db_test_support.h"
@@ -134,6 +136,41 @@ protected:
         for (const QLabel *l : w->findChildren<QLabel *>(name))
             out << l->text();
         return out;
+    }
+
+    // The texts of the painted lines called `name`, row after row.
+    static QStringList cardTexts(const vx::projects::CardListView *view, const QString &name)
+    {
+        QStringList out;
+        for (const vx::projects::CardRow &r : view->rows()) {
+            for (const vx::projects::CardLine &l : r.lines)
+                if (l.name == name)
+                    out << l.text;
+            if (r.trailing.name == name)
+                out << r.trailing.text;
+        }
+        return out;
+    }
+    static const vx::projects::CardLine *lineOf(const vx::projects::CardRow &row, const QString &name)
+    {
+        for (const vx::projects::CardLine &l : row.lines)
+            if (l.name == name)
+                return &l;
+        return row.trailing.name == name ? &row.trailing : nullptr;
+    }
+    // A tap on the middle of a painted row, scrolled into view first.
+    static void tapRow(vx::projects::CardListView *view, int row)
+    {
+        view->scrollTo(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cardRect(row).center());
+    }
+    static int rowOf(const vx::projects::CardListView *view, const QString &id)
+    {
+        for (int i = 0; i < view->rows().size(); ++i)
+            if (view->rows()[i].id == id)
+                return i;
+        ADD_FAILURE() << "no row " << id.toStdString();
+        return -1;
     }
 
     FakeBackend backend;

@@ -227,23 +227,31 @@ protected:
         UniformTest::SetUp();
         run(UserCredentials::current()->setCredentials("quanly1", "x"));
     }
-    DongPhucManager *openManager()
+    DongPhucManager *openManager(bool expanded = true)
     {
         auto *m = open(new DongPhucManager);
         EXPECT_TRUE(waitUntil([m] { return !m->isLoading(); }));
-        for (QToolButton *t : m->findChildren<QToolButton *>("monthToggle"))
-            t->setChecked(true);
+        m->setAllMonthsExpanded(expanded);
         return m;
     }
+    // Each month entry's key and the status headings shown under it.
     static QStringList blocksOf(const DongPhucManager *m)
     {
         QStringList out;
-        for (const QWidget *entry : m->findChildren<QWidget *>("monthEntry")) {
-            QStringList headings;
-            for (const QLabel *h : entry->findChildren<QLabel *>("statusHeading"))
-                headings << h->text();
-            out << entry->property("key").toString() + "=" + headings.join("|");
+        for (const vx::projects::CardRow &r : m->list()->rows()) {
+            if (r.id.startsWith("month:"))
+                out << r.id.mid(6) + "=";
+            else if (r.kind == vx::projects::CardRow::Heading && !out.isEmpty())
+                out.last() += (out.last().endsWith("=") ? "" : "|") + r.lines.first().text;
         }
+        return out;
+    }
+    static QStringList cardUids(const DongPhucManager *m)
+    {
+        QStringList out;
+        for (const vx::projects::CardRow &r : m->list()->rows())
+            if (r.id.startsWith("order:"))
+                out << r.id.mid(6);
         return out;
     }
 };
@@ -257,18 +265,31 @@ TEST_F(UniformAdminTest, MonthsInFirstSeenOrderAndOnlyTheThreeStatuses)
     store(order("E", QDate(2024, 4, 1), QString("Gửi")));
     store(order("F", QDate(2024, 4, 1), QString("Hoàn thành")));
     store(order("G", QDate(2024, 4, 1), QString("Từ chối")));
-    auto *m = openManager();
+    // Entries start closed; a tap on a painted entry opens it, a second closes it.
+    auto *m = openManager(false);
+    auto *list = m->list();
+    EXPECT_EQ(blocksOf(m), QStringList({ "2024-04=", "2024-05=", "Không có ngày=" }));
+    EXPECT_EQ(cardTexts(list, "monthToggle"),
+        QStringList({ "Tháng 2024-04", "Tháng 2024-05", "Tháng Không có ngày" }));
+    tapRow(list, 0);
+    EXPECT_TRUE(m->isMonthExpanded("2024-04"));
     EXPECT_EQ(blocksOf(m),
         QStringList({ "2024-04=Gửi (2)|Duyệt (1)|Từ chối (1)", "2024-05=", "Không có ngày=" }));
-    QStringList toggles;
-    for (QToolButton *t : m->findChildren<QToolButton *>("monthToggle"))
-        toggles << t->text();
-    EXPECT_EQ(toggles, QStringList({ "Tháng 2024-04", "Tháng 2024-05", "Tháng Không có ngày" }));
-    QStringList cards;
-    for (QWidget *c : m->findChildren<QWidget *>("adminCard"))
-        cards << c->property("uid").toString();
-    EXPECT_EQ(cards, QStringList({ "A", "E", "C", "G" }));
-    EXPECT_EQ(labelsOf(m, "cardTitle").first(), "Tòa B - Thay thế");
+    tapRow(list, 0);
+    EXPECT_EQ(blocksOf(m), QStringList({ "2024-04=", "2024-05=", "Không có ngày=" }));
+    m->setAllMonthsExpanded(true);
+    EXPECT_EQ(blocksOf(m),
+        QStringList({ "2024-04=Gửi (2)|Duyệt (1)|Từ chối (1)", "2024-05=", "Không có ngày=" }));
+    EXPECT_EQ(cardUids(m), QStringList({ "A", "E", "C", "G" }));
+    EXPECT_EQ(cardTexts(list, "cardTitle").first(), "Tòa B - Thay thế");
+    // Border and status text in the status colour, two wide.
+    for (const auto &[uid, colour] : { std::pair { "A", QColor(0x1E, 0x88, 0xE5) },
+             std::pair { "C", QColor(0x43, 0xA0, 0x47) }, std::pair { "G", QColor(0xE5, 0x39, 0x35) } }) {
+        const vx::projects::CardRow &row = list->rows().at(rowOf(list, QString("order:") + uid));
+        EXPECT_EQ(row.border, colour) << uid;
+        EXPECT_EQ(row.borderWidth, 2) << uid;
+        EXPECT_EQ(lineOf(row, "cardStatus")->colour, colour) << uid;
+    }
     m->grab().save(QString(VX_BINARY_DIR) + "/uniform_admin.png");
 }
 
@@ -277,7 +298,8 @@ TEST_F(UniformAdminTest, ApprovingMovesTheCardWithTheApprover)
     store(order("A", QDate(2024, 5, 1), QString("Gửi")));
     storeLine("L1", "A", QString("Áo xám tay lỡ"));
     auto *m = openManager();
-    vx::detach(m->showOrderDetails(stored("A")));
+    // A tap on the painted card opens its details.
+    tapRow(m->list(), rowOf(m->list(), "order:A"));
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "adminDetails"; }));
     EXPECT_TRUE(labelsOf(top(), QString()).contains("Danh sách hàng:"));
     QStringList rows;
@@ -299,10 +321,9 @@ TEST_F(UniformAdminTest, ApprovingMovesTheCardWithTheApprover)
     EXPECT_EQ(after.nguoiDung, "quanly1");
     EXPECT_EQ(after.thang, order("A", QDate(2024, 5, 1), {}).thang);
     EXPECT_EQ(count("dongphuc"), 1);
-    for (QToolButton *t : m->findChildren<QToolButton *>("monthToggle"))
-        t->setChecked(true);
+    m->setAllMonthsExpanded(true);
     EXPECT_EQ(blocksOf(m), QStringList { "2024-05=Duyệt (1)" });
-    EXPECT_EQ(labelsOf(m, "cardUser"), QStringList { "Người dùng: quanly1" });
+    EXPECT_EQ(cardTexts(m->list(), "cardUser"), QStringList { "Người dùng: quanly1" });
 
     // A decided order offers only "Đóng".
     vx::detach(m->showOrderDetails(stored("A")));
@@ -329,4 +350,21 @@ TEST_F(UniformAdminTest, ARefusedDecisionKeepsTheRowAndASecondDecisionWaits)
     EXPECT_EQ(nav->lastSnackBarText(), "Error updating order: Exception: Failed to update order");
     EXPECT_EQ(stored("A").trangThai, "Gửi");
     EXPECT_EQ(stored("A").nguoiDung, "giamsat1");
+}
+
+TEST_F(UniformAdminTest, TheMonthListHoldsNoWidgetPerRow)
+{
+    const auto widgetsWith = [this](int n) {
+        run(db().clearTable(QStringLiteral("dongphuc")));
+        QList<vx::data::ColumnMap> rows;
+        for (int i = 0; i < n; ++i)
+            rows << order(QString("O%1").arg(i), QDate(2024, 1 + i % 12, 1), QString(i % 2 ? "Gửi" : "Duyệt")).toMap();
+        run(db().transactionalBatchInsert(QStringLiteral("dongphuc"), rows));
+        delete nav.data();
+        auto *m = openManager();
+        EXPECT_EQ(cardUids(m).size(), n);
+        m->repaint();
+        return m->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -5,9 +6,11 @@
 
 #include "core/detach.h"
 #include "orders/uniform_fixture.h"
+#include "support/double_click.h"
 #include "projects/orders/editorderdialog.h"
 #include "projects/orders/newuniformorderscreen.h"
 #include "projects/orders/orderdetailsdialog.h"
+#include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_options.h"
 #include "projects/orders/uniformorderscreen.h"
 #include "ui/page_header.h"
@@ -156,26 +159,47 @@ TEST_F(UniformTest, ListGroupsByMonthWithCardsColouredByStatus)
     auto *list = open(new UniformOrderScreen("Tòa A"));
     ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
     EXPECT_EQ(keysOf(list->groups()), QStringList({ "05/2024:B,E", "04/2024:A,D" }));
-    EXPECT_EQ(labelsOf(list, "monthHeading"), QStringList({ "Tháng 05/2024", "Tháng 04/2024" }));
-    const QStringList statuses = labelsOf(list, "cardStatus");
+    auto *cards = list->list();
+    EXPECT_EQ(cardTexts(cards, "monthHeading"), QStringList({ "Tháng 05/2024", "Tháng 04/2024" }));
+    const QStringList statuses = cardTexts(cards, "cardStatus");
     EXPECT_EQ(statuses,
         QStringList(
             { "Trạng thái: Nháp", "Trạng thái: ", "Trạng thái: Duyệt", "Trạng thái: từ chối" }));
-    EXPECT_EQ(labelsOf(list, "cardReceive").first(), "Thời gian nhận: 20/05/2024");
-    const auto titles = list->findChildren<QLabel *>("cardTitle");
-    ASSERT_EQ(titles.size(), 4);
-    EXPECT_TRUE(titles[3]->styleSheet().contains("#c62828"))
-        << titles[3]->styleSheet().toStdString();
-    EXPECT_FALSE(titles[2]->styleSheet().contains("#"));
+    EXPECT_EQ(cardTexts(cards, "cardReceive").first(), "Thời gian nhận: 20/05/2024");
+    EXPECT_EQ(cardTexts(cards, "cardTitle").size(), 4);
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    // Rows: heading, B, E, heading, A, D. Background, title, status and arrow colours.
+    struct Look {
+        const char *uid;
+        QColor background, title, status;
+    };
+    for (const Look &c : { Look { "B", QColor(0xE0, 0xE0, 0xE0), ink, ink },
+             Look { "E", Qt::white, ink, ink },
+             Look { "A", QColor(0xE8, 0xF5, 0xE9), ink, QColor(0x2E, 0x7D, 0x32) },
+             Look { "D", QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28), QColor(0xC6, 0x28, 0x28) } }) {
+        const vx::projects::CardRow &row = cards->rows().at(rowOf(cards, c.uid));
+        EXPECT_EQ(row.background, c.background) << c.uid;
+        EXPECT_EQ(lineOf(row, "cardTitle")->colour, c.title) << c.uid;
+        EXPECT_TRUE(lineOf(row, "cardTitle")->bold) << c.uid;
+        EXPECT_EQ(lineOf(row, "cardStatus")->colour, c.status) << c.uid;
+        EXPECT_EQ(lineOf(row, "cardArrow")->colour, c.status) << c.uid;
+    }
     EXPECT_TRUE(list->findChild<QPushButton *>("createOrderButton")->isVisible());
     list->grab().save(QString(VX_BINARY_DIR) + "/uniform_list.png");
+
+    // A tap on a painted card reads its lines and opens it.
+    tapRow(cards, rowOf(cards, "A"));
+    ASSERT_TRUE(waitUntil([this] { return topAs<OrderDetailsDialog>(); }));
+    EXPECT_EQ(topAs<OrderDetailsDialog>()->order().uid, "A");
+    topAs<OrderDetailsDialog>()->header()->backButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
 
     // A department without orders: the button and nothing else.
     delete nav.data();
     auto *empty = open(new UniformOrderScreen("Tòa C"));
     ASSERT_TRUE(waitUntil([empty] { return !empty->isLoading(); }));
     EXPECT_TRUE(empty->groups().isEmpty());
-    EXPECT_TRUE(labelsOf(empty, "monthHeading").isEmpty());
+    EXPECT_TRUE(empty->list()->rows().isEmpty());
     EXPECT_TRUE(nav->lastSnackBarText().isEmpty());
 }
 
@@ -193,22 +217,24 @@ TEST_F(UniformTest, OnlyAnExactDraftOffersActions)
         auto *d = topAs<OrderDetailsDialog>();
         const bool draft = QString(uid) == "A";
         EXPECT_EQ(d->isDraft(), draft);
-        for (const char *b : { "editButton", "sendButton", "addButton", "deleteLineButton" })
+        for (const char *b : { "editButton", "sendButton", "addButton" })
             EXPECT_EQ(d->findChild<QPushButton *>(b) != nullptr, draft) << uid << b;
+        EXPECT_EQ(d->linesView()->hasBins(), draft) << uid;
         EXPECT_EQ(labelsOf(d, "detailCount"),
             QStringList { QString("Danh sách chi tiết (%1)").arg(draft ? 1 : 0) });
-        EXPECT_EQ(d->findChild<QLabel *>("emptyDetails") != nullptr, !draft);
+        EXPECT_EQ(d->findChild<QLabel *>("emptyDetails")->isVisibleTo(d), !draft);
+        EXPECT_EQ(d->linesView()->isVisibleTo(d), draft);
         EXPECT_TRUE(d->header()->backButton()->isVisibleTo(d));
         if (draft) {
             d->grab().save(QString(VX_BINARY_DIR) + "/uniform_detail.png");
             // A shirt without a size: the row says "Size: " and nothing more.
-            QStringList texts;
-            for (QLabel *l : d->findChild<QWidget *>("lineRow")->findChildren<QLabel *>())
-                texts << l->text();
-            EXPECT_EQ(texts,
+            auto *view = d->linesView();
+            ASSERT_EQ(view->lines().size(), 1);
+            EXPECT_EQ(view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().split('\n'),
                 QStringList({ "Tên L1", "CN-L1", "Áo xám tay lỡ", "Size: ", "-", "-", "-" }));
-            d->showLineSheet(d->details().first());
-            ASSERT_EQ(top()->objectName(), "lineSheet");
+            // A tap on the painted row, off its bin, opens the line's sheet.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).center());
+            ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "lineSheet"; }));
             EXPECT_EQ(labelsOf(top(), QString()),
                 QStringList({ "Chi tiết đồng phục", "Mã CN: CN-L1", "Tên: Tên L1",
                     "Giới tính: ", "Áo:", "Áo xám tay lỡ - Size " }));
@@ -251,7 +277,7 @@ TEST_F(UniformTest, SendPostsThePlainEightKeyObjectAndAFailureKeepsTheDraft)
     EXPECT_EQ(stored("A").trangThai, "Gửi");
     ASSERT_TRUE(waitUntil([list] {
         return !list->isLoading()
-            && labelsOf(list, "cardStatus") == QStringList { "Trạng thái: Gửi" };
+            && cardTexts(list->list(), "cardStatus") == QStringList { "Trạng thái: Gửi" };
     }));
 }
 
@@ -266,8 +292,12 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
     auto *d = new OrderDetailsDialog(
         stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
     nav->showDialog(d);
+    auto *view = d->linesView();
+    const auto tapBin = [view](int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->binRect(row).center());
+    };
     const auto deleteFirst = [&] {
-        d->findChildren<QPushButton *>("deleteLineButton").first()->click();
+        tapBin(0);
         ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
         EXPECT_EQ(labelsOf(top(), QString()).mid(0, 2),
             QStringList({ "Xác nhận", "Bạn có chắc muốn xóa chi tiết này?" }));
@@ -287,14 +317,33 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
     EXPECT_EQ(d->details().size(), 2);
     EXPECT_EQ(changes, 0);
 
-    backend.on("POST", "/chitietdpxoa", Reply::text("OK"));
+    // While a delete is on its way the painted bins answer nothing.
+    Reply slow = Reply::text("OK");
+    slow.delayMs = 300;
+    backend.on("POST", "/chitietdpxoa", slow);
     deleteFirst();
     click(top(), "confirmDelete");
+    ASSERT_TRUE(waitUntil([&] { return top() == d && !view->binsEnabled(); }));
+    tapBin(1);
+    QTest::qWait(50);
+    EXPECT_EQ(top(), d);
     ASSERT_TRUE(waitUntil([&] { return d->details().size() == 1; }));
     EXPECT_EQ(backend.requestsTo("/chitietdpxoa").last().body, QByteArray(R"({"UID":"L1"})"));
     EXPECT_EQ(labelsOf(d, "detailCount"), QStringList { "Danh sách chi tiết (1)" });
     EXPECT_EQ(count("chitietdp"), 1);
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 2);
+
+    // A double click on a bin asks once.
+    ASSERT_TRUE(view->binsEnabled());
+    ASSERT_EQ(top(), d);
+    int taps = 0;
+    QObject::connect(view, &vx::uniforms::UniformLinesView::binTapped, view, [&taps] { ++taps; });
+    vx::test::doubleClick(view->viewport(), view->binRect(0).center());
+    EXPECT_EQ(taps, 1);
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+    EXPECT_EQ(nav->dialogCount(), 2);
+    click(top(), "cancelDelete");
 }
 
 TEST_F(UniformTest, NewOrderGoesAsAJsonStringInThisMonth)
@@ -481,4 +530,47 @@ TEST_F(UniformTest, AStoredKindOutsideTheChoicesMustBeChosen)
     click(edit, "submitButton");
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng điền đầy đủ thông tin");
     EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 0);
+}
+
+TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
+{
+    const auto storeMany = [this](int n) {
+        run(db().clearTable(QStringLiteral("dongphuc")));
+        QList<vx::data::ColumnMap> rows;
+        for (int i = 0; i < n; ++i)
+            rows << order(QString("O%1").arg(i), QDate(2024, 1 + i % 12, 1), QString("Gửi")).toMap();
+        run(db().transactionalBatchInsert(QStringLiteral("dongphuc"), rows));
+    };
+    const auto listWidgets = [&](int n) {
+        storeMany(n);
+        delete nav.data();
+        auto *list = open(new UniformOrderScreen("Tòa A"));
+        EXPECT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+        EXPECT_EQ(cardTexts(list->list(), "cardTitle").size(), n);
+        list->repaint();
+        return list->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(listWidgets(5), listWidgets(500));
+
+    open(new QWidget);
+    const auto detailWidgets = [this](int n) {
+        QList<ChiTietDPModel> lines;
+        for (int i = 0; i < n; ++i) {
+            ChiTietDPModel l;
+            l.uid = QString("L%1").arg(i);
+            l.orderUID = "A";
+            l.ten = QString("Tên %1").arg(i);
+            l.loaiAo = QString("Áo xám tay lỡ");
+            lines << l;
+        }
+        auto *d = new OrderDetailsDialog(order("A", QDate(2024, 5, 1), QString("Nháp")), lines, {});
+        nav->showDialog(d);
+        d->repaint();
+        EXPECT_EQ(d->linesView()->lines().size(), n);
+        const qsizetype widgets = d->findChildren<QWidget *>().size();
+        d->reject();
+        EXPECT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+        return widgets;
+    };
+    EXPECT_EQ(detailWidgets(5), detailWidgets(500));
 }

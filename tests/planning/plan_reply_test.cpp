@@ -23,6 +23,7 @@
 #include "data/db_helper.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/planning/plan_entry_dialog.h"
+#include "projects/planning/plan_table_cells.h"
 #include "projects/planning/plan_reply_dialog.h"
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/projectplan.h"
@@ -322,7 +323,8 @@ TEST_F(PlanReplyTest, CalendarRowOpensTheReplyAndReloadsAfterIt)
     backend.on("POST", "/submitplan", Reply::json("{}"));
     auto *screen = open(new ProjectPlan());
     await(screen->loadPlans());
-    screen->sharedTable()->cellWidget(0, 0)->findChild<QToolButton *>("planReply")->click();
+    QTest::mouseClick(screen->sharedTable()->viewport(), Qt::LeftButton, {},
+        screen->sharedCells()->areaRect(0, vx::planning::PlanTableCells::Reply).center());
     auto *dialog = shown<ReportDialogContent>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->shareList(), QStringList({ "abc" }));
@@ -385,8 +387,9 @@ TEST_F(DepartmentPlanTest, ServicesDepartmentWhateverTheCode)
     ASSERT_EQ(shared->rowCount(), 1);
     EXPECT_EQ(shared->columnCount(), 10);
     EXPECT_EQ(shared->item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    EXPECT_TRUE(shared->cellWidget(0, 1)->findChild<QLabel *>("planMark")->isHidden());
-    EXPECT_NE(shared->cellWidget(0, 9), nullptr); // the decision buttons
+    EXPECT_EQ(shared->item(0, 1)->data(vx::planning::PlanMarkRole).toInt(), 0);
+    EXPECT_TRUE(shared->item(0, 9)->data(vx::planning::PlanDecisionRole).toBool()); // the decision buttons
+    EXPECT_FALSE(screen->sharedCells()->areaRect(0, vx::planning::PlanTableCells::Approve).isEmpty());
     // A tap anywhere on the box's cell, the box itself included, opens the
     // details and leaves the box unticked.
     const QRect cell = shared->visualItemRect(shared->item(0, 0));

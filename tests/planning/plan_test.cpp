@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
+#include <QToolTip>
 #include <QToolButton>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -22,8 +24,10 @@
 #include "platform/linux/json_preferences.h"
 #include "projects/planning/plan_entry_dialog.h"
 #include "projects/planning/plan_rules.h"
+#include "projects/planning/plan_table_cells.h"
 #include "projects/planning/projectplan.h"
 #include "support/child_run.h"
+#include "support/double_click.h"
 #include "support/demo_backend_process.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
@@ -303,8 +307,11 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
         const Plan &p = screen->sharedRows().at(r);
         EXPECT_EQ(table->item(r, 1)->text(), p.nguoiDung);
         EXPECT_EQ(table->item(r, 2)->text(), "08/05/2024");
-        const bool buttons = table->cellWidget(r, 8) != nullptr;
+        using Cells = vx::planning::PlanTableCells;
+        const bool buttons = table->item(r, 8)->data(vx::planning::PlanDecisionRole).toBool();
         EXPECT_EQ(buttons, p.uid == "S1") << p.uid.toStdString();
+        EXPECT_EQ(!screen->sharedCells()->areaRect(r, Cells::Approve).isEmpty(), buttons);
+        EXPECT_EQ(!screen->sharedCells()->areaRect(r, Cells::Reject).isEmpty(), buttons);
         const QColor tint = table->item(r, 3)->background().color();
         if (p.uid == "S2")
             EXPECT_EQ(tint, QColor(0x4C, 0xAF, 0x50, 26));
@@ -312,16 +319,18 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
             EXPECT_EQ(tint, QColor(0xF4, 0x43, 0x36, 26));
         else
             EXPECT_EQ(tint.alpha(), 0) << p.uid.toStdString();
-        EXPECT_EQ(
-            table->cellWidget(r, 0)->findChild<QLabel *>("planMark")->property("red").toBool(),
-            p.phatSinh == "Có");
+        EXPECT_EQ(table->item(r, 0)->data(vx::planning::PlanMarkRole).toInt(), p.phatSinh == "Có" ? 2 : 1);
     }
     for (int r = 0; r < screen->mineTable()->rowCount(); ++r)
         EXPECT_EQ(screen->mineTable()->item(r, 2)->background().color().alpha(), 0);
-    auto *reply = table->cellWidget(0, 0)->findChild<QToolButton *>("planReply");
-    ASSERT_NE(reply, nullptr);
-    EXPECT_EQ(reply->text(), "Trả lời");
-    EXPECT_EQ(reply->toolTip(), "Phản hồi kế hoạch");
+    using Cells = vx::planning::PlanTableCells;
+    const QRect reply = screen->sharedCells()->areaRect(0, Cells::Reply);
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_EQ(Cells::areaText(Cells::Reply), "Trả lời");
+    QHelpEvent hover(QEvent::ToolTip, reply.center(), table->viewport()->mapToGlobal(reply.center()));
+    QCoreApplication::sendEvent(table->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), "Phản hồi kế hoạch");
+    QToolTip::hideText();
 
     // A refused download keeps the tables and says nothing.
     answer({}, 500);
@@ -396,19 +405,24 @@ TEST_F(PlanScreenTest, DecisionPostsAndReloads)
 {
     answer(fixture());
     backend.on("POST", "/submitplanchange", Reply::json("{}"));
-    ProjectPlan *screen = open();
+    ProjectPlan *screen = open(std::nullopt, true);
     await(screen->loadPlans());
     QTableWidget *table = screen->sharedTable();
+    screen->tabs()->setCurrentIndex(1);
     int row = -1;
     for (int r = 0; r < table->rowCount(); ++r)
         if (screen->sharedRows().at(r).uid == "S1")
             row = r;
     ASSERT_GE(row, 0);
     backend.clearRequests();
-    table->cellWidget(row, 8)->findChild<QPushButton *>("planApprove")->click();
+    // A double click on the painted "Đồng ý" sends one decision, the row not opened.
+    using Cells = vx::planning::PlanTableCells;
+    vx::test::doubleClick(table->viewport(), screen->sharedCells()->areaRect(row, Cells::Approve).center());
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() == 1; }));
+    QTest::qWait(50);
     const auto posts = backend.requestsTo("/submitplanchange");
     ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(nav->dialogCount(), 0);
     EXPECT_EQ(posts[0].body, QByteArray(R"({"uid":"S1","xetDuyet":"Đồng ý"})"));
     EXPECT_EQ(posts[0].header("Content-Type"), "application/json");
     EXPECT_TRUE(posts[0].hasHeader("Authorization"));
@@ -698,4 +712,26 @@ TEST(PlanRangePicker, TapsMakeARangeAndAStartAloneIsOneDay)
     picker.tap(QDate(2024, 5, 9)); // a full range: the next tap starts a new one
     EXPECT_EQ(picker.start(), QDate(2024, 5, 9));
     EXPECT_FALSE(picker.end().isValid());
+}
+
+TEST_F(PlanScreenTest, ThePlanTablesHoldNoWidgetPerRow)
+{
+    const auto widgetsWith = [this](int n) {
+        QJsonArray rows;
+        for (int i = 0; i < n; ++i) {
+            rows.append(planRow(QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "q", "Có", "Chưa duyệt"));
+            rows.append(planRow(QString("S%1").arg(i), "q", "2024-05-08T00:00:00.000Z", "abc", "Không", "Chưa duyệt"));
+        }
+        answer(rows);
+        delete nav.data();
+        ProjectPlan *screen = open(std::nullopt, true);
+        await(screen->loadPlans());
+        EXPECT_EQ(screen->sharedTable()->rowCount(), n);
+        EXPECT_EQ(screen->mineTable()->rowCount(), n);
+        screen->repaint();
+        // The calendar above changes with the days' plans, not with the rows.
+        return screen->mineTable()->findChildren<QWidget *>().size()
+            + screen->sharedTable()->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(widgetsWith(5), widgetsWith(300));
 }

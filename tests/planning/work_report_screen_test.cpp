@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,9 +140,10 @@ TEST_F(WorkReportTest, OpeningFillsChoicesDefaultsAndTables)
     EXPECT_EQ(mine->item(0, 2)->text(), "📄  Tương tác: Vật tư");
     EXPECT_EQ(mine->item(1, 2)->text(), "🔍  Kiểm tra dự án");
     EXPECT_EQ(mine->item(0, 3)->text(), "abc");
-    auto *details = qobject_cast<QPushButton *>(mine->cellWidget(0, 4));
-    ASSERT_TRUE(details);
-    EXPECT_EQ(details->text(), "Chi tiết");
+    ASSERT_TRUE(mine->item(0, 4));
+    EXPECT_EQ(mine->item(0, 4)->text(), "Chi tiết");
+    EXPECT_EQ(mine->item(0, 4)->foreground().color(), QColor(0x1E, 0x88, 0xE5));
+    EXPECT_EQ(mine->cellWidget(0, 4), nullptr);
     QTableWidget *shared = page->table(false);
     ASSERT_EQ(shared->rowCount(), 1);
     EXPECT_EQ(shared->item(0, 2)->text(), QString::fromUtf8("\u2714\uFE0F  Nghiệm thu"));
@@ -194,8 +196,15 @@ TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
     const QList<BaocaoModel> rows = page->tabRows(true);
     ASSERT_EQ(rows.size(), 2);
 
-    QWidget *dialog = page->_showReportDetails(rows.at(0));
+    // A tap on the row's painted "Chi tiết" opens the report.
+    QTableWidget *mine = page->table(true);
+    ASSERT_EQ(mine->rowCount(), 2);
+    const int before = nav->dialogCount();
+    QTest::mouseClick(mine->viewport(), Qt::LeftButton, {}, mine->visualItemRect(mine->item(0, 4)).center());
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == before + 1; }));
+    QWidget *dialog = nav->widgetOf(nav->topRoute());
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), "WorkReportDetails");
     QStringList texts;
     for (QLabel *label : dialog->findChildren<QLabel *>())
         texts << label->text();

@@ -1,6 +1,9 @@
 #include "projects/orders/dongphucmanager.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -14,6 +17,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/orders/uniform_widgets.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -38,6 +42,39 @@ QLabel *uniformAdminDetail(const QString &label, const QString &value, QWidget *
     return l;
 }
 
+const QString MonthPrefix = QStringLiteral("month:");
+const QString OrderPrefix = QStringLiteral("order:");
+
+QColor adminInk()
+{
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+// The open or closed arrow before a month's title.
+QPixmap monthArrow(bool open)
+{
+    static const QPixmap shapes[2] = { [] {
+        QPixmap pm(14, 18);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(adminInk());
+        p.drawPolygon(QPolygonF({ QPointF(4, 4), QPointF(11, 9), QPointF(4, 14) }));
+        return pm;
+    }(), [] {
+        QPixmap pm(14, 18);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(adminInk());
+        p.drawPolygon(QPolygonF({ QPointF(2, 6), QPointF(12, 6), QPointF(7, 13) }));
+        return pm;
+    }() };
+    return shapes[open ? 1 : 0];
+}
+
 } // namespace
 
 DongPhucManager::DongPhucManager(QWidget *parent)
@@ -60,13 +97,14 @@ DongPhucManager::DongPhucManager(QWidget *parent)
     m_stack = new QStackedWidget(this);
     auto *busy = new QWidget(m_stack);
     (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
-    m_scroll = new QScrollArea(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new vx::projects::CardListView(m_stack);
+    m_list->setObjectName(QStringLiteral("monthList"));
+    m_list->setSpacing(16, 6);
+    m_list->setEnds(8, 16);
     m_stack->addWidget(busy);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_list);
     body->addWidget(m_stack, 1);
+    connect(m_list, &vx::projects::CardListView::cardTapped, this, &DongPhucManager::tapCard);
     redraw();
     vx::detach(loadOrders());
 }
@@ -77,123 +115,122 @@ void DongPhucManager::redraw()
         m_stack->setCurrentIndex(0);
         return;
     }
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(6);
-    for (const vx::uniforms::UniformMonth &m : m_groups)
-        column->addWidget(buildMonth(m, content));
-    column->addStretch(1);
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    if (old)
-        old->deleteLater();
-    m_stack->setCurrentWidget(m_scroll);
+    QList<vx::projects::CardRow> rows;
+    for (const vx::uniforms::UniformMonth &m : m_groups) {
+        rows.append(monthRow(m));
+        if (!m_expanded.contains(m.key))
+            continue;
+        for (const QString &status :
+            { vx::uniforms::StatusSent, vx::uniforms::StatusApproved, vx::uniforms::StatusRejected })
+            appendStatusGroup(rows, m.orders, status);
+    }
+    // Opening or closing a month keeps the rows above where they were.
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_list->setRows(std::move(rows));
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scrolled);
+    m_stack->setCurrentWidget(m_list);
 }
 
-QWidget *DongPhucManager::buildMonth(const vx::uniforms::UniformMonth &month, QWidget *parent)
+vx::projects::CardRow DongPhucManager::monthRow(const vx::uniforms::UniformMonth &month) const
 {
-    auto *entry = new QFrame(parent);
-    entry->setObjectName(QStringLiteral("monthEntry"));
-    entry->setProperty("key", month.key);
-    entry->setStyleSheet(QStringLiteral(
-        "QFrame#monthEntry{background:white;border:1px solid #E0E0E0;border-radius:6px;}"));
-    auto *column = new QVBoxLayout(entry);
-    column->setContentsMargins(8, 4, 8, 4);
-    auto *toggle = new QToolButton(entry);
-    toggle->setObjectName(QStringLiteral("monthToggle"));
-    toggle->setText(QStringLiteral("Tháng ") + month.key);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setCheckable(true);
-    toggle->setAutoRaise(true);
-    toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
-    QFont f = toggle->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    toggle->setFont(f);
-    const bool expanded = m_expanded.contains(month.key);
-    toggle->setChecked(expanded);
-    toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    column->addWidget(toggle);
-    auto *blocks = new QWidget(entry);
-    blocks->setObjectName(QStringLiteral("monthBlocks"));
-    auto *blockColumn = new QVBoxLayout(blocks);
-    blockColumn->setContentsMargins(4, 0, 4, 4);
-    for (const QString &status :
-        { vx::uniforms::StatusSent, vx::uniforms::StatusApproved, vx::uniforms::StatusRejected })
-        if (QWidget *block = buildStatusGroup(month.orders, status, blocks))
-            blockColumn->addWidget(block);
-    blocks->setVisible(expanded);
-    column->addWidget(blocks);
-    const QString key = month.key;
-    connect(toggle, &QToolButton::toggled, this, [this, key, toggle, blocks](bool on) {
-        if (on)
-            m_expanded.insert(key);
-        else
-            m_expanded.remove(key);
-        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        blocks->setVisible(on);
-    });
-    return entry;
+    vx::projects::CardRow row;
+    row.id = MonthPrefix + month.key;
+    row.background = Qt::white;
+    row.border = QColor(0xE0, 0xE0, 0xE0);
+    row.borderWidth = 1;
+    row.radius = 6;
+    row.padding = QMargins(12, 8, 12, 8);
+    row.leading = monthArrow(m_expanded.contains(month.key));
+    row.leadingName = QStringLiteral("monthArrow");
+    row.lines = { vx::projects::CardLine {
+        QStringLiteral("Tháng ") + month.key, 16, true, adminInk(), true, QStringLiteral("monthToggle") } };
+    return row;
 }
 
-QWidget *DongPhucManager::buildStatusGroup(
-    const QList<DongPhucModel> &orders, const QString &status, QWidget *parent)
+void DongPhucManager::appendStatusGroup(
+    QList<vx::projects::CardRow> &rows, const QList<DongPhucModel> &orders, const QString &status)
 {
-    QList<DongPhucModel> of;
+    qsizetype count = 0;
     for (const DongPhucModel &o : orders)
         if (o.trangThai && *o.trangThai == status)
-            of.append(o);
-    if (of.isEmpty())
-        return nullptr;
-    auto *block = new QWidget(parent);
-    block->setObjectName(QStringLiteral("statusBlock"));
-    block->setProperty("status", status);
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 4, 0, 4);
-    auto *heading = vx::uniforms::uniformLabel(
-        QStringLiteral("%1 (%2)").arg(status).arg(of.size()), block, 15, true);
-    heading->setObjectName(QStringLiteral("statusHeading"));
-    column->addWidget(heading);
-    for (const DongPhucModel &o : of)
-        column->addWidget(buildOrderCard(o, block));
-    return block;
+            ++count;
+    if (count == 0)
+        return;
+    vx::projects::CardRow heading;
+    heading.kind = vx::projects::CardRow::Heading;
+    heading.id = status;
+    heading.padding = QMargins(4, 4, 0, 0);
+    heading.lines = { vx::projects::CardLine {
+        QStringLiteral("%1 (%2)").arg(status).arg(count), 15, true, adminInk(), true, QStringLiteral("statusHeading") } };
+    rows.append(std::move(heading));
+    for (const DongPhucModel &o : orders)
+        if (o.trangThai && *o.trangThai == status)
+            rows.append(orderCard(o));
 }
 
-QWidget *DongPhucManager::buildOrderCard(const DongPhucModel &o, QWidget *parent)
+vx::projects::CardRow DongPhucManager::orderCard(const DongPhucModel &o)
 {
+    using vx::projects::CardLine;
     const QColor colour = vx::uniforms::adminStatusColor(o.trangThai);
-    auto *card = new vx::uniforms::TapFrame(parent);
-    card->setObjectName(QStringLiteral("adminCard"));
-    card->setProperty("uid", o.uid);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#adminCard{background:white;border:2px solid %1;border-radius:8px;}")
-            .arg(colour.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 8, 10, 8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title
-        = vx::uniforms::uniformLabel(o.boPhan + QStringLiteral(" - ") + o.phanLoai, card, 15, true);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    texts->addWidget(title);
-    auto *user = vx::uniforms::uniformLabel(QStringLiteral("Người dùng: ") + o.nguoiDung, card);
-    user->setObjectName(QStringLiteral("cardUser"));
-    texts->addWidget(user);
-    auto *status = vx::uniforms::uniformLabel(
-        QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), card, 14, false, colour);
-    status->setObjectName(QStringLiteral("cardStatus"));
-    texts->addWidget(status);
+    const QColor text = adminInk();
+    vx::projects::CardRow card;
+    card.id = OrderPrefix + o.uid;
+    card.background = Qt::white;
+    card.border = colour;
+    card.borderWidth = 2;
+    card.radius = 8;
+    card.padding = QMargins(12, 8, 10, 8);
+    card.lines = {
+        CardLine { o.boPhan + QStringLiteral(" - ") + o.phanLoai, 15, true, text, true, QStringLiteral("cardTitle") },
+        CardLine { QStringLiteral("Người dùng: ") + o.nguoiDung, 14, false, text, true, QStringLiteral("cardUser") },
+        CardLine { QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), 14, false, colour, true,
+            QStringLiteral("cardStatus") },
+    };
     if (o.xuLy)
-        texts->addWidget(vx::uniforms::uniformLabel(QStringLiteral("Xử lý: ") + *o.xuLy, card));
-    row->addLayout(texts, 1);
-    auto *chevron = vx::uniforms::uniformLabel(QStringLiteral("›"), card, 24);
-    chevron->setWordWrap(false);
-    row->addWidget(chevron);
-    connect(card, &vx::uniforms::TapFrame::tapped, this,
-        [this, o] { vx::detach(showOrderDetails(o)); });
+        card.lines.append(
+            CardLine { QStringLiteral("Xử lý: ") + *o.xuLy, 14, false, text, true, QStringLiteral("cardProcessing") });
+    card.trailing = CardLine { QStringLiteral("›"), 24, false, text, false, QStringLiteral("cardChevron") };
     return card;
+}
+
+void DongPhucManager::setMonthExpanded(const QString &key, bool expanded)
+{
+    if (expanded == m_expanded.contains(key))
+        return;
+    if (expanded)
+        m_expanded.insert(key);
+    else
+        m_expanded.remove(key);
+    if (!m_loading)
+        redraw();
+}
+
+void DongPhucManager::setAllMonthsExpanded(bool expanded)
+{
+    for (const vx::uniforms::UniformMonth &m : m_groups)
+        if (expanded)
+            m_expanded.insert(m.key);
+        else
+            m_expanded.remove(m.key);
+    if (!m_loading)
+        redraw();
+}
+
+void DongPhucManager::tapCard(const QString &id)
+{
+    if (id.startsWith(MonthPrefix)) {
+        const QString key = id.mid(MonthPrefix.size());
+        setMonthExpanded(key, !m_expanded.contains(key));
+        return;
+    }
+    const QString uid = id.mid(OrderPrefix.size());
+    for (const vx::uniforms::UniformMonth &m : m_groups)
+        for (const DongPhucModel &o : m.orders)
+            if (o.uid == uid) {
+                vx::detach(showOrderDetails(o));
+                return;
+            }
 }
 
 QCoro::Task<> DongPhucManager::loadOrders()

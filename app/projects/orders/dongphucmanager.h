@@ -8,8 +8,11 @@
 
 #include "projects/orders/uniform_store.h"
 
-class QScrollArea;
 class QStackedWidget;
+namespace vx::projects {
+class CardListView;
+struct CardRow;
+}
 
 // The approver's uniform orders, grouped by month and by status.
 class DongPhucManager final : public QWidget {
@@ -19,6 +22,12 @@ public:
 
     bool isLoading() const { return m_loading; }
     QList<vx::uniforms::UniformMonth> groups() const { return m_groups; }
+    // The month entries, status headings and order cards, painted rows of
+    // one model; a month's rows follow its entry while it is open.
+    vx::projects::CardListView *list() const { return m_list; }
+    bool isMonthExpanded(const QString &key) const { return m_expanded.contains(key); }
+    void setMonthExpanded(const QString &key, bool expanded);
+    void setAllMonthsExpanded(bool expanded);
 
     QCoro::Task<> loadOrders();
     QCoro::Task<> showOrderDetails(DongPhucModel order);
@@ -33,15 +42,16 @@ Q_SIGNALS:
 
 private:
     void redraw();
-    QWidget *buildMonth(const vx::uniforms::UniformMonth &month, QWidget *parent);
-    QWidget *buildStatusGroup(
-        const QList<DongPhucModel> &orders, const QString &status, QWidget *parent);
-    QWidget *buildOrderCard(const DongPhucModel &order, QWidget *parent);
+    vx::projects::CardRow monthRow(const vx::uniforms::UniformMonth &month) const;
+    static void appendStatusGroup(
+        QList<vx::projects::CardRow> &rows, const QList<DongPhucModel> &orders, const QString &status);
+    static vx::projects::CardRow orderCard(const DongPhucModel &order);
+    void tapCard(const QString &id);
 
     bool m_loading = true;
     QList<vx::uniforms::UniformMonth> m_groups;
     QSet<QString> m_expanded;
     QSet<QString> m_deciding;
     QStackedWidget *m_stack;
-    QScrollArea *m_scroll;
+    vx::projects::CardListView *m_list;
 };

@@ -13,6 +13,7 @@
 #include "core/navigator.h"
 #include "projects/orders/adduniformitemdialog.h"
 #include "projects/orders/editorderdialog.h"
+#include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_store.h"
 #include "projects/orders/uniform_widgets.h"
 #include "ui/barrier_dialog.h"
@@ -44,9 +45,9 @@ QList<UniformGarmentView> uniformGarmentsOf(const ChiTietDPModel &l)
         { "Giày", l.loaiGiay, l.sizeGiay }, { "Khác", l.loaiKhac, l.sizeKhac } };
 }
 
-constexpr int UniformEmployeeShare = 3;
-constexpr int UniformGarmentShare = 2;
-constexpr int UniformBinWidth = 40;
+constexpr int UniformEmployeeShare = vx::uniforms::EmployeeShare;
+constexpr int UniformGarmentShare = vx::uniforms::GarmentShare;
+constexpr int UniformBinWidth = vx::uniforms::BinWidth;
 
 } // namespace
 
@@ -82,14 +83,25 @@ OrderDetailsDialog::OrderDetailsDialog(DongPhucModel order, QList<ChiTietDPModel
         connect(m_send, &QPushButton::clicked, this, [this] { vx::detach(updateOrderStatus()); });
     }
     outer->addWidget(m_header);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
+    auto *holder = new QWidget(this);
     m_body = new QVBoxLayout(holder);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll, 1);
+    m_body->setContentsMargins(16, 12, 16, 16);
+    m_body->setSpacing(8);
+    m_lines = new vx::uniforms::UniformLinesView(m_draft, holder);
+    m_empty = vx::uniforms::uniformLabel(
+        QStringLiteral("Chưa có chi tiết đơn hàng"), holder, 14, false, QColor(0x9E, 0x9E, 0x9E));
+    m_empty->setObjectName(QStringLiteral("emptyDetails"));
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setContentsMargins(0, 24, 0, 0);
+    m_body->addWidget(m_lines, 1);
+    m_body->addWidget(m_empty, 1);
+    outer->addWidget(holder, 1);
+    connect(m_lines, &vx::uniforms::UniformLinesView::lineTapped, this,
+        [this](int row) { showLineSheet(m_lines->lines().at(row)); });
+    connect(m_lines, &vx::uniforms::UniformLinesView::binTapped, this, [this](int row) {
+        const ChiTietDPModel line = m_lines->lines().at(row);
+        deleteOrderItem(line);
+    });
     rebuild();
 }
 
@@ -110,10 +122,11 @@ void OrderDetailsDialog::rebuild()
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
+    // The header, the count and the headings; the lines are the view's rows.
     auto *content = new QWidget;
     m_content = content;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(buildHeaderPanel(content));
 
@@ -134,6 +147,7 @@ void OrderDetailsDialog::rebuild()
     column->addLayout(bar);
 
     auto *headings = new QHBoxLayout;
+    headings->setSpacing(6);
     const QStringList titles { QStringLiteral("Nhân viên"), QStringLiteral("Áo"),
         QStringLiteral("Quần"), QStringLiteral("Giày"), QStringLiteral("Khác") };
     for (int i = 0; i < titles.size(); ++i)
@@ -142,27 +156,12 @@ void OrderDetailsDialog::rebuild()
     if (m_draft)
         headings->addSpacing(UniformBinWidth);
     column->addLayout(headings);
+    m_body->insertWidget(0, content);
 
-    if (m_details.isEmpty()) {
-        auto *empty = vx::uniforms::uniformLabel(QStringLiteral("Chưa có chi tiết đơn hàng"),
-            content, 14, false, QColor(0x9E, 0x9E, 0x9E));
-        empty->setObjectName(QStringLiteral("emptyDetails"));
-        empty->setAlignment(Qt::AlignCenter);
-        column->addSpacing(24);
-        column->addWidget(empty);
-    } else {
-        for (int i = 0; i < m_details.size(); ++i) {
-            if (i > 0) {
-                auto *divider = new QFrame(content);
-                divider->setFrameShape(QFrame::HLine);
-                divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
-                column->addWidget(divider);
-            }
-            column->addWidget(buildLineRow(m_details[i], content));
-        }
-    }
-    column->addStretch(1);
-    m_body->addWidget(content);
+    m_lines->setLines(m_details);
+    m_lines->setBinsEnabled(!m_deleting);
+    m_lines->setVisible(!m_details.isEmpty());
+    m_empty->setVisible(m_details.isEmpty());
 }
 
 QWidget *OrderDetailsDialog::buildHeaderPanel(QWidget *parent)
@@ -189,47 +188,6 @@ QWidget *OrderDetailsDialog::buildHeaderPanel(QWidget *parent)
     if (uniformDetailSet(o.xuLy))
         add("processing", QStringLiteral("Xử lý: ") + *o.xuLy);
     return panel;
-}
-
-QWidget *OrderDetailsDialog::buildLineRow(const ChiTietDPModel &line, QWidget *parent)
-{
-    auto *row = new vx::uniforms::TapFrame(parent);
-    row->setObjectName(QStringLiteral("lineRow"));
-    row->setProperty("uid", line.uid);
-    row->setCursor(Qt::PointingHandCursor);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    auto *who = new QVBoxLayout;
-    who->setSpacing(0);
-    who->addWidget(vx::uniforms::uniformLabel(uniformDetailText(line.ten), row, 14, true));
-    who->addWidget(vx::uniforms::uniformLabel(
-        uniformDetailText(line.maCN), row, 12, false, QColor(0x75, 0x75, 0x75)));
-    layout->addLayout(who, UniformEmployeeShare);
-    for (const UniformGarmentView &g : uniformGarmentsOf(line)) {
-        auto *cell = new QVBoxLayout;
-        cell->setSpacing(0);
-        if (uniformDetailSet(g.kind)) {
-            cell->addWidget(vx::uniforms::uniformLabel(*g.kind, row, 13));
-            cell->addWidget(
-                vx::uniforms::uniformLabel(QStringLiteral("Size: ") + uniformDetailText(g.size),
-                    row, 12, false, QColor(0x75, 0x75, 0x75)));
-        } else {
-            cell->addWidget(vx::uniforms::uniformLabel(QStringLiteral("-"), row, 13));
-        }
-        layout->addLayout(cell, UniformGarmentShare);
-    }
-    if (m_draft) {
-        auto *bin = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QString(), row);
-        bin->setObjectName(QStringLiteral("deleteLineButton"));
-        bin->setFixedWidth(UniformBinWidth);
-        bin->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;}"));
-        bin->setToolTip(QStringLiteral("Xóa"));
-        bin->setEnabled(!m_deleting);
-        connect(bin, &QPushButton::clicked, this, [this, line] { deleteOrderItem(line); });
-        layout->addWidget(bin);
-    }
-    connect(row, &vx::uniforms::TapFrame::tapped, this, [this, line] { showLineSheet(line); });
-    return row;
 }
 
 void OrderDetailsDialog::showLineSheet(const ChiTietDPModel &line)
@@ -316,8 +274,7 @@ QCoro::Task<> OrderDetailsDialog::removeLine(ChiTietDPModel line)
     QPointer<OrderDetailsDialog> self(this);
     // One delete at a time: the bins stay disabled until it has ended.
     m_deleting = true;
-    for (QPushButton *bin : findChildren<QPushButton *>(QStringLiteral("deleteLineButton")))
-        bin->setEnabled(false);
+    m_lines->setBinsEnabled(false);
     std::optional<QString> failure;
     try {
         nlohmann::ordered_json body;
@@ -332,8 +289,7 @@ QCoro::Task<> OrderDetailsDialog::removeLine(ChiTietDPModel line)
         co_return;
     m_deleting = false;
     if (failure) {
-        for (QPushButton *bin : findChildren<QPushButton *>(QStringLiteral("deleteLineButton")))
-            bin->setEnabled(true);
+        m_lines->setBinsEnabled(true);
         vx::uniforms::uniformNotice(this, QStringLiteral("Lỗi khi xóa chi tiết: ") + *failure);
         co_return;
     }

@@ -15,6 +15,9 @@ class QWidget;
 namespace vx::ui {
 class PageHeader;
 }
+namespace vx::uniforms {
+class UniformLinesView;
+}
 
 // One uniform order over the whole window: its header and lines; while the
 // order is a draft ("Nháp" exactly) lines can be added and deleted, the
@@ -30,6 +33,8 @@ public:
     const QList<ChiTietDPModel> &details() const { return m_details; }
     bool isDraft() const { return m_draft; }
     vx::ui::PageHeader *header() const { return m_header; }
+    // The lines, painted rows of one model; in a draft each row ends in a bin.
+    vx::uniforms::UniformLinesView *linesView() const { return m_lines; }
 
     QCoro::Task<> updateOrderStatus();
     // Asks first; "Xóa" then runs removeLine.
@@ -47,7 +52,6 @@ protected:
 private:
     void rebuild();
     QWidget *buildHeaderPanel(QWidget *parent);
-    QWidget *buildLineRow(const ChiTietDPModel &line, QWidget *parent);
 
     DongPhucModel m_order;
     QList<ChiTietDPModel> m_details;
@@ -59,4 +63,6 @@ private:
     QPushButton *m_send = nullptr;
     QVBoxLayout *m_body;
     QPointer<QWidget> m_content;
+    vx::uniforms::UniformLinesView *m_lines;
+    QLabel *m_empty;
 };

@@ -1,17 +1,18 @@
 #include "projects/orders/uniformorderscreen.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "projects/card_list.h"
 #include "projects/orders/newuniformorderscreen.h"
 #include "projects/orders/orderdetailsdialog.h"
 #include "projects/orders/uniform_widgets.h"
@@ -20,6 +21,14 @@
 #include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcUniformList, "vx.orders.uniforms.list")
+
+namespace {
+// The default text colour of the labels the cards used to be made of.
+QColor listInk()
+{
+    return QApplication::palette().color(QPalette::WindowText);
+}
+} // namespace
 
 UniformOrderScreen::UniformOrderScreen(QString boPhan, QWidget *parent)
     : QWidget(parent)
@@ -43,16 +52,16 @@ UniformOrderScreen::UniformOrderScreen(QString boPhan, QWidget *parent)
     m_stack = new QStackedWidget(this);
     auto *busy = new QWidget(m_stack);
     (new QVBoxLayout(busy))->addWidget(new vx::ui::BusyRing(32, busy), 0, Qt::AlignCenter);
-    m_scroll = new QScrollArea(m_stack);
-    m_scroll->setObjectName(QStringLiteral("orderList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new vx::projects::CardListView(m_stack);
+    m_list->setObjectName(QStringLiteral("orderList"));
+    m_list->setSpacing(16, 8);
+    m_list->setEnds(8, 16);
     m_stack->addWidget(busy);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_list);
     body->addWidget(m_stack, 1);
 
     connect(create, &QPushButton::clicked, this, [this] { vx::detach(createOrder()); });
+    connect(m_list, &vx::projects::CardListView::cardTapped, this, &UniformOrderScreen::openCard);
     redraw();
     vx::detach(loadOrders());
 }
@@ -63,67 +72,58 @@ void UniformOrderScreen::redraw()
         m_stack->setCurrentIndex(0);
         return;
     }
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(8);
+    using vx::projects::CardLine;
+    using vx::projects::CardRow;
+    const QColor Ink = listInk();
+    QList<CardRow> rows;
     for (const vx::uniforms::UniformMonth &g : m_groups) {
-        auto *heading
-            = vx::uniforms::uniformLabel(QStringLiteral("Tháng ") + g.key, content, 18, true);
-        heading->setObjectName(QStringLiteral("monthHeading"));
-        column->addWidget(heading);
+        CardRow heading;
+        heading.kind = CardRow::Heading;
+        heading.padding = QMargins(0, 0, 0, 0);
+        heading.lines = { CardLine { QStringLiteral("Tháng ") + g.key, 18, true, Ink, true,
+            QStringLiteral("monthHeading") } };
+        rows.append(std::move(heading));
         for (const DongPhucModel &o : g.orders)
-            column->addWidget(buildCard(o, content));
+            rows.append(cardOf(o));
     }
-    column->addStretch(1);
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    if (old)
-        old->deleteLater();
-    m_stack->setCurrentWidget(m_scroll);
+    m_list->setRows(std::move(rows));
+    m_stack->setCurrentWidget(m_list);
 }
 
-QWidget *UniformOrderScreen::buildCard(const DongPhucModel &o, QWidget *parent)
+vx::projects::CardRow UniformOrderScreen::cardOf(const DongPhucModel &o)
 {
+    using vx::projects::CardLine;
     const auto colours = vx::uniforms::listCardColors(o.trangThai);
     const bool rejected = o.trangThai.value_or(QString()).toLower() == QStringLiteral("từ chối");
-    auto *card = new vx::uniforms::TapFrame(parent);
-    card->setObjectName(QStringLiteral("uniformCard"));
-    card->setProperty("uid", o.uid);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(QStringLiteral("QFrame#uniformCard{background:%1;border-radius:8px;}")
-                            .arg(colours.background.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 10, 12, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = vx::uniforms::uniformLabel(
-        o.nguoiDung, card, 16, true, rejected ? colours.text : std::nullopt);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    texts->addWidget(title);
-    auto *kind = vx::uniforms::uniformLabel(QStringLiteral("Phân loại: ") + o.phanLoai, card);
-    kind->setObjectName(QStringLiteral("cardKind"));
-    texts->addWidget(kind);
-    auto *status = vx::uniforms::uniformLabel(
-        QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), card, 14, true,
-        colours.text);
-    status->setObjectName(QStringLiteral("cardStatus"));
-    texts->addWidget(status);
-    if (o.thoiGianNhan) {
-        auto *when = vx::uniforms::uniformLabel(QStringLiteral("Thời gian nhận: ")
+    const QColor Ink = listInk();
+    const QColor statusInk = colours.text.value_or(Ink);
+    vx::projects::CardRow card;
+    card.id = o.uid;
+    card.background = colours.background;
+    card.radius = 8;
+    card.padding = QMargins(16, 10, 12, 10);
+    card.lines = {
+        CardLine { o.nguoiDung, 16, true, rejected ? statusInk : Ink, true, QStringLiteral("cardTitle") },
+        CardLine { QStringLiteral("Phân loại: ") + o.phanLoai, 14, false, Ink, true, QStringLiteral("cardKind") },
+        CardLine { QStringLiteral("Trạng thái: ") + o.trangThai.value_or(QString()), 14, true, statusInk, true,
+            QStringLiteral("cardStatus") },
+    };
+    if (o.thoiGianNhan)
+        card.lines.append(CardLine { QStringLiteral("Thời gian nhận: ")
                 + o.thoiGianNhan->at.date().toString(QStringLiteral("dd/MM/yyyy")),
-            card);
-        when->setObjectName(QStringLiteral("cardReceive"));
-        texts->addWidget(when);
-    }
-    row->addLayout(texts, 1);
-    auto *arrow = vx::uniforms::uniformLabel(QStringLiteral("›"), card, 26, false, colours.text);
-    arrow->setObjectName(QStringLiteral("cardArrow"));
-    arrow->setWordWrap(false);
-    row->addWidget(arrow);
-    connect(card, &vx::uniforms::TapFrame::tapped, this,
-        [this, o] { vx::detach(showOrderDetails(o)); });
+            14, false, Ink, true, QStringLiteral("cardReceive") });
+    card.trailing = CardLine { QStringLiteral("›"), 26, false, statusInk, false, QStringLiteral("cardArrow") };
     return card;
+}
+
+void UniformOrderScreen::openCard(const QString &uid)
+{
+    for (const vx::uniforms::UniformMonth &g : m_groups)
+        for (const DongPhucModel &o : g.orders)
+            if (o.uid == uid) {
+                vx::detach(showOrderDetails(o));
+                return;
+            }
 }
 
 QCoro::Task<> UniformOrderScreen::loadOrders()

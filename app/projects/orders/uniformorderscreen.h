@@ -7,9 +7,11 @@
 
 #include "projects/orders/uniform_store.h"
 
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
+namespace vx::projects {
+class CardListView;
+struct CardRow;
+}
 
 // The department's uniform orders by month; `boPhan` is the department.
 class UniformOrderScreen final : public QWidget {
@@ -20,6 +22,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     QList<vx::uniforms::UniformMonth> groups() const { return m_groups; }
+    // The month headings and order cards, painted rows of one model.
+    vx::projects::CardListView *list() const { return m_list; }
 
     QCoro::Task<> loadOrders();
     // Reads the order's lines and opens its detail dialog.
@@ -32,11 +36,12 @@ Q_SIGNALS:
 
 private:
     void redraw();
-    QWidget *buildCard(const DongPhucModel &order, QWidget *parent);
+    static vx::projects::CardRow cardOf(const DongPhucModel &order);
+    void openCard(const QString &uid);
 
     QString m_boPhan;
     bool m_loading = true;
     QList<vx::uniforms::UniformMonth> m_groups;
     QStackedWidget *m_stack;
-    QScrollArea *m_scroll;
+    vx::projects::CardListView *m_list;
 };

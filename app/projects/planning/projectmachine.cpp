@@ -4,6 +4,9 @@
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -28,6 +31,106 @@
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcMachines, "vx.planning.machines")
+
+namespace vx::machines {
+
+// The report table's photo cells: a 100 × 100 crop of the report photo under
+// a dark layer with a magnifier, painted; each photo is fetched once its cell
+// is first painted and kept as its crop.
+class MachineThumbnails final : public QStyledItemDelegate {
+public:
+    using State = vx::ui::NetworkImage::State;
+    static constexpr int Side = 100, Inset = 4;
+
+    explicit MachineThumbnails(QTableWidget *table)
+        : QStyledItemDelegate(table)
+        , m_table(table)
+    {
+    }
+
+    State state(const QString &address) const
+    {
+        const auto it = m_entries.constFind(address);
+        return it == m_entries.constEnd() ? State::Empty : it->state;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.data(Qt::UserRole).toString().isEmpty())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return { Side + 2 * Inset, Side + 2 * Inset };
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const QString address = index.data(Qt::UserRole).toString();
+        if (address.isEmpty())
+            return;
+        // Painted means seen: the photo is fetched now, not before.
+        const_cast<MachineThumbnails *>(this)->request(address);
+        const Entry &e = m_entries[address];
+        const QRect box(option.rect.center().x() - Side / 2 + 1, option.rect.center().y() - Side / 2 + 1, Side, Side);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (e.state == State::Loaded) {
+            p->drawImage(box.topLeft(), e.image);
+            p->fillRect(box, QColor(0, 0, 0, 51));
+            QFont f = option.font;
+            f.setPixelSize(24);
+            p->setFont(f);
+            p->setPen(Qt::white);
+            p->drawText(box, Qt::AlignCenter, QStringLiteral("\U0001F50D"));
+        } else if (e.state == State::Failed) {
+            p->fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+            p->setPen(QColor(0x9E, 0x9E, 0x9E));
+            p->drawText(box, Qt::AlignCenter, QStringLiteral("\u26D4"));
+        } else {
+            p->setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 2.5, Qt::SolidLine, Qt::RoundCap));
+            p->drawArc(QRectF(box.center().x() - 12, box.center().y() - 12, 24, 24), 90 * 16, -270 * 16);
+        }
+        p->restore();
+    }
+
+private:
+    struct Entry {
+        State state = State::Loading;
+        QImage image = {};
+    };
+
+    void request(const QString &address)
+    {
+        if (m_entries.contains(address))
+            return;
+        m_entries.insert(address, Entry {});
+        vx::detach(fetch(address));
+    }
+
+    QCoro::Task<> fetch(QString address)
+    {
+        QPointer<QTableWidget> table(m_table);
+        QImage crop;
+        try {
+            const QImage image = co_await vx::ui::ImageLoader::load(address);
+            if (!table)
+                co_return;
+            const QImage scaled
+                = image.scaled(Side, Side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            crop = scaled.copy((scaled.width() - Side) / 2, (scaled.height() - Side) / 2, Side, Side);
+        } catch (...) {
+            crop = {};
+        }
+        if (!table)
+            co_return;
+        m_entries[address] = Entry { crop.isNull() ? State::Failed : State::Loaded, crop };
+        table->viewport()->update();
+    }
+
+    QTableWidget *m_table;
+    mutable QHash<QString, Entry> m_entries;
+};
+
+} // namespace vx::machines
 
 namespace {
 
@@ -77,36 +180,6 @@ QTableWidget *machineTable(const QStringList &headings, QWidget *parent)
     return t;
 }
 
-// A 100 × 100 crop of the report photo under a dark layer with a magnifier.
-QWidget *machineThumbnail(const QString &address, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("thumbnail"));
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto *frame = new QWidget(box);
-    frame->setFixedSize(100, 100);
-    outer->addWidget(frame, 0, Qt::AlignCenter);
-    auto *image = new vx::ui::NetworkImage(frame);
-    image->setObjectName(QStringLiteral("thumbnailImage"));
-    image->setFit(vx::ui::NetworkImage::Fit::Cover);
-    image->setMaxHeight(100);
-    image->setGeometry(0, 0, 100, 100);
-    image->setFailureText(QStringLiteral("\u26D4"));
-    image->setFailureColors(QColor(0x9E, 0x9E, 0x9E), QColor(0xEE, 0xEE, 0xEE));
-    auto *layer = vx::ui::plainLabel(QStringLiteral("\U0001F50D"), frame);
-    layer->setAlignment(Qt::AlignCenter);
-    layer->setGeometry(0, 0, 100, 100);
-    layer->setStyleSheet(
-        QStringLiteral("background: rgba(0, 0, 0, 51); color: white; font-size: 24px;"));
-    layer->hide();
-    QObject::connect(image, &vx::ui::NetworkImage::finished, layer,
-        [layer](bool loaded) { layer->setVisible(loaded); });
-    image->setSource(address);
-    return box;
-}
-
 } // namespace
 
 ProjectMachine::ProjectMachine(QWidget *parent)
@@ -142,6 +215,8 @@ ProjectMachine::ProjectMachine(QWidget *parent)
             QStringLiteral("Giải pháp"), QStringLiteral("Hình ảnh"), QStringLiteral("Người dùng") },
         m_reportStack);
     m_reportTable->setObjectName(QStringLiteral("reportTable"));
+    m_thumbnails = new vx::machines::MachineThumbnails(m_reportTable);
+    m_reportTable->setItemDelegateForColumn(7, m_thumbnails);
     m_summaryTable = machineTable(
         { QStringLiteral("Bộ phận"), QStringLiteral("Tổng số báo cáo"), QStringLiteral("Số vấn đề"),
             QStringLiteral("Vấn đề chưa giải quyết"), QStringLiteral("Tỷ lệ giải quyết") },
@@ -173,6 +248,12 @@ ProjectMachine::ProjectMachine(QWidget *parent)
     m_rangeButton->setText(QStringLiteral("\U0001F4C5 ") + rangeText());
     setLoading(true);
     vx::detach(loadAllData());
+}
+
+vx::ui::NetworkImage::State ProjectMachine::thumbnailState(int row) const
+{
+    const QTableWidgetItem *item = m_reportTable->item(row, 7);
+    return item ? m_thumbnails->state(item->data(Qt::UserRole).toString()) : vx::ui::NetworkImage::State::Empty;
 }
 
 QString ProjectMachine::rangeText() const
@@ -279,7 +360,7 @@ void ProjectMachine::buildMachineReportsTab()
         }
         const QString photo = machineText(row, "HinhAnh");
         if (!photo.isEmpty()) {
-            t->setCellWidget(r, 7, machineThumbnail(photo, t));
+            t->item(r, 7)->setData(Qt::UserRole, photo);
         } else {
             t->item(r, 7)->setText(QStringLiteral("No image"));
             t->item(r, 7)->setForeground(QColor(0x75, 0x75, 0x75));

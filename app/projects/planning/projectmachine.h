@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "ui/image_loader.h"
+
 #include "projects/planning/machine_overview.h"
 
 class QDialog;
@@ -14,6 +16,9 @@ class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+namespace vx::machines {
+class MachineThumbnails;
+}
 
 // The machine-issue overview over the local task reports of "Máy móc".
 class ProjectMachine final : public QWidget {
@@ -34,6 +39,9 @@ public:
     const QList<QVariantMap> &reports() const { return m_reports; }
     const QList<vx::machines::MachineSummaryRow> &summary() const { return m_summary; }
     QTableWidget *reportTable() const { return m_reportTable; }
+    // The painted thumbnail of a report row: fetched once its cell is first
+    // painted (Empty until then, and for a row without a photo).
+    vx::ui::NetworkImage::State thumbnailState(int row) const;
     QTableWidget *summaryTable() const { return m_summaryTable; }
     QTabWidget *tabs() const { return m_tabs; }
     QToolButton *refreshButton() const { return m_refresh; }
@@ -62,6 +70,7 @@ private:
     QStackedWidget *m_reportStack;
     QStackedWidget *m_summaryStack;
     QTableWidget *m_reportTable;
+    vx::machines::MachineThumbnails *m_thumbnails;
     QTableWidget *m_summaryTable;
     QToolButton *m_refresh;
 };

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
@@ -26,6 +29,8 @@
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_entry_dialog.h"
 #include "projects/planning/plan_reply_dialog.h"
+#include "projects/planning/plan_rules.h"
+#include "projects/planning/plan_table_cells.h"
 #include "ui/barrier_dialog.h"
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
@@ -260,6 +265,26 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
         if (row >= 0 && row < m_sharedRows.size())
             showPlanDetailsDialog(m_sharedRows.at(row));
     });
+    const int lead = m_department ? 1 : 0;
+    m_mineCells = new vx::planning::PlanTableCells(
+        m_mineTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
+    m_mineCells->setColumns(lead, -1);
+    m_sharedCells = new vx::planning::PlanTableCells(
+        m_sharedTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
+    m_sharedCells->setColumns(lead, m_sharedTable->columnCount() - 1);
+    connect(m_mineCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
+        if (row >= 0 && row < m_mineRows.size())
+            showReportDialog(m_mineRows.at(row));
+    });
+    connect(m_sharedCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
+        if (row >= 0 && row < m_sharedRows.size())
+            showReportDialog(m_sharedRows.at(row));
+    });
+    connect(m_sharedCells, &vx::planning::PlanTableCells::decisionTapped, this,
+        [this](int row, const QString &decision) {
+            if (row >= 0 && row < m_sharedRows.size())
+                vx::detach(updatePlanStatus(m_sharedRows.at(row), decision));
+        });
     redraw();
 }
 
@@ -327,6 +352,9 @@ QCoro::Task<> ProjectPlan::loadPlans()
 
 QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
 {
+    if (m_deciding.contains(plan.uid))
+        co_return;
+    m_deciding.insert(plan.uid);
     QPointer<ProjectPlan> self(this);
     QString failure;
     try {
@@ -334,6 +362,7 @@ QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
             = co_await vx::planning::planSubmitDecision(plan.uid, decision);
         if (!self)
             co_return;
+        m_deciding.remove(plan.uid);
         if (response.status != 200)
             co_return;
         notify(QStringLiteral("Đã cập nhật trạng thái"));
@@ -344,6 +373,7 @@ QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
     }
     if (!self)
         co_return;
+    m_deciding.remove(plan.uid);
     qCWarning(lcPlan).noquote() << "Error updating plan status: " + failure;
     notify(QStringLiteral("Lỗi: ") + failure);
 }
@@ -587,31 +617,11 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
             table->setItem(r, 0, check);
         }
 
-        auto *lead = new QWidget(table);
-        auto *leadLayout = new QHBoxLayout(lead);
-        leadLayout->setContentsMargins(6, 0, 6, 0);
-        leadLayout->setSpacing(4);
-        auto *mark = vx::ui::plainLabel({}, lead);
-        mark->setObjectName(QStringLiteral("planMark"));
-        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
-        mark->setPixmap(planCheckMark(unplanned ? PlanRed : PlanGrey));
-        mark->setProperty("red", unplanned);
-        leadLayout->addWidget(mark);
-        mark->setVisible(!m_department);
-        auto *reply = new QToolButton(lead);
-        reply->setObjectName(QStringLiteral("planReply"));
-        reply->setText(QStringLiteral("Trả lời"));
-        reply->setIcon(planReplyIcon());
-        reply->setToolTip(QStringLiteral("Phản hồi kế hoạch"));
-        reply->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        reply->setAutoRaise(true);
-        reply->setCursor(Qt::PointingHandCursor);
-        reply->setStyleSheet(QStringLiteral("QToolButton { color: #1E88E5; font-size: 13px; }"));
-        leadLayout->addWidget(reply);
-        connect(reply, &QToolButton::clicked, this, [this, plan] { showReportDialog(plan); });
-        table->setCellWidget(r, first, lead);
+        // The mark and "Trả lời" are painted by the table's cell delegate.
         auto *leadItem = new QTableWidgetItem;
         leadItem->setBackground(tint);
+        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
+        leadItem->setData(vx::planning::PlanMarkRole, m_department ? 0 : unplanned ? 2 : 1);
         table->setItem(r, first, leadItem);
 
         QStringList cells;
@@ -629,30 +639,7 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
             auto *item = new QTableWidgetItem;
             item->setBackground(tint);
             table->setItem(r, decisionColumn, item);
-            if (vx::planning::planNeedsDecision(plan)) {
-                auto *buttons = new QWidget(table);
-                buttons->setObjectName(QStringLiteral("planDecision"));
-                auto *row = new QHBoxLayout(buttons);
-                row->setContentsMargins(4, 0, 4, 0);
-                for (const QString &decision :
-                    { vx::planning::PlanApproved, vx::planning::PlanRejected }) {
-                    auto *button = new QPushButton(decision, buttons);
-                    button->setObjectName(decision == vx::planning::PlanApproved
-                            ? QStringLiteral("planApprove")
-                            : QStringLiteral("planReject"));
-                    button->setFlat(true);
-                    button->setCursor(Qt::PointingHandCursor);
-                    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none;"
-                                                         " font-size: 13px; padding: 4px 6px; }")
-                                              .arg(decision == vx::planning::PlanApproved
-                                                      ? QStringLiteral("#43A047")
-                                                      : QStringLiteral("#E53935")));
-                    connect(button, &QPushButton::clicked, this,
-                        [this, plan, decision] { vx::detach(updatePlanStatus(plan, decision)); });
-                    row->addWidget(button);
-                }
-                table->setCellWidget(r, decisionColumn, buttons);
-            }
+            item->setData(vx::planning::PlanDecisionRole, vx::planning::planNeedsDecision(plan));
         }
     }
     table->resizeColumnsToContents();
@@ -660,3 +647,221 @@ void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool m
     table->setColumnWidth(detailColumn, std::min(table->columnWidth(detailColumn), 320));
     table->resizeRowsToContents();
 }
+
+namespace vx::planning {
+
+namespace {
+
+const QColor ReplyBlue(0x1E, 0x88, 0xE5);
+const QColor ApproveGreen(0x43, 0xA0, 0x47);
+const QColor RejectRed(0xE5, 0x39, 0x35);
+const QString ReplyText = QStringLiteral("Trả lời");
+const QString ReplyTip = QStringLiteral("Phản hồi kế hoạch");
+
+constexpr int LeadMargin = 6, LeadGap = 4, MarkSize = 20, IconSize = 16, IconGap = 4, ButtonPad = 4;
+constexpr int DecisionMargin = 4, DecisionPadX = 6, DecisionGap = 6, MinHeight = 28;
+
+QFont cellFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPixelSize(13);
+    return f;
+}
+
+int replyWidth(const QFontMetrics &fm)
+{
+    return ButtonPad + IconSize + IconGap + fm.horizontalAdvance(ReplyText) + ButtonPad;
+}
+
+int decisionWidth(const QFontMetrics &fm, const QString &text)
+{
+    return fm.horizontalAdvance(text) + 2 * DecisionPadX;
+}
+
+} // namespace
+
+PlanTableCells::PlanTableCells(QTableWidget *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon)
+    : QStyledItemDelegate(table)
+    , m_table(table)
+    , m_marks { std::move(greyMark), std::move(redMark) }
+    , m_reply(std::move(replyIcon))
+{
+    table->viewport()->installEventFilter(this);
+    table->viewport()->setMouseTracking(true);
+}
+
+void PlanTableCells::setColumns(int lead, int decision)
+{
+    for (int c : { m_lead, m_decision })
+        if (c >= 0)
+            m_table->setItemDelegateForColumn(c, nullptr);
+    m_lead = lead;
+    m_decision = decision;
+    for (int c : { m_lead, m_decision })
+        if (c >= 0)
+            m_table->setItemDelegateForColumn(c, this);
+}
+
+QRect PlanTableCells::areaIn(const QRect &cell, const QModelIndex &index, Area area) const
+{
+    const QFontMetrics fm(cellFont(m_table->font()));
+    const int h = std::min(cell.height() - 4, std::max(fm.height() + 8, 24));
+    const int top = cell.top() + (cell.height() - h) / 2;
+    if (area == Reply && index.column() == m_lead) {
+        int x = cell.left() + LeadMargin;
+        if (index.data(PlanMarkRole).toInt() > 0)
+            x += MarkSize + LeadGap;
+        return QRect(x, top, replyWidth(fm), h);
+    }
+    if ((area == Approve || area == Reject) && index.column() == m_decision
+        && index.data(PlanDecisionRole).toBool()) {
+        const int approve = decisionWidth(fm, PlanApproved);
+        if (area == Approve)
+            return QRect(cell.left() + DecisionMargin, top, approve, h);
+        return QRect(cell.left() + DecisionMargin + approve + DecisionGap, top, decisionWidth(fm, PlanRejected), h);
+    }
+    return {};
+}
+
+QString PlanTableCells::areaText(Area area)
+{
+    switch (area) {
+    case Reply:
+        return ReplyText;
+    case Approve:
+        return PlanApproved;
+    case Reject:
+        return PlanRejected;
+    default:
+        return {};
+    }
+}
+
+QRect PlanTableCells::areaRect(int row, Area area) const
+{
+    const int column = area == Reply ? m_lead : m_decision;
+    if (column < 0 || row < 0 || row >= m_table->rowCount())
+        return {};
+    const QModelIndex index = m_table->model()->index(row, column);
+    return areaIn(m_table->visualRect(index), index, area);
+}
+
+PlanTableCells::Area PlanTableCells::areaAt(const QPoint &pos, int *row) const
+{
+    const QModelIndex index = m_table->indexAt(pos);
+    if (!index.isValid())
+        return None;
+    const QRect cell = m_table->visualRect(index);
+    for (Area a : { Reply, Approve, Reject })
+        if (areaIn(cell, index, a).contains(pos)) {
+            if (row)
+                *row = index.row();
+            return a;
+        }
+    return None;
+}
+
+void PlanTableCells::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The item's tint first, as any other cell of the row.
+    QStyledItemDelegate::paint(p, option, index);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QFont font = cellFont(option.font);
+    p->setFont(font);
+    const QRect cell = option.rect;
+    if (index.column() == m_lead) {
+        const int mark = index.data(PlanMarkRole).toInt();
+        if (mark > 0) {
+            const QPixmap &pm = m_marks[mark > 1 ? 1 : 0];
+            p->drawPixmap(cell.left() + LeadMargin, cell.top() + (cell.height() - MarkSize) / 2, pm);
+        }
+        const QRect reply = areaIn(cell, index, Reply);
+        const QRect icon(reply.left() + ButtonPad, reply.top() + (reply.height() - IconSize) / 2, IconSize, IconSize);
+        m_reply.paint(p, icon);
+        p->setPen(ReplyBlue);
+        p->drawText(QRect(icon.right() + 1 + IconGap, reply.top(), reply.right() - icon.right() - IconGap, reply.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, ReplyText);
+    } else if (index.column() == m_decision && index.data(PlanDecisionRole).toBool()) {
+        p->setPen(ApproveGreen);
+        p->drawText(areaIn(cell, index, Approve), Qt::AlignCenter, PlanApproved);
+        p->setPen(RejectRed);
+        p->drawText(areaIn(cell, index, Reject), Qt::AlignCenter, PlanRejected);
+    }
+    p->restore();
+}
+
+QSize PlanTableCells::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QFontMetrics fm(cellFont(option.font));
+    const int h = std::max(MinHeight, fm.height() + 12);
+    if (index.column() == m_lead) {
+        int w = LeadMargin + replyWidth(fm) + LeadMargin;
+        if (index.data(PlanMarkRole).toInt() > 0)
+            w += MarkSize + LeadGap;
+        return { w, h };
+    }
+    if (index.column() == m_decision && index.data(PlanDecisionRole).toBool())
+        return { 2 * DecisionMargin + decisionWidth(fm, PlanApproved) + DecisionGap + decisionWidth(fm, PlanRejected),
+            h };
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
+bool PlanTableCells::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_table->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        int row = -1;
+        const Area area = areaAt(e->position().toPoint(), &row);
+        m_areaPressed = area != None;
+        if (area == None)
+            return false;
+        // A hit area takes its own press: the row's tap does not follow.
+        if (event->type() == QEvent::MouseButtonPress)
+            m_taps.press(e->button() == Qt::LeftButton ? row : -1, area);
+        else
+            m_taps.doublePress(e->button() == Qt::LeftButton ? row : -1, area);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        int row = -1;
+        const Area area = areaAt(e->position().toPoint(), &row);
+        const bool pressed = std::exchange(m_areaPressed, false);
+        if (area == None) {
+            m_taps.release(-1, None);
+            return pressed;
+        }
+        if (e->button() != Qt::LeftButton || !m_taps.release(row, area))
+            return true;
+        if (area == Reply)
+            Q_EMIT replyTapped(row);
+        else
+            Q_EMIT decisionTapped(row, area == Approve ? PlanApproved : PlanRejected);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        const bool over = areaAt(e->position().toPoint()) != None;
+        m_table->viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return false;
+    }
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        int row = -1;
+        if (areaAt(help->pos(), &row) == Reply) {
+            QToolTip::showText(help->globalPos(), ReplyTip, m_table->viewport(), areaRect(row, Reply));
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace vx::planning

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -21,6 +22,7 @@ class DayCalendar;
 }
 namespace vx::planning {
 class PlanEntryDialog;
+class PlanTableCells;
 }
 
 // The work-plan calendar: the user's plans and the plans shared with the
@@ -78,6 +80,9 @@ public:
     QComboBox *authorBox() const { return m_author; }
     QToolButton *rangeChip() const { return m_rangeChip; }
     QToolButton *clearFilterButton() const { return m_clearFilter; }
+    // The painted reply and decision cells of each table.
+    vx::planning::PlanTableCells *mineCells() const { return m_mineCells; }
+    vx::planning::PlanTableCells *sharedCells() const { return m_sharedCells; }
 
 protected:
     ProjectPlan(std::optional<QString> departmentCode, bool department, QWidget *parent);
@@ -107,6 +112,10 @@ private:
     QTabWidget *m_tabs;
     QTableWidget *m_mineTable;
     QTableWidget *m_sharedTable;
+    vx::planning::PlanTableCells *m_mineCells;
+    vx::planning::PlanTableCells *m_sharedCells;
+    // Plans whose decision is on its way: a second one would contradict it.
+    QSet<QString> m_deciding;
     QLabel *m_total;
     QComboBox *m_author;
     QToolButton *m_rangeChip;

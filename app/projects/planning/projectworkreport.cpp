@@ -254,6 +254,18 @@ ProjectWorkReport::ProjectWorkReport(
     };
     m_mineTable = makeTable("workReportMineTable");
     m_sharedTable = makeTable("workReportSharedTable");
+    for (QTableWidget *table : { m_mineTable, m_sharedTable }) {
+        const bool mine = table == m_mineTable;
+        table->setMouseTracking(true);
+        connect(table, &QTableWidget::cellClicked, this, [this, mine](int row, int column) {
+            const QList<Report> rows = tabRows(mine);
+            if (column == 4 && row >= 0 && row < rows.size())
+                _showReportDetails(rows.at(row));
+        });
+        connect(table, &QTableWidget::cellEntered, table, [table](int, int column) {
+            table->viewport()->setCursor(column == 4 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        });
+    }
     m_tabs->addTab(m_mineTable, QStringLiteral("Của tôi"));
     m_tabs->addTab(m_sharedTable, QStringLiteral("Được chia sẻ"));
     listColumn->addWidget(m_tabs);
@@ -443,14 +455,15 @@ void ProjectWorkReport::fillTable(QTableWidget *table, bool mine)
             report.nguoiDung };
         for (int c = 0; c < cells.size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        auto *details = new QPushButton(QStringLiteral("Chi tiết"), table);
-        details->setObjectName(QStringLiteral("workReportDetails"));
-        details->setFlat(true);
-        details->setCursor(Qt::PointingHandCursor);
-        details->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #1E88E5; border: none; font-size: 13px; padding: 4px 8px; }"));
-        connect(details, &QPushButton::clicked, this, [this, report] { _showReportDetails(report); });
-        table->setCellWidget(r, 4, details);
+        // "Chi tiết" is the cell's own text, drawn as a link; a tap on the
+        // cell opens the report (see the tables' cellClicked).
+        auto *details = new QTableWidgetItem(QStringLiteral("Chi tiết"));
+        details->setForeground(WorkReportBlue);
+        QFont linkFont = table->font();
+        linkFont.setPixelSize(13);
+        details->setFont(linkFont);
+        details->setTextAlignment(Qt::AlignCenter);
+        table->setItem(r, 4, details);
     }
     table->resizeColumnsToContents();
     table->setColumnWidth(1, std::min(table->columnWidth(1), 260));
