@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         const long before = residentKb();
         t.restart();
         auto *screen = new ChamCongRequestScreen(
-            Approver, QStringLiteral("VX-NS"), QString(), ChamCongScreenType::nghi);
+            Approver, QStringLiteral("VX-NS"), QString(), vx::attendance::ChamCongScreenType::nghi);
         screen->setCurrentTab(1);
         screen->resize(480, 1000);
         screen->show();

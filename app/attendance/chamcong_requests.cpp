@@ -1,5 +1,7 @@
 #include "attendance/chamcong_requests.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "attendance/attendance_settings.h"
@@ -103,14 +105,31 @@ RequestLists splitRequests(const QList<ChamCongVangNghiTcaModel> &all, const QSt
     const std::optional<QString> &user)
 {
     RequestLists out;
+    QSet<QString> seen;
+    // The month's "yyyy-MM" as numbers, read once instead of writing every
+    // row's day as text; a text of another form matches no row.
+    int year = 0, monthNumber = 0;
+    if (month) {
+        const QDate first = QDate::fromString(*month + QStringLiteral("-01"), Qt::ISODate);
+        if (first.isValid() && first.toString(QStringLiteral("yyyy-MM")) == *month) {
+            year = first.year();
+            monthNumber = first.month();
+        }
+    }
     for (const ChamCongVangNghiTcaModel &r : all) {
-        if (r.nguoiDung && !r.nguoiDung->isEmpty() && !out.users.contains(*r.nguoiDung))
+        if (r.nguoiDung && !r.nguoiDung->isEmpty() && !seen.contains(*r.nguoiDung)) {
+            seen.insert(*r.nguoiDung);
             out.users << *r.nguoiDung;
+        }
         if (r.phanLoai != phanLoai)
             continue;
-        if (month
-            && (!r.ngayBatDau || r.ngayBatDau->at.toString(QStringLiteral("yyyy-MM")) != *month))
-            continue;
+        if (month) {
+            if (!r.ngayBatDau || monthNumber == 0)
+                continue;
+            const QDate day = r.ngayBatDau->at.date();
+            if (day.year() != year || day.month() != monthNumber)
+                continue;
+        }
         if (user && r.nguoiDung != *user)
             continue;
         if (r.nguoiDung == username)

@@ -531,6 +531,8 @@ TEST_F(RequestScreenTest, APaintedButtonDoesWhatItsButtonDidAndWritesOnce)
         const int row = rowOf(screen, true, uid);
         ASSERT_GE(row, 0);
         tapCard(screen, true, row);
+        if (writes == 0)
+            savePng(&window(), "attendance_request_approval.png");
         const QPoint at = buttonAt(screen, true, row, c.which);
         QWidget *viewport = screen->listView(true)->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
