@@ -108,7 +108,7 @@ TEST_F(HistorySpeed, TheOwnReadGivesTheRuleOrderAndTheIndexItsSearches)
     }
 }
 
-TEST_F(HistorySpeed, AFieldHoldingTheSeparatorIsSearchedRowByRow)
+TEST_F(HistorySpeed, TextTheOneTextCannotHoldIsSearchedRowByRow)
 {
     QList<ColumnMap> rows = trickyRows(40);
     rows[0].insert("ghiChu", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
@@ -118,7 +118,13 @@ TEST_F(HistorySpeed, AFieldHoldingTheSeparatorIsSearchedRowByRow)
     EXPECT_FALSE(load.index.answers(u"b"));
     EXPECT_FALSE(historySearchIndex(reference("+")).answers(u"b"));
     const QString withSeparator = QStringLiteral("a") + QChar(0);
+    EXPECT_TRUE(run(readHistory("-")).index.answers(u"b"));
     EXPECT_FALSE(run(readHistory("-")).index.answers(withSeparator));
+    EXPECT_FALSE(run(readHistory("-")).index.answers(QString(QChar(0xDC00))));
+    // A lone surrogate (which no stored text holds) has no UTF-8 either.
+    GiaoDichKhoModel odd;
+    odd.ghiChu = QString(QChar(0xD800) + QStringLiteral("x"));
+    EXPECT_FALSE(historySearchIndex({ odd }).answers(u"x"));
 
     HSKhoScreen *screen = openScreen();
     KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
