@@ -1,6 +1,7 @@
 // The history's own read (sorted by SQLite, searched through one lower-cased
 // text) against the rules it stands for: the table read, historyRows and
 // filterHistory.
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QThreadPool>
@@ -171,6 +172,12 @@ TEST_F(HistorySpeed, KeystrokesDuringTheLoadsAndTheFreeingGiveTheFullFilter)
     screen->setCurrentTab(2);
     EXPECT_EQ(shown(out), idsOf(filterHistory(issues, "thủ")));
     QThreadPool::globalInstance()->waitForDone();
+    in->searchField()->clear();
+    screen->setCurrentTab(1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/history_600_rows.png"));
 }
 
 TEST_F(HistorySpeed, ListWidgetsDoNotGrowWithTheRows)

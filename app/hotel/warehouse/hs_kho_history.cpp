@@ -166,6 +166,7 @@ void HistorySearchIndex::finish()
     m_starts.clear();
     m_whole = QStringView(lowered).isValidUtf16();
     m_text = m_whole ? lowered.toUtf8() : QByteArray();
+    m_text.squeeze(); // the conversion reserves for the worst case
     if (!m_whole)
         return;
     m_starts.reserve(size_t(m_rows) + 1);
