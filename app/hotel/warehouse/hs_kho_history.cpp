@@ -127,7 +127,6 @@ QString historyDayText(const std::optional<QString> &ngay)
     return day.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-
 // ---------------------------------------------------------------- the search index
 
 namespace {
@@ -135,7 +134,7 @@ namespace {
 // Ends each field in the index's text; a search that holds it is answered row by row.
 constexpr char16_t IndexSeparator = u'\0';
 
-// Newer first: the day, then the time, as text; an absent one is the empty text.
+// The day, then the time, compared as text (above 0: `a` is newer); an absent one is the empty text.
 int historyOrder(const GiaoDichKhoModel &a, const GiaoDichKhoModel &b)
 {
     const auto text = [](const std::optional<QString> &v) { return v ? QStringView(*v) : QStringView(); };
