@@ -129,7 +129,10 @@ void benchHistory(int n)
     while (tab->view() == QStringLiteral("loading"))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
+    auto *history = screen->findChild<vx::warehouse::KhoHistory *>();
     QElapsedTimer t;
+    double rowsAt = 0;
+    QObject::connect(history, &vx::warehouse::KhoHistory::rowsRead, &window, [&] { rowsAt = msSince(t); });
     t.start();
     tab->reload();
     while (tab->view() != QStringLiteral("list"))
@@ -153,7 +156,6 @@ void benchHistory(int n)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     const double heldMb = heapMb() - heap0 - rowsMb;
-    const auto *history = screen->findChild<vx::warehouse::KhoHistory *>();
     const double indexMb = history ? double(history->indexBytes()) / (1024.0 * 1024.0) : 0;
 
     // Keystrokes: "1", "14", "140", "1403", "14032", "140326", then back out.
@@ -216,8 +218,8 @@ void benchHistory(int n)
     std::printf("  getAllGiaoDichKho alone:           %9.1f ms\n", bare);
     printRow("the screen's own read (readHistory):", ownRead, bare);
     printRow("load to first paint:", firstPaint, bare);
-    printRow("first paint after the bare read:", std::max(0.0, firstPaint - bare), bare);
-    printRow("first paint after the own read:", std::max(0.0, firstPaint - ownRead), bare);
+    printRow("  of which the read in the screen:", rowsAt, bare);
+    printRow("first paint after having the rows:", firstPaint - rowsAt, bare);
     printRow("  rule alone, keeping and sorting:", sortMs, bare);
     printRow("  the list alone, rows to paint:", listMs, bare);
     printRow("keystroke at once after the paint:", atOnce, bare);

@@ -1,6 +1,7 @@
 // The history's own read (sorted by SQLite, searched through one lower-cased
 // text) against the rules it stands for: the table read, historyRows and
 // filterHistory.
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QThreadPool>
@@ -108,7 +109,7 @@ TEST_F(HistorySpeed, TheOwnReadGivesTheRuleOrderAndTheIndexItsSearches)
     }
 }
 
-TEST_F(HistorySpeed, AFieldHoldingTheSeparatorIsSearchedRowByRow)
+TEST_F(HistorySpeed, TextTheOneTextCannotHoldIsSearchedRowByRow)
 {
     QList<ColumnMap> rows = trickyRows(40);
     rows[0].insert("ghiChu", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
@@ -118,7 +119,13 @@ TEST_F(HistorySpeed, AFieldHoldingTheSeparatorIsSearchedRowByRow)
     EXPECT_FALSE(load.index.answers(u"b"));
     EXPECT_FALSE(historySearchIndex(reference("+")).answers(u"b"));
     const QString withSeparator = QStringLiteral("a") + QChar(0);
+    EXPECT_TRUE(run(readHistory("-")).index.answers(u"b"));
     EXPECT_FALSE(run(readHistory("-")).index.answers(withSeparator));
+    EXPECT_FALSE(run(readHistory("-")).index.answers(QString(QChar(0xDC00))));
+    // A lone surrogate (which no stored text holds) has no UTF-8 either.
+    GiaoDichKhoModel odd;
+    odd.ghiChu = QString(QChar(0xD800) + QStringLiteral("x"));
+    EXPECT_FALSE(historySearchIndex({ odd }).answers(u"x"));
 
     HSKhoScreen *screen = openScreen();
     KhoHistoryTab *in = tab(screen, HistoryKind::Receipt);
@@ -165,6 +172,12 @@ TEST_F(HistorySpeed, KeystrokesDuringTheLoadsAndTheFreeingGiveTheFullFilter)
     screen->setCurrentTab(2);
     EXPECT_EQ(shown(out), idsOf(filterHistory(issues, "thủ")));
     QThreadPool::globalInstance()->waitForDone();
+    in->searchField()->clear();
+    screen->setCurrentTab(1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/history_600_rows.png"));
 }
 
 TEST_F(HistorySpeed, ListWidgetsDoNotGrowWithTheRows)

@@ -127,7 +127,6 @@ QString historyDayText(const std::optional<QString> &ngay)
     return day.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-
 // ---------------------------------------------------------------- the search index
 
 namespace {
@@ -135,7 +134,7 @@ namespace {
 // Ends each field in the index's text; a search that holds it is answered row by row.
 constexpr char16_t IndexSeparator = u'\0';
 
-// Newer first: the day, then the time, as text; an absent one is the empty text.
+// The day, then the time, compared as text (above 0: `a` is newer); an absent one is the empty text.
 int historyOrder(const GiaoDichKhoModel &a, const GiaoDichKhoModel &b)
 {
     const auto text = [](const std::optional<QString> &v) { return v ? QStringView(*v) : QStringView(); };
@@ -149,8 +148,8 @@ void HistorySearchIndex::append(const GiaoDichKhoModel &row)
 {
     for (const std::optional<QString> *field : { &row.loHangID, &row.nguoiDung, &row.ghiChu }) {
         if (*field)
-            m_text += **field;
-        m_text += QChar(IndexSeparator);
+            m_building += **field;
+        m_building += QChar(IndexSeparator);
     }
     ++m_rows;
 }
@@ -158,41 +157,51 @@ void HistorySearchIndex::append(const GiaoDichKhoModel &row)
 void HistorySearchIndex::finish()
 {
     // Lower-casing maps each character on its own (one may become two), so
-    // the whole text lowered is each field lowered; the starts are found after.
-    m_text = std::move(m_text).toLower();
-    m_text.squeeze();
+    // the whole text lowered is each field lowered. In UTF-8 a substring is
+    // the same substring of characters as in UTF-16 for valid text, at about
+    // half the bytes; text with a lone surrogate stays with the row-by-row search.
+    const QString lowered = std::move(m_building).toLower();
+    m_building = QString();
     m_starts.clear();
+    m_whole = QStringView(lowered).isValidUtf16();
+    m_text = m_whole ? lowered.toUtf8() : QByteArray();
+    m_text.squeeze(); // the conversion reserves for the worst case
+    if (!m_whole)
+        return;
     m_starts.reserve(size_t(m_rows) + 1);
     m_starts.push_back(0);
     qsizetype separators = 0;
-    const QStringView text(m_text);
-    for (qsizetype at = text.indexOf(QChar(IndexSeparator)); at >= 0; at = text.indexOf(QChar(IndexSeparator), at + 1))
+    const QByteArrayView text(m_text);
+    for (qsizetype at = text.indexOf('\0'); at >= 0; at = text.indexOf('\0', at + 1))
         if (++separators % 3 == 0)
             m_starts.push_back(at + 1);
     // A field that holds the separator itself leaves the rows to be searched one by one.
     m_whole = separators == 3 * m_rows;
-    if (!m_whole)
+    if (!m_whole) {
         m_starts.clear();
+        m_text.clear();
+    }
 }
 
 bool HistorySearchIndex::answers(QStringView lowered) const
 {
-    return m_whole && !lowered.isEmpty() && !lowered.contains(QChar(IndexSeparator));
+    return m_whole && !lowered.isEmpty() && !lowered.contains(QChar(IndexSeparator)) && lowered.isValidUtf16();
 }
 
 QList<qsizetype> HistorySearchIndex::matching(QStringView lowered, const QList<qsizetype> *within) const
 {
     QList<qsizetype> out;
-    const QStringView text(m_text);
+    const QByteArray needle = lowered.toUtf8();
+    const QByteArrayView text(m_text);
     if (within) {
         for (qsizetype i : *within)
-            if (i >= 0 && i < m_rows && text.sliced(m_starts[i], m_starts[i + 1] - m_starts[i]).contains(lowered))
+            if (i >= 0 && i < m_rows && text.sliced(m_starts[size_t(i)], m_starts[size_t(i) + 1] - m_starts[size_t(i)]).contains(needle))
                 out.append(i);
         return out;
     }
     qsizetype from = 0;
     while (from < text.size()) {
-        const qsizetype at = text.indexOf(lowered, from);
+        const qsizetype at = text.indexOf(needle, from);
         if (at < 0)
             break;
         const qsizetype row = std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin() - 1;
@@ -204,7 +213,7 @@ QList<qsizetype> HistorySearchIndex::matching(QStringView lowered, const QList<q
 
 qsizetype HistorySearchIndex::heapBytes() const
 {
-    return m_text.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_starts.capacity() * sizeof(qsizetype));
+    return m_text.capacity() + qsizetype(m_starts.capacity() * sizeof(qsizetype));
 }
 
 HistorySearchIndex historySearchIndex(const QList<GiaoDichKhoModel> &rows)
@@ -580,6 +589,7 @@ QCoro::Task<> KhoHistory::fetch(HistoryKind kind)
     } else {
         if (!self)
             co_return;
+        Q_EMIT rowsRead(kind);
         HistoryLoad old = std::exchange(load(kind), std::move(*loaded));
         ++(kind == HistoryKind::Receipt ? m_receiptLoads : m_issueLoads);
         // Freeing a year of rows takes longer than showing the new ones: not

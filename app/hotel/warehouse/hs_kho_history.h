@@ -45,8 +45,8 @@ QList<data::GiaoDichKhoModel> filterHistory(const QList<data::GiaoDichKhoModel> 
 QString historyDayText(const std::optional<QString> &ngay);
 
 // The searched fields of a history's rows (loHangID, nguoiDung, ghiChu),
-// lower-cased together in one text, so that a search is one scan of it and
-// no text is made per row.
+// lower-cased together in one UTF-8 text, so that a search is one scan of it
+// and no text is made per row.
 class HistorySearchIndex {
 public:
     void append(const data::GiaoDichKhoModel &row);
@@ -56,13 +56,14 @@ public:
     // Positions of the rows that historyMatches `lowered` (not empty); with
     // `within`, only among those positions.
     QList<qsizetype> matching(QStringView lowered, const QList<qsizetype> *within = nullptr) const;
-    // False for a search the one text cannot answer (it holds the separator,
-    // or a field did): the rows are then searched one by one.
+    // False for a search the one text cannot answer (it holds the separator
+    // or a lone surrogate, or a field did): the rows are then searched one by one.
     bool answers(QStringView lowered) const;
     qsizetype heapBytes() const;
 
 private:
-    QString m_text;
+    QString m_building;
+    QByteArray m_text;
     std::vector<qsizetype> m_starts;
     qsizetype m_rows = 0;
     bool m_whole = false;
@@ -204,6 +205,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A load has its rows; the tabs show them at the change that follows.
+    void rowsRead(vx::warehouse::HistoryKind kind);
 
 private:
     void busy(bool on);
