@@ -203,3 +203,34 @@ TEST_F(KhoTest, DetailsListsHoldNoWidgetPerRow)
     EXPECT_EQ(dialog->areaList()->height(), 500 * DetailsRowDelegate::AreaHeight);
     shot(dialog, "kho-details-many");
 }
+
+TEST_F(KhoTest, TheOrderSheetsLinesArePaintedWithoutAWidgetPerLine)
+{
+    vx::data::DonHangModel order;
+    order.soPhieu = QStringLiteral("HN-00001");
+    const auto linesOf = [](int n) {
+        QList<vx::data::ChiTietDonModel> lines;
+        vx::data::ChiTietDonModel bare; // no name, code, quantity or unit
+        lines << bare;
+        for (int i = 1; i < n; ++i) {
+            vx::data::ChiTietDonModel l;
+            l.tenHang = QStringLiteral("Hàng %1").arg(i);
+            l.maHang = QStringLiteral("M%1").arg(i);
+            l.soLuongYeuCau = 2.5;
+            l.donViTinh = QStringLiteral("Chai");
+            lines << l;
+        }
+        return lines;
+    };
+    OrderDetailsSheet few(order, linesOf(5));
+    few.show();
+    EXPECT_EQ(khoDetailRows(few.lineList()).first(), "Sản phẩm không tên");
+    EXPECT_EQ(khoDetailRows(few.lineList(), SheetLinesModel::CodeRole).first(), "Mã hàng: N/A");
+    EXPECT_EQ(khoDetailRows(few.lineList(), SheetLinesModel::QuantityRole),
+        (QStringList { "Số lượng: 0 ", "Số lượng: 2.5 Chai", "Số lượng: 2.5 Chai", "Số lượng: 2.5 Chai", "Số lượng: 2.5 Chai" }));
+    OrderDetailsSheet many(order, linesOf(500));
+    many.show();
+    EXPECT_EQ(khoDetailRows(many.lineList()).size(), 500);
+    EXPECT_EQ(many.findChildren<QWidget *>().size(), few.findChildren<QWidget *>().size());
+    EXPECT_EQ(many.lineList()->height(), 500 * SheetLineDelegate::RowHeight);
+}

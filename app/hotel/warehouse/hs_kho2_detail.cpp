@@ -186,11 +186,11 @@ void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     chip.setPixelSize(12);
     chip.setBold(true);
     p->setFont(chip);
-    const int chipWidth = std::min(p->fontMetrics().horizontalAdvance(t.status) + 16, width / 2);
-    const QRect chipBox(card.right() - BatchPad - chipWidth + 1, y + BatchHead / 2 - 10, chipWidth, 20);
+    const int statusWidth = std::min(p->fontMetrics().horizontalAdvance(t.status) + 2, width / 2);
+    const QRect chipBox(card.right() - BatchPad - (statusWidth + 16) + 1, y + BatchHead / 2 - 10, statusWidth + 16, 20);
     QColor tint = t.statusColour;
     tint.setAlpha(40);
-    kui::drawChip(p, chipBox, p->fontMetrics().elidedText(t.status, Qt::ElideRight, chipWidth - 16), t.statusColour, tint);
+    kui::drawChip(p, chipBox, p->fontMetrics().elidedText(t.status, Qt::ElideRight, statusWidth), t.statusColour, tint);
 
     QFont title = option.font;
     title.setPixelSize(15);
@@ -208,13 +208,18 @@ void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     name.setBold(true);
     QFont value = option.font;
     value.setPixelSize(13);
+    // The label column is 120 wide, wider when a label needs it: no label is cut.
+    int labelWidth = BatchLabelWidth;
+    const QFontMetrics nameMetrics(name);
+    for (const auto &row : t.rows)
+        labelWidth = std::max(labelWidth, nameMetrics.horizontalAdvance(row.first) + 8);
     for (const auto &[label, text] : t.rows) {
         p->setFont(name);
         p->setPen(QColor(0x61, 0x61, 0x61));
-        kui::drawElided(p, QRect(left, y, BatchLabelWidth - 4, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, label);
+        kui::drawElided(p, QRect(left, y, labelWidth - 4, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, label);
         p->setFont(value);
         p->setPen(QColor(0x21, 0x21, 0x21));
-        kui::drawElided(p, QRect(left + BatchLabelWidth, y, width - BatchLabelWidth, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, text);
+        kui::drawElided(p, QRect(left + labelWidth, y, width - labelWidth, BatchRow), Qt::AlignLeft | Qt::AlignVCenter, text);
         y += BatchRow;
     }
     p->restore();

@@ -45,7 +45,7 @@ private:
 class DetailsRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int AreaHeight = 38;
+    static constexpr int AreaHeight = 34;
     static constexpr int StaffHeight = 78;
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

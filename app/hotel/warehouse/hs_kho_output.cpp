@@ -407,9 +407,9 @@ void OrderLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     pill.setBold(true);
     p->setFont(pill);
     const QString quantity = index.data(OrderLinesModel::QuantityRole).toString();
-    const int pillWidth = std::min(p->fontMetrics().horizontalAdvance(quantity) + 16, r.width() / 2);
-    const QRect pillBox(r.right() - 8 - pillWidth + 1, r.center().y() - 10, pillWidth, 20);
-    kui::drawChip(p, pillBox, p->fontMetrics().elidedText(quantity, Qt::ElideRight, pillWidth - 16),
+    const int textWidth = std::min(p->fontMetrics().horizontalAdvance(quantity) + 2, r.width() / 2);
+    const QRect pillBox(r.right() - 8 - (textWidth + 20) + 1, r.center().y() - 12, textWidth + 20, 24);
+    kui::drawChip(p, pillBox, p->fontMetrics().elidedText(quantity, Qt::ElideRight, textWidth),
         QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9));
 
     const int left = r.left() + 8 + 14 + 10;
@@ -419,11 +419,11 @@ void OrderLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     name.setBold(true);
     p->setFont(name);
     p->setPen(option.palette.color(QPalette::Text));
-    kui::drawElided(p, QRect(left, r.top() + 6, width, 20), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    kui::drawElided(p, QRect(left, r.top() + 4, width, 20), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     QFont code = option.font;
     code.setPixelSize(12);
     p->setFont(code);
-    kui::drawElided(p, QRect(left, r.top() + 27, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+    kui::drawElided(p, QRect(left, r.top() + 24, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
         index.data(OrderLinesModel::CodeRole).toString());
     p->restore();
 }

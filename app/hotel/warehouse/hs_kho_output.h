@@ -133,7 +133,7 @@ private:
 class OrderLineDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int RowHeight = 50;
+    static constexpr int RowHeight = 46;
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

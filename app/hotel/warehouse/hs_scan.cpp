@@ -564,7 +564,7 @@ ScanRowDelegate::ScanRowDelegate(Kind kind, QObject *parent) : QStyledItemDelega
 
 int ScanRowDelegate::rowHeight(Kind kind)
 {
-    return kind == Kind::Line ? 54 : 56;
+    return kind == Kind::Line ? 52 : 50;
 }
 
 QSize ScanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -585,7 +585,7 @@ void ScanRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->drawPixmap(right - 23, r.center().y() - 11, m_photo);
         right -= 24 + 6;
     }
-    const QRect texts(r.left() + pad, r.top() + 9, right - r.left() - pad + 1, r.height() - 18);
+    const QRect texts(r.left() + pad, r.top() + (r.height() - 37) / 2, right - r.left() - pad + 1, 37);
     QFont title = option.font;
     title.setPixelSize(14);
     title.setBold(true);
