@@ -248,9 +248,12 @@ public:
             }
         }
         if (m_view->hasBins()) {
-            const QRect bin = m_view->binRect(index.row()).translated(0, 0);
-            const QIcon icon = m_view->style()->standardIcon(QStyle::SP_TrashIcon);
-            icon.paint(p, bin, Qt::AlignCenter, m_view->binsEnabled() ? QIcon::Normal : QIcon::Disabled);
+            // A button's icon size, centred in the bin's column.
+            const int side = m_view->style()->pixelMetric(QStyle::PM_ButtonIconSize);
+            const QRect bin = m_view->binRect(index.row());
+            const QRect icon(bin.center().x() - side / 2, box.top() + (box.height() - side) / 2, side, side);
+            m_view->style()->standardIcon(QStyle::SP_TrashIcon).paint(
+                p, icon, Qt::AlignCenter, m_view->binsEnabled() ? QIcon::Normal : QIcon::Disabled);
         }
         p->restore();
     }
