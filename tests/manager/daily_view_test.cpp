@@ -215,7 +215,7 @@ TEST_F(DailyViewTest, ALongDepartmentWrapsIntoATallerRowUntilItsColumnIsWidened)
     ASSERT_EQ(rows(table), 2);
     const int tall = rowTexts(table, 0).at(0) == longName ? 0 : 1, plain = 1 - tall;
     ASSERT_EQ(rowTexts(table, tall).at(0), longName);
-    EXPECT_GT(table->rowHeight(tall), table->rowHeight(plain) * 3 / 2);
+    EXPECT_GT(table->rowHeight(tall), table->rowHeight(plain));
     table->setColumnWidth(0, 1200);
     QCoreApplication::processEvents();
     EXPECT_EQ(table->rowHeight(tall), table->rowHeight(plain));

@@ -88,7 +88,11 @@ void fitRows(QTableView *table)
         option.rect = QRect(0, 0, width, 1000);
         return delegate->sizeHint(option, at).height() + grid;
     };
-    const int single = model->rowCount() > 0 ? measure(model->index(0, 0), 10000) : rows->defaultSectionSize();
+    if (model->rowCount() == 0)
+        return;
+    // No row lower than its (hidden) header section, as when the header
+    // sized the rows itself.
+    const int single = std::max(measure(model->index(0, 0), 10000), rows->sectionSizeHint(0));
     QHash<QPair<QString, int>, int> measured;
     for (int r = 0; r < model->rowCount(); ++r) {
         int height = single;
