@@ -1,7 +1,8 @@
 // List screens over 5,000 rows that had no benchmark of their own: the
 // manager's day summary (reports per day and department; staffing per
-// position and day) and the warehouse dashboard's tables of expiring and
-// slow-moving batches (5,000 of each). For each: reading the rows from SQLite alone, the
+// position and day), the warehouse dashboard's tables of expiring and
+// slow-moving batches (5,000 of each) and the KPI screen's customer and
+// transaction details (5,000 customers, 5,000 orders of the month). For each: reading the rows from SQLite alone, the
 // screen's open up to its first paint, the part of it after the rows are
 // read, and the memory the screen holds above the rows. Prints the best of
 // several runs and the ratios.
@@ -21,6 +22,7 @@
 #include "core/clock.h"
 #include "data/db_helper.h"
 #include "hotel/trends/hs_xuhuongkho.h"
+#include "hotel/trends/hs_xuhuongkpi.h"
 #include "projects/manager/manager_daily.h"
 #include "projects/manager/projectdailyview.h"
 
@@ -41,10 +43,9 @@ void paintNow(QWidget *w)
     w->repaint();
 }
 
-void printFigures(const char *what, double readMs, double openMs, long heldKb)
+void printFigures(double readMs, double openMs, long heldKb)
 {
     const double after = std::max(0.0, openMs - readMs);
-    std::printf("  %s\n", what);
     std::printf("    reading the rows alone:       %8.2f ms\n", readMs);
     std::printf("    open, read and first paint:   %8.2f ms  ratio %.2f\n", openMs, openMs / readMs);
     std::printf("    rows read to first paint:     %8.2f ms  ratio %.2f (aim <= 200 ms)\n", after,
@@ -64,7 +65,7 @@ void fillDailyTables(vx::data::DBHelper &db)
                 const int i = reports.size();
                 reports.append(vx::data::ColumnMap { { "UID", QStringLiteral("TH%1").arg(i) },
                     { "TaskID", QStringLiteral("T%1").arg(i % 70) },
-                    { "Ngay", day + QStringLiteral("T00:00:00.000") },
+                    { "Ngay", QString(day + QStringLiteral("T00:00:00.000")) },
                     { "Gio", QStringLiteral("%1:00").arg(7 + k, 2, 10, QChar('0')) },
                     { "KetQua", k ? QStringLiteral("❌") : QString::fromUtf16(u"\u2714\uFE0F") },
                     { "GiaiPhap", b % 3 ? QStringLiteral("Lau lại") : QString() },
@@ -83,8 +84,8 @@ void fillDailyTables(vx::data::DBHelper &db)
                 const int i = staffing.size();
                 staffing.append(vx::data::ColumnMap { { "UID", QStringLiteral("VT%1").arg(i) },
                     { "Ngay",
-                        QDate(2024, 4, 1).addDays(d).toString(Qt::ISODate)
-                            + QStringLiteral("T00:00:00.000") },
+                        QString(QDate(2024, 4, 1).addDays(d).toString(Qt::ISODate)
+                            + QStringLiteral("T00:00:00.000")) },
                     { "Gio", QStringLiteral("08:00") },
                     { "BoPhan", QStringLiteral("Bộ phận vệ sinh tòa nhà số %1").arg(b) },
                     { "ViTri", QStringLiteral("Vị trí %1").arg(p) },
@@ -141,7 +142,7 @@ void benchDailyView(int runs)
             QApplication::processEvents();
         }
         std::printf("%s (%lld rows), best of %d\n", r.what, static_cast<long long>(rows), runs);
-        printFigures("", readBest, openBest, heldKb);
+        printFigures(readBest, openBest, heldKb);
     }
 }
 
@@ -219,7 +220,73 @@ void benchBatchTables(int runs)
     }
     std::printf("warehouse dashboard, %lld expiring and %lld slow-moving batches, best of %d\n",
         static_cast<long long>(expiring), static_cast<long long>(slow), runs);
-    printFigures("", readBest, openBest, heldKb);
+    printFigures(readBest, openBest, heldKb);
+}
+
+// 5,000 customers of 40 staff created this month, each with one order of the
+// month (quotes and completed orders alternating).
+void fillKpiTables(vx::data::DBHelper &db)
+{
+    const QDate today = vx::Clock::current().now().date();
+    const QDate first(today.year(), today.month(), 1);
+    QList<vx::data::ColumnMap> customers, orders;
+    for (int i = 0; i < 5000; ++i) {
+        const QString staff = QStringLiteral("nv%1").arg(i % 40);
+        const QString name = QStringLiteral("Khách sạn Hoa Sen chi nhánh %1").arg(i);
+        const QString day = first.addDays(i % today.day()).toString(Qt::ISODate);
+        customers.append(vx::data::ColumnMap { { "uid", QStringLiteral("KH%1").arg(i) },
+            { "nguoiDung", staff }, { "tenDuAn", name },
+            { "kenhTiepCan", i % 3 ? QStringLiteral("Zalo") : QString() },
+            { "soDienThoai", QStringLiteral("09%1").arg(10000000 + i) },
+            { "phanLoai", QStringLiteral("Khách sạn") }, { "ngayKhoiTao", day } });
+        orders.append(vx::data::ColumnMap { { "soPhieu", QStringLiteral("DH%1").arg(i) },
+            { "nguoiTao", staff }, { "ngay", day },
+            { "trangThai", i % 2 ? QStringLiteral("Hoàn thành") : QStringLiteral("Báo giá") },
+            { "tenKhachHang", name }, { "tongTien", 1500000 + i }, { "tongCong", 1650000 + i } });
+    }
+    vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("KhachHang"), customers));
+    vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("donhang"), orders));
+}
+
+void benchKpiTables(int runs)
+{
+    auto &db = vx::data::DBHelper::instance();
+    double readBest = 1e18, openBest = 1e18;
+    long heldKb = 0;
+    qsizetype customers = 0, orders = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        // One read of each table the screen reads.
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            auto o = co_await db.getAllDonHang();
+            auto k = co_await db.getAllKhachHang();
+            auto c = co_await db.getAllKhachHangContact();
+            Q_UNUSED(o);
+            Q_UNUSED(k);
+            Q_UNUSED(c);
+        }());
+        readBest = std::min(readBest, vx::bench::elapsedMs(t));
+
+        const long before = residentKb();
+        t.restart();
+        auto *screen = new HSXuHuongKPIScreen;
+        screen->resize(1200, 800);
+        screen->show();
+        QApplication::processEvents();
+        while (screen->state().isLoading || !screen->state().selectedStaff)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paintNow(screen);
+        openBest = std::min(openBest, vx::bench::elapsedMs(t));
+        heldKb = std::max(heldKb, residentKb() - before);
+        customers = screen->state().customerDetails.size();
+        orders = screen->state().transactionDetails.size();
+        delete screen;
+        QApplication::processEvents();
+    }
+    std::printf("KPI screen, %lld customer and %lld transaction detail rows, best of %d\n",
+        static_cast<long long>(customers), static_cast<long long>(orders), runs);
+    printFigures(readBest, openBest, heldKb);
 }
 
 } // namespace
@@ -234,7 +301,9 @@ int main(int argc, char **argv)
     auto &db = vx::data::DBHelper::instance();
     fillDailyTables(db);
     fillBatchTables(db);
+    fillKpiTables(db);
     benchDailyView(5);
     benchBatchTables(5);
+    benchKpiTables(5);
     return 0;
 }

@@ -201,6 +201,26 @@ TEST_F(DailyViewTest, TheDashboardOpensItWithItsChoicesAndItLoadsWhenShown)
     EXPECT_EQ(rows(view->dailyTable()), 1);
 }
 
+TEST_F(DailyViewTest, ALongDepartmentWrapsIntoATallerRowUntilItsColumnIsWidened)
+{
+    const QString longName = "Bộ phận vệ sinh và bảo dưỡng toàn bộ khu nhà hàng tầng trệt phía đông";
+    staffing({ "2024-05-01", "08:00", "Kho A", "Sảnh", "Nghỉ" });
+    staffing({ "2024-05-01", "08:00", longName, "Sảnh", "Nghỉ" });
+    ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-01"), "Tất cả");
+    window().resize(900, 500);
+    window().show();
+    view->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QTableView *table = view->personnelTable();
+    ASSERT_EQ(rows(table), 2);
+    const int tall = rowTexts(table, 0).at(0) == longName ? 0 : 1, plain = 1 - tall;
+    ASSERT_EQ(rowTexts(table, tall).at(0), longName);
+    EXPECT_GT(table->rowHeight(tall), table->rowHeight(plain));
+    table->setColumnWidth(0, 1200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->rowHeight(tall), table->rowHeight(plain));
+}
+
 TEST_F(DailyViewTest, BothTablesHoldTheSameWidgetsForFiveOrFiveHundredRows)
 {
     const auto widgetsFor = [&](int count) {

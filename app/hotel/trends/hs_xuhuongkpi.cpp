@@ -591,11 +591,12 @@ void HSXuHuongKPIScreen::fillTables()
     }
     kpiFitHeight(t);
 
-    // Read by the view from the state as it paints; the state's lists stay
-    // unchanged until the next fill.
+    // The models keep their own (shared) copies of the rows: the view may ask
+    // for cells while the screen is being taken down.
     kpiDetailModel(m_customerDetails)
-        ->reset(int(m_state.customerDetails.size()), [this, green, red](int r, int c, int role) -> QVariant {
-            const tr::CustomerDetail &d = m_state.customerDetails[r];
+        ->reset(int(m_state.customerDetails.size()),
+            [rows = m_state.customerDetails, green, red](int r, int c, int role) -> QVariant {
+            const tr::CustomerDetail &d = rows[r];
             switch (c) {
             case 0:
                 if (role == Qt::ToolTipRole)
@@ -641,8 +642,9 @@ void HSXuHuongKPIScreen::fillTables()
 
     kpiDetailModel(m_transactionDetails)
         ->reset(int(m_state.transactionDetails.size()),
-            [this, blue, orange, green, grey](int r, int c, int role) -> QVariant {
-                const tr::TransactionDetail &d = m_state.transactionDetails[r];
+            [rows = m_state.transactionDetails, blue, orange, green, grey](
+                int r, int c, int role) -> QVariant {
+                const tr::TransactionDetail &d = rows[r];
                 switch (c) {
                 case 0:
                     return kpiCellData(d.orderNumber, role);

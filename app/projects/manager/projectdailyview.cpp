@@ -6,7 +6,11 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QHash>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/detach.h"
 #include "core/errors.h"
@@ -65,6 +69,50 @@ Qt::ItemFlags DailyGridModel::flags(const QModelIndex &index) const
 
 namespace {
 
+// Each row as tall as its tallest cell at its column's width, as the
+// delegate measures it. The departments, positions and statuses repeat over
+// thousands of rows, so each distinct text is measured once per width.
+void fitRows(QTableView *table)
+{
+    QAbstractItemModel *model = table->model();
+    QAbstractItemDelegate *delegate = table->itemDelegate();
+    QHeaderView *rows = table->verticalHeader();
+    const int grid = table->showGrid() ? 1 : 0;
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.features |= QStyleOptionViewItem::WrapText;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int columns = model->columnCount();
+    const auto measure = [&](const QModelIndex &at, int width) {
+        option.rect = QRect(0, 0, width, 1000);
+        return delegate->sizeHint(option, at).height() + grid;
+    };
+    if (model->rowCount() == 0)
+        return;
+    // No row lower than its (hidden) header section, as when the header
+    // sized the rows itself.
+    const int single = std::max(measure(model->index(0, 0), 10000), rows->sectionSizeHint(0));
+    QHash<QPair<QString, int>, int> measured;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        int height = single;
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex at = model->index(r, c);
+            const QString text = at.data().toString();
+            if (text.isEmpty())
+                continue;
+            const int width = table->columnWidth(c);
+            const QPair<QString, int> key { text, width };
+            auto it = measured.constFind(key);
+            if (it == measured.cend())
+                it = measured.insert(key, measure(at, width));
+            height = std::max(height, *it);
+        }
+        if (rows->sectionSize(r) != height)
+            rows->resizeSection(r, height);
+    }
+}
+
 void dailyViewColumns(QTableView *table, const QStringList &headings)
 {
     // The department column is wide enough for long names and wraps.
@@ -112,7 +160,20 @@ QWidget *ProjectDailyView::buildTab(
     table->setModel(model);
     table->setWordWrap(true);
     table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows fit their wrapped texts (fitRows), measured per distinct text
+    // instead of per cell.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A column dragged wider or narrower fits the rows again, once per turn
+    // of the event loop however many columns moved.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] {
+        if (table->property("fitPending").toBool())
+            return;
+        table->setProperty("fitPending", true);
+        QTimer::singleShot(0, table, [table] {
+            table->setProperty("fitPending", false);
+            fitRows(table);
+        });
+    });
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -193,8 +254,10 @@ void ProjectDailyView::buildDailyStatsTab()
     const QStringList headings { QStringLiteral("Ngày"), QStringLiteral("Bộ phận"),
         QStringLiteral("Số báo cáo"), QStringLiteral("Số vấn đề"),
         QStringLiteral("Vấn đề chưa giải quyết") };
-    m_dailyModel->reset(headings, int(m_dailyRows.size()), [this](int r, int c) -> QVariant {
-        const auto &row = m_dailyRows.at(r);
+    // The model keeps its own (shared) copy: it may be asked for cells while
+    // the view is being taken down.
+    m_dailyModel->reset(headings, int(m_dailyRows.size()), [rows = m_dailyRows](int r, int c) -> QVariant {
+        const auto &row = rows.at(r);
         switch (c) {
         case 0:
             return row.date;
@@ -213,22 +276,25 @@ void ProjectDailyView::buildDailyStatsTab()
     m_dailyTable->setColumnWidth(0, 110);
     m_dailyTable->setColumnWidth(1, 240);
     m_dailyTable->setColumnWidth(4, 170);
+    fitRows(m_dailyTable);
 }
 
 void ProjectDailyView::buildPersonnelStatsTab()
 {
     QStringList headings { QStringLiteral("Bộ phận"), QStringLiteral("Vị trí") };
     headings << m_days;
-    m_personnelModel->reset(headings, int(m_personnelRows.size()), [this](int r, int c) -> QVariant {
-        const auto &row = m_personnelRows.at(r);
+    m_personnelModel->reset(headings, int(m_personnelRows.size()),
+        [rows = m_personnelRows, days = int(m_days.size())](int r, int c) -> QVariant {
+        const auto &row = rows.at(r);
         if (c == 0)
             return row.boPhan;
         if (c == 1)
             return row.viTri;
         const int d = c - 2;
-        if (d < row.statuses.size() && d < m_days.size())
+        if (d < row.statuses.size() && d < days)
             return row.statuses.at(d);
         return {};
     });
     dailyViewColumns(m_personnelTable, headings);
+    fitRows(m_personnelTable);
 }
