@@ -1,5 +1,6 @@
 // The supervisor's and the work-request screens over 5,000 stored rows each:
-// the request dashboard (cards by week, other accounts), the project's
+// the request dashboard (cards by week, other accounts), the worker's tasks
+// of today, the project's
 // workers (list and grid), the worker and position rosters, the report
 // history and the staffing table. For each: reading the screen's rows from
 // SQLite alone, the screen's own load up to its first paint, the loaded rows
@@ -20,6 +21,7 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "projects/requests/projectmanagement4ad.h"
+#include "projects/requests/projectmanagement4kt.h"
 #include "projects/supervision/projectmanagement.h"
 #include "projects/supervision/staff_list_tab.h"
 #include "projects/supervision/staff_status_tab.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr int Rows = 5000, Runs = 4;
+constexpr int Rows = 5000, Runs = 2;
 const QString Project = QStringLiteral("Tòa nhà VX Tower");
 
 // Heap in use, in kilobytes: unlike the resident size it does not hide what
@@ -100,6 +102,10 @@ void fill(vx::data::DBHelper &db)
         for (int n = 0; n < 2; ++n)
             jobs.append({ { "LichLamViecID", QString(id + QStringLiteral("_%1").arg(n)) }, { "GiaoViecID", id },
                 { "HinhAnhTruoc", n ? "http://images/t.jpg" : "" } });
+        // The signed-in worker's jobs of today.
+        jobs.append({ { "LichLamViecID", QString(id + QStringLiteral("_me")) }, { "GiaoViecID", id },
+            { "NguoiThucHien", "dichvu4" }, { "XacNhan", "Chưa có" },
+            { "Ngay", QString(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")) } });
     }
     vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_TaiKhoan"), accounts));
     vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_YeuCau"), requests));
@@ -202,6 +208,20 @@ int main(int argc, char **argv)
                 },
                 [](QWidget *w) { static_cast<AdminDashboard *>(w)->setShowsOtherUsers(true); }));
     }
+
+    if (wanted("tasks"))
+        print("worker's tasks of today",
+            measure({ "Brisko_TaiKhoan", "Brisko_YeuCau", "Brisko_CongViec" },
+                [] {
+                    auto *d = shown(new WorkerDashboard);
+                    spinUntil([d] { return !d->isLoading(); });
+                    return d;
+                },
+                [](QWidget *w) {
+                    auto *d = static_cast<WorkerDashboard *>(w);
+                    d->setCurrentTab(WorkerDashboard::UpcomingTab);
+                    d->setCurrentTab(WorkerDashboard::TodayTab);
+                }));
 
     vx::bench::waitFor(UserCredentials::current()->setCredentials(QStringLiteral("giamsat1"), QStringLiteral("x")));
     if (wanted("workers")) {

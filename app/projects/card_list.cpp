@@ -457,10 +457,14 @@ void PaintedRowsView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && current.isValid() && rowTaps) {
-        Q_EMIT tapped(current.row(), QString());
-        event->accept();
-        return;
+        && current.isValid()) {
+        // The row itself, or else its last hit area (the card behind its buttons).
+        QList<Area> hit = areas ? areas(current.row(), visualRect(current)) : QList<Area> {};
+        if (rowTaps || !hit.isEmpty()) {
+            Q_EMIT tapped(current.row(), rowTaps ? QString() : hit.last().name);
+            event->accept();
+            return;
+        }
     }
     QListView::keyPressEvent(event);
 }

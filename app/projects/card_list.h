@@ -129,7 +129,8 @@ namespace vx::projects {
 // A list whose rows the screen draws itself: one model row per shown row,
 // the height and the drawing of a row from the screen, and taps reported
 // with the name of the painted hit area under the pointer (the empty name
-// for the row itself). A double click counts as one tap. While the view is
+// for the row itself). A double click counts as one tap; Enter or Space on
+// the current row taps the row, or its last area. While the view is
 // disabled (a write holds it) it is drawn veiled and takes no taps.
 class PaintedRowsView : public QListView {
     Q_OBJECT

@@ -317,8 +317,17 @@ TEST_F(UpdateMenuTest, TheRostersHoldNoWidgetPerRow)
         auto *staff = pushAndWait<StaffListTab>(new StaffListTab(Tower), [](auto *t) { return !t->isLoading(); });
         EXPECT_EQ(staff->list()->rowCount(), count);
         widgets << staff->findChildren<QWidget *>().size();
-        if (count == 5)
+        if (count == 5) {
             staff->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_staff_list.png"));
+            // Enter on the current row asks about its delete, as its icon does.
+            staff->list()->setCurrentIndex(staff->list()->model()->index(1, 0));
+            QTest::keyClick(staff->list(), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+            EXPECT_EQ(nav->widgetOf(nav->topRoute())->findChild<QLabel *>("confirmText")->text(),
+                "Bạn có chắc muốn xóa nhân viên CN1?");
+            click(nav->widgetOf(nav->topRoute())->findChild<QPushButton *>("cancelButton"));
+            ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0 && staff->list()->isEnabled(); }));
+        }
         nav->pop();
         auto *positions
             = pushAndWait<PositionListTab>(new PositionListTab(Tower), [](auto *t) { return !t->isLoading(); });
