@@ -29,6 +29,11 @@
 #include "platform/preferences.h"
 #include "ui/bottom_sheet.h"
 #include "ui/share_chip_dialog.h"
+#if __has_include("hotel/hub/hs_contact_cards.h")
+#include "hotel/hub/hs_card_view.h"
+#include "hotel/hub/hs_contact_cards.h"
+#define HUB_PAINTED_CARDS 1
+#endif
 
 namespace {
 
@@ -74,10 +79,12 @@ void seedContacts(int n)
     QList<ColumnMap> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i)
-        rows.append({ { "uid", QStringLiteral("LH%1").arg(i) }, { "boPhan", "KH1" }, { "nguoiDung", "quanly2" },
-            { "hoTen", QStringLiteral("Nguyễn Thị Lan %1").arg(i) }, { "gioiTinh", i % 2 ? "Nữ" : "Nam" },
+        rows.append({ { "uid", QStringLiteral("LH%1").arg(i) }, { "boPhan", "KH1" },
+            { "nguoiDung", "quanly2" }, { "hoTen", QStringLiteral("Nguyễn Thị Lan %1").arg(i) },
+            { "gioiTinh", i % 2 ? "Nữ" : "Nam" },
             { "chucDanh", i % 3 ? "Quản lý buồng phòng" : "" },
-            { "soDienThoai", i % 4 ? QStringLiteral("0909%1").arg(i, 6, 10, QChar('0')) : QString() },
+            { "soDienThoai",
+                i % 4 ? QStringLiteral("0909%1").arg(i, 6, 10, QChar('0')) : QString() },
             { "email", i % 5 ? QStringLiteral("lan%1@example.vn").arg(i) : QString() },
             { "nguonGoc", i % 2 ? "Giới thiệu" : "" }, { "ngayTao", "2024-01-15" } });
     replace("KhachHangContact", rows);
@@ -90,7 +97,8 @@ double bareContacts(int runs = 3)
         QElapsedTimer t;
         t.start();
         vx::bench::waitFor([]() -> QCoro::Task<> {
-            const auto all = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(QStringLiteral("KH1"));
+            const auto all = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(
+                QStringLiteral("KH1"));
             (void)all;
         }());
         best = std::min(best, msSince(t));
@@ -103,7 +111,8 @@ double contactRowsMb()
     const double before = heapMb();
     QList<vx::data::KhachHangContactModel> all;
     vx::bench::waitFor([&]() -> QCoro::Task<> {
-        all = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(QStringLiteral("KH1"));
+        all = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(
+            QStringLiteral("KH1"));
     }());
     return heapMb() - before;
 }
@@ -113,6 +122,30 @@ vx::data::KhachHangModel customer(const QString &chiaSe = {})
     return vx::data::KhachHangModel::fromMap({ { "uid", "KH1" }, { "nguoiDung", "quanly2" },
         { "phanLoai", "Thương mại" }, { "tenDuAn", "Khách sạn Hoa Sen" }, { "vungMien", "Nam" },
         { "soDienThoai", "0901000000" }, { "diaChi", "12 Lê Lợi, Quận 1" }, { "chiaSe", chiaSe } });
+}
+
+// The painted list alone over rows already read: the model, the delegate and
+// the first paint (not there before the cards were painted).
+template <class Model, class Delegate, class Fill> double listAlone(Fill fill)
+{
+#ifdef HUB_PAINTED_CARDS
+    vx::hotel::CardView view;
+    auto *model = new Model(&view);
+    view.setModel(model);
+    view.setItemDelegate(new Delegate(&view));
+    view.resize(900, 640);
+    view.show();
+    settle();
+    QElapsedTimer t;
+    t.start();
+    fill(*model);
+    settle();
+    view.repaint();
+    return msSince(t);
+#else
+    (void)fill;
+    return -1;
+#endif
 }
 
 // ---------------------------------------------------------------- drafts
@@ -140,12 +173,26 @@ void benchDrafts(int n)
     window.repaint();
     const double firstPaint = msSince(t);
     const double heldMb = heapMb() - heap0 - rowsMb;
+    double listMs = -1;
+#ifdef HUB_PAINTED_CARDS
+    {
+        QList<vx::data::KhachHangContactModel> stored;
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            stored = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(QStringLiteral("KH1"));
+        }());
+        const QList<vx::hotel::KhachHangContactDraft> drafts = vx::hotel::draftsOf(stored, QStringLiteral("KH1"));
+        listMs = listAlone<vx::hotel::ContactDraftModel, vx::hotel::ContactDraftDelegate>(
+            [&](vx::hotel::ContactDraftModel &m) { m.setDrafts(drafts); });
+    }
+#endif
     std::printf("customer editor, %d contact drafts\n", n);
     std::printf("  getContactsByCustomerUid alone:    %9.1f ms\n", bare);
     printRow("open to first paint of the cards:", firstPaint, bare);
     printRow("first paint after the rows:", std::max(0.0, firstPaint - bare), bare);
-    std::printf("  rows read: %.1f MB of heap; the screen holds %.1f MB above them; %d widgets\n", rowsMb, heldMb,
-        widgetsUnder(screen));
+    if (listMs >= 0)
+        printRow("  the list alone, rows to paint:", listMs, bare);
+    std::printf("  rows read: %.1f MB of heap; the screen holds %.1f MB above them; %d widgets\n",
+        rowsMb, heldMb, widgetsUnder(screen));
 }
 
 // ---------------------------------------------------------------- contacts
@@ -157,7 +204,8 @@ void benchContacts(int n)
     const double rowsMb = contactRowsMb();
     auto &prefs = vx::platform::Registry::get<vx::platform::Preferences>();
     // Today's download has run: the list opens on the local rows only.
-    prefs.setString(QStringLiteral("last_sync_date"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    prefs.setString(QStringLiteral("last_sync_date"),
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QMainWindow window;
     auto *list = new HSKhachHangScreen;
     auto *nav = new vx::Navigator(list);
@@ -181,12 +229,25 @@ void benchContacts(int n)
     dialog->repaint();
     const double firstPaint = msSince(t);
     const double heldMb = heapMb() - heap0 - rowsMb;
+    double listMs = -1;
+#ifdef HUB_PAINTED_CARDS
+    {
+        QList<vx::data::KhachHangContactModel> stored;
+        vx::bench::waitFor([&]() -> QCoro::Task<> {
+            stored = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(QStringLiteral("KH1"));
+        }());
+        listMs = listAlone<vx::hotel::StoredContactModel, vx::hotel::StoredContactDelegate>(
+            [&](vx::hotel::StoredContactModel &m) { m.setContacts(stored); });
+    }
+#endif
     std::printf("customer detail, %d contact cards\n", n);
     std::printf("  getContactsByCustomerUid alone:    %9.1f ms\n", bare);
     printRow("open to first paint of the cards:", firstPaint, bare);
     printRow("first paint after the rows:", std::max(0.0, firstPaint - bare), bare);
-    std::printf("  rows read: %.1f MB of heap; the dialog holds %.1f MB above them; %d widgets\n", rowsMb, heldMb,
-        widgetsUnder(dialog));
+    if (listMs >= 0)
+        printRow("  the list alone, rows to paint:", listMs, bare);
+    std::printf("  rows read: %.1f MB of heap; the dialog holds %.1f MB above them; %d widgets\n",
+        rowsMb, heldMb, widgetsUnder(dialog));
 }
 
 // ---------------------------------------------------------------- chips
@@ -268,15 +329,20 @@ void benchSheet(int n)
 {
     QList<ColumnMap> batches, moves;
     for (int i = 0; i < n; ++i) {
-        const QString id = QStringLiteral("140326-%1-%2").arg(i, 5, 10, QChar('0')).arg(1000 + i % 9000);
-        batches.append({ { "loHangID", id }, { "soLuongBanDau", 50.0 }, { "soLuongHienTai", double(i % 40) },
-            { "ngayNhap", "2026-03-14" }, { "ngayCapNhat", "2026-03-20 10:30:00" },
-            { "hanSuDung", i % 3 ? QVariant(30 + i % 400) : QVariant() }, { "trangThai", i % 4 ? "Hoạt động" : "Hết hàng" },
-            { "maHangID", "SP1" }, { "khoHangID", "KHO1" }, { "khuVucKhoID", i % 2 ? "A1" : "" } });
-        moves.append({ { "giaoDichID", QStringLiteral("GD%1").arg(i) }, { "ngay", "2026-03-14" }, { "gio", "08:15:00" },
-            { "nguoiDung", "thukho" }, { "trangThai", i % 3 ? "Hoàn thành" : "Đang xử lý" },
-            { "loaiGiaoDich", i % 2 ? "Nhập kho" : "Xuất kho" }, { "maGiaoDich", QStringLiteral("MGD%1").arg(i) },
-            { "loHangID", id }, { "soLuong", 5.0 }, { "thucTe", i % 7 ? 5.0 : 4.0 },
+        const QString id
+            = QStringLiteral("140326-%1-%2").arg(i, 5, 10, QChar('0')).arg(1000 + i % 9000);
+        batches.append(
+            { { "loHangID", id }, { "soLuongBanDau", 50.0 }, { "soLuongHienTai", double(i % 40) },
+                { "ngayNhap", "2026-03-14" }, { "ngayCapNhat", "2026-03-20 10:30:00" },
+                { "hanSuDung", i % 3 ? QVariant(30 + i % 400) : QVariant() },
+                { "trangThai", i % 4 ? "Hoạt động" : "Hết hàng" }, { "maHangID", "SP1" },
+                { "khoHangID", "KHO1" }, { "khuVucKhoID", i % 2 ? "A1" : "" } });
+        moves.append({ { "giaoDichID", QStringLiteral("GD%1").arg(i) }, { "ngay", "2026-03-14" },
+            { "gio", "08:15:00" }, { "nguoiDung", "thukho" },
+            { "trangThai", i % 3 ? "Hoàn thành" : "Đang xử lý" },
+            { "loaiGiaoDich", i % 2 ? "Nhập kho" : "Xuất kho" },
+            { "maGiaoDich", QStringLiteral("MGD%1").arg(i) }, { "loHangID", id },
+            { "soLuong", 5.0 }, { "thucTe", i % 7 ? 5.0 : 4.0 },
             { "ghiChu", i % 5 ? "" : "Hàng về đợt 2, kiểm đủ số lượng" } });
     }
     replace("lohang", batches);
@@ -297,8 +363,8 @@ void benchSheet(int n)
         }());
         bare = std::min(bare, msSince(t));
     }
-    const auto row = vx::data::TonKhoModel::fromMap(
-        { { "tonKhoID", "T1" }, { "maHangID", "SP1" }, { "khoHangID", "KHO1" }, { "soLuongHienTai", 12.0 } });
+    const auto row = vx::data::TonKhoModel::fromMap({ { "tonKhoID", "T1" }, { "maHangID", "SP1" },
+        { "khoHangID", "KHO1" }, { "soLuongHienTai", 12.0 } });
     QMainWindow window;
     window.resize(1000, 800);
     window.show();
@@ -306,7 +372,8 @@ void benchSheet(int n)
     const double heap0 = heapMb();
     QElapsedTimer t;
     t.start();
-    vx::ui::BottomSheet *sheet = vx::hotel::makeStockSheet(row, nullptr, lots, history, QDateTime::currentDateTime());
+    vx::ui::BottomSheet *sheet
+        = vx::hotel::makeStockSheet(row, nullptr, lots, history, QDateTime::currentDateTime());
     sheet->setParent(&window, Qt::Widget);
     sheet->setGeometry(0, 0, 1000, 800);
     sheet->show();
@@ -325,7 +392,8 @@ void benchSheet(int n)
     std::printf("  batches and their moves alone:     %9.1f ms\n", bare);
     printRow("rows to first paint (batches):", batchPaint, bare);
     printRow("switch to the history, to paint:", historyPaint, bare);
-    std::printf("  the sheet holds %.1f MB above the rows; %d widgets\n", held, widgetsUnder(sheet));
+    std::printf(
+        "  the sheet holds %.1f MB above the rows; %d widgets\n", held, widgetsUnder(sheet));
 }
 
 } // namespace
@@ -336,7 +404,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false"));
     vx::bench::BenchHome home;
-    vx::bench::waitFor([]() -> QCoro::Task<> { co_await vx::data::DBHelper::instance().database(); }());
+    vx::bench::waitFor(
+        []() -> QCoro::Task<> { co_await vx::data::DBHelper::instance().database(); }());
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
     const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
     const bool all = what == QStringLiteral("all");

@@ -204,10 +204,13 @@ void ChipFlow::paintEvent(QPaintEvent *event)
             p.setPen(QPen(ChipFocus, 2));
             p.drawPath(shape);
         }
-        const QRect mark(r.right() + 1 - ChipPadRight - ChipMark, r.top() + (r.height() - ChipMark) / 2, ChipMark, ChipMark);
-        const QRect text(r.left() + ChipPadLeft, r.top(), mark.left() - ChipMarkGap - r.left() - ChipPadLeft, r.height());
+        const QRect mark(r.right() + 1 - ChipPadRight - ChipMark,
+            r.top() + (r.height() - ChipMark) / 2, ChipMark, ChipMark);
+        const QRect text(r.left() + ChipPadLeft, r.top(),
+            mark.left() - ChipMarkGap - r.left() - ChipPadLeft, r.height());
         p.setPen(m_text);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(m_names.at(i), Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+            fm.elidedText(m_names.at(i), Qt::ElideRight, text.width()));
         paintCloseMark(p, mark, ChipMarkColor, 1.8);
     }
 }
@@ -235,7 +238,8 @@ void ChipFlow::mouseReleaseEvent(QMouseEvent *event)
 {
     const int pressed = std::exchange(m_pressed, -1);
     update();
-    if (event->button() != Qt::LeftButton || pressed < 0 || chipAt(event->position().toPoint()) != pressed)
+    if (event->button() != Qt::LeftButton || pressed < 0
+        || chipAt(event->position().toPoint()) != pressed)
         return;
     Q_EMIT removeRequested(pressed);
 }
@@ -294,7 +298,8 @@ void ChipFlow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        if (!event->isAutoRepeat() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        if (!event->isAutoRepeat() || event->key() == Qt::Key_Delete
+            || event->key() == Qt::Key_Backspace)
             Q_EMIT removeRequested(at);
         break;
     default:

@@ -78,7 +78,11 @@ class ShareChipField;
 class ShareChip {
 public:
     ShareChip() = default;
-    ShareChip(const ShareChipField *field, int index) : m_field(const_cast<ShareChipField *>(field)), m_index(index) {}
+    ShareChip(const ShareChipField *field, int index)
+        : m_field(const_cast<ShareChipField *>(field))
+        , m_index(index)
+    {
+    }
     explicit operator bool() const { return m_field && m_index >= 0; }
     const ShareChip *operator->() const { return this; }
     void click() const;

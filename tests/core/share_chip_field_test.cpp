@@ -31,8 +31,8 @@ struct Field {
     ShareChipField *field;
     explicit Field(int width = 360)
     {
-        field = new ShareChipField(
-            QStringLiteral("Chia sẻ với"), QStringLiteral("Chọn"), QStringLiteral("Xoá chia sẻ"), &window);
+        field = new ShareChipField(QStringLiteral("Chia sẻ với"), QStringLiteral("Chọn"),
+            QStringLiteral("Xoá chia sẻ"), &window);
         window.resize(width, 400);
         field->setGeometry(0, 0, width, 400);
         window.show();
@@ -64,7 +64,8 @@ TEST(ShareChipField, ATapOnAPaintedChipRemovesItsNameAndTheChipsWrap)
             EXPECT_GT(f.flow()->chipRect(i).left(), f.flow()->chipRect(i - 1).right());
 
     QTest::mouseClick(f.flow(), Qt::LeftButton, {}, f.centre(1));
-    EXPECT_EQ(f.field->selection(), QStringList({ "an", "chi", "an", "dung-nguyen-van-rat-dai", "em" }));
+    EXPECT_EQ(
+        f.field->selection(), QStringList({ "an", "chi", "an", "dung-nguyen-van-rat-dai", "em" }));
     // A name standing twice goes with one tap, as the field always did.
     QTest::mouseClick(f.flow(), Qt::LeftButton, {}, f.centre(2));
     EXPECT_EQ(f.field->selection(), QStringList({ "chi", "dung-nguyen-van-rat-dai", "em" }));
@@ -73,7 +74,8 @@ TEST(ShareChipField, ATapOnAPaintedChipRemovesItsNameAndTheChipsWrap)
     // A press on one chip released on another removes nothing; nor a tap between chips.
     QTest::mousePress(f.flow(), Qt::LeftButton, {}, f.centre(0));
     QTest::mouseRelease(f.flow(), Qt::LeftButton, {}, f.centre(2));
-    QTest::mouseClick(f.flow(), Qt::LeftButton, {}, QPoint(f.flow()->width() - 2, f.flow()->height() - 1));
+    QTest::mouseClick(
+        f.flow(), Qt::LeftButton, {}, QPoint(f.flow()->width() - 2, f.flow()->height() - 1));
     EXPECT_EQ(f.field->selection().size(), 3);
     // The handle by name does what the tap does.
     f.field->chip("em")->click();
@@ -81,7 +83,8 @@ TEST(ShareChipField, ATapOnAPaintedChipRemovesItsNameAndTheChipsWrap)
     EXPECT_FALSE(f.field->chip("em"));
 
     QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-    f.field->setSelection({ "an", "binh", "chi", "dung", "em", "giang", "hoa", "khanh", "lan", "minh" });
+    f.field->setSelection(
+        { "an", "binh", "chi", "dung", "em", "giang", "hoa", "khanh", "lan", "minh" });
     QCoreApplication::processEvents();
     f.window.grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/share_chip_field.png"));
     f.field->clearButton()->click();

@@ -3,6 +3,7 @@
 // field with its user list.
 #include <atomic>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -431,11 +432,13 @@ TEST_F(CustomerScreen, DraftCardsArePaintedAndTheirPaintedButtonsActOnTheirPosit
     auto *cards = s->findChild<hs::CardView *>("contactsList");
     ASSERT_EQ(cards->model()->rowCount(), int(s->drafts().size()));
     const auto at = [&](int row, int area) {
-        cards->scrollTo(cards->model()->index(row, 0));
-        QCoreApplication::processEvents();
-        const QRect r = cards->areaRect(row, area);
-        EXPECT_TRUE(r.isValid()) << row;
-        return r.center();
+        // The cards are measured in batches after a change: scroll until the
+        // button is in view.
+        EXPECT_TRUE(waitUntil([&] {
+            cards->scrollTo(cards->model()->index(row, 0));
+            return cards->viewport()->rect().contains(cards->areaRect(row, area));
+        })) << row;
+        return cards->areaRect(row, area).center();
     };
     // The edit button of card 470 edits draft 470, not the first draft of its
     // id; a double click opens one dialog.

@@ -405,10 +405,13 @@ TEST_F(CustomerList, ContactCardsArePaintedAndATapOnOnesPhoneCallsThatPhone)
     ASSERT_EQ(cards->model()->rowCount(), 500);
     EXPECT_EQ(many->findChildren<QWidget *>().size(), fewWidgets);
 
-    cards->scrollTo(cards->model()->index(421, 0));
-    QCoreApplication::processEvents();
+    // The cards are measured in batches after they are set: scroll until the
+    // phone is in view.
+    ASSERT_TRUE(waitUntil([&] {
+        cards->scrollTo(cards->model()->index(421, 0));
+        return cards->viewport()->rect().contains(cards->areaRect(421, hs::StoredContactDelegate::PhoneArea));
+    }));
     const QRect phone = cards->areaRect(421, hs::StoredContactDelegate::PhoneArea);
-    ASSERT_TRUE(phone.isValid());
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, phone.center());
     ASSERT_TRUE(waitUntil([&] { return urls().launched.size() == 1; }));
     EXPECT_EQ(urls().launched.at(0).toString(QUrl::FullyEncoded), "tel:0900000421");

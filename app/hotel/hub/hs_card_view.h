@@ -20,7 +20,10 @@ public:
     explicit CardView(QWidget *parent = nullptr);
     void setAreas(Areas areas, Tips tips = {});
     // Room between the viewport and the cards.
-    void setCardMargins(int horizontal, int vertical) { setViewportMargins(horizontal, vertical, horizontal, vertical); }
+    void setCardMargins(int horizontal, int vertical)
+    {
+        setViewportMargins(horizontal, vertical, horizontal, vertical);
+    }
     // Where area `area` of card `row` is now, in viewport coordinates.
     QRect areaRect(int row, int area) const;
     int hoveredRow() const { return m_hoveredRow; }

@@ -46,7 +46,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static QList<QRect> areas(const QRect &cell);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
@@ -81,9 +82,11 @@ class StoredContactDelegate final : public QStyledItemDelegate {
 public:
     enum Area { PhoneArea };
     using QStyledItemDelegate::QStyledItemDelegate;
-    static QList<QRect> areas(const data::KhachHangContactModel &contact, const QRect &cell, const QFont &base);
+    static QList<QRect> areas(
+        const data::KhachHangContactModel &contact, const QRect &cell, const QFont &base);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 

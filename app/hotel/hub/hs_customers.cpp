@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "hotel/hub/hs_contact_cards.h"
 #include <QAbstractItemView>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include "hotel/hub/hs_card_view.h"
@@ -270,6 +271,18 @@ QFont contactPixelFont(const QFont &base, int px, bool bold = false)
     return f;
 }
 
+// A line's height in a font of `px` pixels, measured once per font: the
+// delegates ask for thousands of rows' heights.
+int contactLineHeight(const QFont &base, int px, bool bold = false)
+{
+    static QHash<QString, int> heights;
+    const QString key = base.key() + QLatin1Char('/') + QString::number(px) + (bold ? u'b' : u'n');
+    auto it = heights.constFind(key);
+    if (it == heights.constEnd())
+        it = heights.insert(key, QFontMetrics(contactPixelFont(base, px, bold)).height());
+    return it.value();
+}
+
 int contactViewWidth(const QStyleOptionViewItem &option)
 {
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
@@ -362,11 +375,13 @@ QList<QRect> ContactDraftDelegate::areas(const QRect &cell)
 
 QSize ContactDraftDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    int h = QFontMetrics(contactPixelFont(option.font, 14, true)).height();
-    if (!index.data(ContactTitleRole).toString().isEmpty())
-        h += 4 + QFontMetrics(contactPixelFont(option.font, 13)).height();
-    if (!index.data(ContactReachRole).toString().isEmpty())
-        h += 4 + QFontMetrics(contactPixelFont(option.font, 12)).height();
+    const auto *model = static_cast<const ContactDraftModel *>(index.model());
+    const KhachHangContactDraft &d = model->draft(index.row());
+    int h = contactLineHeight(option.font, 14, true);
+    if (!d.chucDanh.isEmpty())
+        h += 4 + contactLineHeight(option.font, 13);
+    if (!d.soDienThoai.isEmpty() || !d.email.isEmpty())
+        h += 4 + contactLineHeight(option.font, 12);
     return { contactViewWidth(option), std::max(h, contactDraftButton) + 2 * 10 + 2 * contactCardGap };
 }
 
@@ -452,20 +467,27 @@ StoredContactGeometry contactLayOutStored(const data::KhachHangContactModel &c, 
 {
     StoredContactGeometry g;
     g.card = cell.adjusted(0, contactCardGap, 0, -contactCardGap);
-    const QFontMetrics name(contactPixelFont(base, 15, true)), small(contactPixelFont(base, 12)), label(contactPixelFont(base, 12, true));
+    const int nameHeight = contactLineHeight(base, 15, true), smallHeight = contactLineHeight(base, 12);
     const int left = g.card.left() + contactStoredPad + contactAvatar + contactStoredPad;
     const int width = std::max(40, g.card.right() + 1 - contactStoredPad - left);
     g.avatar = QRect(g.card.left() + contactStoredPad, g.card.top() + contactStoredPad, contactAvatar, contactAvatar);
     int y = g.card.top() + contactStoredPad;
-    g.name = QRect(left, y, width, name.height());
-    y += name.height();
+    g.name = QRect(left, y, width, nameHeight);
+    y += nameHeight;
     if (c.chucDanh && !c.chucDanh->isEmpty()) {
         y += 2;
-        g.title = QRect(left, y, width, small.height());
-        y += small.height();
+        g.title = QRect(left, y, width, smallHeight);
+        y += smallHeight;
     }
-    const int rowHeight = std::max(small.height(), label.height());
-    for (int i = 0; i < contactDetailRows(c).size(); ++i) {
+    const int rowHeight = std::max(smallHeight, contactLineHeight(base, 12, true));
+    // As many rows as contactDetailRows gives, counted without building them.
+    const bool any = !contactText(c.gioiTinh).isEmpty() || !contactText(c.soDienThoai).isEmpty()
+        || !contactText(c.email).isEmpty() || !contactText(c.nguonGoc).isEmpty();
+    const int rows = !any ? 0
+                          : int(!contactText(c.gioiTinh).isEmpty()) + int(!contactText(c.soDienThoai).isEmpty())
+            + int(!contactText(c.email).isEmpty()) + int(!contactText(c.nguonGoc).isEmpty())
+            + int(c.ngayTao && c.ngayTao->isValid());
+    for (int i = 0; i < rows; ++i) {
         y += 4;
         g.labels.append(QRect(left, y, contactLabelWidth, rowHeight));
         g.rows.append(QRect(left + contactLabelWidth, y, std::max(20, width - contactLabelWidth), rowHeight));

@@ -2,6 +2,7 @@
 #include "ui/plain_label.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -278,6 +279,18 @@ QFont sheetPixelFont(const QFont &base, int px, bool bold = false)
     return f;
 }
 
+// A line's height in a font of `px` pixels, measured once per font: the
+// sheet measures thousands of cards.
+int sheetLineHeight(const QFont &base, int px, bool bold = false)
+{
+    static QHash<QString, int> heights;
+    const QString key = base.key() + QLatin1Char('/') + QString::number(px) + (bold ? u'b' : u'n');
+    auto it = heights.constFind(key);
+    if (it == heights.constEnd())
+        it = heights.insert(key, QFontMetrics(sheetPixelFont(base, px, bold)).height());
+    return it.value();
+}
+
 int sheetViewWidth(const QStyleOptionViewItem &option)
 {
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
@@ -306,18 +319,16 @@ public:
     void line(const CardText &l, int lpx, bool lbold, const CardText &r = {}, int rpx = 12, bool rbold = false,
         bool badge = false)
     {
-        const QFont lf = sheetPixelFont(m_base, lpx, lbold), rf = sheetPixelFont(m_base, rpx, rbold);
-        const QFontMetrics lm(lf), rm(rf);
-        int h = l.present() ? lm.height() : 0;
-        int rw = 0;
-        if (r.present()) {
-            rw = rm.horizontalAdvance(r.text) + (badge ? 18 : 0);
-            h = std::max(h, rm.height() + (badge ? 6 : 0));
-        }
+        int h = l.present() ? sheetLineHeight(m_base, lpx, lbold) : 0;
+        if (r.present())
+            h = std::max(h, sheetLineHeight(m_base, rpx, rbold) + (badge ? 6 : 0));
         if (h == 0)
             return;
         advance();
         if (m_p) {
+            const QFont lf = sheetPixelFont(m_base, lpx, lbold), rf = sheetPixelFont(m_base, rpx, rbold);
+            const QFontMetrics lm(lf), rm(rf);
+            const int rw = r.present() ? rm.horizontalAdvance(r.text) + (badge ? 18 : 0) : 0;
             const QRect rightBox(left() + width() - rw, m_y, rw, h);
             if (r.present()) {
                 if (badge) {
@@ -345,11 +356,13 @@ public:
     // An arrow and a kind before them (the transaction's top line).
     void arrowLine(const CardText &arrow, const CardText &kind, const CardText &when)
     {
-        const QFont af = sheetPixelFont(m_base, 18, true), kf = sheetPixelFont(m_base, 14, true), wf = sheetPixelFont(m_base, 12);
-        const QFontMetrics am(af), km(kf), wm(wf);
-        const int h = std::max({ am.height(), km.height(), wm.height() });
+        const int h = std::max(
+            { sheetLineHeight(m_base, 18, true), sheetLineHeight(m_base, 14, true), sheetLineHeight(m_base, 12) });
         advance();
         if (m_p) {
+            const QFont af = sheetPixelFont(m_base, 18, true), kf = sheetPixelFont(m_base, 14, true),
+                        wf = sheetPixelFont(m_base, 12);
+            const QFontMetrics am(af), km(kf), wm(wf);
             const int aw = am.horizontalAdvance(arrow.text) + 6;
             const int ww = wm.horizontalAdvance(when.text);
             m_p->setFont(af);
@@ -372,11 +385,11 @@ public:
     {
         if (!note.present())
             return;
-        const QFont f = sheetPixelFont(m_base, 12, true);
-        const QFontMetrics fm(f);
-        const int h = fm.height() + 4;
+        const int h = sheetLineHeight(m_base, 12, true) + 4;
         advance();
         if (m_p) {
+            const QFont f = sheetPixelFont(m_base, 12, true);
+            const QFontMetrics fm(f);
             const QRect box(left(), m_y, fm.horizontalAdvance(note.text) + 12, h);
             QPainterPath shape;
             shape.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -522,10 +535,18 @@ TransactionCardText transactionCardText(const GiaoDichKhoModel &t)
 
 BatchCardModel::BatchCardModel(QList<LoHangModel> batches, const QDateTime &now, QObject *parent)
     : QAbstractListModel(parent)
+    , m_batches(std::move(batches))
+    , m_now(now)
+    , m_cards(m_batches.size())
 {
-    m_cards.reserve(batches.size());
-    for (const LoHangModel &b : batches)
-        m_cards.append(batchCardText(b, now));
+}
+
+const BatchCardText &BatchCardModel::card(int row) const
+{
+    std::optional<BatchCardText> &c = m_cards[row];
+    if (!c)
+        c = batchCardText(m_batches.at(row), m_now);
+    return *c;
 }
 
 int BatchCardModel::rowCount(const QModelIndex &parent) const
@@ -537,7 +558,7 @@ QVariant BatchCardModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_cards.size())
         return {};
-    const BatchCardText &c = m_cards.at(index.row());
+    const BatchCardText &c = card(index.row());
     if (role == Qt::DisplayRole)
         return c.id.text;
     if (role == CardTextRole || role == Qt::AccessibleTextRole)
@@ -545,11 +566,19 @@ QVariant BatchCardModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-TransactionCardModel::TransactionCardModel(QList<GiaoDichKhoModel> moves, QObject *parent) : QAbstractListModel(parent)
+TransactionCardModel::TransactionCardModel(QList<GiaoDichKhoModel> moves, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_moves(std::move(moves))
+    , m_cards(m_moves.size())
 {
-    m_cards.reserve(moves.size());
-    for (const GiaoDichKhoModel &m : moves)
-        m_cards.append(transactionCardText(m));
+}
+
+const TransactionCardText &TransactionCardModel::card(int row) const
+{
+    std::optional<TransactionCardText> &c = m_cards[row];
+    if (!c)
+        c = transactionCardText(m_moves.at(row));
+    return *c;
 }
 
 int TransactionCardModel::rowCount(const QModelIndex &parent) const
@@ -561,7 +590,7 @@ QVariant TransactionCardModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_cards.size())
         return {};
-    const TransactionCardText &c = m_cards.at(index.row());
+    const TransactionCardText &c = card(index.row());
     if (role == Qt::DisplayRole)
         return QString(c.arrow.text + c.kind.text);
     if (role == CardTextRole || role == Qt::AccessibleTextRole)

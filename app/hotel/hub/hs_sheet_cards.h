@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "data/models/warehouse_models.h"
 
@@ -39,32 +40,38 @@ inline constexpr int CardTextRole = Qt::UserRole + 1;
 class BatchCardModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    BatchCardModel(QList<data::LoHangModel> batches, const QDateTime &now, QObject *parent = nullptr);
-    const BatchCardText &card(int row) const { return m_cards.at(row); }
+    BatchCardModel(
+        QList<data::LoHangModel> batches, const QDateTime &now, QObject *parent = nullptr);
+    // Made when first asked for: the first cards show before the rest are read.
+    const BatchCardText &card(int row) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<BatchCardText> m_cards;
+    QList<data::LoHangModel> m_batches;
+    QDateTime m_now;
+    mutable QList<std::optional<BatchCardText>> m_cards;
 };
 
 class TransactionCardModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit TransactionCardModel(QList<data::GiaoDichKhoModel> moves, QObject *parent = nullptr);
-    const TransactionCardText &card(int row) const { return m_cards.at(row); }
+    const TransactionCardText &card(int row) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<TransactionCardText> m_cards;
+    QList<data::GiaoDichKhoModel> m_moves;
+    mutable QList<std::optional<TransactionCardText>> m_cards;
 };
 
 class BatchCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
@@ -72,7 +79,8 @@ class TransactionCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
