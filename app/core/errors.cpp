@@ -25,4 +25,11 @@ QString describeError(const std::exception_ptr &error)
     }
 }
 
+QString describeError(const std::exception &error)
+{
+    if (auto *own = dynamic_cast<const Error *>(&error))
+        return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 } // namespace vx

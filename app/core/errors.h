@@ -63,5 +63,6 @@ public:
 // The text of a caught failure: our own message, the library's what(), or a
 // general text for anything else.
 QString describeError(const std::exception_ptr &error);
+QString describeError(const std::exception &error);
 
 } // namespace vx

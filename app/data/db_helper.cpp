@@ -28,13 +28,6 @@ namespace {
 
 void log(const QString &line) { qCInfo(lcDb).noquote() << line; }
 
-QString describe(const std::exception &e)
-{
-    if (auto *err = dynamic_cast<const vx::Error *>(&e))
-        return err->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Where a failure came from; C++ exceptions carry no stack.
 QString traceOf(const char *where) { return QStringLiteral("at DBHelper::") + QLatin1String(where); }
 
@@ -226,7 +219,7 @@ QCoro::Task<> DBHelper::initDatabase()
                     throw vx::Error(QStringLiteral("Không ghi được cờ ") + QLatin1String(ResetFlag));
                 log(QStringLiteral("Database reset successful"));
             } catch (const std::exception &e) {
-                log(QStringLiteral("Error during database reset: ") + describe(e));
+                log(QStringLiteral("Error during database reset: ") + vx::describeError(e));
             }
         }
 
@@ -247,7 +240,7 @@ QCoro::Task<> DBHelper::initDatabase()
         onOpen(*db);
         m_db = std::move(db);
     } catch (const std::exception &e) {
-        log(QStringLiteral("Error initializing database: ") + describe(e));
+        log(QStringLiteral("Error initializing database: ") + vx::describeError(e));
         log(QStringLiteral("Stack trace: ") + traceOf("_initDatabase"));
         throw;
     }
@@ -315,7 +308,7 @@ QCoro::Task<QList<QVariantMap>> DBHelper::query(const QString &table, std::optio
     } catch (const std::exception &e) {
         log(QStringLiteral("Error executing query:"));
         log(QStringLiteral("Table: ") + table);
-        log(QStringLiteral("Error: ") + describe(e));
+        log(QStringLiteral("Error: ") + vx::describeError(e));
         log(QStringLiteral("Stack trace: ") + traceOf("query"));
         throw;
     }
@@ -416,7 +409,7 @@ QCoro::Task<int> DBHelper::replaceTableSkippingBadRows(const QString &table, QLi
         } catch (const vx::DbError &e) {
             // Throws in turn when the failure ended the whole transaction.
             db->exec(QStringLiteral("ROLLBACK TO vx_row"));
-            log(QStringLiteral("Error inserting individual record: ") + describe(e));
+            log(QStringLiteral("Error inserting individual record: ") + vx::describeError(e));
             ++skipped;
         }
         db->exec(QStringLiteral("RELEASE vx_row"));
@@ -436,7 +429,7 @@ QCoro::Task<> DBHelper::checkDatabaseStatus()
         const auto rows = db->query(QStringLiteral("SELECT * FROM taskhistory LIMIT 1"));
         log(QStringLiteral("Test query successful, found %1 records").arg(rows.size()));
     } catch (const std::exception &e) {
-        log(QStringLiteral("Database status check failed: ") + describe(e));
+        log(QStringLiteral("Database status check failed: ") + vx::describeError(e));
     }
 }
 
@@ -473,7 +466,7 @@ QCoro::Task<> DBHelper::checkDatabaseTables()
                 log(rowText(row));
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("Error checking database tables: ") + describe(e));
+        log(QStringLiteral("Error checking database tables: ") + vx::describeError(e));
         log(QStringLiteral("Stack trace: ") + traceOf("checkDatabaseTables"));
     }
 }

@@ -42,13 +42,6 @@ using vx::platform::Registry;
 
 namespace {
 
-QString describe(const std::exception &e)
-{
-    if (auto *vxError = dynamic_cast<const vx::Error *>(&e))
-        return vxError->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 QString cellText(const QVariant &cell)
 {
     switch (cell.typeId()) {
@@ -256,7 +249,7 @@ void IntroScreen::getAppVersion()
     try {
         m_version = Registry::get<vx::platform::PackageInfo>().version();
     } catch (const std::exception &e) {
-        qCWarning(lcIntro).noquote() << "Error getting app version: " + describe(e);
+        qCWarning(lcIntro).noquote() << "Error getting app version: " + vx::describeError(e);
         m_version = QStringLiteral("unknown");
     }
     m_versionLabel->setText(QStringLiteral("v") + m_version);
@@ -334,7 +327,7 @@ QCoro::Task<> IntroScreen::loadData()
         if (notes.status == 200)
             m_notes = QString::fromUtf8(notes.body);
     } catch (const std::exception &e) {
-        qCWarning(lcIntro).noquote() << "Error loading data: " + describe(e);
+        qCWarning(lcIntro).noquote() << "Error loading data: " + vx::describeError(e);
     }
     if (!self)
         co_return;
@@ -436,8 +429,8 @@ void IntroScreen::copyInstallerLink(bool mac)
         Registry::get<vx::platform::Clipboard>().setText(link);
         vx::ui::showNotice(this, QStringLiteral("Link tải đã được copy vào clipboard"), false);
     } catch (const std::exception &e) {
-        qCWarning(lcIntro).noquote() << "Copy link error: " + describe(e);
-        vx::ui::showNotice(this, QStringLiteral("Không thể copy link tải: ") + describe(e), true);
+        qCWarning(lcIntro).noquote() << "Copy link error: " + vx::describeError(e);
+        vx::ui::showNotice(this, QStringLiteral("Không thể copy link tải: ") + vx::describeError(e), true);
     }
 }
 
@@ -508,7 +501,7 @@ QCoro::Task<> IntroScreen::confirmPassword(QPointer<vx::ui::BarrierDialog> dialo
         co_await vx::Delay::current().wait(std::chrono::seconds(3));
         ok = response.status == 200;
     } catch (const std::exception &e) {
-        qCWarning(lcIntro).noquote() << "Password change failed: " + describe(e);
+        qCWarning(lcIntro).noquote() << "Password change failed: " + vx::describeError(e);
     }
     if (!self)
         co_return;
@@ -531,7 +524,7 @@ QCoro::Task<> IntroScreen::logOut()
         co_await UserState::instance().clearUser();
         vx::prefs::setBool(QString::fromLatin1(vx::pref::IsAuthenticated), false);
     } catch (const std::exception &e) {
-        qCWarning(lcIntro).noquote() << "Reset error: " + describe(e);
+        qCWarning(lcIntro).noquote() << "Reset error: " + vx::describeError(e);
         if (self)
             vx::ui::showNotice(this, QStringLiteral("Có lỗi khi đăng xuất"), true);
         co_return;

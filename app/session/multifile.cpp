@@ -80,13 +80,6 @@ QDateTime parseHttpDate(const QByteArray &value)
     throw vx::FormatError(QStringLiteral("Invalid HTTP date format: ") + text);
 }
 
-QString describe(const std::exception &e)
-{
-    if (auto *error = dynamic_cast<const vx::Error *>(&e))
-        return error->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 QString FileInfo::url() const
@@ -160,7 +153,7 @@ QCoro::Task<QByteArray> MultiFileAccessUtility::getFileContent(QString key)
             co_return *bytes;
         throw vx::Error(QStringLiteral("Unable to retrieve file content"));
     } catch (const std::exception &e) {
-        failure = describe(e);
+        failure = vx::describeError(e);
     }
     qCWarning(lcFiles).noquote() << "Error reading file " + info->fileName + ": " + failure;
     if (auto bytes = getFromAssets(*info))
@@ -182,7 +175,7 @@ std::optional<QByteArray> MultiFileAccessUtility::getFromAppStorage(FileInfo &in
         info.content = bytes;
         return bytes;
     } catch (const std::exception &e) {
-        qCWarning(lcFiles).noquote() << "Error reading from app storage: " + describe(e);
+        qCWarning(lcFiles).noquote() << "Error reading from app storage: " + vx::describeError(e);
         return std::nullopt;
     }
 }
@@ -233,7 +226,7 @@ QCoro::Task<std::optional<QByteArray>> MultiFileAccessUtility::downloadAndSave(F
         info.content = response.body;
         co_return response.body;
     } catch (const std::exception &e) {
-        qCWarning(lcFiles).noquote() << "Error downloading file: " + describe(e);
+        qCWarning(lcFiles).noquote() << "Error downloading file: " + vx::describeError(e);
         co_return std::nullopt;
     }
 }
@@ -287,6 +280,6 @@ void MultiFileAccessUtility::loadMetadata()
             info->lastModified = when;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcFiles).noquote() << "Error loading metadata: " + describe(e);
+        qCWarning(lcFiles).noquote() << "Error loading metadata: " + vx::describeError(e);
     }
 }

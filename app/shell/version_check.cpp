@@ -39,13 +39,6 @@ QList<quint64> parts(const QString &version)
     return out;
 }
 
-QString describe(const std::exception &e)
-{
-    if (auto *vxError = dynamic_cast<const vx::Error *>(&e))
-        return vxError->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 QString installer(const char *file)
 {
     return vx::http::join(Settings::current().requireText(QString::fromLatin1(setting::StorageUrl)),
@@ -120,7 +113,7 @@ QCoro::Task<CheckResult> fetch()
             }
         }
     } catch (const std::exception &e) {
-        qCWarning(lcVersion).noquote() << "Error fetching version: " + describe(e);
+        qCWarning(lcVersion).noquote() << "Error fetching version: " + vx::describeError(e);
     }
 
     if (result.fetched) {
@@ -129,7 +122,7 @@ QCoro::Task<CheckResult> fetch()
             result.newer = c.newer;
             result.forced = c.forced;
         } catch (const std::exception &e) {
-            qCWarning(lcVersion).noquote() << "Error comparing versions: " + describe(e);
+            qCWarning(lcVersion).noquote() << "Error comparing versions: " + vx::describeError(e);
         }
     }
     co_return result;
@@ -222,7 +215,7 @@ void VersionDialog::openInstaller(const QString &url)
         if (!launcher.launch(QUrl(url), vx::platform::UrlLauncher::Mode::ExternalApplication))
             qCWarning(lcVersion).noquote() << "Error launching URL: could not open" << url;
     } catch (const std::exception &e) {
-        qCWarning(lcVersion).noquote() << "Error launching URL: " + vx::version::describe(e);
+        qCWarning(lcVersion).noquote() << "Error launching URL: " + vx::describeError(e);
     }
     if (!m_result.forced)
         accept();
@@ -244,6 +237,6 @@ QCoro::Task<> checkAppVersion()
         const vx::RouteHandle route = nav->showDialog(new VersionDialog(result));
         co_await nav->result(route);
     } catch (const std::exception &e) {
-        qCWarning(lcVersion).noquote() << "Error checking version: " + vx::version::describe(e);
+        qCWarning(lcVersion).noquote() << "Error checking version: " + vx::describeError(e);
     }
 }

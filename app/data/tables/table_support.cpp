@@ -17,9 +17,7 @@ void log(const QString &line)
 
 QString describe(const std::exception &e)
 {
-    if (auto *err = dynamic_cast<const vx::Error *>(&e))
-        return err->message();
-    return QString::fromLocal8Bit(e.what());
+    return vx::describeError(e);
 }
 
 QString traceOf(const char *where)
