@@ -141,7 +141,8 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
             return !qobject_cast<vx::ui::BarrierDialog *>(nav->widgetOf(nav->topRoute()));
         };
         click(tiles.at(c.tile));
-        waitUntil(noDialogOnTop);
+        // A page that reads its rows first is pushed a moment after the tap.
+        waitUntil([&] { return nav->widgetOf(nav->topRoute()) != menu && noDialogOnTop(); });
         QWidget *page = nav->widgetOf(nav->topRoute());
         ASSERT_NE(page, menu) << c.tile;
         EXPECT_EQ(c.argument(page), c.expected) << c.tile;
