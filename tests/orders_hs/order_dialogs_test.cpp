@@ -3,8 +3,10 @@
 // the in-flight panel.
 #include <QCoroTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -357,17 +359,14 @@ TEST_F(OrdersHsTest, ExcelIsOffWhileALoadRunsAndTheTableViewHasItsColumns)
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("N/A"));
     EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("0 đ"));
     EXPECT_EQ(table->rowHeight(0), 50);
-    ASSERT_TRUE(waitUntil([&] { return table->actionsOf(0) != nullptr; }));
     QStringList tips;
-    for (QToolButton *b : table->actionsOf(2)->findChildren<QToolButton *>())
-        tips << b->toolTip();
+    for (const hotel::TableAction &a : table->actionsOf(2))
+        tips << a.toolTip;
     EXPECT_EQ(tips, (QStringList {"Sửa đơn", "Xoá đơn", "Xuất PXK", "Xuất PYC", "Hiện mã QR", "Xem chi tiết"}));
-    EXPECT_EQ(table->cellWidget(2, 4)->findChild<QLabel *>("statusBadge")->text(), QStringLiteral("Chưa xong"));
+    EXPECT_EQ(table->item(2, 4)->text(), QStringLiteral("Chưa xong"));
     saveShot(&window(), "order_list_table");
-    // A row's button runs the same action as the card's.
-    for (QToolButton *b : table->actionsOf(2)->findChildren<QToolButton *>())
-        if (b->toolTip() == QStringLiteral("Xoá đơn"))
-            b->click();
+    // A row's painted button runs the same action as the card's.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(2, int(tips.indexOf("Xoá đơn"))).center());
     ui::BarrierDialog *ask = dialogNamed("deleteDialog");
     ASSERT_TRUE(ask);
     EXPECT_EQ(labelText(ask, "questionText"),
@@ -394,6 +393,93 @@ TEST_F(OrdersHsTest, ADoubleClickOnSendPostsOnce)
     QTest::mouseDClick(card->window()->windowHandle(), Qt::LeftButton, {}, card->mapTo(card->window(), send.center()));
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhanggui/VX-5").size() == 1; }));
     EXPECT_TRUE(screen->isOrderHeld("VX-5"));
+    gate->open();
+    ASSERT_TRUE(dialogNamed("orderResultDialog"));
+    EXPECT_FALSE(screen->isOrderHeld("VX-5"));
+    EXPECT_EQ(backend.requestsTo("/hoteldonhanggui/VX-5").size(), 1);
+}
+
+// The table paints its badges and buttons: it holds as many widgets for 500
+// orders as for 5, and a painted button shows its tool tip and acts as the
+// button did.
+TEST_F(OrdersHsTest, TheTableHoldsNoWidgetPerOrderAndItsPaintedButtonsAct)
+{
+    const auto ordersFrom = [](int from, int to) {
+        QList<data::ColumnMap> rows;
+        for (int i = from; i < to; ++i)
+            rows.append(data::ColumnMap {{"soPhieu", QStringLiteral("T-%1").arg(i, 3, 10, QChar('0'))},
+                {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
+                {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
+                {"phuongThucGiaoHang", "VXGROUP"}});
+        return rows;
+    };
+    run(db().transactionalBatchInsert("donhang", ordersFrom(0, 5)));
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 1300);
+    press(screen, "viewToggle");
+    hotel::OrderTableView *table = screen->tableView();
+    ASSERT_EQ(table->rowCount(), 5);
+    QTest::qWait(50);
+    const qsizetype fewWidgets = table->findChildren<QWidget *>().size();
+    saveShot(&window(), "order_list_table_5");
+
+    run(db().transactionalBatchInsert("donhang", ordersFrom(5, 500)));
+    screen->refreshFromGesture();
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 500; }));
+    QTest::qWait(50);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    QTest::qWait(50);
+    EXPECT_EQ(table->findChildren<QWidget *>().size(), fewWidgets);
+
+    // The first row in view: its buttons, their tool tips, and a tap.
+    const int row = table->rowAt(0) + 1;
+    const QList<hotel::TableAction> actions = table->actionsOf(row);
+    QStringList tips;
+    for (const hotel::TableAction &a : actions)
+        tips << a.toolTip;
+    ASSERT_EQ(tips, (QStringList {"Sửa đơn", "Xoá đơn", "Gửi đơn", "Xuất PXK", "Xuất PYC", "Hiện mã QR", "Xem chi tiết"}));
+    EXPECT_EQ(table->item(row, 4)->text(), QStringLiteral("Chưa xong"));
+    for (int i = 0; i < actions.size(); ++i) {
+        const QRect r = table->actionRect(row, i);
+        ASSERT_TRUE(table->viewport()->rect().contains(r)) << i;
+        QHelpEvent help(QEvent::ToolTip, r.center(), table->viewport()->mapToGlobal(r.center()));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), tips.at(i));
+    }
+    const QString number = table->orderAt(row).soPhieu.value_or(QString());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(row, 1).center());
+    ui::BarrierDialog *ask = dialogNamed("deleteDialog");
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(labelText(ask, "questionText"),
+              QStringLiteral("Bạn có chắc chắn muốn xoá đơn hàng %1?\n\nHành động này không thể hoàn tác.").arg(number));
+    press(ask, "answerNo");
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(backend.count(), 0);
+}
+
+// A real double click on a painted write button of the table starts one write.
+TEST_F(OrdersHsTest, ADoubleClickOnTheTablesSendPostsOnce)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/hoteldonhanggui/VX-5", Reply::text("ok").heldBy(gate));
+    addOrders({{"VX-5", "an", "Chưa xong", "HN", "2024-05-09", QVariant(), QVariant(), QVariant(), "VXGROUP"}});
+    signIn("an");
+    auto *screen = showScreen(new HSDonHangScreen, 1300);
+    press(screen, "viewToggle");
+    hotel::OrderTableView *table = screen->tableView();
+    ASSERT_EQ(table->rowCount(), 1);
+    int send = -1;
+    const QList<hotel::TableAction> actions = table->actionsOf(0);
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions.at(i).kind == hotel::TableActionKind::Send)
+            send = i;
+    ASSERT_GE(send, 0);
+    const QPoint at = table->viewport()->mapTo(table->window(), table->actionRect(0, send).center());
+    QTest::mouseDClick(table->window()->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhanggui/VX-5").size() == 1; }));
+    EXPECT_TRUE(screen->isOrderHeld("VX-5"));
+    // A further tap while it is in flight writes nothing either.
+    QTest::mouseClick(table->window()->windowHandle(), Qt::LeftButton, {}, at);
     gate->open();
     ASSERT_TRUE(dialogNamed("orderResultDialog"));
     EXPECT_FALSE(screen->isOrderHeld("VX-5"));

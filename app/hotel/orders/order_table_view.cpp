@@ -1,11 +1,14 @@
 #include "hotel/orders/order_table_view.h"
 #include "ui/plain_label.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
-#include <QToolButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
 #include "hotel/orders/order_card.h"
@@ -56,6 +59,86 @@ QString tableGlyph(TableActionKind kind)
 }
 
 QString tableNa(const std::optional<QString> &text) { return text.value_or(QStringLiteral("N/A")); }
+
+enum TableColumn { StatusColumn = 4, ActionsColumn = 6 };
+
+// Paints the status badge and the row's buttons; the view does the hit test
+// at the same rects.
+class OrderTableDelegate final : public QStyledItemDelegate {
+public:
+    OrderTableDelegate(const OrderListController &list, OrderTableView *view)
+        : QStyledItemDelegate(view), m_list(list), m_view(view)
+    {
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const DonHangModel &o = m_view->orderAt(row);
+        p->save();
+        p->setClipRect(option.rect);
+        p->setRenderHint(QPainter::Antialiasing);
+        if (index.column() == StatusColumn)
+            paintBadge(p, option, index, o);
+        else
+            paintActions(p, option, o);
+        p->restore();
+    }
+
+private:
+    void paintBadge(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index,
+                    const DonHangModel &o) const
+    {
+        const QColor colour = QColor::fromRgba(m_list.statusColor(o.trangThai));
+        QColor tint = colour;
+        tint.setAlphaF(0.1);
+        const QRect box = OrderTableView::badgeRectIn(option.rect);
+        p->setPen(colour);
+        p->setBrush(tint);
+        p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        QFont f = option.font;
+        f.setPixelSize(12);
+        f.setBold(true);
+        p->setFont(f);
+        const QRect text = box.adjusted(9, 3, -9, -3);
+        const QString status = index.data().toString();
+        p->drawText(text, Qt::AlignCenter, QFontMetrics(f).elidedText(status, Qt::ElideRight, text.width()));
+    }
+
+    void paintActions(QPainter *p, const QStyleOptionViewItem &option, const DonHangModel &o) const
+    {
+        QFont f = option.font;
+        f.setPixelSize(18);
+        p->setFont(f);
+        const QList<TableAction> actions = tableRowActions(m_list, o);
+        const int hover = m_view->hoveredAction(option.rect);
+        for (int i = 0; i < actions.size(); ++i) {
+            const TableAction &a = actions.at(i);
+            const QRect r = OrderTableView::actionRectIn(option.rect, i);
+            if (r.left() >= option.rect.right())
+                break;
+            QColor colour = QColor::fromRgba(a.colour);
+            if (i == hover && a.enabled) {
+                QColor raised = colour;
+                raised.setAlphaF(0.12);
+                p->setPen(Qt::NoPen);
+                p->setBrush(raised);
+                p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+            }
+            if (a.spinner) {
+                ui::paintBusyRing(*p, QRectF(r.left() + 7, r.top() + 7, 18, 18), m_view->spinnerAngle(), colour);
+                continue;
+            }
+            if (!a.enabled)
+                colour.setAlphaF(0.4);
+            p->setPen(colour);
+            p->drawText(r, Qt::AlignCenter, tableGlyph(a.kind));
+        }
+    }
+
+    const OrderListController &m_list;
+    OrderTableView *m_view;
+};
 
 } // namespace
 
@@ -134,7 +217,17 @@ OrderTableView::OrderTableView(OrderListController &list, Press press, QWidget *
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0 10px; }"));
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderTableView::buildVisibleRows);
+    setMouseTracking(true);
+    auto *delegate = new OrderTableDelegate(m_list, this);
+    setItemDelegateForColumn(StatusColumn, delegate);
+    setItemDelegateForColumn(ActionsColumn, delegate);
+    m_spinner = new QTimer(this);
+    m_spinner->setInterval(50);
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
+        viewport()->update();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderTableView::updateSpinner);
 }
 
 void OrderTableView::rebuild()
@@ -143,110 +236,184 @@ void OrderTableView::rebuild()
     m_orders.clear();
     for (int i : tableOrder(shown))
         m_orders.append(shown.at(i));
+    m_hoverRow = -1;
     clearContents();
     setRowCount(int(m_orders.size()));
-    m_built = QList<bool>(m_orders.size(), false);
     for (int row = 0; row < m_orders.size(); ++row) {
         const DonHangModel &o = m_orders.at(row);
         setItem(row, 0, new QTableWidgetItem(tableNa(o.soPhieu)));
         setItem(row, 1, new QTableWidgetItem(orderDayText(o.ngay).value_or(QStringLiteral("N/A"))));
         setItem(row, 2, new QTableWidgetItem(tableNa(o.tenKhachHang2)));
         setItem(row, 3, new QTableWidgetItem(orderMoneyText(o.tongCong)));
+        setItem(row, 4, new QTableWidgetItem(o.trangThai ? m_list.statusDisplayName(o.trangThai)
+                                                         : QStringLiteral("N/A")));
         setItem(row, 5, new QTableWidgetItem(tableNa(o.nguoiTao)));
     }
-    buildVisibleRows();
+    updateSpinner();
 }
 
 void OrderTableView::refresh()
 {
-    for (int row = 0; row < m_built.size(); ++row) {
-        if (!m_built.at(row))
-            continue;
-        m_built[row] = false;
-        buildRow(row);
-    }
+    viewport()->update();
+    updateSpinner();
 }
 
-QWidget *OrderTableView::actionsOf(int row) const { return cellWidget(row, 6); }
-
-void OrderTableView::buildVisibleRows()
+QList<TableAction> OrderTableView::actionsOf(int row) const
 {
-    if (m_orders.isEmpty())
-        return;
-    int first = rowAt(0);
-    int last = rowAt(viewport()->height() - 1);
-    if (first < 0)
-        first = 0;
-    if (last < 0)
-        last = std::min(int(m_orders.size()) - 1, first + viewport()->height() / RowHeight + 1);
-    for (int row = first; row <= last; ++row)
-        if (!m_built.at(row))
-            buildRow(row);
+    if (row < 0 || row >= m_orders.size())
+        return {};
+    return tableRowActions(m_list, m_orders.at(row));
 }
 
-void OrderTableView::buildRow(int row)
+QRect OrderTableView::actionRectIn(const QRect &cell, int index)
 {
-    m_built[row] = true;
-    const DonHangModel &o = m_orders.at(row);
-    const QColor colour = QColor::fromRgba(m_list.statusColor(o.trangThai));
-    auto *badge = ui::plainLabel(o.trangThai ? m_list.statusDisplayName(o.trangThai) : QStringLiteral("N/A"));
-    badge->setObjectName(QStringLiteral("statusBadge"));
-    badge->setAlignment(Qt::AlignCenter);
-    QColor tint = colour;
-    tint.setAlphaF(0.1);
-    badge->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; font-size: 12px; color: %1; border: 1px solid %1;"
-                                        " border-radius: 6px; padding: 2px 8px; background: rgba(%2,%3,%4,0.1); }")
-                             .arg(colour.name())
-                             .arg(tint.red())
-                             .arg(tint.green())
-                             .arg(tint.blue()));
-    auto *badgeCell = new QWidget;
-    auto *badgeRow = new QHBoxLayout(badgeCell);
-    badgeRow->setContentsMargins(10, 8, 10, 8);
-    badgeRow->addWidget(badge);
-    setCellWidget(row, 4, badgeCell);
+    // As the buttons stood in their cell: 20 px in, 2 px apart, centred.
+    return QRect(cell.left() + 20 + index * (ButtonSize + 2), cell.top() + (cell.height() - ButtonSize) / 2,
+                 ButtonSize, ButtonSize);
+}
 
-    auto *cell = new QWidget;
-    auto *buttons = new QHBoxLayout(cell);
-    buttons->setContentsMargins(10, 4, 10, 4);
-    buttons->setSpacing(2);
-    for (const TableAction &a : tableRowActions(m_list, o)) {
-        auto *button = new QToolButton(cell);
-        button->setObjectName(QStringLiteral("tableAction"));
-        button->setToolTip(a.toolTip);
-        button->setAutoRaise(true);
-        button->setEnabled(a.enabled);
-        button->setFixedSize(32, 32);
-        if (a.spinner) {
-            auto *ring = new ui::BusyRing(18, button);
-            ring->setColor(QColor::fromRgba(a.colour));
-            ring->move(7, 7);
-        } else {
-            button->setText(tableGlyph(a.kind));
-            button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; }")
-                                      .arg(QColor::fromRgba(a.colour).name()));
+QRect OrderTableView::badgeRectIn(const QRect &cell) { return cell.adjusted(20, 8, -20, -8); }
+
+int OrderTableView::hoveredAction(const QRect &cell) const
+{
+    return m_hoverRow >= 0 && visualRect(model()->index(m_hoverRow, ActionsColumn)) == cell ? m_hoverIndex : -1;
+}
+
+QRect OrderTableView::actionRect(int row, int index) const
+{
+    if (row < 0 || row >= m_orders.size() || index < 0 || index >= actionsOf(row).size())
+        return {};
+    const QRect cell = visualRect(model()->index(row, ActionsColumn));
+    if (!cell.intersects(viewport()->rect()))
+        return {};
+    return actionRectIn(cell, index);
+}
+
+QRect OrderTableView::badgeRect(int row) const
+{
+    if (row < 0 || row >= m_orders.size())
+        return {};
+    return badgeRectIn(visualRect(model()->index(row, StatusColumn)));
+}
+
+int OrderTableView::actionIndexAt(const QPoint &at, int *row) const
+{
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || index.column() != ActionsColumn)
+        return -1;
+    const QRect cell = visualRect(index);
+    const QList<TableAction> actions = actionsOf(index.row());
+    for (int i = 0; i < actions.size(); ++i) {
+        const QRect r = actionRectIn(cell, i);
+        if (r.left() >= cell.right())
+            break;
+        if (r.contains(at)) {
+            *row = index.row();
+            return i;
         }
-        const TableActionKind kind = a.kind;
-        connect(button, &QToolButton::clicked, this, [this, kind, o] {
-            if (m_press)
-                m_press(kind, o);
-        });
-        buttons->addWidget(button);
     }
-    buttons->addStretch(1);
-    setCellWidget(row, 6, cell);
+    return -1;
 }
 
-void OrderTableView::resizeEvent(QResizeEvent *event)
+void OrderTableView::mousePressEvent(QMouseEvent *event)
 {
-    QTableWidget::resizeEvent(event);
-    buildVisibleRows();
+    QTableWidget::mousePressEvent(event);
+    // As a button does, a tap acts where it both went down and came up.
+    m_pressRow = -1;
+    m_pressIndex = event->button() == Qt::LeftButton ? actionIndexAt(event->position().toPoint(), &m_pressRow) : -1;
 }
 
-void OrderTableView::showEvent(QShowEvent *event)
+void OrderTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QTableWidget::showEvent(event);
-    buildVisibleRows();
+    // The first click of the pair has acted already.
+    m_skipRelease = true;
+    event->accept();
+}
+
+void OrderTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableWidget::mouseReleaseEvent(event);
+    if (std::exchange(m_skipRelease, false) || event->button() != Qt::LeftButton || !m_press)
+        return;
+    int row = -1;
+    const int at = actionIndexAt(event->position().toPoint(), &row);
+    const bool same = at >= 0 && at == m_pressIndex && row == m_pressRow;
+    m_pressIndex = m_pressRow = -1;
+    if (!same)
+        return;
+    const QList<TableAction> actions = actionsOf(row);
+    if (!actions.at(at).enabled)
+        return;
+    // The press may rebuild the table: act on a copy of the order.
+    const DonHangModel order = m_orders.at(row);
+    m_press(actions.at(at).kind, order);
+}
+
+bool OrderTableView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        int row = -1;
+        const int at = actionIndexAt(help->pos(), &row);
+        if (at >= 0) {
+            const QRect cell = visualRect(model()->index(row, ActionsColumn));
+            QToolTip::showText(help->globalPos(), actionsOf(row).at(at).toolTip, viewport(), actionRectIn(cell, at));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        // The hovered button is drawn raised, and the cursor says it is one.
+        int row = -1;
+        const int at = actionIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint(), &row);
+        const bool onButton = at >= 0 && actionsOf(row).at(at).enabled;
+        viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setHover(at >= 0 ? row : -1, at);
+        break;
+    }
+    case QEvent::Leave:
+        setHover(-1, -1);
+        break;
+    default:
+        break;
+    }
+    return QTableWidget::viewportEvent(event);
+}
+
+void OrderTableView::setHover(int row, int index)
+{
+    if (row == m_hoverRow && index == m_hoverIndex)
+        return;
+    const auto repaintRow = [this](int r) {
+        if (r >= 0 && r < rowCount())
+            viewport()->update(visualRect(model()->index(r, ActionsColumn)));
+    };
+    repaintRow(m_hoverRow);
+    m_hoverRow = row;
+    m_hoverIndex = index;
+    repaintRow(m_hoverRow);
+}
+
+void OrderTableView::updateSpinner()
+{
+    // The ring turns only while an order in view is in flight.
+    bool spinning = false;
+    if (!m_orders.isEmpty()) {
+        int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = std::min(int(m_orders.size()) - 1, first + viewport()->height() / RowHeight + 1);
+        for (int row = first; row <= last && !spinning; ++row)
+            for (const TableAction &a : actionsOf(row))
+                spinning = spinning || a.spinner;
+    }
+    if (spinning && !m_spinner->isActive())
+        m_spinner->start();
+    else if (!spinning)
+        m_spinner->stop();
 }
 
 } // namespace vx::hotel

@@ -1,14 +1,17 @@
 #pragma once
 
 // The table view of the user's order list: seven columns, 50-pixel rows and
-// a row of icon buttons per order. The badge and button widgets of a row are
-// made when the row comes into view.
+// a row of icon buttons per order. The status badge and the buttons are
+// painted by a delegate and the buttons are hit areas of the row, so the table
+// holds no widget per order.
 
 #include <QList>
 #include <QRgb>
 #include <QString>
 #include <QTableWidget>
 #include <functional>
+
+class QTimer;
 
 #include "data/models/hotel_orders_models.h"
 
@@ -40,27 +43,50 @@ public:
     OrderTableView(OrderListController &list, Press press, QWidget *parent = nullptr);
 
     void rebuild();
-    // In-flight changes: the made rows take their buttons again.
+    // In-flight changes: the rows are painted again with their buttons now.
     void refresh();
-    // Makes the badge and buttons of the rows in view.
-    void buildVisibleRows();
 
     const data::DonHangModel &orderAt(int row) const { return m_orders.at(row); }
-    QWidget *actionsOf(int row) const;
+    // The buttons of a row as they are painted now, and where each is in the
+    // viewport (an invalid rect when the row is out of view).
+    QList<TableAction> actionsOf(int row) const;
+    QRect actionRect(int row, int index) const;
+    // The status badge's box in the viewport (its text is the row's item).
+    QRect badgeRect(int row) const;
 
     static constexpr int RowHeight = 50;
+    static constexpr int ButtonSize = 32;
+
+    // Where the buttons of an actions cell sit, and where the badge sits in a
+    // status cell; shared by the painting and the hit test.
+    static QRect actionRectIn(const QRect &cell, int index);
+    static QRect badgeRectIn(const QRect &cell);
+    int spinnerAngle() const { return m_spinnerAngle; }
+    // The button under the mouse in the actions cell at `cell`, or -1.
+    int hoveredAction(const QRect &cell) const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void buildRow(int row);
+    int actionIndexAt(const QPoint &at, int *row) const;
+    void updateSpinner();
+    void setHover(int row, int index);
 
     OrderListController &m_list;
     Press m_press;
     QList<data::DonHangModel> m_orders;
-    QList<bool> m_built;
+    QTimer *m_spinner;
+    int m_spinnerAngle = 0;
+    // The release that ends a double click is not a second press.
+    bool m_skipRelease = false;
+    int m_pressRow = -1;
+    int m_pressIndex = -1;
+    int m_hoverRow = -1;
+    int m_hoverIndex = -1;
 };
 
 } // namespace vx::hotel
