@@ -129,6 +129,67 @@ TEST_F(ScreenTest, WorkersCarryTheirNameAndNewestStatusAndTheCountsAgree)
     screen->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_list.png"));
 }
 
+// The staffing of all workers is read at once; each worker must still get
+// exactly the record a read of that worker's own rows picks.
+TEST_F(ScreenTest, EveryWorkersStatusIsTheOneTheirOwnRecordsGive)
+{
+    const struct {
+        const char *uid;
+        QVariant code;
+        const char *day;
+        const char *gio;
+        const char *status;
+        QString project = Tower;
+    } records[] = {
+        // Same moment and hour: the first stored wins.
+        { "W1", "CN010", "2024-05-10", "08:00", "Nghỉ" },
+        { "W2", "CN010", "2024-05-10", "08:00", "Thiếu" },
+        // Same day: the greater hour wins, whatever the order stored.
+        { "W3", "CN011", "2024-05-10", "09:00", "Đi hỗ trợ" },
+        { "W4", "CN011", "2024-05-10", "07:00", "Nghỉ" },
+        // An unreadable day loses to any readable one.
+        { "W5", "CN012", "không rõ", "23:00", "Thiếu" },
+        { "W6", "CN012", "2024-01-01", "01:00", "Nghỉ" },
+        // Codes compare as exact text.
+        { "W7", "cn013", "2024-05-10", "08:00", "Nghỉ" },
+        { "W8", "CN013 ", "2024-05-10", "08:00", "Nghỉ" },
+        { "W9", qlonglong(777), "2024-05-09", "08:00", "Đi hỗ trợ" },
+        { "W10", "", "2024-05-09", "08:00", "Thiếu" },
+        { "W11", QVariant(), "2024-05-11", "08:00", "Nghỉ" },
+        // Another project's newer record does not count.
+        { "W12", "CN014", "2024-05-08", "08:00", "Nghỉ" },
+        { "W13", "CN014", "2024-05-11", "08:00", "Thiếu", "Bệnh viện Đa khoa An Bình" },
+        { "W14", "CN015", "2024-05-11", "08:00", "Thiếu", "Bệnh viện Đa khoa An Bình" },
+    };
+    for (const auto &r : records)
+        insert("vthistory",
+            { { "UID", r.uid }, { "NguoiDung", "giamsat1" },
+                { "Ngay", QString(QString::fromUtf8(r.day) + "T00:00:00.000") }, { "Gio", r.gio },
+                { "BoPhan", r.project }, { "ViTri", "Sảnh chính" }, { "NhanVien", r.code },
+                { "TrangThai", QString::fromUtf8(r.status) }, { "HoTro", "Kho" }, { "PhuongAn", "" } });
+    for (const char *code : { "CN010", "CN011", "CN012", "CN013", "777", "CN014", "CN015" })
+        insert("stafflist", staff(QString("X") + code, code, "Kho"));
+    insert("stafflist", staff("X-", QString(), "Kho"));
+
+    ProjectManagement *screen = open(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return screen->workers().size() == 12; }));
+    const QString expected[][2] = { { "CN001", "Nghỉ" }, { "CN002", "" }, { "CN010", "Nghỉ" },
+        { "CN011", "Đi hỗ trợ" }, { "CN012", "Nghỉ" }, { "CN013", "" }, { "777", "Đi hỗ trợ" },
+        { "CN014", "Nghỉ" }, { "CN015", "" } };
+    for (const auto &[code, status] : expected)
+        EXPECT_EQ(statusOf(screen, code), status) << code.toStdString();
+    EXPECT_EQ(worker(screen, "CN010").value("vt_status").toMap().value("UID"), "W1");
+
+    // Against each worker's own read of the table.
+    for (const QVariantMap &w : screen->workers()) {
+        const QString code = w.value("MaNV").toString();
+        const auto own = vx::supervision::newestStaffing(await(DBHelper::instance().query(
+            "vthistory", QStringLiteral("NhanVien = ? AND BoPhan = ?"), QVariantList { code, Tower })));
+        EXPECT_EQ(w.value("vt_status"), own ? QVariant(*own) : QVariant()) << code.toStdString();
+    }
+    EXPECT_EQ(statusOf(screen, ""), "Thiếu"); // the worker without a code matches an empty one
+}
+
 TEST_F(ScreenTest, GridColoursByStatusAndColumnsByTheWindowsShape)
 {
     insert("staffbio",

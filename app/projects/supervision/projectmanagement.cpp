@@ -559,27 +559,16 @@ QCoro::Task<> ProjectManagement::loadStaffForProject(QString project)
             if (!vx::data::value::isNull(code))
                 byCode.insert(vx::data::value::textForm(code), bio);
         }
-        const QString where = QStringLiteral("NhanVien = ? AND BoPhan = ?");
-        const QString table = QStringLiteral("vthistory");
-        // Every worker's look-up starts at once; the results are joined in
-        // the order of the rows.
-        std::vector<QCoro::Task<QList<QVariantMap>>> lookups;
-        lookups.reserve(size_t(staff.size()));
+        const QHash<QString, QVariantMap> staffing = co_await newestStaffingByWorker(project);
+        loaded.reserve(staff.size());
         for (const QVariantMap &row : staff) {
             const QString code = textOrEmpty(row.value(QStringLiteral("MaNV")));
-            std::optional<QVariantList> args = QVariantList { code, project };
-            lookups.push_back(db.query(table, where, std::move(args)));
-        }
-        for (qsizetype i = 0; i < staff.size(); ++i) {
-            const QVariantMap &row = staff.at(i);
-            const QString code = textOrEmpty(row.value(QStringLiteral("MaNV")));
-            const QList<QVariantMap> staffing = co_await lookups[size_t(i)];
             QVariantMap worker = row;
             const QString name = textOrEmpty(byCode.value(code).value(QStringLiteral("Ho_ten")));
             worker.insert(
                 QStringLiteral("Ho_ten"), byCode.contains(code) && !name.isEmpty() ? name : NoName);
-            const auto newest = newestStaffing(staffing);
-            worker.insert(QStringLiteral("vt_status"), newest ? QVariant(*newest) : QVariant());
+            const auto newest = staffing.constFind(code);
+            worker.insert(QStringLiteral("vt_status"), newest != staffing.cend() ? QVariant(*newest) : QVariant());
             loaded.append(worker);
         }
     } catch (const std::exception &) {

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/settings.h"
+#include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
 
@@ -111,6 +112,28 @@ std::optional<QVariantMap> newestStaffing(const QList<QVariantMap> &rows)
         }
     }
     return best;
+}
+
+QCoro::Task<QHash<QString, QVariantMap>> newestStaffingByWorker(QString project)
+{
+    // In the table's own order, so that of two records at the same moment the
+    // same one wins as when each worker's rows were read alone.
+    const QVariantList args { project };
+    const QList<QVariantMap> rows = co_await vx::data::DBHelper::instance().rawQuery(
+        QStringLiteral("SELECT * FROM vthistory WHERE BoPhan = ? ORDER BY rowid"), args);
+    QHash<QString, QList<QVariantMap>> groups;
+    for (const QVariantMap &row : rows) {
+        // A code matches a worker only as text: a null or a blob never does.
+        const QVariant who = row.value(QStringLiteral("NhanVien"));
+        if (who.typeId() == QMetaType::QString)
+            groups[who.toString()].append(row);
+    }
+    QHash<QString, QVariantMap> newest;
+    newest.reserve(groups.size());
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        if (auto row = newestStaffing(it.value()))
+            newest.insert(it.key(), std::move(*row));
+    co_return newest;
 }
 
 QString hourMinute(const QDateTime &at)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QCoroTask>
 #include <QList>
 #include <QLoggingCategory>
@@ -83,6 +84,11 @@ QStringList projectNames(const QByteArray &body);
 
 // The newest staffing row: latest Ngay as a moment, then greatest Gio text.
 std::optional<QVariantMap> newestStaffing(const QList<QVariantMap> &rows);
+
+// The newest staffing row of every worker at `project`, by the worker's code
+// (NhanVien, compared as text as the table compares it), read in one query.
+// Workers without a row at the project are absent.
+QCoro::Task<QHash<QString, QVariantMap>> newestStaffingByWorker(QString project);
 
 // The staffing record's Gio: "HH:mm" of the moment.
 QString hourMinute(const QDateTime &at);
