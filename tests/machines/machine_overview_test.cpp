@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -90,6 +94,10 @@ protected:
         EXPECT_TRUE(waitUntil([screen] { return !screen->isLoading(); }));
         return screen;
     }
+    static QVariant cell(QTableView *t, int r, int c, int role = Qt::DisplayRole)
+    {
+        return t->model()->index(r, c).data(role);
+    }
     static QStringList column(QTableWidget *t, int c)
     {
         QStringList out;
@@ -171,16 +179,17 @@ TEST_F(MachineOverviewTest, DefaultRangeSummaryAndReportTables)
     for (const QVariantMap &r : screen->reports())
         uids << r.value("UID").toString();
     EXPECT_EQ(uids, QStringList({ "A2", "A5", "A1", "A3", "B2", "B1", "N1", "A4" }));
-    QTableWidget *rt = screen->reportTable();
-    ASSERT_EQ(rt->rowCount(), 8);
-    EXPECT_EQ(rt->item(0, 0)->text(), "04/03/2026");
-    EXPECT_EQ(rt->item(0, 4)->text(), "Yêu cầu A2");
+    QTableView *rt = screen->reportTable();
+    ASSERT_EQ(rt->model()->rowCount(), 8);
+    EXPECT_EQ(cell(rt, 0, 0).toString(), "04/03/2026");
+    EXPECT_EQ(cell(rt, 0, 4).toString(), "Yêu cầu A2");
     // The report without a mark: empty cell, no colour.
-    EXPECT_EQ(rt->item(0, 5)->text(), "");
-    EXPECT_EQ(rt->item(0, 5)->background().color().alpha(), 0);
-    EXPECT_EQ(rt->item(1, 5)->background().color(), vx::machines::machineStatusColor(kCross));
-    EXPECT_EQ(rt->item(0, 7)->text(), "No image");
-    for (int r = 0; r < rt->rowCount(); ++r) {
+    EXPECT_EQ(cell(rt, 0, 5).toString(), "");
+    EXPECT_EQ(cell(rt, 0, 5, Qt::BackgroundRole).value<QBrush>().color().alpha(), 0);
+    EXPECT_EQ(cell(rt, 1, 5, Qt::BackgroundRole).value<QBrush>().color(),
+        vx::machines::machineStatusColor(kCross));
+    EXPECT_EQ(cell(rt, 0, 7).toString(), "No image");
+    for (int r = 0; r < rt->model()->rowCount(); ++r) {
         EXPECT_GE(rt->rowHeight(r), 120);
         EXPECT_LE(rt->rowHeight(r), 200);
     }
@@ -206,7 +215,7 @@ TEST_F(MachineOverviewTest, AChosenRangeReloadsAndACancelledOneChangesNothing)
         { "D4", "2025-12-26", "08:00", "A", kCross, QVariant() } });
     ProjectMachine *screen = open();
     EXPECT_TRUE(screen->reports().isEmpty());
-    EXPECT_EQ(screen->reportTable()->rowCount(), 0);
+    EXPECT_EQ(screen->reportTable()->model()->rowCount(), 0);
     EXPECT_EQ(screen->summaryTable()->rowCount(), 0);
 
     QDate first, last;
@@ -261,7 +270,7 @@ TEST_F(MachineOverviewTest, AFailingQueryKeepsItsListAndTheOtherStillLoads)
     EXPECT_FALSE(screen->isLoading());
     ASSERT_EQ(screen->reports().size(), 1);
     EXPECT_EQ(screen->reports()[0].value("UID").toString(), "F1");
-    EXPECT_EQ(screen->reportTable()->rowCount(), 1);
+    EXPECT_EQ(screen->reportTable()->model()->rowCount(), 1);
     ASSERT_EQ(screen->summary().size(), 1);
     EXPECT_EQ(screen->summary()[0].boPhan, "Z");
     EXPECT_EQ(screen->summaryTable()->item(0, 4)->text(), "N/A");
@@ -283,7 +292,7 @@ TEST_F(MachineOverviewTest, DetailsShowTheReportAndFetchOnlyWebPictures)
     ASSERT_EQ(screen->reports().size(), 1);
     // A thumbnail only where there is an address, asked for once painted;
     // a local file is not read.
-    EXPECT_EQ(screen->reportTable()->cellWidget(0, 7), nullptr);
+    EXPECT_EQ(screen->reportTable()->indexWidget(screen->reportTable()->model()->index(0, 7)), nullptr);
     EXPECT_EQ(screen->thumbnailState(0), vx::ui::NetworkImage::State::Empty);
     window().show();
     screen->reportTable()->scrollTo(screen->reportTable()->model()->index(0, 7));
@@ -328,9 +337,98 @@ TEST_F(MachineOverviewTest, TheReportTableHoldsNoWidgetPerRow)
         delete nav.data();
         ProjectMachine *screen = open();
         window().show();
-        EXPECT_EQ(screen->reportTable()->rowCount(), from + n);
+        EXPECT_EQ(screen->reportTable()->model()->rowCount(), from + n);
         screen->repaint();
         return screen->findChildren<QWidget *>().size();
     };
     EXPECT_EQ(widgetsWith(5, 0), widgetsWith(200, 5));
+}
+
+TEST_F(MachineOverviewTest, RowHeightsFitTheWrappedTextsAtEveryWidth)
+{
+    const QString word = QStringLiteral("lưỡi cắt ");
+    const QString lines5 = QStringLiteral("Một\nHai\nBa\nBốn\nNăm");
+    insertRows({ { "H1", "2026-03-04", "08:00", "A", kWarn, QStringLiteral("Thay") },
+        { "H2", "2026-03-04", "07:00", "A", kCheck, word.repeated(6) },
+        { "H3", "2026-03-04", "06:00", "A", kCross, word.repeated(45) },
+        { "H4", "2026-03-04", "05:00", "A", kCheck, word.repeated(200) },
+        { "H5", "2026-03-04", "04:00", "A", kCheck, QString(lines5 + QLatin1Char('\n') + lines5) },
+        { "H6", "2026-03-04", "03:00", QString(word.repeated(25)), kWarn, QVariant() } });
+    ProjectMachine *screen = open();
+    window().show();
+    QCoreApplication::processEvents();
+    QTableView *rt = screen->reportTable();
+    ASSERT_EQ(rt->model()->rowCount(), 6);
+    // Each row as high as its tallest cell wants, held between 120 and 200:
+    // the heights a plain table fitted to its contents gives with every
+    // column in view, the same texts, style and widths.
+    const auto expectFitted = [rt](const char *when) {
+        QTableView probe;
+        probe.setModel(rt->model());
+        probe.setStyleSheet(rt->styleSheet());
+        probe.setWordWrap(true);
+        probe.verticalHeader()->hide();
+        int total = 0;
+        for (int c = 0; c < rt->model()->columnCount(); ++c) {
+            probe.setColumnWidth(c, rt->columnWidth(c));
+            total += rt->columnWidth(c);
+        }
+        probe.resize(total + 60, 400);
+        probe.show();
+        QCoreApplication::processEvents();
+        probe.resizeRowsToContents();
+        QList<int> heights;
+        for (int r = 0; r < rt->model()->rowCount(); ++r) {
+            EXPECT_EQ(rt->rowHeight(r), std::clamp(probe.rowHeight(r), 120, 200))
+                << when << " row " << r;
+            heights << rt->rowHeight(r);
+        }
+        return heights;
+    };
+    const QList<int> wide = expectFitted("wide");
+    const int wideText = rt->columnWidth(6);
+    EXPECT_EQ(wide[1], 120);
+    EXPECT_EQ(wide[0], 120);
+    EXPECT_GT(wide[2], 120);
+    EXPECT_LT(wide[2], 200);
+    EXPECT_EQ(wide[3], 200);
+    EXPECT_GT(wide[4], 120);
+    EXPECT_GT(wide[5], 120);
+
+    // A narrower window narrows the text columns: rows are fitted again.
+    window().resize(700, 800);
+    QCoreApplication::processEvents();
+    ASSERT_LT(rt->columnWidth(6), wideText);
+    const QList<int> narrow = expectFitted("narrow");
+    EXPECT_NE(narrow, wide);
+}
+
+TEST_F(MachineOverviewTest, ATapOnARowOpensThatReport)
+{
+    insertRows({ { "T1", "2026-03-04", "09:00", "Tòa A", kWarn, QStringLiteral("Thay") },
+        { "T2", "2026-03-04", "08:00", "Tòa B", kCheck, QStringLiteral("Sửa") } });
+    ProjectMachine *screen = open();
+    window().show();
+    QCoreApplication::processEvents();
+    QTableView *rt = screen->reportTable();
+    const struct {
+        int row, column;
+        const char *where;
+    } taps[] = { { 1, 4, "Tòa B - Sảnh" }, { 0, 7, "Tòa A - Sảnh" }, { 1, 0, "Tòa B - Sảnh" } };
+    for (const auto &tap : taps) {
+        const QRect cellRect = rt->visualRect(rt->model()->index(tap.row, tap.column));
+        ASSERT_TRUE(cellRect.isValid()) << tap.row << " " << tap.column;
+        QTest::mouseClick(rt->viewport(), Qt::LeftButton, {}, cellRect.center());
+        ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 1; }));
+        QDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "machineDetails" && w->isVisible())
+                dialog = qobject_cast<QDialog *>(w);
+        ASSERT_TRUE(dialog);
+        auto *where = dialog->findChild<QLabel *>("detailsWhere");
+        ASSERT_TRUE(where);
+        EXPECT_EQ(where->text(), QString::fromUtf8(tap.where));
+        dialog->findChild<QPushButton *>("closeButton")->click();
+        ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QAbstractTableModel>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QPainter>
@@ -16,8 +18,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <array>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -42,7 +47,7 @@ public:
     using State = vx::ui::NetworkImage::State;
     static constexpr int Side = 100, Inset = 4;
 
-    explicit MachineThumbnails(QTableWidget *table)
+    explicit MachineThumbnails(QAbstractItemView *table)
         : QStyledItemDelegate(table)
         , m_table(table)
     {
@@ -108,7 +113,7 @@ private:
 
     QCoro::Task<> fetch(QString address)
     {
-        QPointer<QTableWidget> table(m_table);
+        QPointer<QAbstractItemView> table(m_table);
         QImage crop;
         try {
             const QImage image = co_await vx::ui::ImageLoader::load(address);
@@ -126,8 +131,163 @@ private:
         table->viewport()->update();
     }
 
-    QTableWidget *m_table;
+    QAbstractItemView *m_table;
     mutable QHash<QString, Entry> m_entries;
+};
+
+// The report rows as the table shows them, texts worked out once per load.
+class MachineReportModel final : public QAbstractTableModel {
+public:
+    static constexpr int Columns = 9, MarkColumn = 5, PhotoColumn = 7;
+
+    struct Row {
+        std::array<QString, Columns> cells;
+        QBrush background;
+        QString photo;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const Row &row(int r) const { return m_rows[size_t(r)]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : Columns;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+            || section >= Columns)
+            return {};
+        static const char *const headings[Columns] = { "Ngày", "Giờ", "Bộ phận", "Vị trí",
+            "Yêu cầu", "Kết quả", "Giải pháp", "Hình ảnh", "Người dùng" };
+        return QString::fromUtf8(headings[section]);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const Row &r = m_rows[size_t(index.row())];
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return r.cells[size_t(c)];
+        case Qt::BackgroundRole:
+            return r.background;
+        case Qt::TextAlignmentRole:
+            return int(c == MarkColumn ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::FontRole:
+            if (c == MarkColumn)
+                return markFont();
+            return {};
+        case Qt::ForegroundRole:
+            if (c == PhotoColumn && r.photo.isEmpty())
+                return QBrush(QColor(0x75, 0x75, 0x75));
+            return {};
+        case Qt::UserRole:
+            if (c == PhotoColumn && !r.photo.isEmpty())
+                return r.photo;
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    static QFont markFont()
+    {
+        QFont f;
+        f.setPixelSize(22);
+        f.setBold(true);
+        return f;
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// The report table: rows 120 to 200 px high, fitted to their wrapped texts.
+// A cell whose text fits on one line stays far below the 120 px floor, so
+// only the others are measured, each once per column, text and width.
+class MachineReportView final : public QTableView {
+public:
+    static constexpr int MinRow = 120, MaxRow = 200;
+
+    using QTableView::QTableView;
+
+    void fitRows(const MachineReportModel &rows)
+    {
+        ensurePolished();
+        std::array<int, MachineReportModel::Columns> widths {};
+        for (int c = 0; c < MachineReportModel::Columns; ++c)
+            widths[size_t(c)] = columnWidth(c);
+        if (widths != m_widths || font() != m_font) {
+            m_widths = widths;
+            m_font = font();
+            for (QHash<QString, int> &column : m_fitted)
+                column.clear();
+        }
+        verticalHeader()->setDefaultSectionSize(MinRow);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QFontMetrics text(font());
+        const QFontMetrics mark(MachineReportModel::markFont().resolve(font()));
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const MachineReportModel::Row &row = rows.row(r);
+            int hint = 0;
+            for (int c = 0; c < MachineReportModel::Columns; ++c) {
+                // The photo cell holds a thumbnail or one short line.
+                if (c == MachineReportModel::PhotoColumn)
+                    continue;
+                const QString &s = row.cells[size_t(c)];
+                if (s.isEmpty())
+                    continue;
+                QHash<QString, int> &fitted = m_fitted[size_t(c)];
+                auto it = fitted.constFind(s);
+                if (it == fitted.constEnd()) {
+                    const QFontMetrics &fm = c == MachineReportModel::MarkColumn ? mark : text;
+                    const bool oneLine = !s.contains(QLatin1Char('\n'))
+                        && fm.horizontalAdvance(s) + OneLineSlack <= m_widths[size_t(c)];
+                    it = fitted.insert(s, oneLine ? 0 : measured(option, rows.index(r, c)));
+                }
+                hint = std::max(hint, *it);
+            }
+            const int height = std::clamp(hint, MinRow, MaxRow);
+            if (rowHeight(r) != height)
+                setRowHeight(r, height);
+        }
+    }
+
+private:
+    // Text margins and the grid line, with room to spare.
+    static constexpr int OneLineSlack = 24;
+
+    // What the cell's delegate asks for at its column's width.
+    int measured(QStyleOptionViewItem option, const QModelIndex &index) const
+    {
+        const int grid = showGrid() ? 1 : 0;
+        option.rect = QRect(0, 0, m_widths[size_t(index.column())] - grid, MinRow);
+        return itemDelegateForIndex(index)->sizeHint(option, index).height() + grid;
+    }
+
+    std::array<int, MachineReportModel::Columns> m_widths {};
+    QFont m_font;
+    std::array<QHash<QString, int>, MachineReportModel::Columns> m_fitted;
 };
 
 } // namespace vx::machines
@@ -162,10 +322,8 @@ QWidget *machineCentredRing(QWidget *parent)
     return page;
 }
 
-QTableWidget *machineTable(const QStringList &headings, QWidget *parent)
+void styleMachineTable(QTableView *t)
 {
-    auto *t = new QTableWidget(0, int(headings.size()), parent);
-    t->setHorizontalHeaderLabels(headings);
     t->verticalHeader()->hide();
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -176,7 +334,14 @@ QTableWidget *machineTable(const QStringList &headings, QWidget *parent)
     t->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background: #E0E0E0; font-weight: bold; padding: 6px;"
         " border: none; border-right: 1px solid #BDBDBD; }"));
-    t->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #E0E0E0; font-size: 14px; }"));
+    t->setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; font-size: 14px; }"));
+}
+
+QTableWidget *machineTable(const QStringList &headings, QWidget *parent)
+{
+    auto *t = new QTableWidget(0, int(headings.size()), parent);
+    t->setHorizontalHeaderLabels(headings);
+    styleMachineTable(t);
     return t;
 }
 
@@ -209,11 +374,10 @@ ProjectMachine::ProjectMachine(QWidget *parent)
     m_summaryStack = new QStackedWidget(m_tabs);
     m_reportStack->addWidget(machineCentredRing(m_reportStack));
     m_summaryStack->addWidget(machineCentredRing(m_summaryStack));
-    m_reportTable = machineTable(
-        { QStringLiteral("Ngày"), QStringLiteral("Giờ"), QStringLiteral("Bộ phận"),
-            QStringLiteral("Vị trí"), QStringLiteral("Yêu cầu"), QStringLiteral("Kết quả"),
-            QStringLiteral("Giải pháp"), QStringLiteral("Hình ảnh"), QStringLiteral("Người dùng") },
-        m_reportStack);
+    m_reportModel = new vx::machines::MachineReportModel(this);
+    m_reportTable = new vx::machines::MachineReportView(m_reportStack);
+    m_reportTable->setModel(m_reportModel);
+    styleMachineTable(m_reportTable);
     m_reportTable->setObjectName(QStringLiteral("reportTable"));
     m_thumbnails = new vx::machines::MachineThumbnails(m_reportTable);
     m_reportTable->setItemDelegateForColumn(7, m_thumbnails);
@@ -227,8 +391,8 @@ ProjectMachine::ProjectMachine(QWidget *parent)
     m_tabs->addTab(m_reportStack, QStringLiteral("Theo dõi máy"));
     m_tabs->addTab(m_summaryStack, QStringLiteral("Tổng hợp"));
     body->addWidget(m_tabs, 1);
-    connect(m_reportTable, &QTableWidget::cellClicked, this,
-        [this](int row, int) { showDetailsDialog(row); });
+    connect(m_reportTable, &QTableView::clicked, this,
+        [this](const QModelIndex &index) { showDetailsDialog(index.row()); });
 
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -252,8 +416,14 @@ ProjectMachine::ProjectMachine(QWidget *parent)
 
 vx::ui::NetworkImage::State ProjectMachine::thumbnailState(int row) const
 {
-    const QTableWidgetItem *item = m_reportTable->item(row, 7);
-    return item ? m_thumbnails->state(item->data(Qt::UserRole).toString()) : vx::ui::NetworkImage::State::Empty;
+    if (row < 0 || row >= m_reportModel->rowCount())
+        return vx::ui::NetworkImage::State::Empty;
+    return m_thumbnails->state(m_reportModel->row(row).photo);
+}
+
+QTableView *ProjectMachine::reportTable() const
+{
+    return m_reportTable;
 }
 
 QString ProjectMachine::rangeText() const
@@ -335,37 +505,21 @@ QCoro::Task<> ProjectMachine::selectDateRange()
 
 void ProjectMachine::buildMachineReportsTab()
 {
-    QTableWidget *t = m_reportTable;
-    t->clearContents();
-    t->setRowCount(int(m_reports.size()));
-    for (int r = 0; r < m_reports.size(); ++r) {
-        const QVariantMap &row = m_reports[r];
-        const QColor colour = vx::machines::machineStatusColor(machineText(row, "KetQua"));
-        const QStringList cells { machineDayText(row.value(QStringLiteral("Ngay"))),
-            machineText(row, "Gio"), machineText(row, "BoPhan"), machineText(row, "ViTri"),
-            machineText(row, "YeuCau"), machineText(row, "KetQua"), machineText(row, "GiaiPhap"),
-            QString(), machineText(row, "NguoiDung") };
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setBackground(colour);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            if (c == 5) {
-                QFont f = item->font();
-                f.setPixelSize(22);
-                f.setBold(true);
-                item->setFont(f);
-                item->setTextAlignment(Qt::AlignCenter);
-            }
-            t->setItem(r, c, item);
-        }
-        const QString photo = machineText(row, "HinhAnh");
-        if (!photo.isEmpty()) {
-            t->item(r, 7)->setData(Qt::UserRole, photo);
-        } else {
-            t->item(r, 7)->setText(QStringLiteral("No image"));
-            t->item(r, 7)->setForeground(QColor(0x75, 0x75, 0x75));
-        }
+    std::vector<vx::machines::MachineReportModel::Row> rows;
+    rows.reserve(size_t(m_reports.size()));
+    for (const QVariantMap &row : m_reports) {
+        vx::machines::MachineReportModel::Row r;
+        r.cells = { machineDayText(row.value(QStringLiteral("Ngay"))), machineText(row, "Gio"),
+            machineText(row, "BoPhan"), machineText(row, "ViTri"), machineText(row, "YeuCau"),
+            machineText(row, "KetQua"), machineText(row, "GiaiPhap"), QString(),
+            machineText(row, "NguoiDung") };
+        r.background = QBrush(vx::machines::machineStatusColor(r.cells[5]));
+        r.photo = machineText(row, "HinhAnh");
+        if (r.photo.isEmpty())
+            r.cells[7] = QStringLiteral("No image");
+        rows.push_back(std::move(r));
     }
+    m_reportModel->setRows(std::move(rows));
     applyColumnWidths();
 }
 
@@ -401,9 +555,7 @@ void ProjectMachine::applyColumnWidths()
     const int fixed[] = { 110, 70, department, 120, text, 90, text, 120, 130 };
     for (int c = 0; c < 9; ++c)
         m_reportTable->setColumnWidth(c, fixed[c]);
-    m_reportTable->resizeRowsToContents();
-    for (int r = 0; r < m_reportTable->rowCount(); ++r)
-        m_reportTable->setRowHeight(r, std::clamp(m_reportTable->rowHeight(r), 120, 200));
+    m_reportTable->fitRows(*m_reportModel);
 }
 
 void ProjectMachine::resizeEvent(QResizeEvent *event)

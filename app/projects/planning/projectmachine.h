@@ -14,10 +14,13 @@ class QDialog;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 namespace vx::machines {
 class MachineThumbnails;
+class MachineReportModel;
+class MachineReportView;
 }
 
 // The machine-issue overview over the local task reports of "Máy móc".
@@ -38,7 +41,7 @@ public:
     QString rangeText() const;
     const QList<QVariantMap> &reports() const { return m_reports; }
     const QList<vx::machines::MachineSummaryRow> &summary() const { return m_summary; }
-    QTableWidget *reportTable() const { return m_reportTable; }
+    QTableView *reportTable() const;
     // The painted thumbnail of a report row: fetched once its cell is first
     // painted (Empty until then, and for a row without a photo).
     vx::ui::NetworkImage::State thumbnailState(int row) const;
@@ -69,7 +72,8 @@ private:
     QTabWidget *m_tabs;
     QStackedWidget *m_reportStack;
     QStackedWidget *m_summaryStack;
-    QTableWidget *m_reportTable;
+    vx::machines::MachineReportModel *m_reportModel;
+    vx::machines::MachineReportView *m_reportTable;
     vx::machines::MachineThumbnails *m_thumbnails;
     QTableWidget *m_summaryTable;
     QToolButton *m_refresh;
