@@ -11,10 +11,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <set>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "hotel/hub/hs_card_view.h"
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_dshang_sheets.h"
 #include "hotel/hub/hs_goods_editor.h"
@@ -650,6 +654,106 @@ TEST_F(StockTab, TheSheetHoldsTheSameWidgetsForFiveBatchesAsForFiveHundred)
     // A card with a note is taller than one without: the note wraps inside it.
     auto *cards = many->findChild<QListView *>("transactionCards");
     EXPECT_GT(cards->visualRect(cards->model()->index(0, 0)).height(), cards->visualRect(cards->model()->index(1, 0)).height());
+}
+
+TEST_F(StockTab, TheCardsAreAsTallAsTheirTextsAndATapRightAfterShowingLandsOnItsCard)
+{
+    // Every set of optional parts, empty and absent statuses, short and long notes.
+    const QDateTime now(QDate(2024, 6, 20), QTime(12, 0));
+    const QString longNote = QStringLiteral("Hàng về đợt 2, kiểm đủ số lượng, ghi nhận ba thùng móp méo cần đổi trả "
+                                            "với nhà cung cấp trước cuối tháng; ")
+                                 .repeated(3);
+    QList<LoHangModel> batches;
+    QList<GiaoDichKhoModel> moves;
+    for (int i = 0; i < 96; ++i) {
+        LoHangModel b;
+        b.loHangID = QStringLiteral("L%1").arg(i);
+        b.soLuongHienTai = i % 3;
+        b.ngayNhap = i % 4 == 0 ? "2024-01-01" : i % 4 == 1 ? "2024-06-10" : i % 4 == 2 ? "2024-06-01 08:00:00" : "xx";
+        b.hanSuDung = i % 8 < 2 ? std::optional<qint64>(30) : i % 8 < 4 ? std::optional<qint64>(400) : std::nullopt;
+        b.trangThai = i % 3 == 0 ? std::nullopt : i % 3 == 1 ? std::optional<QString>("") : std::optional<QString>("Hoạt động");
+        if (i % 16 < 8)
+            b.khuVucKhoID = i % 32 < 16 ? "A1" : "";
+        batches << b;
+        GiaoDichKhoModel g;
+        g.giaoDichID = QStringLiteral("G%1").arg(i);
+        g.loaiGiaoDich = i % 2 ? "Nhập kho" : "Xuất kho";
+        if (i & 1)
+            g.maGiaoDich = QStringLiteral("MGD%1").arg(i);
+        if (i & 2)
+            g.loHangID = b.loHangID;
+        g.soLuong = 5;
+        if (i & 4)
+            g.thucTe = i & 8 ? 5.0 : 4.0;
+        if (i & 16)
+            g.nguoiDung = "thukho";
+        g.trangThai = i % 3 == 0 ? std::nullopt : i % 3 == 1 ? std::optional<QString>("") : std::optional<QString>("Hoàn thành");
+        const int note = (i / 32) % 3;
+        g.ghiChu = note == 0 ? std::optional<QString>() : note == 1 ? QStringLiteral("Ghi %1").arg(i) : longNote.left(40 + 5 * i);
+        moves << g;
+    }
+    TonKhoModel row;
+    row.maHangID = "HS1";
+    row.khoHangID = "KHO1";
+
+    // The heights kept per width equal the heights measured from the texts.
+    const hs::BatchCardModel batchModel(batches, now);
+    const hs::TransactionCardModel moveModel(moves);
+    QFont font;
+    for (const int width : { 180, 420, 900, 420 }) {
+        for (int r = 0; r < batches.size(); ++r)
+            EXPECT_EQ(batchModel.cardHeight(r, font, width), hs::batchCardHeight(batchModel.card(r), font, width))
+                << "batch " << r << " at " << width;
+        for (int r = 0; r < moves.size(); ++r)
+            EXPECT_EQ(moveModel.cardHeight(r, font, width), hs::transactionCardHeight(moveModel.card(r), font, width))
+                << "move " << r << " at " << width;
+    }
+    std::set<int> noteHeights;
+    for (int r = 64; r < moves.size(); ++r)
+        noteHeights.insert(moveModel.cardHeight(r, font, 420));
+    EXPECT_GT(noteHeights.size(), 2u) << "the long notes wrap to different line counts";
+
+    // A tap at once after showing lands where the measured cards stand;
+    // so does one after scrolling down to the long notes.
+    struct Tap {
+        int tab;
+        const char *list;
+        int row;
+        bool scrolled;
+    };
+    for (const Tap &tap : { Tap { 0, "batchCards", 0, false }, Tap { 0, "batchCards", 4, false },
+             Tap { 1, "transactionCards", 5, false }, Tap { 0, "batchCards", 60, true },
+             Tap { 1, "transactionCards", 70, true } }) {
+        std::unique_ptr<vx::ui::BottomSheet> sheet(hs::makeStockSheet(row, nullptr, batches, moves, now));
+        sheet->resize(800, 1000);
+        sheet->findChild<QTabWidget *>("stockSheetTabs")->setCurrentIndex(tap.tab);
+        sheet->show();
+        auto *view = sheet->findChild<hs::CardView *>(tap.list);
+        ASSERT_NE(view, nullptr);
+        QSignalSpy taps(view, &hs::CardView::areaClicked);
+        const int width = view->viewport()->width();
+        const auto height = [&](int r) {
+            return tap.tab == 0 ? hs::batchCardHeight(batchModel.card(r), view->font(), width)
+                                : hs::transactionCardHeight(moveModel.card(r), view->font(), width);
+        };
+        int top = 0;
+        for (int r = 0; r < tap.row; ++r)
+            top += height(r);
+        if (tap.scrolled) {
+            QCoreApplication::processEvents();
+            view->verticalScrollBar()->setValue(top);
+        }
+        const QPoint at(width / 2, top - view->verticalScrollBar()->value() + height(tap.row) / 2);
+        ASSERT_LT(at.y(), view->viewport()->height()) << tap.list << " " << tap.row;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(taps.size(), 1) << tap.list << " " << tap.row;
+        EXPECT_EQ(taps.at(0).at(0).toInt(), tap.row) << tap.list;
+        EXPECT_EQ(taps.at(0).at(1).toInt(), -1);
+        if (tap.row == 70) {
+            QCoreApplication::processEvents();
+            shot("hotel_stock_sheet_long_notes", sheet.get());
+        }
+    }
 }
 
 TEST_F(StockTab, AProductWithoutBatchesSaysSo)

@@ -291,6 +291,13 @@ int sheetLineHeight(const QFont &base, int px, bool bold = false)
     return it.value();
 }
 
+// The height of a wrapped note's box whose text runs `width` wide.
+int sheetNoteBoxHeight(const QFont &base, int width, const QString &text)
+{
+    const QFontMetrics fm(sheetPixelFont(base, 12));
+    return fm.boundingRect(QRect(0, 0, std::max(20, width - 12), 100000), Qt::TextWordWrap, text).height() + 12;
+}
+
 int sheetViewWidth(const QStyleOptionViewItem &option)
 {
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
@@ -406,12 +413,10 @@ public:
     {
         if (!note.present())
             return;
-        const QFont f = sheetPixelFont(m_base, 12);
-        const QFontMetrics fm(f);
-        const QRect inner = fm.boundingRect(QRect(0, 0, std::max(20, width() - 12), 100000), Qt::TextWordWrap, note.text);
-        const int h = inner.height() + 12;
+        const int h = sheetNoteBoxHeight(m_base, width(), note.text);
         advance();
         if (m_p) {
+            const QFont f = sheetPixelFont(m_base, 12);
             const QRect box(left(), m_y, width(), h);
             QPainterPath shape;
             shape.addRoundedRect(QRectF(box), 4, 4);
@@ -478,7 +483,76 @@ int sheetWalkTransaction(SheetCardPen &pen, const TransactionCardText &c)
     return pen.height();
 }
 
+// Which optional parts a card has, as bits; a card standing in for every
+// card with those parts, for measuring (the texts of absent parts stay
+// empty, the others hold a placeholder).
+enum SheetBatchPart { SheetBatchStatus = 1, SheetBatchShelf = 2, SheetBatchNote = 4, SheetBatchArea = 8 };
+enum SheetMovePart { SheetMoveCode = 1, SheetMoveBatch = 2, SheetMoveActual = 4, SheetMoveUser = 8, SheetMoveStatus = 16 };
+
+int sheetBatchParts(const LoHangModel &batch, const QDateTime &now)
+{
+    int parts = 0;
+    if (!batch.trangThai || !batch.trangThai->isEmpty())
+        parts |= SheetBatchStatus;
+    if (batch.hanSuDung)
+        parts |= SheetBatchShelf;
+    const Expiry expiry = batchExpiry(batch, now);
+    if (expiry == Expiry::Expired || expiry == Expiry::Soon)
+        parts |= SheetBatchNote;
+    if (batch.khuVucKhoID)
+        parts |= SheetBatchArea;
+    return parts;
+}
+
+BatchCardText sheetBatchStandIn(int parts)
+{
+    const CardText x { QStringLiteral("x"), {} };
+    const auto opt = [&](int bit) { return parts & bit ? x : CardText {}; };
+    return { x, opt(SheetBatchStatus), x, x, x, opt(SheetBatchShelf), opt(SheetBatchNote), x, opt(SheetBatchArea) };
+}
+
+int sheetMoveParts(const GiaoDichKhoModel &t)
+{
+    int parts = 0;
+    if (t.maGiaoDich)
+        parts |= SheetMoveCode;
+    if (t.loHangID)
+        parts |= SheetMoveBatch;
+    if (t.thucTe && t.thucTe != t.soLuong)
+        parts |= SheetMoveActual;
+    if (t.nguoiDung)
+        parts |= SheetMoveUser;
+    if (t.trangThai && !t.trangThai->isEmpty())
+        parts |= SheetMoveStatus;
+    return parts;
+}
+
+// Without its note, which is measured on its own.
+TransactionCardText sheetMoveStandIn(int parts)
+{
+    const CardText x { QStringLiteral("x"), {} };
+    const auto opt = [&](int bit) { return parts & bit ? x : CardText {}; };
+    return { x, x, x, opt(SheetMoveCode), opt(SheetMoveBatch), x, opt(SheetMoveActual), opt(SheetMoveUser), opt(SheetMoveStatus), {} };
+}
+
+QString sheetMoveNote(const GiaoDichKhoModel &t)
+{
+    return t.ghiChu && !t.ghiChu->isEmpty() ? QStringLiteral("Ghi chú: ") + *t.ghiChu : QString();
+}
+
 } // namespace
+
+int batchCardHeight(const BatchCardText &card, const QFont &font, int width)
+{
+    SheetCardPen pen(nullptr, QRect(0, 0, width, 100), font);
+    return sheetWalkBatch(pen, card) + 2 * sheetGap;
+}
+
+int transactionCardHeight(const TransactionCardText &card, const QFont &font, int width)
+{
+    SheetCardPen pen(nullptr, QRect(0, 0, width, 100), font);
+    return sheetWalkTransaction(pen, card) + 2 * sheetGap;
+}
 
 BatchCardText batchCardText(const LoHangModel &batch, const QDateTime &now)
 {
@@ -529,7 +603,7 @@ TransactionCardText transactionCardText(const GiaoDichKhoModel &t)
     if (t.trangThai)
         c.status = { *t.trangThai, statusColor(transactionStatusColor(t.trangThai)) };
     if (t.ghiChu && !t.ghiChu->isEmpty())
-        c.note = { QStringLiteral("Ghi chú: ") + *t.ghiChu, sheetInk };
+        c.note = { sheetMoveNote(t), sheetInk };
     return c;
 }
 
@@ -538,7 +612,24 @@ BatchCardModel::BatchCardModel(QList<LoHangModel> batches, const QDateTime &now,
     , m_batches(std::move(batches))
     , m_now(now)
     , m_cards(m_batches.size())
+    , m_parts(m_batches.size(), qint8(-1))
 {
+}
+
+int BatchCardModel::cardHeight(int row, const QFont &font, int width) const
+{
+    if (width != m_width || font != m_font) {
+        m_partHeights.clear();
+        m_font = font;
+        m_width = width;
+    }
+    qint8 &parts = m_parts[row];
+    if (parts < 0)
+        parts = qint8(sheetBatchParts(m_batches.at(row), m_now));
+    auto it = m_partHeights.constFind(parts);
+    if (it == m_partHeights.constEnd())
+        it = m_partHeights.insert(parts, batchCardHeight(sheetBatchStandIn(parts), font, width));
+    return it.value();
 }
 
 const BatchCardText &BatchCardModel::card(int row) const
@@ -570,7 +661,30 @@ TransactionCardModel::TransactionCardModel(QList<GiaoDichKhoModel> moves, QObjec
     : QAbstractListModel(parent)
     , m_moves(std::move(moves))
     , m_cards(m_moves.size())
+    , m_heights(m_moves.size(), -1)
 {
+}
+
+int TransactionCardModel::cardHeight(int row, const QFont &font, int width) const
+{
+    if (width != m_width || font != m_font) {
+        m_heights.fill(-1);
+        m_partHeights.clear();
+        m_font = font;
+        m_width = width;
+    }
+    int &height = m_heights[row];
+    if (height >= 0)
+        return height;
+    const GiaoDichKhoModel &move = m_moves.at(row);
+    const int parts = sheetMoveParts(move);
+    auto it = m_partHeights.constFind(parts);
+    if (it == m_partHeights.constEnd())
+        it = m_partHeights.insert(parts, transactionCardHeight(sheetMoveStandIn(parts), font, width));
+    height = it.value();
+    if (const QString note = sheetMoveNote(move); !note.isEmpty())
+        height += sheetLineGap + sheetNoteBoxHeight(font, width - 2 * sheetPadX, note);
+    return height;
 }
 
 const TransactionCardText &TransactionCardModel::card(int row) const
@@ -602,9 +716,8 @@ QVariant TransactionCardModel::data(const QModelIndex &index, int role) const
 QSize BatchCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int w = sheetViewWidth(option);
-    SheetCardPen pen(nullptr, QRect(0, 0, w, 100), option.font);
     const auto *model = static_cast<const BatchCardModel *>(index.model());
-    return { w, sheetWalkBatch(pen, model->card(index.row())) + 2 * sheetGap };
+    return { w, model->cardHeight(index.row(), option.font, w) };
 }
 
 void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -621,9 +734,8 @@ void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 QSize TransactionCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int w = sheetViewWidth(option);
-    SheetCardPen pen(nullptr, QRect(0, 0, w, 100), option.font);
     const auto *model = static_cast<const TransactionCardModel *>(index.model());
-    return { w, sheetWalkTransaction(pen, model->card(index.row())) + 2 * sheetGap };
+    return { w, model->cardHeight(index.row(), option.font, w) };
 }
 
 void TransactionCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

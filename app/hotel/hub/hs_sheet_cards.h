@@ -6,6 +6,8 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -32,6 +34,11 @@ struct TransactionCardText {
 };
 TransactionCardText transactionCardText(const data::GiaoDichKhoModel &move);
 
+// A card's height measured from its texts, as painted in a list `width`
+// wide in `font` (the gaps between cards included).
+int batchCardHeight(const BatchCardText &card, const QFont &font, int width);
+int transactionCardHeight(const TransactionCardText &card, const QFont &font, int width);
+
 // Both models answer Qt::DisplayRole with the card's first line and
 // CardTextRole with one text per part, "-" for an absent one, each followed
 // by a space and its colour's name.
@@ -44,6 +51,9 @@ public:
         QList<data::LoHangModel> batches, const QDateTime &now, QObject *parent = nullptr);
     // Made when first asked for: the first cards show before the rest are read.
     const BatchCardText &card(int row) const;
+    // The same height as batchCardHeight(card(row), ...), worked out from
+    // which parts the card has without building its texts.
+    int cardHeight(int row, const QFont &font, int width) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -51,6 +61,12 @@ private:
     QList<data::LoHangModel> m_batches;
     QDateTime m_now;
     mutable QList<std::optional<BatchCardText>> m_cards;
+    // Which optional parts each card has (-1: not yet known), and the
+    // heights of each set of parts at m_font and m_width.
+    mutable QList<qint8> m_parts;
+    mutable QHash<int, int> m_partHeights;
+    mutable QFont m_font;
+    mutable int m_width = -1;
 };
 
 class TransactionCardModel final : public QAbstractListModel {
@@ -58,12 +74,19 @@ class TransactionCardModel final : public QAbstractListModel {
 public:
     explicit TransactionCardModel(QList<data::GiaoDichKhoModel> moves, QObject *parent = nullptr);
     const TransactionCardText &card(int row) const;
+    // As transactionCardHeight(card(row), ...); only a note is measured.
+    int cardHeight(int row, const QFont &font, int width) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<data::GiaoDichKhoModel> m_moves;
     mutable QList<std::optional<TransactionCardText>> m_cards;
+    // Each card's height at m_font and m_width (-1: not yet measured).
+    mutable QList<int> m_heights;
+    mutable QHash<int, int> m_partHeights;
+    mutable QFont m_font;
+    mutable int m_width = -1;
 };
 
 class BatchCardDelegate final : public QStyledItemDelegate {
