@@ -46,7 +46,7 @@ TEST_F(TrendDemoDialogs, DetailDeepAnalysisAndExportOfTheDemoOrders)
     const auto &state = screen->state();
     ASSERT_FALSE(state.overallResults.isEmpty());
 
-    click(screen->body()->findChildren<tr::TrendProductCard *>().value(0));
+    clickCard(screen->body(), 0);
     ui::BarrierDialog *detail = shownDialog("productDetailDialog");
     ASSERT_NE(detail, nullptr);
     EXPECT_FALSE(detail->findChildren<QWidget *>("factorRow").isEmpty());

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hotel/trends/trend_card_list.h"
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "hotel/trends/trend_views.h"
@@ -184,13 +185,14 @@ TEST(TrendPlainText, CardsShowOutsideTextsAsWritten)
         r.category = QString::fromUtf8(text);
         r.brand = QString::fromUtf8(text);
         r.recommendation = QString::fromUtf8(text);
-        tr::TrendProductCard card(r, true, false);
-        for (const char *name : { "productName", "categoryLine", "brandLine", "recommendation" }) {
-            auto *label = card.findChild<QLabel *>(name);
-            ASSERT_NE(label, nullptr) << name;
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
-            EXPECT_TRUE(label->text().endsWith(QString::fromUtf8(text))) << name;
-        }
+        // The painted card draws its texts as plain text, as written.
+        tr::TrendCardModel cards({ r }, true, false);
+        const tr::TrendCardModel::Texts t = cards.texts(0);
+        const QString raw = QString::fromUtf8(text);
+        EXPECT_EQ(t.name, raw);
+        EXPECT_EQ(t.category, "Danh mục: " + raw);
+        EXPECT_EQ(t.brand, "Thương hiệu: " + raw);
+        EXPECT_EQ(t.recommendation, raw);
     }
 }
 
@@ -296,8 +298,7 @@ TEST_F(TrendDetailDialog, ShareOnlyReportsAndUpdateClosesBeforeTheLoadingView)
     const ProductTrendResult first = screen->state().overallResults.first();
 
     // The card opens the detail of its own record.
-    auto *card = screen->body()->findChildren<tr::TrendProductCard *>().value(0);
-    click(card);
+    clickCard(screen->body(), 0);
     ui::BarrierDialog *dialog = shownDialog("productDetailDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), *first.productName);

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/navigator.h"
+#include "hotel/trends/trend_card_list.h"
 #include "hotel/trends/trend_engine.h"
 #include "hotel/trends/trend_views.h"
 #include "support/db_test_support.h"
@@ -76,6 +77,26 @@ protected:
         (of ? of : &window())
             ->grab()
             .save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+    }
+    // The body's product card list (none when the body shows none).
+    static vx::hotel::trends::TrendCardListView *cardList(QWidget *body)
+    {
+        return body->findChild<vx::hotel::trends::TrendCardListView *>(
+            QStringLiteral("trendCardList"));
+    }
+    static int cardCount(QWidget *body)
+    {
+        auto *list = cardList(body);
+        return list ? list->cards()->rowCount() : 0;
+    }
+    // A left click on the middle of a painted card.
+    static void clickCard(QWidget *body, int row)
+    {
+        auto *list = cardList(body);
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(row, list->cards()->rowCount());
+        list->scrollTo(list->cards()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardRect(row).center());
     }
     void sql(const QString &statement, const QVariantList &args = {})
     {

@@ -151,21 +151,18 @@ TEST_F(TrendScreen, RunRanksAllBranchesAndEachBranchFromItsOwnLines)
 
     // The overall cards carry the brand line; a branch's do not. Choosing a
     // branch starts no run, and a new run keeps the choice.
-    auto cards = screen->body()->findChildren<tr::TrendProductCard *>();
-    ASSERT_EQ(cards.size(), 20);
-    EXPECT_NE(cards.first()->findChild<QLabel *>("brandLine"), nullptr);
+    ASSERT_EQ(cardCount(screen->body()), 20);
+    EXPECT_EQ(cardList(screen->body())->cards()->texts(0).brand, "Thương hiệu: Sao Mai");
     screenshot("trend_results_all");
     screen->selectBranch("CN2");
-    cards = screen->body()->findChildren<tr::TrendProductCard *>();
-    ASSERT_EQ(cards.size(), 2);
-    EXPECT_EQ(cards.first()->findChild<QLabel *>("brandLine"), nullptr);
+    ASSERT_EQ(cardCount(screen->body()), 2);
+    EXPECT_TRUE(cardList(screen->body())->cards()->texts(0).brand.isEmpty());
     EXPECT_FALSE(screen->state().isLoading);
     addTrendLine("L-CN2-3", "P09", 500, "CN2", "2024-04-01");
     runTrends(screen);
     EXPECT_EQ(screen->state().selectedBranch, "CN2");
-    cards = screen->body()->findChildren<tr::TrendProductCard *>();
-    ASSERT_EQ(cards.size(), 3);
-    EXPECT_EQ(cards.first()->record().productId, "P09");
+    ASSERT_EQ(cardCount(screen->body()), 3);
+    EXPECT_EQ(cardList(screen->body())->cards()->record(0).productId, "P09");
     screen->selectBranch("CN3");
     ASSERT_NE(screen->body()->findChild<QLabel *>("noBranchData"), nullptr);
     EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData")->text(),
@@ -237,7 +234,8 @@ TEST_F(TrendScreen, EmptyTableGivesOnlyAllAndSetsResults)
     EXPECT_TRUE(s.overallResults.isEmpty());
     EXPECT_TRUE(s.seasonalData.isEmpty());
     EXPECT_EQ(screen->body()->objectName(), "trendResultsView");
-    EXPECT_EQ(screen->body()->findChildren<tr::TrendProductCard *>().size(), 0);
+    ASSERT_NE(cardList(screen->body()), nullptr);
+    EXPECT_EQ(cardCount(screen->body()), 0);
     EXPECT_EQ(screen->body()->findChild<QLabel *>("noBranchData"), nullptr)
         << "no text under Tất cả";
 }
@@ -419,7 +417,7 @@ TEST_F(TrendScreen, SettingsWithResultsRedrawTheBandsAtOnceAndSaveStartsARun)
     HSXuHuongScreen *screen = openScreen();
     runTrends(screen);
     const auto firstChart = [screen] {
-        return screen->body()->findChildren<tr::TrendProductCard *>().first()->chart()->model();
+        return cardList(screen->body())->cards()->chartModel(0);
     };
     EXPECT_EQ(firstChart().series.size(), 4);
 

@@ -25,6 +25,7 @@
 #include "data/db_helper.h"
 #include "data/record_rules.h"
 #include "hotel/trends/trend_actions.h"
+#include "hotel/trends/trend_card_list.h"
 #include "hotel/trends/trend_deep_analysis.h"
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_screen_parts.h"
@@ -336,23 +337,10 @@ QWidget *HSXuHuongScreen::buildResultsView()
 
 QWidget *HSXuHuongScreen::buildCardList(const QList<Record> &records, bool overall, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("trendCardList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 16, 16, 88);
-    col->setSpacing(16);
-    for (const Record &r : records) {
-        auto *card = new tr::TrendProductCard(r, overall, m_state.showConfidenceIntervals, content);
-        connect(card, &tr::TrendProductCard::tapped, this,
-            [this](const Record &record) { tr::showProductDetailDialog(this, record); });
-        col->addWidget(card);
-    }
-    col->addStretch();
-    scroll->setWidget(content);
-    return scroll;
+    auto *list = new tr::TrendCardListView(records, overall, m_state.showConfidenceIntervals, parent);
+    connect(list, &tr::TrendCardListView::tapped, this,
+        [this](const Record &record) { tr::showProductDetailDialog(this, record); });
+    return list;
 }
 
 void HSXuHuongScreen::selectBranch(const QString &branch)

@@ -1,5 +1,7 @@
 #include "hotel/trends/trend_views.h"
 
+#include "hotel/trends/trend_card_list.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
@@ -8,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -264,97 +269,377 @@ void TrendChartView::leaveEvent(QEvent *event)
         m_tip->hide();
 }
 
-TrendProductCard::TrendProductCard(
-    const ProductTrendResult &record, bool overall, bool intervals, QWidget *parent)
-    : QFrame(parent)
-    , m_record(record)
+// ---------------------------------------------------------------- cards
+
+namespace {
+
+// The card's measures: the list's margins and gaps, the card's padding and
+// the gaps between its parts, as the card has always been laid out.
+constexpr int CardSide = 16; // list margin left, right and above the first card
+constexpr int CardGap = 16; // between cards
+constexpr int ListBottom = 88; // below the last card, clear of the share button
+constexpr int CardPad = 17; // the 1-pixel border and 16 inside it
+constexpr int PartGap = 12;
+constexpr int IconBox = 40;
+constexpr int HeadGap = 12;
+constexpr int ChartHeight = 100;
+constexpr int BoxPadX = 12;
+constexpr int BoxPadY = 10;
+constexpr int BoxLineGap = 6;
+
+QFont cardFont(const QFont &base, int px, bool bold)
 {
-    setObjectName(QStringLiteral("trendCard"));
-    setStyleSheet(QStringLiteral(
-        "#trendCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
-    setCursor(Qt::PointingHandCursor);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(12);
-
-    auto *head = new QHBoxLayout;
-    auto *iconBox = new QLabel(this);
-    iconBox->setFixedSize(40, 40);
-    iconBox->setAlignment(Qt::AlignCenter);
-    iconBox->setPixmap(trendIcon(QStringLiteral("trending_up"), TrendOrange, 24).pixmap(24, 24));
-    iconBox->setStyleSheet(QStringLiteral("background: rgba(255,152,0,26); border-radius: 8px;"));
-    head->addWidget(iconBox, 0, Qt::AlignTop);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto *name = viewLabel(
-        record.productName.value_or(QStringLiteral("Sản phẩm")), 16, true, Qt::black, this);
-    name->setObjectName(QStringLiteral("productName"));
-    name->setWordWrap(true);
-    names->addWidget(name);
-    auto *category = viewLabel(
-        QStringLiteral("Danh mục: ") + record.category.value_or(QStringLiteral("Không phân loại")),
-        13, false, ViewGrey, this);
-    category->setObjectName(QStringLiteral("categoryLine"));
-    names->addWidget(category);
-    if (overall) {
-        auto *brand = viewLabel(QStringLiteral("Thương hiệu: ")
-                + record.brand.value_or(QStringLiteral("Không xác định")),
-            13, false, ViewGrey, this);
-        brand->setObjectName(QStringLiteral("brandLine"));
-        names->addWidget(brand);
-    }
-    head->addLayout(names, 1);
-    const TrendChip chip = trendChip(record.trendScore);
-    auto *chipLabel = viewLabel(chip.label, 12, true, chip.colour, this);
-    chipLabel->setObjectName(QStringLiteral("trendChip"));
-    chipLabel->setProperty("chipColour", chip.colour);
-    chipLabel->setStyleSheet(
-        QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; border-radius: 12px; "
-                       "padding: 4px 10px;")
-            .arg(chip.colour.red())
-            .arg(chip.colour.green())
-            .arg(chip.colour.blue())
-            .arg(chip.colour.name()));
-    head->addWidget(chipLabel, 0, Qt::AlignTop);
-    col->addLayout(head);
-
-    m_chart = new TrendChartView(miniChartModel(record, intervals), {}, this);
-    m_chart->setObjectName(QStringLiteral("miniChart"));
-    m_chart->setFixedHeight(100);
-    col->addWidget(m_chart);
-
-    auto *stats = new QHBoxLayout;
-    stats->addWidget(statisticItem(QStringLiteral("Lượng bán TB"), quantityText(record.avgQuantity),
-                         TrendBlue, this),
-        1);
-    stats->addWidget(statisticItem(QStringLiteral("Dự đoán"), quantityText(record.forecastQuantity),
-                         TrendOrange, this),
-        1);
-    stats->addWidget(statisticItem(QStringLiteral("Tồn kho"), quantityText(record.currentStock),
-                         QColor(0x4C, 0xAF, 0x50), this),
-        1);
-    col->addLayout(stats);
-
-    auto *box = new QFrame(this);
-    box->setObjectName(QStringLiteral("recommendationBox"));
-    box->setStyleSheet(
-        QStringLiteral("#recommendationBox { background: #F5F5F5; border-radius: 8px; }"));
-    auto *bc = new QVBoxLayout(box);
-    bc->setContentsMargins(12, 10, 12, 10);
-    bc->addWidget(viewLabel(QStringLiteral("Khuyến nghị:"), 14, true, Qt::black, box));
-    auto *rec = viewLabel(record.recommendation.value_or(QStringLiteral("Không có khuyến nghị")),
-        13, false, QColor(0x42, 0x42, 0x42), box);
-    rec->setObjectName(QStringLiteral("recommendation"));
-    rec->setWordWrap(true);
-    bc->addWidget(rec);
-    col->addWidget(box);
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
 }
 
-void TrendProductCard::mouseReleaseEvent(QMouseEvent *event)
+struct CardFonts {
+    explicit CardFonts(const QFont &base)
+        : name(cardFont(base, 16, true))
+        , line(cardFont(base, 13, false))
+        , chip(cardFont(base, 12, true))
+        , statLabel(cardFont(base, 12, false))
+        , statValue(cardFont(base, 16, true))
+        , boxTitle(cardFont(base, 14, true))
+    {
+    }
+    QFont name, line, chip, statLabel, statValue, boxTitle;
+};
+
+int wrappedHeight(const QFont &font, int width, const QString &text)
 {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped(m_record);
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text)
+        .height();
+}
+
+// Where each part of a card goes, for a card at `card`.
+struct CardLayout {
+    QRect icon, names, chip, chart, stats, box;
+    int nameHeight = 0;
+    int height = 0;
+};
+
+CardLayout layCard(const CardFonts &fonts, const TrendCardModel::Texts &t, bool overall, QRect card)
+{
+    CardLayout l;
+    const int inner = card.width() - 2 * CardPad;
+    const QFontMetrics chipMetrics(fonts.chip);
+    const QFontMetrics lineMetrics(fonts.line);
+    const int chipWidth = chipMetrics.horizontalAdvance(t.chip.label) + 20;
+    const int chipHeight = chipMetrics.height() + 8;
+    const int namesWidth = std::max(1, inner - IconBox - 2 * HeadGap - chipWidth);
+    l.nameHeight = wrappedHeight(fonts.name, namesWidth, t.name);
+    const int namesHeight
+        = l.nameHeight + 2 + lineMetrics.height() + (overall ? 2 + lineMetrics.height() : 0);
+    const int head = std::max({ IconBox, namesHeight, chipHeight });
+    const int left = card.left() + CardPad;
+    int y = card.top() + CardPad;
+    l.icon = QRect(left, y, IconBox, IconBox);
+    l.names = QRect(left + IconBox + HeadGap, y, namesWidth, namesHeight);
+    l.chip = QRect(left + inner - chipWidth, y, chipWidth, chipHeight);
+    y += head + PartGap;
+    l.chart = QRect(left, y, inner, ChartHeight);
+    y += ChartHeight + PartGap;
+    const int statsHeight
+        = QFontMetrics(fonts.statLabel).height() + 4 + QFontMetrics(fonts.statValue).height();
+    l.stats = QRect(left, y, inner, statsHeight);
+    y += statsHeight + PartGap;
+    const int boxHeight = BoxPadY + QFontMetrics(fonts.boxTitle).height() + BoxLineGap
+        + wrappedHeight(fonts.line, inner - 2 * BoxPadX, t.recommendation) + BoxPadY;
+    l.box = QRect(left, y, inner, boxHeight);
+    y += boxHeight + CardPad;
+    l.height = y - card.top();
+    return l;
+}
+
+void paintMiniChart(QPainter *p, const TrendChartModel &m, const QRectF &area)
+{
+    const qreal dx = m.xMax - m.xMin;
+    const qreal dy = m.yMax - m.yMin;
+    const auto at = [&](const QPointF &v) {
+        const qreal x = dx > 0 ? (v.x() - m.xMin) / dx : 0.5;
+        const qreal y = dy > 0 ? (v.y() - m.yMin) / dy : 0.5;
+        return QPointF(area.left() + x * area.width(), area.bottom() - y * area.height());
+    };
+    p->save();
+    p->setClipRect(area.adjusted(-4, -4, 4, 4));
+    // The filled areas first, under every line.
+    for (const TrendSeriesModel &s : m.series) {
+        if (s.fillOpacity <= 0 || s.points.isEmpty())
+            continue;
+        QPolygonF poly;
+        for (const QPointF &v : s.points)
+            poly << at(v);
+        poly << at({ s.points.last().x(), m.yMin }) << at({ s.points.first().x(), m.yMin });
+        p->setPen(Qt::NoPen);
+        p->setBrush(viewTint(s.colour, s.fillOpacity));
+        p->drawPolygon(poly);
+    }
+    for (const TrendSeriesModel &s : m.series) {
+        QPolygonF line;
+        for (const QPointF &v : s.points)
+            line << at(v);
+        QPen pen(viewTint(s.colour, s.opacity));
+        pen.setWidthF(s.width);
+        if (s.dashed) {
+            pen.setStyle(Qt::CustomDashLine);
+            pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
+        }
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawPolyline(line);
+        if (s.dots) {
+            p->setBrush(viewTint(s.colour, s.opacity));
+            for (const QPointF &pt : line)
+                p->drawEllipse(pt, 4, 4);
+        }
+    }
+    p->restore();
+}
+
+void drawLine(QPainter *p, const QRect &r, int flags, const QString &text)
+{
+    p->drawText(r, flags, p->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+}
+
+} // namespace
+
+TrendCardModel::TrendCardModel(
+    QList<ProductTrendResult> records, bool overall, bool intervals, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_records(std::move(records))
+    , m_overall(overall)
+    , m_intervals(intervals)
+{
+}
+
+int TrendCardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant TrendCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return {};
+    const ProductTrendResult &r = m_records.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return r.productName.value_or(QStringLiteral("Sản phẩm"));
+    if (role == ProductIdRole)
+        return r.productId;
+    return {};
+}
+
+TrendChartModel TrendCardModel::chartModel(int row) const
+{
+    return miniChartModel(m_records.at(row), m_intervals);
+}
+
+TrendCardModel::Texts TrendCardModel::texts(int row) const
+{
+    const ProductTrendResult &r = m_records.at(row);
+    Texts t;
+    t.name = r.productName.value_or(QStringLiteral("Sản phẩm"));
+    t.category = QStringLiteral("Danh mục: ") + r.category.value_or(QStringLiteral("Không phân loại"));
+    if (m_overall)
+        t.brand = QStringLiteral("Thương hiệu: ") + r.brand.value_or(QStringLiteral("Không xác định"));
+    t.chip = trendChip(r.trendScore);
+    t.average = quantityText(r.avgQuantity);
+    t.forecast = quantityText(r.forecastQuantity);
+    t.stock = quantityText(r.currentStock);
+    t.recommendation = r.recommendation.value_or(QStringLiteral("Không có khuyến nghị"));
+    return t;
+}
+
+QRect TrendCardDelegate::cardRect(const QRect &row, int rowIndex, int rowCount)
+{
+    const int top = rowIndex == 0 ? CardSide : 0;
+    const int bottom = rowIndex == rowCount - 1 ? ListBottom : CardGap;
+    return row.adjusted(CardSide, top, -CardSide, -bottom);
+}
+
+QSize TrendCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TrendCardModel *>(index.model());
+    const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    if (!model || !view)
+        return {};
+    const int width = view->viewport()->width();
+    if (width != m_heightsWidth) {
+        m_heights.clear();
+        m_heightsWidth = width;
+    }
+    const int row = index.row();
+    auto it = m_heights.constFind(row);
+    if (it == m_heights.constEnd()) {
+        const CardFonts fonts(option.font);
+        const QRect card = cardRect(QRect(0, 0, width, 1 << 20), row, model->rowCount());
+        const int h = layCard(fonts, model->texts(row), model->overall(), card).height;
+        it = m_heights.insert(row, h + (row == 0 ? CardSide : 0)
+                + (row == model->rowCount() - 1 ? ListBottom : CardGap));
+    }
+    return QSize(width, *it);
+}
+
+void TrendCardDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TrendCardModel *>(index.model());
+    if (!model)
+        return;
+    const int row = index.row();
+    const TrendCardModel::Texts t = model->texts(row);
+    const CardFonts fonts(option.font);
+    const QRect card = cardRect(option.rect, row, model->rowCount());
+    const CardLayout l = layCard(fonts, t, model->overall(), card);
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(QColor(0xEE, 0xEE, 0xEE), 1));
+    if (option.state & QStyle::State_HasFocus)
+        p->setPen(QPen(TrendOrange, 1));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    // Head: the icon box, the names, the trend chip.
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(255, 152, 0, 26));
+    p->drawRoundedRect(l.icon, 8, 8);
+    if (m_icon.isNull())
+        m_icon = trendIcon(QStringLiteral("trending_up"), TrendOrange, 24).pixmap(24, 24);
+    p->drawPixmap(QRect(l.icon.center() - QPoint(11, 11), QSize(24, 24)), m_icon);
+
+    p->setFont(fonts.name);
+    p->setPen(Qt::black);
+    p->drawText(QRect(l.names.left(), l.names.top(), l.names.width(), l.nameHeight),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.name);
+    p->setFont(fonts.line);
+    p->setPen(ViewGrey);
+    const int lineHeight = p->fontMetrics().height();
+    int y = l.names.top() + l.nameHeight + 2;
+    drawLine(p, QRect(l.names.left(), y, l.names.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        t.category);
+    if (model->overall()) {
+        y += lineHeight + 2;
+        drawLine(p, QRect(l.names.left(), y, l.names.width(), lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, t.brand);
+    }
+    QColor chipBack = t.chip.colour;
+    chipBack.setAlpha(26);
+    p->setPen(Qt::NoPen);
+    p->setBrush(chipBack);
+    p->drawRoundedRect(l.chip, 12, 12);
+    p->setFont(fonts.chip);
+    p->setPen(t.chip.colour);
+    p->drawText(l.chip, Qt::AlignCenter, t.chip.label);
+
+    paintMiniChart(p, model->chartModel(row), l.chart);
+
+    // The three figures, each in a third of the width.
+    const struct {
+        const char *label;
+        const QString &value;
+        QColor colour;
+    } stats[] = { { "Lượng bán TB", t.average, TrendBlue }, { "Dự đoán", t.forecast, TrendOrange },
+        { "Tồn kho", t.stock, QColor(0x4C, 0xAF, 0x50) } };
+    const int labelHeight = QFontMetrics(fonts.statLabel).height();
+    for (int i = 0; i < 3; ++i) {
+        const int x0 = l.stats.left() + l.stats.width() * i / 3;
+        const int x1 = l.stats.left() + l.stats.width() * (i + 1) / 3;
+        p->setFont(fonts.statLabel);
+        p->setPen(ViewGrey);
+        drawLine(p, QRect(x0, l.stats.top(), x1 - x0, labelHeight), Qt::AlignCenter,
+            QString::fromUtf8(stats[i].label));
+        p->setFont(fonts.statValue);
+        p->setPen(stats[i].colour);
+        drawLine(p, QRect(x0, l.stats.top() + labelHeight + 4, x1 - x0, l.stats.bottom() - l.stats.top() - labelHeight - 3),
+            Qt::AlignCenter, stats[i].value);
+    }
+
+    // The recommendation in its grey box.
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0xF5, 0xF5, 0xF5));
+    p->drawRoundedRect(l.box, 8, 8);
+    const QRect inBox = l.box.adjusted(BoxPadX, BoxPadY, -BoxPadX, -BoxPadY);
+    p->setFont(fonts.boxTitle);
+    p->setPen(Qt::black);
+    const int titleHeight = p->fontMetrics().height();
+    p->drawText(QRect(inBox.left(), inBox.top(), inBox.width(), titleHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Khuyến nghị:"));
+    p->setFont(fonts.line);
+    p->setPen(QColor(0x42, 0x42, 0x42));
+    p->drawText(inBox.adjusted(0, titleHeight + BoxLineGap, 0, 0),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.recommendation);
+    p->restore();
+}
+
+bool TrendCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.isValid()) {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton
+            && cardRect(option.rect, index.row(), model->rowCount())
+                   .contains(mouse->position().toPoint())) {
+            Q_EMIT tapped(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+TrendCardListView::TrendCardListView(
+    const QList<ProductTrendResult> &records, bool overall, bool intervals, QWidget *parent)
+    : QListView(parent)
+    , m_model(new TrendCardModel(records, overall, intervals, this))
+    , m_delegate(new TrendCardDelegate(this))
+{
+    setObjectName(QStringLiteral("trendCardList"));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    // The first cards show before the rest are measured.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(40);
+    setMouseTracking(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setItemDelegate(m_delegate);
+    setModel(m_model);
+    connect(m_delegate, &TrendCardDelegate::tapped, this,
+        [this](int row) { Q_EMIT tapped(m_model->record(row)); });
+}
+
+QRect TrendCardListView::cardRect(int row) const
+{
+    return TrendCardDelegate::cardRect(visualRect(m_model->index(row)), row, m_model->rowCount());
+}
+
+void TrendCardListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid()
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+            || event->key() == Qt::Key_Space)) {
+        Q_EMIT tapped(m_model->record(current.row()));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TrendCardListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // The cards' heights follow their width (the name and recommendation wrap).
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 QLabel *trendTextLabel(

@@ -1,7 +1,7 @@
 #pragma once
 
 // The widgets of the trend screens: a line chart drawn from a
-// TrendChartModel, the product card, the statistic, metric and
+// TrendChartModel, the statistic, metric and
 // recommendation items and the future-forecast view.
 
 #include <QChartView>
@@ -65,27 +65,6 @@ private:
     QValueAxis *m_valueAxis = nullptr;
     QValueAxis *m_gridAxis = nullptr;
     QLabel *m_tip = nullptr;
-};
-
-// A product's card: header with the trend chip, mini chart, three figures
-// and the recommendation. A click anywhere on it emits `tapped`.
-class TrendProductCard final : public QFrame {
-    Q_OBJECT
-public:
-    TrendProductCard(
-        const ProductTrendResult &record, bool overall, bool intervals, QWidget *parent = nullptr);
-    const ProductTrendResult &record() const { return m_record; }
-    TrendChartView *chart() const { return m_chart; }
-
-Q_SIGNALS:
-    void tapped(const vx::hotel::trends::ProductTrendResult &record);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    ProductTrendResult m_record;
-    TrendChartView *m_chart;
 };
 
 // A label of `px` pixels in `colour`, bold or not.
