@@ -110,7 +110,9 @@ int main(int argc, char **argv)
             paintNow(view);
             (tab == 1 ? staffBest : recordsBest) = std::min(tab == 1 ? staffBest : recordsBest, vx::bench::elapsedMs(t));
         }
-    std::printf("manager detail staff tabs, %d workers in %d projects, best of %d\n", Workers, Projects, Runs);
+    std::printf("manager detail staff tabs, %d workers in %d projects (%lld held, %lld records), best of %d\n",
+        Workers, Projects, static_cast<long long>(view->staffRows().size()),
+        static_cast<long long>(view->latestRecords().size()), Runs);
     std::printf("  reading the three tables alone:    %8.2f ms\n", readBest);
     std::printf("  opening (reads, lookups, paint):   %8.2f ms  ratio %.2f\n", openMs, openMs / readBest);
     std::printf("  held rows to staff list painted:   %8.2f ms  ratio %.2f (aim <= 200 ms)\n", staffBest,
