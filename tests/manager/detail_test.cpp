@@ -10,6 +10,7 @@
 #include "core/detach.h"
 #include "manager_test_support.h"
 #include "projects/card_list.h"
+#include "projects/manager/detail_group_list.h"
 #include "projects/manager/projectviewscreen.h"
 #include "ui/page_header.h"
 
@@ -194,13 +195,12 @@ TEST_F(DetailTest, GroupsCountTheirStaffedMembersAndTakeTheBadgeColour)
         }
     db().exec(sql);
     ProjectViewScreen *view = openView(Day, "Tất cả");
-    QWidget *tab = view->tabs()->widget(1);
+    vx::manager::DetailGroupList *list = view->staffList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(view->tabs()->widget(1)->isAncestorOf(list));
     QStringList seen;
-    for (QWidget *group : tab->findChildren<QWidget *>("staffGroup")) {
-        QLabel *badge = group->findChild<QLabel *>("groupBadge");
-        seen << group->accessibleName() + ": " + badge->text().replace('\n', " / ") + " "
-                + badge->styleSheet().section("background: ", 1).left(7);
-    }
+    for (const auto &group : list->groups())
+        seen << group.title + ": " + QString(group.badge).replace('\n', " / ") + " " + group.badgeColour.name();
     EXPECT_EQ(seen,
         (QStringList { "P1: 9 đủ / 10 nhân viên #d2ebff", "P2: 3 đủ / 4 nhân viên #ffeccf",
             "P3: 2 đủ / 3 nhân viên #ffd2cf" }));
@@ -219,16 +219,24 @@ TEST_F(DetailTest, LatestRecordsAndTheStaffSheet)
     EXPECT_EQ(view->latestRecords()[0].second.value("UID"), "V2");
     EXPECT_EQ(view->latestRecords()[1].second.value("UID"), "V4");
     // Green only for "Active": "Đang làm việc" shows the warning.
-    QWidget *reportTab = view->tabs()->widget(2);
-    const QStringList groups = [&] {
-        QStringList out;
-        for (QWidget *g : reportTab->findChildren<QWidget *>("reportGroup"))
-            out << g->accessibleName();
-        return out;
-    }();
+    vx::manager::DetailGroupList *records = view->recordList();
+    ASSERT_TRUE(records);
+    EXPECT_TRUE(view->tabs()->widget(2)->isAncestorOf(records));
+    QStringList groups, badges, icons, lines;
+    for (const auto &group : records->groups()) {
+        groups << group.title;
+        badges << group.badge;
+        for (const auto &item : group.items) {
+            icons << item.icon;
+            lines << item.title + " | " + item.lines.join(" | ");
+        }
+    }
     EXPECT_EQ(groups, (QStringList { "Kho A", "Tòa A/B" }));
-    EXPECT_EQ(reportTab->findChildren<QLabel *>("doneIcon").size(), 1);
-    EXPECT_EQ(reportTab->findChildren<QLabel *>("issueIcon").size(), 1);
+    EXPECT_EQ(badges, (QStringList { "1 nhân viên", "1 nhân viên" }));
+    EXPECT_EQ(icons, (QStringList { "issueIcon", "doneIcon" }));
+    EXPECT_EQ(lines,
+        (QStringList { "Phạm Thị Lan | Mã NV: NV1 | Trạng thái: Đang làm việc | Thời gian: 02/05/2024 07:00",
+            "Lê Văn Nam | Mã NV: NV2 | Trạng thái: Active | Thời gian: 02/05/2024 06:00" }));
 
     // A worker without a profile: "Unknown" and nothing opens.
     const int dialogs = nav->dialogCount();
@@ -344,4 +352,132 @@ TEST_F(DetailTest, ARefusedSaveShowsTheBodyAndKeepsTheEntries)
     EXPECT_EQ(form->topic(), "Khác");
     EXPECT_EQ(form->supervisor(), "gs1");
     EXPECT_TRUE(form->saveButton()->isEnabled());
+}
+
+namespace {
+
+// `workers` workers in two projects, each with a profile and a record.
+void seedWorkers(vx::sqlite::Database &db, int workers)
+{
+    QString sql = QStringLiteral("INSERT INTO projectlist (BoPhan, MaBP) VALUES ('Kho A', 'KA'), ('Tòa B', 'TB');");
+    for (int i = 0; i < workers; ++i)
+        sql += QStringLiteral("INSERT INTO stafflist (UID, MaNV, VT, BoPhan) VALUES ('W%1', 'M%1', 'VT%1', '%2');"
+                              "INSERT INTO staffbio (UID, MaNV, Ho_ten) VALUES ('B%1', 'M%1', 'Người %1');"
+                              "INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai)"
+                              " VALUES ('V%1', '2024-05-02', '07:00', 'M%1', '%2', '%3');")
+                   .arg(i)
+                   .arg(i % 2 ? QStringLiteral("TB") : QStringLiteral("KA"))
+                   .arg(i % 3 ? QStringLiteral("Đang làm việc") : QStringLiteral("Active"));
+    db.exec(sql);
+}
+
+} // namespace
+
+TEST_F(DetailTest, TheStaffTabsHoldNoWidgetPerGroupOrMember)
+{
+    QList<QList<qsizetype>> widgets;
+    for (int workers : { 5, 500 }) {
+        SCOPED_TRACE(workers);
+        db().exec(QStringLiteral("DELETE FROM projectlist; DELETE FROM stafflist; DELETE FROM staffbio;"
+                                 " DELETE FROM vthistory;"));
+        seedWorkers(db(), workers);
+        ProjectViewScreen *view = openView(Day, "Tất cả");
+        QList<qsizetype> counts;
+        for (vx::manager::DetailGroupList *list : { view->staffList(), view->recordList() }) {
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->groups().size(), 2);
+            for (int g = 0; g < 2; ++g)
+                list->setExpanded(g, true);
+            EXPECT_EQ(list->rowCount(), 2 + workers);
+            EXPECT_EQ(list->groups()[0].items.size() + list->groups()[1].items.size(), workers);
+        }
+        for (int tab = 0; tab < 3; ++tab) {
+            view->tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            counts << view->tabs()->widget(tab)->findChildren<QWidget *>().size();
+        }
+        widgets << counts;
+        if (workers == 5) {
+            view->tabs()->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            window().grab().save(QString(VX_BINARY_DIR) + "/manager_detail_staff_open.png");
+            view->tabs()->setCurrentIndex(2);
+            QCoreApplication::processEvents();
+            window().grab().save(QString(VX_BINARY_DIR) + "/manager_detail_records_open.png");
+        }
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+}
+
+TEST_F(DetailTest, TapsOpenAGroupAndAMembersSheetOnceAndTheRecordsStayUntappable)
+{
+    seedWorkers(db(), 6);
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    view->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    vx::manager::DetailGroupList *list = view->staffList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Kho A 2 đủ 3 nhân viên");
+
+    // The header opens and closes its group; the first group's members come
+    // in the rows' order, with their position, name, code and latest record.
+    const QRect header = list->areaRect(list->headerRow(0), "header");
+    ASSERT_TRUE(header.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->groups()[0].expanded);
+    EXPECT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(list->model()->index(list->itemRow(0, 1), 0).data().toString(),
+        "Người 2\nMNV: M2\nĐang làm việc - 2024-05-02");
+    EXPECT_EQ(list->groups()[0].items[1].circle, "VT2");
+    EXPECT_EQ(list->headerRow(1), 4);
+
+    // A tap on a member, single or double, opens its sheet once.
+    const int dialogs = nav->dialogCount();
+    const QRect member = list->areaRect(list->itemRow(0, 1), "member");
+    ASSERT_TRUE(member.isValid());
+    for (bool twice : { false, true }) {
+        SCOPED_TRACE(twice);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, member.center());
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, member.center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(nav->dialogCount(), dialogs + 1);
+        auto *sheet = qobject_cast<QWidget *>(nav->widgetOf(nav->topRoute()));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->findChild<QLabel *>("sheetTitle")->text(), "Người 2");
+        if (!twice)
+            sheet->grab().save(QString(VX_BINARY_DIR) + "/manager_detail_sheet.png");
+        nav->pop();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(nav->dialogCount(), dialogs);
+    }
+    // The gap between two members is no tap; the header closes the group.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(member.center().x(), member.bottom() + 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->dialogCount(), dialogs);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->groups()[0].expanded);
+    EXPECT_EQ(list->rowCount(), 2);
+
+    // The records open by their header too, and their items take no tap.
+    view->tabs()->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    vx::manager::DetailGroupList *records = view->recordList();
+    ASSERT_TRUE(records);
+    QTest::mouseClick(records->viewport(), Qt::LeftButton, {},
+        records->areaRect(records->headerRow(1), "header").center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(records->groups()[1].expanded);
+    const int item = records->itemRow(1, 0);
+    EXPECT_EQ(records->model()->index(item, 0).data().toString(),
+        "Người 1\nMã NV: M1\nTrạng thái: Đang làm việc\nThời gian: 02/05/2024 07:00");
+    QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->rowRect(item).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->dialogCount(), dialogs);
+    EXPECT_TRUE(records->areaRect(item, "member").isNull());
 }

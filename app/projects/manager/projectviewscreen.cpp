@@ -1,6 +1,7 @@
 #include "projects/manager/projectviewscreen.h"
 
 #include "projects/card_list.h"
+#include "projects/manager/detail_group_list.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -9,8 +10,10 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -85,85 +88,6 @@ QLabel *detailLabel(const QString &text, QWidget *parent, int pixelSize = 14, bo
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     return label;
 }
-
-QLabel *detailIcon(Glyph glyph, const QColor &colour, QWidget *parent, int size = 24)
-{
-    auto *icon = vx::ui::plainLabel({}, parent);
-    icon->setObjectName(
-        glyph == Glyph::CheckCircle ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon"));
-    icon->setPixmap(vx::manager::glyphIcon(glyph, colour, size).pixmap(size, size));
-    icon->setFixedSize(size, size);
-    return icon;
-}
-
-// A widget that runs an action when clicked.
-class DetailClickable final : public QFrame {
-public:
-    using QFrame::QFrame;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && onClick)
-            onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
-
-// A white card with a header that shows or hides its body.
-class DetailExpandCard final : public QFrame {
-public:
-    DetailExpandCard(QWidget *parent)
-        : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("expandCard"));
-        setStyleSheet(QStringLiteral(
-            "#expandCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 8, 12, 8);
-        column->setSpacing(6);
-        m_header = new DetailClickable(this);
-        m_header->setObjectName(QStringLiteral("cardHeader"));
-        m_header->setCursor(Qt::PointingHandCursor);
-        m_headerRow = new QHBoxLayout(m_header);
-        m_headerRow->setContentsMargins(0, 0, 0, 0);
-        m_headerRow->setSpacing(10);
-        column->addWidget(m_header);
-        m_body = new QWidget(this);
-        m_body->setObjectName(QStringLiteral("cardBody"));
-        m_bodyColumn = new QVBoxLayout(m_body);
-        m_bodyColumn->setContentsMargins(0, 4, 0, 0);
-        m_bodyColumn->setSpacing(6);
-        m_body->hide();
-        column->addWidget(m_body);
-        m_header->onClick = [this] { setExpanded(!m_expanded); };
-    }
-    // The card's name; its look follows it.
-    void setCardName(const QString &name)
-    {
-        setObjectName(name);
-        setStyleSheet(QStringLiteral(
-            "#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
-                          .arg(name));
-    }
-    QHBoxLayout *headerRow() const { return m_headerRow; }
-    QVBoxLayout *bodyColumn() const { return m_bodyColumn; }
-    QWidget *header() const { return m_header; }
-    void setExpanded(bool expanded)
-    {
-        m_expanded = expanded;
-        m_body->setVisible(expanded);
-    }
-
-private:
-    DetailClickable *m_header;
-    QHBoxLayout *m_headerRow;
-    QWidget *m_body;
-    QVBoxLayout *m_bodyColumn;
-    bool m_expanded = false;
-};
 
 // A scrolling column for a tab's content.
 QScrollArea *detailScroll(QWidget *content)
@@ -660,12 +584,7 @@ vx::projects::CardRow ProjectViewScreen::reportCardRow(const QVariantMap &row)
 
 QWidget *ProjectViewScreen::buildStaffListTab()
 {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("staffListTab"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-
+    using vx::manager::DetailGroupList;
     QMap<QString, QList<QVariantMap>> groups; // ascending by name
     for (const QVariantMap &row : m_staff)
         groups[detailProject(row, QStringLiteral("Unknown"))] << row;
@@ -673,6 +592,8 @@ QWidget *ProjectViewScreen::buildStaffListTab()
     for (const auto &[code, record] : m_latest)
         latest.insert(code, record);
 
+    QList<DetailGroupList::Group> shown;
+    shown.reserve(groups.size());
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QList<QVariantMap> &members = it.value();
         int staffed = 0;
@@ -682,144 +603,80 @@ QWidget *ProjectViewScreen::buildStaffListTab()
                 && detailValue(latest.value(code), QStringLiteral("TrangThai")) == DetailStaffed)
                 ++staffed;
         }
-        auto *card = new DetailExpandCard(content);
-        card->setCardName(QStringLiteral("staffGroup"));
-        card->setAccessibleName(it.key());
-        card->headerRow()->addWidget(detailLabel(it.key(), card, 15, true), 1);
-        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()), card);
-        badge->setObjectName(QStringLiteral("groupBadge"));
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(
-            QStringLiteral("QLabel#groupBadge { background: %1; border-radius: 8px;"
-                           " padding: 4px 8px; font-size: 12px; }")
-                .arg(badgeColour(staffed, int(members.size())).name()));
-        card->headerRow()->addWidget(badge);
-
+        DetailGroupList::Group group { it.key(),
+            QStringLiteral("%1 đủ\n%2 nhân viên").arg(staffed).arg(members.size()),
+            badgeColour(staffed, int(members.size())) };
+        group.items.reserve(members.size());
         for (const QVariantMap &member : members) {
-            auto *row = new DetailClickable(card);
-            row->setObjectName(QStringLiteral("memberCard"));
-            row->setCursor(Qt::PointingHandCursor);
-            row->setStyleSheet(QStringLiteral("#memberCard { background: #FAFAFA; border: 1px "
-                                              "solid #EEEEEE; border-radius: 6px; }"));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(8, 6, 8, 6);
-            line->setSpacing(10);
-            auto *vt
-                = vx::ui::plainLabel(detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")), row);
-            vt->setObjectName(QStringLiteral("positionBadge"));
-            vt->setAlignment(Qt::AlignCenter);
-            vt->setFixedSize(44, 44);
-            vt->setStyleSheet(
-                QStringLiteral("QLabel#positionBadge { background: #3949AB; color: white;"
-                               " border-radius: 22px; font-size: 10px; }"));
-            line->addWidget(vt);
             const auto code = detailValue(member, QStringLiteral("MaNV"));
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
             const QVariantMap profile = code ? m_profiles.value(*code) : QVariantMap();
-            texts->addWidget(
-                detailLabel(detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
-                    row, 14, true));
-            texts->addWidget(
-                detailLabel(QStringLiteral("MNV: ") + code.value_or(QStringLiteral("N/A")), row, 12,
-                    false, "#757575"));
+            DetailGroupList::Item item {
+                detailOr(member, QStringLiteral("VT"), QStringLiteral("N/A")),
+                detailOr(profile, QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
+                { QStringLiteral("MNV: ") + code.value_or(QStringLiteral("N/A")) },
+            };
             if (code && latest.contains(*code)) {
                 const QVariantMap record = latest.value(*code);
-                auto *chip = detailLabel(detailOr(record, QStringLiteral("TrangThai"), QString())
-                        + QStringLiteral(" - ")
-                        + detailOr(record, QStringLiteral("Ngay"), QString()),
-                    row, 11);
-                chip->setObjectName(QStringLiteral("statusChip"));
-                chip->setWordWrap(false);
-                chip->setStyleSheet(QStringLiteral(
-                    "QLabel#statusChip { background: #EEEEEE; color: #616161; border-radius: 10px;"
-                    " padding: 2px 8px; }"));
-                texts->addWidget(chip, 0, Qt::AlignLeft);
+                item.chip = detailOr(record, QStringLiteral("TrangThai"), QString()) + QStringLiteral(" - ")
+                    + detailOr(record, QStringLiteral("Ngay"), QString());
             }
-            line->addLayout(texts, 1);
-            row->onClick = [this, member] { showStaffDetails(member); };
-            card->bodyColumn()->addWidget(row);
+            item.source = member;
+            group.items.append(std::move(item));
         }
-        column->addWidget(card);
+        shown.append(std::move(group));
     }
-    column->addStretch(1);
-    return detailScroll(content);
+    auto *list = new DetailGroupList(DetailGroupList::Look::Staff);
+    list->setObjectName(QStringLiteral("staffListTab"));
+    list->setGroups(std::move(shown));
+    list->onItemTap = [this](const DetailGroupList::Item &item) { showStaffDetails(item.source); };
+    m_staffList = list;
+    return list;
 }
 
 QWidget *ProjectViewScreen::buildReportTab()
 {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("staffReportTab"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    using vx::manager::DetailGroupList;
+    QHash<QString, QString> projectOf;
+    for (const QVariantMap &staff : m_staff)
+        if (auto code = detailValue(staff, QStringLiteral("MaNV")); code && !projectOf.contains(*code))
+            projectOf.insert(*code, detailProject(staff, QStringLiteral("Unknown Project")));
 
-    QStringList order;
-    QHash<QString, QList<QVariantMap>> groups;
+    QList<DetailGroupList::Group> shown;
+    QHash<QString, int> groupIndex;
     for (const auto &[code, record] : m_latest) {
-        QString group = QStringLiteral("Unknown Project");
-        for (const QVariantMap &staff : m_staff)
-            if (detailValue(staff, QStringLiteral("MaNV")) == code) {
-                group = detailProject(staff, QStringLiteral("Unknown Project"));
-                break;
-            }
-        QVariantMap entry = record;
-        entry.insert(QStringLiteral("StaffName"),
-            detailOr(m_profiles.value(code), QStringLiteral("Ho_ten"), QStringLiteral("Unknown")));
-        entry.insert(QStringLiteral("StaffCode"), code);
-        if (!groups.contains(group))
-            order << group;
-        groups[group] << entry;
-    }
-    for (const QString &group : order) {
-        const QList<QVariantMap> &entries = groups[group];
-        auto *card = new DetailExpandCard(content);
-        card->setCardName(QStringLiteral("reportGroup"));
-        card->setAccessibleName(group);
-        card->headerRow()->addWidget(detailLabel(group, card, 15, true), 1);
-        auto *badge = vx::ui::plainLabel(QStringLiteral("%1 nhân viên").arg(entries.size()), card);
-        badge->setObjectName(QStringLiteral("groupBadge"));
-        badge->setStyleSheet(
-            QStringLiteral("QLabel#groupBadge { background: #E8EAF6; border-radius: 8px;"
-                           " padding: 4px 8px; font-size: 12px; }"));
-        card->headerRow()->addWidget(badge);
-        for (const QVariantMap &entry : entries) {
-            auto *item = new QFrame(card);
-            item->setObjectName(QStringLiteral("recordItem"));
-            auto *line = new QHBoxLayout(item);
-            line->setContentsMargins(4, 4, 4, 4);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(
-                detailLabel(entry.value(QStringLiteral("StaffName")).toString(), item, 14, true));
-            texts->addWidget(detailLabel(
-                QStringLiteral("Mã NV: ") + entry.value(QStringLiteral("StaffCode")).toString(),
-                item, 12));
-            const QString state = detailOr(entry, QStringLiteral("TrangThai"), QString());
-            texts->addWidget(detailLabel(QStringLiteral("Trạng thái: ") + state, item, 12));
-            const QString ngay = detailOr(entry, QStringLiteral("Ngay"), QString());
-            const QDate day = QDate::fromString(ngay.left(10), Qt::ISODate);
-            texts->addWidget(detailLabel(QStringLiteral("Thời gian: ")
-                    + (day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : ngay)
-                    + QLatin1Char(' ') + detailOr(entry, QStringLiteral("Gio"), QString()),
-                item, 12));
-            const QString hoTro = detailOr(entry, QStringLiteral("HoTro"), QString());
-            if (!hoTro.isEmpty())
-                texts->addWidget(detailLabel(QStringLiteral("Hỗ trợ: ") + hoTro, item, 12));
-            const QString phuongAn = detailOr(entry, QStringLiteral("PhuongAn"), QString());
-            if (!phuongAn.isEmpty())
-                texts->addWidget(detailLabel(QStringLiteral("Phương án: ") + phuongAn, item, 12));
-            line->addLayout(texts, 1);
-            line->addWidget(state == QStringLiteral("Active")
-                    ? detailIcon(Glyph::CheckCircle, DetailDoneColour, item)
-                    : detailIcon(Glyph::Warning, DetailIssueColour, item),
-                0, Qt::AlignVCenter);
-            card->bodyColumn()->addWidget(item);
+        const QString group = projectOf.value(code, QStringLiteral("Unknown Project"));
+        auto found = groupIndex.constFind(group);
+        if (found == groupIndex.constEnd()) {
+            found = groupIndex.insert(group, int(shown.size()));
+            shown.append(DetailGroupList::Group { group, QString(), QColor(0xE8, 0xEA, 0xF6) });
         }
-        column->addWidget(card);
+        const QString state = detailOr(record, QStringLiteral("TrangThai"), QString());
+        const QString ngay = detailOr(record, QStringLiteral("Ngay"), QString());
+        const QDate day = QDate::fromString(ngay.left(10), Qt::ISODate);
+        DetailGroupList::Item item {
+            QString(),
+            detailOr(m_profiles.value(code), QStringLiteral("Ho_ten"), QStringLiteral("Unknown")),
+            { QStringLiteral("Mã NV: ") + code, QStringLiteral("Trạng thái: ") + state,
+                QStringLiteral("Thời gian: ") + (day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : ngay)
+                    + QLatin1Char(' ') + detailOr(record, QStringLiteral("Gio"), QString()) },
+        };
+        const QString hoTro = detailOr(record, QStringLiteral("HoTro"), QString());
+        if (!hoTro.isEmpty())
+            item.lines << QStringLiteral("Hỗ trợ: ") + hoTro;
+        const QString phuongAn = detailOr(record, QStringLiteral("PhuongAn"), QString());
+        if (!phuongAn.isEmpty())
+            item.lines << QStringLiteral("Phương án: ") + phuongAn;
+        // Green only for "Active".
+        item.icon = state == QStringLiteral("Active") ? QStringLiteral("doneIcon") : QStringLiteral("issueIcon");
+        shown[*found].items.append(std::move(item));
     }
-    column->addStretch(1);
-    return detailScroll(content);
+    for (DetailGroupList::Group &group : shown)
+        group.badge = QStringLiteral("%1 nhân viên").arg(group.items.size());
+    auto *list = new DetailGroupList(DetailGroupList::Look::Records);
+    list->setObjectName(QStringLiteral("staffReportTab"));
+    list->setGroups(std::move(shown));
+    m_recordList = list;
+    return list;
 }
 
 void ProjectViewScreen::showStaffDetails(const QVariantMap &staff)
@@ -936,6 +793,301 @@ void ProjectViewScreen::showInteractionForm()
     if (QWidget *host = form->parentWidget() ? form->parentWidget()->window() : nullptr)
         form->setFixedHeight(int(host->height() * 0.9));
 }
+
+// The staff tabs' painted groups.
+
+namespace vx::manager {
+
+namespace {
+
+constexpr int GroupInset = 12; // the tab's margin at the left and right
+constexpr int CardBorder = 1;
+constexpr int CardPadX = 12;
+constexpr int CardPadY = 8;
+constexpr int HeaderToBody = 10;
+constexpr int ItemGap = 6;
+constexpr int Circle = 44;
+constexpr int RecordIcon = 24;
+constexpr int TextGap = 2;
+
+const QPixmap &recordIcon(bool done)
+{
+    static const QPixmap Done = glyphIcon(Glyph::CheckCircle, DetailDoneColour, RecordIcon).pixmap(RecordIcon, RecordIcon);
+    static const QPixmap Issue = glyphIcon(Glyph::Warning, DetailIssueColour, RecordIcon).pixmap(RecordIcon, RecordIcon);
+    return done ? Done : Issue;
+}
+
+int contentWidth(int width)
+{
+    return std::max(1, width - 2 * GroupInset - 2 * (CardBorder + CardPadX));
+}
+
+int chipHeight()
+{
+    return QFontMetrics(vx::projects::paint::font(11)).height() + 4;
+}
+
+} // namespace
+
+DetailGroupList::DetailGroupList(Look look, QWidget *parent)
+    : PaintedRowsView(parent)
+    , m_look(look)
+{
+    rowTaps = false;
+    rowHeight = [this](int row, int width) { return entryHeight(row, width); };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintEntry(p, row, rect); };
+    areas = [this](int row, const QRect &rect) {
+        QList<Area> out;
+        if (row < 0 || row >= m_entries.size())
+            return out;
+        if (m_entries[row].item < 0)
+            out.append(Area { QStringLiteral("header"), headerRect(row, rect) });
+        else if (m_look == Look::Staff)
+            out.append(Area { QStringLiteral("member"), itemRect(row, rect) });
+        return out;
+    };
+    rowText = [this](int row) -> QString {
+        const Entry &e = m_entries.at(row);
+        const Group &g = m_groups.at(e.group);
+        if (e.item < 0)
+            return g.title + QLatin1Char(' ') + QString(g.badge).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const Item &item = g.items.at(e.item);
+        QStringList parts { item.title };
+        parts << item.lines;
+        if (!item.chip.isEmpty())
+            parts << item.chip;
+        return parts.join(QLatin1Char('\n'));
+    };
+    connect(this, &PaintedRowsView::tapped, this, [this](int row, const QString &area) {
+        if (row < 0 || row >= m_entries.size())
+            return;
+        const Entry e = m_entries[row];
+        if (area == QLatin1String("header"))
+            setExpanded(e.group, !m_groups[e.group].expanded);
+        else if (area == QLatin1String("member") && e.item >= 0 && onItemTap)
+            onItemTap(m_groups[e.group].items[e.item]);
+    });
+}
+
+void DetailGroupList::setGroups(QList<Group> groups)
+{
+    m_groups = std::move(groups);
+    rebuildEntries();
+}
+
+void DetailGroupList::setExpanded(int group, bool expanded)
+{
+    if (group < 0 || group >= m_groups.size() || m_groups[group].expanded == expanded)
+        return;
+    // Opening a group keeps the rows above it where they were.
+    const int scrolled = verticalScrollBar()->value();
+    m_groups[group].expanded = expanded;
+    rebuildEntries();
+    doItemsLayout();
+    verticalScrollBar()->setValue(scrolled);
+}
+
+int DetailGroupList::headerRow(int group) const
+{
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (m_entries[row].group == group && m_entries[row].item < 0)
+            return row;
+    return -1;
+}
+
+int DetailGroupList::itemRow(int group, int item) const
+{
+    const int header = headerRow(group);
+    if (header < 0 || !m_groups[group].expanded || item < 0 || item >= m_groups[group].items.size())
+        return -1;
+    return header + 1 + item;
+}
+
+void DetailGroupList::rebuildEntries()
+{
+    m_entries.clear();
+    for (int g = 0; g < m_groups.size(); ++g) {
+        m_entries.append({ g, -1 });
+        if (m_groups[g].expanded)
+            for (int i = 0; i < m_groups[g].items.size(); ++i)
+                m_entries.append({ g, i });
+    }
+    setRowCount(int(m_entries.size()));
+    relayoutRows();
+}
+
+int DetailGroupList::topGap(const Entry &e) const
+{
+    if (e.item >= 0)
+        return 0;
+    return e.group == 0 ? GroupInset : 8;
+}
+
+// Below the card's end: the card's padding and border, and the tab's margin
+// under the last card; between items, their spacing.
+int DetailGroupList::bottomGap(const Entry &e) const
+{
+    const Group &g = m_groups.at(e.group);
+    const bool open = g.expanded && !g.items.isEmpty();
+    const bool ends = e.item < 0 ? !open : e.item == g.items.size() - 1;
+    if (!ends)
+        return e.item < 0 ? HeaderToBody : ItemGap;
+    return CardPadY + CardBorder + (e.group == m_groups.size() - 1 ? GroupInset : 0);
+}
+
+QSize DetailGroupList::badgeSize(const QString &badge) const
+{
+    const QFontMetrics fm(vx::projects::paint::font(12));
+    int wide = 0;
+    const QStringList lines = badge.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        wide = std::max(wide, fm.horizontalAdvance(line));
+    return { wide + 16, int(lines.size()) * fm.height() + 8 };
+}
+
+int DetailGroupList::headerContentHeight(const Group &g, int width) const
+{
+    const QSize badge = badgeSize(g.badge);
+    const int titleWidth = std::max(1, contentWidth(width) - badge.width() - 10);
+    return std::max(
+        badge.height(), vx::projects::paint::textHeight(g.title, vx::projects::paint::font(15, true), titleWidth, 100));
+}
+
+int DetailGroupList::itemContentHeight(const Item &item, int width) const
+{
+    using vx::projects::paint::font;
+    using vx::projects::paint::textHeight;
+    const int inner = contentWidth(width);
+    if (m_look == Look::Staff) {
+        const int textWidth = std::max(1, inner - 2 * CardBorder - 16 - Circle - 10);
+        int texts = textHeight(item.title, font(14, true), textWidth, 100);
+        for (const QString &line : item.lines)
+            texts += TextGap + textHeight(line, font(12), textWidth, 100);
+        if (!item.chip.isEmpty())
+            texts += TextGap + chipHeight();
+        return 2 * CardBorder + 12 + std::max(Circle, texts);
+    }
+    const int textWidth = std::max(1, inner - 8 - 6 - RecordIcon);
+    int texts = textHeight(item.title, font(14, true), textWidth, 100);
+    for (const QString &line : item.lines)
+        texts += TextGap + textHeight(line, font(12), textWidth, 100);
+    return 8 + std::max(RecordIcon, texts);
+}
+
+int DetailGroupList::entryHeight(int row, int width) const
+{
+    if (row < 0 || row >= m_entries.size())
+        return 0;
+    const Entry &e = m_entries[row];
+    const Group &g = m_groups.at(e.group);
+    const int content = e.item < 0 ? CardBorder + CardPadY + headerContentHeight(g, width)
+                                   : itemContentHeight(g.items.at(e.item), width);
+    return topGap(e) + content + bottomGap(e);
+}
+
+QRect DetailGroupList::headerRect(int row, const QRect &rect) const
+{
+    const Entry &e = m_entries.at(row);
+    const int left = rect.left() + GroupInset + CardBorder + CardPadX;
+    return { left, rect.top() + topGap(e) + CardBorder + CardPadY, contentWidth(rect.width()),
+        headerContentHeight(m_groups.at(e.group), rect.width()) };
+}
+
+QRect DetailGroupList::itemRect(int row, const QRect &rect) const
+{
+    const Entry &e = m_entries.at(row);
+    const int left = rect.left() + GroupInset + CardBorder + CardPadX;
+    return { left, rect.top(), contentWidth(rect.width()),
+        itemContentHeight(m_groups.at(e.group).items.at(e.item), rect.width()) };
+}
+
+void DetailGroupList::paintEntry(QPainter &p, int row, const QRect &rect) const
+{
+    using vx::projects::paint::font;
+    if (row < 0 || row >= m_entries.size())
+        return;
+    const Entry &e = m_entries[row];
+    const Group &g = m_groups.at(e.group);
+    const QColor text = palette().color(QPalette::WindowText);
+
+    // The row's slice of its group's card: the card's ends are drawn only
+    // by its first and last rows.
+    const bool open = g.expanded && !g.items.isEmpty();
+    const bool ends = e.item < 0 ? !open : e.item == g.items.size() - 1;
+    const int top = e.item < 0 ? rect.top() + topGap(e) : rect.top() - 20;
+    const int bottom = ends ? rect.bottom() + 1 - bottomGap(e) + CardPadY + CardBorder : rect.bottom() + 20;
+    const QRect card(rect.left() + GroupInset, top, rect.width() - 2 * GroupInset, bottom - top);
+    p.save();
+    p.setClipRect(rect);
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.restore();
+
+    if (e.item < 0) {
+        const QRect head = headerRect(row, rect);
+        const QSize badgeSize = this->badgeSize(g.badge);
+        const QRect badge(head.right() + 1 - badgeSize.width(), head.top(), badgeSize.width(), head.height());
+        const QRect title(head.left(), head.top(), std::max(1, head.width() - badgeSize.width() - 10), head.height());
+        const QFont titleFont = font(15, true);
+        const int titleHeight = vx::projects::paint::textHeight(g.title, titleFont, title.width(), 100);
+        vx::projects::paint::text(p, title.adjusted(0, (title.height() - titleHeight) / 2, 0, 0), g.title, titleFont,
+            text, 100);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g.badgeColour);
+        p.drawRoundedRect(QRectF(badge), 8, 8);
+        p.setFont(font(12));
+        p.setPen(text);
+        p.drawText(badge, Qt::AlignCenter, g.badge);
+        return;
+    }
+
+    const Item &item = g.items.at(e.item);
+    const QRect box = itemRect(row, rect);
+    if (m_look == Look::Staff) {
+        p.setPen(QPen(QColor(0xEE, 0xEE, 0xEE), 1));
+        p.setBrush(QColor(0xFA, 0xFA, 0xFA));
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        const QRect inner = box.adjusted(CardBorder + 8, CardBorder + 6, -(CardBorder + 8), -(CardBorder + 6));
+        const QRect circle(inner.left(), inner.top() + (inner.height() - Circle) / 2, Circle, Circle);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x39, 0x49, 0xAB));
+        p.drawEllipse(circle);
+        const QFont circleFont = font(10);
+        p.setFont(circleFont);
+        p.setPen(Qt::white);
+        p.drawText(circle, Qt::AlignCenter, QFontMetrics(circleFont).elidedText(item.circle, Qt::ElideRight, Circle));
+        const int textLeft = circle.right() + 1 + 10;
+        const int textWidth = std::max(1, inner.right() + 1 - textLeft);
+        int y = inner.top();
+        y += vx::projects::paint::text(p, QRect(textLeft, y, textWidth, inner.height()), item.title, font(14, true),
+            text, 100);
+        for (const QString &line : item.lines)
+            y += TextGap
+                + vx::projects::paint::text(p, QRect(textLeft, y + TextGap, textWidth, inner.height()), line, font(12),
+                    QColor(0x75, 0x75, 0x75), 100);
+        if (!item.chip.isEmpty()) {
+            const QFont chipFont = font(11);
+            const QSize size = vx::projects::paint::pillSize(item.chip, chipFont, 8, 2);
+            vx::projects::paint::pill(p, QRect(textLeft, y + TextGap, std::min(size.width(), textWidth), chipHeight()),
+                item.chip, chipFont, QColor(0x61, 0x61, 0x61), QColor(0xEE, 0xEE, 0xEE), 10);
+        }
+        return;
+    }
+    const QRect inner = box.adjusted(4, 4, -4, -4);
+    const int textWidth = std::max(1, inner.width() - 6 - RecordIcon);
+    int y = inner.top();
+    y += vx::projects::paint::text(p, QRect(inner.left(), y, textWidth, inner.height()), item.title, font(14, true),
+        text, 100);
+    for (const QString &line : item.lines)
+        y += TextGap
+            + vx::projects::paint::text(p, QRect(inner.left(), y + TextGap, textWidth, inner.height()), line, font(12),
+                text, 100);
+    p.drawPixmap(inner.right() + 1 - RecordIcon, inner.top() + (inner.height() - RecordIcon) / 2,
+        recordIcon(item.icon == QLatin1String("doneIcon")));
+}
+
+} // namespace vx::manager
 
 // The interaction form.
 

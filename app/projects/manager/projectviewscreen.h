@@ -20,6 +20,11 @@ namespace vx::projects {
 class CardListView;
 struct CardRow;
 }
+namespace vx::manager {
+class DetailGroupList;
+}
+
+#include "projects/manager/detail_group_list.h"
 
 class InteractionForm;
 
@@ -57,6 +62,10 @@ public:
     QComboBox *categoryBox() const { return m_categoryBox; }
     QPushButton *issuesChip() const { return m_issuesChip; }
     InteractionForm *form() const { return m_form; }
+    // The staff list's groups (a tap on a member opens its sheet) and the
+    // latest staffing records by project.
+    vx::manager::DetailGroupList *staffList() const { return m_staffList; }
+    vx::manager::DetailGroupList *recordList() const { return m_recordList; }
 
     void chooseCategory(const std::optional<QString> &category);
     void setIssuesOnly(bool on);
@@ -68,6 +77,8 @@ public:
     void showInteractionForm();
     // The staff sheet of a staff row; nothing without a profile.
     void showStaffDetails(const QVariantMap &staff);
+    // Builds the three tabs again from the rows the view holds.
+    void rebuildTabs();
 
 Q_SIGNALS:
     void loaded();
@@ -82,7 +93,6 @@ private:
     QCoro::Task<QList<QVariantMap>> loadInteractionHistory();
     std::optional<QString> queryDepartment() const;
 
-    void rebuildTabs();
     void rebuildReportList();
     QWidget *buildReportListTab();
     QWidget *buildStaffListTab();
@@ -108,6 +118,8 @@ private:
     QComboBox *m_categoryBox = nullptr;
     QPushButton *m_issuesChip = nullptr;
     QPointer<vx::projects::CardListView> m_reportList;
+    QPointer<vx::manager::DetailGroupList> m_staffList;
+    QPointer<vx::manager::DetailGroupList> m_recordList;
     QPointer<InteractionForm> m_form;
 };
 
