@@ -69,6 +69,21 @@ int bodyWidth(const CardRow &row, int width)
     return width - row.padding.left() - row.padding.right();
 }
 
+// A list whose rows are painted cards on the page's own background: no frame,
+// selection or editing, smooth scrolling, rows as wide as the view.
+void setUpPaintedList(QListView *view)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setResizeMode(QListView::Adjust);
+    view->setMouseTracking(true);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    view->viewport()->setAutoFillBackground(false);
+}
+
 } // namespace
 
 void CardListModel::setRows(QList<CardRow> rows)
@@ -230,16 +245,8 @@ CardListView::CardListView(QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new CardDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setMouseTracking(true);
+    setUpPaintedList(this);
     setViewportMargins(0, 8, 0, 8);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
     const auto tapped = [this](const QModelIndex &index) {
         if (!index.isValid() || m_model->row(index.row()).kind != CardRow::Card)
             return;
@@ -360,15 +367,7 @@ PaintedRowsView::PaintedRowsView(QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new Delegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
+    setUpPaintedList(this);
 }
 
 void PaintedRowsView::setRowCount(int count)
