@@ -102,6 +102,7 @@ MainScreen::MainScreen(QWidget *parent)
     m_pages->setContentsMargins(0, 0, 0, 0);
     showBackground();
 
+    m_loadingTimer->setObjectName(QStringLiteral("loadingTimer"));
     m_loadingTimer->setSingleShot(true);
     connect(m_loadingTimer, &QTimer::timeout, this, &MainScreen::onLoadingTimeout);
     m_loadingTimer->start(vx::Delay::current().scaled(LoadingTimeout));

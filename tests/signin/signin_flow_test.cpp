@@ -325,10 +325,42 @@ TEST_F(SignInTest, AnOpenDialogIsNeverReplacedByTheLoadingTimer)
     EXPECT_EQ(s->usernameText(), "dang.go");
 }
 
+// The loading timer runs out only when the test fires it: the sign-in's
+// steps before the request (stored user, credentials, token) take as long as
+// the machine needs, and the timer then fires while that request is held.
+class HeldLoadingTimer final : public Delay {
+public:
+    QCoro::Task<> wait(std::chrono::milliseconds d) override
+    {
+        co_await m_plain.wait(d);
+    }
+    std::chrono::milliseconds scaled(std::chrono::milliseconds d) const override
+    {
+        return d == MainScreen::LoadingTimeout ? std::chrono::hours(1) : m_plain.scaled(d);
+    }
+
+private:
+    ScaledDelay m_plain { 50 };
+};
+
+// Fires the main screen's loading timer once a request to `path` has reached
+// the backend; returns whether it has fired.
+static bool fireLoadingTimerOnRequest(MyApp *app, FakeBackend &backend, const QString &path)
+{
+    auto *s = app ? app->findChild<MainScreen *>() : nullptr;
+    auto *timer = s ? s->findChild<QTimer *>(QStringLiteral("loadingTimer")) : nullptr;
+    if (!timer || backend.requestsTo(path).isEmpty())
+        return false;
+    if (timer->isActive() && timer->remainingTime() > 1000)
+        timer->start(0);
+    return true;
+}
+
 // The loading timer fires while the automatic sign-in still waits for the
 // backend: one dialog, and the late answer reaches its status box.
 TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
 {
+    Delay::setCurrent(std::make_shared<HeldLoadingTimer>());
     prefs().setString("username", "giamsat1");
     secure().values.insert("password", "cu");
     // The answer is held until the loading timer has shown the dialog (the
@@ -337,7 +369,9 @@ TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
     backend.on("GET", "/loginweb/.+", Reply::text("WRONG").heldBy(answer));
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (m_app && m_app->navigator()->dialogCount() == 1)
+        if (!fireLoadingTimerOnRequest(m_app.data(), backend, "/loginweb/.+"))
+            return;
+        if (m_app->navigator()->dialogCount() == 1)
             answer->open();
     });
     watch.start(5);
@@ -355,6 +389,7 @@ TEST_F(SignInTest, ALateAutomaticSignInReportsIntoTheOneDialog)
 // attempt's answer still reaches the dialog.
 TEST_F(SignInTest, AForcedLoginDuringTheAutomaticSignInKeepsTheCredentialsCleared)
 {
+    Delay::setCurrent(std::make_shared<HeldLoadingTimer>());
     prefs().setString("username", "giamsat1");
     secure().values.insert("password", "cu");
     auto check = std::make_shared<ReplyGate>();
@@ -362,7 +397,9 @@ TEST_F(SignInTest, AForcedLoginDuringTheAutomaticSignInKeepsTheCredentialsCleare
     backend.on("GET", "/loginweb/.+", Reply::text("WRONG"));
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (m_app && m_app->navigator()->dialogCount() == 1 && !prefs().contains("username"))
+        if (!fireLoadingTimerOnRequest(m_app.data(), backend, "/tokenweb"))
+            return;
+        if (m_app->navigator()->dialogCount() == 1 && !prefs().contains("username"))
             check->open();
     });
     watch.start(5);
