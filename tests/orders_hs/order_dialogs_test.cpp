@@ -403,15 +403,7 @@ TEST_F(OrdersHsTest, ADoubleClickOnSendPostsOnce)
 // button did.
 TEST_F(OrdersHsTest, TheTableHoldsNoWidgetPerOrderAndItsPaintedButtonsAct)
 {
-    const auto ordersFrom = [](int from, int to) {
-        QList<data::ColumnMap> rows;
-        for (int i = from; i < to; ++i)
-            rows.append(data::ColumnMap {{"soPhieu", QStringLiteral("T-%1").arg(i, 3, 10, QChar('0'))},
-                {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
-                {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
-                {"phuongThucGiaoHang", "VXGROUP"}});
-        return rows;
-    };
+    const auto ordersFrom = [](int from, int to) { return unsentGroupOrders(QStringLiteral("T"), from, to); };
     run(db().transactionalBatchInsert("donhang", ordersFrom(0, 5)));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 1300);

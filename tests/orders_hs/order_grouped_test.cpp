@@ -16,24 +16,9 @@ using namespace vx;
 using namespace vx::test;
 using vx::hotel::CardButtonKind;
 
-namespace {
-
-QList<data::ColumnMap> groupedOrders(int from, int to)
-{
-    QList<data::ColumnMap> rows;
-    for (int i = from; i < to; ++i)
-        rows.append(data::ColumnMap {{"soPhieu", QStringLiteral("G-%1").arg(i, 3, 10, QChar('0'))},
-            {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
-            {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
-            {"phuongThucGiaoHang", "VXGROUP"}});
-    return rows;
-}
-
-} // namespace
-
 TEST_F(OrdersHsTest, TheGroupedViewHoldsNoWidgetPerOrderAndItsPaintedCardsAct)
 {
-    run(db().transactionalBatchInsert("donhang", groupedOrders(0, 5)));
+    run(db().transactionalBatchInsert("donhang", unsentGroupOrders("G", 0, 5)));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 1100);
     hotel::OrderGroupedView *view = screen->groupedView();
@@ -42,7 +27,7 @@ TEST_F(OrdersHsTest, TheGroupedViewHoldsNoWidgetPerOrderAndItsPaintedCardsAct)
     QTest::qWait(50);
     const qsizetype fewWidgets = screen->findChildren<QWidget *>().size();
 
-    run(db().transactionalBatchInsert("donhang", groupedOrders(5, 500)));
+    run(db().transactionalBatchInsert("donhang", unsentGroupOrders("G", 5, 500)));
     screen->refreshFromGesture();
     ASSERT_TRUE(waitUntil(
         [&] { return screen->controller()->allOrders().size() == 500 && !screen->controller()->isLoading(); }));
@@ -113,7 +98,7 @@ TEST_F(OrdersHsTest, TheGroupedViewHoldsNoWidgetPerOrderAndItsPaintedCardsAct)
 // the hold ends.
 TEST_F(OrdersHsTest, AHeldOrdersWriteButtonsPaintDisabledUntilItsWriteEnds)
 {
-    run(db().transactionalBatchInsert("donhang", groupedOrders(0, 2)));
+    run(db().transactionalBatchInsert("donhang", unsentGroupOrders("G", 0, 2)));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 1300);
     screen->controller()->setSectionCollapsed("chưa xong", false);

@@ -88,6 +88,18 @@ protected:
                     {"phuongThucGiaoHang", r.phuongThuc}}));
     }
 
+    // Orders `prefix`-000 … of user "an", unsent group orders of one day.
+    static QList<data::ColumnMap> unsentGroupOrders(const QString &prefix, int from, int to)
+    {
+        QList<data::ColumnMap> rows;
+        for (int i = from; i < to; ++i)
+            rows.append(data::ColumnMap {{"soPhieu", QString(prefix + QStringLiteral("-%1").arg(i, 3, 10, QChar('0')))},
+                {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
+                {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
+                {"phuongThucGiaoHang", "VXGROUP"}});
+        return rows;
+    }
+
     void signIn(const QString &user)
     {
         UserCredentials *credentials = await(UserCredentials::instance());
