@@ -543,3 +543,45 @@ TEST_F(EntryHsTest, CustomerWithoutIdTakesTheContactsWithAnEmptyDepartment)
     EXPECT_EQ(
         wizardRow(wizard->view()->shownHeaderRows(), "Trạng thái:"), QStringLiteral("Báo giá"));
 }
+
+// The list measures each shape of card once: every row, whatever its shape
+// and neighbours, is as tall as its own card's parts at every width and
+// font (a wrapping title measured for itself).
+TEST_F(EntryHsTest, CardHeightsFollowEachCardsPartsAtEveryWidthAndFont)
+{
+    CardList list;
+    list.setBottomRoom(40);
+    const QString longTitle = QStringLiteral("Khách sạn Hoa Sen có một cái tên rất dài để xuống dòng ở khung hẹp");
+    const auto rowOf = [&](int i) {
+        CardRow row;
+        row.title = i % 5 == 4 ? longTitle : QStringLiteral("Khách %1").arg(i);
+        row.titleWraps = i % 5 == 4;
+        row.titleSize = i % 7 == 6 ? 18 : 15;
+        for (int l = 0; l < i % 3; ++l)
+            row.lines << QStringLiteral("dòng %1").arg(l);
+        row.hasPicture = i % 4 == 1;
+        if (i % 2 == 0)
+            row.buttons << CardButton { QStringLiteral("Tạo đơn"), {}, Qt::blue, true, {} };
+        return row;
+    };
+    constexpr int Rows = 35;
+    list.setRows(Rows, rowOf);
+    for (int width : { 900, 320 }) {
+        for (int px : { 13, 19 }) {
+            QFont f = list.font();
+            f.setPixelSize(px);
+            list.setFont(f);
+            list.resize(width, 600);
+            list.show();
+            static_cast<QAbstractItemView &>(list).doItemsLayout();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < Rows; ++i) {
+                list.scrollTo(list.model()->index(i, 0));
+                const QRect cell = list.visualRect(list.model()->index(i, 0));
+                const int room = i == Rows - 1 ? 40 : 0;
+                EXPECT_EQ(cell.height(), list.cardRect(i).height() + CardList::Gap + room)
+                    << "row " << i << " at " << width << " px, font " << px;
+            }
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "hotel/orders/order_card.h"
+#include <QApplication>
+#include <QPainter>
 #include "hotel/orders/order_table_view.h"
 #include "orders_hs/orders_hs_fixture.h"
 
@@ -239,10 +241,7 @@ TEST_F(OrdersHsTest, CardsKeepTheirLabelsAndChipTextWhereTheyFit)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.width) + " px");
-        hotel::OrderCard card(*c.list, *c.order, c.columns, {});
-        card.resize(c.width, hotel::OrderCard::Height);
-        card.show();
-        QCoreApplication::processEvents();
+        const hotel::OrderCard card(*c.list, *c.order, c.columns, c.width, QApplication::font());
         EXPECT_EQ(card.labelMode() != Mode::IconsOnly, c.labels);
         if (c.width >= 323)
             EXPECT_EQ(card.labelPixels(), hotel::cardSizes(c.columns).small);
@@ -259,8 +258,15 @@ TEST_F(OrdersHsTest, CardsKeepTheirLabelsAndChipTextWhereTheyFit)
         }
         // The chip shows the whole status name on any card of the grid.
         EXPECT_EQ(card.chipText(), c.list->statusDisplayName(c.order->trangThai));
-        if (c.width == 250)
-            saveShot(&card, "order_card_narrow_labels");
+        if (c.width == 250) {
+            QImage shot(card.rect().size(), QImage::Format_ARGB32_Premultiplied);
+            shot.fill(Qt::transparent);
+            QPainter p(&shot);
+            card.paint(p, QPoint(0, 0));
+            p.end();
+            QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+            shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/order_card_narrow_labels.png"));
+        }
     }
     // Two-line labels split at the blank nearest the middle.
     EXPECT_EQ(hotel::OrderCard::wrappedLabel("Chuyển TT nhanh"), (QStringList {"Chuyển", "TT nhanh"}));

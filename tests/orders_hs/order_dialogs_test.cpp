@@ -172,7 +172,7 @@ TEST_F(OrdersHsTest, ConfirmedApprovalShowsAMessageAndReloadsLater)
     press(ask, "answerYes");
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     // In flight: the card's face and the panel say so.
-    hotel::OrderCard *card = cardOf(screen, "DH-1");
+    ShownCard card = cardOf(screen, "DH-1");
     ASSERT_TRUE(card);
     EXPECT_EQ(card->bar().find(CardButtonKind::Approve)->label, QStringLiteral("Đang xử lý..."));
     EXPECT_FALSE(card->bar().find(CardButtonKind::Approve)->enabled);
@@ -386,11 +386,10 @@ TEST_F(OrdersHsTest, ADoubleClickOnSendPostsOnce)
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 900);
     screen->controller()->setSectionCollapsed("chưa xong", false);
-    hotel::OrderCard *card = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (card = cardOf(screen, "VX-5")) && card->isVisible(); }));
-    const QRect send = card->buttonRect(CardButtonKind::Send);
-    ASSERT_TRUE(send.isValid());
-    QTest::mouseDClick(card->window()->windowHandle(), Qt::LeftButton, {}, card->mapTo(card->window(), send.center()));
+    ShownCard card;
+    ASSERT_TRUE(waitUntil([&] { return (card = cardOf(screen, "VX-5")) && card.view->isVisible(); }));
+    ASSERT_TRUE(card->buttonRect(CardButtonKind::Send).isValid());
+    QTest::mouseDClick(card.view->window()->windowHandle(), Qt::LeftButton, {}, card.windowPointOf(CardButtonKind::Send));
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhanggui/VX-5").size() == 1; }));
     EXPECT_TRUE(screen->isOrderHeld("VX-5"));
     gate->open();
@@ -404,15 +403,7 @@ TEST_F(OrdersHsTest, ADoubleClickOnSendPostsOnce)
 // button did.
 TEST_F(OrdersHsTest, TheTableHoldsNoWidgetPerOrderAndItsPaintedButtonsAct)
 {
-    const auto ordersFrom = [](int from, int to) {
-        QList<data::ColumnMap> rows;
-        for (int i = from; i < to; ++i)
-            rows.append(data::ColumnMap {{"soPhieu", QStringLiteral("T-%1").arg(i, 3, 10, QChar('0'))},
-                {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
-                {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
-                {"phuongThucGiaoHang", "VXGROUP"}});
-        return rows;
-    };
+    const auto ordersFrom = [](int from, int to) { return unsentGroupOrders(QStringLiteral("T"), from, to); };
     run(db().transactionalBatchInsert("donhang", ordersFrom(0, 5)));
     signIn("an");
     auto *screen = showScreen(new HSDonHangScreen, 1300);

@@ -161,15 +161,14 @@ TEST_F(OrderQrTest, ADoubleClickOnTheCardsQrButtonOpensOneDialogThatStaysOpen)
 {
     addOrders({{"HN-100524-0008", "x", "Cần xuất", "HN"}});
     auto *screen = showScreen(new HSDonHangDailyScreen(QStringLiteral("kho_hn")), 900);
-    hotel::OrderCard *card = cardOf(screen, "HN-100524-0008");
+    const ShownCard card = cardOf(screen, "HN-100524-0008");
     ASSERT_TRUE(card);
-    const QRect button = card->buttonRect(hotel::CardButtonKind::Qr);
-    ASSERT_TRUE(button.isValid());
+    ASSERT_TRUE(card->buttonRect(hotel::CardButtonKind::Qr).isValid());
     // Through the window, as the user's mouse: the second click lands where
     // the new dialog's barrier now lies.
-    QWindow *win = card->window()->windowHandle();
+    QWindow *win = card.view->window()->windowHandle();
     ASSERT_TRUE(win);
-    QTest::mouseDClick(win, Qt::LeftButton, {}, card->mapTo(card->window(), button.center()));
+    QTest::mouseDClick(win, Qt::LeftButton, {}, card.windowPointOf(hotel::CardButtonKind::Qr));
     ui::BarrierDialog *dialog = dialogNamed("orderQrDialog");
     ASSERT_TRUE(dialog);
     for (int i = 0; i < 20; ++i) {

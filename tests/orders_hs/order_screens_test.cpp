@@ -29,7 +29,7 @@ QStringList sectionNames(hotel::OrderListView *screen)
 {
     QStringList out;
     for (const QString &key : screen->groupedView()->sectionKeys())
-        out << screen->groupedView()->section(key)->headerText();
+        out << screen->groupedView()->headerText(key);
     return out;
 }
 
@@ -52,7 +52,7 @@ TEST_F(OrdersHsTest, OrderListScreenDrawsTheFilteredOrders)
     EXPECT_EQ(labelText(screen, "userLabel"), QStringLiteral("Người dùng: <b>an</b>"));
     EXPECT_EQ(sectionNames(screen), (QStringList {"Chờ duyệt", "Đã giao hàng"}));
     // Every section with a status starts collapsed: only headers, no cards yet.
-    EXPECT_TRUE(screen->groupedView()->builtCards().isEmpty());
+    EXPECT_EQ(screen->groupedView()->cardCount(), 0);
     screen->controller()->setSectionCollapsed("gửi", false);
     ASSERT_TRUE(cardOf(screen, "DH-1"));
     saveShot(&window(), "order_list_mine");
@@ -119,11 +119,17 @@ TEST_F(OrdersHsTest, WidthDecidesToolbarChipsAndColumns)
                       QStringLiteral("10/04/2024 - 10/05/2024"));
         EXPECT_EQ(screen->groupedView()->columns(), c.columns) << c.width;
         // The summaries' sections start expanded; the cells are 180 high.
-        const QList<hotel::OrderCard *> cards = screen->groupedView()->builtCards();
-        ASSERT_EQ(cards.size(), 5) << c.width;
-        EXPECT_EQ(cards.first()->height(), 180);
-        EXPECT_EQ(cards.at(c.columns)->y(), 8 + 188) << c.width; // first card of the second row
-        EXPECT_EQ(cards.first()->columns(), c.columns);
+        hotel::OrderGroupedView *view = screen->groupedView();
+        ASSERT_EQ(view->cardCount(), 5) << c.width;
+        const ShownCard first = cardOf(screen, *view->cardOrder(0)->soPhieu);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first.at.height(), 180);
+        EXPECT_EQ(first->columns(), c.columns);
+        // The first card of the second row, below the section's header.
+        const ShownCard second = cardOf(screen, *view->cardOrder(c.columns)->soPhieu);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second.at.top() - view->headerRect("cần xuất").bottom() - 1, 8 + 188) << c.width;
+        EXPECT_EQ(second.at.left(), first.at.left()) << c.width;
         if (c.width == 1001)
             saveShot(&window(), "order_list_daily_3_columns");
         if (c.width == 600)
@@ -187,21 +193,21 @@ TEST_F(OrdersHsTest, SectionsGroupByKeyAndKeepTheirFlagsAsEachListSays)
     hotel::OrderGroupedView *view = mine->groupedView();
     EXPECT_EQ(view->sectionKeys(), (QStringList {"gửi", "đã giao", "gửi ", "chưa xong", "không xác định"}));
     EXPECT_EQ(sectionNames(mine), (QStringList {"Chờ duyệt", "Đã giao hàng", "gửi ", "chưa xong", "không xác định"}));
-    EXPECT_EQ(view->section("gửi")->count(), 2);
+    EXPECT_EQ(view->sectionCount("gửi"), 2);
     for (const QString &key : view->sectionKeys())
-        EXPECT_EQ(view->section(key)->isExpanded(), key == hotel::UnknownStatusKey) << key.toStdString();
+        EXPECT_EQ(view->isExpanded(key), key == hotel::UnknownStatusKey) << key.toStdString();
 
     // A tap on the header opens the section; a filter change keeps it open …
-    QTest::mouseClick(view->section("gửi")->header(), Qt::LeftButton);
-    EXPECT_TRUE(view->section("gửi")->isExpanded());
+    tapHeader(view, "gửi");
+    EXPECT_TRUE(view->isExpanded("gửi"));
     mine->findChild<QLineEdit *>("orderSearch")->setText(QStringLiteral("G-"));
-    EXPECT_TRUE(view->section("gửi")->isExpanded());
+    EXPECT_TRUE(view->isExpanded("gửi"));
     // … and a refresh closes it again on this list (the unknown section stays open).
     mine->findChild<QLineEdit *>("orderSearch")->clear();
     mine->refreshFromGesture();
     ASSERT_TRUE(waitUntil([&] { return !mine->controller()->isLoading(); }));
-    EXPECT_FALSE(view->section("gửi")->isExpanded());
-    EXPECT_TRUE(view->section(hotel::UnknownStatusKey)->isExpanded());
+    EXPECT_FALSE(view->isExpanded("gửi"));
+    EXPECT_TRUE(view->isExpanded(hotel::UnknownStatusKey));
     delete nav.data();
 
     addOrders({{"K-1", "x", "Duyệt", "SG"}, {"K-2", "x", "Đang xử lý", "SG"}, {"K-3", "x", "Hoàn thành", "SG"},
@@ -214,12 +220,12 @@ TEST_F(OrdersHsTest, SectionsGroupByKeyAndKeepTheirFlagsAsEachListSays)
                                DailyCase {"kho_hn", {"Duyệt", "Đang xử lý", "Hoàn thành"}}}) {
         auto *daily = showScreen(new HSDonHangDailyScreen(QString::fromLatin1(c.user)), 900);
         EXPECT_EQ(sectionNames(daily), c.names) << c.user;
-        QTest::mouseClick(daily->groupedView()->section("duyệt")->header(), Qt::LeftButton);
-        EXPECT_FALSE(daily->groupedView()->section("duyệt")->isExpanded());
+        tapHeader(daily->groupedView(), "duyệt");
+        EXPECT_FALSE(daily->groupedView()->isExpanded("duyệt"));
         daily->refreshFromGesture();
         ASSERT_TRUE(waitUntil([&] { return !daily->controller()->isLoading(); }));
-        EXPECT_FALSE(daily->groupedView()->section("duyệt")->isExpanded());
-        EXPECT_TRUE(daily->groupedView()->section("hoàn thành")->isExpanded());
+        EXPECT_FALSE(daily->groupedView()->isExpanded("duyệt"));
+        EXPECT_TRUE(daily->groupedView()->isExpanded("hoàn thành"));
         delete nav.data();
     }
 

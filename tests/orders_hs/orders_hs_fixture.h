@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -87,6 +88,18 @@ protected:
                     {"phuongThucGiaoHang", r.phuongThuc}}));
     }
 
+    // Orders `prefix`-000 … of user "an", unsent group orders of one day.
+    static QList<data::ColumnMap> unsentGroupOrders(const QString &prefix, int from, int to)
+    {
+        QList<data::ColumnMap> rows;
+        for (int i = from; i < to; ++i)
+            rows.append(data::ColumnMap {{"soPhieu", QString(prefix + QStringLiteral("-%1").arg(i, 3, 10, QChar('0')))},
+                {"nguoiTao", "an"}, {"trangThai", "Chưa xong"}, {"thoiGianDatHang", "HN"},
+                {"ngay", QStringLiteral("2024-05-09T08:%1:00").arg(i % 60, 2, 10, QChar('0'))},
+                {"phuongThucGiaoHang", "VXGROUP"}});
+        return rows;
+    }
+
     void signIn(const QString &user)
     {
         UserCredentials *credentials = await(UserCredentials::instance());
@@ -158,19 +171,39 @@ protected:
         ASSERT_TRUE(button) << name;
         button->click();
     }
-    static hotel::OrderCard *cardOf(hotel::OrderListView *screen, const QString &number)
+    // A card of the grouped view, scrolled into view: where it is in the
+    // viewport and its face (good until the list changes).
+    struct ShownCard {
+        hotel::OrderGroupedView *view = nullptr;
+        QRect at;
+        std::optional<hotel::OrderCard> face;
+        explicit operator bool() const { return view && at.isValid() && face.has_value(); }
+        const hotel::OrderCard *operator->() const { return &*face; }
+        QPoint pointOf(hotel::CardButtonKind kind) const { return at.topLeft() + face->buttonRect(kind).center(); }
+        QPoint windowPointOf(hotel::CardButtonKind kind) const
+        {
+            return view->viewport()->mapTo(view->window(), pointOf(kind));
+        }
+    };
+    static ShownCard cardOf(hotel::OrderListView *screen, const QString &number)
     {
-        for (hotel::OrderCard *card : screen->groupedView()->builtCards())
-            if (card->order().soPhieu == number)
-                return card;
-        return nullptr;
+        ShownCard card;
+        card.view = screen->groupedView();
+        card.at = card.view->showCard(number);
+        card.face = card.view->card(number);
+        return card;
     }
-    static void pressCardButton(hotel::OrderCard *card, hotel::CardButtonKind kind)
+    static void pressCardButton(const ShownCard &card, hotel::CardButtonKind kind)
     {
         ASSERT_TRUE(card);
-        const QRect r = card->buttonRect(kind);
-        ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(card, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(card->buttonRect(kind).isValid());
+        QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, card.pointOf(kind));
+    }
+    static void tapHeader(hotel::OrderGroupedView *view, const QString &key)
+    {
+        const QRect header = view->headerRect(key);
+        ASSERT_TRUE(header.isValid()) << key.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, header.center());
     }
     void saveShot(QWidget *what, const QString &name)
     {

@@ -489,9 +489,30 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int width = m_list->viewport()->width();
-        const CardGeometry g = layOutCard(m_list->row(index.row()), option.font, 0, 0, width);
         const int room = index.row() == m_list->rowCount() - 1 ? bottomRoom : 0;
-        return { width, g.card.height() + CardList::Gap + room };
+        return { width, cardHeight(m_list->row(index.row()), option.font, width) + CardList::Gap + room };
+    }
+
+    // The list lays out every row whenever its rows or its width change:
+    // a card whose title does not wrap is as tall as its shape says (title
+    // size, lines, picture, buttons) at any width, so each shape is
+    // measured once.
+    int cardHeight(const CardRow &row, const QFont &font, int width) const
+    {
+        if (row.titleWraps)
+            return layOutCard(row, font, 0, 0, width).card.height();
+        if (font != m_measuredFont) {
+            m_heights.clear();
+            m_measuredFont = font;
+        }
+        const quint64 shape = quint64(row.titleSize) << 32 | quint64(row.lines.size()) << 2
+            | (row.hasPicture ? 2u : 0u) | (row.buttons.isEmpty() ? 0u : 1u);
+        const auto known = m_heights.constFind(shape);
+        if (known != m_heights.cend())
+            return *known;
+        const int height = layOutCard(row, font, 0, 0, width).card.height();
+        m_heights.insert(shape, height);
+        return height;
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -556,6 +577,8 @@ public:
 
 private:
     CardList *m_list;
+    mutable QHash<quint64, int> m_heights;
+    mutable QFont m_measuredFont;
 };
 
 // ---- the list -------------------------------------------------------------------

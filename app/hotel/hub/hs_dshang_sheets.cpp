@@ -114,14 +114,13 @@ QLabel *emptyLine(const QString &text, const QString &name)
 }
 
 // A sheet's cards as one painted list over `model`.
-CardView *sheetCardList(const QString &name, QAbstractItemModel *model, QAbstractItemDelegate *delegate)
+CardView *sheetCardList(const QString &name, SheetCardModel *model)
 {
     auto *view = new CardView;
     view->setObjectName(name);
     model->setParent(view);
-    delegate->setParent(view);
     view->setModel(model);
-    view->setItemDelegate(delegate);
+    view->setItemDelegate(new SheetCardDelegate(view));
     view->setStyleSheet(QStringLiteral("QListView { background: white; }"));
     return view;
 }
@@ -222,8 +221,7 @@ ui::BottomSheet *makeStockSheet(const TonKhoModel &row, const DSHangModel *produ
         bcol->addWidget(emptyLine(QStringLiteral("Không có lô hàng nào"), QStringLiteral("noBatches")));
         bcol->addStretch();
     } else {
-        bcol->addWidget(sheetCardList(QStringLiteral("batchCards"), new BatchCardModel(batches, now),
-                            new BatchCardDelegate),
+        bcol->addWidget(sheetCardList(QStringLiteral("batchCards"), new BatchCardModel(batches, now)),
             1);
     }
     tabs->addTab(batchPage, sheet->style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Chi tiết lô"));
@@ -240,8 +238,7 @@ ui::BottomSheet *makeStockSheet(const TonKhoModel &row, const DSHangModel *produ
         tcol->addWidget(emptyLine(QStringLiteral("Không có giao dịch nào"), QStringLiteral("noTransactions")));
         tcol->addStretch();
     } else {
-        tcol->addWidget(sheetCardList(QStringLiteral("transactionCards"), new TransactionCardModel(transactions),
-                            new TransactionCardDelegate),
+        tcol->addWidget(sheetCardList(QStringLiteral("transactionCards"), new TransactionCardModel(transactions)),
             1);
     }
     tabs->addTab(historyPage, sheet->style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Lịch sử XN"));
@@ -608,7 +605,7 @@ TransactionCardText transactionCardText(const GiaoDichKhoModel &t)
 }
 
 BatchCardModel::BatchCardModel(QList<LoHangModel> batches, const QDateTime &now, QObject *parent)
-    : QAbstractListModel(parent)
+    : SheetCardModel(parent)
     , m_batches(std::move(batches))
     , m_now(now)
     , m_cards(m_batches.size())
@@ -658,7 +655,7 @@ QVariant BatchCardModel::data(const QModelIndex &index, int role) const
 }
 
 TransactionCardModel::TransactionCardModel(QList<GiaoDichKhoModel> moves, QObject *parent)
-    : QAbstractListModel(parent)
+    : SheetCardModel(parent)
     , m_moves(std::move(moves))
     , m_cards(m_moves.size())
     , m_heights(m_moves.size(), -1)
@@ -713,39 +710,32 @@ QVariant TransactionCardModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QSize BatchCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+void BatchCardModel::paintCard(QPainter *p, const QRect &card, const QFont &font, int row) const
+{
+    SheetCardPen pen(p, card, font);
+    sheetWalkBatch(pen, this->card(row));
+}
+
+void TransactionCardModel::paintCard(QPainter *p, const QRect &card, const QFont &font, int row) const
+{
+    SheetCardPen pen(p, card, font);
+    sheetWalkTransaction(pen, this->card(row));
+}
+
+QSize SheetCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int w = sheetViewWidth(option);
-    const auto *model = static_cast<const BatchCardModel *>(index.model());
+    const auto *model = static_cast<const SheetCardModel *>(index.model());
     return { w, model->cardHeight(index.row(), option.font, w) };
 }
 
-void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SheetCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect card = option.rect.adjusted(0, sheetGap, 0, -sheetGap);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     sheetPaintFrame(p, card);
-    SheetCardPen pen(p, card, option.font);
-    sheetWalkBatch(pen, static_cast<const BatchCardModel *>(index.model())->card(index.row()));
-    p->restore();
-}
-
-QSize TransactionCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const int w = sheetViewWidth(option);
-    const auto *model = static_cast<const TransactionCardModel *>(index.model());
-    return { w, model->cardHeight(index.row(), option.font, w) };
-}
-
-void TransactionCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const QRect card = option.rect.adjusted(0, sheetGap, 0, -sheetGap);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    sheetPaintFrame(p, card);
-    SheetCardPen pen(p, card, option.font);
-    sheetWalkTransaction(pen, static_cast<const TransactionCardModel *>(index.model())->card(index.row()));
+    static_cast<const SheetCardModel *>(index.model())->paintCard(p, card, option.font, index.row());
     p->restore();
 }
 

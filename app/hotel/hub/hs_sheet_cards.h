@@ -44,7 +44,17 @@ int transactionCardHeight(const TransactionCardText &card, const QFont &font, in
 // by a space and its colour's name.
 inline constexpr int CardTextRole = Qt::UserRole + 1;
 
-class BatchCardModel final : public QAbstractListModel {
+// What the sheet's card delegate asks of its model: a card's height without
+// building every card, and a card's drawing inside its frame.
+class SheetCardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    virtual int cardHeight(int row, const QFont &font, int width) const = 0;
+    virtual void paintCard(QPainter *painter, const QRect &card, const QFont &font, int row) const = 0;
+};
+
+class BatchCardModel final : public SheetCardModel {
     Q_OBJECT
 public:
     BatchCardModel(
@@ -53,7 +63,8 @@ public:
     const BatchCardText &card(int row) const;
     // The same height as batchCardHeight(card(row), ...), worked out from
     // which parts the card has without building its texts.
-    int cardHeight(int row, const QFont &font, int width) const;
+    int cardHeight(int row, const QFont &font, int width) const override;
+    void paintCard(QPainter *painter, const QRect &card, const QFont &font, int row) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -69,13 +80,14 @@ private:
     mutable int m_width = -1;
 };
 
-class TransactionCardModel final : public QAbstractListModel {
+class TransactionCardModel final : public SheetCardModel {
     Q_OBJECT
 public:
     explicit TransactionCardModel(QList<data::GiaoDichKhoModel> moves, QObject *parent = nullptr);
     const TransactionCardText &card(int row) const;
     // As transactionCardHeight(card(row), ...); only a note is measured.
-    int cardHeight(int row, const QFont &font, int width) const;
+    int cardHeight(int row, const QFont &font, int width) const override;
+    void paintCard(QPainter *painter, const QRect &card, const QFont &font, int row) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -89,16 +101,8 @@ private:
     mutable int m_width = -1;
 };
 
-class BatchCardDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-};
-
-class TransactionCardDelegate final : public QStyledItemDelegate {
+// Both lists' delegate: each card in its frame, as tall as its model says.
+class SheetCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -2,10 +2,8 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <cmath>
 
 #include "core/money_text.h"
@@ -60,7 +58,7 @@ const CardButton *CardBar::find(CardButtonKind kind) const
     return nullptr;
 }
 
-CardBar orderCardBar(const OrderListController &list, const DonHangModel &order)
+CardBar orderCardBar(const OrderListController &list, const DonHangModel &order, bool held)
 {
     CardBar bar;
     const QString key = OrderListController::statusKey(order);
@@ -76,14 +74,14 @@ CardBar orderCardBar(const OrderListController &list, const DonHangModel &order)
     if (list.kind() == OrderListKind::Mine) {
         bar.shown = true;
         if (!list.isTableView() && list.canDeleteOrder(order)) {
-            const bool busy = list.isOrderBeingProcessed(number);
+            const bool busy = held || list.isOrderBeingProcessed(number);
             add(CardButtonKind::Delete, "Xoá", busy ? palette::Grey : palette::Red, !busy);
         }
         const bool editable = key == QStringLiteral("chưa xong") || key == QStringLiteral("xuất nội bộ");
         if (own && (editable || key == QStringLiteral("nháp")))
             add(CardButtonKind::Edit, "Sửa", palette::Orange);
         if (own && group && editable)
-            add(CardButtonKind::Send, "Gửi", palette::Blue);
+            add(CardButtonKind::Send, "Gửi", held ? palette::Grey : palette::Blue, !held);
     }
     if (printable) {
         add(CardButtonKind::Pxk, "PXK", palette::Olive);
@@ -96,9 +94,9 @@ CardBar orderCardBar(const OrderListController &list, const DonHangModel &order)
             if (inFlight)
                 add(CardButtonKind::Approve, "Đang xử lý...", palette::Grey, false);
             else if (group)
-                add(CardButtonKind::Approve, "Duyệt nhanh", palette::Orange);
+                add(CardButtonKind::Approve, "Duyệt nhanh", held ? palette::Grey : palette::Orange, !held);
             else
-                add(CardButtonKind::Approve, "Duyệt đơn", palette::Green);
+                add(CardButtonKind::Approve, "Duyệt đơn", held ? palette::Grey : palette::Green, !held);
         }
     } else {
         // The move acts on the order number: an order without one is offered none.
@@ -107,9 +105,9 @@ CardBar orderCardBar(const OrderListController &list, const DonHangModel &order)
             if (inFlight)
                 add(CardButtonKind::Move, "Đang xử lý...", palette::Grey, false);
             else if (group)
-                add(CardButtonKind::Move, "Chuyển TT nhanh", palette::Orange);
+                add(CardButtonKind::Move, "Chuyển TT nhanh", held ? palette::Grey : palette::Orange, !held);
             else
-                add(CardButtonKind::Move, "Chuyển TT", palette::Blue);
+                add(CardButtonKind::Move, "Chuyển TT", held ? palette::Grey : palette::Blue, !held);
         }
         bar.shown = printable || mover;
     }
@@ -143,25 +141,17 @@ std::optional<QString> orderDayText(const std::optional<QString> &ngay)
     return day.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-OrderCard::OrderCard(const OrderListController &list, DonHangModel order, int columns, Press press, QWidget *parent)
-    : QWidget(parent), m_list(list), m_order(std::move(order)), m_columns(columns), m_press(std::move(press))
+OrderCard::OrderCard(const OrderListController &list, const DonHangModel &order, int columns, int width,
+                     const QFont &font, bool held)
+    : m_list(&list), m_order(&order), m_columns(columns), m_width(width), m_font(font)
 {
-    setFixedHeight(Height);
-    setCursor(Qt::PointingHandCursor);
-    m_bar = orderCardBar(m_list, m_order);
-}
-
-void OrderCard::refreshBar()
-{
-    CardBar bar = orderCardBar(m_list, m_order);
-    if (bar.shown == m_bar.shown && bar.buttons == m_bar.buttons)
-        return;
-    m_bar = std::move(bar);
+    m_bar = orderCardBar(list, order, held);
     layoutButtons();
-    update();
 }
 
-QRect OrderCard::upperRect() const { return QRect(0, 0, width(), height() - barHeight()); }
+QRect OrderCard::upperRect() const { return QRect(0, 0, m_width, Height - barHeight()); }
+
+QRect OrderCard::barRect() const { return QRect(0, Height - barHeight(), m_width, barHeight()); }
 
 QRect OrderCard::buttonRect(CardButtonKind kind) const
 {
@@ -170,8 +160,6 @@ QRect OrderCard::buttonRect(CardButtonKind kind) const
             return m_buttonRects.at(i);
     return {};
 }
-
-void OrderCard::resizeEvent(QResizeEvent *) { layoutButtons(); }
 
 void OrderCard::layoutButtons()
 {
@@ -197,13 +185,13 @@ void OrderCard::layoutButtons()
         int total = 8;
         for (int x : w)
             total += x + 4;
-        return total <= width();
+        return total <= m_width;
     };
     QList<int> w;
     m_labelMode = LabelMode::IconsOnly;
     for (bool wrapped : {false, true}) {
         for (int px = s.small; px >= MinLabelPixels && m_labelMode == LabelMode::IconsOnly; --px) {
-            QFont f = cardFont(font(), px, true);
+            QFont f = cardFont(m_font, px, true);
             if (wrapped && 2 * QFontMetrics(f).height() > ButtonHeight)
                 continue;
             const QList<int> candidate = widths(f, wrapped, true);
@@ -219,7 +207,7 @@ void OrderCard::layoutButtons()
     // Still too wide: the labels without their icons, the label being what
     // tells PXK from PYC.
     for (int px = s.small; px >= MinLabelPixels && m_labelMode == LabelMode::IconsOnly; --px) {
-        const QList<int> candidate = widths(cardFont(font(), px, true), false, true, false);
+        const QList<int> candidate = widths(cardFont(m_font, px, true), false, true, false);
         if (fits(candidate)) {
             w = candidate;
             m_labelPixels = px;
@@ -227,12 +215,12 @@ void OrderCard::layoutButtons()
         }
     }
     if (m_labelMode == LabelMode::IconsOnly)
-        w = widths(font(), false, false);
-    int x = width() - 8;
+        w = widths(m_font, false, false);
+    int x = m_width - 8;
     QList<QRect> rects;
     for (int i = int(w.size()) - 1; i >= 0; --i) {
         x -= w.at(i);
-        rects.prepend(QRect(x, height() - barHeight() + 6, w.at(i), ButtonHeight));
+        rects.prepend(QRect(x, Height - barHeight() + 6, w.at(i), ButtonHeight));
         x -= 4;
     }
     m_buttonRects = rects;
@@ -259,28 +247,11 @@ QString OrderCard::buttonToolTip(QPoint at) const
     return {};
 }
 
-bool OrderCard::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        // Every button names its action, also when it shows its icon alone.
-        auto *help = static_cast<QHelpEvent *>(event);
-        for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i)
-            if (m_buttonRects.at(i).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), m_bar.buttons.at(i).label, this, m_buttonRects.at(i));
-                return true;
-            }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 OrderCard::ChipLayout OrderCard::chipGeometry() const
 {
-    const QString status = m_list.statusDisplayName(m_order.trangThai.has_value() ? m_order.trangThai
+    const QString status = m_list->statusDisplayName(m_order->trangThai.has_value() ? m_order->trangThai
                                                                                    : std::optional<QString>("N/A"));
-    const QFont chipFont = cardFont(font(), cardSizes(m_columns).small, true);
+    const QFont chipFont = cardFont(m_font, cardSizes(m_columns).small, true);
     // Measured unrounded: a chip as wide as its text must not elide it.
     const int textW = int(std::ceil(QFontMetricsF(chipFont).horizontalAdvance(status))) + 1;
     const int room = (upperRect().width() - 24) / 2;
@@ -289,10 +260,13 @@ OrderCard::ChipLayout OrderCard::chipGeometry() const
     return {room, QFontMetrics(chipFont).elidedText(status, Qt::ElideRight, std::max(0, room - 12))};
 }
 
-void OrderCard::paintEvent(QPaintEvent *)
+void OrderCard::paint(QPainter &p, QPoint at) const
 {
-    QPainter p(this);
+    p.save();
+    p.translate(at);
+    p.setClipRect(rect(), Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
     const CardSizes s = cardSizes(m_columns);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
@@ -301,22 +275,22 @@ void OrderCard::paintEvent(QPaintEvent *)
     if (m_bar.shown) {
         p.save();
         p.setClipPath(outline);
-        p.fillRect(QRect(0, height() - barHeight(), width(), barHeight()), QColor(0xF5, 0xF5, 0xF5));
+        p.fillRect(barRect(), QColor(0xF5, 0xF5, 0xF5));
         p.restore();
     }
     p.setPen(QColor(0xE0, 0xE0, 0xE0));
     p.drawPath(outline);
 
-    const int left = 12, right = width() - 12;
+    const int left = 12, right = m_width - 12;
     const QRect upper = upperRect().adjusted(left, 10, -12, -8);
 
     // Status chip at the right of the title line.
-    const QColor colour = QColor::fromRgba(m_list.statusColor(m_order.trangThai));
-    const QFont chipFont = cardFont(font(), s.small, true);
+    const QColor colour = QColor::fromRgba(m_list->statusColor(m_order->trangThai));
+    const QFont chipFont = cardFont(m_font, s.small, true);
     const QFontMetrics chipFm(chipFont);
     const ChipLayout chipLayout = chipGeometry();
     const int chipW = chipLayout.width;
-    const QFont titleFont = cardFont(font(), s.title, true);
+    const QFont titleFont = cardFont(m_font, s.title, true);
     const int titleH = QFontMetrics(titleFont).height();
     QRect chip(right - chipW, upper.top(), chipW, std::max(titleH, chipFm.height() + 4));
     QColor tint = colour;
@@ -329,24 +303,24 @@ void OrderCard::paintEvent(QPaintEvent *)
 
     p.setFont(titleFont);
     p.setPen(QColor(0x21, 0x21, 0x21));
-    const QString title = QStringLiteral("✨") + m_order.tenKhachHang2.value_or(QStringLiteral("N/A"));
+    const QString title = QStringLiteral("✨") + m_order->tenKhachHang2.value_or(QStringLiteral("N/A"));
     const int titleW = chip.left() - upper.left() - 8;
     p.drawText(QRect(upper.left(), upper.top(), titleW, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleW));
 
     int y = chip.bottom() + 6;
-    const QFont numberFont = cardFont(font(), s.number);
+    const QFont numberFont = cardFont(m_font, s.number);
     const QFontMetrics numberFm(numberFont);
     p.setFont(numberFont);
     p.drawText(QRect(upper.left(), y, upper.width(), numberFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               numberFm.elidedText(QStringLiteral("Số phiếu: ") + m_order.soPhieu.value_or(QStringLiteral("N/A")),
+               numberFm.elidedText(QStringLiteral("Số phiếu: ") + m_order->soPhieu.value_or(QStringLiteral("N/A")),
                                    Qt::ElideRight, upper.width()));
     y += numberFm.height() + 4;
 
-    const QFont dateFont = cardFont(font(), s.date);
+    const QFont dateFont = cardFont(m_font, s.date);
     const QFontMetrics dateFm(dateFont);
-    const QString money = orderMoneyText(m_order.tongCong);
-    const QFont moneyFont = cardFont(font(), s.number, true);
+    const QString money = orderMoneyText(m_order->tongCong);
+    const QFont moneyFont = cardFont(m_font, s.number, true);
     const int moneyW = QFontMetrics(moneyFont).horizontalAdvance(money);
     p.setFont(moneyFont);
     p.setPen(QColor::fromRgba(palette::DarkGreen));
@@ -354,15 +328,15 @@ void OrderCard::paintEvent(QPaintEvent *)
     p.setFont(dateFont);
     p.setPen(QColor(0x75, 0x75, 0x75));
     QString day = QStringLiteral("N/A");
-    if (m_order.ngay)
-        day = orderDayText(m_order.ngay).value_or(*m_order.ngay);
+    if (m_order->ngay)
+        day = orderDayText(m_order->ngay).value_or(*m_order->ngay);
     p.drawText(QRect(upper.left(), y, upper.width() - moneyW - 8, dateFm.height() + 2),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ngày: ") + day);
 
     // Creator and "Chi tiết" at the foot of the upper part.
     const int footH = std::max(dateFm.height(), s.small + 4);
     const QRect foot(upper.left(), upper.bottom() - footH, upper.width(), footH);
-    const QFont smallFont = cardFont(font(), s.small);
+    const QFont smallFont = cardFont(m_font, s.small);
     const QString more = QStringLiteral("ℹ Chi tiết");
     const int moreW = QFontMetrics(smallFont).horizontalAdvance(more);
     p.setFont(smallFont);
@@ -371,12 +345,12 @@ void OrderCard::paintEvent(QPaintEvent *)
     p.setFont(dateFont);
     p.setPen(QColor(0x75, 0x75, 0x75));
     p.drawText(QRect(foot.left(), foot.top(), foot.width() - moreW - 8, footH), Qt::AlignLeft | Qt::AlignVCenter,
-               dateFm.elidedText(QStringLiteral("Người tạo: ") + m_order.nguoiTao.value_or(QStringLiteral("N/A")),
+               dateFm.elidedText(QStringLiteral("Người tạo: ") + m_order->nguoiTao.value_or(QStringLiteral("N/A")),
                                  Qt::ElideRight, foot.width() - moreW - 8));
 
     // The action bar.
-    const QFont labelFont = cardFont(font(), m_labelPixels, true);
-    const QFont iconFont = cardFont(font(), s.icon, true);
+    const QFont labelFont = cardFont(m_font, m_labelPixels, true);
+    const QFont iconFont = cardFont(m_font, s.icon, true);
     for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i) {
         const CardButton &b = m_bar.buttons.at(i);
         const QRect r = m_buttonRects.at(i);
@@ -410,22 +384,7 @@ void OrderCard::paintEvent(QPaintEvent *)
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
         }
     }
-}
-
-void OrderCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_press)
-        return;
-    const QPoint at = event->position().toPoint();
-    for (int i = 0; i < m_bar.buttons.size() && i < m_buttonRects.size(); ++i) {
-        if (m_buttonRects.at(i).contains(at)) {
-            if (m_bar.buttons.at(i).enabled)
-                m_press(m_bar.buttons.at(i).kind, m_order);
-            return;
-        }
-    }
-    if (upperRect().contains(at) && m_order.soPhieu)
-        m_press(std::nullopt, m_order);
+    p.restore();
 }
 
 } // namespace vx::hotel

@@ -1,15 +1,18 @@
 #pragma once
 
 // One order as a card of the grouped lists: the order's header in the upper
-// part (one tap target) and a bar of action buttons. The card is painted in
-// one widget, so a section of thousands of orders builds quickly.
+// part (one tap target) and a bar of action buttons. The grouped view paints
+// every card itself, so a section of thousands of orders makes no widget.
 
 #include <QList>
 #include <QRgb>
 #include <QString>
-#include <QWidget>
+#include <QFont>
+#include <QRect>
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 #include "data/models/hotel_orders_models.h"
 
@@ -34,7 +37,8 @@ struct CardBar {
     const CardButton *find(CardButtonKind kind) const;
 };
 
-CardBar orderCardBar(const OrderListController &list, const data::DonHangModel &order);
+// `held`: a write on the order is on its way; its write buttons show disabled.
+CardBar orderCardBar(const OrderListController &list, const data::DonHangModel &order, bool held = false);
 
 // Pixel sizes of the card's texts and icons for 1, 2 or 3 columns.
 struct CardSizes {
@@ -49,27 +53,33 @@ QString orderMoneyText(std::optional<qint64> amount);
 // "dd/MM/yyyy" of an ISO date or date-time text; nullopt when it does not read.
 std::optional<QString> orderDayText(const std::optional<QString> &ngay);
 
-class OrderCard final : public QWidget {
-    Q_OBJECT
+// One card as the grouped view paints it: the layout of its bar at one width
+// and its drawing. It is made when a card is painted or hit-tested, never
+// kept per order.
+class OrderCard final {
 public:
     static constexpr int Height = 180;
     static constexpr int ButtonHeight = 28;
 
     // `press` runs for a tap on the upper part (nullopt) or an enabled button.
     using Press = std::function<void(std::optional<CardButtonKind>, const data::DonHangModel &)>;
-    OrderCard(const OrderListController &list, data::DonHangModel order, int columns, Press press,
-              QWidget *parent = nullptr);
+    // The card of `order` laid out `width` pixels wide in `font`; `held`
+    // paints the order's write buttons disabled while a write holds it.
+    OrderCard(const OrderListController &list, const data::DonHangModel &order, int columns, int width,
+              const QFont &font, bool held = false);
 
-    const data::DonHangModel &order() const { return m_order; }
+    const data::DonHangModel &order() const { return *m_order; }
     int columns() const { return m_columns; }
     const CardBar &bar() const { return m_bar; }
-    // Takes the bar again from the list (in-flight changes).
-    void refreshBar();
 
+    // In the card's own coordinates (its top left corner is 0, 0).
+    QRect rect() const { return QRect(0, 0, m_width, Height); }
     QRect upperRect() const;
+    QRect barRect() const;
     QRect buttonRect(CardButtonKind kind) const;
+    const QList<QRect> &buttonRects() const { return m_buttonRects; }
 
-    // How the bar shows its labels in the card's present width.
+    // How the bar shows its labels in the card's width.
     enum class LabelMode { OneLine, Wrapped, LabelsOnly, IconsOnly };
     LabelMode labelMode() const { return m_labelMode; }
     int labelPixels() const { return m_labelPixels; }
@@ -81,11 +91,8 @@ public:
     // take more than half the title line.
     QString chipText() const { return chipGeometry().text; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    // Draws the card with its top left corner at `at`.
+    void paint(QPainter &p, QPoint at) const;
 
 private:
     struct ChipLayout {
@@ -96,10 +103,11 @@ private:
     void layoutButtons();
     int barHeight() const { return m_bar.shown ? ButtonHeight + 12 : 0; }
 
-    const OrderListController &m_list;
-    data::DonHangModel m_order;
+    const OrderListController *m_list;
+    const data::DonHangModel *m_order;
     int m_columns;
-    Press m_press;
+    int m_width;
+    QFont m_font;
     CardBar m_bar;
     QList<QRect> m_buttonRects;
     LabelMode m_labelMode = LabelMode::OneLine;

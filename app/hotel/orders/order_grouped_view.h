@@ -2,21 +2,22 @@
 
 // The grouped card view of the order lists: one section per status key, in
 // the list's section order, each with a tappable header and a grid of cards.
-// A section's cards are made only once it is expanded and scrolled into view.
+// One list of lines (a section's header, or one row of its grid) is painted
+// by one delegate: a section of thousands of orders makes no widget, and a
+// keystroke only regroups the positions.
 
+#include <QHash>
 #include <QList>
-#include <QPointer>
-#include <QScrollArea>
+#include <QPixmap>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "hotel/orders/order_card.h"
 #include "hotel/orders/order_list_controller.h"
-
-class QVBoxLayout;
+#include "projects/card_list.h"
 
 namespace vx::hotel {
-
-class OrderListController;
 
 struct OrderGroup {
     QString key;
@@ -29,71 +30,84 @@ QList<OrderGroup> groupOrders(const QList<data::DonHangModel> &orders, OrderList
 
 inline const QString UnknownStatusKey = QStringLiteral("không xác định");
 
-class OrderSection;
-
-class OrderGroupedView final : public QScrollArea {
+class OrderGroupedView final : public projects::PaintedRowsView {
     Q_OBJECT
 public:
     OrderGroupedView(OrderListController &list, OrderCard::Press press, QWidget *parent = nullptr);
 
-    // Rebuilds every section from the list's filtered orders.
+    // Whether a write holds the order now (its write buttons paint disabled).
+    void setHeldCheck(std::function<bool(const QString &number)> held) { m_held = std::move(held); }
+
+    // Regroups the list's filtered orders.
     void rebuild(int columns);
-    // Applies the collapse flags and the in-flight state to what is built.
+    // Applies the collapse flags, the in-flight state and the holds.
     void refresh();
 
     int columns() const { return m_columns; }
     QStringList sectionKeys() const;
-    OrderSection *section(const QString &key) const;
-    // Every card built so far, in section order.
-    QList<OrderCard *> builtCards() const;
-    // Builds the bodies of the expanded sections that are in view.
-    void buildVisible();
+    int sectionCount(const QString &key) const;
+    bool isExpanded(const QString &key) const;
+    QString headerText(const QString &key) const;
+    // Where a section's header is, in the viewport.
+    QRect headerRect(const QString &key) const;
+    // The cards of the open sections, in section order.
+    int cardCount() const;
+    // The order shown by card `index` of the open sections.
+    const data::DonHangModel *cardOrder(int index) const;
+    // The card of order `number` scrolled into view: its place in the
+    // viewport (invalid when no open section shows it) and its face.
+    QRect showCard(const QString &number);
+    std::optional<OrderCard> card(const QString &number) const;
+    // The card the keyboard is on (-1: none).
+    int currentCard() const;
 
     // Pixel gap between cells and around the grid.
     static constexpr int Gap = 8;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    struct Section {
+        OrderGroup group;
+        bool expanded = false;
+    };
+    // One line: a header (first < 0) or a grid row from group position `first`.
+    struct Line {
+        int section;
+        int first;
+    };
+    void layOutLines();
+    int lineHeight(int line) const;
+    void paintLine(QPainter &p, int line, const QRect &rect);
+    QList<Area> lineAreas(int line, const QRect &rect) const;
+    void tap(int line, const QString &area);
+    QRect headerIn(int line, const QRect &rect) const;
+    QRect cellIn(int line, const QRect &rect, int column) const;
+    int cellWidth() const;
+    int cardsIn(int line) const;
+    int lineOfCard(const QString &number, int *column) const;
+    const data::DonHangModel *orderIn(int line, int column) const;
+    OrderCard faceOf(const data::DonHangModel &order) const;
+    void paintHeader(QPainter &p, const Section &section, const QRect &box);
+
     OrderListController &m_list;
     OrderCard::Press m_press;
+    std::function<bool(const QString &)> m_held;
     int m_columns = 1;
-    QPointer<QWidget> m_content;
-    QVBoxLayout *m_sections = nullptr;
-    QList<OrderSection *> m_sectionList;
-};
-
-class OrderSection final : public QWidget {
-    Q_OBJECT
-public:
-    OrderSection(OrderListController &list, OrderGroup group, int columns, OrderCard::Press press, QWidget *parent);
-
-    const QString &key() const { return m_group.key; }
-    int count() const { return int(m_group.rows.size()); }
-    QWidget *header() const { return m_header; }
-    QString headerText() const;
-    bool isExpanded() const { return m_expanded; }
-    bool isBuilt() const { return m_built; }
-    void setExpanded(bool expanded);
-    void buildBody();
-    QList<OrderCard *> cards() const { return m_cards; }
-    void refreshCards();
-
-private:
-    void placeCards();
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-    OrderListController &m_list;
-    OrderGroup m_group;
-    int m_columns;
-    OrderCard::Press m_press;
-    QWidget *m_header;
-    QWidget *m_body;
-    QList<OrderCard *> m_cards;
-    bool m_expanded = true;
-    bool m_built = false;
+    QList<Section> m_sections;
+    QList<Line> m_lines;
+    // One hidden header, drawn in place of every section's header.
+    QWidget *m_headerBox = nullptr;
+    int m_headerHeight = 0;
+    // Its drawing per section, count and width.
+    QHash<QString, QPixmap> m_headerShots;
+    int m_keyColumn = 0;
+    bool m_keyboardShown = false;
 };
 
 } // namespace vx::hotel

@@ -288,6 +288,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
     }
     m_grouped = new OrderGroupedView(
         *m_controller, [this](std::optional<CardButtonKind> b, const DonHangModel &o) { pressCard(b, o); });
+    m_grouped->setHeldCheck([this](const QString &number) { return isOrderHeld(number); });
     m_grouped->viewport()->installEventFilter(this);
     m_content->addWidget(m_loadingPage);
     m_content->addWidget(m_errorPage);
@@ -296,6 +297,7 @@ OrderListView::OrderListView(OrderListKind kind, const QString &title, const QSt
     if (kind == OrderListKind::Mine) {
         m_table = new OrderTableView(
             *m_controller, [this](TableActionKind a, const DonHangModel &o) { pressTableAction(a, o); });
+        m_table->setHeldCheck([this](const QString &number) { return isOrderHeld(number); });
         m_table->viewport()->installEventFilter(this);
         m_content->addWidget(m_table);
     }
@@ -674,13 +676,17 @@ public:
     OrderHold(OrderListView *view, QString number) : m_view(view), m_number(std::move(number))
     {
         m_taken = m_view && !m_view->m_heldOrders.contains(m_number);
-        if (m_taken)
+        if (m_taken) {
             m_view->m_heldOrders.insert(m_number);
+            m_view->repaintHolds();
+        }
     }
     ~OrderHold()
     {
-        if (m_taken && m_view)
+        if (m_taken && m_view) {
             m_view->m_heldOrders.remove(m_number);
+            m_view->repaintHolds();
+        }
     }
     OrderHold(const OrderHold &) = delete;
     OrderHold &operator=(const OrderHold &) = delete;
@@ -691,6 +697,14 @@ private:
     QString m_number;
     bool m_taken = false;
 };
+
+void OrderListView::repaintHolds()
+{
+    // The held orders' write buttons paint disabled until their write ends.
+    m_grouped->viewport()->update();
+    if (m_table)
+        m_table->refresh();
+}
 
 QCoro::Task<> OrderListView::handleApproval(DonHangModel order, bool group)
 {
@@ -922,9 +936,10 @@ QCoro::Task<bool> OrderListView::confirmAndSubmitDeliveryDate(data::ChiTietDonMo
     if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout())) {
         const QString absent = QStringLiteral("N/A");
         int at = 1;
-        for (const QString &text : {QStringLiteral("Sản phẩm: ") + line.tenHang.value_or(absent),
-                                    QStringLiteral("Mã hàng: ") + line.maHang.value_or(absent),
-                                    QStringLiteral("Số phiếu: ") + line.soPhieu.value_or(absent)}) {
+        const QStringList texts {QStringLiteral("Sản phẩm: ") + line.tenHang.value_or(absent),
+                                 QStringLiteral("Mã hàng: ") + line.maHang.value_or(absent),
+                                 QStringLiteral("Số phiếu: ") + line.soPhieu.value_or(absent)};
+        for (const QString &text : texts) {
             auto *label = ui::plainLabel(text, dialog);
             label->setObjectName(QStringLiteral("confirmLine"));
             label->setWordWrap(true);

@@ -155,6 +155,7 @@ private:
     bool m_drawnTable = false;
     QPointer<OrderDetailSheet> m_detailSheet;
     QSet<QString> m_heldOrders;
+    void repaintHolds();
     friend class OrderHold;
     QPointer<OrderFilterPanel> m_filterPanel;
     bool m_drawnAny = false;

@@ -81,7 +81,7 @@ public:
         if (index.column() == StatusColumn)
             paintBadge(p, option, index, o);
         else
-            paintActions(p, option, o);
+            paintActions(p, option, index);
         p->restore();
     }
 
@@ -105,12 +105,12 @@ private:
         p->drawText(text, Qt::AlignCenter, QFontMetrics(f).elidedText(status, Qt::ElideRight, text.width()));
     }
 
-    void paintActions(QPainter *p, const QStyleOptionViewItem &option, const DonHangModel &o) const
+    void paintActions(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         QFont f = option.font;
         f.setPixelSize(18);
         p->setFont(f);
-        const QList<TableAction> actions = tableRowActions(m_list, o);
+        const QList<TableAction> actions = m_view->actionsOf(index.row());
         const int hover = m_view->hoveredAction(option.rect);
         for (int i = 0; i < actions.size(); ++i) {
             const TableAction &a = actions.at(i);
@@ -142,20 +142,22 @@ private:
 
 } // namespace
 
-QList<TableAction> tableRowActions(const OrderListController &list, const DonHangModel &order)
+QList<TableAction> tableRowActions(const OrderListController &list, const DonHangModel &order, bool held)
 {
     QList<TableAction> out;
     const QString st = OrderListController::statusKey(order);
     const bool mine = order.nguoiTao.value_or(QString()).toLower() == list.username().toLower();
     const bool group = OrderListController::isGroupOrder(order);
     const bool inFlight = list.isOrderBeingProcessed(order.soPhieu.value_or(QString()));
+    // Edit writes nothing itself (the form it opens does); the others are held.
+    const bool writable = !inFlight && !held;
     const bool unsent = st == QStringLiteral("chưa xong") || st == QStringLiteral("xuất nội bộ");
     if (mine && (unsent || st == QStringLiteral("nháp")))
         out.append({TableActionKind::Edit, QStringLiteral("Sửa đơn"), palette::Blue, !inFlight});
     if (list.canDeleteOrder(order))
-        out.append({TableActionKind::Delete, QStringLiteral("Xoá đơn"), palette::Red, !inFlight});
+        out.append({TableActionKind::Delete, QStringLiteral("Xoá đơn"), palette::Red, writable});
     if (mine && group && unsent)
-        out.append({TableActionKind::Send, QStringLiteral("Gửi đơn"), palette::Blue, !inFlight});
+        out.append({TableActionKind::Send, QStringLiteral("Gửi đơn"), palette::Blue, writable});
     if (order.soPhieu && st != QStringLiteral("nháp")) {
         out.append({TableActionKind::Pxk, QStringLiteral("Xuất PXK"), palette::Olive});
         out.append({TableActionKind::Pyc, QStringLiteral("Xuất PYC"), palette::Olive});
@@ -167,7 +169,7 @@ QList<TableAction> tableRowActions(const OrderListController &list, const DonHan
             out.append({TableActionKind::Approve, QStringLiteral("Đang xử lý..."), colour, false, true});
         else
             out.append({TableActionKind::Approve, list.approvalButtonText(order.soPhieu.value_or(QString()), group),
-                        colour});
+                        colour, !held});
     }
     out.append({TableActionKind::Details, QStringLiteral("Xem chi tiết"), palette::Blue});
     return out;
@@ -262,7 +264,9 @@ QList<TableAction> OrderTableView::actionsOf(int row) const
 {
     if (row < 0 || row >= m_orders.size())
         return {};
-    return tableRowActions(m_list, m_orders.at(row));
+    const DonHangModel &order = m_orders.at(row);
+    const bool held = m_held && order.soPhieu && m_held(*order.soPhieu);
+    return tableRowActions(m_list, order, held);
 }
 
 QRect OrderTableView::actionRectIn(const QRect &cell, int index)

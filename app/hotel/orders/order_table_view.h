@@ -30,7 +30,9 @@ struct TableAction {
     friend bool operator==(const TableAction &, const TableAction &) = default;
 };
 
-QList<TableAction> tableRowActions(const OrderListController &list, const data::DonHangModel &order);
+// `held`: a write on the order is on its way; its write buttons show disabled.
+QList<TableAction> tableRowActions(const OrderListController &list, const data::DonHangModel &order,
+                                   bool held = false);
 
 // Positions of `orders` newest `ngay` first; orders without a readable date
 // come after the dated ones, in list order among themselves.
@@ -41,6 +43,9 @@ class OrderTableView final : public QTableWidget {
 public:
     using Press = std::function<void(TableActionKind, const data::DonHangModel &)>;
     OrderTableView(OrderListController &list, Press press, QWidget *parent = nullptr);
+
+    // Whether a write holds the order now (its write buttons paint disabled).
+    void setHeldCheck(std::function<bool(const QString &number)> held) { m_held = std::move(held); }
 
     void rebuild();
     // In-flight changes: the rows are painted again with their buttons now.
@@ -78,6 +83,7 @@ private:
 
     OrderListController &m_list;
     Press m_press;
+    std::function<bool(const QString &)> m_held;
     QList<data::DonHangModel> m_orders;
     QTimer *m_spinner;
     int m_spinnerAngle = 0;
