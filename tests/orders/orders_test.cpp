@@ -122,6 +122,11 @@ protected:
         b->click();
     }
     static QJsonValue body(const RecordedRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
+    static void tapBox(vx::orders::RemovalChooser *chooser, int row)
+    {
+        chooser->scrollTo(chooser->model()->index(row, 0));
+        QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->rowRect(row).center());
+    }
 
     // POSTs to `path` get their 200 only after releaseReplies(): a reply
     // still on its way while the test closes the screen.
@@ -394,12 +399,11 @@ TEST_F(OrdersTest, RemovalPostsTheTickedLinesAndTheTotalLeft)
     QWidget *dialog = top();
     click(dialog, "confirmRemoveButton");
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn ít nhất một vật tư để xoá");
-    const auto boxes = dialog->findChildren<QCheckBox *>("lineBox");
-    ASSERT_EQ(boxes.size(), 3);
-    boxes[2]->setChecked(true);
-    boxes[0]->setChecked(true);
-    boxes[1]->setChecked(true);
-    boxes[1]->setChecked(false);
+    auto *chooser = dialog->findChild<vx::orders::RemovalChooser *>();
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(chooser->model()->rowCount(), 3);
+    for (int row : {2, 0, 1, 1})
+        tapBox(chooser, row);
     click(dialog, "confirmRemoveButton");
     ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 1; }));
     ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
@@ -555,7 +559,7 @@ TEST_F(OrdersTest, RefusedRemovalsStaySilentAndKeepTheDialogOpen)
     s->button("removeItemsButton")->click();
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "removeItemsDialog"; }));
     QWidget *dialog = top();
-    dialog->findChildren<QCheckBox *>("lineBox")[0]->setChecked(true);
+    tapBox(dialog->findChild<vx::orders::RemovalChooser *>(), 0);
 
     // The removal refused: nothing changes, nothing is said.
     backend.on("POST", "/ordervtxoact", Reply::json("{}", 500));
@@ -650,4 +654,59 @@ TEST_F(OrdersTest, ApproverListPaintsItsCardsAndADoubleClickOpensOneOrder)
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->depth(), depth + 1);
     EXPECT_TRUE(qobject_cast<ProjectOrderDetail2 *>(top()));
+}
+
+
+TEST_F(OrdersTest, TheRemovalChooserPaintsItsBoxesTicksByClickOrSpaceAndRemovesOnce)
+{
+    const auto widgetsWith = [this](int n) {
+        await(DBHelper::instance().clearTable(QStringLiteral("orderchitiet")));
+        QList<ColumnMap> rows;
+        for (int i = 0; i < n; ++i)
+            rows << lineRow(QString("L%1").arg(i), "O1", QString("VT%1").arg(i), 1.0, 1000, 1000);
+        await(DBHelper::instance().transactionalBatchInsert(QStringLiteral("orderchitiet"), rows));
+        delete nav.data();
+        auto *s = openDetail<ProjectOrderDetail>("O1");
+        EXPECT_EQ(s->lines().size(), n);
+        s->showDeleteItemsDialog();
+        EXPECT_EQ(top()->objectName(), "removeItemsDialog");
+        top()->repaint();
+        return top()->findChildren<QWidget *>().size();
+    };
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp", "Tòa A", 3000));
+    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+
+    QWidget *dialog = top();
+    auto *chooser = dialog->findChild<vx::orders::RemovalChooser *>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->model()->index(3, 0).data().toString(), "VT VT3\nSL: 1.0 Cái - " + vx::moneyText(1000));
+    // A click ticks, a second unticks; a double click is two clicks, as the
+    // box's was; Space ticks the current line, arrows move it.
+    tapBox(chooser, 3);
+    EXPECT_EQ(chooser->tickedUids(), QStringList{"L3"});
+    tapBox(chooser, 3);
+    EXPECT_TRUE(chooser->tickedUids().isEmpty());
+    vx::test::doubleClick(chooser->viewport(), chooser->rowRect(1).center());
+    EXPECT_TRUE(chooser->tickedUids().isEmpty());
+    chooser->setFocus();
+    chooser->setCurrentIndex(chooser->model()->index(0, 0));
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Space);
+    tapBox(chooser, 499);
+    EXPECT_EQ(chooser->tickedUids(), QStringList({"L2", "L499"}));
+    dialog->grab().save(QString(VX_BINARY_DIR) + "/orders_removal.png");
+
+    // Both presses of a double click on "Xoá" make one removal; the boxes
+    // are held with the buttons until it ends.
+    holdReplies("/ordervtxoact");
+    auto *remove = dialog->findChild<QPushButton *>("confirmRemoveButton");
+    vx::test::doubleClick(remove);
+    EXPECT_FALSE(chooser->isEnabled());
+    tapBox(chooser, 0);
+    EXPECT_EQ(chooser->tickedUids(), QStringList({"L2", "L499"}));
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Đã xoá 2 vật tư"; }));
+    ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/ordervtxoact")[0].body, R"({"ItemUIDs":["L2","L499"]})");
 }

@@ -1,7 +1,6 @@
 #include "projects/orders/order_detail_screen.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -1033,25 +1032,11 @@ void OrderDetailScreen::showDeleteItemsDialog()
     heading->setFont(f);
     column->addWidget(heading);
     column->addWidget(vx::ui::plainLabel(QStringLiteral("Chọn vật tư cần xoá:"), dialog));
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    QList<QPair<QString, QCheckBox *>> boxes;
-    for (const OrderChiTietModel &l : m_lines) {
-        auto *box = new QCheckBox(list);
-        box->setObjectName(QStringLiteral("lineBox"));
-        box->setText(l.ten.value_or(QStringLiteral("Không có tên")) + QLatin1Char('\n') + QStringLiteral("SL: ")
-                     + vx::decimalText(l.soLuong.value_or(0.0)) + QLatin1Char(' ') + l.donVi.value_or(QString())
-                     + QStringLiteral(" - ") + vx::moneyText(l.thanhTien.value_or(0)));
-        box->setProperty("uid", l.uid);
-        rows->addWidget(box);
-        boxes.append({l.uid, box});
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll);
+    // The lines as painted tick boxes of one model: thousands of lines make
+    // no widget each.
+    auto *chooser = new RemovalChooser(m_lines, dialog);
+    chooser->setFixedHeight(300);
+    column->addWidget(chooser);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Huỷ"), dialog);
@@ -1062,23 +1047,15 @@ void OrderDetailScreen::showDeleteItemsDialog()
     column->addLayout(buttons);
     QPointer<QDialog> guard(dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, this, [this, guard, boxes, remove, cancel] {
+    connect(remove, &QPushButton::clicked, this, [this, guard, chooser, remove, cancel] {
         if (vx::ui::isHeld(remove))
             return;
-        QStringList uids;
-        for (const auto &[uid, box] : boxes)
-            if (box->isChecked())
-                uids << uid;
+        const QStringList uids = chooser->tickedUids();
         if (uids.isEmpty()) {
             notify(this, QStringLiteral("Vui lòng chọn ít nhất một vật tư để xoá"));
             return;
         }
-        QList<QWidget *> held { remove, cancel };
-        for (const auto &[uid, box] : boxes)
-            held << box;
-        vx::ui::WriteGuard hold;
-        for (QWidget *w : held)
-            hold.add(w);
+        vx::ui::WriteGuard hold { remove, cancel, chooser };
         vx::detach(removeLines(guard, uids, std::move(hold)));
     });
     nav->showDialog(dialog);
