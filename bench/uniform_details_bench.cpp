@@ -4,14 +4,16 @@
 //  - approvers: the approvers' details of one uniform order: the tap's read
 //    and the dialog up to its first paint;
 //  - removal: the supply order's removal chooser over the lines the screen
-//    holds: open to first paint, and a tick to its repaint.
+//    holds: open to first paint, and a tick to its repaint;
+//  - detail: the supply order's detail screen with those lines: making it
+//    to its first paint, a reload to paint, a page down.
 // "approvers-widgets" and "removal-widgets" build the same two dialogs the
 // way they were built before they were painted (a card of labels, a tick box
 // per line), for the figures before the change.
 // Each against reading the same rows from SQLite alone; the heap the screen
 // holds above the rows; the widgets it holds. Best of several runs.
 //
-//   uniform_details_bench [lines|approvers|removal|approvers-widgets|removal-widgets|all] [rows] [runs] [folder]
+//   uniform_details_bench [lines|approvers|removal|detail|approvers-widgets|removal-widgets|all] [rows] [runs] [folder]
 // With a folder, each screen is saved there as a PNG once it shows.
 #include <QApplication>
 #include <QBoxLayout>
@@ -22,12 +24,14 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <utility>
 
 #include "bench_home.h"
 #include "bench_wait.h"
@@ -337,8 +341,12 @@ void benchApprovers(bool before)
     std::fflush(stdout);
 }
 
-void benchRemoval(bool before)
+// The lines of one supply order "O1" and the goods they name.
+void storeSupplyLines()
 {
+    static bool stored = false;
+    if (std::exchange(stored, true))
+        return;
     QList<ColumnMap> rows;
     const char *goods[] = { "Nước lau sàn 5L", "Găng tay cao su", "Túi rác đen 60x80", "Khăn lau microfiber", "Bình xịt kính" };
     for (int i = 0; i < Rows; ++i)
@@ -352,6 +360,17 @@ void benchRemoval(bool before)
                          { "TenDon", QStringLiteral("Đơn O1") }, { "BoPhan", QStringLiteral("Tòa A") },
                          { "NguoiDung", QStringLiteral("giamsat1") }, { "TrangThai", QStringLiteral("Nháp") },
                          { "DinhMuc", 1000000 }, { "TongTien", 0 } } });
+    QList<ColumnMap> goodsRows;
+    for (int i = 0; i < 200; ++i)
+        goodsRows.append(ColumnMap { { "ItemId", QStringLiteral("VT%1").arg(i) },
+            { "Ten", QString::fromUtf8(goods[i % 5]) }, { "DonVi", QStringLiteral("Cái") }, { "DonGia", 12000 },
+            { "PhanLoai", QStringLiteral("Hóa chất") }, { "HinhAnh", QString() } });
+    insert("ordermathang", goodsRows);
+}
+
+void benchRemoval(bool before)
+{
+    storeSupplyLines();
     const double bare = bareRead([] { return vx::data::DBHelper::instance().query(QStringLiteral("orderchitiet")); });
 
     QMainWindow window;
@@ -411,6 +430,61 @@ void benchRemoval(bool before)
     std::fflush(stdout);
 }
 
+// The supply order's detail screen with its lines: from the screen's making
+// to its first paint (it reads the order and the lines itself), a reload
+// (read, convert, show) to paint, and a page of scrolling by key.
+void benchDetail()
+{
+    storeSupplyLines();
+    const double bare = bareRead([] {
+        return vx::data::DBHelper::instance().getOrderChiTietByOrderId(QStringLiteral("O1"));
+    });
+    double open = 1e18, reload = 1e18, page = 1e18, held = 0;
+    qsizetype widgets = 0;
+    for (int run = 0; run < Runs; ++run) {
+        QMainWindow window;
+        window.resize(1000, 860);
+        const double heap0 = heapMb();
+        QElapsedTimer t;
+        t.start();
+        auto *screen
+            = new vx::orders::OrderDetailScreen(QStringLiteral("O1"), vx::orders::OrderDetailScreen::Side::Ordering);
+        auto *nav = new vx::Navigator(screen);
+        window.setCentralWidget(nav);
+        window.show();
+        waitUntil([&] { return !screen->isLoading() && screen->lines().size() == Rows; });
+        QApplication::processEvents();
+        window.repaint();
+        open = std::min(open, msSince(t));
+        held = std::max(held, heapMb() - heap0);
+        widgets = window.findChildren<QWidget *>().size();
+        if (run == 0)
+            shoot(&window, "supply-detail");
+        t.restart();
+        vx::bench::waitFor(screen->loadOrderDetails());
+        QApplication::processEvents();
+        window.repaint();
+        reload = std::min(reload, msSince(t));
+        auto *scroll = screen->findChild<QScrollArea *>();
+        if (scroll) {
+            scroll->setFocus();
+            t.restart();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, {});
+            QApplication::sendEvent(scroll, &down);
+            window.repaint();
+            page = std::min(page, msSince(t));
+        }
+        settle();
+    }
+    std::printf("supply order detail screen, %d lines, best of %d\n", Rows, Runs);
+    std::printf("  reading the lines alone:                 %9.1f ms\n", bare);
+    printRow("making the screen to its first paint:", open, bare);
+    printRow("a reload (read, convert, show) to paint:", reload, bare);
+    std::printf("  a page down to its repaint:              %9.1f ms\n", page);
+    std::printf("  widgets: %lld; heap held by the screen: %.1f MB\n", (long long)widgets, held);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -440,5 +514,7 @@ int main(int argc, char **argv)
         benchRemoval(false);
     if (section == QStringLiteral("removal-widgets"))
         benchRemoval(true);
+    if (all || section == QStringLiteral("detail"))
+        benchDetail();
     return 0;
 }
