@@ -468,6 +468,8 @@ void OrderDetailScreen::redraw()
     lines->setCatalogue(m_catalogue);
     m_lineList = lines;
     column->addWidget(lines);
+    if (m_lines.isEmpty())
+        lines->hide(); // no gap below the heading, as without cards
     column->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
