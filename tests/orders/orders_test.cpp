@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonDocument>
@@ -21,6 +25,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
+#include "projects/card_list.h"
 #include "projects/orders/order_item_picker.h"
 #include "projects/orders/order_lines.h"
 #include "projects/orders/order_ui.h"
@@ -122,6 +127,11 @@ protected:
         b->click();
     }
     static QJsonValue body(const RecordedRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
+    static void tapBox(vx::orders::RemovalChooser *chooser, int row)
+    {
+        chooser->scrollTo(chooser->model()->index(row, 0));
+        QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->rowRect(row).center());
+    }
 
     // POSTs to `path` get their 200 only after releaseReplies(): a reply
     // still on its way while the test closes the screen.
@@ -394,12 +404,11 @@ TEST_F(OrdersTest, RemovalPostsTheTickedLinesAndTheTotalLeft)
     QWidget *dialog = top();
     click(dialog, "confirmRemoveButton");
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn ít nhất một vật tư để xoá");
-    const auto boxes = dialog->findChildren<QCheckBox *>("lineBox");
-    ASSERT_EQ(boxes.size(), 3);
-    boxes[2]->setChecked(true);
-    boxes[0]->setChecked(true);
-    boxes[1]->setChecked(true);
-    boxes[1]->setChecked(false);
+    auto *chooser = dialog->findChild<vx::orders::RemovalChooser *>();
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(chooser->model()->rowCount(), 3);
+    for (int row : {2, 0, 1, 1})
+        tapBox(chooser, row);
     click(dialog, "confirmRemoveButton");
     ASSERT_TRUE(waitUntil([s] { return s->lines().size() == 1; }));
     ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
@@ -555,7 +564,7 @@ TEST_F(OrdersTest, RefusedRemovalsStaySilentAndKeepTheDialogOpen)
     s->button("removeItemsButton")->click();
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "removeItemsDialog"; }));
     QWidget *dialog = top();
-    dialog->findChildren<QCheckBox *>("lineBox")[0]->setChecked(true);
+    tapBox(dialog->findChild<vx::orders::RemovalChooser *>(), 0);
 
     // The removal refused: nothing changes, nothing is said.
     backend.on("POST", "/ordervtxoact", Reply::json("{}", 500));
@@ -650,4 +659,139 @@ TEST_F(OrdersTest, ApproverListPaintsItsCardsAndADoubleClickOpensOneOrder)
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->depth(), depth + 1);
     EXPECT_TRUE(qobject_cast<ProjectOrderDetail2 *>(top()));
+}
+
+
+TEST_F(OrdersTest, TheRemovalChooserPaintsItsBoxesTicksByClickOrSpaceAndRemovesOnce)
+{
+    const auto widgetsWith = [this](int n) {
+        await(DBHelper::instance().clearTable(QStringLiteral("orderchitiet")));
+        QList<ColumnMap> rows;
+        for (int i = 0; i < n; ++i)
+            rows << lineRow(QString("L%1").arg(i), "O1", QString("VT%1").arg(i), 1.0, 1000, 1000);
+        await(DBHelper::instance().transactionalBatchInsert(QStringLiteral("orderchitiet"), rows));
+        delete nav.data();
+        auto *s = openDetail<ProjectOrderDetail>("O1");
+        EXPECT_EQ(s->lines().size(), n);
+        s->showDeleteItemsDialog();
+        EXPECT_EQ(top()->objectName(), "removeItemsDialog");
+        top()->repaint();
+        return top()->findChildren<QWidget *>().size();
+    };
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp", "Tòa A", 3000));
+    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+
+    QWidget *dialog = top();
+    auto *chooser = dialog->findChild<vx::orders::RemovalChooser *>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->model()->index(3, 0).data().toString(), "VT VT3\nSL: 1.0 Cái - " + vx::moneyText(1000));
+    // A click ticks, a second unticks; a double click is two clicks, as the
+    // box's was; Space ticks the current line, arrows move it.
+    tapBox(chooser, 3);
+    EXPECT_EQ(chooser->tickedUids(), QStringList{"L3"});
+    tapBox(chooser, 3);
+    EXPECT_TRUE(chooser->tickedUids().isEmpty());
+    vx::test::doubleClick(chooser->viewport(), chooser->rowRect(1).center());
+    EXPECT_TRUE(chooser->tickedUids().isEmpty());
+    chooser->setFocus();
+    chooser->setCurrentIndex(chooser->model()->index(0, 0));
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Space);
+    tapBox(chooser, 499);
+    EXPECT_EQ(chooser->tickedUids(), QStringList({"L2", "L499"}));
+    dialog->grab().save(QString(VX_BINARY_DIR) + "/orders_removal.png");
+
+    // Both presses of a double click on "Xoá" make one removal; the boxes
+    // are held with the buttons until it ends.
+    holdReplies("/ordervtxoact");
+    auto *remove = dialog->findChild<QPushButton *>("confirmRemoveButton");
+    vx::test::doubleClick(remove);
+    EXPECT_FALSE(chooser->isEnabled());
+    tapBox(chooser, 0);
+    EXPECT_EQ(chooser->tickedUids(), QStringList({"L2", "L499"}));
+    releaseReplies();
+    ASSERT_TRUE(waitUntil([this] { return nav->lastSnackBarText() == "Đã xoá 2 vật tư"; }));
+    ASSERT_EQ(backend.requestsTo("/ordervtxoact").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/ordervtxoact")[0].body, R"({"ItemUIDs":["L2","L499"]})");
+}
+
+// An order's own lines are painted cards of one list sized to its rows: as
+// many widgets for five lines as for five hundred, pictures fetched only once
+// their card is drawn, a line's card still inert to taps, and the page still
+// scrolled by keys after a click on a card.
+TEST_F(OrdersTest, TheDetailLinesArePaintedWithoutAWidgetPerLine)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    backend.on("GET", "/vt0.png", Reply::text(png));
+    backend.on("GET", "/far.png", Reply::text(png));
+    insert("ordermathang", {{"ItemId", "VT0"}, {"Ten", "Nước lau"}, {"HinhAnh", QString(backend.baseUrl() + "/vt0.png")}});
+    insert("ordermathang", {{"ItemId", "FAR"}, {"Ten", "Xa"}, {"HinhAnh", QString(backend.baseUrl() + "/far.png")}});
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp", "Tòa A", 3000));
+    const auto open = [this](int n) {
+        await(DBHelper::instance().clearTable(QStringLiteral("orderchitiet")));
+        QList<ColumnMap> rows;
+        for (int i = 0; i < n; ++i) {
+            const QString item = i == 0 ? QString("VT0") : i == 499 ? QString("FAR") : QString("VT%1").arg(i);
+            ColumnMap row = lineRow(QString("L%1").arg(i), "O1", item, 2.0, 1000, 2000);
+            if (i == 1) {
+                row.append("PhanLoai", QString("Hóa chất"));
+                row.append("GhiChu", QString("<b>gấp</b>"));
+            }
+            rows << row;
+        }
+        await(DBHelper::instance().transactionalBatchInsert(QStringLiteral("orderchitiet"), rows));
+        delete nav.data();
+        auto *s = openDetail<ProjectOrderDetail>("O1");
+        EXPECT_TRUE(waitUntil([s] { return !s->catalogue().isEmpty(); }));
+        EXPECT_EQ(s->lines().size(), n);
+        s->repaint();
+        return s;
+    };
+    auto *s = open(5);
+    const qsizetype fewWidgets = s->findChildren<QWidget *>().size();
+    EXPECT_TRUE(waitUntil([this] { return backend.requestsTo("/vt0.png").size() == 1; }));
+    QTest::qWait(100);
+    s->grab().save("/tmp/order_detail_lines.png");
+    auto *lines = s->findChild<vx::projects::PaintedRowsView *>("orderLines");
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->rowCount(), 5);
+    EXPECT_EQ(lines->model()->index(1, 0).data().toString(),
+              "VT VT1\nSố lượng: 2.0 Cái\nĐơn giá: " + vx::moneyText(1000)
+                  + "\nPhân loại: Hóa chất\nGhi chú: <b>gấp</b>\n" + vx::moneyText(2000));
+
+    s = open(500);
+    EXPECT_EQ(s->findChildren<QWidget *>().size(), fewWidgets);
+    lines = s->findChild<vx::projects::PaintedRowsView *>("orderLines");
+    ASSERT_TRUE(lines);
+    // The last line's picture waits until its card is scrolled into view.
+    QTest::qWait(100);
+    EXPECT_TRUE(backend.requestsTo("/far.png").isEmpty());
+
+    // A card has no action: a double click on one opens, posts nothing.
+    auto *scroll = s->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    const int depth = nav->depth();
+    const qsizetype posted = backend.requests().size();
+    scroll->setFocus();
+    vx::test::doubleClick(lines->viewport(), lines->rowRect(0).center());
+    QTest::qWait(50);
+    EXPECT_EQ(nav->depth(), depth);
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(backend.requests().size(), posted);
+    // The keys still scroll the page, all the way to the last card.
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    for (int i = 0; i < 2000 && scroll->verticalScrollBar()->value() < scroll->verticalScrollBar()->maximum(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([this] { return backend.requestsTo("/far.png").size() == 1; }));
 }

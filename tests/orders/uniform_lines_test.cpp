@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "projects/orders/adduniformitemdialog.h"
 #include "projects/orders/dongphucmanager.h"
 #include "projects/orders/orderdetailsdialog.h"
+#include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniformorderscreen.h"
 
 using namespace vx::test;
@@ -302,10 +304,11 @@ TEST_F(UniformAdminTest, ApprovingMovesTheCardWithTheApprover)
     tapRow(m->list(), rowOf(m->list(), "order:A"));
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "adminDetails"; }));
     EXPECT_TRUE(labelsOf(top(), QString()).contains("Danh sách hàng:"));
-    QStringList rows;
-    for (QLabel *l : top()->findChildren<QLabel *>("itemDetail"))
-        rows << l->property("plain").toString();
-    EXPECT_EQ(rows, QStringList { "Áo: Áo xám tay lỡ - Size " });
+    auto *cards = top()->findChild<vx::uniforms::UniformLinesView *>("lineCards");
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->lines().size(), 1);
+    EXPECT_EQ(vx::uniforms::UniformLinesView::cardTexts(cards->lines().first()),
+        QStringList({ "Tên L1", "Mã NV: CN-L1", "Áo: Áo xám tay lỡ - Size " }));
     top()->grab().save(QString(VX_BINARY_DIR) + "/uniform_admin_details.png");
     bool ended = false;
     QObject::connect(m, &DongPhucManager::decisionEnded, m, [&ended] { ended = true; });
@@ -367,4 +370,60 @@ TEST_F(UniformAdminTest, TheMonthListHoldsNoWidgetPerRow)
         return m->findChildren<QWidget *>().size();
     };
     EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+}
+
+
+TEST_F(UniformAdminTest, TheDetailsCardsArePaintedAsTallAsTheirTextsWithoutAWidgetPerLine)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Gửi")));
+    auto *m = openManager();
+    const auto openWith = [&](int n) {
+        run(db().clearTable(QStringLiteral("chitietdp")));
+        QList<vx::data::ColumnMap> rows;
+        for (int i = 0; i < n; ++i) {
+            ChiTietDPModel l;
+            l.uid = QString("L%1").arg(i);
+            l.orderUID = "A";
+            l.maCN = QString("CN-%1").arg(i);
+            l.ten = QString("Trần Văn %1").arg(i);
+            l.loaiAo = QString("Áo xám tay lỡ");
+            l.sizeAo = QString("Số %1").arg(i % 4);
+            if (i % 2 == 0)
+                l.loaiQuan = QString("Quần Nam");
+            if (i == 1)
+                l.ghiChu = QString("Đổi size khi nhận, giao trước ngày 20 cho ca sáng ở sảnh chính tòa B <b>x</b>");
+            rows << l.toMap();
+        }
+        run(db().transactionalBatchInsert(QStringLiteral("chitietdp"), rows));
+        while (nav->dialogCount() > 0)
+            nav->pop();
+        vx::detach(m->showOrderDetails(stored("A")));
+        EXPECT_TRUE(waitUntil([this] { return top()->objectName() == "adminDetails"; }));
+        top()->repaint();
+        return top()->findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(openWith(5), openWith(500));
+    auto *cards = top()->findChild<vx::uniforms::UniformLinesView *>("lineCards");
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->lines().size(), 500);
+    // Outside text stays plain; a garment without a kind has no line.
+    EXPECT_EQ(vx::uniforms::UniformLinesView::cardTexts(cards->lines().at(1)),
+        QStringList({ "Trần Văn 1", "Mã NV: CN-1", "Áo: Áo xám tay lỡ - Size Số 1",
+            "Ghi chú: Đổi size khi nhận, giao trước ngày 20 cho ca sáng ở sảnh chính tòa B <b>x</b>" }));
+    // A card is as tall as its lines: one with trousers is taller than one
+    // without, the wrapped note taller still, and a narrower list wraps more.
+    const int plain = cards->rowRect(3).height(), trousers = cards->rowRect(2).height(),
+              note = cards->rowRect(1).height();
+    EXPECT_GT(trousers, plain);
+    EXPECT_GT(note, plain);
+    top()->grab().save(QString(VX_BINARY_DIR) + "/uniform_admin_cards.png");
+    cards->resize(260, cards->height());
+    QCoreApplication::processEvents();
+    cards->doItemsLayout();
+    EXPECT_GT(cards->rowRect(1).height(), note);
+    // The arrows scroll the cards.
+    cards->setFocus();
+    const int before = cards->verticalScrollBar()->value();
+    QTest::keyClick(cards, Qt::Key_End);
+    EXPECT_GT(cards->verticalScrollBar()->value(), before);
 }

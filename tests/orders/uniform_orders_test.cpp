@@ -574,3 +574,31 @@ TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
     };
     EXPECT_EQ(detailWidgets(5), detailWidgets(500));
 }
+
+TEST_F(UniformTest, TableRowsWrapAgainAtEachNewWidthWhateverWasMeasuredBefore)
+{
+    // Widths of texts are kept across widths of the view: the rows' heights
+    // must still follow each width, back and forth.
+    ChiTietDPModel shortName, longName;
+    shortName.uid = "S";
+    shortName.ten = QString("An");
+    longName.uid = "L";
+    longName.ten = QString("Nguyễn Thị Thanh Hương Lan Anh Phương Thảo Ngọc Bích");
+    longName.loaiAo = shortName.loaiAo = QString("Áo xám tay lỡ");
+    vx::uniforms::UniformLinesView view(false);
+    view.setLines({ longName, shortName, longName });
+    const auto heights = [&view](int width) {
+        view.resize(width, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        view.doItemsLayout();
+        // The first row has no divider above it: compare the later two.
+        return std::pair { view.rowRect(2).height(), view.rowRect(1).height() };
+    };
+    const auto [narrowLong, narrowShort] = heights(420);
+    EXPECT_GT(narrowLong, narrowShort);
+    const auto [wideLong, wideShort] = heights(2400);
+    EXPECT_EQ(wideLong, wideShort);
+    EXPECT_LT(wideLong, narrowLong);
+    EXPECT_EQ(heights(420), std::pair(narrowLong, narrowShort));
+}

@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -18,29 +17,16 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "projects/card_list.h"
+#include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_widgets.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "session/user_credentials.h"
-#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcUniformAdmin, "vx.orders.uniforms.admin")
 
 namespace {
-
-QLabel *uniformAdminDetail(const QString &label, const QString &value, QWidget *parent)
-{
-    // Label in a fixed column, medium weight, then the value.
-    auto *l
-        = vx::ui::plainLabel(QStringLiteral("<table><tr><td width=\"80\" style=\"font-weight:500\">%1:</td>"
-                                    "<td>%2</td></tr></table>")
-                         .arg(label.toHtmlEscaped(), value.toHtmlEscaped()), parent);
-    l->setObjectName(QStringLiteral("itemDetail"));
-    l->setProperty("plain", QString(label + QStringLiteral(": ") + value));
-    l->setTextFormat(Qt::RichText);
-    return l;
-}
 
 const QString MonthPrefix = QStringLiteral("month:");
 const QString OrderPrefix = QStringLiteral("order:");
@@ -297,10 +283,9 @@ QCoro::Task<> DongPhucManager::showOrderDetails(DongPhucModel order)
     auto *outer = new QVBoxLayout(dialog);
     outer->addWidget(
         vx::uniforms::uniformLabel(QStringLiteral("Chi tiết đơn hàng"), dialog, 18, true));
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
+    // The order's fields above its lines; the lines are painted cards of one
+    // model, scrolling under them.
+    auto *content = new QWidget(dialog);
     auto *column = new QVBoxLayout(content);
     column->addWidget(
         vx::uniforms::uniformLabel(QStringLiteral("Bộ phận: ") + order.boPhan, content));
@@ -326,34 +311,14 @@ QCoro::Task<> DongPhucManager::showOrderDetails(DongPhucModel order)
             = vx::uniforms::uniformLabel(QStringLiteral("Không có chi tiết đơn hàng"), content);
         none->setObjectName(QStringLiteral("noLines"));
         column->addWidget(none);
+        column->addStretch(1);
+    } else {
+        auto *cards = new vx::uniforms::UniformLinesView(vx::uniforms::UniformLinesView::Look::Cards, content);
+        cards->setObjectName(QStringLiteral("lineCards"));
+        cards->setLines(lines);
+        column->addWidget(cards, 1);
     }
-    for (const ChiTietDPModel &l : lines) {
-        auto *card = new QFrame(content);
-        card->setObjectName(QStringLiteral("lineCard"));
-        card->setStyleSheet(QStringLiteral(
-            "QFrame#lineCard{background:#FAFAFA;border:1px solid #E0E0E0;border-radius:6px;}"));
-        auto *cardColumn = new QVBoxLayout(card);
-        auto *first = new QHBoxLayout;
-        first->addWidget(vx::uniforms::uniformLabel(l.ten.value_or(QString()), card, 14, true), 1);
-        first->addWidget(vx::uniforms::uniformLabel(
-            QStringLiteral("Mã NV: ") + l.maCN.value_or(QString()), card));
-        cardColumn->addLayout(first);
-        const std::pair<const char *, std::pair<std::optional<QString>, std::optional<QString>>>
-            garments[] = { { "Áo", { l.loaiAo, l.sizeAo } }, { "Quần", { l.loaiQuan, l.sizeQuan } },
-                { "Giày", { l.loaiGiay, l.sizeGiay } }, { "Khác", { l.loaiKhac, l.sizeKhac } } };
-        for (const auto &[label, kindSize] : garments)
-            if (kindSize.first)
-                cardColumn->addWidget(uniformAdminDetail(QString::fromUtf8(label),
-                    *kindSize.first + QStringLiteral(" - Size ")
-                        + kindSize.second.value_or(QString()),
-                    card));
-        if (l.ghiChu && !l.ghiChu->isEmpty())
-            cardColumn->addWidget(uniformAdminDetail(QStringLiteral("Ghi chú"), *l.ghiChu, card));
-        column->addWidget(card);
-    }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(content, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,18 +1,20 @@
 #include "projects/orders/order_detail_screen.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QWheelEvent>
 #include <memory>
 
 #include "core/clock.h"
@@ -21,6 +23,7 @@
 #include "core/money_text.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/orders/order_item_picker.h"
 #include "projects/orders/order_lines.h"
 #include "projects/orders/order_store.h"
@@ -76,6 +79,220 @@ const QString OrderRed = QStringLiteral("#E53935");
 const QString OrderGreen = QStringLiteral("#43A047");
 
 } // namespace
+
+namespace vx::orders::detail_lines {
+
+// The order's lines as painted cards of one list as tall as its cards: the
+// page scrolls them with the header above, as it did when each line was a
+// widget, and a picture is fetched once its card is first drawn.
+class LinesList final : public vx::projects::PaintedRowsView {
+public:
+    static constexpr int Picture = 60;
+    static constexpr int Gap = 8;
+
+    LinesList(QList<OrderChiTietModel> lines, QWidget *parent)
+        : PaintedRowsView(parent)
+        , m_lines(std::move(lines))
+    {
+        setObjectName(QStringLiteral("orderLines"));
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The page keeps the keys: arrows and page keys scroll it as before.
+        setFocusPolicy(Qt::NoFocus);
+        rowTaps = false; // a line's card has no action
+        m_margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        m_hSpacing = std::max(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+        m_vSpacing = std::max(0, style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+        m_bold = font();
+        m_bold.setBold(true);
+        m_lineHeight = std::max(QFontMetrics(font()).height(), QFontMetrics(m_bold).height());
+        rowHeight = [this](int row, int) { return cardHeight(row) + (row + 1 < int(m_lines.size()) ? Gap : 0); };
+        paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintCard(p, row, rect); };
+        rowText = [this](int row) { return cardTexts(row).join(QLatin1Char('\n')); };
+        setRowCount(int(m_lines.size()));
+        int total = 0;
+        for (int r = 0; r < int(m_lines.size()); ++r)
+            total += rowHeight(r, 0);
+        setFixedHeight(total);
+    }
+
+    // Pictures follow the catalogue, also when it comes after the lines.
+    void setCatalogue(const QList<OrderMatHangModel> &catalogue)
+    {
+        m_pictures.clear();
+        for (const OrderMatHangModel &it : catalogue)
+            if (!m_pictures.contains(it.itemId))
+                m_pictures.insert(it.itemId, it.hinhAnh.value_or(QString()));
+        viewport()->update();
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); } // the page scrolls
+
+private:
+    enum class Shot { Loading, Loaded, Failed };
+
+    // Title, the lines under it, then the amount.
+    QStringList cardTexts(int row) const
+    {
+        const OrderChiTietModel &line = m_lines.at(row);
+        QStringList out{line.ten.value_or(QStringLiteral("Chưa có tên")),
+                        QStringLiteral("Số lượng: ") + vx::decimalText(line.soLuong.value_or(0.0)) + QLatin1Char(' ')
+                            + line.donVi.value_or(QString()),
+                        QStringLiteral("Đơn giá: ") + vx::moneyText(line.donGia.value_or(0))};
+        if (line.phanLoai)
+            out << QStringLiteral("Phân loại: ") + *line.phanLoai;
+        if (line.ghiChu)
+            out << QStringLiteral("Ghi chú: ") + *line.ghiChu;
+        if (line.khachTra)
+            out << QStringLiteral("Khách trả: Có");
+        out << vx::moneyText(line.thanhTien.value_or(0));
+        return out;
+    }
+    int textCount(int row) const
+    {
+        const OrderChiTietModel &line = m_lines.at(row);
+        return 3 + (line.phanLoai ? 1 : 0) + (line.ghiChu ? 1 : 0) + (line.khachTra ? 1 : 0);
+    }
+    int cardHeight(int row) const
+    {
+        const int n = textCount(row);
+        return 2 * m_margin + std::max(Picture, n * m_lineHeight + (n - 1) * m_vSpacing);
+    }
+
+    void paintCard(QPainter &p, int row, const QRect &rect)
+    {
+        const QRect card(rect.left(), rect.top(), rect.width(), cardHeight(row));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(card), 8, 8);
+        const QRect inner = card.adjusted(m_margin, m_margin, -m_margin, -m_margin);
+        paintPicture(p, row, QRect(inner.topLeft(), QSize(Picture, Picture)));
+
+        const QStringList texts = cardTexts(row);
+        const QString amount = texts.last();
+        const int amountWidth = QFontMetrics(m_bold).horizontalAdvance(amount);
+        const QRect amountRect(inner.right() - amountWidth + 1, inner.top(), amountWidth, inner.height());
+        p.setFont(m_bold);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(amountRect, Qt::AlignRight | Qt::AlignVCenter, amount);
+
+        // The text lines share the card's height as a column of labels does.
+        const int n = int(texts.size()) - 1;
+        const int left = inner.left() + Picture + m_hSpacing;
+        const int width = std::max(0, amountRect.left() - m_hSpacing - left);
+        const int slot = (inner.height() - (n - 1) * m_vSpacing) / n;
+        for (int i = 0; i < n; ++i) {
+            p.setFont(i == 0 ? m_bold : font());
+            const QRect r(left, inner.top() + i * (slot + m_vSpacing), width, slot);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(texts.at(i), Qt::ElideRight, width));
+        }
+    }
+
+    void paintPicture(QPainter &p, int row, const QRect &box)
+    {
+        const std::optional<QString> &itemId = m_lines.at(row).itemID;
+        if (!itemId)
+            return; // an empty box
+        const QString picture = m_pictures.value(*itemId);
+        const auto greyBox = [&](QStyle::StandardPixmap icon) {
+            p.fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+            const QPixmap mark = style()->standardIcon(icon).pixmap(Picture / 2, Picture / 2);
+            p.drawPixmap(box.center() - QPoint(mark.width() / 2, mark.height() / 2) + QPoint(1, 1), mark);
+        };
+        if (picture.startsWith(QLatin1String("http"))) {
+            const Shot shot = remoteShot(picture);
+            if (shot == Shot::Loaded) {
+                p.drawPixmap(box.topLeft(), m_scaled.value(picture));
+            } else if (shot == Shot::Failed) {
+                p.fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+                p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 2));
+                p.setBrush(Qt::NoBrush);
+                const double d = 28.0 * 0.8;
+                QRectF mark(0, 0, d, d);
+                mark.moveCenter(QRectF(box).center());
+                p.drawRect(mark);
+                p.drawLine(mark.topLeft(), mark.bottomRight());
+            } else {
+                p.fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+                p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 3));
+                p.setBrush(Qt::NoBrush);
+                QRectF ring(0, 0, 24, 24);
+                ring.moveCenter(QRectF(box).center());
+                p.drawArc(ring, 90 * 16, -270 * 16);
+            }
+            return;
+        }
+        if (picture.startsWith(QLatin1String("assets/"))) {
+            auto found = m_scaled.find(picture);
+            if (found == m_scaled.end()) {
+                const QPixmap pixmap(QStringLiteral(":/") + picture);
+                found = m_scaled.insert(picture, pixmap.isNull() ? QPixmap() : cover(pixmap.toImage()));
+            }
+            if (found->isNull())
+                greyBox(QStyle::SP_MessageBoxWarning);
+            else
+                p.drawPixmap(box.topLeft(), *found);
+            return;
+        }
+        greyBox(QStyle::SP_DialogNoButton);
+    }
+
+    static QPixmap cover(const QImage &image)
+    {
+        return QPixmap::fromImage(image.scaled(Picture, Picture, Qt::KeepAspectRatioByExpanding,
+                                               Qt::SmoothTransformation)
+                                      .copy(0, 0, Picture, Picture));
+    }
+
+    // A web picture's state; its first asking starts the fetch.
+    Shot remoteShot(const QString &address)
+    {
+        const auto known = m_shots.constFind(address);
+        if (known != m_shots.constEnd())
+            return *known;
+        const QImage cached = vx::ui::cachedRemoteImage(address);
+        if (!cached.isNull()) {
+            m_scaled.insert(address, cover(cached));
+            m_shots.insert(address, Shot::Loaded);
+            return Shot::Loaded;
+        }
+        m_shots.insert(address, Shot::Loading);
+        vx::detach(fetch(QPointer<LinesList>(this), address));
+        return Shot::Loading;
+    }
+
+    static QCoro::Task<> fetch(QPointer<LinesList> self, QString address)
+    {
+        QImage image;
+        try {
+            image = co_await vx::ui::loadRemoteImage(address);
+        } catch (...) {
+            image = QImage();
+        }
+        if (!self)
+            co_return;
+        if (image.isNull()) {
+            self->m_shots.insert(address, Shot::Failed);
+        } else {
+            self->m_scaled.insert(address, cover(image));
+            self->m_shots.insert(address, Shot::Loaded);
+        }
+        self->viewport()->update();
+    }
+
+    QList<OrderChiTietModel> m_lines;
+    QHash<QString, QString> m_pictures;
+    QHash<QString, Shot> m_shots;
+    QHash<QString, QPixmap> m_scaled;
+    QFont m_bold;
+    int m_lineHeight = 0;
+    int m_margin = 9;
+    int m_hSpacing = 6;
+    int m_vSpacing = 6;
+};
+
+} // namespace vx::orders::detail_lines
 
 // One header action of an order, running for as long as this lives: "Gửi",
 // "Đồng ý" and "Từ chối" contradict each other, so while one is on its way
@@ -246,8 +463,13 @@ void OrderDetailScreen::redraw()
     } else {
         column->addLayout(headingRow);
     }
-    for (const OrderChiTietModel &line : m_lines)
-        column->addWidget(buildLineCard(line, content));
+    // The lines: painted cards of one list, however many there are.
+    auto *lines = new detail_lines::LinesList(m_lines, content);
+    lines->setCatalogue(m_catalogue);
+    m_lineList = lines;
+    column->addWidget(lines);
+    if (m_lines.isEmpty())
+        lines->hide(); // no gap below the heading, as without cards
     column->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
@@ -328,89 +550,6 @@ QWidget *OrderDetailScreen::buildHeaderCard(QWidget *parent)
     return card;
 }
 
-QWidget *OrderDetailScreen::buildLineCard(const OrderChiTietModel &line, QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("lineCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#lineCard{background:white;border-radius:8px;}"));
-    auto *row = new QHBoxLayout(card);
-    row->addWidget(buildItemImage(line.itemID, 60, card), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    auto *title = vx::ui::plainLabel(line.ten.value_or(QStringLiteral("Chưa có tên")), card);
-    title->setObjectName(QStringLiteral("lineTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    const auto add = [&](const QString &name, const QString &text) {
-        auto *l = vx::ui::plainLabel(text, card);
-        l->setObjectName(name);
-        texts->addWidget(l);
-    };
-    add(QStringLiteral("quantityLine"), QStringLiteral("Số lượng: ") + vx::decimalText(line.soLuong.value_or(0.0))
-                                            + QLatin1Char(' ') + line.donVi.value_or(QString()));
-    add(QStringLiteral("priceLine"), QStringLiteral("Đơn giá: ") + vx::moneyText(line.donGia.value_or(0)));
-    if (line.phanLoai)
-        add(QStringLiteral("kindLine"), QStringLiteral("Phân loại: ") + *line.phanLoai);
-    if (line.ghiChu)
-        add(QStringLiteral("noteLine"), QStringLiteral("Ghi chú: ") + *line.ghiChu);
-    if (line.khachTra)
-        add(QStringLiteral("paysLine"), QStringLiteral("Khách trả: Có"));
-    row->addLayout(texts, 1);
-    auto *amount = vx::ui::plainLabel(vx::moneyText(line.thanhTien.value_or(0)), card);
-    amount->setObjectName(QStringLiteral("amountLine"));
-    amount->setFont(bold);
-    row->addWidget(amount);
-    return card;
-}
-
-QWidget *OrderDetailScreen::buildItemImage(const std::optional<QString> &itemId, int size, QWidget *parent) const
-{
-    const auto greyBox = [&](const QString &name, QStyle::StandardPixmap icon) {
-        auto *box = vx::ui::plainLabel({}, parent);
-        box->setObjectName(name);
-        box->setFixedSize(size, size);
-        box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
-        box->setPixmap(parent->style()->standardIcon(icon).pixmap(size / 2, size / 2));
-        return box;
-    };
-    if (!itemId) {
-        auto *empty = new QWidget(parent);
-        empty->setObjectName(QStringLiteral("itemImageEmpty"));
-        empty->setFixedSize(size, size);
-        return empty;
-    }
-    QString picture;
-    for (const OrderMatHangModel &it : m_catalogue) {
-        if (it.itemId == *itemId) {
-            picture = it.hinhAnh.value_or(QString());
-            break;
-        }
-    }
-    if (picture.startsWith(QLatin1String("http"))) {
-        auto *view = new vx::ui::RemoteImageView(parent);
-        view->setObjectName(QStringLiteral("itemImageRemote"));
-        view->setFixedSize(size, size);
-        view->setFit(vx::ui::RemoteImageView::Fit::Cover);
-        view->setPlaceholderColor(QColor(0xEE, 0xEE, 0xEE));
-        view->setAddress(picture);
-        return view;
-    }
-    if (picture.startsWith(QLatin1String("assets/"))) {
-        const QPixmap pixmap(QStringLiteral(":/") + picture);
-        if (pixmap.isNull())
-            return greyBox(QStringLiteral("itemImageError"), QStyle::SP_MessageBoxWarning);
-        auto *label = vx::ui::plainLabel({}, parent);
-        label->setObjectName(QStringLiteral("itemImageAsset"));
-        label->setFixedSize(size, size);
-        label->setPixmap(pixmap.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                             .copy(0, 0, size, size));
-        return label;
-    }
-    return greyBox(QStringLiteral("itemImageMissing"), QStyle::SP_DialogNoButton);
-}
-
 QCoro::Task<> OrderDetailScreen::loadOrderDetails()
 {
     QPointer<OrderDetailScreen> self(this);
@@ -444,6 +583,8 @@ QCoro::Task<> OrderDetailScreen::loadAvailableItems()
             if (!self)
                 co_return;
             m_catalogue = items;
+            if (m_lineList)
+                m_lineList->setCatalogue(m_catalogue);
         } catch (...) {
             qCWarning(lcOrderDetail) << "catalogue:" << vx::describeError(std::current_exception());
         }
@@ -1033,25 +1174,11 @@ void OrderDetailScreen::showDeleteItemsDialog()
     heading->setFont(f);
     column->addWidget(heading);
     column->addWidget(vx::ui::plainLabel(QStringLiteral("Chọn vật tư cần xoá:"), dialog));
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    QList<QPair<QString, QCheckBox *>> boxes;
-    for (const OrderChiTietModel &l : m_lines) {
-        auto *box = new QCheckBox(list);
-        box->setObjectName(QStringLiteral("lineBox"));
-        box->setText(l.ten.value_or(QStringLiteral("Không có tên")) + QLatin1Char('\n') + QStringLiteral("SL: ")
-                     + vx::decimalText(l.soLuong.value_or(0.0)) + QLatin1Char(' ') + l.donVi.value_or(QString())
-                     + QStringLiteral(" - ") + vx::moneyText(l.thanhTien.value_or(0)));
-        box->setProperty("uid", l.uid);
-        rows->addWidget(box);
-        boxes.append({l.uid, box});
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll);
+    // The lines as painted tick boxes of one model: thousands of lines make
+    // no widget each.
+    auto *chooser = new RemovalChooser(m_lines, dialog);
+    chooser->setFixedHeight(300);
+    column->addWidget(chooser);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Huỷ"), dialog);
@@ -1062,23 +1189,15 @@ void OrderDetailScreen::showDeleteItemsDialog()
     column->addLayout(buttons);
     QPointer<QDialog> guard(dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, this, [this, guard, boxes, remove, cancel] {
+    connect(remove, &QPushButton::clicked, this, [this, guard, chooser, remove, cancel] {
         if (vx::ui::isHeld(remove))
             return;
-        QStringList uids;
-        for (const auto &[uid, box] : boxes)
-            if (box->isChecked())
-                uids << uid;
+        const QStringList uids = chooser->tickedUids();
         if (uids.isEmpty()) {
             notify(this, QStringLiteral("Vui lòng chọn ít nhất một vật tư để xoá"));
             return;
         }
-        QList<QWidget *> held { remove, cancel };
-        for (const auto &[uid, box] : boxes)
-            held << box;
-        vx::ui::WriteGuard hold;
-        for (QWidget *w : held)
-            hold.add(w);
+        vx::ui::WriteGuard hold { remove, cancel, chooser };
         vx::detach(removeLines(guard, uids, std::move(hold)));
     });
     nav->showDialog(dialog);

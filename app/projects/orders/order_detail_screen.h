@@ -19,6 +19,9 @@ class QVBoxLayout;
 namespace vx::orders {
 
 class OrderItemPicker;
+namespace detail_lines {
+class LinesList;
+}
 
 // One supply order: its header against the norm, its lines, its life cycle
 // and the line pickers. The ordering side's and the approving side's screens
@@ -57,9 +60,6 @@ public:
     QCoro::Task<> addItemsFromPreviousMonth();
     void showDeleteItemsDialog();
 
-    // The picture of a line's item, `size` square.
-    QWidget *buildItemImage(const std::optional<QString> &itemId, int size, QWidget *parent) const;
-
 Q_SIGNALS:
     void detailsLoaded();
     void itemsLoaded();
@@ -71,7 +71,6 @@ private:
     void redraw();
     void updateActionButtons();
     QWidget *buildHeaderCard(QWidget *parent);
-    QWidget *buildLineCard(const OrderChiTietModel &line, QWidget *parent);
     QCoro::Task<bool> confirm(QString objectName, QString title, QString text, QString no, QString yes,
                               QString yesColor);
     QCoro::Task<> saveFromPicker(QPointer<OrderItemPicker> picker);
@@ -89,6 +88,7 @@ private:
     QStackedWidget *m_stack;
     QScrollArea *m_scroll;
     QList<QPointer<QPushButton>> m_buttons;
+    QPointer<detail_lines::LinesList> m_lineList;
 };
 
 } // namespace vx::orders

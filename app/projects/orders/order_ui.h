@@ -2,8 +2,10 @@
 
 // Widgets and notices the supply-order screens share.
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QList>
+#include <QListView>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -37,6 +39,59 @@ Q_SIGNALS:
 
 // The painted card of one order.
 vx::projects::CardRow orderCardRow(const OrderModel &o);
+
+// The lines a removal may take: each a painted tick box with the line's name
+// over its quantity and amount, rows of one model. A click on a row, or
+// Space on the current one, ticks or unticks it; a chooser that is disabled
+// (held while the removal runs) paints its boxes disabled and takes no tick.
+class RemovalLinesModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setLines(const QList<OrderChiTietModel> &lines);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The ticked lines' ids, in the lines' order.
+    QStringList tickedUids() const;
+
+private:
+    struct Row {
+        QString uid;
+        QString text;
+        bool ticked = false;
+    };
+    QList<Row> m_rows;
+};
+
+class RemovalChooser final : public QListView {
+    Q_OBJECT
+public:
+    explicit RemovalChooser(const QList<OrderChiTietModel> &lines, QWidget *parent = nullptr);
+    RemovalLinesModel *lines() const { return m_model; }
+    QStringList tickedUids() const { return m_model->tickedUids(); }
+    bool isTicked(int row) const;
+    // Ticks or unticks as a click would (nothing while disabled).
+    void toggle(int row);
+    QRect rowRect(int row) const { return visualRect(m_model->index(row)); }
+    // A line's text as its box shows it: name, then "SL: …".
+    static QString lineText(const OrderChiTietModel &line);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    friend class RemovalBoxDelegate;
+    RemovalLinesModel *m_model;
+    int m_pressed = -1;
+    int m_hovered = -1;
+};
 
 // A centred spinner in a modal layer that a click outside does not close,
 // over the window of `over`, until close() or destruction.

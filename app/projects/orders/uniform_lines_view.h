@@ -1,9 +1,9 @@
 #pragma once
 
-// The lines of one uniform order as painted rows of one model: the employee,
-// then shirt, trousers, shoes and other in share-weighted columns, and in a
-// draft a bin at the right. An order of thousands of lines makes no widget
-// per line.
+// The lines of one uniform order as painted rows of one model: in the order's
+// table, the employee, then shirt, trousers, shoes and other in share-weighted
+// columns, and in a draft a bin at the right; in the approvers' details, a
+// card per line. An order of thousands of lines makes no widget per line.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -42,7 +42,11 @@ private:
 class UniformLinesView final : public QListView {
     Q_OBJECT
 public:
+    enum class Look { Table, Cards };
     explicit UniformLinesView(bool withBins, QWidget *parent = nullptr);
+    // Cards have no bins.
+    UniformLinesView(Look look, QWidget *parent);
+    Look look() const { return m_look; }
     void setLines(QList<ChiTietDPModel> lines);
     const QList<ChiTietDPModel> &lines() const { return m_model->lines(); }
     bool hasBins() const { return m_withBins; }
@@ -56,6 +60,9 @@ public:
     // A row's cell texts in drawing order: name, code, then for each garment
     // its kind and "Size: …", or "-" without a kind.
     static QStringList cellTexts(const ChiTietDPModel &line);
+    // A card's texts in drawing order: name, "Mã NV: …", then "Áo: kind -
+    // Size …" for each garment with a kind, and "Ghi chú: …".
+    static QStringList cardTexts(const ChiTietDPModel &line);
 
 Q_SIGNALS:
     void lineTapped(int row);
@@ -71,10 +78,12 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    UniformLinesView(Look look, bool withBins, QWidget *parent);
     // 1 on a row's bin, 0 elsewhere; `row` -1 off the rows.
     int areaAt(const QPoint &at, int *row) const;
 
     UniformLinesModel *m_model;
+    Look m_look;
     bool m_withBins;
     bool m_binsEnabled = true;
     vx::planning::TapGate m_taps;

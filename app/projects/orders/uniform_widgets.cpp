@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/navigator.h"
@@ -125,48 +128,134 @@ constexpr int CellGap = 6, RowPad = 6, DividerZone = 17, GarmentCount = 4;
 const QColor Muted(0x75, 0x75, 0x75);
 const QColor Divider(0xE0, 0xE0, 0xE0);
 
+// The faces the rows are written in: the table's name, its small muted code
+// and size, its garment kinds; the cards' name, code, detail labels and
+// values (the window's own font).
+enum Face { TableName, TableSmall, TableKind, CardName, CardCode, CardLabel, CardValue, FaceCount };
+
 struct Text {
     QString text;
-    int pixelSize;
-    bool bold;
-    bool muted;
+    Face face;
+    bool muted = false;
 };
 
-QFont fontOf(const Text &t)
+QFont faceFont(Face face)
 {
     QFont f = QApplication::font();
-    f.setPixelSize(t.pixelSize);
-    f.setBold(t.bold);
+    switch (face) {
+    case TableName:
+    case CardName:
+        f.setPixelSize(14);
+        f.setBold(true);
+        break;
+    case TableSmall:
+        f.setPixelSize(12);
+        break;
+    case TableKind:
+        f.setPixelSize(13);
+        break;
+    case CardCode:
+        f.setPixelSize(14);
+        break;
+    case CardLabel:
+        f.setWeight(QFont::Medium);
+        break;
+    case CardValue:
+    case FaceCount:
+        break;
+    }
     return f;
 }
 
-// The cells of a line, each one or two texts stacked.
+bool isSet(const std::optional<QString> &t)
+{
+    return t && !t->isEmpty();
+}
+
+// The cells of a table row, each one or two texts stacked.
 QList<QList<Text>> cellsOf(const ChiTietDPModel &l)
 {
-    const auto set = [](const std::optional<QString> &t) { return t && !t->isEmpty(); };
     QList<QList<Text>> cells;
-    cells.append({ Text { l.ten.value_or(QString()), 14, true, false },
-        Text { l.maCN.value_or(QString()), 12, false, true } });
+    cells.append({ Text { l.ten.value_or(QString()), TableName }, Text { l.maCN.value_or(QString()), TableSmall, true } });
     const std::pair<const std::optional<QString> *, const std::optional<QString> *> garments[GarmentCount]
         = { { &l.loaiAo, &l.sizeAo }, { &l.loaiQuan, &l.sizeQuan }, { &l.loaiGiay, &l.sizeGiay },
               { &l.loaiKhac, &l.sizeKhac } };
     for (const auto &[kind, size] : garments) {
-        if (set(*kind))
-            cells.append({ Text { **kind, 13, false, false },
-                Text { QStringLiteral("Size: ") + size->value_or(QString()), 12, false, true } });
+        if (isSet(*kind))
+            cells.append({ Text { **kind, TableKind },
+                Text { QStringLiteral("Size: ") + size->value_or(QString()), TableSmall, true } });
         else
-            cells.append({ Text { QStringLiteral("-"), 13, false, false } });
+            cells.append({ Text { QStringLiteral("-"), TableKind } });
     }
     return cells;
 }
 
-int textHeight(const Text &t, int width)
+// A card's details below its name: each garment with a kind, then the note.
+QList<std::pair<QString, QString>> cardDetailsOf(const ChiTietDPModel &l)
 {
-    const QFontMetrics fm(fontOf(t));
-    if (t.text.isEmpty() || fm.horizontalAdvance(t.text) <= width)
-        return fm.height();
-    return fm.boundingRect(QRect(0, 0, std::max(1, width), INT_MAX), Qt::TextWordWrap, t.text).height();
+    QList<std::pair<QString, QString>> out;
+    const std::pair<const char *, std::pair<const std::optional<QString> *, const std::optional<QString> *>>
+        garments[GarmentCount] = { { "Áo", { &l.loaiAo, &l.sizeAo } }, { "Quần", { &l.loaiQuan, &l.sizeQuan } },
+            { "Giày", { &l.loaiGiay, &l.sizeGiay } }, { "Khác", { &l.loaiKhac, &l.sizeKhac } } };
+    for (const auto &[label, kindSize] : garments)
+        if (*kindSize.first)
+            out.append({ QString::fromUtf8(label),
+                **kindSize.first + QStringLiteral(" - Size ") + kindSize.second->value_or(QString()) });
+    if (isSet(l.ghiChu))
+        out.append({ QStringLiteral("Ghi chú"), *l.ghiChu });
+    return out;
 }
+
+// Fonts, metrics and the one-line widths of texts already seen. Garment
+// kinds, sizes and labels repeat over thousands of lines: each is shaped
+// once, and a new width of the view reuses every width measured.
+class TextMeasure {
+public:
+    TextMeasure()
+    {
+        for (int f = 0; f < FaceCount; ++f) {
+            m_fonts[f] = faceFont(Face(f));
+            m_metrics[f].emplace(m_fonts[f]);
+            m_exact[f].emplace(m_fonts[f]);
+            // The cards' texts were labels, which measure a line as a laid
+            // out one; the table's rows measured the font's height.
+            m_lineHeights[f] = f >= CardName
+                ? m_metrics[f]->boundingRect(QRect(0, 0, 1 << 16, INT_MAX), Qt::TextWordWrap, QStringLiteral("Ág")).height()
+                : m_metrics[f]->height();
+        }
+    }
+    const QFont &font(Face f) const { return m_fonts[f]; }
+    int lineHeight(Face f) const { return m_lineHeights[f]; }
+    int advance(const QString &text, Face f)
+    {
+        if (text.isEmpty())
+            return 0;
+        QHash<QString, int> &seen = m_advances[f];
+        if (const auto it = seen.constFind(text); it != seen.cend())
+            return *it;
+        // Rounded up: a text drawn in exactly its width must not wrap.
+        const int w = int(std::ceil(m_exact[f]->horizontalAdvance(text))) + 1;
+        if (seen.size() < 50000)
+            seen.insert(text, w);
+        return w;
+    }
+    // The height of `text` wrapped at `width`: one line when it fits.
+    int height(const QString &text, Face f, int width)
+    {
+        if (advance(text, f) <= width)
+            return m_lineHeights[f];
+        return m_metrics[f]
+            ->boundingRect(QRect(0, 0, std::max(1, width), INT_MAX), Qt::TextWordWrap, text)
+            .height();
+    }
+
+private:
+    QFont m_fonts[FaceCount];
+    std::optional<QFontMetrics> m_metrics[FaceCount];
+    std::optional<QFontMetricsF> m_exact[FaceCount];
+    int m_lineHeights[FaceCount];
+    QHash<QString, int> m_advances[FaceCount];
+};
 
 // The x and width of each cell across `width`, the bin's space excluded.
 QList<std::pair<int, int>> columns(int width, bool withBins)
@@ -185,18 +274,67 @@ QList<std::pair<int, int>> columns(int width, bool withBins)
     return out;
 }
 
-int contentHeight(const ChiTietDPModel &line, int width, bool withBins)
+int tableContentHeight(TextMeasure &m, const ChiTietDPModel &line, const QList<std::pair<int, int>> &cols)
 {
-    const auto cols = columns(width, withBins);
     const auto cells = cellsOf(line);
     int h = 0;
     for (qsizetype c = 0; c < cells.size(); ++c) {
         int ch = 0;
         for (const Text &t : cells[c])
-            ch += textHeight(t, cols[c].second);
+            ch += m.height(t.text, t.face, cols[c].second);
         h = std::max(h, ch);
     }
     return h;
+}
+
+// A card as the approvers' details drew it: a rounded, bordered box; the
+// name, and "Mã NV: …" at the right; then a line per garment and the note,
+// each label in a column of its own.
+constexpr int CardGap = 6; // between two cards
+constexpr int CardBorder = 1, CardPad = 9, CardSpacing = 6, LabelColumn = 80, TableSpacing = 2;
+const QColor CardFill(0xFA, 0xFA, 0xFA);
+const QColor CardEdge(0xE0, 0xE0, 0xE0);
+
+struct CardGeometry {
+    QRect name, code;
+    QList<QRect> labels, values;
+};
+
+CardGeometry cardGeometry(TextMeasure &m, const ChiTietDPModel &line, const QList<std::pair<QString, QString>> &details,
+    const QRect &card)
+{
+    CardGeometry g;
+    const QRect inner = card.adjusted(CardBorder + CardPad, CardBorder + CardPad, -(CardBorder + CardPad),
+        -(CardBorder + CardPad));
+    const QString code = QStringLiteral("Mã NV: ") + line.maCN.value_or(QString());
+    const int codeWidth = std::min(m.advance(code, CardCode), inner.width() / 2);
+    const int nameWidth = std::max(1, inner.width() - codeWidth - CardSpacing);
+    const int nameHeight = m.height(line.ten.value_or(QString()), CardName, nameWidth);
+    const int codeHeight = m.height(code, CardCode, codeWidth);
+    const int first = std::max(nameHeight, codeHeight);
+    g.name = QRect(inner.left(), inner.top() + (first - nameHeight) / 2, nameWidth, nameHeight);
+    g.code = QRect(inner.right() + 1 - codeWidth, inner.top() + (first - codeHeight) / 2, codeWidth, codeHeight);
+    int y = inner.top() + first;
+    const int valueX = inner.left() + TableSpacing + LabelColumn + TableSpacing;
+    const int valueWidth = std::max(1, inner.right() + 1 - TableSpacing - valueX);
+    for (const auto &[label, value] : details) {
+        y += CardSpacing;
+        const int vh = m.height(value, CardValue, valueWidth);
+        const int lh = m.height(label + QLatin1Char(':'), CardLabel, LabelColumn);
+        const int rowHeight = std::max(vh, lh) + 2 * TableSpacing;
+        g.labels.append(QRect(inner.left() + TableSpacing, y + TableSpacing, LabelColumn, lh));
+        g.values.append(QRect(valueX, y + TableSpacing, valueWidth, vh));
+        y += rowHeight;
+    }
+    return g;
+}
+
+int cardHeight(TextMeasure &m, const ChiTietDPModel &line, int width)
+{
+    const auto details = cardDetailsOf(line);
+    const CardGeometry g = cardGeometry(m, line, details, QRect(0, 0, width, 1 << 20));
+    const int bottom = g.values.isEmpty() ? std::max(g.name.bottom(), g.code.bottom()) : g.values.last().bottom();
+    return bottom + 1 + (g.values.isEmpty() ? 0 : TableSpacing) + CardPad + CardBorder;
 }
 
 class LinesDelegate final : public QStyledItemDelegate {
@@ -212,11 +350,19 @@ public:
         const auto *model = static_cast<const UniformLinesModel *>(index.model());
         const int width = std::max(1, m_view->viewport()->width());
         int h = model->cachedHeight(index.row(), width);
-        if (h < 0) {
-            h = contentHeight(model->lines().at(index.row()), width, m_view->hasBins()) + 2 * RowPad
-                + (index.row() > 0 ? DividerZone : 0);
-            model->storeHeight(index.row(), width, h);
+        if (h >= 0)
+            return { width, h };
+        const ChiTietDPModel &line = model->lines().at(index.row());
+        if (m_view->look() == UniformLinesView::Look::Cards) {
+            h = cardHeight(m_measure, line, width) + (index.row() > 0 ? CardGap : 0);
+        } else {
+            if (width != m_columnsWidth) {
+                m_columns = columns(width, m_view->hasBins());
+                m_columnsWidth = width;
+            }
+            h = tableContentHeight(m_measure, line, m_columns) + 2 * RowPad + (index.row() > 0 ? DividerZone : 0);
         }
+        model->storeHeight(index.row(), width, h);
         return { width, h };
     }
 
@@ -225,8 +371,44 @@ public:
         const auto *model = static_cast<const UniformLinesModel *>(index.model());
         const ChiTietDPModel &line = model->lines().at(index.row());
         p->save();
+        if (m_view->look() == UniformLinesView::Look::Cards)
+            paintCard(p, option, index.row(), line);
+        else
+            paintTableRow(p, option, index.row(), line);
+        p->restore();
+    }
+
+private:
+    void paintCard(QPainter *p, const QStyleOptionViewItem &option, int row, const ChiTietDPModel &line) const
+    {
+        QRect card = option.rect;
+        if (row > 0)
+            card.setTop(card.top() + CardGap);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(CardEdge, CardBorder));
+        p->setBrush(CardFill);
+        p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p->setRenderHint(QPainter::Antialiasing, false);
+        const QColor ink = option.palette.color(QPalette::WindowText);
+        const auto details = cardDetailsOf(line);
+        const CardGeometry g = cardGeometry(m_measure, line, details, card);
+        const auto write = [&](const QRect &r, Face face, const QString &text) {
+            p->setFont(m_measure.font(face));
+            p->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        };
+        p->setPen(ink);
+        write(g.name, CardName, line.ten.value_or(QString()));
+        write(g.code, CardCode, QStringLiteral("Mã NV: ") + line.maCN.value_or(QString()));
+        for (qsizetype i = 0; i < details.size(); ++i) {
+            write(g.labels[i], CardLabel, details[i].first + QLatin1Char(':'));
+            write(g.values[i], CardValue, details[i].second);
+        }
+    }
+
+    void paintTableRow(QPainter *p, const QStyleOptionViewItem &option, int row, const ChiTietDPModel &line) const
+    {
         QRect box = option.rect;
-        if (index.row() > 0) {
+        if (row > 0) {
             const int y = box.top() + DividerZone / 2;
             p->setPen(Divider);
             p->drawLine(box.left(), y, box.right(), y);
@@ -240,8 +422,8 @@ public:
             int y = box.top();
             const int x = box.left() + cols[c].first, w = cols[c].second;
             for (const Text &t : cells[c]) {
-                const int h = textHeight(t, w);
-                p->setFont(fontOf(t));
+                const int h = m_measure.height(t.text, t.face, w);
+                p->setFont(m_measure.font(t.face));
                 p->setPen(t.muted ? Muted : ink);
                 p->drawText(QRect(x, y, w, h), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, t.text);
                 y += h;
@@ -250,16 +432,17 @@ public:
         if (m_view->hasBins()) {
             // A button's icon size, centred in the bin's column.
             const int side = m_view->style()->pixelMetric(QStyle::PM_ButtonIconSize);
-            const QRect bin = m_view->binRect(index.row());
+            const QRect bin = m_view->binRect(row);
             const QRect icon(bin.center().x() - side / 2, box.top() + (box.height() - side) / 2, side, side);
             m_view->style()->standardIcon(QStyle::SP_TrashIcon).paint(
                 p, icon, Qt::AlignCenter, m_view->binsEnabled() ? QIcon::Normal : QIcon::Disabled);
         }
-        p->restore();
     }
 
-private:
     UniformLinesView *m_view;
+    mutable TextMeasure m_measure;
+    mutable QList<std::pair<int, int>> m_columns;
+    mutable int m_columnsWidth = -1;
 };
 
 } // namespace
@@ -310,9 +493,20 @@ void UniformLinesModel::storeHeight(int row, int width, int height) const
 }
 
 UniformLinesView::UniformLinesView(bool withBins, QWidget *parent)
+    : UniformLinesView(Look::Table, withBins, parent)
+{
+}
+
+UniformLinesView::UniformLinesView(Look look, QWidget *parent)
+    : UniformLinesView(look, false, parent)
+{
+}
+
+UniformLinesView::UniformLinesView(Look look, bool withBins, QWidget *parent)
     : QListView(parent)
     , m_model(new UniformLinesModel(this))
-    , m_withBins(withBins)
+    , m_look(look)
+    , m_withBins(withBins && look == Look::Table)
 {
     setObjectName(QStringLiteral("lineList"));
     setModel(m_model);
@@ -323,7 +517,7 @@ UniformLinesView::UniformLinesView(bool withBins, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
-    setMouseTracking(true);
+    setMouseTracking(look == Look::Table);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
 }
@@ -361,6 +555,14 @@ QStringList UniformLinesView::cellTexts(const ChiTietDPModel &line)
     for (const QList<Text> &cell : cellsOf(line))
         for (const Text &t : cell)
             out << t.text;
+    return out;
+}
+
+QStringList UniformLinesView::cardTexts(const ChiTietDPModel &line)
+{
+    QStringList out { line.ten.value_or(QString()), QStringLiteral("Mã NV: ") + line.maCN.value_or(QString()) };
+    for (const auto &[label, value] : cardDetailsOf(line))
+        out << label + QStringLiteral(": ") + value;
     return out;
 }
 
@@ -405,6 +607,8 @@ void UniformLinesView::mouseReleaseEvent(QMouseEvent *event)
 void UniformLinesView::mouseMoveEvent(QMouseEvent *event)
 {
     QListView::mouseMoveEvent(event);
+    if (m_look == Look::Cards)
+        return;
     const QModelIndex index = indexAt(event->position().toPoint());
     viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
