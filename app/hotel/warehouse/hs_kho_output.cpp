@@ -106,6 +106,8 @@ public:
     // The line's text height at the view's width, measured once per width.
     int lineHeight(int row) const;
     QSize sizeHint() const override;
+    // Not a scroll area's own minimum: the layout takes the lines' height.
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
