@@ -337,6 +337,35 @@ TEST_F(KhoScreen, FiltersRecomputeWithoutReadingAgain)
 } // namespace
 } // namespace vx::test::trends
 
+TEST_F(KhoScreen, BatchTablesFitTheirColumnsAsAFitOverEveryCellWould)
+{
+    sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình'), ('K2', 'ĐÔNG ANH MMM')");
+    sql("INSERT INTO dshang (uid, TenSanPham) VALUES ('P1', 'Dầu gội'), ('P2', 'WWWWWWWWWWWWWWWWWWWWWW'), "
+        "('P3', 'iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii'), ('P4', 'Khăn 🌸')");
+    for (int i = 0; i < 40; ++i)
+        sql(QString("INSERT INTO lohang (loHangID, soLuongHienTai, ngayNhap, hanSuDung, maHangID,"
+                    " khoHangID) VALUES ('B%1', %2, '2024-05-20', 1, 'P%3', 'K%4'), ('S%1', 5,"
+                    " '2024-01-02', 24, 'P%3', 'K%4')")
+                .arg(i)
+                .arg(i == 21 ? 1234567.5 : 5)
+                .arg(i % 4 + 1)
+                .arg(i % 2 + 1));
+    auto *screen = new HSXuHuongKHOScreen;
+    showPage(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().isLoading; }));
+    QCoreApplication::processEvents();
+    for (const char *name : { "expiringTable", "slowMovingTable" }) {
+        auto *t = screen->content()->findChild<QTableView *>(name);
+        ASSERT_NE(t, nullptr) << name;
+        ASSERT_EQ(t->model()->rowCount(), 40) << name;
+        const TableSizes fitted = tableSizes(t);
+        EXPECT_EQ(fitted, tableSizesFittedByQt(t, false)) << name;
+        EXPECT_EQ(fitted.heights[0], t->verticalHeader()->defaultSectionSize()) << name;
+    }
+    auto *expiring = screen->content()->findChild<QTableView *>("expiringTable");
+    expiring->parentWidget()->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/kho_fitted_expiring.png"));
+}
+
 TEST_F(KhoScreen, BatchTablesHoldTheSameWidgetsForFiveOrFiveHundredBatches)
 {
     sql("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho Tân Bình')");

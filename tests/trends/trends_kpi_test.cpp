@@ -394,6 +394,39 @@ TEST_F(KpiScreen, DetailTablesHoldTheSameWidgetsForFiveOrFiveHundredRecords)
     EXPECT_EQ(widgetsFor(500), few);
 }
 
+TEST_F(KpiScreen, DetailTablesFitTheirTextsAsAFitOverEveryCellWould)
+{
+    // The widest names sit among ordinary ones and are not the longest in
+    // letters; one name breaks its line, one is decomposed, one has an emoji.
+    const QStringList odd { QStringLiteral("ĐẶNG THỊ ỬNG WWW MMM"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"), QStringLiteral("KS Hoa\nSen Vàng"),
+        QStringLiteral("Khách sạn Nguyễn").normalized(QString::NormalizationForm_D),
+        QStringLiteral("KS 🌸 Sen"), QStringLiteral("đ") };
+    for (int i = 0; i < 40; ++i) {
+        const QString name = i % 7 == 3 && i / 7 < odd.size() ? odd[i / 7]
+                                                              : QStringLiteral("KS số %1").arg(i);
+        addKpiCustomer(QStringLiteral("K%1").arg(i), i % 3 ? "an" : "Bình", name,
+            i % 4 ? "Zalo" : "");
+        addKpiOrder(QStringLiteral("O%1").arg(i), i % 5 ? "an" : "Nguyễn Văn Đức", "2024-06-04",
+            "Báo giá", name, 1000);
+    }
+    auto *screen = new HSXuHuongKPIScreen;
+    showPage(screen);
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->state().isLoading && screen->state().selectedStaff; }));
+    QCoreApplication::processEvents();
+    screenshot("kpi_fitted_customers");
+    screen->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    screenshot("kpi_fitted_transactions");
+    for (QTableView *t : { screen->customerDetailTable(), screen->transactionDetailTable() }) {
+        ASSERT_EQ(t->model()->rowCount(), 40) << t->objectName().toStdString();
+        const TableSizes fitted = tableSizes(t);
+        EXPECT_EQ(fitted, tableSizesFittedByQt(t, true)) << t->objectName().toStdString();
+        EXPECT_GT(fitted.heights[17], fitted.heights[0]) << "the broken name takes two lines";
+    }
+}
+
 TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
 {
     auto *screen = new HSXuHuongKPIScreen;

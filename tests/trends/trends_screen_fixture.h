@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include "core/clock.h"
@@ -34,6 +36,41 @@ public:
     double value = 0.5;
     int draws = 0;
 };
+
+// A table's column widths and row heights.
+struct TableSizes {
+    QList<int> widths;
+    QList<int> heights;
+    bool operator==(const TableSizes &) const = default;
+};
+inline TableSizes tableSizes(const QTableView *t)
+{
+    TableSizes s;
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        s.widths << t->columnWidth(c);
+    for (int r = 0; r < t->model()->rowCount(); ++r)
+        s.heights << t->rowHeight(r);
+    return s;
+}
+// What Qt's own fitting over every cell gives the same table (it looks at
+// 1,000 rows at the most).
+inline TableSizes tableSizesFittedByQt(QTableView *t, bool rows)
+{
+    t->resizeColumnsToContents();
+    if (rows)
+        t->resizeRowsToContents();
+    return tableSizes(t);
+}
+inline std::ostream &operator<<(std::ostream &out, const TableSizes &s)
+{
+    out << "widths";
+    for (int w : s.widths)
+        out << ' ' << w;
+    out << " heights";
+    for (int h : s.heights)
+        out << ' ' << h;
+    return out;
+}
 
 class TrendScreenTest : public OpenDbTest {
 protected:

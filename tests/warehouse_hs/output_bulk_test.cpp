@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 
 #include "output_fixture.h"
@@ -10,6 +12,21 @@ namespace {
 using warehouse::BulkOutcome;
 using warehouse::BulkRequest;
 using warehouse::WarehouseOutputDialog;
+
+// A result box's heading and its lines as painted, each after its bullet.
+QStringList resultBoxText(QWidget *dialog, const char *name)
+{
+    QStringList texts;
+    auto *box = dialog->findChild<QWidget *>(name);
+    if (!box)
+        return texts;
+    if (auto *head = box->findChild<QLabel *>("bulkResultHeading"))
+        texts << head->text();
+    if (auto *lines = box->findChild<QListView *>("bulkResultLines"))
+        for (int r = 0; r < lines->model()->rowCount(); ++r)
+            texts << QStringLiteral("• ") + lines->model()->index(r, 0).data().toString();
+    return texts;
+}
 
 // Stock of the branch: batches of one product spread over HN and HN2.
 class BulkIssueTest : public IssueTest {
@@ -115,12 +132,7 @@ TEST_F(BulkIssueTest, DialogConfirmsNamesBothWarehousesAndShowsTheResult)
     answer(200, 502);
     addLine("SP9", "A", "Dầu gội", 10, "chai");
     const QList<data::KhoModel> branch { { "HN", "Kho Hà Nội", {} }, { "HN2", "Kho Hà Nội 2", {} } };
-    auto *home = new QWidget;
-    nav = new Navigator(home);
-    window().setCentralWidget(nav);
-    window().resize(1280, 860);
-    window().show();
-    Navigator::setRoot(nav);
+    showNavigator();
     auto *d = new WarehouseOutputDialog(QStringLiteral("kho1"), branch, { order("SP9") }, QStringLiteral("HN"), db(),
         [this] { ++doneCalls; }, &window());
     nav->showDialog(d);
@@ -140,12 +152,7 @@ TEST_F(BulkIssueTest, DialogConfirmsNamesBothWarehousesAndShowsTheResult)
     ASSERT_TRUE(waitUntil([&] { return (result = topDialog<ui::BarrierDialog>()) && result->objectName() == "bulkResult"; }));
     EXPECT_EQ(doneCalls, 1);
     EXPECT_FALSE(d->isBusy());
-    const auto boxText = [&](const char *name) {
-        QStringList texts;
-        for (QLabel *l : result->findChild<QWidget *>(name)->findChildren<QLabel *>())
-            texts << l->text();
-        return texts;
-    };
+    const auto boxText = [&](const char *name) { return resultBoxText(result, name); };
     EXPECT_EQ(boxText("bulkIssued"), QStringList { "Đã xuất thành công: 0/1 mặt hàng" });
     EXPECT_EQ(boxText("bulkFailures"), (QStringList { "Không thể xuất:", "• Dầu gội (thiếu 3 chai)" }));
     EXPECT_EQ(boxText("bulkUnsynced"),
@@ -154,6 +161,52 @@ TEST_F(BulkIssueTest, DialogConfirmsNamesBothWarehousesAndShowsTheResult)
     shoot(result, QStringLiteral("output-bulk-result"));
     result->findChild<QPushButton *>("bulkResultClose")->click();
     EXPECT_TRUE(waitUntil([&] { return topDialog<WarehouseOutputDialog>() == d; }));
+}
+
+TEST_F(BulkIssueTest, TheResultsLinesAreOnePaintedListWhateverTheirNumber)
+{
+    showNavigator();
+    const auto open = [&](int lines) {
+        BulkOutcome outcome;
+        outcome.total = lines + 1;
+        outcome.issued = 1;
+        for (int i = 0; i < lines; ++i) {
+            outcome.failures << QStringLiteral("<b>Dầu gội</b> số %1 (thiếu 3 chai)").arg(i);
+            outcome.unsynced << QStringLiteral("LÔ-%1: Lỗi khi tạo giao dịch: 502").arg(i);
+        }
+        ui::BarrierDialog *dialog = warehouse::bulkResultDialog(&window(), outcome);
+        nav->showDialog(dialog);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        return dialog;
+    };
+    ui::BarrierDialog *few = open(3);
+    EXPECT_EQ(resultBoxText(few, "bulkIssued"), QStringList { "Đã xuất thành công: 1/4 mặt hàng" });
+    EXPECT_EQ(resultBoxText(few, "bulkFailures").value(1), "• <b>Dầu gội</b> số 0 (thiếu 3 chai)")
+        << "outside text as written";
+    auto *lines = few->findChild<QWidget *>("bulkFailures")->findChild<QListView *>("bulkResultLines");
+    ASSERT_NE(lines, nullptr);
+    // Short lists show every line, one under another.
+    EXPECT_FALSE(lines->verticalScrollBar()->isVisible());
+    EXPECT_EQ(lines->verticalScrollBar()->maximum(), 0);
+    const QRect first = lines->visualRect(lines->model()->index(0, 0));
+    const QRect last = lines->visualRect(lines->model()->index(2, 0));
+    EXPECT_GT(first.height(), 10);
+    EXPECT_EQ(last.bottom() + 1, lines->viewport()->height());
+    shoot(few, QStringLiteral("output-bulk-result-few"));
+    const qsizetype widgets = few->findChildren<QWidget *>().size();
+    few->done(1);
+    QCoreApplication::processEvents();
+
+    ui::BarrierDialog *many = open(500);
+    EXPECT_EQ(many->findChildren<QWidget *>().size(), widgets);
+    EXPECT_EQ(resultBoxText(many, "bulkUnsynced").size(), 501);
+    // The long list scrolls inside the dialog, which stays within its window.
+    EXPECT_LE(many->height(), window().height());
+    auto *longList = many->findChild<QWidget *>("bulkUnsynced")->findChild<QListView *>("bulkResultLines");
+    EXPECT_GT(longList->verticalScrollBar()->maximum(), 0);
+    shoot(many, QStringLiteral("output-bulk-result-many"));
+    many->done(1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -102,7 +103,8 @@ protected:
     }
 
     // The dialog on a navigator in the window, its lines loaded.
-    warehouse::WarehouseOutputDialog *open(const QString &soPhieu, const QStringList &warehouseIds, const QString &initial)
+    // A navigator in the shown window, as the screen has it.
+    void showNavigator()
     {
         auto *home = new QWidget;
         nav = new Navigator(home);
@@ -110,6 +112,10 @@ protected:
         window().resize(1280, 860);
         window().show();
         Navigator::setRoot(nav);
+    }
+    warehouse::WarehouseOutputDialog *open(const QString &soPhieu, const QStringList &warehouseIds, const QString &initial)
+    {
+        showNavigator();
         auto *dialog = new warehouse::WarehouseOutputDialog(QStringLiteral("kho1"), khos(warehouseIds), { order(soPhieu) },
             initial, db(), [this] { ++doneCalls; }, &window());
         nav->showDialog(dialog);
@@ -134,7 +140,8 @@ protected:
         // Each level of a layout change is one more posted request.
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        w->grab().save(root() + QStringLiteral("/wh2-") + name + QStringLiteral(".png"));
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        w->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/wh2-") + name + QStringLiteral(".png"));
     }
 
     FakeBackend backend;

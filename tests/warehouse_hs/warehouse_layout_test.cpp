@@ -374,6 +374,51 @@ TEST(WarehouseLayout, SearchFiltersApplyInOrderAndKeepTheTableOrder)
     EXPECT_EQ(log.value(2), "SKIP: Status does not match (còn hàng vs Còn hàng)");
 }
 
+TEST(WarehouseLayout, TheFreeTextFindsWhatLoweringEachFieldPerSearchFound)
+{
+    // The rule before the search texts: each field lowered at every search.
+    const auto oldRule = [](const vx::data::BatchInfo &r, const QString &text) {
+        const QString q = text.toLower();
+        if (q.isEmpty())
+            return true;
+        const QString name = r.product.value("tenSanPham").toString();
+        const QString code = r.batch.maHangID.value_or(QString()).toLower();
+        const QString about = r.product.value("moTa").toString().toLower();
+        return name.toLower().contains(q) || code.contains(q) || about.contains(q);
+    };
+    const auto record = [](const QString &name, const std::optional<QString> &code, const QVariant &about) {
+        vx::data::BatchInfo r;
+        r.batch.loHangID = name + u'|' + code.value_or("∅");
+        r.batch.maHangID = code;
+        r.product.insert("tenSanPham", name);
+        if (about.isValid())
+            r.product.insert("moTa", about);
+        return r;
+    };
+    const QChar nul(u'\0');
+    const QList<vx::data::BatchInfo> records { record("ĐÈN LED Đông Á", "ĐA-01", "Đèn trần"),
+        record("đèn bàn", std::nullopt, QVariant()), record("Khăn tắm", "KT-ß", "Maße"),
+        record("İZMİR", "ΣΟΦΟΣ", "σοφος"), record("", "", ""), record("ab", "cd", "ef"),
+        record(QString("x") + nul + "y", "Z", QVariant(7)),
+        record(QString(QChar(0xD83C)), QString(QChar(0xDF38)), "Hoa 🌸 sen"),
+        record("Nguyễn", "nguyê\u0300n", "NGUYỄN") };
+    const QStringList queries { "đ", "Đ", "ĐÈN", "đèn t", "led đ", "a-0", "ss", "ß", "MAßE", "i̇", "İ",
+        "σοφοσ", "Σ", "b\0c", "bc", "dE", "x", QString("x") + nul + "y", QString(nul), "7", "🌸",
+        QString(QChar(0xD83C)), QString(QChar(0xDF38)), "nguyễn", "Ễ", " ", "" };
+    const QStringList texts = batchSearchTexts(records);
+    ASSERT_EQ(texts.size(), records.size());
+    for (const QString &query : queries) {
+        SearchFilters f;
+        f.text = query;
+        QStringList expected;
+        for (const auto &r : records)
+            if (oldRule(r, query))
+                expected << r.batch.loHangID.value_or("?");
+        EXPECT_EQ(idsOf(filterBatches(records, texts, f)), expected) << query.toStdString();
+        EXPECT_EQ(idsOf(filterBatches(records, f)), expected) << query.toStdString();
+    }
+}
+
 TEST(WarehouseLayout, TheWarehouseOfAnAreaIsWhatComesBeforeTheFirstDash)
 {
     EXPECT_EQ(warehouseOfArea("HN2-T1"), "HN2");

@@ -189,7 +189,7 @@ QTableView *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, Q
     QFont hf = t->horizontalHeader()->font();
     hf.setBold(true);
     t->horizontalHeader()->setFont(hf);
-    t->resizeColumnsToContents();
+    tr::fitTableToTexts(t, false);
     // All rows shown; the table scrolls only sideways inside its card.
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

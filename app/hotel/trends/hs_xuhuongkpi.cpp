@@ -29,6 +29,12 @@ namespace tr = vx::hotel::trends;
 
 namespace {
 
+const QColor KpiBlue(0x21, 0x96, 0xF3);
+const QColor KpiOrange(0xFF, 0x98, 0x00);
+const QColor KpiGreen(0x4C, 0xAF, 0x50);
+const QColor KpiGrey(0x9E, 0x9E, 0x9E);
+const QColor KpiRed(0xF4, 0x43, 0x36);
+
 const QStringList &kpiPeriodTypes()
 {
     static const QStringList types { QStringLiteral("Tháng"), QStringLiteral("Quý"),
@@ -85,66 +91,18 @@ QTableWidget *kpiStaffGrid(
     return t;
 }
 
-// A detail table's rows (customers, orders of the period): each cell read
-// from its record when the view asks, no item per cell.
-class KpiDetailModel final : public QAbstractTableModel {
-public:
-    using Cell = std::function<QVariant(int row, int column, int role)>;
-    KpiDetailModel(QStringList headers, QObject *parent)
-        : QAbstractTableModel(parent)
-        , m_headers(std::move(headers))
-    {
-    }
-    void reset(int rows, Cell cell)
-    {
-        beginResetModel();
-        m_rows = rows;
-        m_cell = std::move(cell);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_headers.size());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-            && section < m_headers.size())
-            return m_headers.at(section);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_rows || !m_cell)
-            return {};
-        return m_cell(index.row(), index.column(), role);
-    }
-
-private:
-    QStringList m_headers;
-    int m_rows = 0;
-    Cell m_cell;
+// One column of a detail table: a centred text of 12 pixels, or a mark, a
+// filled check in `on` when set, else a cross in `off`.
+template <class Row> struct KpiDetailColumn {
+    QString header;
+    int width = 0;
+    std::function<QString(const Row &)> text;
+    std::function<bool(const Row &)> mark;
+    QColor on, off;
+    bool tip = false; // the whole text on hover
 };
 
-QTableView *kpiDetailGrid(const QStringList &headers, const QList<int> &widths, QWidget *parent)
-{
-    auto *t = new QTableView(parent);
-    t->setModel(new KpiDetailModel(headers, t));
-    kpiGridLook(t, widths, false);
-    return t;
-}
-
-KpiDetailModel *kpiDetailModel(QTableView *t)
-{
-    return static_cast<KpiDetailModel *>(t->model());
-}
-
-// What a detail cell of `text` gives for `role`: centred, 12 pixels.
+// What a text cell gives for `role`: centred, 12 pixels.
 QVariant kpiCellData(const QString &text, int role)
 {
     switch (role) {
@@ -161,7 +119,6 @@ QVariant kpiCellData(const QString &text, int role)
     return {};
 }
 
-// A detail mark: a filled check in `colour` when set, else a cross in `off`.
 QVariant kpiMarkData(bool on, const QColor &colour, const QColor &off, int role)
 {
     switch (role) {
@@ -180,6 +137,81 @@ QVariant kpiMarkData(bool on, const QColor &colour, const QColor &off, int role)
         return on;
     }
     return {};
+}
+
+// A detail table's rows (customers, orders of the period): each cell read
+// from its record when the view asks, no item per cell. The model keeps its
+// own (shared) copy of the rows: the view may ask for cells while the
+// screen is being taken down.
+template <class Row> class KpiDetailModel final : public QAbstractTableModel {
+public:
+    KpiDetailModel(QList<KpiDetailColumn<Row>> columns, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_columns(std::move(columns))
+    {
+    }
+    void setRows(QList<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < m_columns.size())
+            return m_columns.at(section).header;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+            return {};
+        const Row &row = m_rows.at(index.row());
+        const KpiDetailColumn<Row> &column = m_columns.at(index.column());
+        if (column.mark)
+            return kpiMarkData(column.mark(row), column.on, column.off, role);
+        if (role == Qt::ToolTipRole)
+            return column.tip ? QVariant(vx::ui::plainToolTip(column.text(row))) : QVariant();
+        return kpiCellData(column.text(row), role);
+    }
+
+private:
+    QList<KpiDetailColumn<Row>> m_columns;
+    QList<Row> m_rows;
+};
+
+template <class Row>
+QTableView *kpiDetailGrid(QList<KpiDetailColumn<Row>> columns, const QString &name, QWidget *parent)
+{
+    auto *t = new QTableView(parent);
+    t->setObjectName(name);
+    QList<int> widths;
+    for (const KpiDetailColumn<Row> &c : columns)
+        widths << c.width;
+    t->setModel(new KpiDetailModel<Row>(std::move(columns), t));
+    kpiGridLook(t, widths, false);
+    return t;
+}
+
+// New rows; the columns fit their widest texts and the table its rows.
+template <class Row> void kpiShowDetails(QTableView *t, const QList<Row> &rows)
+{
+    static_cast<KpiDetailModel<Row> *>(t->model())->setRows(rows);
+    tr::fitTableToTexts(t);
+    t->updateGeometry();
 }
 
 QTableWidgetItem *kpiCell(const QString &text)
@@ -339,13 +371,27 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
             QStringLiteral("Doanh thu\ntrước thuế"), QStringLiteral("Doanh thu\nhóa đơn") },
         { 150, 80, 80, 80, 80, 80, 120, 120 }, this, true);
     m_customerStaff->setObjectName(QStringLiteral("customerStaffTable"));
-    m_customerDetails = kpiDetailGrid(
-        { QStringLiteral("Tên khách hàng"), QStringLiteral("Loại KH"), QStringLiteral("SĐT"),
-            QStringLiteral("Kênh tiếp cận"), QStringLiteral("Số đơn hoàn thành"),
-            QStringLiteral("Đơn hàng cuối"), QStringLiteral("Nhân viên"), QStringLiteral("C1"),
-            QStringLiteral("C2"), QStringLiteral("D1"), QStringLiteral("D2") },
-        { 180, 100, 110, 120, 120, 110, 110, 50, 50, 50, 50 }, this);
-    m_customerDetails->setObjectName(QStringLiteral("customerDetailTable"));
+    using Customer = tr::CustomerDetail;
+    const auto customerMark = [](const QString &title, bool Customer::*flag) {
+        return KpiDetailColumn<Customer> { title, 50, {},
+            [flag](const Customer &d) { return d.*flag; }, KpiGreen, KpiRed };
+    };
+    m_customerDetails = kpiDetailGrid<Customer>(
+        { { QStringLiteral("Tên khách hàng"), 180, [](const Customer &d) { return d.customerName; },
+              {}, {}, {}, true },
+            { QStringLiteral("Loại KH"), 100, [](const Customer &d) { return d.customerType; } },
+            { QStringLiteral("SĐT"), 110, [](const Customer &d) { return d.phone; } },
+            { QStringLiteral("Kênh tiếp cận"), 120, [](const Customer &d) { return d.channel; } },
+            { QStringLiteral("Số đơn hoàn thành"), 120,
+                [](const Customer &d) { return QString::number(d.completedOrders); } },
+            { QStringLiteral("Đơn hàng cuối"), 110,
+                [](const Customer &d) { return kpiDayText(d.lastOrderDate, QString()); } },
+            { QStringLiteral("Nhân viên"), 110, [](const Customer &d) { return d.staffName; } },
+            customerMark(QStringLiteral("C1"), &Customer::isC1),
+            customerMark(QStringLiteral("C2"), &Customer::isC2),
+            customerMark(QStringLiteral("D1"), &Customer::isD1),
+            customerMark(QStringLiteral("D2"), &Customer::isD2) },
+        QStringLiteral("customerDetailTable"), this);
     m_customerDetails->setWordWrap(true);
     m_customerDetails->setTextElideMode(Qt::ElideRight);
     m_transactionStaff = kpiStaffGrid(
@@ -355,14 +401,34 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
             QStringLiteral("L5\n(Giao ≤40 ngày)"), QStringLiteral("Tổng") },
         { 150, 80, 80, 100, 80, 80, 80 }, this, true);
     m_transactionStaff->setObjectName(QStringLiteral("transactionStaffTable"));
-    m_transactionDetails
-        = kpiDetailGrid({ QStringLiteral("Mã đơn hàng"), QStringLiteral("Tên khách hàng"),
-                           QStringLiteral("Ngày đơn hàng"), QStringLiteral("Ngày yêu cầu giao"),
-                           QStringLiteral("Số ngày chênh lệch"), QStringLiteral("Nhân viên"),
-                           QStringLiteral("Trạng thái"), QStringLiteral("L3"), QStringLiteral("L4"),
-                           QStringLiteral("L5") },
-            { 110, 160, 110, 120, 120, 110, 110, 50, 50, 50 }, this);
-    m_transactionDetails->setObjectName(QStringLiteral("transactionDetailTable"));
+    using Transaction = tr::TransactionDetail;
+    const auto transactionMark = [](const QString &title, bool Transaction::*flag, const QColor &on) {
+        return KpiDetailColumn<Transaction> { title, 50, {},
+            [flag](const Transaction &d) { return d.*flag; }, on, KpiGrey };
+    };
+    m_transactionDetails = kpiDetailGrid<Transaction>(
+        { { QStringLiteral("Mã đơn hàng"), 110, [](const Transaction &d) { return d.orderNumber; } },
+            { QStringLiteral("Tên khách hàng"), 160,
+                [](const Transaction &d) { return d.customerName; } },
+            { QStringLiteral("Ngày đơn hàng"), 110,
+                [](const Transaction &d) {
+                    return d.orderDate.toString(QStringLiteral("dd/MM/yyyy"));
+                } },
+            { QStringLiteral("Ngày yêu cầu giao"), 120,
+                [](const Transaction &d) {
+                    return kpiDayText(d.deliveryDate, QStringLiteral("N/A"));
+                } },
+            { QStringLiteral("Số ngày chênh lệch"), 120,
+                [](const Transaction &d) {
+                    return d.daysDiff ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
+                                      : QStringLiteral("N/A");
+                } },
+            { QStringLiteral("Nhân viên"), 110, [](const Transaction &d) { return d.staffName; } },
+            { QStringLiteral("Trạng thái"), 110, [](const Transaction &d) { return d.status; } },
+            transactionMark(QStringLiteral("L3"), &Transaction::isL3, KpiBlue),
+            transactionMark(QStringLiteral("L4"), &Transaction::isL4, KpiOrange),
+            transactionMark(QStringLiteral("L5"), &Transaction::isL5, KpiGreen) },
+        QStringLiteral("transactionDetailTable"), this);
 
     m_pages = new QStackedWidget(this);
     m_customerPage
@@ -576,9 +642,6 @@ void HSXuHuongKPIScreen::fillControls()
 
 void HSXuHuongKPIScreen::fillTables()
 {
-    const QColor blue(0x21, 0x96, 0xF3), orange(0xFF, 0x98, 0x00), green(0x4C, 0xAF, 0x50),
-        grey(0x9E, 0x9E, 0x9E), red(0xF4, 0x43, 0x36);
-
     QTableWidget *t = m_customerStaff;
     kpiHeaderRow(t, int(m_state.staffCustomerKPIs.size()));
     for (int r = 1; r < t->rowCount(); ++r) {
@@ -590,43 +653,7 @@ void HSXuHuongKPIScreen::fillTables()
             t->setItem(r, c, kpiCell(cells[c]));
     }
     kpiFitHeight(t);
-
-    // The models keep their own (shared) copies of the rows: the view may ask
-    // for cells while the screen is being taken down.
-    kpiDetailModel(m_customerDetails)
-        ->reset(int(m_state.customerDetails.size()),
-            [rows = m_state.customerDetails, green, red](int r, int c, int role) -> QVariant {
-            const tr::CustomerDetail &d = rows[r];
-            switch (c) {
-            case 0:
-                if (role == Qt::ToolTipRole)
-                    return vx::ui::plainToolTip(d.customerName);
-                return kpiCellData(d.customerName, role);
-            case 1:
-                return kpiCellData(d.customerType, role);
-            case 2:
-                return kpiCellData(d.phone, role);
-            case 3:
-                return kpiCellData(d.channel, role);
-            case 4:
-                return kpiCellData(QString::number(d.completedOrders), role);
-            case 5:
-                return kpiCellData(kpiDayText(d.lastOrderDate, QString()), role);
-            case 6:
-                return kpiCellData(d.staffName, role);
-            case 7:
-                return kpiMarkData(d.isC1, green, red, role);
-            case 8:
-                return kpiMarkData(d.isC2, green, red, role);
-            case 9:
-                return kpiMarkData(d.isD1, green, red, role);
-            case 10:
-                return kpiMarkData(d.isD2, green, red, role);
-            }
-            return {};
-        });
-    m_customerDetails->resizeColumnsToContents();
-    kpiFitHeight(m_customerDetails);
+    kpiShowDetails(m_customerDetails, m_state.customerDetails);
 
     t = m_transactionStaff;
     kpiHeaderRow(t, int(m_state.staffTransactionKPIs.size()));
@@ -639,39 +666,5 @@ void HSXuHuongKPIScreen::fillTables()
             t->setItem(r, c, kpiCell(cells[c]));
     }
     kpiFitHeight(t);
-
-    kpiDetailModel(m_transactionDetails)
-        ->reset(int(m_state.transactionDetails.size()),
-            [rows = m_state.transactionDetails, blue, orange, green, grey](
-                int r, int c, int role) -> QVariant {
-                const tr::TransactionDetail &d = rows[r];
-                switch (c) {
-                case 0:
-                    return kpiCellData(d.orderNumber, role);
-                case 1:
-                    return kpiCellData(d.customerName, role);
-                case 2:
-                    return kpiCellData(d.orderDate.toString(QStringLiteral("dd/MM/yyyy")), role);
-                case 3:
-                    return kpiCellData(kpiDayText(d.deliveryDate, QStringLiteral("N/A")), role);
-                case 4:
-                    return kpiCellData(d.daysDiff
-                            ? QString::number(*d.daysDiff) + QStringLiteral(" ngày")
-                            : QStringLiteral("N/A"),
-                        role);
-                case 5:
-                    return kpiCellData(d.staffName, role);
-                case 6:
-                    return kpiCellData(d.status, role);
-                case 7:
-                    return kpiMarkData(d.isL3, blue, grey, role);
-                case 8:
-                    return kpiMarkData(d.isL4, orange, grey, role);
-                case 9:
-                    return kpiMarkData(d.isL5, green, grey, role);
-                }
-                return {};
-            });
-    m_transactionDetails->resizeColumnsToContents();
-    kpiFitHeight(m_transactionDetails);
+    kpiShowDetails(m_transactionDetails, m_state.transactionDetails);
 }

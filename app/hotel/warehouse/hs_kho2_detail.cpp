@@ -74,13 +74,7 @@ QCoro::Task<> fillBatches(QPointer<QStackedWidget> body, QStringList ids)
         none->setAlignment(Qt::AlignCenter);
         col->addWidget(none);
     } else {
-        auto *view = new QListView(page);
-        view->setObjectName(QStringLiteral("batchList"));
-        view->setFrameShape(QFrame::NoFrame);
-        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view->setSelectionMode(QAbstractItemView::NoSelection);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        QListView *view = kui::cardListView(page, QStringLiteral("batchList"));
         auto *model = new BatchCardsModel(view);
         model->setBatches(std::move(all));
         view->setItemDelegate(new BatchCardDelegate(view));
@@ -160,10 +154,8 @@ int BatchCardDelegate::cardHeight(const LoHangModel &b)
 
 QSize BatchCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const BatchCardsModel *>(index.model());
-    if (!model || index.row() >= model->rowCount())
-        return { 1, 1 };
-    return { 1, cardHeight(model->batch(index.row())) + Spacing };
+    return kui::cardSizeHint<BatchCardsModel>(
+        index, Spacing, [](const BatchCardsModel &m, int row) { return cardHeight(m.batch(row)); });
 }
 
 void BatchCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

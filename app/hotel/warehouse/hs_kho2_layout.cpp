@@ -460,7 +460,54 @@ QList<TextRun> highlightRuns(const QString &text, const QString &query)
     return runs;
 }
 
+namespace {
+
+// Ends each field of a record's search text; a query that holds it is
+// looked for field by field.
+constexpr char16_t BatchFieldEnd = u'\0';
+
+QString batchProductName(const BatchInfo &r)
+{
+    return r.product.value(QStringLiteral("tenSanPham")).toString();
+}
+
+// Lower-casing maps each character on its own, so the fields joined and
+// lowered are the fields lowered one by one and joined; a query without the
+// separator is found in the joined text only inside one field.
+bool batchTextHolds(const BatchInfo &r, const QString &lowered, const QString &q)
+{
+    if (!q.contains(QChar(BatchFieldEnd)))
+        return lowered.contains(q);
+    return batchProductName(r).toLower().contains(q) || r.batch.maHangID.value_or(QString()).toLower().contains(q)
+        || r.product.value(QStringLiteral("moTa")).toString().toLower().contains(q);
+}
+
+} // namespace
+
+QStringList batchSearchTexts(const QList<BatchInfo> &records)
+{
+    QStringList out;
+    out.reserve(records.size());
+    QString joined;
+    for (const BatchInfo &r : records) {
+        joined.clear();
+        joined += batchProductName(r);
+        joined += QChar(BatchFieldEnd);
+        joined += r.batch.maHangID.value_or(QString());
+        joined += QChar(BatchFieldEnd);
+        joined += r.product.value(QStringLiteral("moTa")).toString();
+        out.append(joined.toLower());
+    }
+    return out;
+}
+
 QList<BatchInfo> filterBatches(const QList<BatchInfo> &records, const SearchFilters &f, QStringList *log)
+{
+    return filterBatches(records, f.text.isEmpty() ? QStringList() : batchSearchTexts(records), f, log);
+}
+
+QList<BatchInfo> filterBatches(
+    const QList<BatchInfo> &records, const QStringList &searchTexts, const SearchFilters &f, QStringList *log)
 {
     const auto note = [log](const QString &line) {
         if (log)
@@ -471,32 +518,31 @@ QList<BatchInfo> filterBatches(const QList<BatchInfo> &records, const SearchFilt
     const QString allStatuses = QString::fromUtf8(AllStatuses);
     const QString q = f.text.toLower();
     QList<BatchInfo> out;
-    for (const BatchInfo &r : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BatchInfo &r = records[i];
         const QString brand = r.product.value(QStringLiteral("thuongHieu")).toString();
-        const QString name = r.product.value(QStringLiteral("tenSanPham")).toString();
         const QString status = r.batch.trangThai.value_or(QString());
         if (f.brand != allBrands && brand != f.brand) {
             note(QStringLiteral("SKIP: Brand does not match (") + brand + QStringLiteral(" vs ") + f.brand
                 + QLatin1Char(')'));
             continue;
         }
-        if (f.product != allProducts && name != f.product) {
-            note(QStringLiteral("SKIP: Product does not match (") + name + QStringLiteral(" vs ") + f.product
-                + QLatin1Char(')'));
-            continue;
+        if (f.product != allProducts) {
+            const QString name = batchProductName(r);
+            if (name != f.product) {
+                note(QStringLiteral("SKIP: Product does not match (") + name + QStringLiteral(" vs ") + f.product
+                    + QLatin1Char(')'));
+                continue;
+            }
         }
         if (f.status && *f.status != allStatuses && status != *f.status) {
             note(QStringLiteral("SKIP: Status does not match (") + status + QStringLiteral(" vs ") + *f.status
                 + QLatin1Char(')'));
             continue;
         }
-        if (!q.isEmpty()) {
-            const QString code = r.batch.maHangID.value_or(QString()).toLower();
-            const QString about = r.product.value(QStringLiteral("moTa")).toString().toLower();
-            if (!name.toLower().contains(q) && !code.contains(q) && !about.contains(q)) {
-                note(QStringLiteral("SKIP: Search query not found in any field"));
-                continue;
-            }
+        if (!q.isEmpty() && !batchTextHolds(r, searchTexts.at(i), q)) {
+            note(QStringLiteral("SKIP: Search query not found in any field"));
+            continue;
         }
         note(QStringLiteral("PASSED all filters - adding to results"));
         out.append(r);

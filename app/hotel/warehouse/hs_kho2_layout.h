@@ -150,6 +150,14 @@ struct SearchFilters {
     std::optional<QString> status;
     QString text;
 };
+// What each record's free-text search looks in: its product name, item code
+// and description, lower-cased once when the records are read.
+QStringList batchSearchTexts(const QList<vx::data::BatchInfo> &records);
+// The records that pass the filters; the free text is found, ignoring case,
+// in the name, the item code or the description. `searchTexts` are those of
+// batchSearchTexts for the same records.
+QList<vx::data::BatchInfo> filterBatches(const QList<vx::data::BatchInfo> &records, const QStringList &searchTexts,
+    const SearchFilters &filters, QStringList *log = nullptr);
 QList<vx::data::BatchInfo> filterBatches(const QList<vx::data::BatchInfo> &records, const SearchFilters &filters,
     QStringList *log = nullptr);
 // The warehouse id of an area id: the part before its first "-".

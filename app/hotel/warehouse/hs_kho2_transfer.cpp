@@ -67,20 +67,14 @@ TransferCard transferCard(const LoHangModel &b, const QString &query)
 void TransferListModel::setRows(const QList<LoHangModel> *batches, QList<qsizetype> shown, QString query)
 {
     beginResetModel();
-    m_batches = batches;
-    m_shown = std::move(shown);
+    assignRows(batches, std::move(shown));
     m_query = std::move(query);
     endResetModel();
 }
 
-int TransferListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_batches ? 0 : int(m_shown.size());
-}
-
 QVariant TransferListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
         return {};
     return batchAt(index.row()).loHangID.value_or(QString());
 }
@@ -136,10 +130,8 @@ QRect TransferCardDelegate::moveRect(const QRect &rect)
 
 QSize TransferCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const TransferListModel *>(index.model());
-    if (!model || index.row() >= model->rowCount())
-        return { 1, 1 };
-    return { 1, cardHeight(model->batchAt(index.row())) + Spacing };
+    return kui::cardSizeHint<TransferListModel>(
+        index, Spacing, [](const TransferListModel &m, int row) { return cardHeight(m.batchAt(row)); });
 }
 
 void TransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -252,15 +244,7 @@ SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations t
     col->addLayout(countRow);
 
     m_pages = new QStackedWidget(this);
-    m_view = new QListView(m_pages);
-    m_view->setObjectName(QStringLiteral("transferList"));
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setLayoutMode(QListView::Batched);
-    m_view->setBatchSize(200);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_view = kui::cardListView(m_pages, QStringLiteral("transferList"), true);
     m_model = new TransferListModel(m_view);
     auto *delegate = new TransferCardDelegate(m_view);
     m_view->setModel(m_model);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "hotel/warehouse/hs_kho2.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,19 +35,16 @@ struct TransferCard {
 TransferCard transferCard(const vx::data::LoHangModel &batch, const QString &query);
 
 // The batches that pass the search: positions in the list's batches.
-class TransferListModel final : public QAbstractListModel {
+class TransferListModel final : public kui::ShownRowsModel<vx::data::LoHangModel> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using ShownRowsModel::ShownRowsModel;
     void setRows(const QList<vx::data::LoHangModel> *batches, QList<qsizetype> shown, QString query);
-    const vx::data::LoHangModel &batchAt(int row) const { return (*m_batches)[m_shown[row]]; }
+    const vx::data::LoHangModel &batchAt(int row) const { return rowAt(row); }
     const QString &query() const { return m_query; }
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    const QList<vx::data::LoHangModel> *m_batches = nullptr;
-    QList<qsizetype> m_shown;
     QString m_query;
 };
 

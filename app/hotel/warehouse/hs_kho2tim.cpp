@@ -172,14 +172,8 @@ ProductSearchScreen::ProductSearchScreen(vx::data::DBHelper &db, std::optional<Q
     }
     noneCol->addStretch();
     m_resultArea->addWidget(none);
-    m_resultView = new QListView(m_resultArea);
-    m_resultView->setObjectName(QStringLiteral("resultList"));
-    m_resultView->setFrameShape(QFrame::NoFrame);
+    m_resultView = kui::cardListView(m_resultArea, QStringLiteral("resultList"));
     m_resultView->setUniformItemSizes(true);
-    m_resultView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_resultView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_resultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_resultView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_resultModel = new SearchResultModel(m_resultView);
     auto *delegate = new SearchResultDelegate(m_resultView);
     m_resultView->setModel(m_resultModel);
@@ -312,7 +306,10 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
         const bool everything = filters.brand == QString::fromUtf8(AllBrands) && filters.product == QString::fromUtf8(AllProducts)
             && (!filters.status || *filters.status == QString::fromUtf8(AllStatuses)) && filters.text.isEmpty();
         QStringList log;
-        const QList<BatchInfo> kept = everything && !tracing ? records : filterBatches(records, filters, tracing ? &log : nullptr);
+        // Each record's searched fields are lowered once, as it is read, not per filter step.
+        const QStringList texts = filters.text.isEmpty() ? QStringList() : batchSearchTexts(records);
+        const QList<BatchInfo> kept
+            = everything && !tracing ? records : filterBatches(records, texts, filters, tracing ? &log : nullptr);
         for (const QString &line : log)
             qCDebug(lcWarehouseMap).noquote() << line;
         qCInfo(lcWarehouseMap).noquote() << "Results: " + QString::number(kept.size());

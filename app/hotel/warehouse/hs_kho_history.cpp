@@ -727,22 +727,9 @@ HistoryCard historyCard(const GiaoDichKhoModel &row, HistoryKind kind)
     return c;
 }
 
-void HistoryListModel::setRows(const QList<GiaoDichKhoModel> *rows, QList<qsizetype> shown)
-{
-    beginResetModel();
-    m_rows = rows;
-    m_shown = std::move(shown);
-    endResetModel();
-}
-
-int HistoryListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_rows ? 0 : int(m_shown.size());
-}
-
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const GiaoDichKhoModel &row = rowAt(index.row());
     switch (role) {
@@ -797,11 +784,8 @@ QRect HistoryCardDelegate::actionRect(const QRect &rect, HistoryAction action)
 
 QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const HistoryListModel *>(index.model());
-    if (!model || index.row() >= model->rowCount())
-        return { 1, 1 };
-    // The view gives the card its whole width.
-    return { 1, cardHeight(model->rowAt(index.row())) + Spacing };
+    return kui::cardSizeHint<HistoryListModel>(
+        index, Spacing, [](const HistoryListModel &m, int row) { return cardHeight(m.rowAt(row)); });
 }
 
 void HistoryCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -960,17 +944,8 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     connect(again, &QToolButton::clicked, this, [this] { this->reload(); });
     searchRow->addWidget(again);
     page->addLayout(searchRow);
-    m_view = new QListView(m_listPage);
-    m_view->setObjectName(QStringLiteral("historyList"));
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Cards differ in height: lay them out a batch at a time, so the first
-    // screenful paints before the rest is measured.
-    m_view->setLayoutMode(QListView::Batched);
-    m_view->setBatchSize(200);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // Cards differ in height: laid out a batch at a time.
+    m_view = kui::cardListView(m_listPage, QStringLiteral("historyList"), true);
     m_model = new HistoryListModel(kind, m_view);
     m_delegate = new HistoryCardDelegate(m_view);
     m_view->setModel(m_model);

@@ -21,6 +21,7 @@
 
 #include "data/models/warehouse_models.h"
 #include "hotel/warehouse/hs_kho.h"
+#include "hotel/warehouse/hs_kho_ui.h"
 
 class QLabel;
 class QLineEdit;
@@ -133,22 +134,15 @@ HistoryCard historyCard(const data::GiaoDichKhoModel &row, HistoryKind kind);
 enum class HistoryAction { None, Sheet, Qr };
 
 // The rows a tab shows: positions in its history, which outlives the model's use of it.
-class HistoryListModel final : public QAbstractListModel {
+class HistoryListModel final : public kui::ShownRowsModel<data::GiaoDichKhoModel> {
     Q_OBJECT
 public:
-    HistoryListModel(HistoryKind kind, QObject *parent = nullptr) : QAbstractListModel(parent), m_kind(kind) { }
-    void setRows(const QList<data::GiaoDichKhoModel> *rows, QList<qsizetype> shown);
-    const data::GiaoDichKhoModel &rowAt(int row) const { return (*m_rows)[m_shown[row]]; }
+    HistoryListModel(HistoryKind kind, QObject *parent = nullptr) : ShownRowsModel(parent), m_kind(kind) { }
     HistoryKind kind() const { return m_kind; }
-    const QList<qsizetype> &shown() const { return m_shown; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     HistoryKind m_kind;
-    const QList<data::GiaoDichKhoModel> *m_rows = nullptr;
-    QList<qsizetype> m_shown;
 };
 
 // Paints a transaction card, its two actions as hit areas of the card.

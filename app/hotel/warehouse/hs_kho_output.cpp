@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <cmath>
 
 #include "core/clock.h"
@@ -92,8 +96,136 @@ QComboBox *issueDropdown(QVBoxLayout *into, QWidget *parent, const QString &labe
     return box;
 }
 
+// The "• " lines of a result box in one view over one model, painted as
+// plain text that wraps as a label of each line did. As tall as its lines
+// at the width the layout gives it, up to `limit`, beyond which it scrolls.
+class BulkResultLines final : public QListView {
+public:
+    BulkResultLines(const QStringList &entries, int spacing, int limit, QWidget *parent);
+    int spacing() const { return m_spacing; }
+    // The line's text height at the view's width, measured once per width.
+    int lineHeight(int row) const;
+    QSize sizeHint() const override;
+    // Not a scroll area's own minimum: the layout takes the lines' height.
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    int measure(int row, int width) const;
+
+    int m_spacing;
+    int m_limit;
+    QLabel *m_measure; // hidden: measures a line as its label did
+    mutable int m_measuredWidth = -1;
+    mutable std::vector<int> m_heights;
+};
+
+class BulkResultDelegate final : public QStyledItemDelegate {
+public:
+    explicit BulkResultDelegate(BulkResultLines *view) : QStyledItemDelegate(view), m_view(view) { }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        // The view gives the line its whole width; the spacing goes between lines.
+        const bool last = index.row() + 1 >= index.model()->rowCount();
+        return { 1, m_view->lineHeight(index.row()) + (last ? 0 : m_view->spacing()) };
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        p->setFont(m_view->font());
+        p->setPen(m_view->palette().color(QPalette::WindowText));
+        p->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            QStringLiteral("• ") + index.data().toString());
+        p->restore();
+    }
+
+private:
+    BulkResultLines *m_view;
+};
+
+BulkResultLines::BulkResultLines(const QStringList &entries, int spacing, int limit, QWidget *parent)
+    : QListView(parent), m_spacing(spacing), m_limit(limit), m_measure(kui::sizedLabel(QString(), this))
+{
+    m_measure->setObjectName(QStringLiteral("bulkResultMeasure"));
+    m_measure->hide();
+    QFont f = font();
+    f.setPixelSize(13);
+    setFont(f);
+    m_measure->setFont(f);
+    m_measure->setWordWrap(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setResizeMode(QListView::Adjust);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+    setItemDelegate(new BulkResultDelegate(this));
+    setModel(new QStringListModel(entries, this));
+}
+
+int BulkResultLines::measure(int row, int width) const
+{
+    m_measure->setText(QStringLiteral("• ") + model()->index(row, 0).data().toString());
+    return m_measure->heightForWidth(width);
+}
+
+int BulkResultLines::lineHeight(int row) const
+{
+    const int width = viewport()->width();
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        m_heights.assign(size_t(model()->rowCount()), -1);
+    }
+    if (row < 0 || size_t(row) >= m_heights.size())
+        return 0;
+    int &h = m_heights[size_t(row)];
+    if (h < 0)
+        h = measure(row, width);
+    return h;
+}
+
+int BulkResultLines::heightForWidth(int width) const
+{
+    // Only the lines down to the limit count.
+    const int rows = model()->rowCount();
+    int total = -m_spacing;
+    for (int r = 0; r < rows && total <= m_limit; ++r)
+        total += measure(r, width) + m_spacing;
+    return std::clamp(total, 0, m_limit);
+}
+
+QSize BulkResultLines::sizeHint() const
+{
+    // As wide as the widest label of a sample would have asked: the first
+    // lines and the longest ones.
+    const int rows = model()->rowCount();
+    std::vector<std::pair<qsizetype, int>> longest;
+    longest.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        longest.push_back({ model()->index(r, 0).data().toString().size(), r });
+    const size_t take = std::min<size_t>(longest.size(), 8);
+    std::partial_sort(longest.begin(), longest.begin() + qsizetype(take), longest.end(), std::greater<>());
+    std::vector<int> sample(size_t(std::min(rows, 32)));
+    std::iota(sample.begin(), sample.end(), 0);
+    for (size_t i = 0; i < take; ++i)
+        sample.push_back(longest[i].second);
+    int width = 0;
+    for (int r : sample) {
+        m_measure->setText(QStringLiteral("• ") + model()->index(r, 0).data().toString());
+        width = std::max(width, m_measure->sizeHint().width());
+    }
+    return { width, heightForWidth(width) };
+}
+
 // A tinted box with a bold heading and one "• " line per entry.
-QFrame *issueListBox(QWidget *parent, const QString &name, const QColor &colour, const QString &heading, const QStringList &entries)
+QFrame *issueListBox(QWidget *parent, const QString &name, const QColor &colour, const QString &heading, const QStringList &entries,
+    int limit = 0)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(name);
@@ -108,19 +240,26 @@ QFrame *issueListBox(QWidget *parent, const QString &name, const QColor &colour,
                            .arg(colour.name()));
     auto *col = new QVBoxLayout(box);
     QLabel *head = kui::sizedLabel(heading, box, 14, true);
+    head->setObjectName(QStringLiteral("bulkResultHeading"));
     head->setWordWrap(true);
     head->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     col->addWidget(head);
-    for (const QString &entry : entries) {
-        QLabel *line = kui::sizedLabel(QStringLiteral("• ") + entry, box);
-        line->setWordWrap(true);
-        col->addWidget(line);
+    if (!entries.isEmpty()) {
+        auto *lines = new BulkResultLines(entries, col->spacing(), limit, box);
+        lines->setObjectName(QStringLiteral("bulkResultLines"));
+        col->addWidget(lines);
     }
     return box;
 }
 
-ui::BarrierDialog *makeBulkResultDialog(QWidget *over, const BulkOutcome &outcome)
+} // namespace
+
+ui::BarrierDialog *bulkResultDialog(QWidget *over, const BulkOutcome &outcome)
 {
+    // Long lists scroll, together within half the window the dialog covers.
+    const QWidget *window = over ? over->window() : nullptr;
+    const int lists = int(!outcome.failures.isEmpty()) + int(!outcome.unsynced.isEmpty());
+    const int limit = std::max(120, window ? window->height() / 2 / std::max(lists, 1) : 0);
     const QList<ui::QuestionButton> buttons { { QStringLiteral("bulkResultClose"), QStringLiteral("Đóng"), 1, QColor(), true } };
     ui::BarrierDialog *dialog = ui::makeQuestionDialog(over, QStringLiteral("bulkResult"),
         QStringLiteral("Kết quả xuất toàn bộ"),
@@ -130,11 +269,13 @@ ui::BarrierDialog *makeBulkResultDialog(QWidget *over, const BulkOutcome &outcom
     column->insertWidget(at++, issueListBox(dialog, QStringLiteral("bulkIssued"), IssueGreen,
                                    QStringLiteral("Đã xuất thành công: %1/%2 mặt hàng").arg(outcome.issued).arg(outcome.total), {}));
     if (!outcome.failures.isEmpty())
-        column->insertWidget(at++, issueListBox(dialog, QStringLiteral("bulkFailures"), IssueRed, QStringLiteral("Không thể xuất:"), outcome.failures));
+        column->insertWidget(at++, issueListBox(dialog, QStringLiteral("bulkFailures"), IssueRed, QStringLiteral("Không thể xuất:"), outcome.failures, limit));
     if (!outcome.unsynced.isEmpty())
-        column->insertWidget(at++, issueListBox(dialog, QStringLiteral("bulkUnsynced"), IssueOrange, IssueUnsyncedText, outcome.unsynced));
+        column->insertWidget(at++, issueListBox(dialog, QStringLiteral("bulkUnsynced"), IssueOrange, IssueUnsyncedText, outcome.unsynced, limit));
     return dialog;
 }
+
+namespace {
 
 // One batch's share of a bulk run: true when its rows were written.
 QCoro::Task<bool> issueFromBatch(const BulkRequest &request, const LoHangModel &batch, const QString &notes,
@@ -1108,7 +1249,7 @@ QCoro::Task<> WarehouseOutputDialog::performBulk(QStringList warehouses)
     }
     if (nav) {
         QWidget *over = self ? static_cast<QWidget *>(self.data()) : nav->window();
-        nav->showDialog(makeBulkResultDialog(over, outcome));
+        nav->showDialog(bulkResultDialog(over, outcome));
     }
     if (onDone)
         onDone();

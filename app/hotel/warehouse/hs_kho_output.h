@@ -192,6 +192,9 @@ struct BulkOutcome {
 
 // Every line from the best batches of the warehouses, read afresh per line.
 QCoro::Task<BulkOutcome> runBulkIssue(BulkRequest request);
+// "Kết quả xuất toàn bộ" over the window of `over`, not yet shown: the boxes
+// of the issued count, the failures and the batches left unsynced.
+ui::BarrierDialog *bulkResultDialog(QWidget *over, const BulkOutcome &outcome);
 
 // ---- the dialog
 

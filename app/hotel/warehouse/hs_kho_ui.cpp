@@ -200,6 +200,22 @@ void FitListView::resizeEvent(QResizeEvent *event)
         fit();
 }
 
+QListView *cardListView(QWidget *parent, const QString &objectName, bool batched)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(objectName);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (batched) {
+        view->setLayoutMode(QListView::Batched);
+        view->setBatchSize(200);
+    }
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return view;
+}
+
 void onRowKey(QAbstractItemView *view, std::function<void(int)> act)
 {
     view->installEventFilter(new RowKeyFilter(view, std::move(act)));

@@ -3,7 +3,9 @@
 // Small building blocks the warehouse screen's dialogs share: cards, headings,
 // label/value rows, coloured buttons and the dialog's size on its window.
 
+#include <QAbstractListModel>
 #include <QColor>
+#include <QList>
 #include <QListView>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,52 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };
+
+// A list of painted cards within a page: no frame, selection or sideways
+// scrolling, scrolled by the pixel, on the page's background. `batched`
+// lays cards of differing heights out a batch at a time, so the first
+// screenful paints before the rest is measured.
+QListView *cardListView(QWidget *parent, const QString &objectName, bool batched = false);
+
+// The rows a list shows: positions in records that outlive the model's use of them.
+template <class Row> class ShownRowsModel : public QAbstractListModel {
+public:
+    explicit ShownRowsModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    void setRows(const QList<Row> *rows, QList<qsizetype> shown)
+    {
+        beginResetModel();
+        assignRows(rows, std::move(shown));
+        endResetModel();
+    }
+    const Row &rowAt(int row) const { return (*m_rows)[m_shown[row]]; }
+    const QList<qsizetype> &shown() const { return m_shown; }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !m_rows ? 0 : int(m_shown.size());
+    }
+
+protected:
+    // Within a reset of a model that changes more than its rows.
+    void assignRows(const QList<Row> *rows, QList<qsizetype> shown)
+    {
+        m_rows = rows;
+        m_shown = std::move(shown);
+    }
+
+private:
+    const QList<Row> *m_rows = nullptr;
+    QList<qsizetype> m_shown;
+};
+
+// A painted card's size in a list that gives it the whole width: its
+// height, `height(model, row)`, and the spacing below it.
+template <class Model, class Height> QSize cardSizeHint(const QModelIndex &index, int spacing, Height height)
+{
+    const auto *model = qobject_cast<const Model *>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rowCount())
+        return { 1, 1 };
+    return { 1, height(*model, index.row()) + spacing };
+}
 
 // Enter, Return or Space on the view's current row calls `act` with that
 // row, as a tap on it would.
