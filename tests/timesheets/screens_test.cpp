@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -313,8 +314,12 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     ASSERT_EQ(screen->gridViews().size(), 1);
     TimesheetGridModel *model = screen->gridViews()[0]->gridModel();
     EXPECT_EQ(model->days(), (QList<int> { 13, 12, 11 }));
-    EXPECT_EQ(model->rowCount(), 6);
-    const QModelIndex cell = model->index(0, model->columnOfDay(13));
+    // The project's strip, its header row, two workers' three rows, its divider.
+    EXPECT_EQ(model->projects(), QStringList { "Tòa A" });
+    EXPECT_EQ(model->rowCount(), 9);
+    const QModelIndex cell
+        = model->index(model->rowOf("Tòa A", "CN1", Col::CongThuongChu), model->columnOfDay(13));
+    ASSERT_EQ(cell.row(), 2);
     ASSERT_TRUE(model->setData(cell, QStringLiteral("P")));
     EXPECT_EQ(screen->findChild<QLabel *>("unsavedCount")->text(), "Có 1 thay đổi chưa lưu");
     EXPECT_TRUE(screen->button("helpSave")->isEnabled());
@@ -334,6 +339,69 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     screen->selectMonth("2024-11"); // open into a new month: the whole month
     EXPECT_TRUE(waitUntil([&] { return st.allProjectsData.keys().size() == 2; }));
     EXPECT_FALSE(st.hasUnsavedChanges());
+}
+
+TEST_F(ScreensTest, AllProjectsAreOneGridWithoutAWidgetPerProject)
+{
+    signIn();
+    const auto fill = [&](int projects, int from) {
+        QList<vx::data::ColumnMap> rows;
+        for (int p = from; p < from + projects; ++p)
+            for (int w = 0; w < 2; ++w)
+                rows << vx::data::ColumnMap::fromVariantMap(row(QString("r%1-%2").arg(p).arg(w),
+                    QString("Dự án %1").arg(p, 3, 10, QChar('0')), QString("CN%1").arg(w), "2024-11-13"));
+        await(DBHelper::instance().transactionalBatchInsert("chamcongcn", rows));
+    };
+    fill(5, 0);
+    auto *screen = open(new AllProjectsView);
+    const qsizetype few = screen->findChildren<QWidget *>().size();
+    auto *view = screen->gridViews().value(0);
+    ASSERT_TRUE(view);
+    TimesheetGridModel *model = view->gridModel();
+    EXPECT_EQ(model->projects().size(), 5);
+    savePng(screen, "timesheet_allprojects_five");
+
+    fill(495, 5);
+    screen = open(new AllProjectsView);
+    view = screen->gridViews().value(0);
+    model = view->gridModel();
+    ASSERT_EQ(model->projects().size(), 500);
+    EXPECT_EQ(screen->findChildren<QWidget *>().size(), few);
+    EXPECT_EQ(model->rowCount(), 500 * (3 + 2 * 3));
+
+    // A cell of a later project writes to that project only.
+    const int cellRow = model->rowOf("Dự án 123", "CN1", Col::NgoaiGioThuong);
+    ASSERT_GT(cellRow, 0);
+    EXPECT_EQ(model->index(cellRow, 0).data(TimesheetGridModel::ProjectRole), "Dự án 123");
+    view->scrollTo(model->index(cellRow, model->columnOfDay(13)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->setData(model->index(cellRow, model->columnOfDay(13)), QStringLiteral("2")));
+    EXPECT_EQ(screen->state().attendanceForDay("Dự án 123", "CN1", 13, Col::NgoaiGioThuong), "2.0");
+    EXPECT_EQ(screen->state().attendanceForDay("Dự án 124", "CN1", 13, Col::NgoaiGioThuong), "0");
+    EXPECT_EQ(screen->findChild<QLabel *>("unsavedCount")->text(), "Có 1 thay đổi chưa lưu");
+
+    // Strips, headers and dividers take no click, no edit and no cursor:
+    // the arrow keys step over them into the next project's rows.
+    const int strip = model->stripRowOf("Dự án 124");
+    ASSERT_GT(strip, 0);
+    for (int r = strip - 1; r <= strip + 1; ++r)
+        EXPECT_EQ(model->index(r, model->columnOfDay(13)).flags(), Qt::NoItemFlags) << r;
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers); // no day-code pop-up on the way
+    view->setFocus();
+    view->setCurrentIndex(model->index(strip - 2, model->columnOfDay(13)));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), strip + 2);
+    EXPECT_EQ(view->currentIndex().data(TimesheetGridModel::ProjectRole), "Dự án 124");
+    QSignalSpy tapped(model, &TimesheetGridModel::nameTapped);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        view->visualRect(model->index(strip, 0)).center());
+    EXPECT_EQ(tapped.count(), 0);
+
+    // The other tabs keep the sections: one row per worker.
+    screen->selectTab(1);
+    EXPECT_EQ(model->rowCount(), 500 * (3 + 2));
+    EXPECT_EQ(screen->findChildren<QWidget *>().size(), few);
+    savePng(screen, "timesheet_allprojects_many");
 }
 
 TEST_F(ScreensTest, AllProjectsWithoutRowsSaysSo)

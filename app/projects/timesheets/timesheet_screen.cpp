@@ -331,11 +331,20 @@ void TimesheetScreen::buildBody()
         h->addWidget(help);
         m_saveButtons << save << help;
         contentColumn->addWidget(row);
-        m_sections = new QScrollArea;
-        m_sections->setObjectName(QStringLiteral("projectSections"));
-        m_sections->setWidgetResizable(true);
-        m_sections->setFrameShape(QFrame::NoFrame);
-        contentColumn->addWidget(m_sections, 1);
+        // Every project in one grid, whatever their number.
+        m_model = new TimesheetGridModel(&m_state, QString(), this);
+        m_model->setKind(m_kind);
+        auto *view = new TimesheetGridView(m_model);
+        view->setObjectName(QStringLiteral("projectSections"));
+        m_views << view;
+        connect(m_model, &TimesheetGridModel::edited, this, &TimesheetScreen::refreshMarks);
+        m_emptyMonth = vx::ui::plainLabel({});
+        m_emptyMonth->setObjectName(QStringLiteral("emptyMonth"));
+        m_emptyMonth->setAlignment(Qt::AlignCenter);
+        m_allStack = new QStackedWidget;
+        m_allStack->addWidget(view);
+        m_allStack->addWidget(m_emptyMonth);
+        contentColumn->addWidget(m_allStack, 1);
     } else {
         contentColumn->addWidget(buildToolbar());
         contentColumn->addWidget(m_tabs);
@@ -428,7 +437,7 @@ void TimesheetScreen::fillSelectors()
 void TimesheetScreen::rebuildGrid()
 {
     if (m_state.screen() == Screen::All) {
-        rebuildAllSections();
+        showAllProjects();
     } else {
         m_model->setLoading(m_state.screen() == Screen::Worker2 && !m_isDataLoaded);
         m_model->setKind(m_kind);
@@ -436,59 +445,14 @@ void TimesheetScreen::rebuildGrid()
     refreshMarks();
 }
 
-void TimesheetScreen::rebuildAllSections()
+void TimesheetScreen::showAllProjects()
 {
-    QWidget *old = m_sections->takeWidget();
-    m_views.clear();
-    m_sectionModels.clear();
-    if (old)
-        old->deleteLater();
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("sectionList"));
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    int shown = 0;
-    for (const QString &dept : std::as_const(m_state.departments)) {
-        const auto it = m_state.allProjectsData.constFind(dept);
-        if (it == m_state.allProjectsData.cend() || it->isEmpty())
-            continue;
-        ++shown;
-        auto *strip = vx::ui::plainLabel(dept, list);
-        strip->setObjectName(QStringLiteral("projectStrip"));
-        strip->setStyleSheet(QStringLiteral("background: #E1BEE7; padding: 8px 12px;"));
-        QFont f = strip->font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        strip->setFont(f);
-        column->addWidget(strip);
-        auto *model = new TimesheetGridModel(&m_state, dept, list);
-        model->setKind(m_kind);
-        auto *view = new TimesheetGridView(model, list);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setFixedHeight(view->contentHeight());
-        connect(model, &TimesheetGridModel::edited, this, &TimesheetScreen::refreshMarks);
-        column->addWidget(view);
-        auto *divider = new QFrame(list);
-        divider->setFixedHeight(32);
-        divider->setFrameShape(QFrame::NoFrame);
-        auto *line = new QFrame(divider);
-        line->setGeometry(0, 15, 4000, 2);
-        line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-        column->addWidget(divider);
-        m_sectionModels << model;
-        m_views << view;
-    }
-    if (shown == 0) {
-        auto *empty = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu cho tháng ")
-                + m_state.selectedMonth.value_or(QString()), list);
-        empty->setObjectName(QStringLiteral("emptyMonth"));
-        empty->setAlignment(Qt::AlignCenter);
-        column->addWidget(empty, 1);
-    } else {
-        column->addStretch(1);
-    }
-    m_sections->setWidget(list);
+    m_model->setKind(m_kind);
+    const bool empty = m_model->projects().isEmpty();
+    if (empty)
+        vx::ui::setPlainText(m_emptyMonth,
+            QStringLiteral("Không có dữ liệu cho tháng ") + m_state.selectedMonth.value_or(QString()));
+    m_allStack->setCurrentIndex(empty ? 1 : 0);
 }
 
 void TimesheetScreen::selectTab(int index)
