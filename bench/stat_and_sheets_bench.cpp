@@ -127,7 +127,8 @@ QList<QVariantMap> readReports()
 {
     QList<QVariantMap> read;
     vx::bench::waitFor([&]() -> QCoro::Task<> {
-        read = co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM taskhistory"));
+        const QString sql = QStringLiteral("SELECT * FROM taskhistory");
+        read = co_await vx::data::DBHelper::instance().rawQuery(sql);
     }());
     return read;
 }
@@ -145,13 +146,13 @@ void scrollToEnd(QWidget *dialog)
     if (!scroll)
         return;
     QScrollBar *bar = scroll->verticalScrollBar();
-    for (int guard = 0; guard < 100000; ++guard) {
+    // Rows built below show in the range only after a layout pass or two.
+    for (int guard = 0, still = 0; guard < 100000 && still < 5; ++guard) {
         const int before = bar->maximum();
         bar->setValue(bar->maximum());
         statSheetsPaint(dialog);
         QApplication::processEvents();
-        if (bar->maximum() == before && bar->value() == bar->maximum())
-            break;
+        still = bar->maximum() == before && bar->value() == bar->maximum() ? still + 1 : 0;
     }
 }
 
@@ -224,8 +225,10 @@ void storeSheets(int projects, int workers)
 {
     auto &db = vx::data::DBHelper::instance();
     vx::bench::waitFor([&]() -> QCoro::Task<> {
-        co_await db.clearTable(QStringLiteral("chamcongcn"));
-        co_await db.clearTable(QStringLiteral("staffbio"));
+        const QString sheets = QStringLiteral("chamcongcn");
+        const QString staff = QStringLiteral("staffbio");
+        co_await db.clearTable(sheets);
+        co_await db.clearTable(staff);
     }());
     const char *codes[] = { "X", "X", "X/2", "P", "Ro", "XĐ" };
     QList<vx::data::ColumnMap> rows, staff;
@@ -255,9 +258,10 @@ double readSheetsBest()
     return vx::bench::bestMs(Runs, [&] {
         QList<QVariantMap> read;
         vx::bench::waitFor([&]() -> QCoro::Task<> {
-            read = co_await db.rawQuery(QStringLiteral("SELECT * FROM chamcongcn WHERE date(Ngay) IN (?, ?, ?)"
-                                                       " ORDER BY BoPhan, MaNV, Ngay DESC"),
-                QVariantList { SheetDays[0], SheetDays[1], SheetDays[2] });
+            const QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE date(Ngay) IN (?, ?, ?)"
+                                               " ORDER BY BoPhan, MaNV, Ngay DESC");
+            const QVariantList args { SheetDays[0], SheetDays[1], SheetDays[2] };
+            read = co_await db.rawQuery(sql, args);
         }());
     });
 }

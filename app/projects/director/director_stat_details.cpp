@@ -34,7 +34,6 @@ const QColor StatCardLine(0xE0, 0xE0, 0xE0);
 const QColor StatGreyBox(0xF5, 0xF5, 0xF5);
 const QColor StatSolutionBox(0xE8, 0xF5, 0xE9);
 const QColor StatSolutionLine(0x4C, 0xAF, 0x50);
-const QColor StatThumbBackground(0xEE, 0xEE, 0xEE);
 const QColor StatThumbFailed(0xE0, 0xE0, 0xE0);
 const QColor StatThumbFailedText(0xEF, 0x9A, 0x9A);
 const QColor StatThumbRing(0x9E, 0x9E, 0x9E);
@@ -495,10 +494,10 @@ int DirectorStatDialog::drawRecord(QPainter *p, int row, const QRect &card, QRec
                 p->restore();
             }
         } else {
-            p->fillRect(thumb, StatThumbBackground);
+            // While it loads only the ring shows, at the top of its box.
             p->save();
             p->setPen(QPen(StatThumbRing, 2.5, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(QRectF(thumb.center().x() - 10, thumb.center().y() - 10, 20, 20), 90 * 16, -270 * 16);
+            p->drawArc(QRectF(thumb.center().x() - 11, thumb.top() + 1, 22, 22), 90 * 16, -270 * 16);
             p->restore();
         }
     }

@@ -735,9 +735,17 @@ void TimesheetGridView::paintEvent(QPaintEvent *event)
         last = m_model->rowCount() - 1;
     for (int r = first; r <= last; ++r) {
         const auto part = m_model->partOf(r);
+        const QRect row(0, rowViewportPosition(r), width, rowHeight(r));
+        if (part == TimesheetGridModel::Part::Header) {
+            // The header's band goes on past the last column, as a header does.
+            const int end = columnViewportPosition(m_model->columnCount() - 1)
+                + columnWidth(m_model->columnCount() - 1);
+            if (end < width)
+                p.fillRect(QRect(end, row.top(), width - end, row.height()), GridHeader);
+            continue;
+        }
         if (part != TimesheetGridModel::Part::Strip && part != TimesheetGridModel::Part::Divider)
             continue;
-        const QRect row(0, rowViewportPosition(r), width, rowHeight(r));
         if (part == TimesheetGridModel::Part::Divider) {
             p.fillRect(row, Qt::white);
             p.fillRect(QRect(0, row.top() + 15, width, 2), GridLine);
@@ -747,7 +755,8 @@ void TimesheetGridView::paintEvent(QPaintEvent *event)
         const QFont font = gridFont(18, true);
         p.setFont(font);
         p.setPen(palette().color(QPalette::WindowText));
-        const QRect text = row.adjusted(12, 8, -12, -8);
+        // The strip's padding and the label's own indent.
+        const QRect text = row.adjusted(17, 7, -12, -9);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(font).elidedText(m_model->index(r, 0).data().toString(), Qt::ElideRight, text.width()));
     }
