@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -674,45 +675,53 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     const QStringList departments = m_state.departments;
     const QString user = m_state.username;
     const QString now = Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
-    QMap<QString, RecordList> data;
-    QStringList stored;
-    for (const QString &dept : departments) {
-        try {
-            QList<QVariantMap> rows;
-            if (!dates.isEmpty())
-                rows = co_await recentRows(dept, dates);
-            else
-                rows = co_await wholeMonthRowsNewestFirst(dept, month);
-            if (!self)
-                co_return;
-            if (rows.isEmpty())
-                continue;
-            QList<WorkingRecord> records;
-            records.reserve(rows.size());
-            for (const QVariantMap &row : rows)
-                records.append(workingRecordFromRow(row, dept, user, QString(), now));
-            data.insert(dept, RecordList(std::move(records)));
-            stored << dept;
-        } catch (const std::exception &) {
-            debugLog(QStringLiteral("Error loading data for ") + dept + QStringLiteral(": ")
-                + vx::describeError(std::current_exception()));
-        }
+    // Two reads for all projects together (rows, then names), grouped here:
+    // one read per project made opening thousands of them take seconds.
+    QHash<QString, QList<QVariantMap>> byProject;
+    try {
+        byProject = co_await projectsRows(departments, dates, month);
+    } catch (const std::exception &) {
+        debugLog(QStringLiteral("Error loading data for all projects: ")
+            + vx::describeError(std::current_exception()));
     }
-    QHash<QString, QHash<QString, QString>> names;
-    for (const QString &dept : std::as_const(stored)) {
-        QStringList codes;
-        for (const WorkingRecord &r : data.value(dept).rows())
-            if (!codes.contains(r.maNV()))
-                codes << r.maNV();
-        if (codes.isEmpty())
+    if (!self)
+        co_return;
+    QMap<QString, RecordList> data;
+    QMap<QString, QStringList> codesOf;
+    QStringList allCodes;
+    QSet<QString> seen;
+    for (const QString &dept : departments) {
+        const auto found = byProject.constFind(dept);
+        if (found == byProject.constEnd() || found->isEmpty() || data.contains(dept))
             continue;
-        const QList<QPair<QString, QString>> found = co_await staffNames(codes);
-        if (!self)
-            co_return;
+        QList<WorkingRecord> records;
+        records.reserve(found->size());
+        QStringList codes;
+        QSet<QString> inProject;
+        for (const QVariantMap &row : *found) {
+            records.append(workingRecordFromRow(row, dept, user, QString(), now));
+            const QString code = records.last().maNV();
+            if (!inProject.contains(code)) {
+                inProject.insert(code);
+                codes << code;
+            }
+            if (!code.isNull() && !seen.contains(code)) {
+                seen.insert(code);
+                allCodes << code;
+            }
+        }
+        data.insert(dept, RecordList(std::move(records)));
+        codesOf.insert(dept, std::move(codes));
+    }
+    const QHash<QString, QString> known = co_await staffNamesByCode(allCodes);
+    if (!self)
+        co_return;
+    QHash<QString, QHash<QString, QString>> names;
+    for (auto it = codesOf.cbegin(); it != codesOf.cend(); ++it) {
         QHash<QString, QString> map;
-        for (const auto &[code, name] : found)
-            map.insert(code, name);
-        names.insert(dept, map);
+        for (const QString &code : it.value())
+            map.insert(code, staffNameOf(known, code));
+        names.insert(it.key(), map);
     }
     m_state.allProjectsData = std::move(data);
     m_state.staffNamesByDept = std::move(names);
