@@ -691,14 +691,16 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     QStringList allCodes;
     QSet<QString> seen;
     for (const QString &dept : departments) {
-        const auto found = byProject.constFind(dept);
-        if (found == byProject.constEnd() || found->isEmpty() || data.contains(dept))
+        // Taken out, so that each project's rows are freed once turned into
+        // records and the records reuse their memory.
+        const QList<QVariantMap> rows = byProject.take(dept);
+        if (rows.isEmpty() || data.contains(dept))
             continue;
         QList<WorkingRecord> records;
-        records.reserve(found->size());
+        records.reserve(rows.size());
         QStringList codes;
         QSet<QString> inProject;
-        for (const QVariantMap &row : *found) {
+        for (const QVariantMap &row : rows) {
             records.append(workingRecordFromRow(row, dept, user, QString(), now));
             const QString code = records.last().maNV();
             if (!inProject.contains(code)) {
