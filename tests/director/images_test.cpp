@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/export_folder.h"
@@ -22,6 +24,7 @@
 #include "projects/director/director_filter_block.h"
 #include "projects/director/director_images.h"
 #include "projects/director/director_photo_strip.h"
+#include "projects/card_list.h"
 #include "projects/director/director_stat_details.h"
 #include "projects/director/projectdirector.h"
 #include "support/child_run.h"
@@ -33,7 +36,6 @@
 
 using namespace vx::test;
 using vx::director::DirectorStatDialog;
-using vx::director::DirectorStatRecordRow;
 
 namespace {
 
@@ -451,33 +453,45 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     EXPECT_EQ(vx::director::statDetailsFor("Số vấn đề", {}).rows.size(), 0);
 
     // Fallback texts and the blanks-only solution.
-    DirectorStatRecordRow bare(records[0], Qt::red, nullptr);
-    auto text = [](QWidget *w, const char *name) {
-        if (auto *l = w->findChild<QLabel *>(name))
-            return l->text();
-        auto *elided = w->findChild<vx::ui::ElidedLabel *>(name);
-        return elided ? elided->text() : QString("<none>");
-    };
-    EXPECT_EQ(text(&bare, "statRecordTitle"), "Không có tiêu đề");
-    EXPECT_EQ(text(&bare, "statRecordCode"), "Mã: Không có mã");
-    EXPECT_EQ(text(&bare, "statRecordTime"), "<none>");
-    EXPECT_EQ(text(&bare, "statCodeBox"), "Không có mã");
-    EXPECT_EQ(text(&bare, "statContentBox"), "Không có nội dung");
-    EXPECT_EQ(text(&bare, "statSolutionBox"), "   ");
-    EXPECT_TRUE(bare.findChild<QLabel *>("statRecordIcon"));
-    EXPECT_FALSE(bare.isUnfolded());
-    bare.toggle();
-    EXPECT_TRUE(bare.isUnfolded());
-    DirectorStatRecordRow full(records[1], Qt::red, nullptr);
-    EXPECT_EQ(text(&full, "statRecordTime"), "Thời gian: 2024-05-01 08:00");
-    EXPECT_EQ(text(&full, "statRecordDepartment"), "Bộ phận: A");
-    EXPECT_FALSE(full.findChild<QPushButton *>("statPhotoButton"));
-    EXPECT_EQ(text(&full, "statSolutionBox"), "<none>");
-    DirectorStatRecordRow photo(records[2], Qt::red, nullptr);
-    EXPECT_TRUE(photo.findChild<QPushButton *>("statPhotoButton"));
-    photo.toggle();
-    photo.resize(600, photo.sizeHint().height());
-    photo.grab().save(QDir::temp().filePath("director_stat_record.png"));
+    const auto bare = vx::director::statRecordTexts(records[0]);
+    EXPECT_EQ(bare.title, "Không có tiêu đề");
+    EXPECT_EQ(bare.code, "Mã: Không có mã");
+    EXPECT_EQ(bare.time, "");
+    EXPECT_EQ(bare.codeBox, "Không có mã");
+    EXPECT_EQ(bare.content, "Không có nội dung");
+    EXPECT_EQ(bare.solution, QString("   "));
+    EXPECT_EQ(bare.photo, "");
+    const auto full = vx::director::statRecordTexts(records[1]);
+    EXPECT_EQ(full.time, "Thời gian: 2024-05-01 08:00");
+    EXPECT_EQ(full.department, "Bộ phận: A");
+    EXPECT_EQ(full.photo, "");
+    EXPECT_FALSE(full.solution);
+    EXPECT_EQ(vx::director::statRecordTexts(records[2]).photo, "http://127.0.0.1:1/x.jpg");
+    {
+        // Folded and unfolded, the painted button only on the unfolded report with a photo.
+        DirectorStatDialog list(nullptr, vx::director::statDetailsFor("Số vấn đề", records), Qt::red);
+        list.resize(600, 700);
+        list.show();
+        QCoreApplication::processEvents();
+        auto *view = list.list();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->rowCount(), 2);
+        EXPECT_TRUE(view->areaRect(1, DirectorStatDialog::PhotoArea).isNull());
+        const int folded = view->rowRect(1).height();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(1).center());
+        EXPECT_TRUE(list.isUnfolded(1));
+        EXPECT_FALSE(list.isUnfolded(0));
+        QCoreApplication::processEvents();
+        EXPECT_GT(view->rowRect(1).height(), folded + 150);
+        EXPECT_FALSE(view->areaRect(1, DirectorStatDialog::PhotoArea).isNull());
+        list.toggle(0);
+        EXPECT_TRUE(view->areaRect(0, DirectorStatDialog::PhotoArea).isNull());
+        QCoreApplication::processEvents();
+        list.grab().save(QDir::temp().filePath("director_stat_record.png"));
+        // A double click on a report folds it once, not twice.
+        vx::test::doubleClick(view->viewport(), view->rowRect(1).center() - QPoint(0, view->rowRect(1).height() / 3));
+        EXPECT_FALSE(list.isUnfolded(1));
+    }
 
     // Through the screen: rows taken at the tap, a department pick keeps the topic.
     for (int i = 0; i < 3; ++i)
@@ -496,15 +510,19 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     EXPECT_EQ(screen->taskHistoryData().size(), 4);
     EXPECT_EQ(dialog->rows().size(), 2);
     QStringList counts;
-    for (auto *l : dialog->findChildren<QLabel *>("statDepartmentCount"))
-        counts << l->text();
-    EXPECT_EQ(counts, (QStringList { "2 báo cáo", "1 báo cáo" }));
+    for (int r = 0; r < dialog->list()->rowCount(); ++r)
+        counts << dialog->list()->model()->index(r, 0).data().toString();
+    EXPECT_EQ(counts, (QStringList { "B\n2 báo cáo", "A\n1 báo cáo" }));
+    window().show();
+    dialog->show();
+    QCoreApplication::processEvents();
     dialog->grab().save(QDir::temp().filePath("director_stat_departments.png"));
 
     QSignalSpy records2(screen, &DirectorScreen::taskHistoryReloadStarted);
     QSignalSpy images(screen, &DirectorScreen::recentImagesReloadStarted);
     QPointer<DirectorStatDialog> alive(dialog);
-    static_cast<QPushButton *>(dialog->rowWidget(1))->click();
+    // A double click on a department picks it once.
+    vx::test::doubleClick(dialog->list()->viewport(), dialog->list()->rowRect(1).center());
     EXPECT_EQ(screen->selectedBoPhan(), "A");
     EXPECT_EQ(screen->selectedPhanLoai(), "Vệ sinh");
     EXPECT_EQ(records2.count(), 1);
@@ -521,40 +539,55 @@ TEST_F(DirectorImagesTest, StatDetailsRowsFallbacksAndDepartmentPick)
     issues->grab().save(QDir::temp().filePath("director_stat_details.png"));
 }
 
-TEST_F(DirectorImagesTest, StatListFillsATallWindowAndGrowsAsItScrolls)
+TEST_F(DirectorImagesTest, TheStatListHoldsNoWidgetPerRowAndFetchesOnlyThePaintedThumbnails)
 {
-    for (int i = 0; i < 300; ++i)
-        insert(QString("s%1").arg(i, 3, 10, QChar('0')), "");
-    auto *screen = open<ProjectDirectorScreen>(false);
-    await(screen->loadDateRange());
-    ASSERT_TRUE(waitUntil([&] { return screen->taskHistoryData().size() == 300; }));
-    window().resize(1100, 3000);
-    window().show();
-    screen->showStatDetails("Số báo cáo", Qt::darkGreen);
-    auto *dialog = window().findChild<DirectorStatDialog *>();
-    ASSERT_TRUE(dialog);
-    auto *scroll = dialog->findChild<QScrollArea *>();
-    ASSERT_TRUE(scroll);
-    // Built down to more than a screenful below the view, though nothing scrolled.
-    const bool filled = waitUntil([&] {
-        QCoreApplication::processEvents();
-        return dialog->builtRows() > 20
-            && scroll->widget()->height() > scroll->viewport()->height();
+    // Photos that never answer: a painted row asks for its own, no other does.
+    backend.on("GET", "/slow.png", [](const RecordedRequest &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return Reply { 404, "", "text/plain" };
     });
-    ASSERT_TRUE(filled) << dialog->builtRows() << " rows, list " << scroll->widget()->height()
-                        << ", view " << scroll->viewport()->height();
-    const int built = dialog->builtRows();
-    EXPECT_LT(built, 300);
-    QCoreApplication::processEvents();
-    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/director_stat_tall.png"));
-
-    // Scrolling to the end builds more.
-    ASSERT_TRUE(waitUntil([&] {
+    const auto records = [&](int n) {
+        QList<QVariantMap> out;
+        for (int i = 0; i < n; ++i)
+            out << QVariantMap { { "UID", QString("s%1").arg(i) }, { "ViTri", QString("Sảnh %1").arg(i) },
+                { "BoPhan", "A" }, { "KetQua", "❌" }, { "HinhAnh", QString(backend.baseUrl() + "/slow.png") } };
+        return out;
+    };
+    window().resize(1100, 900);
+    window().show();
+    qsizetype widgets[2] = {};
+    int requested = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        DirectorStatDialog dialog(nullptr, vx::director::statDetailsFor("Số báo cáo", records(pass ? 500 : 5)),
+            Qt::darkGreen, &window());
+        dialog.resize(1068, 630);
+        dialog.show();
         QCoreApplication::processEvents();
-        QScrollBar *bar = scroll->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        return dialog->builtRows() > built;
-    }, 20000)) << dialog->builtRows() << " of " << built;
+        dialog.repaint();
+        widgets[pass] = dialog.findChildren<QWidget *>().size();
+        if (pass == 0)
+            continue;
+        auto *view = dialog.list();
+        requested = dialog.thumbnailsRequested();
+        EXPECT_GT(requested, 3);
+        EXPECT_LT(requested, 30);
+        // The last row is reached by scrolling, and its photo asked for then.
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+        dialog.repaint();
+        EXPECT_TRUE(view->viewport()->rect().intersects(view->rowRect(499)));
+        EXPECT_LT(dialog.thumbnailsRequested(), 2 * requested + 5);
+        dialog.grab().save(QStringLiteral(VX_BINARY_DIR "/director_stat_tall.png"));
+        // Keyboard: Space unfolds the current report, Enter on it opens its photo.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_TRUE(dialog.isUnfolded(1));
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_FALSE(dialog.isUnfolded(1));
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
 }
 
 TEST_F(DirectorImagesTest, ImageDetailsDialogShowsTheRecordAndClosesBeforeItsActions)
@@ -677,10 +710,12 @@ TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
     screen->showStatDetails("Số báo cáo", Qt::darkGreen);
     dialog = window().findChild<DirectorStatDialog *>();
     ASSERT_TRUE(dialog);
-    auto *row = qobject_cast<DirectorStatRecordRow *>(dialog->rowWidget(0));
-    ASSERT_TRUE(row);
-    row->toggle();
-    row->findChild<QPushButton *>("statPhotoButton")->click();
+    ASSERT_TRUE(dialog->list());
+    dialog->toggle(0);
+    QCoreApplication::processEvents();
+    const QRect photoButton = dialog->list()->areaRect(0, DirectorStatDialog::PhotoArea);
+    ASSERT_FALSE(photoButton.isNull());
+    vx::test::doubleClick(dialog->list()->viewport(), photoButton.center());
     // The list's route ends, the photo's opens.
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1 && !dialog->isVisible(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "projects/timesheets/projectworkeradmin.h"
 #include "projects/timesheets/projectworkerall.h"
 #include "projects/timesheets/timesheet_grid.h"
+#include "projects/timesheets/timesheet_store.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/page_header.h"
@@ -313,8 +315,12 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     ASSERT_EQ(screen->gridViews().size(), 1);
     TimesheetGridModel *model = screen->gridViews()[0]->gridModel();
     EXPECT_EQ(model->days(), (QList<int> { 13, 12, 11 }));
-    EXPECT_EQ(model->rowCount(), 6);
-    const QModelIndex cell = model->index(0, model->columnOfDay(13));
+    // The project's strip, its header row, two workers' three rows, its divider.
+    EXPECT_EQ(model->projects(), QStringList { "Tòa A" });
+    EXPECT_EQ(model->rowCount(), 9);
+    const QModelIndex cell
+        = model->index(model->rowOf("Tòa A", "CN1", Col::CongThuongChu), model->columnOfDay(13));
+    ASSERT_EQ(cell.row(), 2);
     ASSERT_TRUE(model->setData(cell, QStringLiteral("P")));
     EXPECT_EQ(screen->findChild<QLabel *>("unsavedCount")->text(), "Có 1 thay đổi chưa lưu");
     EXPECT_TRUE(screen->button("helpSave")->isEnabled());
@@ -334,6 +340,155 @@ TEST_F(ScreensTest, AllProjectsShowOnlyProjectsWithRecentRows)
     screen->selectMonth("2024-11"); // open into a new month: the whole month
     EXPECT_TRUE(waitUntil([&] { return st.allProjectsData.keys().size() == 2; }));
     EXPECT_FALSE(st.hasUnsavedChanges());
+}
+
+TEST_F(ScreensTest, AllProjectsAreOneGridWithoutAWidgetPerProject)
+{
+    signIn();
+    const auto fill = [&](int projects, int from) {
+        QList<vx::data::ColumnMap> rows;
+        for (int p = from; p < from + projects; ++p)
+            for (int w = 0; w < 2; ++w)
+                rows << vx::data::ColumnMap::fromVariantMap(row(QString("r%1-%2").arg(p).arg(w),
+                    QString("Dự án %1").arg(p, 3, 10, QChar('0')), QString("CN%1").arg(w), "2024-11-13"));
+        await(DBHelper::instance().transactionalBatchInsert("chamcongcn", rows));
+    };
+    fill(5, 0);
+    auto *screen = open(new AllProjectsView);
+    const qsizetype few = screen->findChildren<QWidget *>().size();
+    auto *view = screen->gridViews().value(0);
+    ASSERT_TRUE(view);
+    TimesheetGridModel *model = view->gridModel();
+    EXPECT_EQ(model->projects().size(), 5);
+    savePng(screen, "timesheet_allprojects_five");
+
+    fill(495, 5);
+    screen = open(new AllProjectsView);
+    view = screen->gridViews().value(0);
+    model = view->gridModel();
+    ASSERT_EQ(model->projects().size(), 500);
+    EXPECT_EQ(screen->findChildren<QWidget *>().size(), few);
+    EXPECT_EQ(model->rowCount(), 500 * (3 + 2 * 3));
+
+    // A cell of a later project writes to that project only.
+    const int cellRow = model->rowOf("Dự án 123", "CN1", Col::NgoaiGioThuong);
+    ASSERT_GT(cellRow, 0);
+    EXPECT_EQ(model->index(cellRow, 0).data(TimesheetGridModel::ProjectRole), "Dự án 123");
+    view->scrollTo(model->index(cellRow, model->columnOfDay(13)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->setData(model->index(cellRow, model->columnOfDay(13)), QStringLiteral("2")));
+    EXPECT_EQ(screen->state().attendanceForDay("Dự án 123", "CN1", 13, Col::NgoaiGioThuong), "2.0");
+    EXPECT_EQ(screen->state().attendanceForDay("Dự án 124", "CN1", 13, Col::NgoaiGioThuong), "0");
+    EXPECT_EQ(screen->findChild<QLabel *>("unsavedCount")->text(), "Có 1 thay đổi chưa lưu");
+
+    // Strips, headers and dividers take no click, no edit and no cursor:
+    // the arrow keys step over them into the next project's rows.
+    const int strip = model->stripRowOf("Dự án 124");
+    ASSERT_GT(strip, 0);
+    for (int r = strip - 1; r <= strip + 1; ++r)
+        EXPECT_EQ(model->index(r, model->columnOfDay(13)).flags(), Qt::NoItemFlags) << r;
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers); // no day-code pop-up on the way
+    view->setFocus();
+    view->setCurrentIndex(model->index(strip - 2, model->columnOfDay(13)));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), strip + 2);
+    EXPECT_EQ(view->currentIndex().data(TimesheetGridModel::ProjectRole), "Dự án 124");
+    QSignalSpy tapped(model, &TimesheetGridModel::nameTapped);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        view->visualRect(model->index(strip, 0)).center());
+    EXPECT_EQ(tapped.count(), 0);
+
+    // The other tabs keep the sections: one row per worker.
+    screen->selectTab(1);
+    EXPECT_EQ(model->rowCount(), 500 * (3 + 2));
+    EXPECT_EQ(screen->findChildren<QWidget *>().size(), few);
+    savePng(screen, "timesheet_allprojects_many");
+}
+
+// The opening reads all projects together; the old reads, one project at a
+// time, are the oracle for its rows, their order, names and fallbacks.
+TEST_F(ScreensTest, AllProjectsLoadGivesWhatEachProjectsOwnReadGave)
+{
+    signIn();
+    const auto staff = [](const QString &uid, const QString &maNV, const QString &name) {
+        await(DBHelper::instance().insert("staffbio",
+            QVariantMap { { "UID", uid }, { "MaNV", maNV }, { "Ho_ten", name } }));
+    };
+    // Tòa A: CN1 twice on one day (a tie; "a9" stored first), CN2 with a
+    // row missing its hours, CN3 only before the recent days.
+    put(row("a9", "Tòa A", "CN1", "2024-11-13", "X"));
+    put(row("a1", "Tòa A", "CN1", "2024-11-13", "P"));
+    put(row("a2", "Tòa A", "CN2", "2024-11-11"));
+    QVariantMap bare = row("a3", "Tòa A", "CN2", "2024-11-12", QVariant());
+    bare.remove("Gio");
+    bare.remove("MaBP");
+    bare.remove("HoTro");
+    put(bare);
+    put(row("a4", "Tòa A", "CN3", "2024-11-01"));
+    // Tòa B: CN1 works here too; CN4 has no staff row.
+    put(row("b1", "Tòa B", "CN4", "2024-11-12"));
+    put(row("b2", "Tòa B", "CN1", "2024-11-13"));
+    // A project without a name, one with a worker without a code, and one
+    // with no recent rows at all.
+    put(row("e1", "", "CN2", "2024-11-13"));
+    put(row("n1", "Tòa N", "", "2024-11-13"));
+    put(row("c1", "Tòa C", "CN5", "2024-11-02"));
+    staff("s1", "CN1", "Tên cũ");
+    staff("s2", "CN2", "Trần Văn Hai");
+    staff("s3", "CN1", "Nguyễn Thị Một"); // the last of a code's rows wins
+    staff("s5", "CN5", "Lê Năm");
+    staff("s6", "", "Không mã");
+
+    const auto expectOracle = [&](const TimesheetState &st, bool recent) {
+        const QStringList dates = st.recentDates();
+        EXPECT_EQ(dates.isEmpty(), !recent);
+        const QString now = QStringLiteral("08:30:00");
+        QStringList withRows;
+        for (const QString &dept : st.departments) {
+            const QList<QVariantMap> rows = recent
+                ? await(recentRows(dept, dates))
+                : await(wholeMonthRowsNewestFirst(dept, *st.selectedMonth));
+            if (rows.isEmpty()) {
+                EXPECT_FALSE(st.allProjectsData.contains(dept)) << qPrintable(dept);
+                continue;
+            }
+            withRows << dept;
+            const QList<WorkingRecord> &got = st.allProjectsData.value(dept).rows();
+            ASSERT_EQ(got.size(), rows.size()) << qPrintable(dept);
+            QStringList codes;
+            for (int i = 0; i < rows.size(); ++i) {
+                const WorkingRecord want = workingRecordFromRow(rows[i], dept, st.username, QString(), now);
+                EXPECT_EQ(got[i].toMap(), want.toMap()) << qPrintable(dept) << " row " << i;
+                if (!codes.contains(want.maNV()))
+                    codes << want.maNV();
+            }
+            QHash<QString, QString> names;
+            for (const auto &[code, name] : await(staffNames(codes)))
+                names.insert(code, name);
+            EXPECT_EQ(st.staffNamesByDept.value(dept), names) << qPrintable(dept);
+        }
+        EXPECT_EQ(st.allProjectsData.keys(), withRows);
+        EXPECT_EQ(st.staffNamesByDept.size(), withRows.size());
+    };
+
+    auto *screen = open(new AllProjectsView);
+    const TimesheetState &st = screen->state();
+    EXPECT_EQ(st.allProjectsData.keys(), (QStringList { "", "Tòa A", "Tòa B", "Tòa N" }));
+    const QList<WorkingRecord> &a = st.allProjectsData.value("Tòa A").rows();
+    ASSERT_EQ(a.size(), 4);
+    EXPECT_EQ(a[0].uid(), "a9");
+    EXPECT_EQ(a[1].uid(), "a1");
+    EXPECT_EQ(a[2].text(Col::Gio), "08:30:00");
+    EXPECT_EQ(a[2].text(Col::MaBP), "Tòa A");
+    EXPECT_EQ(st.staffNamesByDept.value("Tòa B").value("CN1"), "Nguyễn Thị Một");
+    EXPECT_EQ(st.staffNamesByDept.value("Tòa B").value("CN4"), "???");
+    expectOracle(st, true);
+
+    // Opening into a new month reads the whole month of each project.
+    clock->set(QDateTime(QDate(2024, 12, 5), QTime(8, 30)));
+    screen->selectMonth("2024-11");
+    ASSERT_TRUE(waitUntil([&] { return st.allProjectsData.contains("Tòa C"); }));
+    expectOracle(st, false);
 }
 
 TEST_F(ScreensTest, AllProjectsWithoutRowsSaysSo)

@@ -22,6 +22,9 @@ const QColor GridDarkGrey(0x61, 0x61, 0x61);
 const QColor GridGrey100(0xF5, 0xF5, 0xF5);
 const QColor GridGrey50(0xFA, 0xFA, 0xFA);
 const QColor GridSeparator(0xEE, 0xEE, 0xEE);
+const QColor GridHeader(0xEE, 0xEE, 0xEE);
+const QColor GridStrip(0xE1, 0xBE, 0xE7);
+const QColor GridLine(0xE0, 0xE0, 0xE0);
 
 QColor gridTint(QRgb mark, double opacity)
 {
@@ -51,6 +54,7 @@ TimesheetGridModel::TimesheetGridModel(TimesheetState *state, QString department
     : QAbstractTableModel(parent)
     , m_state(state)
     , m_department(std::move(department))
+    , m_all(state->screen() == Screen::All && m_department.isEmpty())
 {
 }
 
@@ -85,24 +89,59 @@ void TimesheetGridModel::rebuild()
     for (int day : std::as_const(m_days))
         if (screen == Screen::Worker2 ? m_state->canEdit() : m_state->canEditDay(day))
             m_editableDays.insert(day);
-    m_workers = screen == Screen::All ? m_state->uniqueEmployeesForDept(m_department)
-                                      : m_state->uniqueEmployees();
     m_rows.clear();
     m_firstRow.clear();
-    for (int w = 0; w < m_workers.size(); ++w) {
-        m_firstRow.insert(m_workers[w], int(m_rows.size()));
-        if (!isCombined()) {
-            m_rows.append({ w, m_kind, false });
-            continue;
+    m_workers.clear();
+    m_workerFirstRow.clear();
+    m_projects.clear();
+    m_stripRows.clear();
+    if (m_all) {
+        for (const QString &project : std::as_const(m_state->departments)) {
+            const auto it = m_state->allProjectsData.constFind(project);
+            if (it == m_state->allProjectsData.cend() || it->isEmpty())
+                continue;
+            const int p = int(m_projects.size());
+            m_projects << project;
+            m_stripRows << int(m_rows.size());
+            m_rows.append({ -1, m_kind, false, Part::Strip, p });
+            m_rows.append({ -1, m_kind, false, Part::Header, p });
+            const QStringList codes = m_state->uniqueEmployeesForDept(project);
+            for (const QString &code : codes) {
+                m_workers << code;
+                addWorkerRows(int(m_workers.size()) - 1, p);
+            }
+            m_rows.append({ -1, m_kind, false, Part::Divider, p });
         }
-        m_rows.append({ w, Col::CongThuongChu, false });
-        m_rows.append({ w, Col::NgoaiGioThuong, false });
-        if (screen != Screen::Admin)
-            m_rows.append({ w, Col::PartTime, false });
-        if (screen != Screen::All && w + 1 < m_workers.size())
-            m_rows.append({ w, Col::CongThuongChu, true });
+    } else {
+        m_workers = screen == Screen::All ? m_state->uniqueEmployeesForDept(m_department)
+                                          : m_state->uniqueEmployees();
+        for (int w = 0; w < m_workers.size(); ++w) {
+            m_firstRow.insert(m_workers[w], int(m_rows.size()));
+            addWorkerRows(w, 0);
+        }
     }
     endResetModel();
+}
+
+void TimesheetGridModel::addWorkerRows(int w, int project)
+{
+    const Screen screen = m_state->screen();
+    m_workerFirstRow << int(m_rows.size());
+    if (!isCombined()) {
+        m_rows.append({ w, m_kind, false, Part::Cells, project });
+        return;
+    }
+    m_rows.append({ w, Col::CongThuongChu, false, Part::Cells, project });
+    m_rows.append({ w, Col::NgoaiGioThuong, false, Part::Cells, project });
+    if (screen != Screen::Admin)
+        m_rows.append({ w, Col::PartTime, false, Part::Cells, project });
+    if (screen != Screen::All && w + 1 < m_workers.size())
+        m_rows.append({ w, Col::CongThuongChu, true, Part::Cells, project });
+}
+
+const QString &TimesheetGridModel::projectOf(const GridRow &row) const
+{
+    return m_all ? m_projects[row.project] : m_department;
 }
 
 int TimesheetGridModel::firstDayColumn() const
@@ -115,10 +154,32 @@ int TimesheetGridModel::rowOf(const QString &maNV, Col kind) const
     const int first = m_firstRow.value(maNV, -1);
     if (first < 0)
         return -1;
-    for (int r = first; r < m_rows.size() && m_workers[m_rows[r].worker] == maNV; ++r)
+    const int worker = m_rows[first].worker;
+    for (int r = first; r < m_rows.size() && m_rows[r].worker == worker; ++r)
         if (!m_rows[r].separator && m_rows[r].kind == kind)
             return r;
     return -1;
+}
+
+int TimesheetGridModel::rowOf(const QString &project, const QString &maNV, Col kind) const
+{
+    if (!m_all)
+        return project == m_department ? rowOf(maNV, kind) : -1;
+    const int strip = stripRowOf(project);
+    if (strip < 0)
+        return -1;
+    for (int r = strip + 2; r < m_rows.size() && m_rows[r].part == Part::Cells; ++r) {
+        const GridRow &row = m_rows[r];
+        if (!row.separator && row.kind == kind && m_workers[row.worker] == maNV)
+            return r;
+    }
+    return -1;
+}
+
+int TimesheetGridModel::stripRowOf(const QString &project) const
+{
+    const qsizetype p = m_projects.indexOf(project);
+    return p < 0 ? -1 : m_stripRows[p];
 }
 
 int TimesheetGridModel::columnOfDay(int day) const
@@ -132,6 +193,16 @@ int TimesheetGridModel::rowHeight(int row) const
     const GridRow &r = m_rows[row];
     if (r.separator)
         return 4;
+    switch (r.part) {
+    case Part::Strip:
+        return QFontMetrics(gridFont(18, true)).height() + 16;
+    case Part::Header:
+        return 36;
+    case Part::Divider:
+        return 32;
+    case Part::Cells:
+        break;
+    }
     const bool all = m_state->screen() == Screen::All;
     if (isCombined())
         return r.kind == Col::CongThuongChu ? (all ? 52 : 66) : 44;
@@ -191,6 +262,8 @@ Qt::ItemFlags TimesheetGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (m_rows[index.row()].part != Part::Cells)
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (index.column() >= firstDayColumn() && !m_rows[index.row()].separator && !m_loading
         && data(index, EditableRole).toBool())
@@ -204,6 +277,17 @@ QVariant TimesheetGridModel::data(const QModelIndex &index, int role) const
         return {};
     const GridRow &row = m_rows[index.row()];
     const Screen screen = m_state->screen();
+    if (role == PartRole)
+        return int(row.part);
+    if (role == ProjectRole)
+        return projectOf(row);
+    if (row.part != Part::Cells) {
+        if (role == Qt::DisplayRole && row.part == Part::Strip)
+            return index.column() == 0 ? projectOf(row) : QString();
+        if (role == Qt::DisplayRole && row.part == Part::Header)
+            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole);
+        return {};
+    }
     if (role == SeparatorRole)
         return row.separator;
     if (role == KindRole)
@@ -228,7 +312,7 @@ QVariant TimesheetGridModel::data(const QModelIndex &index, int role) const
             return mark ? gridTint(*mark, 0.7) : GridGrey100;
         return mark ? gridTint(*mark, 0.85) : GridGrey50;
     }
-    const bool firstRow = m_firstRow.value(maNV) == index.row();
+    const bool firstRow = m_workerFirstRow[row.worker] == index.row();
     if (index.column() < firstDayColumn()) {
         const bool labelColumn = index.column() == 1;
         switch (role) {
@@ -238,7 +322,7 @@ QVariant TimesheetGridModel::data(const QModelIndex &index, int role) const
             if (!firstRow || labelColumn)
                 return QString();
             if (screen == Screen::All)
-                return m_state->staffNamesByDept.value(m_department).value(maNV);
+                return m_state->staffNamesByDept.value(projectOf(row)).value(maNV);
             return m_state->staffNames.value(maNV);
         }
         case LabelRole:
@@ -271,7 +355,7 @@ QVariant TimesheetGridModel::dayData(const GridRow &row, int day, int role) cons
         break;
     }
     const bool code = row.kind == Col::CongThuongChu;
-    const QString stored = m_state->attendanceForDay(m_department, maNV, day, row.kind)
+    const QString stored = m_state->attendanceForDay(projectOf(row), maNV, day, row.kind)
                                .value_or(code ? QStringLiteral("Ro") : QStringLiteral("0"));
     const bool marked = screen == Screen::Worker || screen == Screen::Admin;
     switch (role) {
@@ -333,6 +417,7 @@ bool TimesheetGridModel::setData(const QModelIndex &index, const QVariant &value
         return false;
     const GridRow row = m_rows[index.row()];
     const QString maNV = m_workers[row.worker];
+    const QString project = projectOf(row);
     const int day = m_days.value(index.column() - firstDayColumn());
     const Screen screen = m_state->screen();
     const QString text = value.toString();
@@ -340,7 +425,7 @@ bool TimesheetGridModel::setData(const QModelIndex &index, const QVariant &value
     if (row.kind == Col::CongThuongChu) {
         if (screen == Screen::All) {
             changed = m_state->updateAttendanceWithPhanLoai(
-                m_department, maNV, day, text, standardDayValueText(text));
+                project, maNV, day, text, standardDayValueText(text));
         } else {
             const QString stored = data(index, StoredRole).toString();
             changed = m_state->updateAttendance(
@@ -350,13 +435,13 @@ bool TimesheetGridModel::setData(const QModelIndex &index, const QVariant &value
         const bool combinedPartTime = isCombined() && row.kind == Col::PartTime;
         const QString passed = passedText(screen, row.kind, combinedPartTime, text);
         changed = screen == Screen::All
-            ? m_state->updateAttendance(m_department, maNV, day, columnName(row.kind), passed)
+            ? m_state->updateAttendance(project, maNV, day, columnName(row.kind), passed)
             : m_state->updateAttendance(maNV, day, columnName(row.kind), passed);
     }
     if (!changed)
         return false;
     // A created record answers for every row of the worker on that day.
-    const int first = m_firstRow.value(maNV);
+    const int first = m_workerFirstRow[row.worker];
     int last = first;
     while (last + 1 < m_rows.size() && m_rows[last + 1].worker == row.worker)
         ++last;
@@ -373,6 +458,19 @@ void TimesheetGridDelegate::paint(
     const auto *model = qobject_cast<const TimesheetGridModel *>(index.model());
     if (!model)
         return QStyledItemDelegate::paint(p, option, index);
+    const auto part = TimesheetGridModel::Part(index.data(TimesheetGridModel::PartRole).toInt());
+    if (part == TimesheetGridModel::Part::Header) {
+        // A section's own header row, drawn as the header of the other screens.
+        p->save();
+        p->fillRect(option.rect, GridHeader);
+        p->setFont(gridFont(13, true));
+        p->setPen(QColor(0x21, 0x21, 0x21));
+        p->drawText(option.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter, index.data().toString());
+        p->restore();
+        return;
+    }
+    if (part != TimesheetGridModel::Part::Cells)
+        return; // the strips and dividers are the view's, the whole width
     p->save();
     const QRect r = option.rect;
     const QVariant bg = index.data(Qt::BackgroundRole);
@@ -595,8 +693,11 @@ TimesheetGridView::TimesheetGridView(TimesheetGridModel *model, QWidget *parent)
         if (section == 0 && !m_model->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull())
             Q_EMIT paletteInfoRequested();
     });
+    if (model->isAllProjects())
+        horizontalHeader()->hide(); // each project's section has its own header row
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() != 0)
+        if (index.column() != 0
+            || index.data(TimesheetGridModel::PartRole).toInt() != int(TimesheetGridModel::Part::Cells))
             return;
         const QString code = index.data(Qt::DisplayRole).toString();
         if (!code.isEmpty())
@@ -608,10 +709,57 @@ TimesheetGridView::TimesheetGridView(TimesheetGridModel *model, QWidget *parent)
 
 void TimesheetGridView::applySizes()
 {
+    // A header that repaints takes every section's position for each resize:
+    // quadratic in the rows of a long grid.
+    verticalHeader()->setUpdatesEnabled(false);
+    horizontalHeader()->setUpdatesEnabled(false);
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnWidth(c, m_model->columnWidth(c));
     for (int r = 0; r < m_model->rowCount(); ++r)
         setRowHeight(r, m_model->rowHeight(r));
+    verticalHeader()->setUpdatesEnabled(true);
+    horizontalHeader()->setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void TimesheetGridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!m_model->isAllProjects() || m_model->rowCount() == 0)
+        return;
+    QPainter p(viewport());
+    const int width = viewport()->width();
+    const int first = std::max(0, rowAt(event->rect().top()));
+    int last = rowAt(event->rect().bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    for (int r = first; r <= last; ++r) {
+        const auto part = m_model->partOf(r);
+        const QRect row(0, rowViewportPosition(r), width, rowHeight(r));
+        if (part == TimesheetGridModel::Part::Header) {
+            // The header's band goes on past the last column, as a header does.
+            const int end = columnViewportPosition(m_model->columnCount() - 1)
+                + columnWidth(m_model->columnCount() - 1);
+            if (end < width)
+                p.fillRect(QRect(end, row.top(), width - end, row.height()), GridHeader);
+            continue;
+        }
+        if (part != TimesheetGridModel::Part::Strip && part != TimesheetGridModel::Part::Divider)
+            continue;
+        if (part == TimesheetGridModel::Part::Divider) {
+            p.fillRect(row, Qt::white);
+            p.fillRect(QRect(0, row.top() + 15, width, 2), GridLine);
+            continue;
+        }
+        p.fillRect(row, GridStrip);
+        const QFont font = gridFont(18, true);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::WindowText));
+        // The strip's padding and the label's own indent.
+        const QRect text = row.adjusted(17, 7, -12, -9);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font).elidedText(m_model->index(r, 0).data().toString(), Qt::ElideRight, text.width()));
+    }
 }
 
 int TimesheetGridView::contentHeight() const

@@ -31,9 +31,16 @@ public:
         EditableRole,
         StrongRole, // bold blue (green) text: a code other than "Ro", a number other than "0"
         LoadingRole, // ProjectWorker2 while its rows load
+        PartRole, // what the row is, as an int of Part
+        ProjectRole, // the project of the row (AllProjectsView)
     };
+    // AllProjectsView lists every project in one grid: each project's
+    // section is its strip (the name), its header row, its workers' rows and
+    // a divider.
+    enum class Part { Cells, Strip, Header, Divider };
 
-    // `department`: AllProjectsView's project of this section.
+    // `department`: one project of AllProjectsView; none there: every
+    // project with loaded rows, one section each.
     TimesheetGridModel(TimesheetState *state, QString department = {}, QObject *parent = nullptr);
 
     // Col::CongThuongChu shows the combined table on every screen but ProjectWorker2.
@@ -44,6 +51,11 @@ public:
     void rebuild();
     void setLoading(bool loading);
     QString department() const { return m_department; }
+    // AllProjectsView's grid of every project.
+    bool isAllProjects() const { return m_all; }
+    // The projects shown, in order (AllProjectsView's grid of every project).
+    const QStringList &projects() const { return m_projects; }
+    Part partOf(int row) const { return m_rows[row].part; }
     Screen screen() const { return m_state->screen(); }
     const QStringList &codeOptions() const { return m_state->codeOptions(); }
 
@@ -52,6 +64,10 @@ public:
     int firstDayColumn() const;
     // The row of a worker's row of `kind` (-1 when there is none).
     int rowOf(const QString &maNV, Col kind) const;
+    // The same in the section of `project` (AllProjectsView's grid of every project).
+    int rowOf(const QString &project, const QString &maNV, Col kind) const;
+    // The row of the strip of `project` (-1 when it is not shown).
+    int stripRowOf(const QString &project) const;
     int columnOfDay(int day) const;
     int rowHeight(int row) const;
     int columnWidth(int column) const;
@@ -80,18 +96,26 @@ private:
         int worker = -1;
         Col kind = Col::CongThuongChu;
         bool separator = false;
+        Part part = Part::Cells;
+        int project = 0; // index into m_projects
     };
     QVariant dayData(const GridRow &row, int day, int role) const;
+    const QString &projectOf(const GridRow &row) const;
+    void addWorkerRows(int worker, int count);
 
     TimesheetState *m_state;
     QString m_department;
+    bool m_all = false;
     Col m_kind = Col::CongThuongChu;
     bool m_loading = false;
     QStringList m_workers;
+    QList<int> m_workerFirstRow; // per entry of m_workers
+    QStringList m_projects;
+    QList<int> m_stripRows; // per entry of m_projects
     QList<int> m_days;
     QSet<int> m_editableDays; // at the last rebuild
     QList<GridRow> m_rows;
-    QHash<QString, int> m_firstRow;
+    QHash<QString, int> m_firstRow; // of each worker's entry, one project only
 };
 
 class TimesheetGridDelegate final : public QStyledItemDelegate {
@@ -118,11 +142,15 @@ public:
     TimesheetGridModel *gridModel() const { return m_model; }
     // Applies the model's sizes after a rebuild.
     void applySizes();
-    // Total height of the rows and the header (AllProjectsView's sections).
+    // Total height of the rows and the header.
     int contentHeight() const;
 
 Q_SIGNALS:
     void paletteInfoRequested();
+
+protected:
+    // The projects' strips and dividers span the whole width.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     TimesheetGridModel *m_model;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -331,11 +332,20 @@ void TimesheetScreen::buildBody()
         h->addWidget(help);
         m_saveButtons << save << help;
         contentColumn->addWidget(row);
-        m_sections = new QScrollArea;
-        m_sections->setObjectName(QStringLiteral("projectSections"));
-        m_sections->setWidgetResizable(true);
-        m_sections->setFrameShape(QFrame::NoFrame);
-        contentColumn->addWidget(m_sections, 1);
+        // Every project in one grid, whatever their number.
+        m_model = new TimesheetGridModel(&m_state, QString(), this);
+        m_model->setKind(m_kind);
+        auto *view = new TimesheetGridView(m_model);
+        view->setObjectName(QStringLiteral("projectSections"));
+        m_views << view;
+        connect(m_model, &TimesheetGridModel::edited, this, &TimesheetScreen::refreshMarks);
+        m_emptyMonth = vx::ui::plainLabel({});
+        m_emptyMonth->setObjectName(QStringLiteral("emptyMonth"));
+        m_emptyMonth->setAlignment(Qt::AlignCenter);
+        m_allStack = new QStackedWidget;
+        m_allStack->addWidget(view);
+        m_allStack->addWidget(m_emptyMonth);
+        contentColumn->addWidget(m_allStack, 1);
     } else {
         contentColumn->addWidget(buildToolbar());
         contentColumn->addWidget(m_tabs);
@@ -428,7 +438,7 @@ void TimesheetScreen::fillSelectors()
 void TimesheetScreen::rebuildGrid()
 {
     if (m_state.screen() == Screen::All) {
-        rebuildAllSections();
+        showAllProjects();
     } else {
         m_model->setLoading(m_state.screen() == Screen::Worker2 && !m_isDataLoaded);
         m_model->setKind(m_kind);
@@ -436,59 +446,14 @@ void TimesheetScreen::rebuildGrid()
     refreshMarks();
 }
 
-void TimesheetScreen::rebuildAllSections()
+void TimesheetScreen::showAllProjects()
 {
-    QWidget *old = m_sections->takeWidget();
-    m_views.clear();
-    m_sectionModels.clear();
-    if (old)
-        old->deleteLater();
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("sectionList"));
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    int shown = 0;
-    for (const QString &dept : std::as_const(m_state.departments)) {
-        const auto it = m_state.allProjectsData.constFind(dept);
-        if (it == m_state.allProjectsData.cend() || it->isEmpty())
-            continue;
-        ++shown;
-        auto *strip = vx::ui::plainLabel(dept, list);
-        strip->setObjectName(QStringLiteral("projectStrip"));
-        strip->setStyleSheet(QStringLiteral("background: #E1BEE7; padding: 8px 12px;"));
-        QFont f = strip->font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        strip->setFont(f);
-        column->addWidget(strip);
-        auto *model = new TimesheetGridModel(&m_state, dept, list);
-        model->setKind(m_kind);
-        auto *view = new TimesheetGridView(model, list);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setFixedHeight(view->contentHeight());
-        connect(model, &TimesheetGridModel::edited, this, &TimesheetScreen::refreshMarks);
-        column->addWidget(view);
-        auto *divider = new QFrame(list);
-        divider->setFixedHeight(32);
-        divider->setFrameShape(QFrame::NoFrame);
-        auto *line = new QFrame(divider);
-        line->setGeometry(0, 15, 4000, 2);
-        line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-        column->addWidget(divider);
-        m_sectionModels << model;
-        m_views << view;
-    }
-    if (shown == 0) {
-        auto *empty = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu cho tháng ")
-                + m_state.selectedMonth.value_or(QString()), list);
-        empty->setObjectName(QStringLiteral("emptyMonth"));
-        empty->setAlignment(Qt::AlignCenter);
-        column->addWidget(empty, 1);
-    } else {
-        column->addStretch(1);
-    }
-    m_sections->setWidget(list);
+    m_model->setKind(m_kind);
+    const bool empty = m_model->projects().isEmpty();
+    if (empty)
+        vx::ui::setPlainText(m_emptyMonth,
+            QStringLiteral("Không có dữ liệu cho tháng ") + m_state.selectedMonth.value_or(QString()));
+    m_allStack->setCurrentIndex(empty ? 1 : 0);
 }
 
 void TimesheetScreen::selectTab(int index)
@@ -710,45 +675,55 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     const QStringList departments = m_state.departments;
     const QString user = m_state.username;
     const QString now = Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
-    QMap<QString, RecordList> data;
-    QStringList stored;
-    for (const QString &dept : departments) {
-        try {
-            QList<QVariantMap> rows;
-            if (!dates.isEmpty())
-                rows = co_await recentRows(dept, dates);
-            else
-                rows = co_await wholeMonthRowsNewestFirst(dept, month);
-            if (!self)
-                co_return;
-            if (rows.isEmpty())
-                continue;
-            QList<WorkingRecord> records;
-            records.reserve(rows.size());
-            for (const QVariantMap &row : rows)
-                records.append(workingRecordFromRow(row, dept, user, QString(), now));
-            data.insert(dept, RecordList(std::move(records)));
-            stored << dept;
-        } catch (const std::exception &) {
-            debugLog(QStringLiteral("Error loading data for ") + dept + QStringLiteral(": ")
-                + vx::describeError(std::current_exception()));
-        }
+    // Two reads for all projects together (rows, then names), grouped here:
+    // one read per project made opening thousands of them take seconds.
+    QHash<QString, QList<QVariantMap>> byProject;
+    try {
+        byProject = co_await projectsRows(departments, dates, month);
+    } catch (const std::exception &) {
+        debugLog(QStringLiteral("Error loading data for all projects: ")
+            + vx::describeError(std::current_exception()));
     }
-    QHash<QString, QHash<QString, QString>> names;
-    for (const QString &dept : std::as_const(stored)) {
-        QStringList codes;
-        for (const WorkingRecord &r : data.value(dept).rows())
-            if (!codes.contains(r.maNV()))
-                codes << r.maNV();
-        if (codes.isEmpty())
+    if (!self)
+        co_return;
+    QMap<QString, RecordList> data;
+    QMap<QString, QStringList> codesOf;
+    QStringList allCodes;
+    QSet<QString> seen;
+    for (const QString &dept : departments) {
+        // Taken out, so that each project's rows are freed once turned into
+        // records and the records reuse their memory.
+        const QList<QVariantMap> rows = byProject.take(dept);
+        if (rows.isEmpty() || data.contains(dept))
             continue;
-        const QList<QPair<QString, QString>> found = co_await staffNames(codes);
-        if (!self)
-            co_return;
+        QList<WorkingRecord> records;
+        records.reserve(rows.size());
+        QStringList codes;
+        QSet<QString> inProject;
+        for (const QVariantMap &row : rows) {
+            records.append(workingRecordFromRow(row, dept, user, QString(), now));
+            const QString code = records.last().maNV();
+            if (!inProject.contains(code)) {
+                inProject.insert(code);
+                codes << code;
+            }
+            if (!code.isNull() && !seen.contains(code)) {
+                seen.insert(code);
+                allCodes << code;
+            }
+        }
+        data.insert(dept, RecordList(std::move(records)));
+        codesOf.insert(dept, std::move(codes));
+    }
+    const QHash<QString, QString> known = co_await staffNamesByCode(allCodes);
+    if (!self)
+        co_return;
+    QHash<QString, QHash<QString, QString>> names;
+    for (auto it = codesOf.cbegin(); it != codesOf.cend(); ++it) {
         QHash<QString, QString> map;
-        for (const auto &[code, name] : found)
-            map.insert(code, name);
-        names.insert(dept, map);
+        for (const QString &code : it.value())
+            map.insert(code, staffNameOf(known, code));
+        names.insert(it.key(), map);
     }
     m_state.allProjectsData = std::move(data);
     m_state.staffNamesByDept = std::move(names);

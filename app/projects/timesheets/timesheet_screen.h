@@ -91,7 +91,7 @@ public:
 
     ui::PageHeader *header() const { return m_header; }
     QTabBar *tabBar() const { return m_tabs; }
-    // The grid of the chosen tab (the first project's in AllProjectsView).
+    // The grid of the chosen tab (in AllProjectsView one grid of every project).
     QList<TimesheetGridView *> gridViews() const { return m_views; }
     QPushButton *button(const QString &objectName) const;
 
@@ -114,7 +114,7 @@ private:
     void setLoading(bool loading);
     void refreshMarks();
     void rebuildGrid();
-    void rebuildAllSections();
+    void showAllProjects();
     void fillSelectors();
     void showNotice(const QString &text, bool error);
     void debugLog(const QString &text) const;
@@ -157,11 +157,11 @@ private:
     ui::BusyOverlay *m_overlay = nullptr;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_gridStack = nullptr;
-    QScrollArea *m_sections = nullptr;
+    QStackedWidget *m_allStack = nullptr; // AllProjectsView: the grid, or the empty month
+    QLabel *m_emptyMonth = nullptr;
     QLabel *m_unsavedLabel = nullptr;
     QList<QPushButton *> m_saveButtons;
     TimesheetGridModel *m_model = nullptr;
-    QList<TimesheetGridModel *> m_sectionModels;
     QList<TimesheetGridView *> m_views;
     bool m_saving = false;
     QWidget *m_picker = nullptr;

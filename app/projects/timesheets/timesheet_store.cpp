@@ -1,5 +1,7 @@
 #include "projects/timesheets/timesheet_store.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 #include "core/backend_url.h"
@@ -38,6 +40,17 @@ void requireTimesheetList(const QByteArray &body)
         return;
     vx::json::decode(body); // an error reply or a stray object: small
     throw vx::FormatError(QStringLiteral("Exception: Expected a JSON array"));
+}
+
+// A list of texts as one bound value, read in SQL by json_each: a read over
+// thousands of projects or workers needs neither thousands of placeholders
+// nor one query each.
+QString timesheetJsonList(const QStringList &values)
+{
+    QJsonArray array;
+    for (const QString &v : values)
+        array.append(v);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -181,6 +194,61 @@ QCoro::Task<QList<QPair<QString, QString>>> staffNames(QStringList codes)
     for (const QString &c : codes)
         out.append({ c, found.value(c, QStringLiteral("???")) });
     co_return out;
+}
+
+QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
+    QStringList departments, QStringList dates, QString month)
+{
+    QHash<QString, QList<QVariantMap>> out;
+    if (departments.isEmpty())
+        co_return out;
+    // rowid last: rows alike in MaNV and Ngay keep the table's order, as the
+    // single project's read gives them.
+    QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan IN (SELECT value FROM "
+                                 "json_each(?)) AND ");
+    QVariantList args { timesheetJsonList(departments) };
+    if (dates.isEmpty()) {
+        sql += QStringLiteral("strftime('%Y-%m', Ngay) = ?");
+        args << month;
+    } else {
+        sql += QStringLiteral("date(Ngay) IN (SELECT value FROM json_each(?))");
+        args << timesheetJsonList(dates);
+    }
+    sql += QStringLiteral(" ORDER BY MaNV, Ngay DESC, rowid");
+    QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
+    const QString key = QStringLiteral("BoPhan");
+    for (QVariantMap &row : rows) {
+        const QString project = row.value(key).toString();
+        out[project].append(std::move(row));
+    }
+    co_return out;
+}
+
+QCoro::Task<QHash<QString, QString>> staffNamesByCode(QStringList codes)
+{
+    QHash<QString, QString> found;
+    QStringList asked;
+    asked.reserve(codes.size());
+    // A null code is bound as NULL by staffNames and never matches.
+    for (const QString &c : std::as_const(codes))
+        if (!c.isNull())
+            asked << c;
+    if (!asked.isEmpty()) {
+        // In the table's order: the last of several rows of a code wins.
+        const QString sql = QStringLiteral("SELECT MaNV, Ho_ten FROM staffbio WHERE MaNV IN "
+                                           "(SELECT value FROM json_each(?)) ORDER BY rowid");
+        QVariantList args { timesheetJsonList(asked) };
+        const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
+        for (const QVariantMap &row : rows)
+            found.insert(row.value(QStringLiteral("MaNV")).toString(),
+                row.value(QStringLiteral("Ho_ten")).toString());
+    }
+    co_return found;
+}
+
+QString staffNameOf(const QHash<QString, QString> &found, const QString &code)
+{
+    return code.isNull() ? QStringLiteral("???") : found.value(code, QStringLiteral("???"));
 }
 
 WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &project,

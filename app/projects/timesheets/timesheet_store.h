@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,9 +47,21 @@ QCoro::Task<QList<QVariantMap>> recentRows(QString department, QStringList dates
 // Rows of the month, by MaNV then newest day first.
 QCoro::Task<QList<QVariantMap>> wholeMonthRowsNewestFirst(QString department, QString month);
 
+// The rows of many projects in one read, grouped by project: each project's
+// rows are those and in the order recentRows gives for it, or
+// wholeMonthRowsNewestFirst when `dates` is empty. A project without rows
+// has no entry.
+QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
+    QStringList departments, QStringList dates, QString month);
+
 // One name per requested code, in the request's order; "???" for a code
 // without a staffbio row (the last row read wins among several).
 QCoro::Task<QList<QPair<QString, QString>>> staffNames(QStringList codes);
+// The names of many codes in one read, as code -> name; a code without a
+// staffbio row has no entry. staffNameOf gives a code's name from it as
+// staffNames does, "???" included.
+QCoro::Task<QHash<QString, QString>> staffNamesByCode(QStringList codes);
+QString staffNameOf(const QHash<QString, QString> &found, const QString &code);
 
 // A row as a text record with the defaults of the daily screens: `code` is
 // the day code of a row without one ("Ro", or "" in AllProjectsView).
