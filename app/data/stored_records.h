@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/errors.h"
 #include "data/db_helper.h"
 #include "data/record.h"
 #include "data/sqlite.h"
@@ -113,9 +114,20 @@ QCoro::Task<QList<M>> queryTableRecords(
     QString table, std::optional<QString> where = {}, std::optional<QVariantList> whereArgs = {})
 {
     QList<M> out;
-    const std::function<void(sqlite::Statement &)> read
-        = [&out](sqlite::Statement &st) { out = readStatementRecords<M>(st); };
+    // A row that does not read fails the call, not the query: query's
+    // failure lines are for the statement alone, as when the maps were read
+    // after it.
+    std::exception_ptr unread;
+    const std::function<void(sqlite::Statement &)> read = [&out, &unread](sqlite::Statement &st) {
+        try {
+            out = readStatementRecords<M>(st);
+        } catch (const vx::FormatError &) {
+            unread = std::current_exception();
+        }
+    };
     co_await queryTableWith(table, where, whereArgs, read);
+    if (unread)
+        std::rethrow_exception(unread);
     co_return out;
 }
 
