@@ -257,9 +257,11 @@ QSize RequestCardDelegate::sizeHint(
 {
     const auto *model = static_cast<const RequestListModel *>(index.model());
     const int width = m_view->viewport()->width();
+    // Every row is measured on each reset: only an open card asks for its buttons.
+    const bool expanded = model->isExpanded(index.row());
+    const bool buttons = expanded && !model->buttons(index.row()).isEmpty();
     return QSize(width,
-        cardHeight(model->recordAt(index.row()), model->isExpanded(index.row()),
-            !model->buttons(index.row()).isEmpty(), width, option.font));
+        cardHeight(model->recordAt(index.row()), expanded, buttons, width, option.font));
 }
 
 void RequestCardDelegate::paint(

@@ -11,6 +11,7 @@
 #include "data/record_rules.h"
 #include "data/schema.h"
 #include "data/sqlite.h"
+#include "data/stored_records.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -293,18 +294,20 @@ QCoro::Task<qint64> DBHelper::deleteRows(const QString &table, std::optional<QSt
     co_return deleteFrom(*db, table, where, whereArgs);
 }
 
-QCoro::Task<QList<QVariantMap>> DBHelper::query(const QString &table, std::optional<QString> where,
-                                                std::optional<QVariantList> whereArgs)
+QCoro::Task<> queryTableWith(QString table, std::optional<QString> where,
+    std::optional<QVariantList> whereArgs, std::function<void(Statement &)> read)
 {
     log(QStringLiteral("Executing query on table: ") + table);
     log(QStringLiteral("Where clause: ") + (where ? *where : QStringLiteral("null")));
     log(QStringLiteral("Where args: ") + (whereArgs ? value::textForm(QVariant(*whereArgs)) : QStringLiteral("null")));
     try {
-        Database *db = co_await database();
+        Database *db = co_await DBHelper::instance().database();
         QString sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(table);
         if (where && !where->isEmpty())
             sql += QStringLiteral(" WHERE ") + *where;
-        co_return db->query(sql, whereArgs.value_or(QVariantList{}));
+        Statement st(db->handle(), sql);
+        st.bindAll(whereArgs.value_or(QVariantList{}));
+        read(st);
     } catch (const std::exception &e) {
         log(QStringLiteral("Error executing query:"));
         log(QStringLiteral("Table: ") + table);
@@ -312,6 +315,16 @@ QCoro::Task<QList<QVariantMap>> DBHelper::query(const QString &table, std::optio
         log(QStringLiteral("Stack trace: ") + traceOf("query"));
         throw;
     }
+}
+
+QCoro::Task<QList<QVariantMap>> DBHelper::query(const QString &table, std::optional<QString> where,
+                                                std::optional<QVariantList> whereArgs)
+{
+    QList<QVariantMap> rows;
+    const std::function<void(Statement &)> read = [&rows](Statement &st) { rows = sqlite::allRows(st); };
+    const QString name = table;
+    co_await queryTableWith(name, where, whereArgs, read);
+    co_return rows;
 }
 
 QCoro::Task<QList<QVariantMap>> DBHelper::rawQuery(const QString &sql, QVariantList args)

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "data/record_rules.h"
+#include "data/stored_records.h"
 
 namespace vx::sqlite {
 
@@ -177,6 +178,23 @@ std::vector<std::pair<QString, QVariant>> Statement::orderedRow() const
     return out;
 }
 
+QList<QVariantMap> allRows(Statement &st)
+{
+    QList<QVariantMap> rows;
+    // The column names once per statement: every row's map shares them.
+    std::vector<QString> names;
+    while (st.step()) {
+        if (names.empty())
+            for (int i = 0, n = st.columnCount(); i < n; ++i)
+                names.push_back(st.columnName(i));
+        QVariantMap row;
+        for (int i = 0; i < int(names.size()); ++i)
+            row.insert(names[size_t(i)], st.column(i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 // ---------------------------------------------------------------- Database
 
 std::unique_ptr<Database> Database::open(const QString &path)
@@ -233,10 +251,7 @@ QList<QVariantMap> Database::query(const QString &sql, const QVariantList &args)
     // walking these rows.
     Statement st(m_db, sql);
     st.bindAll(args);
-    QList<QVariantMap> rows;
-    while (st.step())
-        rows.append(st.row());
-    return rows;
+    return allRows(st);
 }
 
 qint64 Database::execute(const QString &sql, const QVariantList &args)

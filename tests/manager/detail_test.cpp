@@ -5,12 +5,14 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/detach.h"
 #include "manager_test_support.h"
 #include "projects/card_list.h"
 #include "projects/manager/detail_group_list.h"
+#include "projects/manager/manager_detail.h"
 #include "projects/manager/projectviewscreen.h"
 #include "ui/page_header.h"
 
@@ -480,4 +482,122 @@ TEST_F(DetailTest, TapsOpenAGroupAndAMembersSheetOnceAndTheRecordsStayUntappable
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->dialogCount(), dialogs);
     EXPECT_TRUE(records->areaRect(item, "member").isNull());
+}
+
+TEST_F(DetailTest, EachWorkersLatestRecordIsTheOneTheirOwnReadGives)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO projectlist (BoPhan, MaBP) VALUES ('Kho A', 'KA'), ('Tòa A/B', 'TB');"
+        "INSERT INTO stafflist (UID, MaNV, BoPhan) VALUES"
+        " ('W1', 'NV1', 'KA'), ('W2', 'NV2', 'KA'), ('W3', 'NV3', 'KA'), ('W4', 'NV4', 'KA'),"
+        " ('W5', 'NV5', 'KA'), ('W6', 'NV6', 'KA'), ('W7', 'NV1', 'TB'), ('W8', 'NV8', 'TB'),"
+        " ('W9', NULL, 'KA'), ('W10', 'NV10', 'TB')"));
+    const struct {
+        const char *uid;
+        QVariant ngay, gio, who;
+        const char *where;
+    } records[] = {
+        // Same day and hour: the first stored wins.
+        { "A1", "2024-05-02", "07:00", "NV1", "KA" },
+        { "A2", "2024-05-02", "07:00", "NV1", "KA" },
+        // The worker's records at another project count there only.
+        { "A3", "2024-05-09", "07:00", "NV1", "TB" },
+        // A text day sorts after any number; numbers by value, NULL first.
+        { "B1", "2024-05-01", "06:00", "NV2", "KA" },
+        { "B2", qlonglong(20240509), "09:00", "NV2", "KA" },
+        { "C1", qlonglong(20240501), "23:00", "NV3", "KA" },
+        { "C2", 20240501.5, "07:00", "NV3", "KA" },
+        { "C3", QVariant(), "23:59", "NV3", "KA" },
+        // Digit-only hours are stored as numbers: any text hour is later.
+        { "D1", "2024-05-02", "0730", "NV4", "KA" },
+        { "D2", "2024-05-02", "07:00", "NV4", "KA" },
+        { "D3", "2024-05-02", QVariant(), "NV4", "KA" },
+        // Text by its bytes: "ư" after ASCII, lower case after upper case.
+        { "E1", "2024-05-02", "Ngay", "NV5", "KA" },
+        { "E2", "2024-05-02", "ngay", "NV5", "KA" },
+        { "E3", "2024-05-02", "Nưa", "NV5", "KA" },
+        // Codes match as exact text; a blob code never does.
+        { "F1", "2024-05-02", "07:00", "nv6", "KA" },
+        { "F2", "2024-05-02", "07:00", "NV6 ", "KA" },
+        { "F3", "2024-05-01", "07:00", "NV6", "KA" },
+        { "G1", "2024-05-03", "07:00", QByteArray("NV8"), "TB" },
+        { "G2", "2024-05-01", "07:00", "NV8", "TB" },
+        { "H1", "2024-05-01", "07:00", QVariant(), "KA" },
+    };
+    for (const auto &r : records)
+        db().execute(QStringLiteral("INSERT INTO vthistory (UID, Ngay, Gio, NhanVien, BoPhan, TrangThai)"
+                                    " VALUES (?, ?, ?, ?, ?, 'Đang làm việc')"),
+            { r.uid, r.ngay, r.gio, r.who, r.where });
+
+    const auto uids = [](const QList<QPair<QString, QVariantMap>> &latest) {
+        QStringList out;
+        for (const auto &[code, record] : latest)
+            out << code + "=" + record.value("UID").toString();
+        return out;
+    };
+    const struct {
+        const char *department;
+        QStringList expected;
+    } views[] = {
+        { "Tất cả",
+            { "NV1=A3", "NV2=B1", "NV3=C2", "NV4=D2", "NV5=E2", "NV6=F3", "NV8=G2" } },
+        { "KA", { "NV1=A1", "NV2=B1", "NV3=C2", "NV4=D2", "NV5=E2", "NV6=F3" } },
+    };
+    for (const auto &v : views) {
+        backend.on("GET", "/gsbp/.*", Reply::json("[]"));
+        ProjectViewScreen *view = openView(Day, QString::fromUtf8(v.department));
+        EXPECT_EQ(uids(view->latestRecords()), v.expected) << v.department;
+        // Against each worker's own read, in the staff list's order, a
+        // later row of the same code taking the earlier one's place.
+        QList<QPair<QString, QVariantMap>> own;
+        for (const QVariantMap &row : view->staffRows()) {
+            if (!row.contains("MaNV") || !row.contains("BoPhan"))
+                continue;
+            const QString code = row.value("MaNV").toString();
+            const auto latest = await(vx::manager::loadLatestPosition(code, row.value("BoPhan").toString()));
+            if (!latest)
+                continue;
+            const auto at = std::find_if(own.begin(), own.end(), [&](const auto &e) { return e.first == code; });
+            if (at != own.end())
+                at->second = *latest;
+            else
+                own.append({ code, *latest });
+        }
+        EXPECT_EQ(view->latestRecords(), own) << v.department;
+        nav->pop();
+    }
+}
+
+TEST_F(DetailTest, AfterEveryFilterChangeEachCardIsAsTallAsItsTexts)
+{
+    seed();
+    db().exec(QStringLiteral(
+        "INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ChiTiet, BoPhan, PhanLoai) VALUES"
+        " ('T5', 'u2', '❌', '2024-05-02T00:00:00.000', '07:45', 'Kính cửa sảnh còn vệt nước, thảm lối vào"
+        " bị ướt, biển báo sàn trơn chưa đặt, cần xử lý trước giờ khách đến', 'TB', 'An toàn')"));
+    ProjectViewScreen *view = openView(Day, "Tất cả");
+    auto *list = view->tabs()->widget(0)->findChild<vx::projects::CardListView *>("reportList");
+    ASSERT_TRUE(list);
+    QCoreApplication::processEvents();
+    // An open card is taller; after a filter change it shows closed again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardRect(0).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->rows()[0].expanded);
+    const struct {
+        bool issuesOnly;
+        int windowWidth;
+    } steps[] = { { true, 1000 }, { false, 1000 }, { true, 1000 }, { true, 520 }, { false, 520 }, { false, 1000 } };
+    for (const auto &step : steps) {
+        window().resize(step.windowWidth, 800);
+        QCoreApplication::processEvents();
+        view->setIssuesOnly(step.issuesOnly);
+        QCoreApplication::processEvents();
+        const int width = list->viewport()->width() - 2 * list->inset();
+        ASSERT_EQ(list->rows().size(), step.issuesOnly ? 3 : 4);
+        for (int i = 0; i < list->rows().size(); ++i) {
+            EXPECT_FALSE(list->rows()[i].expanded);
+            EXPECT_EQ(list->cardRect(i).height(), vx::projects::CardDelegate::rowHeight(list->rows()[i], width))
+                << step.issuesOnly << " " << step.windowWidth << " row " << i;
+        }
+    }
 }

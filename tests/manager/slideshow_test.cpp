@@ -367,15 +367,20 @@ TEST_F(SlideshowTest, FailedTableWriteKeepsEveryOldRow)
 
 TEST_F(SlideshowTest, NewPhotosDuringAChangeRestartFromTheFirst)
 {
+    // A slide every 5,000 s and an 800 s change: the opening's slide timer
+    // never starts a change of its own, and the change started here is still
+    // under way when the sync ends, however slowly a loaded machine runs it.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(0.001));
     backend.on("GET", "/historybaocao2/.*", Reply::json(twoSlides()));
     ImageSlideshow *show = openSlideshow();
-    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(2.0)); // a 400 ms change
     ASSERT_FALSE(show->isTransitioning());
     show->nextImage();
     ASSERT_TRUE(show->isTransitioning());
     QJsonArray more = QJsonDocument::fromJson(twoSlides()).array();
     more << report("R5", "2024-05-02", "11:00", "Trường Ánh Dương", photo(5));
     backend.on("GET", "/historybaocao2/.*", Reply::json(QJsonDocument(more).toJson()));
+    // The restart at the usual pace: a 500 ms change, then a slide every 5 s.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(1.0));
     await(show->syncData());
     EXPECT_EQ(nav->lastSnackBarText(), "Đã tải 1 hình ảnh mới");
     EXPECT_EQ(show->currentIndex(), 0);

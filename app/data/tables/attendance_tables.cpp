@@ -1,6 +1,7 @@
 #include "data/tables/attendance_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 namespace vx::data {
@@ -29,9 +30,8 @@ QCoro::Task<> AttendanceTables::batchInsertChamCong(QList<ChamCongModel> records
 QCoro::Task<QList<ChamCongModel>> AttendanceTables::getChamCongByNguoiDung(QString nguoiDung)
 {
     const QVariantList args { nguoiDung };
-    const auto rows = co_await DBHelper::instance().query(
+    co_return co_await queryTableRecords<ChamCongModel>(
         attendance_sql::ChamCong, attendance_sql::ByUser, args);
-    co_return readRecords<ChamCongModel>(rows);
 }
 
 QCoro::Task<> AttendanceTables::batchInsertChamCongLS(QList<ChamCongLSModel> records)
@@ -42,8 +42,7 @@ QCoro::Task<> AttendanceTables::batchInsertChamCongLS(QList<ChamCongLSModel> rec
 
 QCoro::Task<QList<ChamCongLSModel>> AttendanceTables::getAllChamCongLS()
 {
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::ChamCongLS);
-    co_return readRecords<ChamCongLSModel>(rows);
+    co_return co_await queryTableRecords<ChamCongLSModel>(attendance_sql::ChamCongLS);
 }
 
 QCoro::Task<std::optional<ChamCongLSModel>> AttendanceTables::getChamCongLSByUID(QString uid)
@@ -71,24 +70,21 @@ QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNg
     QString nguoiDung)
 {
     const QVariantList args { nguoiDung };
-    const auto rows = co_await DBHelper::instance().query(
+    co_return co_await queryTableRecords<ChamCongVangNghiTcaModel>(
         attendance_sql::VangNghiTca, attendance_sql::ByUser, args);
-    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
 }
 
 QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getChamCongVangNghiTcaByNguoiDuyet(
     QString nguoiDuyet)
 {
     const QVariantList args { nguoiDuyet };
-    const auto rows = co_await DBHelper::instance().query(
+    co_return co_await queryTableRecords<ChamCongVangNghiTcaModel>(
         attendance_sql::VangNghiTca, attendance_sql::ByApprover, args);
-    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
 }
 
 QCoro::Task<QList<ChamCongVangNghiTcaModel>> AttendanceTables::getAllChamCongVangNghiTca()
 {
-    const auto rows = co_await DBHelper::instance().query(attendance_sql::VangNghiTca);
-    co_return readRecords<ChamCongVangNghiTcaModel>(rows);
+    co_return co_await queryTableRecords<ChamCongVangNghiTcaModel>(attendance_sql::VangNghiTca);
 }
 
 QCoro::Task<> AttendanceTables::batchInsertChamCongVangNghiTca(

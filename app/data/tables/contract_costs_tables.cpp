@@ -1,6 +1,7 @@
 #include "data/tables/contract_costs_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/download_rows.h"
 #include "data/tables/table_support.h"
 
@@ -40,8 +41,8 @@ template <class M> QCoro::Task<> CostLineTable<M>::replace(QVariantList download
 template <class M> QCoro::Task<QList<M>> CostLineTable<M>::byContract(QString hopDongID)
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE hopDongID = ?").arg(tableOf<M>());
-    const auto rows = co_await DBHelper::instance().rawQuery(sql, ops::args(hopDongID));
-    co_return readRecords<M>(rows);
+    const QVariantList args = ops::args(hopDongID);
+    co_return co_await rawQueryRecords<M>(sql, args);
 }
 
 template <class M> QCoro::Task<qint64> CostLineTable<M>::insert(M record)

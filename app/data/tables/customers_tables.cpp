@@ -1,14 +1,14 @@
 #include "data/tables/customers_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 namespace vx::data {
 
 QCoro::Task<QList<KhachHangModel>> CustomersTables::getAllKhachHang()
 {
-    const auto rows = co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM KhachHang"));
-    co_return readRecords<KhachHangModel>(rows);
+    co_return co_await rawQueryRecords<KhachHangModel>(QStringLiteral("SELECT * FROM KhachHang"));
 }
 
 QCoro::Task<qint64> CustomersTables::insertKhachHang(KhachHangModel model)
@@ -24,8 +24,7 @@ QCoro::Task<> CustomersTables::clearKhachHangTable()
 
 QCoro::Task<QList<KhachHangContactModel>> CustomersTables::getAllKhachHangContact()
 {
-    const auto rows = co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM KhachHangContact"));
-    co_return readRecords<KhachHangContactModel>(rows);
+    co_return co_await rawQueryRecords<KhachHangContactModel>(QStringLiteral("SELECT * FROM KhachHangContact"));
 }
 
 QCoro::Task<QList<KhachHangContactModel>> CustomersTables::getContactsByCustomerUid(QString customerUid)

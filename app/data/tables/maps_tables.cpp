@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 namespace vx::data {
@@ -11,7 +12,7 @@ namespace vx::data {
 
 QCoro::Task<QList<MapListModel>> MapsTables::getAllMapLists()
 {
-    co_return readRecords<MapListModel>(co_await DBHelper::instance().query(QStringLiteral("Map_List")));
+    co_return co_await queryTableRecords<MapListModel>(QStringLiteral("Map_List"));
 }
 
 QCoro::Task<std::optional<MapListModel>> MapsTables::getMapListByUID(QString mapUID)

@@ -1,19 +1,18 @@
 #include "data/tables/news_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 
 namespace vx::data {
 
 QCoro::Task<QList<CoinModel>> NewsTables::getAllCoins()
 {
-    const auto rows = co_await DBHelper::instance().query(QStringLiteral("Coin"));
-    co_return readRecords<CoinModel>(rows);
+    co_return co_await queryTableRecords<CoinModel>(QStringLiteral("Coin"));
 }
 
 QCoro::Task<QList<CoinRateModel>> NewsTables::getAllCoinRates()
 {
-    const auto rows = co_await DBHelper::instance().query(QStringLiteral("CoinRate"));
-    co_return readRecords<CoinRateModel>(rows);
+    co_return co_await queryTableRecords<CoinRateModel>(QStringLiteral("CoinRate"));
 }
 
 } // namespace vx::data

@@ -1,6 +1,7 @@
 #include "data/tables/orders_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 using vx::data::ColumnMap;
@@ -25,8 +26,7 @@ template<class M>
 QCoro::Task<QList<M>> queryAll(QString table, std::optional<QString> where = std::nullopt,
                                std::optional<QVariantList> args = std::nullopt)
 {
-    const auto rows = co_await vx::data::DBHelper::instance().query(table, where, args);
-    co_return vx::data::readRecords<M>(rows);
+    co_return co_await vx::data::queryTableRecords<M>(table, where, args);
 }
 
 QString quoted(const QString &identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
@@ -59,8 +59,7 @@ QCoro::Task<QList<OrderModel>> vx::data::OrdersTables::getOrdersByDateRangeAndDe
         sql += QStringLiteral(" AND NguoiDung = ?");
         args << *nguoiDung;
     }
-    const auto rows = co_await vx::data::DBHelper::instance().rawQuery(sql, args);
-    co_return vx::data::readRecords<OrderModel>(rows);
+    co_return co_await vx::data::rawQueryRecords<OrderModel>(sql, args);
 }
 
 QCoro::Task<> vx::data::OrdersTables::insertOrder(OrderModel order)

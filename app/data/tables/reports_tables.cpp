@@ -1,6 +1,7 @@
 #include "data/tables/reports_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 namespace vx::data {
@@ -49,8 +50,7 @@ QCoro::Task<> ReportsTables::insertTaskHistory(TaskHistoryModel record)
 
 QCoro::Task<QList<BaocaoModel>> ReportsTables::getAllBaocao()
 {
-    const auto rows = co_await DBHelper::instance().query(reports_sql::Baocao);
-    co_return readRecords<BaocaoModel>(rows);
+    co_return co_await queryTableRecords<BaocaoModel>(reports_sql::Baocao);
 }
 
 QCoro::Task<> ReportsTables::insertBaocao(BaocaoModel record)
@@ -71,8 +71,7 @@ QCoro::Task<> ReportsTables::replaceInteraction(QList<InteractionModel> records)
 
 QCoro::Task<QList<HinhAnhZaloModel>> ReportsTables::getAllHinhAnhZalo()
 {
-    const auto rows = co_await DBHelper::instance().query(reports_sql::HinhAnhZalo);
-    co_return readRecords<HinhAnhZaloModel>(rows);
+    co_return co_await queryTableRecords<HinhAnhZaloModel>(reports_sql::HinhAnhZalo);
 }
 
 QCoro::Task<qint64> ReportsTables::updateHinhAnhZalo(QString uid, ColumnMap values)

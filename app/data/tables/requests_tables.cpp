@@ -1,6 +1,7 @@
 #include "data/tables/requests_tables.h"
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/tables/table_support.h"
 
 namespace ops = vx::data::ops;
@@ -22,8 +23,8 @@ QCoro::Task<> clear(const QString &table)
 template<class M>
 QCoro::Task<QList<M>> readAll(const QString &table)
 {
-    const auto rows = co_await vx::data::DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM ") + table);
-    co_return vx::data::readRecords<M>(rows);
+    const QString sql = QStringLiteral("SELECT * FROM ") + table;
+    co_return co_await vx::data::rawQueryRecords<M>(sql);
 }
 
 } // namespace requestsOps

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include "data/db_helper.h"
+#include "data/stored_records.h"
 #include "data/record.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
@@ -18,7 +19,7 @@ namespace vx::data {
 
 QCoro::Task<QList<KhoModel>> WarehouseTables::getAllKho()
 {
-    co_return readRecords<KhoModel>(co_await DBHelper::instance().rawQuery(QStringLiteral("SELECT * FROM kho")));
+    co_return co_await rawQueryRecords<KhoModel>(QStringLiteral("SELECT * FROM kho"));
 }
 
 QCoro::Task<std::optional<KhoModel>> WarehouseTables::getKhoById(QString khoHangID)
@@ -94,7 +95,7 @@ QCoro::Task<> WarehouseTables::clearKhuVucKhoChiTietTable()
 
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHang()
 {
-    co_return readRecords<LoHangModel>(co_await DBHelper::instance().query(QStringLiteral("lohang")));
+    co_return co_await queryTableRecords<LoHangModel>(QStringLiteral("lohang"));
 }
 
 QCoro::Task<std::optional<LoHangModel>> WarehouseTables::getLoHangById(QString loHangID)
@@ -150,7 +151,7 @@ QCoro::Task<> WarehouseTables::clearLoHangTable()
 
 QCoro::Task<QList<TonKhoModel>> WarehouseTables::getAllTonKho()
 {
-    co_return readRecords<TonKhoModel>(co_await DBHelper::instance().query(QStringLiteral("tonkho")));
+    co_return co_await queryTableRecords<TonKhoModel>(QStringLiteral("tonkho"));
 }
 
 QCoro::Task<QList<QVariantMap>> WarehouseTables::getAllStockLevels()
@@ -179,7 +180,7 @@ QCoro::Task<> WarehouseTables::updateTonKho(TonKhoModel model)
 
 QCoro::Task<QList<GiaoDichKhoModel>> WarehouseTables::getAllGiaoDichKho()
 {
-    co_return readRecords<GiaoDichKhoModel>(co_await DBHelper::instance().query(QStringLiteral("giaodikhkho")));
+    co_return co_await queryTableRecords<GiaoDichKhoModel>(QStringLiteral("giaodikhkho"));
 }
 
 QCoro::Task<std::optional<GiaoDichKhoModel>> WarehouseTables::getGiaoDichKhoById(QString giaoDichID)

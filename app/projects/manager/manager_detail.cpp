@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include "core/errors.h"
@@ -30,6 +31,71 @@ QString detailElementText(const QJsonValue &value)
     if (value.isArray())
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     return value.toVariant().toString();
+}
+
+// SQLite's order of two stored values (NULL, then numbers by value, then
+// text, then blobs, each by its bytes), as ORDER BY compares them.
+int storedValueOrder(const QVariant &a, const QVariant &b)
+{
+    const auto kind = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Double: return 1;
+        case QMetaType::QString: return 2;
+        case QMetaType::QByteArray: return 3;
+        default: return 0;
+        }
+    };
+    const int ka = kind(a), kb = kind(b);
+    if (ka != kb)
+        return ka < kb ? -1 : 1;
+    if (ka == 0)
+        return 0;
+    if (ka == 1) {
+        const bool ia = a.typeId() == QMetaType::LongLong, ib = b.typeId() == QMetaType::LongLong;
+        if (ia && ib) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        if (!ia && !ib) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        // A whole number against a decimal, exactly (a double does not hold
+        // every 64-bit number).
+        const qint64 i = ia ? a.toLongLong() : b.toLongLong();
+        const double r = ia ? b.toDouble() : a.toDouble();
+        int c = 0;
+        if (r < -9223372036854775808.0)
+            c = 1;
+        else if (r >= 9223372036854775808.0)
+            c = -1;
+        else {
+            const qint64 y = qint64(r);
+            if (i < y)
+                c = -1;
+            else if (i > y)
+                c = 1;
+            else {
+                const double s = double(i);
+                c = s < r ? -1 : s > r ? 1 : 0;
+            }
+        }
+        return ia ? c : -c;
+    }
+    const QByteArray x = ka == 2 ? a.toString().toUtf8() : a.toByteArray();
+    const QByteArray y = ka == 2 ? b.toString().toUtf8() : b.toByteArray();
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// `row` comes later than `than` in "ORDER BY Ngay DESC, Gio DESC".
+bool newerPosition(const QVariantMap &row, const QVariantMap &than)
+{
+    const int day = storedValueOrder(row.value(QStringLiteral("Ngay")), than.value(QStringLiteral("Ngay")));
+    if (day != 0)
+        return day > 0;
+    return storedValueOrder(row.value(QStringLiteral("Gio")), than.value(QStringLiteral("Gio"))) > 0;
 }
 
 } // namespace
@@ -83,6 +149,39 @@ QCoro::Task<std::optional<QVariantMap>> loadLatestPosition(QString maNV, QString
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first();
+}
+
+QCoro::Task<LatestPositions> loadLatestPositions(std::optional<QString> department)
+{
+    // In the table's order: of two rows at the same moment the first stored
+    // wins, as the sort with LIMIT 1 of the one-worker read keeps it.
+    QString sql = QStringLiteral("SELECT * FROM vthistory");
+    QVariantList args;
+    if (department) {
+        sql += QStringLiteral(" WHERE BoPhan = ?");
+        args << *department;
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+    const QList<QVariantMap> rows = co_await data::DBHelper::instance().rawQuery(sql, args);
+    LatestPositions latest;
+    for (const QVariantMap &row : rows) {
+        // Codes and projects match as text only ("NhanVien = ?" with a text
+        // never matches a NULL or a blob).
+        const QVariant who = row.value(QStringLiteral("NhanVien"));
+        const QVariant where = row.value(QStringLiteral("BoPhan"));
+        if (who.typeId() != QMetaType::QString || where.typeId() != QMetaType::QString)
+            continue;
+        const QPair<QString, QString> key { who.toString(), where.toString() };
+        const auto found = latest.find(key);
+        if (found == latest.end())
+            latest.insert(key, row);
+        else if (newerPosition(row, *found))
+            *found = row;
+    }
+    for (QVariantMap &row : latest)
+        for (auto it = row.begin(); it != row.end();)
+            it = it.value().isNull() ? row.erase(it) : std::next(it);
+    co_return latest;
 }
 
 QCoro::Task<QList<QVariantMap>> loadDetailInteractions(

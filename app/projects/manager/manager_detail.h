@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,11 @@ QCoro::Task<QList<QVariantMap>> loadDetailReports(
     std::optional<QString> day, std::optional<QString> department);
 // A worker's latest vthistory row at a project, or none.
 QCoro::Task<std::optional<QVariantMap>> loadLatestPosition(QString maNV, QString boPhan);
+// The latest vthistory row of every worker and project at once (of one
+// department when given), keyed by (NhanVien, BoPhan): for each key the row
+// loadLatestPosition gives, from one read of the table.
+using LatestPositions = QHash<QPair<QString, QString>, QVariantMap>;
+QCoro::Task<LatestPositions> loadLatestPositions(std::optional<QString> department);
 // The day's interactions (none for an unset day), newest first.
 QCoro::Task<QList<QVariantMap>> loadDetailInteractions(
     std::optional<QString> day, std::optional<QString> department);

@@ -348,6 +348,10 @@ QCoro::Task<> ProjectViewScreen::loadTaskHistory()
     if (!self)
         co_return;
     m_reports = rows;
+    m_reportCards.clear();
+    m_shownReportRows.clear();
+    m_cardHeights.clear();
+    m_cardHeightsWidth = -1;
     qCInfo(lcManagerDetail) << "Reports of the day:" << m_reports.size();
 }
 
@@ -356,26 +360,26 @@ QCoro::Task<> ProjectViewScreen::loadVTHistory()
     QPointer<ProjectViewScreen> self(this);
     m_latest.clear();
     const QList<QVariantMap> staff = m_staff;
+    // One read for every worker; each worker's row as their own read gives it.
+    const std::optional<QString> department = queryDepartment();
+    const vx::manager::LatestPositions latest = co_await vx::manager::loadLatestPositions(department);
+    if (!self)
+        co_return;
+    QHash<QString, qsizetype> placed; // a code's entry: a later staff row of it takes its place
     for (const QVariantMap &row : staff) {
         const auto code = detailValue(row, QStringLiteral("MaNV"));
         const auto boPhan = detailValue(row, QStringLiteral("BoPhan"));
         if (!code || !boPhan)
             continue;
-        const std::optional<QVariantMap> latest
-            = co_await vx::manager::loadLatestPosition(*code, *boPhan);
-        if (!self)
-            co_return;
-        if (!latest)
+        const auto found = latest.constFind({ *code, *boPhan });
+        if (found == latest.cend())
             continue;
-        bool replaced = false;
-        for (auto &entry : m_latest)
-            if (entry.first == *code) {
-                entry.second = *latest;
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            m_latest.append({ *code, *latest });
+        if (const auto at = placed.constFind(*code); at != placed.cend()) {
+            m_latest[*at].second = *found;
+        } else {
+            placed.insert(*code, m_latest.size());
+            m_latest.append({ *code, *found });
+        }
     }
 }
 
@@ -538,10 +542,47 @@ void ProjectViewScreen::rebuildReportList()
 {
     if (!m_reportList)
         return;
+    if (m_reportCards.size() != m_reports.size()) {
+        m_reportCards.clear();
+        m_reportCards.reserve(m_reports.size());
+        for (const QVariantMap &row : m_reports)
+            m_reportCards.append(reportCardRow(row));
+        m_cardHeights.assign(size_t(m_reports.size()), -1);
+        m_shownReportRows.clear();
+    }
+    // Keep the heights the list measured for the rows it shows (a closed card
+    // is as tall as before at the same width), so that the rows shown again
+    // are not measured again.
+    vx::projects::CardListModel *model = m_reportList->cardModel();
+    const int width = std::max(1, m_reportList->viewport()->width() - 2 * m_reportList->inset());
+    if (width != m_cardHeightsWidth || m_measuredList != m_reportList) {
+        std::fill(m_cardHeights.begin(), m_cardHeights.end(), -1);
+        m_cardHeightsWidth = width;
+        m_measuredList = m_reportList;
+    } else {
+        const int shownRows = std::min(model->rowCount(), int(m_shownReportRows.size()));
+        for (int i = 0; i < shownRows; ++i) {
+            const int h = model->row(i).expanded ? -1 : model->cachedHeight(i, width);
+            if (h >= 0)
+                m_cardHeights[size_t(m_shownReportRows[size_t(i)])] = h;
+        }
+    }
     QList<vx::projects::CardRow> rows;
-    for (const QVariantMap &row : shownReports())
-        rows.append(reportCardRow(row));
+    m_shownReportRows.clear();
+    for (qsizetype i = 0; i < m_reports.size(); ++i) {
+        const QVariantMap &row = m_reports[i];
+        if (m_category && detailValue(row, QStringLiteral("PhanLoai")) != m_category)
+            continue;
+        if (m_issuesOnly && detailIsDone(row))
+            continue;
+        rows.append(m_reportCards[i]);
+        m_shownReportRows.push_back(i);
+    }
     m_reportList->setRows(std::move(rows));
+    model->cachedHeight(0, width); // the model measures at this width from now on
+    for (size_t i = 0; i < m_shownReportRows.size(); ++i)
+        if (const int h = m_cardHeights[size_t(m_shownReportRows[i])]; h >= 0)
+            model->storeHeight(int(i), width, h);
 }
 
 vx::projects::CardRow ProjectViewScreen::reportCardRow(const QVariantMap &row)

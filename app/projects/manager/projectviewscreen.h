@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -24,6 +25,7 @@ namespace vx::manager {
 class DetailGroupList;
 }
 
+#include "projects/card_list.h"
 #include "projects/manager/detail_group_list.h"
 
 class InteractionForm;
@@ -118,6 +120,14 @@ private:
     QComboBox *m_categoryBox = nullptr;
     QPushButton *m_issuesChip = nullptr;
     QPointer<vx::projects::CardListView> m_reportList;
+    // The report cards, made once per load (one per report), the report each
+    // shown row is, and the cards' heights as last measured (-1: not yet) at
+    // the width they were measured at: a filter change only picks them.
+    QList<vx::projects::CardRow> m_reportCards;
+    std::vector<qsizetype> m_shownReportRows;
+    std::vector<int> m_cardHeights;
+    int m_cardHeightsWidth = -1;
+    QPointer<vx::projects::CardListView> m_measuredList;
     QPointer<vx::manager::DetailGroupList> m_staffList;
     QPointer<vx::manager::DetailGroupList> m_recordList;
     QPointer<InteractionForm> m_form;
