@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "attendance/chamcongvang.h"
 #include "bench_home.h"
 #include "bench_time.h"
@@ -24,16 +25,6 @@ namespace {
 
 constexpr int Requests = 5000;
 const QString Approver = QStringLiteral("duyet.ns");
-
-// Resident memory of the process, in kilobytes.
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 void waitLoads(ChamCongRequestScreen *screen, int loads)
 {
@@ -89,7 +80,7 @@ int main(int argc, char **argv)
         if (all.size() != Requests)
             std::fprintf(stderr, "unexpected row count %d\n", int(all.size()));
 
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         t.restart();
         auto *screen = new ChamCongRequestScreen(
             Approver, QStringLiteral("VX-NS"), QString(), vx::attendance::ChamCongScreenType::nghi);
@@ -98,7 +89,7 @@ int main(int argc, char **argv)
         screen->show();
         waitLoads(screen, 1);
         openBest = std::min(openBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
         shown = screen->approvalRecords().size();
 
         t.restart();

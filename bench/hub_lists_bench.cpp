@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_wait.h"
 #include "core/navigator.h"
@@ -42,12 +43,6 @@ using vx::data::ColumnMap;
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void settle()
@@ -108,13 +103,13 @@ double bareContacts(int runs = 3)
 
 double contactRowsMb()
 {
-    const double before = heapMb();
+    const double before = vx::bench::heapMb();
     QList<vx::data::KhachHangContactModel> all;
     vx::bench::waitFor([&]() -> QCoro::Task<> {
         all = co_await vx::data::DBHelper::instance().getContactsByCustomerUid(
             QStringLiteral("KH1"));
     }());
-    return heapMb() - before;
+    return vx::bench::heapMb() - before;
 }
 
 vx::data::KhachHangModel customer(const QString &chiaSe = {})
@@ -155,7 +150,7 @@ void benchDrafts(int n)
     seedContacts(n);
     const double bare = bareContacts();
     const double rowsMb = contactRowsMb();
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QMainWindow window;
     auto *nav = new vx::Navigator(new QWidget);
     window.setCentralWidget(nav);
@@ -172,7 +167,7 @@ void benchDrafts(int n)
     settle();
     window.repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
     double listMs = -1;
 #ifdef HUB_PAINTED_CARDS
     {
@@ -213,7 +208,7 @@ void benchContacts(int n)
     window.resize(1200, 800);
     window.show();
     settle();
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     vx::bench::waitFor(list->showCustomerDetails(customer()));
@@ -228,7 +223,7 @@ void benchContacts(int n)
     window.repaint();
     dialog->repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
     double listMs = -1;
 #ifdef HUB_PAINTED_CARDS
     {
@@ -263,7 +258,7 @@ void benchChips(int n)
     {
         QMainWindow window;
         window.resize(900, 700);
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         auto *field = new vx::ui::ShareChipField(
@@ -279,7 +274,7 @@ void benchChips(int n)
         settle();
         window.repaint();
         const double firstPaint = msSince(t);
-        const double held = heapMb() - heap0;
+        const double held = vx::bench::heapMb() - heap0;
         QElapsedTimer r;
         r.start();
         QStringList rest = names;
@@ -301,7 +296,7 @@ void benchChips(int n)
         window.resize(1000, 760);
         window.show();
         settle();
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         auto *screen = new AddKhachHangScreen(customer(names.join(u',')));
@@ -309,7 +304,7 @@ void benchChips(int n)
         settle();
         window.repaint();
         const double firstPaint = msSince(t);
-        const double held = heapMb() - heap0;
+        const double held = vx::bench::heapMb() - heap0;
         QElapsedTimer r;
         r.start();
         screen->removeSharingUser(names.at(n / 2));
@@ -369,7 +364,7 @@ void benchSheet(int n)
     window.resize(1000, 800);
     window.show();
     settle();
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     vx::ui::BottomSheet *sheet
@@ -387,7 +382,7 @@ void benchSheet(int n)
     settle();
     sheet->repaint();
     const double historyPaint = msSince(h);
-    const double held = heapMb() - heap0;
+    const double held = vx::bench::heapMb() - heap0;
     std::printf("stock detail sheet, %d batches and %d transactions\n", n, int(history.size()));
     std::printf("  batches and their moves alone:     %9.1f ms\n", bare);
     printRow("rows to first paint (batches):", batchPaint, bare);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -19,15 +20,6 @@
 #include "projects/manager/projectviewscreen.h"
 
 namespace {
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 void paintNow(QWidget *w)
 {
@@ -76,7 +68,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         QList<QVariantMap> a, b, c;
         vx::bench::waitFor([&]() -> QCoro::Task<> {
             a = co_await db.query(QStringLiteral("stafflist"));
@@ -84,10 +76,10 @@ int main(int argc, char **argv)
             c = co_await db.query(QStringLiteral("vthistory"));
         }());
         readBest = std::min(readBest, vx::bench::elapsedMs(t));
-        readKb = std::max(readKb, residentKb() - before);
+        readKb = std::max(readKb, vx::bench::residentKb() - before);
     }
 
-    const long before = residentKb();
+    const long before = vx::bench::residentKb();
     auto *view = new ProjectViewScreen(QStringLiteral("2024-05-02"), QStringLiteral("Tất cả"));
     view->resize(1000, 760);
     view->show();
@@ -97,7 +89,7 @@ int main(int argc, char **argv)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     paintNow(view);
     const double openMs = vx::bench::elapsedMs(open);
-    const long heldKb = residentKb() - before;
+    const long heldKb = vx::bench::residentKb() - before;
 
     double staffBest = 1e18, recordsBest = 1e18;
     for (int run = 0; run < Runs; ++run)

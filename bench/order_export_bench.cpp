@@ -20,7 +20,6 @@
 
 namespace {
 
-
 void exportText(lxw_worksheet *sheet, int row, int column, const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())

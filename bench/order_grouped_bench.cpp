@@ -16,6 +16,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -25,33 +26,6 @@
 #include "hotel/orders/order_grouped_view.h"
 #include "hotel/orders/order_list_controller.h"
 #include "session/user_credentials.h"
-
-namespace {
-
-long groupedResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-// Heap in use, in kilobytes: what the view holds while it lives, freed
-// memory reused or not.
-long groupedHeapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return long((m.uordblks + m.hblkhd) / 1024);
-}
-
-void groupedPaintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -98,8 +72,8 @@ int main(int argc, char **argv)
         vx::bench::waitFor(list.loadUserAndOrders());
         list.clearFilters();
         shown = list.filteredOrders().size();
-        const long before = groupedResidentKb();
-        const long heapBefore = groupedHeapKb();
+        const long before = vx::bench::residentKb();
+        const long heapBefore = vx::bench::heapKb();
         // Inside a page, as the list shows it: a grab then holds the page's
         // background behind the cards.
         QWidget page;
@@ -110,14 +84,14 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         t.restart();
         view->rebuild(Columns);
-        groupedPaintNow(view);
+        vx::bench::paintNow(view);
         shownBest = std::min(shownBest, vx::bench::elapsedMs(t));
         widgetsClosed = view->findChildren<QWidget *>().size();
 
         t.restart();
         list.setSectionCollapsed(QStringLiteral("gửi"), false);
         view->refresh();
-        groupedPaintNow(view);
+        vx::bench::paintNow(view);
         openBest = std::min(openBest, vx::bench::elapsedMs(t));
         // `order_grouped_bench FILE.png` keeps a grab of the opened section
         // (with a section of another status scrolled to as well), to compare
@@ -126,14 +100,14 @@ int main(int argc, char **argv)
             page.grab().save(QString::fromLocal8Bit(argv[1]));
             list.setSectionCollapsed(QStringLiteral("chờ duyệt"), false);
             view->refresh();
-            groupedPaintNow(view);
+            vx::bench::paintNow(view);
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            groupedPaintNow(view);
+            vx::bench::paintNow(view);
             page.grab().save(QString::fromLocal8Bit(argv[1]).replace(QStringLiteral(".png"), QStringLiteral("_end.png")));
             list.setSectionCollapsed(QStringLiteral("chờ duyệt"), true);
             view->refresh();
             view->verticalScrollBar()->setValue(0);
-            groupedPaintNow(view);
+            vx::bench::paintNow(view);
         }
         opened = 0;
         for (const auto &o : list.filteredOrders())
@@ -144,17 +118,17 @@ int main(int argc, char **argv)
         QScrollBar *bar = view->verticalScrollBar();
         for (int step = 1; step <= 10; ++step) {
             bar->setValue(step * view->viewport()->height());
-            groupedPaintNow(view);
+            vx::bench::paintNow(view);
         }
         scrollBest = std::min(scrollBest, vx::bench::elapsedMs(t) / 10);
-        heldKb = std::max(heldKb, groupedResidentKb() - before);
-        heapKb = std::min(heapKb, groupedHeapKb() - heapBefore);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
+        heapKb = std::min(heapKb, vx::bench::heapKb() - heapBefore);
         widgetsOpen = view->findChildren<QWidget *>().size();
 
         t.restart();
         list.setSearchText(QStringLiteral("hoa sen 12"));
         view->rebuild(Columns);
-        groupedPaintNow(view);
+        vx::bench::paintNow(view);
         keyBest = std::min(keyBest, vx::bench::elapsedMs(t));
         keyed = list.filteredOrders().size();
         delete view;

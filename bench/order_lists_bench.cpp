@@ -101,15 +101,15 @@ int main(int argc, char **argv)
         buildBest = std::min(buildBest, vx::bench::elapsedMs(t));
         QString largest;
         for (const QString &key : view.sectionKeys())
-            if (view.section(key)->count() > largestSize || largest.isEmpty()) {
+            if (view.sectionCount(key) > largestSize || largest.isEmpty()) {
                 largest = key;
-                largestSize = view.section(key)->count();
+                largestSize = view.sectionCount(key);
             }
         t.restart();
         list.setSectionCollapsed(largest, false);
         view.refresh();
         expandBest = std::min(expandBest, vx::bench::elapsedMs(t));
-        cardsBuilt = view.builtCards().size();
+        cardsBuilt = view.cardCount();
         largestSize = 0;
     }
     std::printf("orders stored: %d, shown after the keystroke: %lld\n", Orders, static_cast<long long>(shown));

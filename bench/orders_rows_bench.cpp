@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -21,26 +22,6 @@
 #include "hotel/orders/order_list_controller.h"
 #include "hotel/orders/order_table_view.h"
 #include "session/user_credentials.h"
-
-namespace {
-
-// Resident memory of the process, in kilobytes.
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void paintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -84,22 +65,22 @@ int main(int argc, char **argv)
         vx::bench::waitFor(list.loadUserAndOrders());
         list.clearFilters();
         shown = list.filteredOrders().size();
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         auto *view = new vx::hotel::OrderTableView(list, [](auto, const auto &) {});
         view->resize(1300, 800);
         view->show();
         QApplication::processEvents();
         t.restart();
         view->rebuild();
-        paintNow(view);
+        vx::bench::paintNow(view);
         shownBest = std::min(shownBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
         widgets = view->findChildren<QWidget *>().size();
 
         t.restart();
         list.setSearchText(QStringLiteral("hoa sen 12"));
         view->rebuild();
-        paintNow(view);
+        vx::bench::paintNow(view);
         keyBest = std::min(keyBest, vx::bench::elapsedMs(t));
         keyed = view->rowCount();
         delete view;

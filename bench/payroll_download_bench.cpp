@@ -53,7 +53,6 @@ QByteArray payrollBenchReply(int n)
     return QByteArray::fromStdString(list.dump());
 }
 
-
 // The path before: tree, maps, records, column maps, one batch.
 const QStringList &todayIntColumns()
 {

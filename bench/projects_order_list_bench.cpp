@@ -12,31 +12,12 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
 #include "data/db_helper.h"
 #include "projects/orders/projectorder2.h"
-
-namespace {
-
-// Resident memory of the process, in kilobytes.
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void paintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -73,28 +54,28 @@ int main(int argc, char **argv)
         readBest = std::min(readBest, vx::bench::elapsedMs(t));
         read.clear();
 
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         auto *screen = new ProjectOrder2(QStringLiteral("QLDV"));
         screen->resize(1000, 760);
         screen->show();
         QApplication::processEvents();
         t.restart();
         vx::bench::waitFor(screen->loadOrders());
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         loadBest = std::min(loadBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
 
         // The loaded rows shown again (group, model, layout, paint).
         t.restart();
         screen->filterOrders(QString());
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         shownBest = std::min(shownBest, vx::bench::elapsedMs(t));
 
         screen->toggleSearch();
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         t.restart();
         screen->searchField()->setText(QStringLiteral("hoa sen số 12"));
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         keyBest = std::min(keyBest, vx::bench::elapsedMs(t));
         shown = screen->shownOrders().size();
         delete screen;

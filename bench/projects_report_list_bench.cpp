@@ -12,31 +12,13 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
 #include "data/db_helper.h"
 #include "projects/manager/manager_detail.h"
 #include "projects/manager/projectviewscreen.h"
-
-namespace {
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void paintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -73,26 +55,26 @@ int main(int argc, char **argv)
         readBest = std::min(readBest, vx::bench::elapsedMs(t));
         read.clear();
 
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         t.restart();
         auto *view = new ProjectViewScreen(day, QStringLiteral("Tất cả"));
         view->resize(1000, 760);
         view->show();
         while (view->isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        paintNow(view);
+        vx::bench::paintNow(view);
         loadBest = std::min(loadBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
 
         // The loaded rows shown again (cards, model, layout, paint).
         t.restart();
         view->chooseCategory(std::nullopt);
-        paintNow(view);
+        vx::bench::paintNow(view);
         shownBest = std::min(shownBest, vx::bench::elapsedMs(t));
 
         t.restart();
         view->setIssuesOnly(true);
-        paintNow(view);
+        vx::bench::paintNow(view);
         keyBest = std::min(keyBest, vx::bench::elapsedMs(t));
         shown = view->shownReports().size();
         delete view;

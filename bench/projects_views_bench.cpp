@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -61,22 +62,6 @@ private:
     std::atomic<bool> m_done { false };
     std::thread m_thread;
 };
-
-// Resident memory of the process, in kilobytes.
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void paintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
 
 QString monthText(int i)
 {
@@ -179,7 +164,7 @@ Figures measure(const char *shot, Screen *(*make)(), Load load, Again again)
 {
     Figures f;
     for (int run = 0; run < Runs; ++run) {
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         Screen *screen = make();
         screen->resize(1000, 760);
         screen->show();
@@ -187,15 +172,15 @@ Figures measure(const char *shot, Screen *(*make)(), Load load, Again again)
         QElapsedTimer t;
         t.start();
         load(screen);
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         f.load = std::min(f.load, vx::bench::elapsedMs(t));
         if (run == 0)
             saveShot(screen, shot);
         t.restart();
         again(screen);
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         f.shown = std::min(f.shown, vx::bench::elapsedMs(t));
-        f.heldKb = std::max(f.heldKb, residentKb() - before);
+        f.heldKb = std::max(f.heldKb, vx::bench::residentKb() - before);
         f.widgets = screen->template findChildren<QWidget *>().size();
         delete screen;
         QApplication::processEvents();

@@ -34,6 +34,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -71,21 +72,6 @@ private:
     std::atomic<bool> m_done { false };
     std::thread m_thread;
 };
-
-long statSheetsResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void statSheetsPaint(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
 
 void statSheetsShot(QWidget *w, const QString &name)
 {
@@ -150,7 +136,7 @@ void scrollToEnd(QWidget *dialog)
     for (int guard = 0, still = 0; guard < 100000 && still < 5; ++guard) {
         const int before = bar->maximum();
         bar->setValue(bar->maximum());
-        statSheetsPaint(dialog);
+        vx::bench::paintNow(dialog);
         QApplication::processEvents();
         still = bar->maximum() == before && bar->value() == bar->maximum() ? still + 1 : 0;
     }
@@ -160,34 +146,34 @@ StatFigures measureStat(const QString &card, const QList<QVariantMap> &records)
 {
     StatFigures f;
     for (int run = 0; run < Runs; ++run) {
-        const long before = statSheetsResidentKb();
+        const long before = vx::bench::residentKb();
         QElapsedTimer t;
         t.start();
         auto *dialog = new vx::director::DirectorStatDialog(
             nullptr, vx::director::statDetailsFor(card, records), QColor(0x4C, 0xAF, 0x50));
         dialog->resize(1248, 560);
         dialog->show();
-        statSheetsPaint(dialog);
+        vx::bench::paintNow(dialog);
         f.open = std::min(f.open, vx::bench::elapsedMs(t));
         if (run == 0)
             statSheetsShot(dialog, QStringLiteral("stat_") + QString::number(card.size()));
         t.restart();
         scrollToEnd(dialog);
         f.toEnd = std::min(f.toEnd, vx::bench::elapsedMs(t));
-        f.heldKb = std::max(f.heldKb, statSheetsResidentKb() - before);
+        f.heldKb = std::max(f.heldKb, vx::bench::residentKb() - before);
         f.widgets = dialog->findChildren<QWidget *>().size();
         // A tap in the middle of the list: a report unfolds, or a department row
         // would close the dialog (not measured).
         if (card != QStringLiteral("Số dự án")) {
             auto *scroll = dialog->findChild<QAbstractScrollArea *>();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
-            statSheetsPaint(dialog);
+            vx::bench::paintNow(dialog);
             const QPoint at = scroll->viewport()->mapTo(dialog, QPoint(200, 40));
             QWidget *target = dialog->childAt(at);
             t.restart();
             if (target) {
                 QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(dialog, at));
-                statSheetsPaint(dialog);
+                vx::bench::paintNow(dialog);
             }
             f.unfold = std::min(f.unfold, vx::bench::elapsedMs(t));
         }
@@ -279,7 +265,7 @@ void runSheets(int projects, int workers)
     const double read = readSheetsBest();
     SheetFigures f;
     for (int run = 0; run < Runs; ++run) {
-        const long before = statSheetsResidentKb();
+        const long before = vx::bench::residentKb();
         QElapsedTimer t;
         t.start();
         auto *screen = new AllProjectsView;
@@ -287,19 +273,19 @@ void runSheets(int projects, int workers)
         screen->show();
         while (!screen->isOpened())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        statSheetsPaint(screen);
+        vx::bench::paintNow(screen);
         f.open = std::min(f.open, vx::bench::elapsedMs(t));
         if (run == 0)
             statSheetsShot(screen, QStringLiteral("sheets_%1x%2").arg(projects).arg(workers));
         t.restart();
         screen->selectTab(0);
-        statSheetsPaint(screen);
+        vx::bench::paintNow(screen);
         f.shown = std::min(f.shown, vx::bench::elapsedMs(t));
         t.restart();
         screen->selectTab(1);
-        statSheetsPaint(screen);
+        vx::bench::paintNow(screen);
         f.tab = std::min(f.tab, vx::bench::elapsedMs(t));
-        f.heldKb = std::max(f.heldKb, statSheetsResidentKb() - before);
+        f.heldKb = std::max(f.heldKb, vx::bench::residentKb() - before);
         f.widgets = screen->findChildren<QWidget *>().size();
         // One keystroke in the first worker's "Hỗ trợ" cell of today.
         if (!screen->gridViews().isEmpty()) {
@@ -316,7 +302,7 @@ void runSheets(int projects, int workers)
                 for (int k = 0; k < 9; ++k) {
                     t.restart();
                     model->setData(cell, QString::number(k + 1));
-                    statSheetsPaint(screen);
+                    vx::bench::paintNow(screen);
                     best = std::min(best, vx::bench::elapsedMs(t));
                 }
                 f.key = std::min(f.key, best);

@@ -51,7 +51,6 @@ QByteArray reply(int n)
     return QByteArray::fromStdString(list.dump());
 }
 
-
 // The step before: Qt's tree decoded on a worker, then chunks of objects
 // converted to column maps on worker threads, then one replace.
 QCoro::Task<> todayStep(const QByteArray &body)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
@@ -27,21 +28,6 @@
 #include "projects/manager/projectdailyview.h"
 
 namespace {
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void paintNow(QWidget *w)
-{
-    QApplication::processEvents();
-    w->repaint();
-}
 
 void printFigures(double readMs, double openMs, long heldKb)
 {
@@ -127,7 +113,7 @@ void benchDailyView(int runs)
             }());
             readBest = std::min(readBest, vx::bench::elapsedMs(t));
 
-            const long before = residentKb();
+            const long before = vx::bench::residentKb();
             t.restart();
             auto *view = new ProjectDailyView(start, end, all);
             view->resize(1200, 800);
@@ -135,9 +121,9 @@ void benchDailyView(int runs)
             view->show();
             while (view->isLoading())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            paintNow(view);
+            vx::bench::paintNow(view);
             openBest = std::min(openBest, vx::bench::elapsedMs(t));
-            heldKb = std::max(heldKb, residentKb() - before);
+            heldKb = std::max(heldKb, vx::bench::residentKb() - before);
             delete view;
             QApplication::processEvents();
         }
@@ -203,16 +189,16 @@ void benchBatchTables(int runs)
         }());
         readBest = std::min(readBest, vx::bench::elapsedMs(t));
 
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         t.restart();
         auto *screen = new HSXuHuongKHOScreen;
         screen->resize(1200, 800);
         screen->show();
         while (screen->state().isLoading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         openBest = std::min(openBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
         expiring = screen->state().figures.expiringBatches.size();
         slow = screen->state().figures.slowMovingBatches.size();
         delete screen;
@@ -268,7 +254,7 @@ void benchKpiTables(int runs)
         }());
         readBest = std::min(readBest, vx::bench::elapsedMs(t));
 
-        const long before = residentKb();
+        const long before = vx::bench::residentKb();
         t.restart();
         auto *screen = new HSXuHuongKPIScreen;
         screen->resize(1200, 800);
@@ -276,9 +262,9 @@ void benchKpiTables(int runs)
         QApplication::processEvents();
         while (screen->state().isLoading || !screen->state().selectedStaff)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        paintNow(screen);
+        vx::bench::paintNow(screen);
         openBest = std::min(openBest, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKb() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
         customers = screen->state().customerDetails.size();
         orders = screen->state().transactionDetails.size();
         delete screen;

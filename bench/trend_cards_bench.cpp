@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_tables.h"
 #include "bench_time.h"
@@ -28,12 +29,6 @@
 namespace {
 
 namespace tr = vx::hotel::trends;
-
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
 
 QList<tr::ProductTrendResult> records(int n)
 {
@@ -116,13 +111,13 @@ int main(int argc, char **argv)
     double heap = 0;
     qsizetype widgets = 0;
     const double paint = vx::bench::bestMs(runs, [&] {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QWidget *view = buildList(list);
         view->resize(900, 1000);
         view->show();
         const QPixmap shot = view->grab();
         Q_UNUSED(shot);
-        heap = heapMb() - before;
+        heap = vx::bench::heapMb() - before;
         widgets = view->findChildren<QWidget *>().size();
         delete view;
         QCoreApplication::processEvents();

@@ -33,6 +33,7 @@
 #include <malloc.h>
 #include <utility>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_wait.h"
 #include "core/navigator.h"
@@ -54,12 +55,6 @@ int Rows = 5000, Runs = 5;
 QString shotFolder;
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
 
 void settle()
 {
@@ -254,7 +249,7 @@ void benchLines()
     double shown = 1e18, refreshed = 1e18, held = 0;
     qsizetype widgets = 0, fewWidgets = 0;
     for (int run = 0; run < Runs; ++run) {
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         auto *d = new OrderDetailsDialog(uniformOrder("Nháp"), lines, {});
@@ -263,7 +258,7 @@ void benchLines()
         QApplication::processEvents();
         d->repaint();
         shown = std::min(shown, msSince(t));
-        held = std::max(held, heapMb() - heap0);
+        held = std::max(held, vx::bench::heapMb() - heap0);
         widgets = d->findChildren<QWidget *>().size();
         if (run == 0)
             shoot(d, "uniform-lines");
@@ -305,7 +300,7 @@ void benchApprovers(bool before)
     double open = 1e18, held = 0;
     qsizetype widgets = 0;
     for (int run = 0; run < Runs; ++run) {
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         if (before) {
@@ -323,7 +318,7 @@ void benchApprovers(bool before)
         });
         d->repaint();
         open = std::min(open, msSince(t));
-        held = std::max(held, heapMb() - heap0);
+        held = std::max(held, vx::bench::heapMb() - heap0);
         widgets = d->findChildren<QWidget *>().size();
         if (run == 0)
             shoot(d, before ? "uniform-approver-details-widgets" : "uniform-approver-details");
@@ -387,7 +382,7 @@ void benchRemoval(bool before)
     double open = 1e18, tick = 1e18, held = 0;
     qsizetype widgets = 0;
     for (int run = 0; run < Runs; ++run) {
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         if (before)
@@ -398,7 +393,7 @@ void benchRemoval(bool before)
         QApplication::processEvents();
         d->repaint();
         open = std::min(open, msSince(t));
-        held = std::max(held, heapMb() - heap0);
+        held = std::max(held, vx::bench::heapMb() - heap0);
         widgets = d->findChildren<QWidget *>().size();
         if (run == 0)
             shoot(d, before ? "supply-removal-widgets" : "supply-removal");
@@ -444,7 +439,7 @@ void benchDetail()
     for (int run = 0; run < Runs; ++run) {
         QMainWindow window;
         window.resize(1000, 860);
-        const double heap0 = heapMb();
+        const double heap0 = vx::bench::heapMb();
         QElapsedTimer t;
         t.start();
         auto *screen
@@ -456,7 +451,7 @@ void benchDetail()
         QApplication::processEvents();
         window.repaint();
         open = std::min(open, msSince(t));
-        held = std::max(held, heapMb() - heap0);
+        held = std::max(held, vx::bench::heapMb() - heap0);
         widgets = window.findChildren<QWidget *>().size();
         if (run == 0)
             shoot(&window, "supply-detail");

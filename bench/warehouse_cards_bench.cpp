@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_wait.h"
 #include "core/navigator.h"
@@ -49,12 +50,6 @@ void shoot(QWidget *w, const char *name)
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void settle()
@@ -137,10 +132,10 @@ void benchIssue(int n)
     });
     double rowsMb = 0;
     {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QList<vx::data::ChiTietDonModel> rows;
         vx::bench::waitFor([&]() -> QCoro::Task<> { rows = co_await db.getChiTietDonBySoPhieu(soPhieu); }());
-        rowsMb = heapMb() - before;
+        rowsMb = vx::bench::heapMb() - before;
     }
 
     QMainWindow window;
@@ -173,12 +168,12 @@ void benchIssue(int n)
         delete small;
         settle();
     }
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     auto *dialog = openDialog(soPhieu, n);
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
 
     double worst = 0, sum = 0;
     int taps = 0;
@@ -242,14 +237,14 @@ void benchScan(int n)
     const double bare = bareRead(readAll);
     double rowsMb = 0;
     {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QList<vx::data::ChiTietDonModel> lines;
         QList<QVariantMap> history;
         vx::bench::waitFor([&]() -> QCoro::Task<> {
             lines = co_await db.getChiTietDonBySoPhieu(soPhieu);
             history = co_await db.getGiaoHangBySoPhieu(soPhieu);
         }());
-        rowsMb = heapMb() - before;
+        rowsMb = vx::bench::heapMb() - before;
     }
 
     QMainWindow window;
@@ -263,14 +258,14 @@ void benchScan(int n)
         std::printf("scan: no scanner view\n");
         return;
     }
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     Q_EMIT screen->scannerView()->detected({ soPhieu });
     waitUntil([&] { return screen->foundOrder().has_value() || screen->hasError(); });
     window.repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
 
     shoot(&window, "scan-results");
     std::printf("scan screen, %d order lines and %d delivery proofs\n", n, n);
@@ -303,10 +298,10 @@ void benchShelf(int n)
     });
     double rowsMb = 0;
     {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QList<vx::data::LoHangModel> rows;
         vx::bench::waitFor([&]() -> QCoro::Task<> { rows = co_await db.getLoHangByKhuVucKhoID(place); }());
-        rowsMb = heapMb() - before;
+        rowsMb = vx::bench::heapMb() - before;
     }
     auto location = std::make_shared<vx::warehouse::Location>();
     location->chiTietID = place;
@@ -320,7 +315,7 @@ void benchShelf(int n)
     window.resize(1000, 760);
     window.show();
     settle();
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     auto *page = new vx::warehouse::CellDetailsPage(nullptr, QStringLiteral("1-1"), { location }, false);
@@ -335,7 +330,7 @@ void benchShelf(int n)
     waitUntil([&] { return body->currentIndex() > 0; });
     window.repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
 
     shoot(&window, "shelf-batches");
     std::printf("a shelf's batches, %d batches\n", n);
@@ -372,7 +367,7 @@ void benchDetails(int n)
     window.resize(1000, 860);
     window.show();
     settle();
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QElapsedTimer t;
     t.start();
     auto *dialog = new vx::warehouse::WarehouseDetailsDialog(
@@ -381,7 +376,7 @@ void benchDetails(int n)
     waitUntil([&] { return !dialog->isLoading() && dialog->areas().size() == n; });
     dialog->repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0;
+    const double heldMb = vx::bench::heapMb() - heap0;
 
     shoot(dialog, "details");
     std::printf("details dialog, %d areas and %d staff entries\n", n, n);

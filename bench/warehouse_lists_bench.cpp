@@ -18,6 +18,7 @@
 #include <malloc.h>
 #include <numeric>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_wait.h"
 #include "core/navigator.h"
@@ -34,13 +35,6 @@ using vx::data::ColumnMap;
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Bytes the heap holds now.
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void settle()
@@ -100,17 +94,17 @@ void benchHistory(int n)
     }
     double rowsMb = 0, sortMs = 0;
     {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QList<vx::data::GiaoDichKhoModel> all;
         vx::bench::waitFor([&]() -> QCoro::Task<> { all = co_await db.getAllGiaoDichKho(); }());
-        rowsMb = heapMb() - before;
+        rowsMb = vx::bench::heapMb() - before;
         QElapsedTimer s;
         s.start();
         const auto kept = vx::warehouse::historyRows(all, QStringLiteral("+"));
         sortMs = msSince(s);
     }
 
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QMainWindow window;
     auto *screen = new vx::warehouse::HSKhoScreen(QStringLiteral("kho1"));
     auto *nav = new vx::Navigator(screen);
@@ -155,7 +149,7 @@ void benchHistory(int n)
     QThreadPool::globalInstance()->waitForDone();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
     const double indexMb = history ? double(history->indexBytes()) / (1024.0 * 1024.0) : 0;
 
     // Keystrokes: "1", "14", "140", "1403", "14032", "140326", then back out.
@@ -267,7 +261,7 @@ void benchTransfer(int n)
         vx::bench::waitFor([&]() -> QCoro::Task<> { batches = co_await db.getAllLoHangByKhoID(QStringLiteral("HN")); }());
         bare = std::min(bare, msSince(t));
     }
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     QMainWindow window;
     window.resize(1000, 760);
     window.show();
@@ -277,7 +271,7 @@ void benchTransfer(int n)
     window.setCentralWidget(list);
     window.repaint();
     const double firstPaint = msSince(t);
-    const double heldMb = heapMb() - heap0;
+    const double heldMb = vx::bench::heapMb() - heap0;
 
     const QString typed = QStringLiteral("hs012");
     double worst = 0, sum = 0;
@@ -331,10 +325,10 @@ void benchSearch(int n)
     bare = sqliteAlone;
     double rowsMb = 0;
     {
-        const double before = heapMb();
+        const double before = vx::bench::heapMb();
         QList<vx::data::BatchInfo> all;
         vx::bench::waitFor([&]() -> QCoro::Task<> { all = co_await db.getFullBatchesInfo(QStringLiteral("HN")); }());
-        rowsMb = heapMb() - before;
+        rowsMb = vx::bench::heapMb() - before;
     }
     QMainWindow window;
     auto *search = new vx::warehouse::ProductSearchScreen(db, QStringLiteral("HN"));
@@ -343,7 +337,7 @@ void benchSearch(int n)
     window.show();
     while (search->isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double heap0 = heapMb();
+    const double heap0 = vx::bench::heapMb();
     const auto runSearch = [&](const QString &text) {
         QElapsedTimer k;
         k.start();
@@ -353,7 +347,7 @@ void benchSearch(int n)
         return msSince(k);
     };
     const double firstPaint = runSearch(QString());
-    const double heldMb = heapMb() - heap0 - rowsMb;
+    const double heldMb = vx::bench::heapMb() - heap0 - rowsMb;
     double worst = 0, sum = 0;
     int runs = 0;
     for (const QString &text : { QStringLiteral("khăn"), QStringLiteral("hs01"), QStringLiteral("140330"), QString() }) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_lists.h"
 #include "bench_home.h"
 #include "bench_time.h"
 #include "core/navigator.h"
@@ -25,15 +26,6 @@
 #include "ui/question_dialog.h"
 
 namespace {
-
-long residentKbNow()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 vx::warehouse::BulkOutcome outcomeOf(int lines)
 {
@@ -119,7 +111,7 @@ template <class Make> void benchDialog(const char *what, vx::Navigator *nav, QWi
     long heldKb = 0;
     qsizetype widgets = 0;
     for (int run = 0; run < runs; ++run) {
-        const long before = residentKbNow();
+        const long before = vx::bench::residentKb();
         QElapsedTimer t;
         t.start();
         vx::ui::BarrierDialog *dialog = make(window);
@@ -127,7 +119,7 @@ template <class Make> void benchDialog(const char *what, vx::Navigator *nav, QWi
         QApplication::processEvents();
         dialog->repaint();
         best = std::min(best, vx::bench::elapsedMs(t));
-        heldKb = std::max(heldKb, residentKbNow() - before);
+        heldKb = std::max(heldKb, vx::bench::residentKb() - before);
         widgets = dialog->findChildren<QWidget *>().size();
         dialog->done(1);
         QApplication::processEvents();

@@ -208,7 +208,8 @@ TEST_F(NewsTest, TwoLikesRaiseTheCountByTwoAndEachClaimsPoints)
     EXPECT_EQ(newsJsonBody(likes[1]).value("PhanLoai"), "Like");
     EXPECT_EQ(count("NewsActivity"), 0); // a like reaches the table only by a download
 
-    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/coingain/.*").size() == 2; }));
+    // The second claim's popup opens once its answer is in, not when it is sent.
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/coingain/.*").size() == 2 && openDialog("coinGainPopup"); }));
     const auto claims = backend.requestsTo("/coingain/.*");
     EXPECT_EQ(claims[0].target, "/coingain/lan/");
     EXPECT_EQ(claims[0].body, R"({"currentdate":"2024-05-03","currentpayrate":"normal"})");
