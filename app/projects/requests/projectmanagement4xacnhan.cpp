@@ -365,9 +365,12 @@ QCoro::Task<int> askGroup(
     co_return co_await ask(nav, f.dialog);
 }
 
-QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
+} // namespace xacnhan_impl
+
+QDialog *workersDialog(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
     std::shared_ptr<QStringList> choice)
 {
+    using namespace xacnhan_impl;
     Frame f = makeFrame(QStringLiteral("Chọn nhân viên kỹ thuật"), "workersDialog");
     addText(f, QStringLiteral("Chọn người thực hiện:"));
     auto *scroll = new QScrollArea(f.dialog);
@@ -414,24 +417,13 @@ QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanM
         }
         dialog->done(Forward);
     });
-    co_return co_await ask(nav, f.dialog);
+    return f.dialog;
 }
 
-// Job id to worker, in the order the ids first came.
-struct AssignmentTable {
-    QStringList ids;
-    QHash<QString, QString> worker;
-    void set(const QString &id, const QString &name)
-    {
-        if (!worker.contains(id))
-            ids << id;
-        worker.insert(id, name);
-    }
-};
-
-QCoro::Task<int> askAssignment(QPointer<Navigator> nav, const QList<BriskoCongViecModel> &jobs,
-    const QStringList &chosen, std::shared_ptr<AssignmentTable> table)
+QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringList &chosen,
+    std::shared_ptr<AssignmentTable> table)
 {
+    using namespace xacnhan_impl;
     Frame f = makeFrame(QStringLiteral("Phân công công việc"), "assignDialog");
     addText(f, QStringLiteral("Chọn người thực hiện cho từng công việc:"));
     auto *scroll = new QScrollArea(f.dialog);
@@ -473,7 +465,23 @@ QCoro::Task<int> askAssignment(QPointer<Navigator> nav, const QList<BriskoCongVi
     f.content->addWidget(scroll);
     addAnswer(f, QStringLiteral("Quay lại"), Back, PlainButton);
     addAnswer(f, QStringLiteral("Hoàn tất"), Forward, GreenButton);
-    co_return co_await ask(nav, f.dialog);
+    return f.dialog;
+}
+
+namespace xacnhan_impl {
+
+QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
+    std::shared_ptr<QStringList> choice)
+{
+    QDialog *dialog = workersDialog(nav, workers, std::move(choice));
+    co_return co_await ask(nav, dialog);
+}
+
+QCoro::Task<int> askAssignment(QPointer<Navigator> nav, const QList<BriskoCongViecModel> &jobs,
+    const QStringList &chosen, std::shared_ptr<AssignmentTable> table)
+{
+    QDialog *dialog = assignmentDialog(jobs, chosen, std::move(table));
+    co_return co_await ask(nav, dialog);
 }
 
 // --- readings
