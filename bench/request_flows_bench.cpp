@@ -17,6 +17,7 @@
 #include "bench_home.h"
 #include "bench_time.h"
 #include "bench_wait.h"
+#include "core/navigator.h"
 #include "data/db_helper.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
 
