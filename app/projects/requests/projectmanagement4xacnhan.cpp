@@ -415,11 +415,17 @@ public:
     explicit ConfirmRowsView(QWidget *parent)
         : PaintedRowsView(parent)
     {
-        setViewportMargins(ListInset, ListInset, ListInset, ListInset);
+        setViewportMargins(ListInset, 0, ListInset, 0);
+    }
+    // The space above the first row and below the last scrolls with the rows.
+    int edges(int row) const { return (row == 0 ? ListInset : 0) + (row == rowCount() - 1 ? ListInset : 0); }
+    QRect inner(int row, const QRect &rect) const
+    {
+        return rect.adjusted(0, row == 0 ? ListInset : 0, 0, row == rowCount() - 1 ? -ListInset : 0);
     }
 };
 
-projects::PaintedRowsView *paintedList(QWidget *parent, const char *name, int height)
+ConfirmRowsView *paintedList(QWidget *parent, const char *name, int height)
 {
     auto *list = new ConfirmRowsView(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -462,7 +468,7 @@ QDialog *workersDialog(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel>
     const QFont title = boldOf(list->font()), sub = smallOf(list->font());
     const int titleHeight = QFontMetrics(title).height(), subHeight = QFontMetrics(sub).height();
     const int rowHeight = RowPad + titleHeight + RowSpacing + subHeight + RowPad;
-    list->rowHeight = [rowHeight](int, int) { return rowHeight + RowGap; };
+    list->rowHeight = [list, rowHeight](int r, int) { return rowHeight + RowGap + list->edges(r); };
     // One hidden check box drawn into each row: the rows look like the
     // style's check boxes without one widget each.
     auto *stamp = new QCheckBox(list);
@@ -473,7 +479,8 @@ QDialog *workersDialog(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel>
         return QRect(QPoint(box.left() + RowPad, box.top() + (box.height() - stamp->height()) / 2), stamp->size());
     };
     list->paintRow = [list, rows, choice, stamp, title, sub, titleHeight, tickRect](
-                         QPainter &p, int r, const QRect &rect, bool) {
+                         QPainter &p, int r, const QRect &whole, bool) {
+        const QRect rect = list->inner(r, whole);
         const Row &row = rows->at(r);
         const QRect tick = tickRect(rect);
         p.drawPixmap(tick.topLeft(), stampOf(stamp, [&] { stamp->setChecked(choice->contains(row.name)); },
@@ -539,7 +546,7 @@ QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringL
     const int line = QFontMetrics(list->font()).height();
     const int boxHeight = editor->sizeHint().height();
     const int cardHeight = CardPad + line + RowSpacing + line + RowSpacing + boxHeight + CardPad;
-    list->rowHeight = [cardHeight](int, int) { return cardHeight + RowGap; };
+    list->rowHeight = [list, cardHeight](int r, int) { return cardHeight + RowGap + list->edges(r); };
     const auto boxRect = [line, boxHeight](const QRect &row) {
         return QRect(row.left() + CardPad, row.top() + CardPad + 2 * (line + RowSpacing), row.width() - 2 * CardPad,
             boxHeight);
@@ -549,8 +556,8 @@ QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringL
         const QString name = table->worker.value(id);
         return chosen.contains(name) ? name : QString();
     };
-    list->areas = [boxRect](int, const QRect &rect) {
-        return QList<projects::PaintedRowsView::Area> { { QStringLiteral("choice"), boxRect(rect) } };
+    list->areas = [list, boxRect](int r, const QRect &rect) {
+        return QList<projects::PaintedRowsView::Area> { { QStringLiteral("choice"), boxRect(list->inner(r, rect)) } };
     };
     // The cards' drop-downs are one hidden drop-down drawn into each card.
     auto *stamp = new QComboBox(list);
@@ -558,7 +565,8 @@ QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringL
     stamp->addItems(chosen);
     stamp->hide();
     list->paintRow = [list, cards, bold, line, boxRect, workerOf, stamp, chosen](
-                         QPainter &p, int r, const QRect &rect, bool) {
+                         QPainter &p, int r, const QRect &whole, bool) {
+        const QRect rect = list->inner(r, whole);
         const Card &card = cards->at(r);
         const QRect frame = rect.adjusted(0, 0, 0, -RowGap);
         p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
