@@ -1,5 +1,6 @@
 // The confirmation and assignment of a waiting request, against the fake
 // backend recording what it receives.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -457,6 +458,10 @@ TEST_F(ConfirmationTest, TheWorkerAndJobListsHoldNoWidgetPerRowAndTheirPaintedCo
             ticks->setCurrentIndex(ticks->model()->index(3, 0));
             QTest::keyClick(ticks, Qt::Key_Space);
             EXPECT_EQ(*choice, (QStringList { "kt2", "kt3" }));
+            picker->activateWindow();
+            QApplication::setActiveWindow(picker->window());
+            ticks->setFocus();
+            picker->grab().save(QStringLiteral("/tmp/h2/workers_dialog_keyboard.png"));
         }
         picker->done(0);
         QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -410,6 +411,19 @@ QPixmap stampOf(QWidget *stamp, const std::function<void()> &set, const QString 
     return pixmap;
 }
 
+// The keyboard's current row, marked as the style marks a focused control.
+void markFocus(QPainter &p, const projects::PaintedRowsView *list, int row, const QRect &around)
+{
+    if (!list->hasFocus() || list->currentIndex().row() != row)
+        return;
+    QStyleOptionFocusRect o;
+    o.initFrom(list);
+    o.rect = around;
+    o.backgroundColor = list->palette().color(QPalette::Window);
+    o.state |= QStyle::State_KeyboardFocusChange;
+    list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, list);
+}
+
 class ConfirmRowsView final : public projects::PaintedRowsView {
 public:
     explicit ConfirmRowsView(QWidget *parent)
@@ -491,6 +505,7 @@ QDialog *workersDialog(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel>
         projects::paint::text(p, QRect(x, top, width, 0), row.name, title, list->palette().color(QPalette::WindowText), 1);
         projects::paint::text(p, QRect(x, top + titleHeight + RowSpacing, width, 0), row.group, sub,
             QColor(0x75, 0x75, 0x75), 1);
+        markFocus(p, list, r, rect.adjusted(2, 2, -2, -RowGap - 2));
     };
     list->rowText = [rows, choice](int r) -> QString {
         const Row &row = rows->at(r);
@@ -583,6 +598,7 @@ QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringL
             stamp->resize(box.size());
             stamp->setCurrentIndex(int(chosen.indexOf(name)));
         }, name + QLatin1Char('/') + QString::number(box.width())));
+        markFocus(p, list, r, frame.adjusted(2, 2, -2, -2));
     };
     list->rowText = [cards, workerOf, hint](int r) -> QString {
         const Card &card = cards->at(r);
