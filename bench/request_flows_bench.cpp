@@ -1,9 +1,10 @@
 // The dialogs of the work-request flows over 5,000 rows: the confirmation's
-// tick list of technical workers and its job assignment cards. For each:
+// tick list of technical workers and its job assignment cards, and the
+// request detail's job cards. For each:
 // reading the dialog's rows from SQLite alone, the dialog built and shown
 // up to its first paint from the rows read, and the memory the dialog holds
 // above those rows. Prints the best of several runs; `request_flows_bench
-// NAME` runs one (workers, assign).
+// NAME` runs one (workers, assign, jobs).
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
+#include "projects/requests/request_details.h"
 
 namespace {
 
@@ -41,6 +43,13 @@ void fill(vx::data::DBHelper &db)
         jobs.append({ { "LichLamViecID", QStringLiteral("YC000001_%1").arg(i) }, { "GiaoViecID", "YC000001" },
             { "Ngay", QString(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")) },
             { "NguoiThucHien", QStringLiteral("kythuat%1").arg(i % 3) }, { "XacNhan", "Chưa có" } });
+        // Two jobs in three started, one in three finished: cards of three to five lines.
+        const QString at = day.toString(Qt::ISODate);
+        ColumnMap &job = jobs.last();
+        job.insert("MocBatDau", i % 3 != 0 ? at + QStringLiteral("T08:00:00.000") : QString());
+        job.insert("HinhAnhTruoc", i % 3 != 0 ? QStringLiteral("http://127.0.0.1:9/truoc.jpg") : QString());
+        job.insert("MocKetThuc", i % 3 == 2 ? at + QStringLiteral("T10:30:00.000") : QString());
+        job.insert("HinhAnhSau", i % 3 == 2 ? QStringLiteral("http://127.0.0.1:9/sau.jpg") : QString());
     }
     vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_TaiKhoan"), accounts));
     vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_CongViec"), jobs));
@@ -63,7 +72,7 @@ void print(const char *name, const Figures &f)
 }
 
 template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &read,
-    const std::function<QDialog *(const Rows &)> &build)
+    const std::function<QWidget *(const Rows &)> &build)
 {
     Figures f;
     for (int run = 0; run < Runs; ++run) {
@@ -74,7 +83,7 @@ template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &
         QApplication::processEvents();
         const long before = heapKb();
         t.restart();
-        QDialog *dialog = build(rows);
+        QWidget *dialog = build(rows);
         dialog->show();
         QApplication::processEvents();
         dialog->repaint();
@@ -118,6 +127,16 @@ int main(int argc, char **argv)
                     for (const BriskoCongViecModel &j : jobs)
                         table->set(*j.lichLamViecID, *j.nguoiThucHien);
                     return vx::requests::assignmentDialog(jobs, chosen, table);
+                }));
+    if (wanted("jobs"))
+        print("request detail, job cards",
+            measure<QList<BriskoCongViecModel>>([&db] { return db.getAllBriskoCongViec(); },
+                [](const QList<BriskoCongViecModel> &jobs) -> QWidget * {
+                    BriskoYeuCauModel request;
+                    request.giaoViecID = QStringLiteral("YC000001");
+                    QWidget *tab = vx::requests::buildJobsListTab(request, jobs, {});
+                    tab->resize(400, 600);
+                    return tab;
                 }));
     return 0;
 }
