@@ -1,5 +1,6 @@
 // The confirmation and assignment of a waiting request, against the fake
 // backend recording what it receives.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -9,10 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
+#include "projects/card_list.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
 #include "projects/requests/request_board.h"
 #include "requests_fixture.h"
+#include "support/double_click.h"
 
 namespace vx::test {
 namespace {
@@ -130,10 +134,23 @@ protected:
     {
         QDialog *d = dialog("workersDialog");
         ASSERT_TRUE(d);
+        auto *list = d->findChild<projects::PaintedRowsView *>("workerList");
+        ASSERT_NE(list, nullptr);
         for (const QString &name : names)
-            for (QCheckBox *box : d->findChildren<QCheckBox *>("workerTick"))
-                if (box->property("worker").toString() == name)
-                    box->setChecked(true);
+            for (int row = 0; row < list->rowCount(); ++row)
+                if (list->rowText(row).startsWith(name + '\n')) {
+                    list->scrollTo(list->model()->index(row, 0));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+                }
+    }
+    // The job cards' lines as shown: "ID: …", "Ngày: …", the worker or the hint.
+    static QList<QStringList> jobCards(QDialog *d)
+    {
+        QList<QStringList> out;
+        if (auto *list = d->findChild<projects::PaintedRowsView *>("assignList"))
+            for (int row = 0; row < list->rowCount(); ++row)
+                out << list->rowText(row).split('\n');
+        return out;
     }
 
     BriskoYeuCauModel pending;
@@ -317,10 +334,10 @@ TEST_F(ConfirmationTest, TwoWorkersShareTheJobsInDayOrderStartingWithTheFirst)
     QDialog *d = dialog("assignDialog");
     ASSERT_TRUE(d);
     QStringList days, shown;
-    for (QLabel *l : d->findChildren<QLabel *>("assignDay"))
-        days << l->text();
-    for (QComboBox *box : d->findChildren<QComboBox *>("assignWorker"))
-        shown << box->currentText();
+    for (const QStringList &card : jobCards(d)) {
+        days << card.value(1);
+        shown << card.value(2);
+    }
     EXPECT_EQ(days, (QStringList { "Ngày: 1/5/2024", "Ngày: 3/5/2024", "Ngày: N/A" }));
     EXPECT_EQ(shown, (QStringList { "kt3", "kt3", "kt3" }));
     // Back and forth keeps the choice.
@@ -350,7 +367,7 @@ TEST_F(ConfirmationTest, ARequestWithoutJobsIsSentAlone)
     press("workersDialog", QStringLiteral("Tiếp tục"));
     QDialog *d = dialog("assignDialog");
     ASSERT_TRUE(d);
-    EXPECT_TRUE(d->findChildren<QComboBox *>().isEmpty());
+    EXPECT_TRUE(jobCards(d).isEmpty());
     press("assignDialog", QStringLiteral("Hoàn tất"));
     ASSERT_TRUE(
         waitForSnack(QStringLiteral("Đã cập nhật yêu cầu và phân công công việc thành công")));
@@ -395,6 +412,107 @@ TEST_F(ConfirmationTest, AFailingJobStopsTheRestAndNamesTheStatus)
     press("workersDialog", QStringLiteral("Tiếp tục"));
     ASSERT_TRUE(waitForSnack(QStringLiteral("Lỗi cập nhật: Lỗi cập nhật dữ liệu: 403, no")));
     EXPECT_TRUE(backend.requestsTo("/cleancongviecupdate").isEmpty());
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+using namespace vx::requests;
+
+// The worker tick list and the job cards are painted: as many widgets for
+// five rows as for five hundred; a tap on a row ticks or unticks it once
+// (a double click too), Space does the same, and a job's drop-down is one
+// shared editor whose choice changes that job's worker.
+TEST_F(ConfirmationTest, TheWorkerAndJobListsHoldNoWidgetPerRowAndTheirPaintedControlsAct)
+{
+    QList<qsizetype> workerWidgets, jobWidgets;
+    for (const int count : { 5, 500 }) {
+        QList<BriskoTaiKhoanModel> workers;
+        QList<BriskoCongViecModel> jobs;
+        for (int i = 0; i < count; ++i) {
+            workers << worker(QStringLiteral("kt%1").arg(i), QStringLiteral("Kỹ thuật"),
+                i % 2 ? std::optional<QString>(QStringLiteral("Nhóm A")) : std::nullopt);
+            jobs << job(QStringLiteral("J%1").arg(i), "YC1", QDate(2024, 5, 1 + i % 28));
+        }
+        auto choice = std::make_shared<QStringList>(QStringList { "kt1" });
+        QPointer<QDialog> picker = workersDialog(nav, workers, choice);
+        nav->showDialog(picker);
+        QCoreApplication::processEvents();
+        workerWidgets << picker->findChildren<QWidget *>().size();
+        auto *ticks = picker->findChild<projects::PaintedRowsView *>("workerList");
+        ASSERT_TRUE(ticks);
+        ASSERT_EQ(ticks->rowCount(), count);
+        if (count == 5) {
+            picker->grab().save(QStringLiteral("/tmp/h2/workers_dialog.png"));
+            EXPECT_EQ(ticks->rowText(0), "kt0\nChưa phân nhóm\n☐");
+            EXPECT_EQ(ticks->rowText(1), "kt1\nNhóm A\n☑");
+            // A double click on kt2 ticks it once; a click on kt1 unticks it.
+            doubleClick(ticks->viewport(), ticks->rowRect(2).center());
+            QTest::mouseClick(ticks->viewport(), Qt::LeftButton, {}, ticks->rowRect(1).center());
+            EXPECT_EQ(*choice, QStringList { "kt2" });
+            EXPECT_EQ(ticks->rowText(2), "kt2\nChưa phân nhóm\n☑");
+            ticks->setFocus();
+            ticks->setCurrentIndex(ticks->model()->index(3, 0));
+            QTest::keyClick(ticks, Qt::Key_Space);
+            EXPECT_EQ(*choice, (QStringList { "kt2", "kt3" }));
+            picker->activateWindow();
+            QApplication::setActiveWindow(picker->window());
+            ticks->setFocus();
+            picker->grab().save(QStringLiteral("/tmp/h2/workers_dialog_keyboard.png"));
+        }
+        picker->done(0);
+        QCoreApplication::processEvents();
+
+        auto table = std::make_shared<AssignmentTable>();
+        table->set("J0", "kt1");
+        table->set("J1", "kt0");
+        QPointer<QDialog> assign = assignmentDialog(jobs, { "kt0", "kt1" }, table);
+        nav->showDialog(assign);
+        QCoreApplication::processEvents();
+        jobWidgets << assign->findChildren<QWidget *>().size();
+        auto *cards = assign->findChild<projects::PaintedRowsView *>("assignList");
+        ASSERT_TRUE(cards);
+        ASSERT_EQ(cards->rowCount(), count);
+        if (count == 5) {
+            assign->grab().save(QStringLiteral("/tmp/h2/assign_dialog.png"));
+            EXPECT_EQ(cards->rowText(0), "ID: J0\nNgày: 1/5/2024\nkt1");
+            EXPECT_EQ(cards->rowText(1), "ID: J1\nNgày: 2/5/2024\nkt0");
+            EXPECT_EQ(cards->rowText(2), "ID: J2\nNgày: 3/5/2024\nChọn người thực hiện");
+            auto *editor = assign->findChild<QComboBox *>("assignWorker");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_FALSE(editor->isVisible());
+            doubleClick(cards->viewport(), cards->areaRect(2, "choice").center());
+            ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+            EXPECT_EQ(editor->geometry(), cards->areaRect(2, "choice"));
+            EXPECT_EQ(editor->currentIndex(), -1);
+            EXPECT_EQ(editor->count(), 2);
+            editor->hidePopup();
+            EXPECT_FALSE(editor->isVisible());
+            QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->areaRect(2, "choice").center());
+            ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+            editor->setCurrentIndex(1);
+            Q_EMIT editor->activated(1);
+            EXPECT_EQ(table->worker.value("J2"), "kt1");
+            EXPECT_EQ(table->ids, (QStringList { "J0", "J1", "J2" }));
+            EXPECT_EQ(cards->rowText(2), "ID: J2\nNgày: 3/5/2024\nkt1");
+            // The keyboard opens the current card's drop-down.
+            editor->hidePopup();
+            cards->setFocus();
+            cards->setCurrentIndex(cards->model()->index(0, 0));
+            QTest::keyClick(cards, Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+            EXPECT_EQ(editor->currentText(), "kt1");
+            editor->hidePopup();
+        }
+        assign->done(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(workerWidgets[0], workerWidgets[1]);
+    EXPECT_EQ(jobWidgets[0], jobWidgets[1]);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
+#include "projects/card_list.h"
 #include "projects/requests/projectmanagement4ad.h"
 #include "projects/requests/request_details.h"
+#include "support/double_click.h"
 #include "requests_fixture.h"
 #include "ui/bottom_sheet.h"
 #include "ui/detail_section.h"
@@ -211,10 +214,11 @@ TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
     // Empty text is left out, the number 0 is not; days as yyyy-MM-dd.
     EXPECT_EQ(labelTexts(tabs->widget(0), "detailValue"),
         (QStringList { "YC1", "Lau kính", "2024-01-06", "0", "Mang găng tay" }));
-    EXPECT_EQ(labelTexts(tabs->widget(1), "jobCardId"), QStringList { "ID: YC1_1552024_1" });
-    EXPECT_EQ(labelTexts(tabs->widget(1), "jobCardRowText"),
-        (QStringList { "Người thực hiện: ", "Ngày: 15/05/2024", "Bắt đầu: 05/03/2024 14:07" }));
-    EXPECT_EQ(labelTexts(tabs->widget(1), "statusChip"), QStringList { "Đang thực hiện" });
+    auto *jobs = qobject_cast<projects::PaintedRowsView *>(tabs->widget(1));
+    ASSERT_TRUE(jobs);
+    ASSERT_EQ(jobs->rowCount(), 1);
+    EXPECT_EQ(jobs->rowText(0),
+        "ID: YC1_1552024_1\nĐang thực hiện\nNgười thực hiện: \nNgày: 15/05/2024\nBắt đầu: 05/03/2024 14:07");
 
     // Dragging stays within 60–95 %; far down, the sheet closes.
     sheet->dragTo(0.99);
@@ -225,8 +229,8 @@ TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
     EXPECT_TRUE(sheet->isVisible());
 
     tabs->setCurrentIndex(1);
-    QWidget *card = tabs->widget(1)->findChild<QWidget *>("jobCardTap");
-    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(jobs->viewport(), Qt::LeftButton, {}, jobs->rowRect(0).center());
     QCoreApplication::processEvents();
     ASSERT_EQ(nav->dialogCount(), 1);
     auto *job = qobject_cast<ui::BottomSheet *>(top());
@@ -254,6 +258,119 @@ TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
     EXPECT_TRUE(labelTexts(empty, "detailSectionTitle").isEmpty());
     EXPECT_EQ(
         labelTexts(empty, "detailsEmptyText"), QStringList { "Chưa có công việc nào được tạo" });
+}
+
+// Jobs of request YC1 of one to five lines, a job of another request between them.
+QList<BriskoCongViecModel> jobsOfYC1(int count)
+{
+    QList<BriskoCongViecModel> jobs;
+    for (int i = 0; i < count; ++i) {
+        BriskoCongViecModel job = newJob();
+        job.lichLamViecID = QStringLiteral("YC1_%1").arg(i);
+        if (i % 3 == 1) {
+            job.nguoiThucHien = QStringLiteral("<b>kythuat%1</b>").arg(i);
+            job.mocBatDau = QStringLiteral("2024-05-15T08:00:00.000");
+            job.hinhAnhTruoc = QStringLiteral("http://127.0.0.1:9/truoc.jpg");
+        } else if (i % 3 == 2) {
+            job.nguoiThucHien.reset();
+            job.ngay.reset();
+            job.mocBatDau = QStringLiteral("2024-05-15T08:00:00.000");
+            job.mocKetThuc = QStringLiteral("2024-05-15T10:30:00.000");
+            job.hinhAnhSau = QStringLiteral("http://127.0.0.1:9/sau.jpg");
+        }
+        jobs << job;
+        if (i == 1) {
+            BriskoCongViecModel other = newJob();
+            other.giaoViecID = QStringLiteral("YC9");
+            other.lichLamViecID = QStringLiteral("YC9_1");
+            jobs << other;
+        }
+    }
+    return jobs;
+}
+
+TEST_F(DetailsTest, TheJobCardsHoldTheSameWidgetsForFiveOrFiveHundredJobsAndATapOpensItsJobOnce)
+{
+    BriskoYeuCauModel request;
+    request.giaoViecID = QStringLiteral("YC1");
+    request.moTaCongViec = QStringLiteral("Lau kính");
+    const auto openJobs = [&](int count) {
+        ui::BottomSheet *sheet = showWorkRequestDetails(nav, request, { request }, jobsOfYC1(count));
+        auto *tabs = sheet->findChild<QTabWidget *>("sheetTabs");
+        tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        return std::pair { sheet, tabs->widget(1) };
+    };
+    int widgets[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto [sheet, tab] = openJobs(i == 0 ? 5 : 500);
+        widgets[i] = int(tab->findChildren<QWidget *>().size());
+        if (i == 0)
+            sheet->grab().save(QStringLiteral("/tmp/h2_jobcards.png"));
+        auto *list = qobject_cast<projects::PaintedRowsView *>(tab);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->rowCount(), i == 0 ? 5 : 500);
+        sheet->done(0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+
+    // Each card's texts, in list order; the other request's job is left out
+    // and a stored name is shown as typed, tags and all.
+    auto [sheet, tab] = openJobs(5);
+    auto *list = qobject_cast<projects::PaintedRowsView *>(tab);
+    ASSERT_TRUE(list);
+    QStringList texts;
+    for (int r = 0; r < list->rowCount(); ++r)
+        texts << list->rowText(r);
+    EXPECT_EQ(texts,
+        (QStringList { "ID: YC1_0\nChưa bắt đầu\nNgười thực hiện: \nNgày: 15/05/2024",
+            "ID: YC1_1\nĐang thực hiện\nNgười thực hiện: <b>kythuat1</b>\nNgày: 15/05/2024\nBắt đầu: 15/05/2024 08:00",
+            "ID: YC1_2\nĐã hoàn thành\nNgày: N/A\nBắt đầu: 15/05/2024 08:00\nKết thúc: 15/05/2024 10:30",
+            "ID: YC1_3\nChưa bắt đầu\nNgười thực hiện: \nNgày: 15/05/2024",
+            "ID: YC1_4\nĐang thực hiện\nNgười thực hiện: <b>kythuat4</b>\nNgày: 15/05/2024\nBắt đầu: 15/05/2024 08:00" }));
+    // Cards are as tall as their lines.
+    EXPECT_LT(list->rowRect(0).height(), list->rowRect(2).height());
+
+    // A double click on a card closes the request sheet and opens that job's sheet once.
+    doubleClick(list->viewport(), list->rowRect(2).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav->dialogCount(), 1);
+    auto *job = qobject_cast<ui::BottomSheet *>(top());
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->objectName(), "taskDetailsSheet");
+    EXPECT_TRUE(labelTexts(job, "jobHeadLine").contains("ID Công việc: YC1_2"));
+    job->done(0);
+    QCoreApplication::processEvents();
+
+    // Enter on the current card opens it.
+    auto [again, tab2] = openJobs(5);
+    auto *keys = qobject_cast<projects::PaintedRowsView *>(tab2);
+    keys->setFocus();
+    keys->setCurrentIndex(keys->model()->index(3, 0));
+    QTest::keyClick(keys, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav->dialogCount(), 1);
+    EXPECT_TRUE(labelTexts(top(), "jobHeadLine").contains("ID Công việc: YC1_3"));
+
+    // A name with a line break takes two lines of its card, as a long one wrapped does.
+    QList<BriskoCongViecModel> named = jobsOfYC1(3);
+    named[0].nguoiThucHien = QStringLiteral("An Bình");
+    named[1].nguoiThucHien = QStringLiteral("An\nBình");
+    named[1].mocBatDau.reset();
+    // (the list holds another request's job at 2)
+    named[3].nguoiThucHien = QStringLiteral("An Bình ").repeated(40);
+    named[3].mocKetThuc.reset();
+    named[3].mocBatDau.reset();
+    std::unique_ptr<QWidget> own(shown(buildJobsListTab(request, named, {})));
+    auto *sizes = qobject_cast<projects::PaintedRowsView *>(own.get());
+    ASSERT_TRUE(sizes);
+    sizes->grab().save(QStringLiteral("/tmp/h2_jobcards_wrap.png"));
+    const int line = QFontMetrics(projects::paint::font(13)).height();
+    const auto card = [sizes](int r) { return sizes->areaRect(r, "card").height(); };
+    // (a one-line row is as tall as its 16 px icon)
+    EXPECT_EQ(card(1), card(0) - std::max(16, line) + 2 * line);
+    EXPECT_GT(card(2), card(1));
 }
 
 TEST_F(DetailsTest, TheViewerZoomsAndPansAndNamesItsFailure)

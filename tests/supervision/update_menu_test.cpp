@@ -140,6 +140,8 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
         const auto noDialogOnTop = [&] {
             return !qobject_cast<vx::ui::BarrierDialog *>(nav->widgetOf(nav->topRoute()));
         };
+        // A dialog over the menu would take the tap.
+        ASSERT_TRUE(waitUntil([&] { return nav->widgetOf(nav->topRoute()) == menu; })) << c.tile;
         click(tiles.at(c.tile));
         // A page that reads its rows first is pushed a moment after the tap.
         waitUntil([&] { return nav->widgetOf(nav->topRoute()) != menu && noDialogOnTop(); });
@@ -149,6 +151,11 @@ TEST_F(UpdateMenuTest, TilesOpenTheirPagesWithTheirArguments)
         waitUntil([] { return false; }, 50); // lets the page settle
         waitUntil(noDialogOnTop);
         nav->pop();
+        // The running program deletes a closed page on its next turn of the
+        // event loop; this test has none, so do it here: a popped page left
+        // alive still runs its timers (the time sheet's delayed download put
+        // its progress dialog over the menu, and the next tap went nowhere).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
 }

@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/backend_url.h"
@@ -21,6 +24,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/requests/request_board.h"
 #include "projects/requests/requests_log.h"
 #include "ui/barrier_dialog.h"
@@ -365,46 +369,161 @@ QCoro::Task<int> askGroup(
     co_return co_await ask(nav, f.dialog);
 }
 
-QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
+} // namespace xacnhan_impl
+
+namespace xacnhan_impl {
+
+// Row measures of the two lists, as the boxes laid out by hand drew them.
+constexpr int ListInset = 9, RowPad = 9, RowSpacing = 6, RowGap = 6;
+// A card's margins inside its one-pixel border.
+constexpr int CardPad = RowPad + 1;
+
+QFont boldOf(const QFont &base)
+{
+    QFont f = base;
+    f.setBold(true);
+    return f;
+}
+
+QFont smallOf(const QFont &base)
+{
+    QFont f = base;
+    f.setPixelSize(12);
+    return f;
+}
+
+// The list inside its grey well, 300 or 400 high, rows measured and drawn by
+// the dialog.
+// A hidden widget drawn once per state (`key`), after `set` put it in that
+// state: the rows show the style's own controls without a widget each.
+QPixmap stampOf(QWidget *stamp, const std::function<void()> &set, const QString &key)
+{
+    const QVariant cached = stamp->property(qPrintable(QStringLiteral("stamp:") + key));
+    if (cached.isValid())
+        return cached.value<QPixmap>();
+    set();
+    const qreal ratio = stamp->devicePixelRatioF();
+    QPixmap pixmap(stamp->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    stamp->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    stamp->setProperty(qPrintable(QStringLiteral("stamp:") + key), pixmap);
+    return pixmap;
+}
+
+// The keyboard's current row, marked as the style marks a focused control.
+void markFocus(QPainter &p, const projects::PaintedRowsView *list, int row, const QRect &around)
+{
+    if (!list->hasFocus() || list->currentIndex().row() != row)
+        return;
+    QStyleOptionFocusRect o;
+    o.initFrom(list);
+    o.rect = around;
+    o.backgroundColor = list->palette().color(QPalette::Window);
+    o.state |= QStyle::State_KeyboardFocusChange;
+    list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, list);
+}
+
+class ConfirmRowsView final : public projects::PaintedRowsView {
+public:
+    explicit ConfirmRowsView(QWidget *parent)
+        : PaintedRowsView(parent)
+    {
+        setViewportMargins(ListInset, 0, ListInset, 0);
+    }
+    // The space above the first row and below the last scrolls with the rows.
+    int edges(int row) const { return (row == 0 ? ListInset : 0) + (row == rowCount() - 1 ? ListInset : 0); }
+    QRect inner(int row, const QRect &rect) const
+    {
+        return rect.adjusted(0, row == 0 ? ListInset : 0, 0, row == rowCount() - 1 ? -ListInset : 0);
+    }
+};
+
+ConfirmRowsView *paintedList(QWidget *parent, const char *name, int height)
+{
+    auto *list = new ConfirmRowsView(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setFixedHeight(height);
+    // The framed grey well of a scroll area, not the card lists' transparent look.
+    list->setStyleSheet(QStringLiteral("QListView { background: palette(window); }"));
+    list->setFrameShape(QFrame::StyledPanel);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return list;
+}
+
+// The one drop-down of the job cards, laid over the card whose drop-down
+// was tapped; it goes away with its list of names.
+class AssignEditor final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        hide();
+    }
+};
+
+} // namespace xacnhan_impl
+
+QDialog *workersDialog(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
     std::shared_ptr<QStringList> choice)
 {
+    using namespace xacnhan_impl;
     Frame f = makeFrame(QStringLiteral("Chọn nhân viên kỹ thuật"), "workersDialog");
     addText(f, QStringLiteral("Chọn người thực hiện:"));
-    auto *scroll = new QScrollArea(f.dialog);
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    for (const BriskoTaiKhoanModel &w : workers) {
-        const QString name = *w.taiKhoan;
-        auto *row = new QWidget(list);
-        auto *line = new QHBoxLayout(row);
-        auto *tick = new QCheckBox(row);
-        tick->setObjectName(QStringLiteral("workerTick"));
-        tick->setProperty("worker", name);
-        tick->setChecked(choice->contains(name));
-        auto *texts = new QVBoxLayout;
-        auto *title = vx::ui::plainLabel(name, row);
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto *sub = vx::ui::plainLabel(w.nhom ? *w.nhom : QStringLiteral("Chưa phân nhóm"), row);
-        sub->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-        texts->addWidget(title);
-        texts->addWidget(sub);
-        line->addWidget(tick);
-        line->addLayout(texts, 1);
-        rows->addWidget(row);
-        QObject::connect(tick, &QCheckBox::toggled, f.dialog, [choice, name](bool on) {
-            if (on) {
-                if (!choice->contains(name))
-                    choice->append(name);
-            } else {
-                choice->removeAll(name);
-            }
-        });
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    f.content->addWidget(scroll);
+    struct Row {
+        QString name, group;
+    };
+    auto rows = std::make_shared<QList<Row>>();
+    rows->reserve(workers.size());
+    for (const BriskoTaiKhoanModel &w : workers)
+        rows->append({ *w.taiKhoan, w.nhom ? *w.nhom : QStringLiteral("Chưa phân nhóm") });
+    auto *list = paintedList(f.dialog, "workerList", 300);
+    const QFont title = boldOf(list->font()), sub = smallOf(list->font());
+    const int titleHeight = QFontMetrics(title).height(), subHeight = QFontMetrics(sub).height();
+    const int rowHeight = RowPad + titleHeight + RowSpacing + subHeight + RowPad;
+    list->rowHeight = [list, rowHeight](int r, int) { return rowHeight + RowGap + list->edges(r); };
+    // One hidden check box drawn into each row: the rows look like the
+    // style's check boxes without one widget each.
+    auto *stamp = new QCheckBox(list);
+    stamp->hide();
+    stamp->resize(stamp->sizeHint());
+    const auto tickRect = [stamp](const QRect &row) {
+        const QRect box = row.adjusted(0, 0, 0, -RowGap);
+        return QRect(QPoint(box.left() + RowPad, box.top() + (box.height() - stamp->height()) / 2), stamp->size());
+    };
+    list->paintRow = [list, rows, choice, stamp, title, sub, titleHeight, tickRect](
+                         QPainter &p, int r, const QRect &whole, bool) {
+        const QRect rect = list->inner(r, whole);
+        const Row &row = rows->at(r);
+        const QRect tick = tickRect(rect);
+        p.drawPixmap(tick.topLeft(), stampOf(stamp, [&] { stamp->setChecked(choice->contains(row.name)); },
+                                         choice->contains(row.name) ? QStringLiteral("on") : QStringLiteral("off")));
+        const int x = tick.right() + 1 + RowSpacing;
+        const int width = rect.right() - RowPad - x;
+        const int top = rect.top() + RowPad;
+        projects::paint::text(p, QRect(x, top, width, 0), row.name, title, list->palette().color(QPalette::WindowText), 1);
+        projects::paint::text(p, QRect(x, top + titleHeight + RowSpacing, width, 0), row.group, sub,
+            QColor(0x75, 0x75, 0x75), 1);
+        markFocus(p, list, r, rect.adjusted(2, 2, -2, -RowGap - 2));
+    };
+    list->rowText = [rows, choice](int r) -> QString {
+        const Row &row = rows->at(r);
+        return row.name + QLatin1Char('\n') + row.group + QLatin1Char('\n')
+            + (choice->contains(row.name) ? QStringLiteral("☑") : QStringLiteral("☐"));
+    };
+    QObject::connect(list, &projects::PaintedRowsView::tapped, f.dialog, [list, rows, choice](int r, const QString &) {
+        if (r < 0 || r >= rows->size())
+            return;
+        const QString &name = rows->at(r).name;
+        if (choice->contains(name))
+            choice->removeAll(name);
+        else
+            choice->append(name);
+        list->viewport()->update(list->rowRect(r));
+    });
+    list->setRowCount(int(rows->size()));
+    f.content->addWidget(list);
     addAnswer(f, QStringLiteral("Quay lại"), Back, PlainButton);
     QPushButton *next = addButton(f, QStringLiteral("Tiếp tục"), GreenButton);
     QObject::connect(next, &QPushButton::clicked, f.dialog, [dialog = f.dialog, choice, nav] {
@@ -414,66 +533,121 @@ QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanM
         }
         dialog->done(Forward);
     });
-    co_return co_await ask(nav, f.dialog);
+    return f.dialog;
 }
 
-// Job id to worker, in the order the ids first came.
-struct AssignmentTable {
-    QStringList ids;
-    QHash<QString, QString> worker;
-    void set(const QString &id, const QString &name)
-    {
-        if (!worker.contains(id))
-            ids << id;
-        worker.insert(id, name);
-    }
-};
+QDialog *assignmentDialog(const QList<BriskoCongViecModel> &jobs, const QStringList &chosen,
+    std::shared_ptr<AssignmentTable> table)
+{
+    using namespace xacnhan_impl;
+    Frame f = makeFrame(QStringLiteral("Phân công công việc"), "assignDialog");
+    addText(f, QStringLiteral("Chọn người thực hiện cho từng công việc:"));
+    struct Card {
+        QString id, day;
+    };
+    auto cards = std::make_shared<QList<Card>>();
+    for (const BriskoCongViecModel &job : jobs)
+        if (job.lichLamViecID)
+            cards->append({ *job.lichLamViecID, QStringLiteral("Ngày: ") + dayWithoutZeros(job.ngay) });
+    auto *list = paintedList(f.dialog, "assignList", 400);
+    list->rowTaps = false;
+    const QString hint = QStringLiteral("Chọn người thực hiện");
+    auto *editor = new AssignEditor(list->viewport());
+    editor->setObjectName(QStringLiteral("assignWorker"));
+    editor->setPlaceholderText(hint);
+    editor->addItems(chosen);
+    editor->hide();
+    const QFont bold = boldOf(list->font());
+    const int line = QFontMetrics(list->font()).height();
+    const int boxHeight = editor->sizeHint().height();
+    const int cardHeight = CardPad + line + RowSpacing + line + RowSpacing + boxHeight + CardPad;
+    list->rowHeight = [list, cardHeight](int r, int) { return cardHeight + RowGap + list->edges(r); };
+    const auto boxRect = [line, boxHeight](const QRect &row) {
+        return QRect(row.left() + CardPad, row.top() + CardPad + 2 * (line + RowSpacing), row.width() - 2 * CardPad,
+            boxHeight);
+    };
+    const auto workerOf = [table, chosen](const QString &id) -> QString {
+        // A worker no longer among the chosen shows the hint, as a list without them would.
+        const QString name = table->worker.value(id);
+        return chosen.contains(name) ? name : QString();
+    };
+    list->areas = [list, boxRect](int r, const QRect &rect) {
+        return QList<projects::PaintedRowsView::Area> { { QStringLiteral("choice"), boxRect(list->inner(r, rect)) } };
+    };
+    // The cards' drop-downs are one hidden drop-down drawn into each card.
+    auto *stamp = new QComboBox(list);
+    stamp->setPlaceholderText(hint);
+    stamp->addItems(chosen);
+    stamp->hide();
+    list->paintRow = [list, cards, bold, line, boxRect, workerOf, stamp, chosen](
+                         QPainter &p, int r, const QRect &whole, bool) {
+        const QRect rect = list->inner(r, whole);
+        const Card &card = cards->at(r);
+        const QRect frame = rect.adjusted(0, 0, 0, -RowGap);
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const QColor ink = list->palette().color(QPalette::WindowText);
+        const int x = frame.left() + CardPad, width = frame.width() - 2 * CardPad;
+        projects::paint::text(p, QRect(x, frame.top() + CardPad, width, 0), QStringLiteral("ID: ") + card.id, bold, ink, 1);
+        projects::paint::text(p, QRect(x, frame.top() + CardPad + line + RowSpacing, width, 0), card.day, list->font(),
+            ink, 1);
+        const QRect box = boxRect(rect);
+        const QString name = workerOf(card.id);
+        p.drawPixmap(box.topLeft(), stampOf(stamp, [&] {
+            stamp->resize(box.size());
+            stamp->setCurrentIndex(int(chosen.indexOf(name)));
+        }, name + QLatin1Char('/') + QString::number(box.width())));
+        markFocus(p, list, r, frame.adjusted(2, 2, -2, -2));
+    };
+    list->rowText = [cards, workerOf, hint](int r) -> QString {
+        const Card &card = cards->at(r);
+        const QString name = workerOf(card.id);
+        return QStringLiteral("ID: ") + card.id + QLatin1Char('\n') + card.day + QLatin1Char('\n')
+            + (name.isEmpty() ? hint : name);
+    };
+    auto editing = std::make_shared<int>(-1);
+    QObject::connect(list, &projects::PaintedRowsView::tapped, f.dialog,
+        [list, cards, editor, editing, workerOf, chosen](int r, const QString &) {
+            if (r < 0 || r >= cards->size())
+                return;
+            *editing = r;
+            editor->setCurrentIndex(int(chosen.indexOf(workerOf(cards->at(r).id))));
+            editor->setGeometry(list->areaRect(r, QStringLiteral("choice")));
+            editor->show();
+            editor->setFocus();
+            editor->showPopup();
+        });
+    QObject::connect(editor, &QComboBox::activated, f.dialog, [list, cards, editor, editing, table](int picked) {
+        const int r = *editing;
+        if (r < 0 || r >= cards->size() || picked < 0)
+            return;
+        table->set(cards->at(r).id, editor->itemText(picked));
+        list->viewport()->update(list->rowRect(r));
+    });
+    // The editor stays with its card: scrolling puts it away.
+    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, editor, [editor] { editor->hide(); });
+    list->setRowCount(int(cards->size()));
+    f.content->addWidget(list);
+    addAnswer(f, QStringLiteral("Quay lại"), Back, PlainButton);
+    addAnswer(f, QStringLiteral("Hoàn tất"), Forward, GreenButton);
+    return f.dialog;
+}
+
+namespace xacnhan_impl {
+
+QCoro::Task<int> askWorkers(QPointer<Navigator> nav, const QList<BriskoTaiKhoanModel> &workers,
+    std::shared_ptr<QStringList> choice)
+{
+    QDialog *dialog = workersDialog(nav, workers, std::move(choice));
+    co_return co_await ask(nav, dialog);
+}
 
 QCoro::Task<int> askAssignment(QPointer<Navigator> nav, const QList<BriskoCongViecModel> &jobs,
     const QStringList &chosen, std::shared_ptr<AssignmentTable> table)
 {
-    Frame f = makeFrame(QStringLiteral("Phân công công việc"), "assignDialog");
-    addText(f, QStringLiteral("Chọn người thực hiện cho từng công việc:"));
-    auto *scroll = new QScrollArea(f.dialog);
-    scroll->setFixedHeight(400);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    for (const BriskoCongViecModel &job : jobs) {
-        if (!job.lichLamViecID)
-            continue;
-        const QString id = *job.lichLamViecID;
-        auto *card = new QFrame(list);
-        card->setObjectName(QStringLiteral("assignCard"));
-        card->setStyleSheet(
-            QStringLiteral("QFrame#assignCard { border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto *column = new QVBoxLayout(card);
-        auto *idLabel = vx::ui::plainLabel(QStringLiteral("ID: ") + id, card);
-        idLabel->setObjectName(QStringLiteral("assignId"));
-        idLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto *dayLabel = vx::ui::plainLabel(QStringLiteral("Ngày: ") + dayWithoutZeros(job.ngay), card);
-        dayLabel->setObjectName(QStringLiteral("assignDay"));
-        auto *box = new QComboBox(card);
-        box->setObjectName(QStringLiteral("assignWorker"));
-        box->setPlaceholderText(QStringLiteral("Chọn người thực hiện"));
-        box->addItems(chosen);
-        box->setCurrentIndex(chosen.indexOf(table->worker.value(id)));
-        column->addWidget(idLabel);
-        column->addWidget(dayLabel);
-        column->addWidget(box);
-        rows->addWidget(card);
-        QObject::connect(
-            box, &QComboBox::currentTextChanged, f.dialog, [table, id](const QString &name) {
-                if (!name.isEmpty())
-                    table->set(id, name);
-            });
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    f.content->addWidget(scroll);
-    addAnswer(f, QStringLiteral("Quay lại"), Back, PlainButton);
-    addAnswer(f, QStringLiteral("Hoàn tất"), Forward, GreenButton);
-    co_return co_await ask(nav, f.dialog);
+    QDialog *dialog = assignmentDialog(jobs, chosen, std::move(table));
+    co_return co_await ask(nav, dialog);
 }
 
 // --- readings

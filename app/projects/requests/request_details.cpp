@@ -10,14 +10,20 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
 
 #include "core/navigator.h"
 #include "data/record_rules.h"
+#include "projects/card_list.h"
 #include "projects/requests/request_board.h"
 #include "ui/bottom_sheet.h"
 #include "ui/detail_section.h"
@@ -93,24 +99,6 @@ QPixmap detailsMarkPixmap(DetailsMark mark)
         break;
     }
     return pix;
-}
-
-QWidget *detailsCardRow(DetailsMark mark, const QString &label, const QString &value)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("jobCardRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(6);
-    auto *icon = vx::ui::plainLabel({}, row);
-    icon->setPixmap(detailsMarkPixmap(mark));
-    auto *text = vx::ui::plainLabel(label + QStringLiteral(": ") + value, row);
-    text->setObjectName(QStringLiteral("jobCardRowText"));
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #424242; font-size: 13px;"));
-    line->addWidget(icon);
-    line->addWidget(text, 1);
-    return row;
 }
 
 // A column of widgets that scrolls, for a sheet's tab.
@@ -349,60 +337,200 @@ QWidget *buildRequestDetailsTab(const BriskoYeuCauModel &r)
     return detailsScroller(content);
 }
 
-QWidget *buildJobCard(const BriskoCongViecModel &job)
+namespace details_jobs {
+
+// The job cards are painted with the sizes of the cards laid out from widgets.
+// The padding counts the 1 px border in.
+constexpr int Inset = 20, Ends = 12, Gap = 10, PadX = 13, PadY = 11, Spacing = 4, TopSpacing = 6;
+constexpr int MarkSize = 16, MarkSpacing = 6, RowPadY = 2, ChipPadX = 10, ChipPadY = 3, ChipRadius = 10;
+
+struct Line {
+    DetailsMark mark;
+    QString text;
+};
+
+struct Card {
+    QString id;
+    QString status;
+    QColor colour;
+    QList<Line> lines;
+    // The texts' one-line widths and the chip's size, measured once: a
+    // new width then costs a text measure only where a text wraps.
+    mutable bool measured = false;
+    mutable int idAdvance = 0;
+    mutable QSize chip;
+    mutable QList<int> lineAdvances;
+};
+
+Card cardOf(const BriskoCongViecModel &job)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("jobCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#jobCard { background: white; border: 1px solid "
-                                       "#E0E0E0; border-radius: 8px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
-    auto *top = new QHBoxLayout;
-    auto *id = vx::ui::plainLabel(QStringLiteral("ID: ") + job.lichLamViecID.value_or(QStringLiteral("N/A")), card);
-    id->setObjectName(QStringLiteral("jobCardId"));
-    id->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    id->setWordWrap(true);
-    top->addWidget(id, 1);
-    top->addWidget(new ui::StatusChip(taskStatusText(job), taskStatusColor(job), card));
-    column->addLayout(top);
+    Card card;
+    card.id = QStringLiteral("ID: ") + job.lichLamViecID.value_or(QStringLiteral("N/A"));
+    card.status = taskStatusText(job);
+    card.colour = taskStatusColor(job);
     if (job.nguoiThucHien)
-        column->addWidget(detailsCardRow(
-            DetailsMark::Person, QStringLiteral("Người thực hiện"), *job.nguoiThucHien));
-    column->addWidget(
-        detailsCardRow(DetailsMark::Calendar, QStringLiteral("Ngày"), detailsShortDay(job.ngay)));
+        card.lines.append({ DetailsMark::Person, QStringLiteral("Người thực hiện: ") + *job.nguoiThucHien });
+    card.lines.append({ DetailsMark::Calendar, QStringLiteral("Ngày: ") + detailsShortDay(job.ngay) });
     if (const auto start = formatDateTime(job.mocBatDau))
-        column->addWidget(detailsCardRow(DetailsMark::Start, QStringLiteral("Bắt đầu"), *start));
+        card.lines.append({ DetailsMark::Start, QStringLiteral("Bắt đầu: ") + *start });
     if (const auto end = formatDateTime(job.mocKetThuc))
-        column->addWidget(detailsCardRow(DetailsMark::End, QStringLiteral("Kết thúc"), *end));
+        card.lines.append({ DetailsMark::End, QStringLiteral("Kết thúc: ") + *end });
     return card;
 }
+
+struct Fonts {
+    QFont id = projects::paint::font(14, true);
+    QFont chip = projects::paint::font(12, true);
+    QFont line = projects::paint::font(13);
+};
+
+// Wrapped as far as the text goes, as a word-wrapping label does; a stored
+// line break starts a new line, as it did in the label.
+constexpr int AllLines = 1000;
+
+int wrappedHeight(const QString &text, const QFont &font, int width)
+{
+    int height = 0;
+    for (const QString &part : text.split(QLatin1Char('\n')))
+        height += projects::paint::textHeight(part, font, width, AllLines);
+    return height;
+}
+
+void paintWrapped(QPainter &p, QRect rect, const QString &text, const QFont &font, const QColor &colour)
+{
+    for (const QString &part : text.split(QLatin1Char('\n')))
+        rect.setTop(rect.top() + projects::paint::text(p, rect, part, font, colour, AllLines));
+}
+
+// The card's frame within its row: the list's side space, the end space of
+// the first and last rows, and the gap below.
+QRect frameOf(const QRect &row, int index, int count)
+{
+    return row.adjusted(Inset, index == 0 ? Ends : 0, -Inset, -(index == count - 1 ? Ends : Gap));
+}
+
+// The parts of a card at `width` (the frame's), from its top-left: the id's
+// and the chip's rectangles, then each line's; returns the frame's height.
+int layoutCard(const Card &card, const Fonts &fonts, int width, QRect *idRect, QRect *chipRect,
+    QList<QRect> *lineRects)
+{
+    if (!card.measured) {
+        card.measured = true;
+        // A text with a line break never takes one line.
+        const auto advance = [](const QFontMetrics &fm, const QString &text) {
+            return text.contains(QLatin1Char('\n')) ? std::numeric_limits<int>::max() : fm.horizontalAdvance(text);
+        };
+        card.idAdvance = advance(QFontMetrics(fonts.id), card.id);
+        card.chip = projects::paint::pillSize(card.status, fonts.chip, ChipPadX, ChipPadY);
+        const QFontMetrics line(fonts.line);
+        for (const Line &l : card.lines)
+            card.lineAdvances.append(advance(line, l.text));
+    }
+    const auto heightOf = [](const QString &text, int advance, const QFont &font, int width) {
+        return advance <= width ? QFontMetrics(font).height()
+                                : wrappedHeight(text, font, width);
+    };
+    const int inner = std::max(1, width - 2 * PadX);
+    const QSize chip = card.chip;
+    const int idWidth = std::max(1, inner - chip.width() - TopSpacing);
+    const int idHeight = heightOf(card.id, card.idAdvance, fonts.id, idWidth);
+    const int top = std::max(idHeight, chip.height());
+    if (idRect)
+        *idRect = QRect(PadX, PadY + (top - idHeight) / 2, idWidth, idHeight);
+    if (chipRect)
+        *chipRect = QRect(QPoint(PadX + inner - chip.width(), PadY + (top - chip.height()) / 2), chip);
+    int y = PadY + top;
+    const int textWidth = std::max(1, inner - MarkSize - MarkSpacing);
+    for (qsizetype i = 0; i < card.lines.size(); ++i) {
+        const int h
+            = std::max(MarkSize, heightOf(card.lines.at(i).text, card.lineAdvances.at(i), fonts.line, textWidth))
+            + 2 * RowPadY;
+        y += Spacing;
+        if (lineRects)
+            lineRects->append(QRect(PadX, y, inner, h));
+        y += h;
+    }
+    return y + PadY;
+}
+
+} // namespace details_jobs
 
 QWidget *buildJobsListTab(const BriskoYeuCauModel &request, const QList<BriskoCongViecModel> &jobs,
     std::function<void(const BriskoCongViecModel &)> onTap)
 {
-    QList<BriskoCongViecModel> own;
-    for (const BriskoCongViecModel &job : jobs)
-        if (job.giaoViecID == request.giaoViecID)
-            own << job;
-    if (own.isEmpty())
+    using namespace details_jobs;
+    // The jobs are shared, not copied; the cards keep where the request's own are.
+    auto all = std::make_shared<const QList<BriskoCongViecModel>>(jobs);
+    auto own = std::make_shared<std::vector<qsizetype>>();
+    for (qsizetype i = 0; i < all->size(); ++i)
+        if (all->at(i).giaoViecID == request.giaoViecID)
+            own->push_back(i);
+    if (own->empty())
         return detailsCentredText(QStringLiteral("Chưa có công việc nào được tạo"));
-    QVBoxLayout *column = nullptr;
-    QWidget *content = detailsColumn(&column);
-    column->setSpacing(10);
-    for (const BriskoCongViecModel &job : own) {
-        auto *tap = new DetailsClickCard([onTap, job] {
-            if (onTap)
-                onTap(job);
-        });
-        tap->setObjectName(QStringLiteral("jobCardTap"));
-        auto *wrap = new QVBoxLayout(tap);
-        wrap->setContentsMargins(0, 0, 0, 0);
-        wrap->addWidget(buildJobCard(job));
-        column->addWidget(tap);
-    }
-    column->addStretch(1);
-    return detailsScroller(content);
+    auto cards = std::make_shared<QList<Card>>();
+    cards->reserve(qsizetype(own->size()));
+    for (const qsizetype i : *own)
+        cards->append(cardOf(all->at(i)));
+    auto *list = new projects::PaintedRowsView;
+    list->setObjectName(QStringLiteral("jobList"));
+    list->setStyleSheet(QStringLiteral("QListView { background: white; }"));
+    // Only the cards answer a tap, not the space around them.
+    list->rowTaps = false;
+    const Fonts fonts;
+    const int count = int(cards->size());
+    list->rowHeight = [cards, fonts, count](int r, int width) {
+        const QRect frame = frameOf(QRect(0, 0, width, 0), r, count);
+        return layoutCard(cards->at(r), fonts, frame.width(), nullptr, nullptr, nullptr) - frame.height();
+    };
+    list->areas = [count](int r, const QRect &rect) {
+        return QList<projects::PaintedRowsView::Area> { { QStringLiteral("card"), frameOf(rect, r, count) } };
+    };
+    const std::array<QPixmap, 4> marks { detailsMarkPixmap(DetailsMark::Person),
+        detailsMarkPixmap(DetailsMark::Calendar), detailsMarkPixmap(DetailsMark::Start),
+        detailsMarkPixmap(DetailsMark::End) };
+    list->paintRow = [list, cards, fonts, count, marks](QPainter &p, int r, const QRect &rect, bool) {
+        const Card &card = cards->at(r);
+        const QRect frame = frameOf(rect, r, count);
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        QRect id, chip;
+        QList<QRect> lines;
+        layoutCard(card, fonts, frame.width(), &id, &chip, &lines);
+        const QPoint at = frame.topLeft();
+        paintWrapped(p, id.translated(at), card.id, fonts.id, QColor(0x21, 0x21, 0x21));
+        projects::paint::pill(
+            p, chip.translated(at), card.status, fonts.chip, card.colour, ui::tintOf(card.colour), ChipRadius);
+        for (qsizetype i = 0; i < card.lines.size(); ++i) {
+            const QRect line = lines.at(i).translated(at).adjusted(0, RowPadY, 0, -RowPadY);
+            const QRect text = line.adjusted(MarkSize + MarkSpacing, 0, 0, 0);
+            const int textHeight = wrappedHeight(card.lines.at(i).text, fonts.line, text.width());
+            p.drawPixmap(line.left(), line.top() + (line.height() - MarkSize) / 2,
+                marks.at(size_t(card.lines.at(i).mark)));
+            paintWrapped(p, text.adjusted(0, (text.height() - textHeight) / 2, 0, 0), card.lines.at(i).text,
+                fonts.line, QColor(0x42, 0x42, 0x42));
+        }
+        if (list->hasFocus() && list->currentIndex().row() == r) {
+            QStyleOptionFocusRect o;
+            o.initFrom(list);
+            o.rect = frame.adjusted(2, 2, -2, -2);
+            o.state |= QStyle::State_KeyboardFocusChange;
+            list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, list);
+        }
+    };
+    list->rowText = [cards](int r) {
+        const Card &card = cards->at(r);
+        QStringList texts { card.id, card.status };
+        for (const Line &line : card.lines)
+            texts << line.text;
+        return texts.join(QLatin1Char('\n'));
+    };
+    QObject::connect(list, &projects::PaintedRowsView::tapped, list, [all, own, onTap](int r, const QString &) {
+        if (r >= 0 && size_t(r) < own->size() && onTap)
+            onTap(all->at(own->at(size_t(r))));
+    });
+    list->setRowCount(count);
+    return list;
 }
 
 QWidget *buildTaskJobDetailsTab(const BriskoCongViecModel &job, const BriskoYeuCauModel &r)
@@ -520,8 +648,13 @@ ui::BottomSheet *showWorkRequestDetails(QWidget *dashboard, const BriskoYeuCauMo
     QPointer<QWidget> owner(dashboard);
     QPointer<ui::BottomSheet> self(sheet);
     tabs->addTab(buildRequestDetailsTab(request), QStringLiteral("Thông tin yêu cầu"));
+    // The first tap closes the sheet and opens its job: any tap after it
+    // (a key held down, a click on the closing sheet) opens nothing more.
+    auto opened = std::make_shared<bool>(false);
     tabs->addTab(buildJobsListTab(request, jobs,
-                     [owner, self, displayedRequests](const BriskoCongViecModel &job) {
+                     [owner, self, displayedRequests, opened](const BriskoCongViecModel &job) {
+                         if (std::exchange(*opened, true))
+                             return;
                          if (self)
                              self->done(QDialog::Accepted);
                          if (owner)

@@ -35,10 +35,9 @@ QString taskStatusText(const BriskoCongViecModel &job);
 QColor taskStatusColor(const BriskoCongViecModel &job);
 
 QWidget *buildRequestDetailsTab(const BriskoYeuCauModel &request);
-// The request's jobs in list order; `onTap` gets the tapped one.
+// The request's jobs in list order, painted cards; `onTap` gets the tapped one.
 QWidget *buildJobsListTab(const BriskoYeuCauModel &request, const QList<BriskoCongViecModel> &jobs,
     std::function<void(const BriskoCongViecModel &)> onTap);
-QWidget *buildJobCard(const BriskoCongViecModel &job);
 QWidget *buildTaskJobDetailsTab(const BriskoCongViecModel &job, const BriskoYeuCauModel &request);
 QWidget *buildTaskSubmissionResultsTab(const BriskoCongViecModel &job);
 QWidget *buildRatingItem(qint64 rating);

@@ -1,0 +1,142 @@
+// The dialogs of the work-request flows over 5,000 rows: the confirmation's
+// tick list of technical workers and its job assignment cards, and the
+// request detail's job cards. For each:
+// reading the dialog's rows from SQLite alone, the dialog built and shown
+// up to its first paint from the rows read, and the memory the dialog holds
+// above those rows. Prints the best of several runs; `request_flows_bench
+// NAME` runs one (workers, assign, jobs).
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+
+#include "bench_home.h"
+#include "bench_time.h"
+#include "bench_wait.h"
+#include "core/navigator.h"
+#include "data/db_helper.h"
+#include "projects/requests/projectmanagement4xacnhan.h"
+#include "projects/requests/request_details.h"
+
+namespace {
+
+constexpr int Rows = 5000, Runs = 3;
+
+long heapKb()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+void fill(vx::data::DBHelper &db)
+{
+    using vx::data::ColumnMap;
+    QList<ColumnMap> accounts, jobs;
+    for (int i = 0; i < Rows; ++i) {
+        accounts.append({ { "TaiKhoan", QStringLiteral("kythuat%1").arg(i) }, { "PhanLoai", "Kỹ thuật" },
+            { "Nhom", QStringLiteral("Nhóm kỹ thuật %1").arg(i % 9) } });
+        const QDate day = QDate(2024, 1, 1).addDays(i % 366);
+        jobs.append({ { "LichLamViecID", QStringLiteral("YC000001_%1").arg(i) }, { "GiaoViecID", "YC000001" },
+            { "Ngay", QString(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")) },
+            { "NguoiThucHien", QStringLiteral("kythuat%1").arg(i % 3) }, { "XacNhan", "Chưa có" } });
+        // Two jobs in three started, one in three finished: cards of three to five lines.
+        const QString at = day.toString(Qt::ISODate);
+        ColumnMap &job = jobs.last();
+        job.insert("MocBatDau", i % 3 != 0 ? at + QStringLiteral("T08:00:00.000") : QString());
+        job.insert("HinhAnhTruoc", i % 3 != 0 ? QStringLiteral("http://127.0.0.1:9/truoc.jpg") : QString());
+        job.insert("MocKetThuc", i % 3 == 2 ? at + QStringLiteral("T10:30:00.000") : QString());
+        job.insert("HinhAnhSau", i % 3 == 2 ? QStringLiteral("http://127.0.0.1:9/sau.jpg") : QString());
+    }
+    vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_TaiKhoan"), accounts));
+    vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_CongViec"), jobs));
+}
+
+struct Figures {
+    double read = 1e18, shown = 1e18;
+    long heldKb = 0;
+    int widgets = 0;
+};
+
+void print(const char *name, const Figures &f)
+{
+    std::printf("%s, %d rows, best of %d\n", name, Rows, Runs);
+    std::printf("  reading the rows alone:        %9.2f ms\n", f.read);
+    std::printf("  rows read to first paint:      %9.2f ms  ratio %.2f (aim <= 200 ms)\n", f.shown,
+        f.shown / f.read);
+    std::printf("  memory held by the dialog:     %9ld kB, %d widgets\n", f.heldKb, f.widgets);
+    std::fflush(stdout);
+}
+
+template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &read,
+    const std::function<QWidget *(const Rows &)> &build)
+{
+    Figures f;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const Rows rows = vx::bench::waitFor(read());
+        f.read = std::min(f.read, vx::bench::elapsedMs(t));
+        QApplication::processEvents();
+        const long before = heapKb();
+        t.restart();
+        QWidget *dialog = build(rows);
+        dialog->show();
+        QApplication::processEvents();
+        dialog->repaint();
+        f.shown = std::min(f.shown, vx::bench::elapsedMs(t));
+        f.heldKb = std::max(f.heldKb, heapKb() - before);
+        f.widgets = int(dialog->findChildren<QWidget *>().size());
+        delete dialog;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vx.*=false\nqt.*=false"));
+    vx::bench::BenchHome home;
+    auto &db = vx::data::DBHelper::instance();
+    fill(db);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto wanted = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+
+    if (wanted("workers"))
+        print("confirmation, technical workers to tick",
+            measure<QList<BriskoTaiKhoanModel>>([&db] { return db.getAllBriskoTaiKhoan(); },
+                [](const QList<BriskoTaiKhoanModel> &accounts) {
+                    auto choice = std::make_shared<QStringList>(QStringList { "kythuat1", "kythuat7" });
+                    return vx::requests::workersDialog(nullptr, accounts, choice);
+                }));
+    if (wanted("assign"))
+        print("confirmation, job assignment cards",
+            measure<QList<BriskoCongViecModel>>([&db] { return db.getAllBriskoCongViec(); },
+                [](const QList<BriskoCongViecModel> &jobs) {
+                    auto table = std::make_shared<vx::requests::AssignmentTable>();
+                    const QStringList chosen { "kythuat0", "kythuat1", "kythuat2" };
+                    for (const BriskoCongViecModel &j : jobs)
+                        table->set(*j.lichLamViecID, *j.nguoiThucHien);
+                    return vx::requests::assignmentDialog(jobs, chosen, table);
+                }));
+    if (wanted("jobs"))
+        print("request detail, job cards",
+            measure<QList<BriskoCongViecModel>>([&db] { return db.getAllBriskoCongViec(); },
+                [](const QList<BriskoCongViecModel> &jobs) -> QWidget * {
+                    BriskoYeuCauModel request;
+                    request.giaoViecID = QStringLiteral("YC000001");
+                    QWidget *tab = vx::requests::buildJobsListTab(request, jobs, {});
+                    tab->resize(400, 600);
+                    return tab;
+                }));
+    return 0;
+}
