@@ -545,7 +545,10 @@ QStringList lines(const QString &text, const QFont &font, int width, int maxLine
     if (fm.horizontalAdvance(text) <= width && !text.contains(QLatin1Char('\n')))
         return { text };
     QStringList out;
-    QTextLayout layout(text, font);
+    // A text layout breaks at the Unicode line separator, not at '\n'.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -556,10 +559,10 @@ QStringList lines(const QString &text, const QFont &font, int width, int maxLine
             break;
         line.setLineWidth(width);
         if (int(out.size()) == maxLines - 1) {
-            out << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            out << fm.elidedText(laidOut.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;
         }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
+        out << laidOut.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return out;

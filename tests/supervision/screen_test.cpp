@@ -358,3 +358,28 @@ TEST_F(ScreenTest, AnEmptyCacheShowsThePanelAndANewUserRenamesTheScreen)
     EXPECT_EQ(vx::ui::pageHeaderOf(screen->findChild<QPushButton *>("syncButton"))->title(),
         "Dự án của GIAMSAT2");
 }
+
+// A painted card breaks a stored text at its line breaks, as a label does,
+// and still wraps and cuts what is too wide.
+TEST(PaintedLines, BreakAtStoredLineBreaksAndWrapWhatIsTooWide)
+{
+    const QFont font = vx::projects::paint::font(12);
+    const int wide = 2000;
+    struct Case {
+        QString text;
+        int width, maxLines;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        { "một dòng", wide, 0, { "một dòng" } },
+        { "dòng một\ndòng hai", wide, 0, { "dòng một", "dòng hai" } },
+        { "a\n\nb", wide, 0, { "a", "", "b" } },
+        { "một\nhai\nba", wide, 2, { "một", "hai ba" } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vx::projects::paint::lines(c.text, font, c.width, c.maxLines), c.expected) << c.text.toStdString();
+    const int h = QFontMetrics(font).height();
+    EXPECT_EQ(vx::projects::paint::textHeight("dòng một\ndòng hai", font, wide, 0), 2 * h);
+    const QStringList narrow = vx::projects::paint::lines("nhân viên kỹ thuật", font, 40, 0);
+    EXPECT_GT(narrow.size(), 1);
+}
