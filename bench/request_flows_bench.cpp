@@ -1,10 +1,11 @@
 // The dialogs of the work-request flows over 5,000 rows: the confirmation's
-// tick list of technical workers and its job assignment cards, and the
-// request detail's job cards. For each:
+// tick list of technical workers and its job assignment cards, the request
+// detail's job cards, and the new request's list of a place's inspectors.
+// For each:
 // reading the dialog's rows from SQLite alone, the dialog built and shown
 // up to its first paint from the rows read, and the memory the dialog holds
 // above those rows. Prints the best of several runs; `request_flows_bench
-// NAME` runs one (workers, assign, jobs).
+// NAME` runs one (workers, assign, jobs, inspectors).
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "bench_wait.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/requests/projectmanagement4moi.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
 #include "projects/requests/request_details.h"
 
@@ -97,6 +99,43 @@ template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &
     return f;
 }
 
+// The wizard open on its first step, its accounts read; then the time from
+// choosing the place of 5,000 active inspectors to the list's first paint.
+Figures measureInspectors(vx::data::DBHelper &db)
+{
+    using vx::data::ColumnMap;
+    QList<ColumnMap> accounts;
+    for (int i = 0; i < Rows; ++i)
+        accounts.append({ { "TaiKhoan", QStringLiteral("nghiemthu%1").arg(i) },
+            { "PhanLoai", i % 4 ? QStringLiteral("Nghiệm thu") : QStringLiteral("Trưởng nghiệm thu") },
+            { "DiaDiem", "Khách sạn Biển Xanh" }, { "DiaChi", "12 Trần Phú" }, { "Admin", "Active" } });
+    vx::bench::waitFor(db.replaceTable(QStringLiteral("Brisko_TaiKhoan"), accounts));
+    Figures f;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const QList<BriskoTaiKhoanModel> rows = vx::bench::waitFor(db.getAllBriskoTaiKhoan());
+        f.read = std::min(f.read, vx::bench::elapsedMs(t));
+        auto *screen = new vx::requests::CreateWorkRequestScreen;
+        screen->resize(420, 800);
+        screen->show();
+        vx::bench::waitFor(screen->open());
+        QApplication::processEvents();
+        const long before = heapKb();
+        t.restart();
+        screen->_onLocationSelected(QStringLiteral("Khách sạn Biển Xanh"));
+        QApplication::processEvents();
+        screen->repaint();
+        f.shown = std::min(f.shown, vx::bench::elapsedMs(t));
+        f.heldKb = std::max(f.heldKb, heapKb() - before);
+        f.widgets = int(screen->findChildren<QWidget *>().size());
+        delete screen;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,5 +177,8 @@ int main(int argc, char **argv)
                     tab->resize(400, 600);
                     return tab;
                 }));
+    // Last: it replaces the accounts the worker list read.
+    if (wanted("inspectors"))
+        print("new request, a place's inspectors to tick", measureInspectors(db));
     return 0;
 }

@@ -3,14 +3,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/requests/projectmanagement4moi.h"
 #include "requests_fixture.h"
+#include "support/double_click.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/multi_select_dialog.h"
@@ -285,6 +288,76 @@ TEST_F(CreateWizardTest, AMissingAddressIsToldOnTheLastStepAndMarkedOnTheFirst)
     EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập địa chỉ"));
     EXPECT_TRUE(wizardErrorShown(screen, QStringLiteral("Vui lòng nhập khu vực thực hiện")));
     EXPECT_EQ(backend.count(), 0);
+}
+
+// The inspectors of a place are painted rows: as many widgets for five as for
+// five hundred; a tap ticks or unticks once (a double click too), Space and
+// Enter do the same on the current row, and a name is drawn as typed.
+TEST_F(CreateWizardTest, TheInspectorListHoldsNoWidgetPerRowAndATapTicksOnce)
+{
+    QList<qsizetype> widgets;
+    for (const int count : { 5, 500 }) {
+        const QByteArray place = "Kho " + QByteArray::number(count);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = i == 0 ? QByteArray("<b>gs0</b>") : "gs" + QByteArray::number(i);
+            await(db().insertBriskoTaiKhoan(wizardAccount(name.constData(), "Nghiệm thu", place.constData(), "")));
+        }
+        QPointer<CreateWorkRequestScreen> wizard = new CreateWorkRequestScreen;
+        nav->push(wizard);
+        await(wizard->open());
+        wizard->_onLocationSelected(QString::fromUtf8(place));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        widgets << wizard->findChildren<QWidget *>().size();
+        if (count == 5)
+            wizard->grab().save(QStringLiteral("/tmp/h2/wizard_inspectors.png"));
+        auto *list = wizard->findChild<projects::PaintedRowsView *>(QStringLiteral("inspectorList"));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->rowCount(), count);
+        if (count == 5) {
+            EXPECT_EQ(list->rowText(0), "<b>gs0</b>\nNghiệm thu\n☐");
+            doubleClick(list->viewport(), list->rowRect(1).center());
+            EXPECT_EQ(wizard->entries().inspectors, QStringList { "gs1" });
+            EXPECT_EQ(list->rowText(1), "gs1\nNghiệm thu\n☑");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+            EXPECT_EQ(wizard->entries().inspectors, QStringList { "<b>gs0</b>" });
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(3, 0));
+            QTest::keyClick(list, Qt::Key_Space);
+            QTest::keyClick(list, Qt::Key_Return);
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_EQ(wizard->entries().inspectors, (QStringList { "<b>gs0</b>", "gs3" }));
+            wizard->grab().save(QStringLiteral("/tmp/h2/wizard_inspectors_ticked.png"));
+            // Choosing a place again starts with no one ticked.
+            wizard->_onLocationSelected(QStringLiteral("Sảnh E"));
+            wizard->_onLocationSelected(QStringLiteral("Kho 5"));
+            EXPECT_TRUE(wizard->entries().inspectors.isEmpty());
+            EXPECT_EQ(list->rowText(3), "gs3\nNghiệm thu\n☐");
+        }
+        nav->pop();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+}
+
+TEST_F(CreateWizardTest, APlaceWithoutInspectorsSaysSoAndTakesNoTap)
+{
+    await(db().insertBriskoTaiKhoan(wizardAccount("kt9", "Kỹ thuật", "Kho trống", "")));
+    await(screen->open());
+    screen->_onLocationSelected(QStringLiteral("Kho trống"));
+    QCoreApplication::processEvents();
+    screen->grab().save(QStringLiteral("/tmp/h2/wizard_no_inspectors.png"));
+    auto *list = screen->findChild<projects::PaintedRowsView *>(QStringLiteral("inspectorList"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->rowText(0), QStringLiteral("Không có người dùng phù hợp ở địa điểm này"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(screen->entries().inspectors.isEmpty());
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +26,8 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
+#include "projects/requests/painted_ticks.h"
 #include "projects/requests/requests_log.h"
 #include "projects/requests/work_suggestions.h"
 #include "ui/barrier_dialog.h"
@@ -242,14 +247,8 @@ QWidget *CreateWorkRequestScreen::buildStepBasic()
     auto *al = new QVBoxLayout(m_afterLocation);
     al->setContentsMargins(0, 0, 0, 0);
     al->addWidget(wizardHeading(QStringLiteral("Người nghiệm thu"), m_afterLocation));
-    auto *scroll = new QScrollArea(m_afterLocation);
-    scroll->setFixedHeight(160);
-    scroll->setWidgetResizable(true);
-    m_inspectorList = new QWidget(scroll);
-    m_inspectorList->setObjectName(QStringLiteral("inspectorList"));
-    m_inspectorLayout = new QVBoxLayout(m_inspectorList);
-    scroll->setWidget(m_inspectorList);
-    al->addWidget(scroll);
+    buildInspectorList();
+    al->addWidget(m_inspectorList);
     al->addWidget(wizardHeading(QStringLiteral("Địa chỉ"), m_afterLocation));
     m_addressEdit = new QLineEdit(m_afterLocation);
     m_addressEdit->setObjectName(QStringLiteral("addressEdit"));
@@ -573,39 +572,93 @@ void CreateWorkRequestScreen::_onLocationSelected(const QString &location)
     updateInspectors();
 }
 
+void CreateWorkRequestScreen::buildInspectorList()
+{
+    using namespace vx::projects;
+    auto *list = new PaintedRowsView(m_afterLocation);
+    m_inspectorList = list;
+    list->setObjectName(QStringLiteral("inspectorList"));
+    list->setFixedHeight(160);
+    // The framed grey well of a scroll area, not the card lists' transparent look.
+    list->setStyleSheet(QStringLiteral("QListView { background: palette(window); }"));
+    list->setFrameShape(QFrame::StyledPanel);
+    // A check box without text: only its box is drawn into the rows.
+    m_inspectorTick = new QCheckBox(list);
+    m_inspectorTick->hide();
+    m_inspectorTick->resize(m_inspectorTick->sizeHint());
+    QStyle *style = list->style();
+    const QMargins margins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), style->pixelMetric(QStyle::PM_LayoutTopMargin),
+        style->pixelMetric(QStyle::PM_LayoutRightMargin), style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    const int spacing = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    const int labelGap = style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    const QFont name = list->font();
+    const QFont kind = paint::font(12);
+    QCheckBox measure(QStringLiteral("Ag"));
+    const int nameHeight = std::max(measure.sizeHint().height(), m_inspectorTick->height());
+    const int kindHeight = QFontMetrics(kind).height();
+    // The subtitle sits 24 px in, past a label's own 3 px of margin.
+    constexpr int KindIndent = 27, RowBottom = 4;
+    // The first row's top margin and the last row's bottom one scroll with the rows.
+    const auto inner = [this, margins, spacing](int r, const QRect &rect) {
+        const bool last = r == m_inspectorList->rowCount() - 1;
+        return rect.adjusted(margins.left(), r == 0 ? margins.top() : 0, -margins.right(),
+            last ? -margins.bottom() : -spacing);
+    };
+    list->rowHeight = [this, margins, spacing, nameHeight, kindHeight](int r, int) {
+        if (m_eligible.isEmpty())
+            return margins.top() + QFontMetrics(m_inspectorList->font()).height() + margins.bottom();
+        const bool last = r == m_inspectorList->rowCount() - 1;
+        return (r == 0 ? margins.top() : 0) + nameHeight + kindHeight + RowBottom
+            + (last ? margins.bottom() : spacing);
+    };
+    list->paintRow = [this, inner, name, kind, nameHeight, kindHeight, labelGap](
+                         QPainter &p, int r, const QRect &whole, bool) {
+        const QRect rect = inner(r, whole);
+        if (m_eligible.isEmpty()) {
+            paint::text(p, QRect(rect.left(), rect.top(), rect.width(), 0),
+                QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList->font(),
+                QColor(0x9E, 0x9E, 0x9E), 1);
+            return;
+        }
+        const BriskoTaiKhoanModel &a = m_eligible.at(r);
+        const bool ticked = a.taiKhoan && m_inspectors.contains(*a.taiKhoan);
+        const QRect tick(QPoint(rect.left(), rect.top() + (nameHeight - m_inspectorTick->height()) / 2),
+            m_inspectorTick->size());
+        p.drawPixmap(tick.topLeft(),
+            ticks::stampOf(m_inspectorTick, [this, ticked] { m_inspectorTick->setChecked(ticked); },
+                ticked ? QStringLiteral("on") : QStringLiteral("off")));
+        const int textLeft = rect.left() + m_inspectorTick->style()->pixelMetric(QStyle::PM_IndicatorWidth) + labelGap;
+        const int nameTop = rect.top() + (nameHeight - QFontMetrics(name).height()) / 2;
+        paint::text(p, QRect(textLeft, nameTop, rect.right() - textLeft, 0), a.taiKhoan.value_or(QStringLiteral("Unknown")),
+            name, m_inspectorList->palette().color(QPalette::WindowText), 1);
+        paint::text(p, QRect(rect.left() + KindIndent, rect.top() + nameHeight, rect.width() - KindIndent, kindHeight),
+            a.phanLoai.value_or(QStringLiteral("Unknown")), kind, QColor(0x75, 0x75, 0x75), 1);
+        ticks::markFocus(p, m_inspectorList, r, rect.adjusted(-4, 0, 0, 0));
+    };
+    list->rowText = [this](int r) -> QString {
+        if (m_eligible.isEmpty())
+            return QStringLiteral("Không có người dùng phù hợp ở địa điểm này");
+        const BriskoTaiKhoanModel &a = m_eligible.at(r);
+        const bool ticked = a.taiKhoan && m_inspectors.contains(*a.taiKhoan);
+        return a.taiKhoan.value_or(QStringLiteral("Unknown")) + QLatin1Char('\n')
+            + a.phanLoai.value_or(QStringLiteral("Unknown")) + QLatin1Char('\n')
+            + (ticked ? QStringLiteral("☑") : QStringLiteral("☐"));
+    };
+    connect(list, &PaintedRowsView::tapped, this, [this](int r, const QString &) {
+        if (r < 0 || r >= m_eligible.size())
+            return;
+        _toggleUserSelection(m_eligible.at(r));
+        m_inspectorList->viewport()->update(m_inspectorList->rowRect(r));
+    });
+}
+
 void CreateWorkRequestScreen::updateInspectors()
 {
-    while (QLayoutItem *item = m_inspectorLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    if (m_eligible.isEmpty()) {
-        auto *none = vx::ui::plainLabel(QStringLiteral("Không có người dùng phù hợp ở địa điểm này"), m_inspectorList);
-        none->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-        m_inspectorLayout->addWidget(none);
-    }
-    for (const BriskoTaiKhoanModel &a : m_eligible) {
-        auto *row = new QWidget(m_inspectorList);
-        auto *rl = new QVBoxLayout(row);
-        rl->setContentsMargins(0, 0, 0, 4);
-        rl->setSpacing(0);
-        auto *box = new QCheckBox(a.taiKhoan.value_or(QStringLiteral("Unknown")), row);
-        box->setObjectName(QStringLiteral("inspector"));
-        box->setChecked(a.taiKhoan && m_inspectors.contains(*a.taiKhoan));
-        connect(box, &QCheckBox::clicked, this, [this, a, box] {
-            _toggleUserSelection(a);
-            box->setChecked(a.taiKhoan && m_inspectors.contains(*a.taiKhoan));
-        });
-        auto *kind = vx::ui::plainLabel(a.phanLoai.value_or(QStringLiteral("Unknown")), row);
-        kind->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 24px;"));
-        rl->addWidget(box);
-        rl->addWidget(kind);
-        m_inspectorLayout->addWidget(row);
-    }
-    m_inspectorLayout->addStretch(1);
+    // With no one to choose, one untappable row tells so.
+    m_inspectorList->rowTaps = !m_eligible.isEmpty();
+    m_inspectorList->setRowCount(m_eligible.isEmpty() ? 1 : int(m_eligible.size()));
+    m_inspectorList->relayoutRows();
+    m_inspectorList->viewport()->update();
 }
 
 void CreateWorkRequestScreen::_toggleUserSelection(const BriskoTaiKhoanModel &account)

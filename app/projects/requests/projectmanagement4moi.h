@@ -25,6 +25,10 @@ namespace vx::ui {
 class BusyRing;
 }
 
+namespace vx::projects {
+class PaintedRowsView;
+}
+
 namespace vx::requests {
 
 // The three-step form that files a new cleaning work request: location and
@@ -71,6 +75,7 @@ private:
     QWidget *buildStepDetails();
     QWidget *buildStepHeader(int index, const QString &title);
     void updateSteps();
+    void buildInspectorList();
     void updateInspectors();
     void updateSchedule();
     void updateDescriptionCard();
@@ -123,8 +128,9 @@ private:
     QComboBox *m_locationBox;
     QLabel *m_locationError;
     QWidget *m_afterLocation;
-    QWidget *m_inspectorList;
-    QVBoxLayout *m_inspectorLayout;
+    // One painted row per eligible inspector, its tick box drawn from one hidden check box.
+    vx::projects::PaintedRowsView *m_inspectorList;
+    QCheckBox *m_inspectorTick;
     QLineEdit *m_addressEdit;
     QLabel *m_addressError;
     QButtonGroup *m_workerGroup;

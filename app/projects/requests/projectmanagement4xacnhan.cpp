@@ -25,11 +25,43 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "projects/card_list.h"
+#include "projects/requests/painted_ticks.h"
 #include "projects/requests/request_board.h"
 #include "projects/requests/requests_log.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/plain_label.h"
+
+namespace vx::requests::ticks {
+
+QPixmap stampOf(QWidget *stamp, const std::function<void()> &set, const QString &key)
+{
+    const QVariant cached = stamp->property(qPrintable(QStringLiteral("stamp:") + key));
+    if (cached.isValid())
+        return cached.value<QPixmap>();
+    set();
+    const qreal ratio = stamp->devicePixelRatioF();
+    QPixmap pixmap(stamp->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    stamp->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    stamp->setProperty(qPrintable(QStringLiteral("stamp:") + key), pixmap);
+    return pixmap;
+}
+
+void markFocus(QPainter &p, const projects::PaintedRowsView *list, int row, const QRect &around)
+{
+    if (!list->hasFocus() || list->currentIndex().row() != row)
+        return;
+    QStyleOptionFocusRect o;
+    o.initFrom(list);
+    o.rect = around;
+    o.backgroundColor = list->palette().color(QPalette::Window);
+    o.state |= QStyle::State_KeyboardFocusChange;
+    list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, list);
+}
+
+} // namespace vx::requests::ticks
 
 namespace vx::requests {
 namespace xacnhan_impl {
@@ -394,35 +426,8 @@ QFont smallOf(const QFont &base)
 
 // The list inside its grey well, 300 or 400 high, rows measured and drawn by
 // the dialog.
-// A hidden widget drawn once per state (`key`), after `set` put it in that
-// state: the rows show the style's own controls without a widget each.
-QPixmap stampOf(QWidget *stamp, const std::function<void()> &set, const QString &key)
-{
-    const QVariant cached = stamp->property(qPrintable(QStringLiteral("stamp:") + key));
-    if (cached.isValid())
-        return cached.value<QPixmap>();
-    set();
-    const qreal ratio = stamp->devicePixelRatioF();
-    QPixmap pixmap(stamp->size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    stamp->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    stamp->setProperty(qPrintable(QStringLiteral("stamp:") + key), pixmap);
-    return pixmap;
-}
-
-// The keyboard's current row, marked as the style marks a focused control.
-void markFocus(QPainter &p, const projects::PaintedRowsView *list, int row, const QRect &around)
-{
-    if (!list->hasFocus() || list->currentIndex().row() != row)
-        return;
-    QStyleOptionFocusRect o;
-    o.initFrom(list);
-    o.rect = around;
-    o.backgroundColor = list->palette().color(QPalette::Window);
-    o.state |= QStyle::State_KeyboardFocusChange;
-    list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, list);
-}
+using ticks::markFocus;
+using ticks::stampOf;
 
 class ConfirmRowsView final : public projects::PaintedRowsView {
 public:
