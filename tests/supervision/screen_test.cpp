@@ -374,6 +374,7 @@ TEST(PaintedLines, BreakAtStoredLineBreaksAndWrapWhatIsTooWide)
         { "một dòng", wide, 0, { "một dòng" } },
         { "dòng một\ndòng hai", wide, 0, { "dòng một", "dòng hai" } },
         { "a\n\nb", wide, 0, { "a", "", "b" } },
+        { "a\n", wide, 0, { "a", "" } },
         { "một\nhai\nba", wide, 2, { "một", "hai ba" } },
     };
     for (const Case &c : cases)

@@ -384,22 +384,18 @@ struct Fonts {
     QFont line = projects::paint::font(13);
 };
 
-// Wrapped as far as the text goes, as a word-wrapping label does; a stored
-// line break starts a new line, as it did in the label.
+// Wrapped as far as the text goes, as a word-wrapping label does (a stored
+// line break starts a new line there too).
 constexpr int AllLines = 1000;
 
 int wrappedHeight(const QString &text, const QFont &font, int width)
 {
-    int height = 0;
-    for (const QString &part : text.split(QLatin1Char('\n')))
-        height += projects::paint::textHeight(part, font, width, AllLines);
-    return height;
+    return projects::paint::textHeight(text, font, width, AllLines);
 }
 
-void paintWrapped(QPainter &p, QRect rect, const QString &text, const QFont &font, const QColor &colour)
+void paintWrapped(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour)
 {
-    for (const QString &part : text.split(QLatin1Char('\n')))
-        rect.setTop(rect.top() + projects::paint::text(p, rect, part, font, colour, AllLines));
+    projects::paint::text(p, rect, text, font, colour, AllLines);
 }
 
 // The card's frame within its row: the list's side space, the end space of
