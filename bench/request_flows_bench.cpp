@@ -5,11 +5,13 @@
 // reading the dialog's rows from SQLite alone, the dialog built and shown
 // up to its first paint from the rows read, and the memory the dialog holds
 // above those rows. Prints the best of several runs; `request_flows_bench
-// NAME` runs one (workers, assign, jobs, inspectors).
+// NAME` runs one (workers, assign, jobs, jobs-every, inspectors).
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "bench_wait.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/requests/projectmanagement4moi.h"
 #include "projects/requests/projectmanagement4xacnhan.h"
 #include "projects/requests/request_details.h"
@@ -58,10 +61,35 @@ void fill(vx::data::DBHelper &db)
 }
 
 struct Figures {
-    double read = 1e18, shown = 1e18;
+    double read = 1e18, shown = 1e18, toEnd = 1e18;
     long heldKb = 0;
     int widgets = 0;
 };
+
+void flowsShot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VX_BENCH_SHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// Scrolls to the end until the range stops growing, painting each step.
+void flowsScrollToEnd(QWidget *w)
+{
+    auto *scroll = qobject_cast<QAbstractScrollArea *>(w);
+    if (!scroll)
+        scroll = w->findChild<QAbstractScrollArea *>();
+    if (!scroll)
+        return;
+    QScrollBar *bar = scroll->verticalScrollBar();
+    for (int guard = 0, still = 0; guard < 100000 && still < 5; ++guard) {
+        const int before = bar->maximum();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        w->repaint();
+        still = bar->maximum() == before && bar->value() == bar->maximum() ? still + 1 : 0;
+    }
+}
 
 void print(const char *name, const Figures &f)
 {
@@ -69,12 +97,16 @@ void print(const char *name, const Figures &f)
     std::printf("  reading the rows alone:        %9.2f ms\n", f.read);
     std::printf("  rows read to first paint:      %9.2f ms  ratio %.2f (aim <= 200 ms)\n", f.shown,
         f.shown / f.read);
+    if (f.toEnd < 1e17)
+        std::printf("  scrolled to the last row:      %9.2f ms\n", f.toEnd);
     std::printf("  memory held by the dialog:     %9ld kB, %d widgets\n", f.heldKb, f.widgets);
     std::fflush(stdout);
 }
 
+// With `shots`, the end is timed too, and the first run grabs the list at
+// the top and the end, wide and narrow (VX_BENCH_SHOTS names the folder).
 template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &read,
-    const std::function<QWidget *(const Rows &)> &build)
+    const std::function<QWidget *(const Rows &)> &build, const QString &shots = {})
 {
     Figures f;
     for (int run = 0; run < Runs; ++run) {
@@ -92,6 +124,25 @@ template <class Rows> Figures measure(const std::function<QCoro::Task<Rows>()> &
         f.shown = std::min(f.shown, vx::bench::elapsedMs(t));
         f.heldKb = std::max(f.heldKb, heapKb() - before);
         f.widgets = int(dialog->findChildren<QWidget *>().size());
+        if (!shots.isEmpty()) {
+            if (run == 0)
+                flowsShot(dialog, shots + QStringLiteral("_top"));
+            t.restart();
+            flowsScrollToEnd(dialog);
+            f.toEnd = std::min(f.toEnd, vx::bench::elapsedMs(t));
+            if (run == 0) {
+                flowsShot(dialog, shots + QStringLiteral("_end"));
+                // Narrow, where the texts wrap.
+                dialog->resize(180, 600);
+                if (auto *scroll = qobject_cast<QAbstractScrollArea *>(dialog))
+                    scroll->verticalScrollBar()->setValue(0);
+                QApplication::processEvents();
+                dialog->repaint();
+                flowsShot(dialog, shots + QStringLiteral("_narrow_top"));
+                flowsScrollToEnd(dialog);
+                flowsShot(dialog, shots + QStringLiteral("_narrow_end"));
+            }
+        }
         delete dialog;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -167,16 +218,23 @@ int main(int argc, char **argv)
                         table->set(*j.lichLamViecID, *j.nguoiThucHien);
                     return vx::requests::assignmentDialog(jobs, chosen, table);
                 }));
-    if (wanted("jobs"))
-        print("request detail, job cards",
-            measure<QList<BriskoCongViecModel>>([&db] { return db.getAllBriskoCongViec(); },
-                [](const QList<BriskoCongViecModel> &jobs) -> QWidget * {
-                    BriskoYeuCauModel request;
-                    request.giaoViecID = QStringLiteral("YC000001");
-                    QWidget *tab = vx::requests::buildJobsListTab(request, jobs, {});
-                    tab->resize(400, 600);
-                    return tab;
-                }));
+    // "jobs-every": every card measured before the first paint, as the list
+    // did before it measured only the cards it shows.
+    for (const bool everyRow : { false, true })
+        if (wanted(everyRow ? "jobs-every" : "jobs"))
+            print(everyRow ? "request detail, job cards, every card measured first (as before)"
+                           : "request detail, job cards",
+                measure<QList<BriskoCongViecModel>>([&db] { return db.getAllBriskoCongViec(); },
+                    [everyRow](const QList<BriskoCongViecModel> &jobs) -> QWidget * {
+                        BriskoYeuCauModel request;
+                        request.giaoViecID = QStringLiteral("YC000001");
+                        QWidget *tab = vx::requests::buildJobsListTab(request, jobs, {});
+                        if (auto *list = qobject_cast<vx::projects::PaintedRowsView *>(tab); list && everyRow)
+                            list->estimatedHeight = nullptr;
+                        tab->resize(400, 600);
+                        return tab;
+                    },
+                    everyRow ? QStringLiteral("jobs_every") : QStringLiteral("jobs")));
     // Last: it replaces the accounts the worker list read.
     if (wanted("inspectors"))
         print("new request, a place's inspectors to tick", measureInspectors(db));

@@ -40,6 +40,7 @@
 #include "bench_wait.h"
 #include "core/clock.h"
 #include "data/db_helper.h"
+#include "projects/card_list.h"
 #include "projects/director/director_stat_details.h"
 #include "projects/timesheets/projectworkerall.h"
 #include "projects/timesheets/timesheet_grid.h"
@@ -73,11 +74,23 @@ private:
     std::thread m_thread;
 };
 
+bool statSheetsShots()
+{
+    return !qEnvironmentVariableIsEmpty("VX_BENCH_SHOTS");
+}
+
 void statSheetsShot(QWidget *w, const QString &name)
 {
     const QString folder = qEnvironmentVariable("VX_BENCH_SHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    if (folder.isEmpty())
+        return;
+    // Refused photos fail within a few turns of the event loop: let them, so
+    // two grabs of the same rows show the same thumbnails.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 class StatSheetsClock final : public vx::Clock {
@@ -142,7 +155,9 @@ void scrollToEnd(QWidget *dialog)
     }
 }
 
-StatFigures measureStat(const QString &card, const QList<QVariantMap> &records)
+// `everyRow`: every row measured before the first paint, as the list did
+// before it measured only the rows it shows (the "before" figure).
+StatFigures measureStat(const QString &card, const QList<QVariantMap> &records, bool everyRow = false)
 {
     StatFigures f;
     for (int run = 0; run < Runs; ++run) {
@@ -151,17 +166,23 @@ StatFigures measureStat(const QString &card, const QList<QVariantMap> &records)
         t.start();
         auto *dialog = new vx::director::DirectorStatDialog(
             nullptr, vx::director::statDetailsFor(card, records), QColor(0x4C, 0xAF, 0x50));
+        if (everyRow && dialog->list())
+            dialog->list()->estimatedHeight = nullptr;
         dialog->resize(1248, 560);
         dialog->show();
         vx::bench::paintNow(dialog);
         f.open = std::min(f.open, vx::bench::elapsedMs(t));
+        const QString shot = QStringLiteral("stat_") + QString::number(card.size())
+            + (everyRow ? QStringLiteral("_every") : QString());
         if (run == 0)
-            statSheetsShot(dialog, QStringLiteral("stat_") + QString::number(card.size()));
+            statSheetsShot(dialog, shot);
         t.restart();
         scrollToEnd(dialog);
         f.toEnd = std::min(f.toEnd, vx::bench::elapsedMs(t));
         f.heldKb = std::max(f.heldKb, vx::bench::residentKb() - before);
         f.widgets = dialog->findChildren<QWidget *>().size();
+        if (run == 0)
+            statSheetsShot(dialog, shot + QStringLiteral("_end"));
         // A tap in the middle of the list: a report unfolds, or a department row
         // would close the dialog (not measured).
         if (card != QStringLiteral("Số dự án")) {
@@ -176,6 +197,20 @@ StatFigures measureStat(const QString &card, const QList<QVariantMap> &records)
                 vx::bench::paintNow(dialog);
             }
             f.unfold = std::min(f.unfold, vx::bench::elapsedMs(t));
+            if (run == 0)
+                statSheetsShot(dialog, shot + QStringLiteral("_unfolded"));
+        }
+        // The same rows narrow, where the texts wrap: at the top, then at the end.
+        if (run == 0 && statSheetsShots()) {
+            const QString name = shot + QStringLiteral("_narrow");
+            dialog->resize(340, 560);
+            auto *scroll = dialog->findChild<QAbstractScrollArea *>();
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(0);
+            vx::bench::paintNow(dialog);
+            statSheetsShot(dialog, name);
+            scrollToEnd(dialog);
+            statSheetsShot(dialog, name + QStringLiteral("_end"));
         }
         delete dialog;
         QApplication::processEvents();
@@ -189,9 +224,11 @@ void runStat()
     storeReports();
     QList<QVariantMap> records;
     const double read = vx::bench::bestMs(Runs, [&] { records = readReports(); });
-    for (const QString &card : { QStringLiteral("Số báo cáo"), QStringLiteral("Số dự án") }) {
-        const StatFigures f = measureStat(card, records);
-        std::printf("statistic dialog \"%s\", %d rows, best of %d\n", qPrintable(card), StatRows, Runs);
+    for (const QString &card : { QStringLiteral("Số báo cáo"), QStringLiteral("Số dự án") })
+      for (const bool everyRow : { false, true }) {
+        const StatFigures f = measureStat(card, records, everyRow);
+        std::printf("statistic dialog \"%s\", %d rows%s, best of %d\n", qPrintable(card), StatRows,
+            everyRow ? ", every row measured first (as before)" : "", Runs);
         std::printf("  reading the table alone:        %9.2f ms\n", read);
         std::printf("  open to first paint:            %9.2f ms  ratio %.2f\n", f.open, f.open / read);
         std::printf("  scrolled to the last row:       %9.2f ms  ratio %.2f\n", f.toEnd, f.toEnd / read);

@@ -303,6 +303,8 @@ void CardListView::mouseMoveEvent(QMouseEvent *event)
 
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace vx::projects {
@@ -345,7 +347,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const int width = std::max(1, m_view->viewport()->width());
-        return { width, m_view->rowHeight ? m_view->rowHeight(index.row(), width) : 0 };
+        if (!m_view->rowHeight)
+            return { width, 0 };
+        return { width, m_view->laidOutHeight(index.row(), width) };
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -372,7 +376,92 @@ PaintedRowsView::PaintedRowsView(QWidget *parent)
 
 void PaintedRowsView::setRowCount(int count)
 {
+    m_measured.assign(size_t(std::max(0, count)), -1);
     m_model->setCount(count);
+}
+
+int PaintedRowsView::laidOutHeight(int row, int width) const
+{
+    if (!estimatedHeight)
+        return rowHeight(row, width);
+    if (width != m_measuredWidth) {
+        std::fill(m_measured.begin(), m_measured.end(), -1);
+        m_measuredWidth = width;
+    }
+    const int known = size_t(row) < m_measured.size() ? m_measured[size_t(row)] : -1;
+    return known >= 0 ? known : estimatedHeight(row, width);
+}
+
+bool PaintedRowsView::isRowMeasured(int row) const
+{
+    if (!estimatedHeight)
+        return true;
+    return m_measuredWidth == std::max(1, viewport()->width()) && size_t(row) < m_measured.size()
+        && m_measured[size_t(row)] >= 0;
+}
+
+bool PaintedRowsView::measureRow(int row)
+{
+    if (!estimatedHeight || !rowHeight || row < 0 || size_t(row) >= m_measured.size())
+        return false;
+    const int width = std::max(1, viewport()->width());
+    const int before = laidOutHeight(row, width); // also forgets another width's heights
+    if (m_measured[size_t(row)] >= 0)
+        return false;
+    const int h = rowHeight(row, width);
+    m_measured[size_t(row)] = h;
+    return h != before;
+}
+
+void PaintedRowsView::measureShownRows()
+{
+    const int count = rowCount();
+    if (!estimatedHeight || !rowHeight || count == 0 || m_measuring)
+        return;
+    const QScopedValueRollback<bool> busy(m_measuring, true);
+    executeDelayedItemsLayout();
+    // Bounded: each pass but the last measures a row more.
+    for (int pass = 0; pass < 64; ++pass) {
+        // The first row reaching into the viewport: rows lie top to bottom.
+        int lo = 0, hi = count - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (rowRect(mid).bottom() < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        // What was shown before stays where it was: the first row measured
+        // already, or else the first row.
+        int anchor = -1;
+        bool moved = false;
+        const int bottom = viewport()->height();
+        for (int r = lo; r < count && rowRect(r).top() < bottom; ++r) {
+            if (anchor < 0 && isRowMeasured(r))
+                anchor = r;
+            moved = measureRow(r) || moved;
+        }
+        if (!moved)
+            return;
+        if (anchor < 0)
+            anchor = lo;
+        QScrollBar *bar = verticalScrollBar();
+        const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+        const int was = rowRect(anchor).top();
+        doItemsLayout();
+        // A list at its end stays at its end.
+        bar->setValue(atEnd ? bar->maximum() : bar->value() + rowRect(anchor).top() - was);
+    }
+}
+
+void PaintedRowsView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (estimatedHeight && index.isValid()) {
+        executeDelayedItemsLayout();
+        if (measureRow(index.row()))
+            doItemsLayout();
+    }
+    QListView::scrollTo(index, hint);
 }
 
 int PaintedRowsView::rowCount() const
@@ -395,8 +484,35 @@ QRect PaintedRowsView::areaRect(int row, const QString &name) const
     return {};
 }
 
+void PaintedRowsView::updateGeometries()
+{
+    {
+        // The range it sets may move the value: measured once it is done.
+        const QScopedValueRollback<bool> busy(m_measuring, true);
+        QListView::updateGeometries();
+    }
+    // A new layout or size may show rows not measured yet: measured now, not
+    // when painted.
+    measureShownRows();
+}
+
+void PaintedRowsView::verticalScrollbarValueChanged(int value)
+{
+    QListView::verticalScrollbarValueChanged(value);
+    measureShownRows();
+}
+
 void PaintedRowsView::relayoutRows()
 {
+    std::fill(m_measured.begin(), m_measured.end(), -1);
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void PaintedRowsView::relayoutRow(int row)
+{
+    if (size_t(row) < m_measured.size())
+        m_measured[size_t(row)] = -1;
     scheduleDelayedItemsLayout();
     viewport()->update();
 }
@@ -477,6 +593,7 @@ void PaintedRowsView::resizeEvent(QResizeEvent *event)
 
 void PaintedRowsView::paintEvent(QPaintEvent *event)
 {
+    measureShownRows();
     QListView::paintEvent(event);
     if (isEnabled())
         return;

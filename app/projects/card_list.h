@@ -74,6 +74,7 @@ private:
     QList<CardRow> m_rows;
     mutable std::vector<int> m_heights;
     mutable int m_measuredWidth = -1;
+    bool m_measuring = false;
 };
 
 class CardListView;
@@ -152,6 +153,12 @@ public:
     // The row's texts for accessibility (and tests).
     std::function<QString(int row)> rowText;
     bool rowTaps = true;
+    // Optional: a cheap height for a row not measured yet. With it, a row is
+    // measured with `rowHeight` only when it is about to be shown or
+    // scrolled to, once per width; the others are laid out at their
+    // estimate. Rows measured taller or shorter push the rows below them, so
+    // what shows does not move, and a list scrolled to its end stays there.
+    std::function<int(int row, int width)> estimatedHeight;
 
     void setRowCount(int count);
     int rowCount() const;
@@ -160,6 +167,16 @@ public:
     QRect areaRect(int row, const QString &name) const;
     // Drop the measured heights (new width, changed rows) and lay out again.
     void relayoutRows();
+    // The same for one row whose content changed.
+    void relayoutRow(int row);
+    // Whether `row` was measured at the current width (always true without
+    // `estimatedHeight`).
+    bool isRowMeasured(int row) const;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
 
 Q_SIGNALS:
     void tapped(int row, const QString &area);
@@ -177,12 +194,22 @@ protected:
 private:
     // The row and area under `pos`; row -1 for none.
     std::pair<int, QString> hitAt(const QPoint &pos, QString *toolTip = nullptr) const;
+    // The height the layout gives `row` at `width`: measured, or its estimate.
+    int laidOutHeight(int row, int width) const;
+    // Measures `row` if it was not; true when that moved the rows below it.
+    bool measureRow(int row);
+    // Measures the rows the viewport shows, laying out again until they hold.
+    void measureShownRows();
 
     class Model;
     class Delegate;
     Model *m_model;
     std::pair<int, QString> m_pressed { -1, {} };
     bool m_swallowRelease = false;
+    // With `estimatedHeight`: the heights measured at m_measuredWidth, -1 where not.
+    mutable std::vector<int> m_measured;
+    mutable int m_measuredWidth = -1;
+    bool m_measuring = false;
 };
 
 } // namespace vx::projects

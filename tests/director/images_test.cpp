@@ -752,6 +752,71 @@ TEST_F(DirectorImagesTest, DownloadedCopiesGoWhenTheProgramEnds)
     EXPECT_EQ(downloads("temp_img_").size(), 1) << copies.join(' ').toStdString();
 }
 
+TEST_F(DirectorImagesTest, TheStatListMeasuresTheShownRowsAndEstimatesTheOthersExactlyWhereNothingWraps)
+{
+    // Every mix of the parts that change a report's height, folded and unfolded.
+    QList<QVariantMap> records;
+    for (int i = 0; i < 200; ++i) {
+        QVariantMap r { { "UID", QString("s%1").arg(i) }, { "BoPhan", "A" }, { "KetQua", "❌" },
+            { "ViTri", i % 40 == 9 ? QString("Sảnh tầng trệt phía đông ").repeated(6) : QString("Sảnh %1").arg(i) } };
+        if (i & 1)
+            r["HinhAnh"] = "http://127.0.0.1:9/x.jpg";
+        if (i & 2) {
+            r["Ngay"] = "2024-05-01";
+            r["Gio"] = "08:00";
+        }
+        if (i & 4)
+            r["GiaiPhap"] = "Đã lau lại";
+        records << r;
+    }
+    DirectorStatDialog dialog(nullptr, vx::director::statDetailsFor("Số báo cáo", records), Qt::darkGreen);
+    dialog.resize(1068, 630);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto *view = dialog.list();
+    ASSERT_TRUE(view && view->estimatedHeight);
+    const auto width = [view] { return view->viewport()->width(); };
+    for (int r = 0; r < 8; ++r) {
+        for (const bool unfolded : { false, true }) {
+            if (dialog.isUnfolded(r) != unfolded)
+                dialog.toggle(r);
+            EXPECT_EQ(view->estimatedHeight(r, width()), view->rowHeight(r, width())) << r << unfolded;
+        }
+    }
+    EXPECT_FALSE(view->isRowMeasured(199));
+
+    // Narrow, long titles wrap: the shown rows at their true heights, at the
+    // top, after a width change and at the end, which one scroll reaches.
+    const auto shownTrue = [&](const char *where) {
+        QCoreApplication::processEvents();
+        int seen = 0;
+        for (int r = 0; r < view->rowCount(); ++r)
+            if (view->rowRect(r).intersects(view->viewport()->rect())) {
+                ++seen;
+                EXPECT_EQ(view->rowRect(r).height(), view->rowHeight(r, width())) << where << " " << r;
+            }
+        EXPECT_GT(seen, 0) << where;
+    };
+    dialog.resize(330, 630);
+    shownTrue("narrow");
+    view->verticalScrollBar()->setValue(view->rowRect(9).top() + view->verticalScrollBar()->value());
+    shownTrue("wrapped row");
+    EXPECT_GT(view->rowRect(9).height(), view->estimatedHeight(9, width()));
+    view->scrollToBottom();
+    shownTrue("end");
+    EXPECT_EQ(view->rowRect(199).bottom(), view->viewport()->height() - 1);
+    // The end looks as it does with every row measured (its refused photos failed first).
+    QTest::qWait(300);
+    const QImage lazy = view->viewport()->grab().toImage();
+    view->estimatedHeight = nullptr;
+    view->relayoutRows();
+    QCoreApplication::processEvents();
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lazy == view->viewport()->grab().toImage());
+    dialog.grab().save(QDir::temp().filePath("director_stat_narrow_end.png"));
+}
+
 } // namespace
 
 TEST_F(DirectorImagesTest, PhotoStripsHoldNoWidgetPerPhoto)

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <memory>
 
@@ -393,6 +394,95 @@ TEST_F(DetailsTest, TheViewerZoomsAndPansAndNamesItsFailure)
     ASSERT_TRUE(
         waitUntil([&] { return broken->image()->state() == ui::NetworkImage::State::Failed; }));
     EXPECT_EQ(broken->image()->text(), "Không thể tải ảnh");
+}
+
+TEST_F(DetailsTest, OnlyTheShownJobCardsAreMeasuredAndEachShowsAtItsTrueHeightAtEveryWidth)
+{
+    BriskoYeuCauModel request;
+    request.giaoViecID = QStringLiteral("YC1");
+    // Cards of one to four lines, one name with a stored line break.
+    QList<BriskoCongViecModel> jobs;
+    for (int i = 0; i < 400; ++i) {
+        BriskoCongViecModel job = newJob();
+        job.lichLamViecID = QStringLiteral("YC1_%1").arg(i);
+        if (i % 4 == 0)
+            job.nguoiThucHien.reset();
+        if (i % 4 >= 2)
+            job.mocBatDau = QStringLiteral("2024-05-15T08:00:00.000");
+        if (i % 4 == 3)
+            job.mocKetThuc = QStringLiteral("2024-05-15T10:30:00.000");
+        if (i % 50 == 7)
+            job.nguoiThucHien = QStringLiteral("An\nBình");
+        jobs << job;
+    }
+    std::unique_ptr<QWidget> own(shown(buildJobsListTab(request, jobs, {})));
+    auto *list = qobject_cast<projects::PaintedRowsView *>(own.get());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->estimatedHeight);
+    const int last = list->rowCount() - 1;
+    const auto width = [list] { return list->viewport()->width(); };
+    // Where nothing wraps, the estimate is the card's height, so the scroll
+    // range is exact before a row is seen.
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(list->estimatedHeight(r, width()), list->rowHeight(r, width())) << r;
+    EXPECT_NE(list->estimatedHeight(7, width()), list->rowHeight(7, width()));
+    EXPECT_TRUE(list->isRowMeasured(0));
+    EXPECT_FALSE(list->isRowMeasured(last));
+
+    // Narrow, where the texts wrap, at the top, in the middle and at the end:
+    // every shown card at its true height, the end reached at once.
+    own->resize(170, 500);
+    QCoreApplication::processEvents();
+    const auto shownTrue = [&](const char *where) {
+        const QRect view = list->viewport()->rect();
+        int seen = 0;
+        for (int r = 0; r <= last; ++r)
+            if (list->rowRect(r).intersects(view)) {
+                ++seen;
+                EXPECT_TRUE(list->isRowMeasured(r)) << where << " " << r;
+                EXPECT_EQ(list->rowRect(r).height(), list->rowHeight(r, width())) << where << " " << r;
+            }
+        EXPECT_GT(seen, 0) << where;
+    };
+    shownTrue("top");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    shownTrue("middle");
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    shownTrue("end");
+    EXPECT_EQ(list->rowRect(last).bottom(), list->viewport()->height() - 1);
+    list->grab().save(QStringLiteral("/tmp/j4_jobcards_narrow_end.png"));
+    // The end looks as it does with every card measured.
+    {
+        const QImage lazy = list->viewport()->grab().toImage();
+        const auto estimate = std::exchange(list->estimatedHeight, nullptr);
+        list->relayoutRows();
+        QCoreApplication::processEvents();
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(lazy == list->viewport()->grab().toImage());
+        list->estimatedHeight = estimate;
+        list->relayoutRows();
+        QCoreApplication::processEvents();
+    }
+
+    // The keyboard reaches both ends; the current card shows whole.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    const QRect current = list->rowRect(list->currentIndex().row());
+    EXPECT_TRUE(list->viewport()->rect().contains(current)) << current.y();
+    shownTrue("paged");
+
+    // Wide again: the heights follow the new width.
+    own->resize(600, 700);
+    QCoreApplication::processEvents();
+    shownTrue("wide");
+    EXPECT_EQ(list->rowRect(list->currentIndex().row()).height(),
+        list->rowHeight(list->currentIndex().row(), width()));
 }
 
 } // namespace

@@ -38,6 +38,8 @@ const QColor StatThumbFailed(0xE0, 0xE0, 0xE0);
 const QColor StatThumbFailedText(0xEF, 0x9A, 0x9A);
 const QColor StatThumbRing(0x9E, 0x9E, 0x9E);
 constexpr int StatUnbounded = 100000;
+// The parts of a report that change its height.
+enum StatShape : char { StatShapeRead = 1, StatShapePhoto = 2, StatShapeTime = 4, StatShapeSolution = 8 };
 
 // Present and not empty, as stored (blanks count as content).
 bool directorStatHas(const QVariantMap &record, const char *column)
@@ -245,6 +247,10 @@ DirectorStatDialog::DirectorStatDialog(
     const size_t count = size_t(m_details.rows.size());
     m_unfolded.assign(count, 0);
     m_heights.assign(count, -1);
+    m_shapes.assign(count, 0);
+    const auto lineOf = [](int px, bool bold) { return QFontMetrics(vx::projects::paint::font(px, bold)).height(); };
+    m_lineHeights = { lineOf(15, true), lineOf(12, false), lineOf(13, false), lineOf(13, true),
+        std::max(lineOf(14, true), lineOf(13, false)), directorStatButtonSize(QApplication::font()).height() };
     if (!m_details.departments) {
         m_thumbs.resize(count);
         m_documentIcon = vx::manager::glyphIcon(vx::manager::Glyph::Document, colour, StatIcon)
@@ -255,6 +261,9 @@ DirectorStatDialog::DirectorStatDialog(
     m_list = list;
     list->setObjectName(QStringLiteral("statDetailsList"));
     list->rowHeight = [this](int row, int width) { return heightOf(row, width); };
+    // Only the rows shown are measured; the others are laid out as if their
+    // texts fit their lines, as they do at the dialog's usual widths.
+    list->estimatedHeight = [this](int row, int) { return oneLineHeightOf(row); };
     list->paintRow = [this](QPainter &p, int row, const QRect &rect, bool) {
         const QRect card = rect.adjusted(StatListMargin, row == 0 ? StatListMargin : 0,
             -StatListMargin, -(row + 1 == m_details.rows.size() ? StatListMargin : StatListGap));
@@ -306,7 +315,7 @@ void DirectorStatDialog::toggle(int row)
         return;
     m_unfolded[size_t(row)] = !m_unfolded[size_t(row)];
     m_heights[size_t(row)] = -1;
-    m_list->relayoutRows();
+    m_list->relayoutRow(row);
 }
 
 void DirectorStatDialog::act(int row, const QString &area)
@@ -344,6 +353,47 @@ int DirectorStatDialog::heightOf(int row, int width)
         h += row == 0 ? StatListMargin : 0;
         h += row + 1 == m_details.rows.size() ? StatListMargin : StatListGap;
     }
+    return h;
+}
+
+int DirectorStatDialog::oneLineHeightOf(int row)
+{
+    const LineHeights &line = m_lineHeights;
+    int h = 0;
+    if (m_details.departments) {
+        h = std::max(StatDepartmentMinHeight, line.name + 2 * StatDepartmentPadY);
+    } else {
+        char &shape = m_shapes[size_t(row)];
+        if (!shape) {
+            const QVariantMap &r = m_details.rows.at(row);
+            shape = StatShapeRead;
+            if (directorStatHas(r, "HinhAnh"))
+                shape |= StatShapePhoto;
+            if (!vx::data::value::isNull(r.value(QStringLiteral("Ngay")))
+                && !vx::data::value::isNull(r.value(QStringLiteral("Gio"))))
+                shape |= StatShapeTime;
+            if (directorStatHas(r, "GiaiPhap"))
+                shape |= StatShapeSolution;
+        }
+        const int small = line.small, text = line.text, caption = line.caption;
+        // As drawRecord lays them out: the folded lines beside the thumbnail or icon…
+        int lines = line.title + StatLineGap + small + StatLineGap + small;
+        if (shape & StatShapeTime)
+            lines += StatLineGap + small;
+        int y = std::max(lines, (shape & StatShapePhoto) ? StatThumb : StatIcon);
+        // …and unfolded, the captions, boxes and the photo's button below.
+        if (m_unfolded[size_t(row)]) {
+            const int box = text + 2 * StatBoxPad + StatDetailsGap;
+            y += StatFoldGap + StatDetailsTop + 3 * (caption + StatDetailsGap) + 2 * box + text;
+            if (shape & StatShapeSolution)
+                y += StatDetailsGap + caption + StatDetailsGap + text + 2 * (StatBoxPad + 1);
+            if (shape & StatShapePhoto)
+                y += StatDetailsGap + line.button;
+        }
+        h = y + 2 * (StatCardPadY + StatCardBorder);
+    }
+    h += row == 0 ? StatListMargin : 0;
+    h += row + 1 == m_details.rows.size() ? StatListMargin : StatListGap;
     return h;
 }
 

@@ -79,6 +79,9 @@ private:
 
     void act(int row, const QString &area);
     int heightOf(int row, int width);
+    // The height of `row` when none of its texts wraps, from which of its
+    // parts it has: what heightOf gives whenever each text fits its line.
+    int oneLineHeightOf(int row);
     // Lays out (and with a painter, draws) report `row` in `card`; gives its
     // height and where its photo button lies.
     int drawRecord(QPainter *p, int row, const QRect &card, QRect *photoButton);
@@ -95,6 +98,12 @@ private:
     std::vector<char> m_unfolded;
     std::vector<int> m_heights;
     int m_heightsWidth = -1;
+    // Which parts each report has (StatShape bits), read when first needed.
+    std::vector<char> m_shapes;
+    // The one-line heights of the rows' fonts and the photo button's height.
+    struct LineHeights {
+        int title = 0, small = 0, text = 0, caption = 0, name = 0, button = 0;
+    } m_lineHeights;
     std::vector<Thumb> m_thumbs;
     int m_requested = 0;
 };

@@ -384,6 +384,49 @@ struct Fonts {
     QFont line = projects::paint::font(13);
 };
 
+// The cards of the request's own jobs, each made when first asked for: a
+// list of thousands makes only the cards it shows.
+class Cards {
+public:
+    Cards(const QList<BriskoCongViecModel> &all, std::vector<qsizetype> own)
+        : m_all(all)
+        , m_own(std::move(own))
+        , m_cards(m_own.size())
+    {
+    }
+    int count() const { return int(m_own.size()); }
+    const BriskoCongViecModel &job(int r) const { return m_all.at(m_own.at(size_t(r))); }
+    const Card &card(int r) const
+    {
+        std::optional<Card> &c = m_cards[size_t(r)];
+        if (!c)
+            c = cardOf(job(r));
+        return *c;
+    }
+    // The number of lines card `r` has, from its job alone.
+    int lineCount(int r) const
+    {
+        const BriskoCongViecModel &j = job(r);
+        return (j.nguoiThucHien ? 1 : 0) + 1 + (detailsFilled(j.mocBatDau) ? 1 : 0)
+            + (detailsFilled(j.mocKetThuc) ? 1 : 0);
+    }
+
+private:
+    QList<BriskoCongViecModel> m_all;
+    std::vector<qsizetype> m_own;
+    mutable std::vector<std::optional<Card>> m_cards;
+};
+
+// A card's frame height when none of its texts wraps: what layoutCard gives
+// whenever each text fits its line.
+int oneLineCardHeight(int lines, const Fonts &fonts)
+{
+    const int chip = QFontMetrics(fonts.chip).height() + 2 * ChipPadY;
+    const int top = std::max(QFontMetrics(fonts.id).height(), chip);
+    const int line = std::max(MarkSize, QFontMetrics(fonts.line).height()) + 2 * RowPadY;
+    return PadY + top + lines * (Spacing + line) + PadY;
+}
+
 // Wrapped as far as the text goes, as a word-wrapping label does (a stored
 // line break starts a new line there too).
 constexpr int AllLines = 1000;
@@ -456,27 +499,31 @@ QWidget *buildJobsListTab(const BriskoYeuCauModel &request, const QList<BriskoCo
 {
     using namespace details_jobs;
     // The jobs are shared, not copied; the cards keep where the request's own are.
-    auto all = std::make_shared<const QList<BriskoCongViecModel>>(jobs);
-    auto own = std::make_shared<std::vector<qsizetype>>();
-    for (qsizetype i = 0; i < all->size(); ++i)
-        if (all->at(i).giaoViecID == request.giaoViecID)
-            own->push_back(i);
-    if (own->empty())
+    std::vector<qsizetype> own;
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        if (jobs.at(i).giaoViecID == request.giaoViecID)
+            own.push_back(i);
+    if (own.empty())
         return detailsCentredText(QStringLiteral("Chưa có công việc nào được tạo"));
-    auto cards = std::make_shared<QList<Card>>();
-    cards->reserve(qsizetype(own->size()));
-    for (const qsizetype i : *own)
-        cards->append(cardOf(all->at(i)));
+    auto cards = std::make_shared<const Cards>(jobs, std::move(own));
     auto *list = new projects::PaintedRowsView;
     list->setObjectName(QStringLiteral("jobList"));
     list->setStyleSheet(QStringLiteral("QListView { background: white; }"));
     // Only the cards answer a tap, not the space around them.
     list->rowTaps = false;
     const Fonts fonts;
-    const int count = int(cards->size());
+    const int count = cards->count();
+    // Cards of one to four lines: their heights when nothing wraps, by line count.
+    std::array<int, 5> oneLine {};
+    for (int n = 0; n < int(oneLine.size()); ++n)
+        oneLine.at(size_t(n)) = oneLineCardHeight(n, fonts);
+    list->estimatedHeight = [cards, oneLine, count](int r, int) {
+        const QRect frame = frameOf(QRect(0, 0, 1, 0), r, count);
+        return oneLine.at(size_t(std::clamp(cards->lineCount(r), 0, 4))) - frame.height();
+    };
     list->rowHeight = [cards, fonts, count](int r, int width) {
         const QRect frame = frameOf(QRect(0, 0, width, 0), r, count);
-        return layoutCard(cards->at(r), fonts, frame.width(), nullptr, nullptr, nullptr) - frame.height();
+        return layoutCard(cards->card(r), fonts, frame.width(), nullptr, nullptr, nullptr) - frame.height();
     };
     list->areas = [count](int r, const QRect &rect) {
         return QList<projects::PaintedRowsView::Area> { { QStringLiteral("card"), frameOf(rect, r, count) } };
@@ -485,7 +532,7 @@ QWidget *buildJobsListTab(const BriskoYeuCauModel &request, const QList<BriskoCo
         detailsMarkPixmap(DetailsMark::Calendar), detailsMarkPixmap(DetailsMark::Start),
         detailsMarkPixmap(DetailsMark::End) };
     list->paintRow = [list, cards, fonts, count, marks](QPainter &p, int r, const QRect &rect, bool) {
-        const Card &card = cards->at(r);
+        const Card &card = cards->card(r);
         const QRect frame = frameOf(rect, r, count);
         p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
         p.setBrush(Qt::white);
@@ -515,15 +562,15 @@ QWidget *buildJobsListTab(const BriskoYeuCauModel &request, const QList<BriskoCo
         }
     };
     list->rowText = [cards](int r) {
-        const Card &card = cards->at(r);
+        const Card &card = cards->card(r);
         QStringList texts { card.id, card.status };
         for (const Line &line : card.lines)
             texts << line.text;
         return texts.join(QLatin1Char('\n'));
     };
-    QObject::connect(list, &projects::PaintedRowsView::tapped, list, [all, own, onTap](int r, const QString &) {
-        if (r >= 0 && size_t(r) < own->size() && onTap)
-            onTap(all->at(own->at(size_t(r))));
+    QObject::connect(list, &projects::PaintedRowsView::tapped, list, [cards, onTap](int r, const QString &) {
+        if (r >= 0 && r < cards->count() && onTap)
+            onTap(cards->job(r));
     });
     list->setRowCount(count);
     return list;
