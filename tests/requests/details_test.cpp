@@ -423,7 +423,7 @@ TEST_F(DetailsTest, OnlyTheShownJobCardsAreMeasuredAndEachShowsAtItsTrueHeightAt
     const auto width = [list] { return list->viewport()->width(); };
     // Where nothing wraps, the estimate is the card's height, so the scroll
     // range is exact before a row is seen.
-    for (int r = 0; r < 8; ++r)
+    for (int r = 0; r < 7; ++r)
         EXPECT_EQ(list->estimatedHeight(r, width()), list->rowHeight(r, width())) << r;
     EXPECT_NE(list->estimatedHeight(7, width()), list->rowHeight(7, width()));
     EXPECT_TRUE(list->isRowMeasured(0));
