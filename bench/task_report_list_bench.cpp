@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int Rows = 5000, Runs = 5;
+constexpr int Rows = 5000, Runs = 3;
 const QString Project = QStringLiteral("Tòa nhà VX Tower");
 const QString Position = QStringLiteral("Sảnh chính");
 
@@ -42,9 +42,15 @@ void fill(vx::data::DBHelper &db)
         const int start = (i * 37) % (24 * 60);
         const QVariant from = i % 10 == 0 ? QVariant() : QVariant(QTime(start / 60, start % 60).toString("H:mm"));
         const QVariant to = i % 10 == 0 ? QVariant() : QVariant(QTime(start / 60, start % 60).addSecs(1800).toString("H:mm"));
-        rows.append({ { "DUAN", Project }, { "VITRI", Position }, { "WEEKDAY", QString::number(2 + i % 6) },
-            { "START", from }, { "END", to }, { "TASK", task.join(' ') + QStringLiteral(" %1").arg(i) },
-            { "TASKID", QStringLiteral("T%1").arg(i / 3) } });
+        ColumnMap row;
+        row.insert("DUAN", Project);
+        row.insert("VITRI", Position);
+        row.insert("WEEKDAY", QString::number(2 + i % 6));
+        row.insert("START", from);
+        row.insert("END", to);
+        row.insert("TASK", QString(task.join(' ') + QStringLiteral(" %1").arg(i)));
+        row.insert("TASKID", QStringLiteral("T%1").arg(i / 3));
+        rows.append(row);
     }
     vx::bench::waitFor(db.replaceTable(QStringLiteral("checklist"), rows));
 }
@@ -92,12 +98,11 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         auto *dialog = new TaskReportDialog(Position, Project, QStringLiteral("GiamSat1"));
-        bool loaded = false;
-        QObject::connect(dialog, &TaskReportDialog::loaded, dialog, [&] { loaded = true; });
         dialog->resize(480, 800);
         dialog->show();
-        while (!loaded)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The load may end before the constructor returns.
+        while (dialog->isLoading())
+            QCoreApplication::processEvents();
         vx::bench::paintNow(dialog);
         open = std::min(open, t.nsecsElapsed() / 1e6);
         heldKb = vx::bench::heapKb() - before;

@@ -72,8 +72,12 @@ public:
     // grows with it.
     int heightAt(const ChecklistModel &task, int width)
     {
+        return std::max(timed(task) ? 64 : 48, naturalHeightAt(task, width));
+    }
+    int naturalHeightAt(const ChecklistModel &task, int width)
+    {
         setTask(task);
-        return std::max(timed(task) ? 64 : 48, m_face->layout()->totalHeightForWidth(width));
+        return m_face->layout()->totalHeightForWidth(width);
     }
 
     // Lays the card out at `size`, its face `offset` pixels aside.
@@ -160,21 +164,28 @@ int TaskCardList::cardHeight(int row, int width) const
         return h;
     const ChecklistModel &task = m_tasks.at(row);
     const QString name = task.task.value_or(QString());
-    // A name well inside one line is as tall as any other such name: those
-    // cards take the height of their kind, measured once per width.
-    const bool oneLine = !name.isEmpty() && !name.contains(QLatin1Char('\n'))
-        && QFontMetrics(m_stamp->nameFont()).horizontalAdvance(name) <= m_nameWidth - 2;
-    if (oneLine) {
-        int &shape = m_oneLine[TaskCardStamp::timed(task) ? 1 : 0];
-        if (shape < 0) {
-            ChecklistModel sample = task;
-            sample.task = QStringLiteral("x");
-            shape = m_stamp->heightAt(sample, width);
-        }
-        h = shape;
-    } else {
+    if (name.isEmpty()) {
         h = m_stamp->heightAt(task, width);
+        return h;
     }
+    // Cards of one kind differ only in how many lines their name takes:
+    // the card of a one-line name is laid out once per width and kind, and
+    // a longer name adds what its wrapped lines add, as its label measures.
+    const QFontMetrics names(m_stamp->nameFont());
+    const auto wrapped = [&](const QString &text) {
+        return names.boundingRect(QRect(0, 0, m_nameWidth, 1 << 20), Qt::TextWordWrap, text).height();
+    };
+    const bool timed = TaskCardStamp::timed(task);
+    int &shape = m_oneLine[timed ? 1 : 0];
+    if (shape < 0) {
+        ChecklistModel sample = task;
+        sample.task = QStringLiteral("x");
+        shape = m_stamp->naturalHeightAt(sample, width);
+        m_oneLineName = wrapped(QStringLiteral("x"));
+    }
+    const bool oneLine
+        = !name.contains(QLatin1Char('\n')) && names.horizontalAdvance(name) <= m_nameWidth - 2;
+    h = std::max(timed ? 64 : 48, shape + (oneLine ? 0 : wrapped(name) - m_oneLineName));
     return h;
 }
 

@@ -65,6 +65,7 @@ private:
     mutable int m_heightsWidth = -1;
     mutable int m_oneLine[2] = { -1, -1 };
     mutable int m_nameWidth = -1;
+    mutable int m_oneLineName = 0;
     quint64 m_generation = 0;
     int m_pressRow = -1;
     qreal m_pressX = 0;
