@@ -439,6 +439,7 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
     EXPECT_GE(longName.height(), wrapped);
     EXPECT_LE(longName.bottom(), longCard.height());
     EXPECT_EQ(listOf(dialog)->cardRect(1).height(), 64);
+    wide->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist_long.png"));
     addTask("F", "8h00", "9h00", "Giờ sai");
     auto *broken = openDialog();
     EXPECT_EQ(broken->tasks().size(), 8);
