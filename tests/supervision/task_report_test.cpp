@@ -174,18 +174,48 @@ protected:
         return out;
     }
 
-    static void swipe(QWidget *card, int dx)
+    static sv::TaskCardList *listOf(TaskReportDialog *dialog)
     {
-        const QPointF from(20, 10), to(20 + dx, 10);
-        QMouseEvent press(QEvent::MouseButtonPress, from, card->mapToGlobal(from), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent move(QEvent::MouseMove, to, card->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, card->mapToGlobal(to), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &press);
-        QCoreApplication::sendEvent(card, &move);
-        QCoreApplication::sendEvent(card, &release);
+        return dialog->findChild<sv::TaskCardList *>("taskList");
+    }
+
+    static void mouse(QWidget *w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+        Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    // A press on the card of `row`, a drag `dx` sideways and the release.
+    static void swipe(sv::TaskCardList *list, int row, int dx)
+    {
+        const QPointF from = QPointF(list->cardRect(row).topLeft()) + QPointF(20, 10);
+        const QPointF to = from + QPointF(dx, 0);
+        mouse(list->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(list->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(list->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // A click, or a double click, on the card of `row`.
+    static void tap(sv::TaskCardList *list, int row, bool twice = false)
+    {
+        const QPointF at = QPointF(list->cardRect(row).center());
+        mouse(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        if (!twice)
+            return;
+        mouse(list->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The report sheets open over the dialog, and the tasks they report on.
+    QStringList sheetsOpen() const
+    {
+        QStringList out;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *sheet = qobject_cast<TaskReportSheet *>(w); sheet && sheet->isVisible())
+                out << sheet->task().task.value_or("-");
+        return out;
     }
 
     // Answers the second-photo question with "Chụp thêm" or "Bỏ qua".
@@ -380,7 +410,8 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
         order << t.taskId + "@" + t.start.value_or("-");
     // 00:00 at 08:00 is −480.
     EXPECT_EQ(order, QStringList({ "E@-", "A@07:30", "B@09:00", "A@20:00", "C@20:30", "D@23:00" }));
-    EXPECT_NE(dialog->findChild<QWidget *>("taskCard_5"), nullptr);
+    ASSERT_EQ(listOf(dialog)->rowCount(), 6);
+    EXPECT_TRUE(listOf(dialog)->cardRect(5).isValid());
     dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist.png"));
 
     // A long task name wraps and its card grows to hold it.
@@ -388,20 +419,27 @@ TEST_F(ReportTest, ChecklistIsListedByTheClockAndABadStartStillListsTheRows)
         "Lau sạch toàn bộ kính mặt tiền tầng trệt và tầng lửng, kiểm tra khung nhôm, "
         "lau tay vịn cầu thang bộ, thay túi rác ở các thùng rác hành lang phía đông");
     auto *wide = openDialog();
-    QWidget *longCard = nullptr;
+    sv::TaskCardList *list = listOf(wide);
+    int longRow = -1;
     for (int i = 0; i < wide->tasks().size(); ++i)
         if (wide->tasks().at(i).taskId == "G")
-            longCard = wide->findChild<QWidget *>(QStringLiteral("taskCard_%1").arg(i));
-    ASSERT_NE(longCard, nullptr);
+            longRow = i;
+    ASSERT_GE(longRow, 0);
     QCoreApplication::processEvents();
-    auto *longName = longCard->findChild<QLabel *>("taskName");
-    ASSERT_NE(longName, nullptr);
-    EXPECT_GT(longCard->height(), 64);
-    EXPECT_GE(longName->height(), longName->heightForWidth(longName->width()));
-    EXPECT_LE(longName->geometry().bottom(), longCard->height());
-    EXPECT_EQ(dialog->findChild<QWidget *>("taskCard_1")->height(), 64);
+    const QRect longCard = list->cardRect(longRow);
+    const QRect longName = list->nameRect(longRow);
+    QFont nameFont = QApplication::font();
+    nameFont.setPixelSize(16);
+    nameFont.setWeight(QFont::Medium);
+    const int wrapped = QFontMetrics(nameFont)
+                            .boundingRect(QRect(0, 0, longName.width(), 10000), Qt::TextWordWrap,
+                                wide->tasks().at(longRow).task.value_or(""))
+                            .height();
+    EXPECT_GT(longCard.height(), 64);
+    EXPECT_GE(longName.height(), wrapped);
+    EXPECT_LE(longName.bottom(), longCard.height());
+    EXPECT_EQ(listOf(dialog)->cardRect(1).height(), 64);
     wide->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist_long.png"));
-
     addTask("F", "8h00", "9h00", "Giờ sai");
     auto *broken = openDialog();
     EXPECT_EQ(broken->tasks().size(), 8);
@@ -418,12 +456,12 @@ TEST_F(ReportTest, SwipeFilesTheTaskAsDoneAndTheCardSpringsBack)
         return r;
     });
     auto *dialog = openDialog();
-    auto *card = dialog->findChild<QWidget *>("taskCard_0");
-    ASSERT_NE(card, nullptr);
-    auto *face = card->findChild<QWidget *>("taskCardFace");
-    swipe(card, -int(card->width() * 0.6));
-    EXPECT_NE(face->x(), 0); // aside while it is sent
-    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1 && face->x() == 0; }));
+    sv::TaskCardList *list = listOf(dialog);
+    ASSERT_NE(list, nullptr);
+    const int width = list->cardRect(0).width();
+    swipe(list, 0, -int(width * 0.6));
+    EXPECT_NE(list->offset(0), 0); // aside while it is sent
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1 && list->offset(0) == 0; }));
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể gửi báo cáo: Exception: Server returned 500");
     EXPECT_EQ(rows("taskhistory"), 0);
     EXPECT_EQ(backend.requests().first().header("Content-Type"), "application/json");
@@ -438,16 +476,16 @@ TEST_F(ReportTest, SwipeFilesTheTaskAsDoneAndTheCardSpringsBack)
             .toUtf8());
 
     backend.on("POST", "/taskhistory", Reply::text("OK"));
-    swipe(card, int(card->width() * 0.6));
-    ASSERT_TRUE(waitUntil([&] { return rows("taskhistory") == 1 && face->x() == 0; }));
+    swipe(list, 0, int(width * 0.6));
+    ASSERT_TRUE(waitUntil([&] { return rows("taskhistory") == 1 && list->offset(0) == 0; }));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu báo cáo thành công");
     EXPECT_TRUE(nav->isOpen(nav->routeOf(dialog)));
     EXPECT_EQ(dialog->tasks().size(), 1);
 
-    swipe(card, 30); // a short drag springs back without sending
+    swipe(list, 0, 30); // a short drag springs back without sending
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.count(), 2);
-    EXPECT_EQ(face->x(), 0);
+    EXPECT_EQ(list->offset(0), 0);
 }
 
 TEST_F(ReportTest, FreeTaskNeedsContentAndCarriesItsTimes)
@@ -682,4 +720,94 @@ TEST_F(ReportTest, FreeTopicGoesUnderKhacWithANewIdAndTheEquipmentChecksByName)
             { "Vui lòng chụp ảnh cho báo cáo này", "Vui lòng quét mã QR cho báo cáo này" }));
     EXPECT_EQ(TopicReportDialog::topics().size(), 7);
     EXPECT_EQ(TopicReportDialog::templateFor(QStringLiteral("Xe/Giỏ đồ")), "* VT sử dụng:");
+}
+
+TEST_F(ReportTest, TheChecklistHoldsTheSameWidgetsForFiveOrFiveHundredTasksAndATapOpensItsTaskOnce)
+{
+    const auto widgetsWith = [&](int tasks) {
+        await(DBHelper::instance().clearTable(QStringLiteral("checklist")));
+        for (int i = 0; i < tasks; ++i)
+            addTask(QStringLiteral("T%1").arg(i), QStringLiteral("9:%1").arg(i % 60, 2, 10, QChar('0')),
+                "10:00", QStringLiteral("Việc %1").arg(i));
+        auto *dialog = openDialog();
+        QCoreApplication::processEvents();
+        const int count = int(dialog->findChildren<QWidget *>().size());
+        nav->pop();
+        return std::pair { dialog, count };
+    };
+    const int five = widgetsWith(5).second;
+    auto [dialog, fiveHundred] = widgetsWith(500);
+    EXPECT_EQ(fiveHundred, five);
+
+    dialog = openDialog();
+    sv::TaskCardList *list = listOf(dialog);
+    ASSERT_EQ(list->rowCount(), 500);
+    QCoreApplication::processEvents();
+    // A double click on a card far down the list opens that task's sheet once.
+    list->scrollTo(list->model()->index(450, 0));
+    QCoreApplication::processEvents();
+    const QString far = dialog->tasks().at(450).task.value_or("");
+    tap(list, 450, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetsOpen(), QStringList { far });
+    EXPECT_EQ(nav->dialogCount(), 2);
+    nav->pop();
+    QCoreApplication::processEvents();
+
+    // The keyboard: Down steps to the next card, Enter opens it as a tap does.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(450, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetsOpen(), QStringList { dialog->tasks().at(451).task.value_or("") });
+}
+
+TEST_F(ReportTest, ASwipedCardIsBusyUntilItsReportIsSentAndTakesNoSecondSwipeOrTap)
+{
+    addTask("T1", "07:30", "08:30", "Lau sảnh");
+    addTask("T2", "09:00", "10:00", "Lau kính");
+    backend.on("POST", "/taskhistory", [](const RecordedRequest &) {
+        Reply r = Reply::text("OK");
+        r.delayMs = 400;
+        return r;
+    });
+    auto *dialog = openDialog();
+    sv::TaskCardList *list = listOf(dialog);
+    QCoreApplication::processEvents();
+    const int width = list->cardRect(1).width();
+    swipe(list, 1, -int(width * 0.5));
+    EXPECT_TRUE(list->isBusy(1));
+    EXPECT_EQ(list->offset(1), -width);
+    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/supervision_checklist_swiped.png"));
+    // While it is sent: a second swipe, a tap and a double click on it do nothing.
+    swipe(list, 1, int(width * 0.5));
+    tap(list, 1);
+    tap(list, 1, true);
+    EXPECT_EQ(list->offset(1), -width);
+    EXPECT_FALSE(list->isBusy(0));
+    ASSERT_TRUE(waitUntil([&] { return !list->isBusy(1); }));
+    EXPECT_EQ(list->offset(1), 0);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đã lưu báo cáo thành công");
+    QTest::qWait(100);
+    EXPECT_EQ(backend.count(), 1);
+    EXPECT_EQ(rows("taskhistory"), 1);
+    EXPECT_TRUE(sheetsOpen().isEmpty());
+    EXPECT_TRUE(backend.requests().first().body.contains(R"("TaskID":"T2")"));
+
+    // A drag that comes back short of the mark sends nothing; a tap afterwards opens the sheet.
+    const QPointF from = QPointF(list->cardRect(0).topLeft()) + QPointF(200, 10);
+    mouse(list->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(list->viewport(), QEvent::MouseMove, from - QPointF(width * 0.6, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(list->offset(0), -int(width * 0.6));
+    mouse(list->viewport(), QEvent::MouseMove, from - QPointF(20, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(list->viewport(), QEvent::MouseButtonRelease, from - QPointF(20, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list->offset(0), 0);
+    EXPECT_TRUE(sheetsOpen().isEmpty());
+    tap(list, 0);
+    EXPECT_EQ(sheetsOpen(), QStringList { "Lau sảnh" });
+    QTest::qWait(100);
+    EXPECT_EQ(backend.count(), 1);
 }

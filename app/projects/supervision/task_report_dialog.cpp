@@ -3,13 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -18,129 +20,295 @@
 #include "data/db_helper.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/task_report_sheet.h"
+#include "projects/requests/painted_ticks.h"
 #include "projects/supervision/task_report_support.h"
 #include "ui/plain_label.h"
 
-namespace {
+namespace vx::supervision {
 
-// A checklist row that can be swiped aside either way; a green strip with a
-// check mark shows behind it. A completed swipe keeps the card aside until
-// the action has run, then it springs back.
-class TaskReportSwipeCard final : public QWidget {
+// One card drawn by a hidden widget put in each row's state in turn: the
+// rows look exactly as a card widget of their own would, without one each.
+class TaskCardStamp final : public QWidget {
 public:
-    TaskReportSwipeCard(const ChecklistModel &task, QWidget *parent)
+    explicit TaskCardStamp(QWidget *parent)
         : QWidget(parent)
     {
-        // At least the one-line height; a long task name wraps and the
-        // card grows with it.
-        m_minimumHeight = task.start && task.end ? 64 : 48;
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setObjectName(QStringLiteral("taskCardStamp"));
+        hide();
         m_strip = vx::ui::plainLabel(QStringLiteral("✓  "), this);
         m_strip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_strip->setStyleSheet(QStringLiteral(
             "background: #4CAF50; color: white; font-size: 22px; border-radius: 6px;"));
-        m_card = new QFrame(this);
-        m_card->setObjectName(QStringLiteral("taskCardFace"));
-        m_card->setStyleSheet(QStringLiteral("QFrame#taskCardFace { background: white;"
+        m_face = new QFrame(this);
+        m_face->setObjectName(QStringLiteral("taskCardFace"));
+        m_face->setStyleSheet(QStringLiteral("QFrame#taskCardFace { background: white;"
                                              " border: 1px solid #E0E0E0; border-radius: 6px; }"));
-        auto *l = new QVBoxLayout(m_card);
+        auto *l = new QVBoxLayout(m_face);
         l->setContentsMargins(12, 6, 12, 6);
-        auto *name = vx::ui::plainLabel(task.task.value_or(QString()), m_card);
-        name->setObjectName(QStringLiteral("taskName"));
-        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
-        name->setWordWrap(true);
-        l->addWidget(name);
-        if (task.start && task.end) {
-            auto *time = vx::ui::plainLabel(*task.start + QStringLiteral(" - ") + *task.end, m_card);
-            time->setStyleSheet(QStringLiteral("font-size: 12px; color: grey;"));
-            l->addWidget(time);
-        }
-        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_name = vx::ui::plainLabel(QString(), m_face);
+        m_name->setObjectName(QStringLiteral("taskName"));
+        m_name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
+        m_name->setWordWrap(true);
+        l->addWidget(m_name);
+        m_time = vx::ui::plainLabel(QString(), m_face);
+        m_time->setStyleSheet(QStringLiteral("font-size: 12px; color: grey;"));
+        l->addWidget(m_time);
+        ensurePolished();
+        for (QWidget *w : findChildren<QWidget *>())
+            w->ensurePolished();
     }
 
-    std::function<void()> onTap;
-    // Runs the swipe's action; the card springs back when it calls `done`.
-    std::function<void(std::function<void()> done)> onSwipe;
-    bool isAside() const { return m_busy; }
+    static bool timed(const ChecklistModel &task) { return task.start && task.end; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
+    void setTask(const ChecklistModel &task)
     {
-        return std::max(m_minimumHeight, m_card->layout()->totalHeightForWidth(width));
-    }
-    QSize sizeHint() const override
-    {
-        const int w = width() > 0 ? width() : 400;
-        return { w, heightForWidth(w) };
+        vx::ui::setPlainText(m_name, task.task.value_or(QString()));
+        m_time->setVisible(timed(task));
+        if (timed(task))
+            vx::ui::setPlainText(m_time, *task.start + QStringLiteral(" - ") + *task.end);
     }
 
-protected:
-    void resizeEvent(QResizeEvent *) override
+    // At least the one-line height; a long task name wraps and the card
+    // grows with it.
+    int heightAt(const ChecklistModel &task, int width)
     {
+        return std::max(timed(task) ? 64 : 48, naturalHeightAt(task, width));
+    }
+    int naturalHeightAt(const ChecklistModel &task, int width)
+    {
+        setTask(task);
+        return m_face->layout()->totalHeightForWidth(width);
+    }
+
+    // Lays the card out at `size`, its face `offset` pixels aside.
+    void place(QSize size, int offset)
+    {
+        setGeometry(QRect(QPoint(), size));
         m_strip->setGeometry(rect());
-        m_card->setGeometry(m_offset, 0, width(), height());
+        m_face->setGeometry(offset, 0, size.width(), size.height());
+        m_face->layout()->setGeometry(m_face->contentsRect());
     }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (m_busy)
-            return;
-        m_pressX = e->position().x();
-        m_dragging = true;
-        m_moved = false;
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if (!m_dragging || m_busy)
-            return;
-        const int dx = int(e->position().x() - m_pressX);
-        if (std::abs(dx) > 6)
-            m_moved = true;
-        if (m_moved)
-            setOffset(dx);
-    }
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (!m_dragging || m_busy)
-            return;
-        m_dragging = false;
-        if (!m_moved) {
-            if (onTap)
-                onTap();
-            return;
-        }
-        if (std::abs(m_offset) < width() * 0.4 || !onSwipe) {
-            setOffset(0);
-            return;
-        }
-        m_busy = true;
-        setOffset(m_offset > 0 ? width() : -width());
-        QPointer<TaskReportSwipeCard> self(this);
-        onSwipe([self] {
-            if (!self)
-                return;
-            self->m_busy = false;
-            self->setOffset(0);
-        });
-    }
+
+    QRect nameRect() const { return m_name->geometry().translated(m_face->pos()); }
+    QFont nameFont() const { return m_name->font(); }
 
 private:
-    void setOffset(int x)
-    {
-        m_offset = x;
-        m_card->move(x, 0);
-    }
-
     QLabel *m_strip = nullptr;
-    QFrame *m_card = nullptr;
-    int m_minimumHeight = 48;
-    qreal m_pressX = 0;
-    int m_offset = 0;
-    bool m_dragging = false;
-    bool m_moved = false;
-    bool m_busy = false;
+    QFrame *m_face = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_time = nullptr;
 };
+
+namespace task_cards {
+constexpr int Gap = 6;
+// How far a press must move before it drags the card.
+constexpr int DragSlop = 6;
+} // namespace task_cards
+
+TaskCardList::TaskCardList(QWidget *parent)
+    : PaintedRowsView(parent)
+    , m_stamp(new TaskCardStamp(this))
+{
+    setObjectName(QStringLiteral("taskList"));
+    rowHeight = [this](int row, int width) {
+        return cardHeight(row, width) + (row + 1 < int(m_tasks.size()) ? task_cards::Gap : 0);
+    };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) {
+        const QRect card(rect.topLeft(), QSize(rect.width(), cardHeight(row, rect.width())));
+        m_stamp->setTask(m_tasks.at(row));
+        m_stamp->place(card.size(), offset(row));
+        const qreal ratio = devicePixelRatioF();
+        QPixmap face(card.size() * ratio);
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        m_stamp->render(&face, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(card.topLeft(), face);
+        vx::requests::ticks::markFocus(p, this, row, card);
+    };
+    rowText = [this](int row) {
+        const ChecklistModel &t = m_tasks.at(row);
+        QString text = t.task.value_or(QString());
+        if (TaskCardStamp::timed(t))
+            text += QLatin1Char('\n') + *t.start + QStringLiteral(" - ") + *t.end;
+        return text;
+    };
+}
+
+TaskCardList::~TaskCardList() = default;
+
+void TaskCardList::setTasks(QList<ChecklistModel> tasks)
+{
+    m_tasks = std::move(tasks);
+    ++m_generation;
+    m_offsets.assign(size_t(m_tasks.size()), 0);
+    m_busy.assign(size_t(m_tasks.size()), false);
+    m_heights.clear();
+    m_heightsWidth = -1;
+    m_pressRow = -1;
+    m_lastTapRow = -1;
+    setRowCount(int(m_tasks.size()));
+    updateGeometry();
+}
+
+int TaskCardList::cardHeight(int row, int width) const
+{
+    if (width != m_heightsWidth || m_heights.size() != size_t(m_tasks.size())) {
+        m_heights.assign(size_t(m_tasks.size()), -1);
+        m_heightsWidth = width;
+        m_oneLine[0] = m_oneLine[1] = -1;
+        m_stamp->place(QSize(width, 64), 0);
+        m_nameWidth = m_stamp->nameRect().width();
+    }
+    int &h = m_heights[size_t(row)];
+    if (h >= 0)
+        return h;
+    const ChecklistModel &task = m_tasks.at(row);
+    const QString name = task.task.value_or(QString());
+    if (name.isEmpty()) {
+        h = m_stamp->heightAt(task, width);
+        return h;
+    }
+    // Cards of one kind differ only in how many lines their name takes:
+    // the card of a one-line name is laid out once per width and kind, and
+    // a longer name adds what its wrapped lines add, as its label measures.
+    const QFontMetrics names(m_stamp->nameFont());
+    const auto wrapped = [&](const QString &text) {
+        return names.boundingRect(QRect(0, 0, m_nameWidth, 1 << 20), Qt::TextWordWrap, text).height();
+    };
+    const bool timed = TaskCardStamp::timed(task);
+    int &shape = m_oneLine[timed ? 1 : 0];
+    if (shape < 0) {
+        ChecklistModel sample = task;
+        sample.task = QStringLiteral("x");
+        shape = m_stamp->naturalHeightAt(sample, width);
+        m_oneLineName = wrapped(QStringLiteral("x"));
+    }
+    const bool oneLine
+        = !name.contains(QLatin1Char('\n')) && names.horizontalAdvance(name) <= m_nameWidth - 2;
+    h = std::max(timed ? 64 : 48, shape + (oneLine ? 0 : wrapped(name) - m_oneLineName));
+    return h;
+}
+
+QSize TaskCardList::sizeHint() const
+{
+    // What a scroll area around the cards would ask for: the cards' own
+    // height, up to 24 lines of text.
+    const int line = fontMetrics().height();
+    const int width = viewport()->width() > 1 ? viewport()->width() : 400;
+    int height = 0;
+    for (int row = 0; row < int(m_tasks.size()) && height < 24 * line; ++row)
+        height += cardHeight(row, width) + (row + 1 < int(m_tasks.size()) ? task_cards::Gap : 0);
+    return QSize(width, height).boundedTo(QSize(36 * line, 24 * line));
+}
+
+QRect TaskCardList::cardRect(int row) const
+{
+    const QRect r = rowRect(row);
+    return { r.topLeft(), QSize(r.width(), cardHeight(row, r.width())) };
+}
+
+QRect TaskCardList::nameRect(int row) const
+{
+    const QRect card = cardRect(row);
+    m_stamp->setTask(m_tasks.at(row));
+    m_stamp->place(card.size(), offset(row));
+    return m_stamp->nameRect();
+}
+
+int TaskCardList::offset(int row) const
+{
+    return row >= 0 && size_t(row) < m_offsets.size() ? m_offsets[size_t(row)] : 0;
+}
+
+bool TaskCardList::isBusy(int row) const
+{
+    return row >= 0 && size_t(row) < m_busy.size() && m_busy[size_t(row)];
+}
+
+void TaskCardList::setOffset(int row, int x)
+{
+    m_offsets[size_t(row)] = x;
+    viewport()->update(rowRect(row));
+}
+
+void TaskCardList::settle(int row, quint64 generation)
+{
+    if (generation != m_generation || !isBusy(row))
+        return;
+    m_busy[size_t(row)] = false;
+    setOffset(row, 0);
+}
+
+int TaskCardList::cardAt(const QPoint &pos) const
+{
+    const int row = indexAt(pos).row();
+    return row >= 0 && cardRect(row).contains(pos) ? row : -1;
+}
+
+void TaskCardList::mousePressEvent(QMouseEvent *event)
+{
+    m_pressRow = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = cardAt(event->position().toPoint());
+    if (row < 0 || isBusy(row))
+        return;
+    m_pressRow = row;
+    m_pressX = event->position().x();
+    m_moved = false;
+    m_lastTapRow = -1;
+}
+
+void TaskCardList::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressRow < 0 || isBusy(m_pressRow))
+        return;
+    const int dx = int(event->position().x() - m_pressX);
+    if (std::abs(dx) > task_cards::DragSlop)
+        m_moved = true;
+    if (m_moved)
+        setOffset(m_pressRow, dx);
+}
+
+void TaskCardList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = std::exchange(m_pressRow, -1);
+    if (row < 0 || isBusy(row))
+        return;
+    if (!m_moved) {
+        m_lastTapRow = row;
+        Q_EMIT tapped(row, QString());
+        return;
+    }
+    const int width = cardRect(row).width();
+    if (std::abs(offset(row)) < width * 0.4) {
+        setOffset(row, 0);
+        return;
+    }
+    m_busy[size_t(row)] = true;
+    setOffset(row, offset(row) > 0 ? width : -width);
+    Q_EMIT swiped(row);
+}
+
+void TaskCardList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click on a card its first click tapped
+    // taps nothing; any other starts afresh.
+    if (event->button() == Qt::LeftButton && cardAt(event->position().toPoint()) == m_lastTapRow
+        && m_lastTapRow >= 0) {
+        m_pressRow = -1;
+        m_lastTapRow = -1;
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+} // namespace vx::supervision
+
+namespace {
 
 QLineEdit *taskReportField(const QString &placeholder, const QString &objectName, QWidget *parent)
 {
@@ -212,17 +380,21 @@ TaskReportDialog::TaskReportDialog(
     m_listHeading = vx::ui::plainLabel(QStringLiteral("Danh sách công việc:"), listPage);
     m_listHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
     pl->addWidget(m_listHeading);
-    auto *scroll = new QScrollArea(listPage);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    m_listLayout = new QVBoxLayout(inner);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(6);
-    m_listLayout->addStretch();
-    scroll->setWidget(inner);
-    pl->addWidget(scroll, 1);
+    m_list = new vx::supervision::TaskCardList(listPage);
+    // Rows are told apart by their place in the list: TASKIDs repeat across weekdays.
+    connect(m_list, &vx::supervision::TaskCardList::tapped, this, [this](int row) {
+        if (!m_list->isBusy(row))
+            showTaskReportSheet(row);
+    });
+    connect(m_list, &vx::supervision::TaskCardList::swiped, this, [this](int row) {
+        auto run = [](QPointer<TaskReportDialog> dialog, int index, quint64 generation) -> QCoro::Task<> {
+            co_await dialog->quickSubmitTask(index);
+            if (dialog)
+                dialog->m_list->settle(index, generation);
+        };
+        vx::detach(run(QPointer<TaskReportDialog>(this), row, m_list->generation()));
+    });
+    pl->addWidget(m_list, 1);
     m_listStack->addWidget(listPage);
     l->addWidget(listArea, 1);
 
@@ -284,31 +456,8 @@ QCoro::Task<> TaskReportDialog::loadTasks()
 
 void TaskReportDialog::showList()
 {
-    while (m_listLayout->count() > 1) {
-        QLayoutItem *item = m_listLayout->takeAt(0);
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
     m_listHeading->setVisible(!m_tasks.isEmpty());
-    // Rows are told apart by their place in the list: TASKIDs repeat across weekdays.
-    for (int i = 0; i < m_tasks.size(); ++i) {
-        auto *card = new TaskReportSwipeCard(m_tasks.at(i), this);
-        card->setObjectName(QStringLiteral("taskCard_%1").arg(i));
-        card->onTap = [this, i] { showTaskReportSheet(i); };
-        QPointer<TaskReportDialog> self(this);
-        card->onSwipe = [self, i](std::function<void()> done) {
-            if (!self)
-                return;
-            auto run = [](QPointer<TaskReportDialog> dialog, int index,
-                           std::function<void()> finish) -> QCoro::Task<> {
-                co_await dialog->quickSubmitTask(index);
-                finish();
-            };
-            vx::detach(run(self, i, std::move(done)));
-        };
-        m_listLayout->insertWidget(m_listLayout->count() - 1, card);
-    }
+    m_list->setTasks(m_tasks);
     m_listStack->setCurrentIndex(1);
 }
 
