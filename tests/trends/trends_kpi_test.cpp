@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
+#include <QRegularExpression>
+#include <map>
+#include <sqlite3.h>
 
 #include "hotel/trends/hs_xuhuongkpi.h"
 #include "hotel/trends/kpi_indicators.h"
@@ -447,6 +450,44 @@ TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
 }
 
 
+// Every statement the screen's connection runs, counted by the table it
+// reads from.
+class KpiReadCount {
+public:
+    explicit KpiReadCount(sqlite3 *db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KpiReadCount::onStatement, this);
+    }
+    ~KpiReadCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    KpiReadCount(const KpiReadCount &) = delete;
+    KpiReadCount &operator=(const KpiReadCount &) = delete;
+
+    // "donhang 1, KhachHang 1, KhachHangContact 1"
+    QString reads() const
+    {
+        QStringList out;
+        for (const auto &[table, n] : m_reads)
+            out << table + QLatin1Char(' ') + QString::number(n);
+        return out.join(QStringLiteral(", "));
+    }
+    void clear() { m_reads.clear(); }
+
+private:
+    static int onStatement(unsigned, void *self, void *, void *sql)
+    {
+        static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?(\\w+)\"?"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+        const QRegularExpressionMatch m = from.match(text);
+        if (m.hasMatch() && text.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+            ++static_cast<KpiReadCount *>(self)->m_reads[m.captured(1).toLower()];
+        return 0;
+    }
+    sqlite3 *m_db;
+    std::map<QString, int> m_reads;
+};
+
 // The whole screen as text: the range, the staff drop-down and every cell
 // of the four tables (a mark with its colour).
 QStringList kpiShown(HSXuHuongKPIScreen *screen)
@@ -595,6 +636,25 @@ TEST_F(KpiShown, EveryFigureAndTextOverAFixtureOfTrickyRows)
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown, QString::fromUtf8(before.readAll())) << shown.toStdString();
 }
+
+TEST_F(KpiShown, AnOpenAndEachChoiceReadEveryTableOnce)
+{
+    KpiReadCount count(raw().handle());
+    auto *screen = new HSXuHuongKPIScreen;
+    showPage(screen);
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->runningLoads() == 0 && screen->state().selectedStaff; }));
+    EXPECT_EQ(count.reads(), "donhang 1, khachhang 1, khachhangcontact 1");
+    const std::function<void()> choices[] = { [&] { screen->chooseStaff("an"); },
+        [&] { screen->choosePeriodType("Năm"); }, [&] { screen->chooseYear(2023); } };
+    for (const auto &choose : choices) {
+        count.clear();
+        choose();
+        ASSERT_TRUE(waitUntil([&] { return screen->runningLoads() == 0; }));
+        EXPECT_EQ(count.reads(), "donhang 1, khachhang 1, khachhangcontact 1");
+    }
+}
+
 
 // A table that cannot be read leaves the lists as they were, each one whole;
 // the staff list needs only the orders and customers.
