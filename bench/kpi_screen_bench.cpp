@@ -3,7 +3,7 @@
 // reading the three tables from SQLite alone; the screen's open up to its
 // first paint and the part of it after one read of the rows; each filter
 // change (staff, month, period type) up to its paint, with and without the
-// read it starts; the memory the screen holds above the rows. Prints the best
+// read it starts; the indicators' computation alone; the memory the screen holds above the rows. Prints the best
 // of several runs and the ratios to the read.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "data/db_helper.h"
 #include "hotel/trends/hs_xuhuongkpi.h"
+#include "hotel/trends/kpi_indicators.h"
 
 namespace {
 
@@ -54,19 +55,34 @@ void fillKpiTables(vx::data::DBHelper &db)
     vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("KhachHangContact"), contacts));
 }
 
-double readOnceMs(vx::data::DBHelper &db)
+// One read of the three tables; `computeMs` gets the time both indicator
+// sets of the year take over the rows read.
+double readOnceMs(vx::data::DBHelper &db, double &computeMs)
 {
     QElapsedTimer t;
     t.start();
+    QList<vx::data::DonHangModel> orders;
+    QList<vx::data::KhachHangModel> customers;
+    QList<vx::data::KhachHangContactModel> contacts;
     vx::bench::waitFor([&]() -> QCoro::Task<> {
-        auto o = co_await db.getAllDonHang();
-        auto k = co_await db.getAllKhachHang();
-        auto c = co_await db.getAllKhachHangContact();
-        Q_UNUSED(o);
-        Q_UNUSED(k);
-        Q_UNUSED(c);
+        orders = co_await db.getAllDonHang();
+        customers = co_await db.getAllKhachHang();
+        contacts = co_await db.getAllKhachHangContact();
     }());
-    return vx::bench::elapsedMs(t);
+    const double readMs = vx::bench::elapsedMs(t);
+    namespace tr = vx::hotel::trends;
+    tr::KpiRange year;
+    tr::calculateKpiDateRange(QStringLiteral("Năm"), 1, 1,
+        vx::Clock::current().now().date().year(), year);
+    t.restart();
+    const tr::CustomerKpis c
+        = tr::computeCustomerKpis(customers, contacts, orders, year, std::nullopt);
+    const tr::TransactionKpis k
+        = tr::computeTransactionKpis(customers, contacts, orders, year, std::nullopt);
+    computeMs = vx::bench::elapsedMs(t);
+    if (c.details.isEmpty() || k.details.isEmpty())
+        std::fprintf(stderr, "unexpected KPI result\n");
+    return readMs;
 }
 
 void settle(HSXuHuongKPIScreen *screen)
@@ -96,12 +112,15 @@ int main(int argc, char **argv)
     auto &db = vx::data::DBHelper::instance();
     fillKpiTables(db);
 
+    double computeBest = 1e18;
     double readBest = 1e18, openBest = 1e18, staffBest = 1e18, monthBest = 1e18,
            yearBest = 1e18;
     long heldKb = 0, heapHeldKb = 0;
     qsizetype customers = 0, transactions = 0, staffRows = 0;
     for (int run = 0; run < runs; ++run) {
-        readBest = std::min(readBest, readOnceMs(db));
+        double computeMs = 0;
+        readBest = std::min(readBest, readOnceMs(db, computeMs));
+        computeBest = std::min(computeBest, computeMs);
 
         const long before = vx::bench::residentKb();
         const long heapBefore = vx::bench::heapKb();
@@ -140,6 +159,7 @@ int main(int argc, char **argv)
         static_cast<long long>(customers), static_cast<long long>(transactions),
         static_cast<long long>(staffRows), runs);
     std::printf("    reading the three tables alone:  %8.2f ms\n", readBest);
+    std::printf("    both indicator sets of the year over the rows read: %8.2f ms\n", computeBest);
     line("open to first paint", openBest, readBest);
     line("staff choice to paint", staffBest, readBest);
     line("month choice to paint", monthBest, readBest);
