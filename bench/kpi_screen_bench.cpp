@@ -3,8 +3,9 @@
 // reading the three tables from SQLite alone; the screen's open up to its
 // first paint and the part of it after one read of the rows; each filter
 // change (staff, month, period type) up to its paint, with and without the
-// read it starts; the indicators' computation alone; the memory the screen holds above the rows. Prints the best
-// of several runs and the ratios to the read.
+// read it starts; the indicators' computation alone; the memory the screen
+// holds above the rows. Prints the best of several runs and the ratios to the
+// read.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
