@@ -2,10 +2,14 @@
 // transaction indicators, and the screen over the local tables.
 
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
+#include <QRegularExpression>
+#include <map>
+#include <sqlite3.h>
 
 #include "hotel/trends/hs_xuhuongkpi.h"
 #include "hotel/trends/kpi_indicators.h"
@@ -443,6 +447,246 @@ TEST_F(KpiScreen, EmptyTablesShowOnlyHeaderRows)
     EXPECT_EQ(screen->customerStaffTable()->item(0, 7)->text(), "Doanh thu\nhóa đơn");
     for (QTableView *t : { screen->customerDetailTable(), screen->transactionDetailTable() })
         EXPECT_EQ(t->model()->rowCount(), 0) << t->objectName().toStdString();
+}
+
+
+// Every statement the screen's connection runs, counted by the table it
+// reads from.
+class KpiReadCount {
+public:
+    explicit KpiReadCount(sqlite3 *db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KpiReadCount::onStatement, this);
+    }
+    ~KpiReadCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    KpiReadCount(const KpiReadCount &) = delete;
+    KpiReadCount &operator=(const KpiReadCount &) = delete;
+
+    // "donhang 1, KhachHang 1, KhachHangContact 1"
+    QString reads() const
+    {
+        QStringList out;
+        for (const auto &[table, n] : m_reads)
+            out << table + QLatin1Char(' ') + QString::number(n);
+        return out.join(QStringLiteral(", "));
+    }
+    void clear() { m_reads.clear(); }
+
+private:
+    static int onStatement(unsigned, void *self, void *, void *sql)
+    {
+        static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?(\\w+)\"?"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+        const QRegularExpressionMatch m = from.match(text);
+        if (m.hasMatch() && text.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+            ++static_cast<KpiReadCount *>(self)->m_reads[m.captured(1).toLower()];
+        return 0;
+    }
+    sqlite3 *m_db;
+    std::map<QString, int> m_reads;
+};
+
+// The whole screen as text: the range, the staff drop-down and every cell
+// of the four tables (a mark with its colour).
+QStringList kpiShown(HSXuHuongKPIScreen *screen)
+{
+    QStringList out { screen->rangeLabel()->text() };
+    QStringList staff;
+    for (int i = 0; i < screen->staffBox()->count(); ++i)
+        staff << screen->staffBox()->itemText(i);
+    out << QStringLiteral("staff: ") + staff.join(QLatin1Char(',')) + QStringLiteral(" [")
+            + screen->staffBox()->currentText() + QLatin1Char(']');
+    for (QTableView *t : { static_cast<QTableView *>(screen->customerStaffTable()),
+             screen->customerDetailTable(),
+             static_cast<QTableView *>(screen->transactionStaffTable()),
+             screen->transactionDetailTable() }) {
+        out << QStringLiteral("== ") + t->objectName();
+        const QAbstractItemModel *m = t->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                QString cell = i.data().toString();
+                if (i.data(Qt::UserRole).isValid())
+                    cell += i.data(Qt::ForegroundRole).value<QBrush>().color().name();
+                cells << cell;
+            }
+            out << cells.join(QStringLiteral(" | "));
+        }
+    }
+    return out;
+}
+
+class KpiShown : public KpiScreen {
+protected:
+    void SetUp() override
+    {
+        KpiScreen::SetUp();
+        // uid, owner, name, channel, phone, type, created
+        const QList<QVariantList> customers {
+            { "K1", "an", "KS Một", "Zalo", "0901", "Khách sạn", "2023-01-01" },
+            { "K1", "an", "KS Một", "Zalo", "0901", "Khách sạn", "2023-01-01" }, // stored twice
+            { "K2", "binh", "KS Hai", "", "0902", "Khách sạn", "2023-02-01" },
+            { "K3", "binh", "KS Một", QVariant(), "0903", "Resort", "2023-03-01" }, // same name
+            { "K4", QVariant(), "KS Bốn", "Web", "0904", "Khách sạn", "2023-01-01" }, // no owner
+            { "K5", "an", QVariant(), "Web", "0905", "Khách sạn", "2023-01-01" }, // no name
+            { "K6", "an", "KS Sáu", "Web", "0906", "Khách sạn", "2024-07-01" }, // after the period
+            { "K7", "cuong", "", "Zalo", "0907", "Khách sạn", "2023-01-01" }, // empty name
+            { "K8", "Đức", "KS Tám", " ", "0908", "Khách sạn", "2024-06-30" }, // blank channel
+            { "K9", "dung", "KS Chín", "Zalo", QVariant(), "Khách sạn", QVariant() }, // no date
+            { "K10", "an", "KS Mười", "Zalo", "0910", "Căn hộ", "2024-05-31 23:00" },
+            { "K11", "", "KS Mười Một", "Zalo", "0911", " ", "2023-01-01" }, // empty owner
+            { "K12", "binh", "KS An", "Zalo", "0912", "Khách sạn", "2023-01-01" }, // no contact
+        };
+        for (const QVariantList &c : customers)
+            sql(QStringLiteral("INSERT INTO KhachHang (uid, nguoiDung, tenDuAn, kenhTiepCan, "
+                               "soDienThoai, phanLoai, ngayKhoiTao) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                c);
+        for (const QVariant &owner : QVariantList { "K1", "K10", "K10", "KX", QVariant(), "K2" })
+            sql(QStringLiteral("INSERT INTO KhachHangContact (boPhan) VALUES (?)"), { owner });
+        // number, creator, day, status, name, second name, delivery, before tax, invoice
+        const QString done = QStringLiteral("Hoàn thành"), quote = QStringLiteral("Báo giá");
+        const QVariant none;
+        const QList<QVariantList> orders {
+            { "O1", "cuong", "2024-03-01", done, "KS Một", none, none, 1000000, 1100000 },
+            { "O2", "an", "2024-06-10", done, "KS Một", none, none, 1500000, 1650000 },
+            { "O3", "dung", "2024-06-20", done, "Khác", "KS Một", none, none, 500000 },
+            { "O4", "an", "2024-07-02", done, "KS Hai", none, none, 9000000, 9900000 },
+            { "O5", "an", "2024-06-11", "hoàn thành", "KS Hai", none, none, 1, 1 },
+            { "O6", "binh", "2024-05-05", done, "KS Hai", none, none, 250000.4, 250000.6 },
+            { "O7", "an", "ngày 5", done, "KS Hai", none, none, 1, 1 },
+            { "O8", "", "2024-06-12", done, "KS Tám", none, none, 700000, 770000 },
+            { "O9", none, "2024-06-13", done, "KS Mười", none, none, 300000, 330000 },
+            { "O10", "Đức", "2024-05-31 10:00", done, "KS Tám", none, none, 40000, 44000 },
+            { "O11", "an", "2024-05-31", done, "KS Mười", none, none, 20000, 22000 },
+            { "Q0", "binh", "2024-05-20", quote, "KS Bình", none, "", none, none },
+            { "Q1", "an", "2024-06-01", quote, "KS An", none, "2024-07-11", none, none },
+            { "Q2", "an", "2024-06-02", quote, "KS An", none, "2024-07-13", none, none },
+            { "Q3", "binh", "2024-06-03 23:00", quote, "KS Bình", none, "2024-07-13 01:00",
+                none, none },
+            { "Q4", "binh", "2024-06-05", quote, "KS  Bình ", none, "2024-06-01", none, none },
+            { "Q5", "an", "2024-04-01", done, "KS Cúc", none, none, none, none },
+            { "Q6", "an", "2024-06-10", quote, none, "KS Cúc", none, none, none },
+            { "Q7", "cuong", "2024-06-15", quote, "KS Dạ", none, "2024-06-20", none, none },
+            { "Q8", "an", "2024-07-01", quote, "KS Em", none, "2024-07-02", none, none },
+            { "Q9", "an", "2024-06-20", quote, "KS Phố", none, "2024-08-10", none, none },
+            { "Q10", "an", "2024-06-21", quote, "KS An", none, "not a date", none, none },
+            { "Q11", "Đức", "2024-06-15", quote, "KS Tám", none, "2024-06-15", none, none },
+            { "Q12", "dung", "2024-06-30T17:30:00Z", quote, "KS Z", none, "2024-07-30", none,
+                none },
+            { "Q13", "", "2024-06-16", quote, "KS Rỗng", none, "2024-06-18", none, none },
+            { "Q14", "an", "2024-02-10", quote, "KS Hai", "KS Một", "2024-02-11", none, none },
+            { "Q15", "eve", "ngày 7", quote, "KS Lỗi", none, "2024-06-01", none, none },
+        };
+        for (const QVariantList &o : orders)
+            sql(QStringLiteral("INSERT INTO donhang (soPhieu, nguoiTao, ngay, trangThai, "
+                               "tenKhachHang, tenKhachHang2, ngayYeuCauGiao, tongTien, tongCong) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                o);
+    }
+
+    // The screen after each choice, once its loads have ended.
+    QStringList shownAfterChoices(HSXuHuongKPIScreen *screen)
+    {
+        const auto settled = [&] {
+            EXPECT_TRUE(waitUntil([&] {
+                return screen->runningLoads() == 0 && screen->state().selectedStaff;
+            }));
+            QCoreApplication::processEvents();
+            return kpiShown(screen);
+        };
+        QStringList out { QStringLiteral("-- open") };
+        out << settled();
+        const std::pair<const char *, std::function<void()>> choices[] = {
+            { "staff an", [&] { screen->chooseStaff("an"); } },
+            { "staff zed", [&] { screen->chooseStaff("zed"); } },
+            { "all staff", [&] { screen->chooseStaff("Tất cả"); } },
+            { "year", [&] { screen->choosePeriodType("Năm"); } },
+            { "quarter 2", [&] { screen->choosePeriodType("Quý"); } },
+            { "quarter 1", [&] { screen->chooseQuarter(1); } },
+            { "month 7", [&] {
+                 screen->choosePeriodType("Tháng");
+                 screen->chooseMonth(7);
+             } },
+            { "year 2023", [&] { screen->chooseYear(2023); } },
+        };
+        for (const auto &[name, choose] : choices) {
+            out << QStringLiteral("-- ") + QString::fromUtf8(name);
+            choose();
+            out << settled();
+        }
+        return out;
+    }
+};
+
+// What the screen showed for this fixture before it read each table once
+// per load: ties, empty and missing names and owners, rows outside the
+// period, a customer stored twice, a name shared by two customers, missing
+// and dangling contacts, dates that do not read.
+TEST_F(KpiShown, EveryFigureAndTextOverAFixtureOfTrickyRows)
+{
+    auto *screen = new HSXuHuongKPIScreen;
+    showPage(screen);
+    const QString shown = shownAfterChoices(screen).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    // Taken from the screen as it was when it read the tables once per
+    // indicator set.
+    QFile before(QStringLiteral(VX_SOURCE_DIR "/tests/trends/kpi_screen_shown.txt"));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown, QString::fromUtf8(before.readAll())) << shown.toStdString();
+}
+
+TEST_F(KpiShown, AnOpenAndEachChoiceReadEveryTableOnce)
+{
+    KpiReadCount count(raw().handle());
+    auto *screen = new HSXuHuongKPIScreen;
+    showPage(screen);
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->runningLoads() == 0 && screen->state().selectedStaff; }));
+    EXPECT_EQ(count.reads(), "donhang 1, khachhang 1, khachhangcontact 1");
+    const std::function<void()> choices[] = { [&] { screen->chooseStaff("an"); },
+        [&] { screen->choosePeriodType("Năm"); }, [&] { screen->chooseYear(2023); } };
+    for (const auto &choose : choices) {
+        count.clear();
+        choose();
+        ASSERT_TRUE(waitUntil([&] { return screen->runningLoads() == 0; }));
+        EXPECT_EQ(count.reads(), "donhang 1, khachhang 1, khachhangcontact 1");
+    }
+}
+
+
+// A table that cannot be read leaves the lists as they were, each one whole;
+// the staff list needs only the orders and customers.
+TEST_F(KpiShown, AFailedReadKeepsThePreviousListsWhole)
+{
+    auto *screen = new HSXuHuongKPIScreen;
+    showPage(screen);
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->runningLoads() == 0 && screen->state().selectedStaff; }));
+    const QStringList tablesOf = kpiShown(screen).mid(2);
+    for (const char *table : { "KhachHangContact", "donhang" }) {
+        sql(QStringLiteral("ALTER TABLE %1 RENAME TO kpi_hidden").arg(QLatin1String(table)));
+        screen->choosePeriodType("Năm");
+        ASSERT_TRUE(waitUntil([&] { return screen->runningLoads() == 0; })) << table;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->rangeLabel()->text(), "Khoảng thời gian: 01/01/2024 - 31/12/2024");
+        EXPECT_EQ(kpiShown(screen).mid(2), tablesOf) << table;
+        sql(QStringLiteral("ALTER TABLE kpi_hidden RENAME TO %1").arg(QLatin1String(table)));
+        screen->choosePeriodType("Tháng");
+        ASSERT_TRUE(waitUntil([&] { return screen->runningLoads() == 0; })) << table;
+    }
+
+    sql("ALTER TABLE KhachHangContact RENAME TO kpi_hidden");
+    auto *fresh = new HSXuHuongKPIScreen;
+    nav->push(fresh);
+    ASSERT_TRUE(waitUntil([&] { return fresh->runningLoads() == 0; }));
+    EXPECT_EQ(fresh->state().staffOptions,
+        (QStringList { "Tất cả", "an", "binh", "cuong", "dung", "eve", "Đức" }));
+    EXPECT_EQ(fresh->state().selectedStaff, "Tất cả");
+    EXPECT_FALSE(fresh->state().isLoading);
+    EXPECT_EQ(fresh->customerStaffTable()->rowCount(), 1) << "the header row only";
+    EXPECT_EQ(fresh->transactionDetailTable()->model()->rowCount(), 0);
 }
 
 } // namespace

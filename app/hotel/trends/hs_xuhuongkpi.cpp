@@ -444,13 +444,12 @@ HSXuHuongKPIScreen::HSXuHuongKPIScreen(QWidget *parent)
     column->addWidget(m_pages, 1);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
 
-    // Start-up: the quarter of the current month, the range, then the staff
-    // list and the first load side by side.
+    // Start-up: the quarter of the current month, the range, then the first
+    // load, which also fills the staff list.
     m_state.selectedQuarter = (today.month() - 1) / 3 + 1;
     calculateDateRange();
     redraw();
-    vx::detach(loadStaffList());
-    vx::detach(loadKPIData());
+    vx::detach(load(true));
 }
 
 HSXuHuongKPIScreen::~HSXuHuongKPIScreen() = default;
@@ -506,39 +505,67 @@ void HSXuHuongKPIScreen::chooseStaff(const QString &staff)
     reload();
 }
 
-QCoro::Task<> HSXuHuongKPIScreen::loadStaffList()
+QCoro::Task<> HSXuHuongKPIScreen::loadKPIData()
 {
-    QPointer<HSXuHuongKPIScreen> self(this);
-    try {
-        auto &db = vx::data::DBHelper::instance();
-        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
-        if (!self)
-            co_return;
-        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
-        if (!self)
-            co_return;
-        QStringList options { QString::fromUtf8(tr::KpiAllStaff) };
-        options << tr::kpiStaffNames(orders, customers);
-        m_state.staffOptions = options;
-        m_state.selectedStaff = QString::fromUtf8(tr::KpiAllStaff);
-        redraw();
-    } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote()
-            << "Error loading staff list: " + QString::fromUtf8(e.what());
-    }
+    co_await load(false);
 }
 
-QCoro::Task<> HSXuHuongKPIScreen::loadKPIData()
+QCoro::Task<> HSXuHuongKPIScreen::load(bool withStaffList)
 {
     QPointer<HSXuHuongKPIScreen> self(this);
     const quint64 generation = ++m_generation;
     ++m_running;
     m_state.isLoading = true;
     redraw();
+    // Each failed read is reported by every step that needed it; the lists
+    // of a step whose read failed keep their previous contents.
+    const auto failed = [](const std::exception &e, bool staffList) {
+        const QString error = QString::fromUtf8(e.what());
+        if (staffList)
+            qCWarning(lcKpiScreen).noquote() << "Error loading staff list: " + error;
+        qCWarning(lcKpiScreen).noquote() << "Error loading customer KPI: " + error;
+        qCWarning(lcKpiScreen).noquote() << "Error loading transaction KPI: " + error;
+    };
     try {
-        co_await loadCustomerKPI(generation);
-        if (self)
-            co_await loadTransactionKPI(generation);
+        auto &db = vx::data::DBHelper::instance();
+        std::optional<QList<vx::data::DonHangModel>> orders;
+        std::optional<QList<vx::data::KhachHangModel>> customers;
+        std::optional<QList<vx::data::KhachHangContactModel>> contacts;
+        try {
+            QList<vx::data::DonHangModel> readOrders = co_await db.getAllDonHang();
+            orders = std::move(readOrders);
+            if (self) {
+                QList<vx::data::KhachHangModel> readCustomers = co_await db.getAllKhachHang();
+                customers = std::move(readCustomers);
+            }
+        } catch (const std::exception &e) {
+            failed(e, withStaffList);
+        }
+        if (self && customers) {
+            if (withStaffList) {
+                QStringList options { QString::fromUtf8(tr::KpiAllStaff) };
+                options << tr::kpiStaffNames(*orders, *customers);
+                m_state.staffOptions = options;
+                m_state.selectedStaff = QString::fromUtf8(tr::KpiAllStaff);
+            }
+            try {
+                QList<vx::data::KhachHangContactModel> readContacts
+                    = co_await db.getAllKhachHangContact();
+                contacts = std::move(readContacts);
+            } catch (const std::exception &e) {
+                failed(e, false);
+            }
+        }
+        if (self && contacts && generation == m_generation) {
+            tr::CustomerKpis customerKpis = tr::computeCustomerKpis(
+                *customers, *contacts, *orders, m_state.range, m_state.selectedStaff);
+            tr::TransactionKpis transactionKpis = tr::computeTransactionKpis(
+                *customers, *contacts, *orders, m_state.range, m_state.selectedStaff);
+            m_state.staffCustomerKPIs = std::move(customerKpis.staff);
+            m_state.customerDetails = std::move(customerKpis.details);
+            m_state.staffTransactionKPIs = std::move(transactionKpis.staff);
+            m_state.transactionDetails = std::move(transactionKpis.details);
+        }
     } catch (const std::exception &e) {
         qCWarning(lcKpiScreen).noquote()
             << "Error loading KPI data: " + QString::fromUtf8(e.what());
@@ -548,56 +575,6 @@ QCoro::Task<> HSXuHuongKPIScreen::loadKPIData()
     --m_running;
     m_state.isLoading = m_running > 0;
     redraw();
-}
-
-QCoro::Task<> HSXuHuongKPIScreen::loadCustomerKPI(quint64 generation)
-{
-    QPointer<HSXuHuongKPIScreen> self(this);
-    try {
-        auto &db = vx::data::DBHelper::instance();
-        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
-        if (!self)
-            co_return;
-        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
-        if (!self)
-            co_return;
-        const QList<vx::data::KhachHangContactModel> contacts
-            = co_await db.getAllKhachHangContact();
-        if (!self || generation != m_generation)
-            co_return;
-        tr::CustomerKpis kpis = tr::computeCustomerKpis(
-            customers, contacts, orders, m_state.range, m_state.selectedStaff);
-        m_state.staffCustomerKPIs = std::move(kpis.staff);
-        m_state.customerDetails = std::move(kpis.details);
-    } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote()
-            << "Error loading customer KPI: " + QString::fromUtf8(e.what());
-    }
-}
-
-QCoro::Task<> HSXuHuongKPIScreen::loadTransactionKPI(quint64 generation)
-{
-    QPointer<HSXuHuongKPIScreen> self(this);
-    try {
-        auto &db = vx::data::DBHelper::instance();
-        const QList<vx::data::KhachHangModel> customers = co_await db.getAllKhachHang();
-        if (!self)
-            co_return;
-        const QList<vx::data::KhachHangContactModel> contacts
-            = co_await db.getAllKhachHangContact();
-        if (!self)
-            co_return;
-        const QList<vx::data::DonHangModel> orders = co_await db.getAllDonHang();
-        if (!self || generation != m_generation)
-            co_return;
-        tr::TransactionKpis kpis = tr::computeTransactionKpis(
-            customers, contacts, orders, m_state.range, m_state.selectedStaff);
-        m_state.staffTransactionKPIs = std::move(kpis.staff);
-        m_state.transactionDetails = std::move(kpis.details);
-    } catch (const std::exception &e) {
-        qCWarning(lcKpiScreen).noquote()
-            << "Error loading transaction KPI: " + QString::fromUtf8(e.what());
-    }
 }
 
 void HSXuHuongKPIScreen::redraw()

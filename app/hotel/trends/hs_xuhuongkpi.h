@@ -54,10 +54,10 @@ public:
     void chooseYear(int year);
     void chooseStaff(const QString &staff);
 
-    // Customer indicators, then transaction indicators; only the load started
-    // last assigns its lists.
+    // Reads the orders, customers and contacts once and computes the
+    // customer and the transaction indicators from that read; only the load
+    // started last assigns its lists.
     QCoro::Task<> loadKPIData();
-    QCoro::Task<> loadStaffList();
     // Loads started and not yet finished.
     int runningLoads() const { return m_running; }
 
@@ -82,8 +82,9 @@ private:
     void redraw();
     void fillControls();
     void fillTables();
-    QCoro::Task<> loadCustomerKPI(quint64 generation);
-    QCoro::Task<> loadTransactionKPI(quint64 generation);
+    // The load; the one of the opening also fills the staff list from the
+    // orders and customers it read, whichever load is the latest.
+    QCoro::Task<> load(bool withStaffList);
 
     State m_state;
     quint64 m_generation = 0;

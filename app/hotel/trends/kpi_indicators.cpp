@@ -66,15 +66,18 @@ QSet<QString> kpiContactOwners(const QList<KhachHangContactModel> &contacts)
     return out;
 }
 
-QList<KhachHangModel> kpiCustomersUpToEnd(
+// Pointers into `customers`: a customer record is large, and copying
+// thousands of them took most of the computation.
+QList<const KhachHangModel *> kpiCustomersUpToEnd(
     const QList<KhachHangModel> &customers, const KpiRange &range)
 {
-    QList<KhachHangModel> out;
+    QList<const KhachHangModel *> out;
+    out.reserve(customers.size());
     for (const KhachHangModel &c : customers)
         if (c.ngayKhoiTao && c.ngayKhoiTao->isValid()
             && beforeKpiPeriodEnd(
                 c.ngayKhoiTao->at.toMSecsSinceEpoch() * 1000 + c.ngayKhoiTao->microsecond, range))
-            out.append(c);
+            out.append(&c);
     return out;
 }
 
@@ -182,7 +185,7 @@ TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers
     const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
     const KpiRange &range, const std::optional<QString> &selectedStaff)
 {
-    const QList<KhachHangModel> customers = kpiCustomersUpToEnd(allCustomers, range);
+    const QList<const KhachHangModel *> customers = kpiCustomersUpToEnd(allCustomers, range);
     const QSet<QString> contactOwners = kpiContactOwners(contacts);
 
     QList<const DonHangModel *> periodOrders;
@@ -199,14 +202,14 @@ TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers
     }
 
     KpiStaffBook<StaffTransactionKPI> book;
-    for (const KhachHangModel &c : customers)
-        book.add(c.nguoiDung);
+    for (const KhachHangModel *c : customers)
+        book.add(c->nguoiDung);
     for (const DonHangModel *o : periodOrders)
         book.add(o->nguoiTao);
 
-    for (const KhachHangModel &c : customers) {
-        const KpiProfile p = kpiProfileOf(c, contactOwners);
-        StaffTransactionKPI *k = book.find(c.nguoiDung.value_or(QStringLiteral("Unknown")));
+    for (const KhachHangModel *c : customers) {
+        const KpiProfile p = kpiProfileOf(*c, contactOwners);
+        StaffTransactionKPI *k = book.find(c->nguoiDung.value_or(QStringLiteral("Unknown")));
         if (!k)
             continue;
         k->l1 += p.channel ? 1 : 0;
@@ -307,7 +310,7 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
     const QList<KhachHangContactModel> &contacts, const QList<DonHangModel> &orders,
     const KpiRange &range, const std::optional<QString> &selectedStaff)
 {
-    const QList<KhachHangModel> customers = kpiCustomersUpToEnd(allCustomers, range);
+    const QList<const KhachHangModel *> customers = kpiCustomersUpToEnd(allCustomers, range);
 
     // KpiCompleted orders up to the period's end, with their instants.
     struct Done {
@@ -331,8 +334,8 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
     KpiStaffBook<StaffCustomerKPI> book;
     for (const Done &d : done)
         book.add(d.order->nguoiTao);
-    for (const KhachHangModel &c : customers)
-        book.add(c.nguoiDung);
+    for (const KhachHangModel *c : customers)
+        book.add(c->nguoiDung);
 
     // Revenue of the period. Every such order is among the completed ones
     // read above, so a parse failure was reported there already.
@@ -358,7 +361,8 @@ CustomerKpis computeCustomerKpis(const QList<KhachHangModel> &allCustomers,
     }
 
     OrderedMap<QString, CustomerDetail> rows;
-    for (const KhachHangModel &c : customers) {
+    for (const KhachHangModel *customer : customers) {
+        const KhachHangModel &c = *customer;
         const QString name = c.tenDuAn.value_or(QString());
         const QString owner = c.nguoiDung.value_or(QStringLiteral("Unknown"));
         int count = 0;
