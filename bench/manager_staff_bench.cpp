@@ -3,13 +3,18 @@
 // the view's tabs built from the rows it holds up to the first paint of the
 // staff list, and of the staffing records; then a tap that opens the first
 // group, and the memory the view holds above the rows. Best of several runs.
+//
+// manager_staff_bench [days]: each worker's staffing history over that many
+// days, one record a day (default 1); the view shows only the newest.
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "bench_lists.h"
@@ -40,6 +45,8 @@ int main(int argc, char **argv)
     auto &db = vx::data::DBHelper::instance();
 
     constexpr int Workers = 5000, Projects = 100, Runs = 5;
+    const int days = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const QDate lastDay(2024, 5, 2);
     QList<vx::data::ColumnMap> projects, staff, bios, records;
     for (int p = 0; p < Projects; ++p)
         projects.append(vx::data::ColumnMap { { "MaBP", QStringLiteral("BP%1").arg(p) },
@@ -51,11 +58,14 @@ int main(int argc, char **argv)
             { "VT", QStringLiteral("Sảnh %1").arg(i % 7) }, { "BoPhan", project } });
         bios.append(vx::data::ColumnMap { { "UID", QStringLiteral("B%1").arg(i) }, { "MaNV", code },
             { "Ho_ten", QStringLiteral("Nguyễn Thị Hồng Nhung %1").arg(i) }, { "SDT", "0901234567" } });
-        records.append(vx::data::ColumnMap { { "UID", QStringLiteral("V%1").arg(i) }, { "Ngay", "2024-05-02" },
-            { "Gio", "07:00" }, { "NhanVien", code }, { "BoPhan", project },
-            { "TrangThai", i % 5 ? QStringLiteral("Đang làm việc") : QStringLiteral("Nghỉ") },
-            { "HoTro", i % 3 ? QString() : QStringLiteral("Hỗ trợ ca chiều tòa bên cạnh") },
-            { "PhuongAn", i % 4 ? QString() : QStringLiteral("Điều người từ tổ dự phòng") } });
+        for (int d = days - 1; d >= 0; --d)
+            records.append(vx::data::ColumnMap {
+                { "UID", d ? QStringLiteral("V%1-%2").arg(i).arg(d) : QStringLiteral("V%1").arg(i) },
+                { "Ngay", lastDay.addDays(-d).toString(Qt::ISODate) }, { "Gio", "07:00" }, { "NhanVien", code },
+                { "BoPhan", project },
+                { "TrangThai", (i + d) % 5 ? QStringLiteral("Đang làm việc") : QStringLiteral("Nghỉ") },
+                { "HoTro", (i + d) % 3 ? QString() : QStringLiteral("Hỗ trợ ca chiều tòa bên cạnh") },
+                { "PhuongAn", (i + d) % 4 ? QString() : QStringLiteral("Điều người từ tổ dự phòng") } });
     }
     vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("projectlist"), projects));
     vx::bench::waitFor(db.transactionalBatchInsert(QStringLiteral("stafflist"), staff));
@@ -79,17 +89,26 @@ int main(int argc, char **argv)
         readKb = std::max(readKb, vx::bench::residentKb() - before);
     }
 
-    const long before = vx::bench::residentKb();
-    auto *view = new ProjectViewScreen(QStringLiteral("2024-05-02"), QStringLiteral("Tất cả"));
-    view->resize(1000, 760);
-    view->show();
-    QElapsedTimer open;
-    open.start();
-    while (view->isLoading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    paintNow(view);
-    const double openMs = vx::bench::elapsedMs(open);
-    const long heldKb = vx::bench::residentKb() - before;
+    // From making the view (its reads start there) to its first paint.
+    double openMs = 1e18;
+    long heldKb = 0;
+    ProjectViewScreen *view = nullptr;
+    for (int run = 0; run < Runs; ++run) {
+        delete view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const long before = vx::bench::residentKb();
+        QElapsedTimer open;
+        open.start();
+        view = new ProjectViewScreen(QStringLiteral("2024-05-02"), QStringLiteral("Tất cả"));
+        view->resize(1000, 760);
+        view->show();
+        while (view->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        paintNow(view);
+        openMs = std::min(openMs, vx::bench::elapsedMs(open));
+        if (run == 0)
+            heldKb = vx::bench::residentKb() - before;
+    }
 
     double staffBest = 1e18, recordsBest = 1e18;
     for (int run = 0; run < Runs; ++run)
@@ -102,11 +121,12 @@ int main(int argc, char **argv)
             paintNow(view);
             (tab == 1 ? staffBest : recordsBest) = std::min(tab == 1 ? staffBest : recordsBest, vx::bench::elapsedMs(t));
         }
-    std::printf("manager detail staff tabs, %d workers in %d projects (%lld held, %lld records), best of %d\n",
-        Workers, Projects, static_cast<long long>(view->staffRows().size()),
+    std::printf("manager detail staff tabs, %d workers in %d projects, %d day(s) of staffing history"
+                " (%lld held, %lld records), best of %d\n",
+        Workers, Projects, days, static_cast<long long>(view->staffRows().size()),
         static_cast<long long>(view->latestRecords().size()), Runs);
     std::printf("  reading the three tables alone:    %8.2f ms\n", readBest);
-    std::printf("  opening (reads, lookups, paint):   %8.2f ms  ratio %.2f\n", openMs, openMs / readBest);
+    std::printf("  opening (reads, lookups, paint):   %8.2f ms  ratio %.2f (best of %d)\n", openMs, openMs / readBest, Runs);
     std::printf("  held rows to staff list painted:   %8.2f ms  ratio %.2f (aim <= 200 ms)\n", staffBest,
         staffBest / readBest);
     std::printf("  held rows to records painted:      %8.2f ms  ratio %.2f (aim <= 200 ms)\n", recordsBest,

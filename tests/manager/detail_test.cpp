@@ -601,3 +601,40 @@ TEST_F(DetailTest, AfterEveryFilterChangeEachCardIsAsTallAsItsTexts)
         }
     }
 }
+
+TEST_F(DetailTest, TheDetailReadsGiveEveryStoredValueAndLeaveOutOnlyTheNullColumns)
+{
+    // Empty texts, zero, whole and decimal numbers and a blob stay; NULLs go.
+    db().exec(QStringLiteral(
+        "INSERT INTO projectlist (BoPhan, MaBP) VALUES ('', 'KA');"
+        "INSERT INTO stafflist (UID, MaNV, VT, BoPhan) VALUES ('W1', 'NV1', '', 'KA'), ('W2', NULL, NULL, 'ZZ');"
+        "INSERT INTO taskhistory (UID, NguoiDung, KetQua, Ngay, Gio, ChiTiet, BoPhan) VALUES"
+        " ('T1', 'u1', NULL, '2024-05-02T00:00:00.000', '08:00', '', 'KA'),"
+        " ('T2', 'nobody', '✔️', '2024-05-02', NULL, NULL, 'ZZ');"));
+    db().execute(QStringLiteral("INSERT INTO staffbio (UID, MaNV, Ho_ten, So_thang, Tuoi, SDT, Ghi_chu)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        { "u1", "NV1", "", qlonglong(0), 41.5, QByteArray("\x00\x01", 2), QVariant() });
+    const auto stored = [&](const QString &sql) {
+        QList<QVariantMap> rows = db().query(sql);
+        for (QVariantMap &row : rows)
+            for (auto it = row.begin(); it != row.end();)
+                it = it.value().isNull() ? row.erase(it) : std::next(it);
+        return rows;
+    };
+    const QList<QVariantMap> profiles = await(vx::manager::loadDetailProfiles());
+    EXPECT_EQ(profiles, stored("SELECT * FROM staffbio ORDER BY rowid"));
+    ASSERT_EQ(profiles.size(), 1);
+    EXPECT_EQ(profiles[0].value("Ho_ten"), QString(""));
+    EXPECT_EQ(profiles[0].value("So_thang"), qlonglong(0));
+    EXPECT_FALSE(profiles[0].contains("Ghi_chu"));
+    EXPECT_EQ(await(vx::manager::loadDetailStaff(std::nullopt)),
+        stored("SELECT s.*, p.BoPhan AS ProjectName FROM stafflist s LEFT JOIN projectlist p ON p.MaBP = s.BoPhan"
+               " ORDER BY s.rowid"));
+    const QList<QVariantMap> reports = await(vx::manager::loadDetailReports(Day, std::nullopt));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0].value("ChiTiet"), QString(""));
+    EXPECT_EQ(reports[0].value("StaffName"), QString(""));
+    EXPECT_EQ(reports[0].value("ProjectName"), QString(""));
+    for (const char *absent : { "Gio", "ChiTiet", "StaffName", "StaffCode", "ProjectName" })
+        EXPECT_FALSE(reports[1].contains(absent)) << absent;
+}

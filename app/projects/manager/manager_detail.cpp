@@ -4,22 +4,44 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
+#include "data/sqlite.h"
 #include "session/http_client.h"
 
 namespace vx::manager {
 namespace {
 
-// NULL columns leave the row: "missing" in the screens means absent.
-QList<QVariantMap> detailWithoutNulls(QList<QVariantMap> rows)
+// A statement's rows with their NULL columns left out: "missing" in the
+// screens means absent. Read straight from the statement, as a row map
+// would hold them (a later column of the same name wins, so a NULL one
+// drops an earlier value), without making the NULL entries only to erase
+// them: a profile has some fifty columns, most of them empty.
+QCoro::Task<QList<QVariantMap>> detailRows(QString sql, QVariantList args)
 {
-    for (QVariantMap &row : rows)
-        for (auto it = row.begin(); it != row.end();)
-            it = it.value().isNull() ? row.erase(it) : std::next(it);
-    return rows;
+    sqlite::Database *db = co_await data::DBHelper::instance().database();
+    sqlite::Statement st(db->handle(), sql);
+    st.bindAll(args);
+    QList<QVariantMap> rows;
+    std::vector<QString> names;
+    while (st.step()) {
+        if (names.empty())
+            for (int i = 0, n = st.columnCount(); i < n; ++i)
+                names.push_back(st.columnName(i));
+        QVariantMap row;
+        for (int i = 0; i < int(names.size()); ++i) {
+            QVariant value = st.column(i);
+            if (value.isNull())
+                row.remove(names[size_t(i)]);
+            else
+                row.insert(names[size_t(i)], std::move(value));
+        }
+        rows.append(std::move(row));
+    }
+    co_return rows;
 }
 
 QString detailElementText(const QJsonValue &value)
@@ -110,13 +132,14 @@ QCoro::Task<QList<QVariantMap>> loadDetailStaff(std::optional<QString> departmen
         args << *department;
     }
     sql += QStringLiteral(" ORDER BY s.rowid");
-    co_return detailWithoutNulls(co_await data::DBHelper::instance().rawQuery(sql, args));
+    co_return co_await detailRows(sql, args);
 }
 
 QCoro::Task<QList<QVariantMap>> loadDetailProfiles()
 {
     const QString sql = QStringLiteral("SELECT * FROM staffbio ORDER BY rowid");
-    co_return detailWithoutNulls(co_await data::DBHelper::instance().rawQuery(sql));
+    const QVariantList none;
+    co_return co_await detailRows(sql, none);
 }
 
 QCoro::Task<QList<QVariantMap>> loadDetailReports(
@@ -136,7 +159,7 @@ QCoro::Task<QList<QVariantMap>> loadDetailReports(
         args << *department;
     }
     sql += QStringLiteral(" ORDER BY t.Ngay DESC, t.Gio DESC");
-    co_return detailWithoutNulls(co_await data::DBHelper::instance().rawQuery(sql, args));
+    co_return co_await detailRows(sql, args);
 }
 
 QCoro::Task<std::optional<QVariantMap>> loadLatestPosition(QString maNV, QString boPhan)
@@ -144,8 +167,7 @@ QCoro::Task<std::optional<QVariantMap>> loadLatestPosition(QString maNV, QString
     const QString sql = QStringLiteral("SELECT * FROM vthistory WHERE NhanVien = ? AND BoPhan = ?"
                                        " ORDER BY Ngay DESC, Gio DESC LIMIT 1");
     const QVariantList args { maNV, boPhan };
-    const QList<QVariantMap> rows
-        = detailWithoutNulls(co_await data::DBHelper::instance().rawQuery(sql, args));
+    const QList<QVariantMap> rows = co_await detailRows(sql, args);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first();
@@ -153,34 +175,34 @@ QCoro::Task<std::optional<QVariantMap>> loadLatestPosition(QString maNV, QString
 
 QCoro::Task<LatestPositions> loadLatestPositions(std::optional<QString> department)
 {
-    // In the table's order: of two rows at the same moment the first stored
-    // wins, as the sort with LIMIT 1 of the one-worker read keeps it.
-    QString sql = QStringLiteral("SELECT * FROM vthistory");
+    // Only the newest row of each worker and project leaves SQLite (a
+    // history holds a row per worker and day): SQLite's own ordering, of two
+    // rows at the same moment the first stored, as the sort with LIMIT 1 of
+    // the one-worker read keeps it. Codes and projects match as text only
+    // ("NhanVien = ?" with a text never matches a NULL or a blob).
+    QString filter = QStringLiteral("typeof(NhanVien) = 'text' AND typeof(BoPhan) = 'text'");
     QVariantList args;
     if (department) {
-        sql += QStringLiteral(" WHERE BoPhan = ?");
+        filter += QStringLiteral(" AND BoPhan = ?");
         args << *department;
     }
-    sql += QStringLiteral(" ORDER BY rowid");
-    const QList<QVariantMap> rows = co_await data::DBHelper::instance().rawQuery(sql, args);
+    const QString sql = QStringLiteral(
+        "SELECT * FROM vthistory WHERE rowid IN (SELECT r FROM (SELECT rowid AS r, row_number() OVER"
+        " (PARTITION BY NhanVien, BoPhan ORDER BY Ngay DESC, Gio DESC, rowid) AS n FROM vthistory"
+        " WHERE %1) WHERE n = 1) ORDER BY rowid").arg(filter);
+    const QList<QVariantMap> rows = co_await detailRows(sql, args);
+    // Keys alike as texts but not as stored bytes still meet here: in the
+    // table's order, the newest wins and the first stored of equals.
     LatestPositions latest;
     for (const QVariantMap &row : rows) {
-        // Codes and projects match as text only ("NhanVien = ?" with a text
-        // never matches a NULL or a blob).
-        const QVariant who = row.value(QStringLiteral("NhanVien"));
-        const QVariant where = row.value(QStringLiteral("BoPhan"));
-        if (who.typeId() != QMetaType::QString || where.typeId() != QMetaType::QString)
-            continue;
-        const QPair<QString, QString> key { who.toString(), where.toString() };
+        const QPair<QString, QString> key { row.value(QStringLiteral("NhanVien")).toString(),
+            row.value(QStringLiteral("BoPhan")).toString() };
         const auto found = latest.find(key);
         if (found == latest.end())
             latest.insert(key, row);
         else if (newerPosition(row, *found))
             *found = row;
     }
-    for (QVariantMap &row : latest)
-        for (auto it = row.begin(); it != row.end();)
-            it = it.value().isNull() ? row.erase(it) : std::next(it);
     co_return latest;
 }
 
@@ -196,7 +218,7 @@ QCoro::Task<QList<QVariantMap>> loadDetailInteractions(
         args << *department;
     }
     sql += QStringLiteral(" ORDER BY Ngay DESC, Gio DESC");
-    co_return detailWithoutNulls(co_await data::DBHelper::instance().rawQuery(sql, args));
+    co_return co_await detailRows(sql, args);
 }
 
 QCoro::Task<std::optional<QStringList>> fetchSupervisors(QString baseUrl, QString department)

@@ -677,9 +677,9 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     const QString now = Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
     // Two reads for all projects together (rows, then names), grouped here:
     // one read per project made opening thousands of them take seconds.
-    QHash<QString, QList<QVariantMap>> byProject;
+    QHash<QString, QList<WorkingRecord>> byProject;
     try {
-        byProject = co_await projectsRows(departments, dates, month);
+        byProject = co_await projectsRecords(departments, dates, month, user, now);
     } catch (const std::exception &) {
         debugLog(QStringLiteral("Error loading data for all projects: ")
             + vx::describeError(std::current_exception()));
@@ -691,18 +691,13 @@ QCoro::Task<> TimesheetScreen::loadAllProjectsData()
     QStringList allCodes;
     QSet<QString> seen;
     for (const QString &dept : departments) {
-        // Taken out, so that each project's rows are freed once turned into
-        // records and the records reuse their memory.
-        const QList<QVariantMap> rows = byProject.take(dept);
-        if (rows.isEmpty() || data.contains(dept))
+        QList<WorkingRecord> records = byProject.take(dept);
+        if (records.isEmpty() || data.contains(dept))
             continue;
-        QList<WorkingRecord> records;
-        records.reserve(rows.size());
         QStringList codes;
         QSet<QString> inProject;
-        for (const QVariantMap &row : rows) {
-            records.append(workingRecordFromRow(row, dept, user, QString(), now));
-            const QString code = records.last().maNV();
+        for (const WorkingRecord &record : std::as_const(records)) {
+            const QString code = record.maNV();
             if (!inProject.contains(code)) {
                 inProject.insert(code);
                 codes << code;

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <array>
+#include <optional>
 
 #include "core/backend_url.h"
 #include "core/errors.h"
@@ -10,6 +12,7 @@
 #include "core/json_variant.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "data/sqlite.h"
 #include "data/models/timesheet_models.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
@@ -196,17 +199,17 @@ QCoro::Task<QList<QPair<QString, QString>>> staffNames(QStringList codes)
     co_return out;
 }
 
-QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
-    QStringList departments, QStringList dates, QString month)
+namespace {
+
+// The read of projectsRows: its statement and bound values.
+QString projectsRowsQuery(const QStringList &departments, const QStringList &dates, const QString &month,
+    QVariantList &args)
 {
-    QHash<QString, QList<QVariantMap>> out;
-    if (departments.isEmpty())
-        co_return out;
     // rowid last: rows alike in MaNV and Ngay keep the table's order, as the
     // single project's read gives them.
     QString sql = QStringLiteral("SELECT * FROM chamcongcn WHERE BoPhan IN (SELECT value FROM "
                                  "json_each(?)) AND ");
-    QVariantList args { timesheetJsonList(departments) };
+    args = { timesheetJsonList(departments) };
     if (dates.isEmpty()) {
         sql += QStringLiteral("strftime('%Y-%m', Ngay) = ?");
         args << month;
@@ -215,49 +218,18 @@ QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
         args << timesheetJsonList(dates);
     }
     sql += QStringLiteral(" ORDER BY MaNV, Ngay DESC, rowid");
-    QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
-    const QString key = QStringLiteral("BoPhan");
-    for (QVariantMap &row : rows) {
-        const QString project = row.value(key).toString();
-        out[project].append(std::move(row));
-    }
-    co_return out;
+    return sql;
 }
 
-QCoro::Task<QHash<QString, QString>> staffNamesByCode(QStringList codes)
-{
-    QHash<QString, QString> found;
-    QStringList asked;
-    asked.reserve(codes.size());
-    // A null code is bound as NULL by staffNames and never matches.
-    for (const QString &c : std::as_const(codes))
-        if (!c.isNull())
-            asked << c;
-    if (!asked.isEmpty()) {
-        // In the table's order: the last of several rows of a code wins.
-        const QString sql = QStringLiteral("SELECT MaNV, Ho_ten FROM staffbio WHERE MaNV IN "
-                                           "(SELECT value FROM json_each(?)) ORDER BY rowid");
-        QVariantList args { timesheetJsonList(asked) };
-        const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
-        for (const QVariantMap &row : rows)
-            found.insert(row.value(QStringLiteral("MaNV")).toString(),
-                row.value(QStringLiteral("Ho_ten")).toString());
-    }
-    co_return found;
-}
-
-QString staffNameOf(const QHash<QString, QString> &found, const QString &code)
-{
-    return code.isNull() ? QStringLiteral("???") : found.value(code, QStringLiteral("???"));
-}
-
-WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &project,
-    const QString &username, const QString &code, const QString &loadTime)
+// A row's value of each column, with the defaults of the daily screens.
+template <class Value>
+WorkingRecord timesheetRecordOf(const Value &value, const QString &project, const QString &username,
+    const QString &code, const QString &loadTime)
 {
     WorkingRecord r;
     for (int i = 0; i < ColumnCount; ++i) {
         const Col c = Col(i);
-        const QVariant v = row.value(columnName(c));
+        const QVariant v = value(c);
         if (!v.isNull()) {
             r.set(c, valueText(v));
             continue;
@@ -293,6 +265,97 @@ WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &projec
         }
     }
     return r;
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
+    QStringList departments, QStringList dates, QString month)
+{
+    QHash<QString, QList<QVariantMap>> out;
+    if (departments.isEmpty())
+        co_return out;
+    QVariantList args;
+    const QString sql = projectsRowsQuery(departments, dates, month, args);
+    QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
+    const QString key = QStringLiteral("BoPhan");
+    for (QVariantMap &row : rows) {
+        const QString project = row.value(key).toString();
+        out[project].append(std::move(row));
+    }
+    co_return out;
+}
+
+QCoro::Task<QHash<QString, QList<WorkingRecord>>> projectsRecords(QStringList departments, QStringList dates,
+    QString month, QString username, QString loadTime)
+{
+    QHash<QString, QList<WorkingRecord>> out;
+    if (departments.isEmpty())
+        co_return out;
+    QVariantList args;
+    const QString sql = projectsRowsQuery(departments, dates, month, args);
+    vx::sqlite::Database *db = co_await DBHelper::instance().database();
+    vx::sqlite::Statement st(db->handle(), sql);
+    st.bindAll(args);
+    // Each column found once, as a row's map finds it (the last of a name).
+    std::array<int, ColumnCount> at;
+    at.fill(-1);
+    bool placed = false;
+    QString project;
+    QList<WorkingRecord> *records = nullptr;
+    while (st.step()) {
+        if (!placed) {
+            placed = true;
+            for (int i = 0, n = st.columnCount(); i < n; ++i)
+                if (const std::optional<Col> c = columnOf(st.columnName(i)))
+                    at[size_t(*c)] = i;
+        }
+        const auto value = [&](Col c) {
+            const int i = at[size_t(c)];
+            return i < 0 ? QVariant() : st.column(i);
+        };
+        const QString rowProject = value(Col::BoPhan).toString();
+        if (!records || rowProject != project) {
+            project = rowProject;
+            records = &out[project];
+        }
+        records->append(timesheetRecordOf(value, project, username, QString(), loadTime));
+    }
+    co_return out;
+}
+
+QCoro::Task<QHash<QString, QString>> staffNamesByCode(QStringList codes)
+{
+    QHash<QString, QString> found;
+    QStringList asked;
+    asked.reserve(codes.size());
+    // A null code is bound as NULL by staffNames and never matches.
+    for (const QString &c : std::as_const(codes))
+        if (!c.isNull())
+            asked << c;
+    if (!asked.isEmpty()) {
+        // In the table's order: the last of several rows of a code wins.
+        const QString sql = QStringLiteral("SELECT MaNV, Ho_ten FROM staffbio WHERE MaNV IN "
+                                           "(SELECT value FROM json_each(?)) ORDER BY rowid");
+        QVariantList args { timesheetJsonList(asked) };
+        const QList<QVariantMap> rows = co_await DBHelper::instance().rawQuery(sql, args);
+        for (const QVariantMap &row : rows)
+            found.insert(row.value(QStringLiteral("MaNV")).toString(),
+                row.value(QStringLiteral("Ho_ten")).toString());
+    }
+    co_return found;
+}
+
+QString staffNameOf(const QHash<QString, QString> &found, const QString &code)
+{
+    return code.isNull() ? QStringLiteral("???") : found.value(code, QStringLiteral("???"));
+}
+
+WorkingRecord workingRecordFromRow(const QVariantMap &row, const QString &project,
+    const QString &username, const QString &code, const QString &loadTime)
+{
+    const auto value = [&](Col c) { return row.value(columnName(c)); };
+    return timesheetRecordOf(value, project, username, code, loadTime);
 }
 
 WorkingRecord rawRecordFromRow(const QVariantMap &row)

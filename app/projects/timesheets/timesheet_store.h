@@ -53,6 +53,10 @@ QCoro::Task<QList<QVariantMap>> wholeMonthRowsNewestFirst(QString department, QS
 // has no entry.
 QCoro::Task<QHash<QString, QList<QVariantMap>>> projectsRows(
     QStringList departments, QStringList dates, QString month);
+// The same rows as records, each as workingRecordFromRow(row, its project,
+// username, "", loadTime) makes it, read without a map per row.
+QCoro::Task<QHash<QString, QList<WorkingRecord>>> projectsRecords(QStringList departments, QStringList dates,
+    QString month, QString username, QString loadTime);
 
 // One name per requested code, in the request's order; "???" for a code
 // without a staffbio row (the last row read wins among several).
