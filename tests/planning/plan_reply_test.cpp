@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
@@ -383,19 +383,20 @@ TEST_F(DepartmentPlanTest, ServicesDepartmentWhateverTheCode)
     EXPECT_TRUE(screen->findChild<QWidget *>("planFilterBar")->isHidden());
 
     // The check-box column leads; no red mark; no tint on the mine tab.
-    QTableWidget *shared = screen->sharedTable();
-    ASSERT_EQ(shared->rowCount(), 1);
-    EXPECT_EQ(shared->columnCount(), 10);
-    EXPECT_EQ(shared->item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    EXPECT_EQ(shared->item(0, 1)->data(vx::planning::PlanMarkRole).toInt(), 0);
-    EXPECT_TRUE(shared->item(0, 9)->data(vx::planning::PlanDecisionRole).toBool()); // the decision buttons
+    QTableView *shared = screen->sharedTable();
+    QAbstractItemModel *model = shared->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->columnCount(), 10);
+    EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(model->index(0, 1).data(vx::planning::PlanMarkRole).toInt(), 0);
+    EXPECT_TRUE(model->index(0, 9).data(vx::planning::PlanDecisionRole).toBool()); // the decision buttons
     EXPECT_FALSE(screen->sharedCells()->areaRect(0, vx::planning::PlanTableCells::Approve).isEmpty());
     // A tap anywhere on the box's cell, the box itself included, opens the
     // details and leaves the box unticked.
-    const QRect cell = shared->visualItemRect(shared->item(0, 0));
+    const QRect cell = shared->visualRect(model->index(0, 0));
     for (int x = cell.left() + 2; x < std::min(cell.right(), cell.left() + 34); x += 4) {
         QTest::mouseClick(shared->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
-        EXPECT_EQ(shared->item(0, 0)->checkState(), Qt::Unchecked) << x;
+        EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked)) << x;
         ASSERT_TRUE(waitUntil([&] { return shown("PlanDetailsDialog") != nullptr; })) << x;
         if (x + 4 < std::min(cell.right(), cell.left() + 34)) {
             qobject_cast<QDialog *>(shown("PlanDetailsDialog"))->reject();

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QToolTip>
@@ -298,31 +299,36 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
     EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 10))->property("markers").toInt(), 1);
     EXPECT_EQ(screen->calendar()->dayButton(QDate(2024, 5, 11))->property("markers").toInt(), 0);
 
-    QTableWidget *table = screen->sharedTable();
-    ASSERT_EQ(table->rowCount(), 4);
-    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Người dùng");
-    EXPECT_EQ(table->horizontalHeaderItem(8)->text(), "Xét duyệt");
-    EXPECT_EQ(screen->mineTable()->columnCount(), 7);
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const Plan &p = screen->sharedRows().at(r);
-        EXPECT_EQ(table->item(r, 1)->text(), p.nguoiDung);
-        EXPECT_EQ(table->item(r, 2)->text(), "08/05/2024");
+    QTableView *table = screen->sharedTable();
+    QAbstractItemModel *model = table->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Người dùng");
+    EXPECT_EQ(model->headerData(8, Qt::Horizontal).toString(), "Xét duyệt");
+    EXPECT_EQ(screen->mineTable()->model()->columnCount(), 7);
+    const auto cell = [](QAbstractItemModel *m, int r, int c, int role = Qt::DisplayRole) {
+        return m->index(r, c).data(role);
+    };
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const Plan p = screen->sharedRows().at(r);
+        EXPECT_EQ(cell(model, r, 1).toString(), p.nguoiDung);
+        EXPECT_EQ(cell(model, r, 2).toString(), "08/05/2024");
         using Cells = vx::planning::PlanTableCells;
-        const bool buttons = table->item(r, 8)->data(vx::planning::PlanDecisionRole).toBool();
+        const bool buttons = cell(model, r, 8, vx::planning::PlanDecisionRole).toBool();
         EXPECT_EQ(buttons, p.uid == "S1") << p.uid.toStdString();
         EXPECT_EQ(!screen->sharedCells()->areaRect(r, Cells::Approve).isEmpty(), buttons);
         EXPECT_EQ(!screen->sharedCells()->areaRect(r, Cells::Reject).isEmpty(), buttons);
-        const QColor tint = table->item(r, 3)->background().color();
+        const QColor tint = cell(model, r, 3, Qt::BackgroundRole).value<QBrush>().color();
         if (p.uid == "S2")
             EXPECT_EQ(tint, QColor(0x4C, 0xAF, 0x50, 26));
         else if (p.uid == "S3")
             EXPECT_EQ(tint, QColor(0xF4, 0x43, 0x36, 26));
         else
             EXPECT_EQ(tint.alpha(), 0) << p.uid.toStdString();
-        EXPECT_EQ(table->item(r, 0)->data(vx::planning::PlanMarkRole).toInt(), p.phatSinh == "Có" ? 2 : 1);
+        EXPECT_EQ(cell(model, r, 0, vx::planning::PlanMarkRole).toInt(), p.phatSinh == "Có" ? 2 : 1);
     }
-    for (int r = 0; r < screen->mineTable()->rowCount(); ++r)
-        EXPECT_EQ(screen->mineTable()->item(r, 2)->background().color().alpha(), 0);
+    QAbstractItemModel *mineModel = screen->mineTable()->model();
+    for (int r = 0; r < mineModel->rowCount(); ++r)
+        EXPECT_EQ(cell(mineModel, r, 2, Qt::BackgroundRole).value<QBrush>().color().alpha(), 0);
     using Cells = vx::planning::PlanTableCells;
     const QRect reply = screen->sharedCells()->areaRect(0, Cells::Reply);
     ASSERT_FALSE(reply.isEmpty());
@@ -336,7 +342,7 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
     answer({}, 500);
     await(screen->loadPlans());
     EXPECT_EQ(screen->plans().size(), 7);
-    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(model->rowCount(), 4);
     EXPECT_EQ(nav->lastSnackBarText(), "");
     // An answer that is no list is reported and keeps them too.
     backend.on("GET", "/userbaocao/.*", Reply::json("{\"a\":1}"));
@@ -407,10 +413,10 @@ TEST_F(PlanScreenTest, DecisionPostsAndReloads)
     backend.on("POST", "/submitplanchange", Reply::json("{}"));
     ProjectPlan *screen = open(std::nullopt, true);
     await(screen->loadPlans());
-    QTableWidget *table = screen->sharedTable();
+    QTableView *table = screen->sharedTable();
     screen->tabs()->setCurrentIndex(1);
     int row = -1;
-    for (int r = 0; r < table->rowCount(); ++r)
+    for (int r = 0; r < table->model()->rowCount(); ++r)
         if (screen->sharedRows().at(r).uid == "S1")
             row = r;
     ASSERT_GE(row, 0);
@@ -726,12 +732,162 @@ TEST_F(PlanScreenTest, ThePlanTablesHoldNoWidgetPerRow)
         delete nav.data();
         ProjectPlan *screen = open(std::nullopt, true);
         await(screen->loadPlans());
-        EXPECT_EQ(screen->sharedTable()->rowCount(), n);
-        EXPECT_EQ(screen->mineTable()->rowCount(), n);
+        EXPECT_EQ(screen->sharedTable()->model()->rowCount(), n);
+        EXPECT_EQ(screen->mineTable()->model()->rowCount(), n);
+        // One model over the plans, not an item per cell.
+        EXPECT_EQ(screen->sharedTable()->model(), screen->sharedModel());
+        EXPECT_EQ(screen->mineTable()->model(), screen->mineModel());
         screen->repaint();
         // The calendar above changes with the days' plans, not with the rows.
         return screen->mineTable()->findChildren<QWidget *>().size()
             + screen->sharedTable()->findChildren<QWidget *>().size();
     };
     EXPECT_EQ(widgetsWith(5), widgetsWith(300));
+}
+
+namespace {
+
+// A table's column widths and row heights.
+struct PlanTableSizes {
+    QList<int> widths;
+    QList<int> heights;
+    bool operator==(const PlanTableSizes &) const = default;
+};
+
+PlanTableSizes planTableSizes(const QTableView *t)
+{
+    PlanTableSizes s;
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        s.widths << t->columnWidth(c);
+    for (int r = 0; r < t->model()->rowCount(); ++r)
+        s.heights << t->rowHeight(r);
+    return s;
+}
+
+std::ostream &operator<<(std::ostream &out, const PlanTableSizes &s)
+{
+    out << "widths";
+    for (int w : s.widths)
+        out << ' ' << w;
+    out << " heights";
+    for (int h : s.heights)
+        out << ' ' << h;
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlanScreenTest, EveryFilterShowsWhatTheFilterRuleGivesAndAnIdleRedrawKeepsTheRows)
+{
+    // Dates on, just inside and just outside the range's ends; a midnight in
+    // another zone keeps its own day; an author without a name.
+    answer(QJsonArray {
+        planRow("M1", "abc", "2024-05-06T00:00:00.000Z", "", "Có", "Chưa duyệt"),
+        planRow("A", "q", "2024-05-04T23:59:59.000Z", "abc", "Không", "Đồng ý"),
+        planRow("B", "r", "2024-05-05T00:00:00.000Z", "abc", "Có", "Chưa duyệt"),
+        planRow("C", "", "2024-05-07T00:00:00.000Z", "abc", "Không", "Từ chối"),
+        planRow("D", "q", "2024-05-10T00:00:00.000+07:00", "abc", "Có", "Chưa duyệt"),
+        planRow("E", "q", "2024-05-11T00:00:00.000Z", "abc", "Không", "Đồng ý"),
+        planRow("F", "", "2024-05-10T12:00:00.000Z", "x,abc", "Có", "Đồng ý"),
+        planRow("G", "r", "2024-05-07T00:00:00.000Z", "abc", "Không", "Chưa duyệt"),
+    });
+    ProjectPlan *screen = open();
+    await(screen->loadPlans());
+    const QList<Plan> shared = vx::planning::planSelection(screen->plans(), "abc", false);
+    ASSERT_EQ(shared.size(), 7);
+    const QDate start(2024, 5, 5), end(2024, 5, 10);
+    const vx::planning::PlanFilter cases[] = {
+        { "q", {}, {} },
+        { "", {}, {} },
+        { std::nullopt, start, end },
+        { "q", start, end },
+        { "", start, end },
+        { std::nullopt, start, start },
+        { std::nullopt, QDate(2024, 5, 12), QDate(2024, 5, 20) },
+        { "nobody", {}, {} },
+        { std::nullopt, {}, {} },
+    };
+    QAbstractItemModel *model = screen->sharedTable()->model();
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (const vx::planning::PlanFilter &f : cases) {
+        const std::string label = f.author.value_or("(all)").toStdString() + " "
+            + f.start.value_or(QDate()).toString("dd/MM").toStdString();
+        screen->clearFilters();
+        if (f.start) {
+            vx::ui::DateRangePickerDialog::setOverride([&](QDate, QDate, std::optional<vx::ui::DateRange>) {
+                return std::optional<vx::ui::DateRange>({ *f.start, *f.end });
+            });
+            await(screen->pickDateRange());
+        }
+        screen->setAuthorFilter(f.author);
+        QStringList want, got;
+        for (const Plan &p : vx::planning::planFiltered(shared, f))
+            want << p.uid;
+        for (const Plan &p : screen->sharedRows())
+            got << p.uid;
+        EXPECT_EQ(got, want) << label;
+        ASSERT_EQ(model->rowCount(), want.size()) << label;
+        for (int r = 0; r < model->rowCount(); ++r)
+            EXPECT_EQ(model->index(r, 1).data().toString(), screen->sharedRows().at(r).nguoiDung) << label;
+        EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: " + QString::number(want.size())) << label;
+    }
+    EXPECT_EQ(screen->sharedRows().size(), 7);
+
+    // The same filter again, or a change that picks the same rows, shows them as they are.
+    resets = 0;
+    QAbstractItemModel *mine = screen->mineTable()->model();
+    int mineResets = 0;
+    QObject::connect(mine, &QAbstractItemModel::modelReset, [&] { ++mineResets; });
+    screen->clearFilters();
+    screen->setAuthorFilter(std::nullopt);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(mineResets, 0);
+    screen->setAuthorFilter("q");
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(mineResets, 0) << "a filter of the shared tab leaves mine alone";
+    // A new read shows its rows, even when they are the same.
+    await(screen->loadPlans());
+    EXPECT_EQ(mineResets, 1);
+    EXPECT_EQ(resets, 2);
+}
+
+TEST_F(PlanScreenTest, TheTablesFitTheirTextsAsQtsFitOverEveryCellWould)
+{
+    // Long details that wrap at the column's cap, one with a line break, one
+    // with an emoji; a decision only far down the list; a wide author name.
+    QJsonArray rows;
+    for (int i = 0; i < 60; ++i) {
+        QJsonObject mine = planRow(QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "", i % 2 ? "Có" : "Không", "Đồng ý");
+        QJsonObject other = planRow(QString("S%1").arg(i), i == 41 ? "Nguyễn Thị Phương Thảo WWW" : "q",
+            "2024-05-08T00:00:00.000Z", "abc", i == 47 ? "Có" : "Không", i == 47 ? "Chưa duyệt" : "Đồng ý");
+        const QString detail = i % 9 == 4 ? QString("- Kiểm tra vệ sinh tầng %1, hành lang, sảnh chính, thang máy và khu vực để xe của tòa nhà;"
+                                                    " sau đó họp với quản lý tòa nhà về lịch trực ca đêm, vật tư còn thiếu và"
+                                                    " các phản ánh của khách thuê trong tuần").arg(i)
+            : i == 13                     ? QStringLiteral("- Họp GS\n- Gặp khách\n- Giao ca\n- Báo cáo")
+            : i == 22                     ? QStringLiteral("- Giao 🌸 hoa")
+                                          : QString("- Việc %1").arg(i);
+        mine["MoTaChung"] = detail;
+        other["MoTaChung"] = detail;
+        rows << mine << other;
+    }
+    answer(rows);
+    ProjectPlan *screen = open(std::nullopt, true);
+    await(screen->loadPlans());
+    QCoreApplication::processEvents();
+    screen->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    screen->sharedTable()->grab().save("/tmp/plan_fitted_shared.png");
+    for (QTableView *t : { screen->mineTable(), screen->sharedTable() }) {
+        auto *model = static_cast<vx::planning::PlanTableModel *>(t->model());
+        ASSERT_EQ(model->rowCount(), 60);
+        const PlanTableSizes fitted = planTableSizes(t);
+        t->resizeColumnsToContents();
+        t->setColumnWidth(model->detailColumn(), std::min(t->columnWidth(model->detailColumn()), 320));
+        t->resizeRowsToContents();
+        EXPECT_EQ(fitted, planTableSizes(t)) << t->objectName().toStdString();
+        EXPECT_EQ(fitted.widths[model->detailColumn()], 320);
+        EXPECT_GT(fitted.heights[4], fitted.heights[0]) << "a wrapped detail takes two lines";
+        EXPECT_GT(fitted.heights[13], fitted.heights[0]) << "a broken detail takes two lines";
+    }
 }

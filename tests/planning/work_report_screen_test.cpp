@@ -3,7 +3,8 @@
 #include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -133,20 +134,20 @@ TEST_F(WorkReportTest, OpeningFillsChoicesDefaultsAndTables)
     // The download is in the table and in the tabs, plan rows stored but not shown.
     EXPECT_EQ(count("baocao"), 4);
     EXPECT_EQ(page->reports().size(), 4);
-    QTableWidget *mine = page->table(true);
+    QAbstractItemModel *mine = page->table(true)->model();
+    const auto text = [](QAbstractItemModel *m, int r, int c) { return m->index(r, c).data().toString(); };
     ASSERT_EQ(mine->rowCount(), 2);
-    EXPECT_EQ(mine->item(0, 0)->text(), "2024-05-07 16:45");
-    EXPECT_EQ(mine->item(0, 1)->text(), "Dự án R2");
-    EXPECT_EQ(mine->item(0, 2)->text(), "📄  Tương tác: Vật tư");
-    EXPECT_EQ(mine->item(1, 2)->text(), "🔍  Kiểm tra dự án");
-    EXPECT_EQ(mine->item(0, 3)->text(), "abc");
-    ASSERT_TRUE(mine->item(0, 4));
-    EXPECT_EQ(mine->item(0, 4)->text(), "Chi tiết");
-    EXPECT_EQ(mine->item(0, 4)->foreground().color(), QColor(0x1E, 0x88, 0xE5));
-    EXPECT_EQ(mine->cellWidget(0, 4), nullptr);
-    QTableWidget *shared = page->table(false);
+    EXPECT_EQ(text(mine, 0, 0), "2024-05-07 16:45");
+    EXPECT_EQ(text(mine, 0, 1), "Dự án R2");
+    EXPECT_EQ(text(mine, 0, 2), "📄  Tương tác: Vật tư");
+    EXPECT_EQ(text(mine, 1, 2), "🔍  Kiểm tra dự án");
+    EXPECT_EQ(text(mine, 0, 3), "abc");
+    EXPECT_EQ(text(mine, 0, 4), "Chi tiết");
+    EXPECT_EQ(mine->index(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x1E, 0x88, 0xE5));
+    EXPECT_EQ(page->table(true)->indexWidget(mine->index(0, 4)), nullptr);
+    QAbstractItemModel *shared = page->table(false)->model();
     ASSERT_EQ(shared->rowCount(), 1);
-    EXPECT_EQ(shared->item(0, 2)->text(), QString::fromUtf8("\u2714\uFE0F  Nghiệm thu"));
+    EXPECT_EQ(text(shared, 0, 2), QString::fromUtf8("\u2714\uFE0F  Nghiệm thu"));
     EXPECT_EQ(page->tabs()->tabText(0), "Của tôi");
     EXPECT_EQ(page->tabs()->tabText(1), "Được chia sẻ");
     EXPECT_EQ(page->createReportButton()->text(), "Tạo\nbáo cáo");
@@ -175,8 +176,8 @@ TEST_F(WorkReportTest, CodeWithoutListAndEmptyProjects)
     page->selectTopic("Kiểm tra dự án");
     EXPECT_FALSE(page->createReportButton()->isEnabled());
     EXPECT_EQ(page->_showReportDialog(), nullptr);
-    EXPECT_EQ(page->table(true)->rowCount(), 0);
-    EXPECT_EQ(page->table(true)->columnCount(), 5);
+    EXPECT_EQ(page->table(true)->model()->rowCount(), 0);
+    EXPECT_EQ(page->table(true)->model()->columnCount(), 5);
 }
 
 TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
@@ -197,10 +198,10 @@ TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
     ASSERT_EQ(rows.size(), 2);
 
     // A tap on the row's painted "Chi tiết" opens the report.
-    QTableWidget *mine = page->table(true);
-    ASSERT_EQ(mine->rowCount(), 2);
+    QTableView *mine = page->table(true);
+    ASSERT_EQ(mine->model()->rowCount(), 2);
     const int before = nav->dialogCount();
-    QTest::mouseClick(mine->viewport(), Qt::LeftButton, {}, mine->visualItemRect(mine->item(0, 4)).center());
+    QTest::mouseClick(mine->viewport(), Qt::LeftButton, {}, mine->visualRect(mine->model()->index(0, 4)).center());
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == before + 1; }));
     QWidget *dialog = nav->widgetOf(nav->topRoute());
     ASSERT_TRUE(dialog);
@@ -255,8 +256,8 @@ TEST_F(WorkReportTest, SyncStoresUsersThenReplacesReports)
     EXPECT_EQ(count("baocao"), 2);
     ASSERT_EQ(page->reports().size(), 2);
     EXPECT_EQ(page->reports().at(0).uid, "N1");
-    EXPECT_EQ(page->table(true)->rowCount(), 1);
-    EXPECT_EQ(page->table(false)->rowCount(), 1);
+    EXPECT_EQ(page->table(true)->model()->rowCount(), 1);
+    EXPECT_EQ(page->table(false)->model()->rowCount(), 1);
 }
 
 TEST_F(WorkReportTest, FailedSyncKeepsWhatItHadNotReached)
@@ -357,4 +358,65 @@ TEST_F(WorkReportTest, SummaryButtonOpensTheRangeDialog)
     }));
     dialog->cancelButton()->click();
     EXPECT_TRUE(vx::test::waitUntil([&] { return !dialog->isVisible(); }));
+}
+
+TEST_F(WorkReportTest, TheTablesAreOneModelEachFittedAsQtsFitOverEveryCellAndAPickKeepsTheirRows)
+{
+    const auto openWith = [this](int n) {
+        QJsonArray rows;
+        for (int i = 0; i < n; ++i) {
+            const QString day = QString("2024-05-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            QJsonObject mine = workReportRow(QString("M%1").arg(i), "abc", day, "07:00", "",
+                i % 3 ? "Họp GS" : "Kiểm tra dự án");
+            // A project name wider than its column's cap, and a wide author among short ones.
+            if (i == n - 2)
+                mine["BoPhan"] = "Tòa nhà văn phòng WWW Nguyễn Thị Minh Khai, quận Một, thành phố";
+            rows << mine
+                 << workReportRow(QString("S%1").arg(i), i == n / 2 ? "Nguyễn Phương Thảo WMW" : "q",
+                        day, "08:00", "abc", i % 2 ? "Nghiệm thu" : "Tương tác: Vật tư");
+        }
+        answer(rows);
+        delete nav.data();
+        ProjectWorkReport *page = open();
+        EXPECT_TRUE(waitUntil([&] { return page->tabRows(true).size() == n; }));
+        return page;
+    };
+    const auto widgets = [](ProjectWorkReport *page) {
+        return page->table(true)->findChildren<QWidget *>().size()
+            + page->table(false)->findChildren<QWidget *>().size();
+    };
+    const qsizetype few = widgets(openWith(5));
+    ProjectWorkReport *page = openWith(500);
+    EXPECT_EQ(widgets(page), few);
+    for (bool mine : { true, false }) {
+        QTableView *t = page->table(mine);
+        ASSERT_EQ(t->model(), page->tableModel(mine));
+        ASSERT_EQ(t->model()->rowCount(), 500);
+    }
+    grab(&window(), "work_report_500.png");
+
+    // A pick in the create card or a sync step redraws the screen, not the rows.
+    int resets = 0;
+    for (bool mine : { true, false })
+        QObject::connect(page->tableModel(mine), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    page->selectProject("Tòa nhà B");
+    page->selectTopic("Đề xuất");
+    page->_loadSavedUserList();
+    EXPECT_EQ(resets, 0);
+
+    for (bool mine : { true, false }) {
+        QTableView *t = page->table(mine);
+        QList<int> fitted;
+        for (int c = 0; c < 5; ++c)
+            fitted << t->columnWidth(c);
+        const int defaultHeight = t->verticalHeader()->defaultSectionSize();
+        t->resizeColumnsToContents();
+        t->setColumnWidth(1, std::min(t->columnWidth(1), 260));
+        QList<int> qt;
+        for (int c = 0; c < 5; ++c)
+            qt << t->columnWidth(c);
+        EXPECT_EQ(fitted, qt) << mine;
+        EXPECT_EQ(t->rowHeight(0), defaultHeight) << "rows keep their height";
+    }
+    EXPECT_EQ(page->table(true)->columnWidth(1), 260);
 }

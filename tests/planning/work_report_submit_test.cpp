@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -193,7 +193,7 @@ TEST_F(WorkReportSubmitTest, FormAsTheServerParsedItWithPhotoAndOneToken)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("UID").toString(), ReportUid);
     EXPECT_EQ(rows[0].value("HinhAnh").toString(), "http://127.0.0.1:9/photo.png");
-    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->model()->rowCount() == 1; }));
     EXPECT_FALSE(screen->draft().project || screen->draft().topic || screen->draft().photo);
     EXPECT_TRUE(screen->draft().share.isEmpty());
     for (const QString &box : screen->draft().boxes)
@@ -366,7 +366,7 @@ TEST_F(WorkReportSubmitTest, ClosingAfterAStoredReportEndsTheDraft)
     EXPECT_FALSE(await(dialog->_submitReport()));
     ASSERT_TRUE(dialog->reportStored());
     dialog->closeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->model()->rowCount() == 1; }));
     // Nothing left to send twice.
     EXPECT_FALSE(screen->draft().project.has_value());
     EXPECT_TRUE(screen->draft().boxes[0].isEmpty());
@@ -403,7 +403,7 @@ TEST_F(WorkReportSubmitTest, ClosedDuringASlowSendTheReportStillEndsTheDraft)
 
     // The reply is stored, the appointment sent, the draft emptied, the screen told.
     ASSERT_TRUE(waitUntil([&] { return appointments().size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->table(true)->model()->rowCount() == 1; }));
     EXPECT_EQ(count("baocao"), 1);
     EXPECT_EQ(reports().size(), 1);
     EXPECT_EQ(nav->lastSnackBarText(), "Báo cáo và hẹn xử lý đã được gửi thành công");
@@ -591,7 +591,7 @@ TEST_F(DemoWorkReportTest, ManagerSendsAnInspectionWithPhotoAndAppointment)
     ProjectWorkReport *page = open("VX-DV");
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
     EXPECT_TRUE(page->savedUserList().contains("giamsat1"));
-    const int mineBefore = page->table(true)->rowCount();
+    const int mineBefore = page->table(true)->model()->rowCount();
     EXPECT_GE(mineBefore, 1);
     // Shared with "quanly2,dichvu4" shows; "giamsat1, quanly2" does not.
     QStringList sharedUids;
@@ -609,7 +609,7 @@ TEST_F(DemoWorkReportTest, ManagerSendsAnInspectionWithPhotoAndAppointment)
     dialog->appointmentSwitch()->setChecked(true);
     EXPECT_TRUE(await(dialog->_submitReport()));
     EXPECT_EQ(nav->lastSnackBarText(), "Báo cáo và hẹn xử lý đã được gửi thành công");
-    ASSERT_TRUE(waitUntil([&] { return page->table(true)->rowCount() == mineBefore + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->table(true)->model()->rowCount() == mineBefore + 1; }));
 
     vx::data::BaocaoModel sent;
     for (const auto &r : page->tabRows(true))

@@ -296,7 +296,7 @@ bool trendBreaksLine(QStringView text)
 
 } // namespace
 
-void fitTableToTexts(QTableView *table, bool fitRows)
+void fitTableToTexts(QTableView *table, bool fitRows, const QHash<int, int> &widest)
 {
     // Candidates per column measured exactly: the estimate leaves out
     // kerning and shaping, a few pixels at most, so the widest text is
@@ -329,30 +329,51 @@ void fitTableToTexts(QTableView *table, bool fitRows)
                 font = own.value<QFont>().resolve(font);
         }
         TrendAdvances advances(font);
-        std::vector<std::pair<qreal, int>> widest; // a min-heap of the widest estimates
+        const auto cap = widest.constFind(c);
+        const bool capped = cap != widest.constEnd();
+        std::vector<qreal> estimates(capped ? size_t(rows) : 0);
+        std::vector<std::pair<qreal, int>> candidates; // a min-heap of the widest estimates
         for (int r = 0; r < rows; ++r) {
             const QString text = model->index(r, c, root).data(Qt::DisplayRole).toString();
             if (trendBreaksLine(text))
                 breaks[size_t(r)] = 1;
             const std::pair<qreal, int> entry { advances.estimate(text), r };
-            if (widest.size() < size_t(Candidates)) {
-                widest.push_back(entry);
-                std::push_heap(widest.begin(), widest.end(), std::greater<>());
-            } else if (entry.first > widest.front().first) {
-                std::pop_heap(widest.begin(), widest.end(), std::greater<>());
-                widest.back() = entry;
-                std::push_heap(widest.begin(), widest.end(), std::greater<>());
+            if (capped)
+                estimates[size_t(r)] = entry.first;
+            if (candidates.size() < size_t(Candidates)) {
+                candidates.push_back(entry);
+                std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
+            } else if (entry.first > candidates.front().first) {
+                std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
+                candidates.back() = entry;
+                std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
             }
         }
         int content = 0;
-        for (const auto &[estimate, r] : widest) {
-            content = std::max(content, table->sizeHintForIndex(model->index(r, c, root)).width());
+        qreal margins = 0; // a cell's width beyond its text's
+        for (const auto &[estimate, r] : candidates) {
+            const int w = table->sizeHintForIndex(model->index(r, c, root)).width();
+            if (w > content) {
+                content = w;
+                margins = w - estimate;
+            }
             sample.push_back(r);
         }
         if (table->showGrid())
             content += 1;
         const int title = header->isHidden() ? 0 : header->sectionSizeHint(c);
-        header->resizeSection(c, std::max(content, title));
+        int width = std::max(content, title);
+        if (capped && width > *cap) {
+            width = *cap;
+            // Measured one by one unless narrower than the estimate's error
+            // (kerning, shaping: a few pixels, growing with the length) can
+            // hide: such a text may wrap.
+            if (table->wordWrap())
+                for (int r = 0; r < rows; ++r)
+                    if (estimates[size_t(r)] * 1.05 + margins + 8 > width)
+                        breaks[size_t(r)] = 1;
+        }
+        header->resizeSection(c, width);
     }
     if (rows == 0 || !fitRows)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 // Pieces shared by the sales, import-export, warehouse and staff trend
 // screens: style-sheet coloured labels, named white cards, the empty-list
 // text, icon summary lines, the loading stack and its content, the refresh
@@ -95,7 +97,10 @@ QTableWidget *figureTable(int rows, const QStringList &headers, const QString &n
 // characters), the rows take the tallest height of a sample, and only rows
 // whose texts break lines are measured one by one. The columns' fonts are
 // those of their first rows. Without `rows` the rows keep their heights.
-void fitTableToTexts(QTableView *table, bool rows = true);
+// A column in `widest` is no wider than given there; in a table that wraps
+// words, the rows whose text may not fit such a column are measured one by
+// one as well.
+void fitTableToTexts(QTableView *table, bool rows = true, const QHash<int, int> &widest = {});
 
 // A table cell in 12 pixels dark grey.
 QTableWidgetItem *greyCell(const QString &text);

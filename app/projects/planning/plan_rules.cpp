@@ -162,6 +162,24 @@ QList<Plan> planFiltered(const QList<Plan> &plans, const PlanFilter &filter)
     return out;
 }
 
+QList<int> planFilteredRows(const QList<Plan> &plans, const PlanFilter &filter)
+{
+    const bool range = filter.start && filter.end;
+    QList<int> out;
+    for (int i = 0; i < plans.size(); ++i) {
+        const Plan &plan = plans.at(i);
+        if (filter.author && plan.nguoiDung != *filter.author)
+            continue;
+        if (range) {
+            const QDate day = planDay(plan);
+            if (day < *filter.start || day > *filter.end)
+                continue;
+        }
+        out.append(i);
+    }
+    return out;
+}
+
 QString planRangeText(const PlanFilter &filter)
 {
     if (!filter.start || !filter.end)

@@ -70,6 +70,8 @@ struct PlanFilter {
     std::optional<QDate> end;
 };
 QList<Plan> planFiltered(const QList<Plan> &plans, const PlanFilter &filter);
+// The same choice as the positions in `plans` of the plans kept.
+QList<int> planFilteredRows(const QList<Plan> &plans, const PlanFilter &filter);
 // "Chọn ngày", or "dd/MM - dd/MM" once both ends are set.
 QString planRangeText(const PlanFilter &filter);
 

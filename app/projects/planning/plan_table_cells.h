@@ -11,13 +11,13 @@
 
 #include "projects/planning/tap_gate.h"
 
-class QTableWidget;
+class QTableView;
 
 namespace vx::planning {
 
-// On the lead cell's item: 0 no mark, 1 grey mark, 2 red mark (unplanned).
+// On the lead cell: 0 no mark, 1 grey mark, 2 red mark (unplanned).
 inline constexpr int PlanMarkRole = Qt::UserRole + 40;
-// On the decision cell's item: true when the row offers the two decisions.
+// On the decision cell: true when the row offers the two decisions.
 inline constexpr int PlanDecisionRole = Qt::UserRole + 41;
 
 class PlanTableCells final : public QStyledItemDelegate {
@@ -25,7 +25,7 @@ class PlanTableCells final : public QStyledItemDelegate {
 public:
     enum Area { None, Reply, Approve, Reject };
 
-    PlanTableCells(QTableWidget *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon);
+    PlanTableCells(QTableView *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon);
     // The columns of the lead and the decision cells (-1: none).
     void setColumns(int lead, int decision);
 
@@ -48,7 +48,7 @@ protected:
 private:
     QRect areaIn(const QRect &cell, const QModelIndex &index, Area area) const;
 
-    QTableWidget *m_table;
+    QTableView *m_table;
     QPixmap m_marks[2];
     QIcon m_reply;
     int m_lead = -1;

@@ -14,10 +14,11 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <numeric>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -31,6 +32,7 @@
 #include "projects/planning/plan_reply_dialog.h"
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/plan_table_cells.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "ui/barrier_dialog.h"
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
@@ -172,12 +174,9 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
         "QTabBar::tab { padding: 10px 24px; font-size: 14px; color: #616161; }"
         " QTabBar::tab:selected { color: #1E88E5; border-bottom: 2px solid #1E88E5; }"));
 
-    const auto makeTable = [this](QWidget *parent, QStringList headings) {
-        if (m_department)
-            headings.prepend(QString()); // the selection check boxes
-        auto *table = new QTableWidget(parent);
-        table->setColumnCount(int(headings.size()));
-        table->setHorizontalHeaderLabels(headings);
+    const auto makeTable = [](QWidget *parent, vx::planning::PlanTableModel *model) {
+        auto *table = new QTableView(parent);
+        table->setModel(model);
         table->verticalHeader()->setVisible(false);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -188,19 +187,18 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
         table->horizontalHeader()->setStretchLastSection(false);
         table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->setStyleSheet(QStringLiteral(
-            "QTableWidget { border: none; font-size: 13px; gridline-color: #EEEEEE; }"
+            "QTableView { border: none; font-size: 13px; gridline-color: #EEEEEE; }"
             " QHeaderView::section { background: #FAFAFA; border: none; border-bottom: 1px solid"
             " #E0E0E0; padding: 8px; font-weight: bold; font-size: 13px; }"));
         return table;
     };
+    m_mineModel = new vx::planning::PlanTableModel(true, m_department, this);
+    m_sharedModel = new vx::planning::PlanTableModel(false, m_department, this);
 
     auto *minePage = new QWidget(m_tabs);
     auto *mineLayout = new QVBoxLayout(minePage);
     mineLayout->setContentsMargins(0, 0, 0, 0);
-    m_mineTable = makeTable(minePage,
-        { QString(), QStringLiteral("Ngày"), QStringLiteral("Thời gian"), QStringLiteral("Dự án"),
-            QStringLiteral("Chi tiết"), QStringLiteral("Phát sinh"),
-            QStringLiteral("Trạng thái") });
+    m_mineTable = makeTable(minePage, m_mineModel);
     m_mineTable->setObjectName(QStringLiteral("planMineTable"));
     mineLayout->addWidget(m_mineTable);
     m_tabs->addTab(minePage, QStringLiteral("Của tôi"));
@@ -241,11 +239,7 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
     barLayout->addWidget(m_clearFilter);
     sharedLayout->addWidget(bar);
     bar->setVisible(!m_department);
-    m_sharedTable = makeTable(sharedPage,
-        { QString(), QStringLiteral("Người dùng"), QStringLiteral("Ngày"),
-            QStringLiteral("Thời gian"), QStringLiteral("Dự án"), QStringLiteral("Chi tiết"),
-            QStringLiteral("Phát sinh"), QStringLiteral("Trạng thái"),
-            QStringLiteral("Xét duyệt") });
+    m_sharedTable = makeTable(sharedPage, m_sharedModel);
     m_sharedTable->setObjectName(QStringLiteral("planSharedTable"));
     sharedLayout->addWidget(m_sharedTable, 1);
     m_tabs->addTab(sharedPage, QStringLiteral("Được chia sẻ"));
@@ -257,33 +251,30 @@ ProjectPlan::ProjectPlan(std::optional<QString> departmentCode, bool department,
     });
     connect(m_rangeChip, &QToolButton::clicked, this, [this] { vx::detach(pickDateRange()); });
     connect(m_clearFilter, &QToolButton::clicked, this, [this] { clearFilters(); });
-    connect(m_mineTable, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (row >= 0 && row < m_mineRows.size())
-            showPlanDetailsDialog(m_mineRows.at(row));
-    });
-    connect(m_sharedTable, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (row >= 0 && row < m_sharedRows.size())
-            showPlanDetailsDialog(m_sharedRows.at(row));
-    });
-    const int lead = m_department ? 1 : 0;
+    for (QTableView *table : { m_mineTable, m_sharedTable }) {
+        vx::planning::PlanTableModel *model = table == m_mineTable ? m_mineModel : m_sharedModel;
+        connect(table, &QTableView::clicked, this, [this, model](const QModelIndex &index) {
+            if (index.row() >= 0 && index.row() < model->rowCount())
+                showPlanDetailsDialog(model->plan(index.row()));
+        });
+    }
     m_mineCells = new vx::planning::PlanTableCells(
         m_mineTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
-    m_mineCells->setColumns(lead, -1);
+    m_mineCells->setColumns(m_mineModel->leadColumn(), -1);
     m_sharedCells = new vx::planning::PlanTableCells(
         m_sharedTable, planCheckMark(PlanGrey), planCheckMark(PlanRed), planReplyIcon());
-    m_sharedCells->setColumns(lead, m_sharedTable->columnCount() - 1);
-    connect(m_mineCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
-        if (row >= 0 && row < m_mineRows.size())
-            showReportDialog(m_mineRows.at(row));
-    });
-    connect(m_sharedCells, &vx::planning::PlanTableCells::replyTapped, this, [this](int row) {
-        if (row >= 0 && row < m_sharedRows.size())
-            showReportDialog(m_sharedRows.at(row));
-    });
+    m_sharedCells->setColumns(m_sharedModel->leadColumn(), m_sharedModel->decisionColumn());
+    for (vx::planning::PlanTableCells *cells : { m_mineCells, m_sharedCells }) {
+        vx::planning::PlanTableModel *model = cells == m_mineCells ? m_mineModel : m_sharedModel;
+        connect(cells, &vx::planning::PlanTableCells::replyTapped, this, [this, model](int row) {
+            if (row >= 0 && row < model->rowCount())
+                showReportDialog(model->plan(row));
+        });
+    }
     connect(m_sharedCells, &vx::planning::PlanTableCells::decisionTapped, this,
         [this](int row, const QString &decision) {
-            if (row >= 0 && row < m_sharedRows.size())
-                vx::detach(updatePlanStatus(m_sharedRows.at(row), decision));
+            if (row >= 0 && row < m_sharedModel->rowCount())
+                vx::detach(updatePlanStatus(m_sharedModel->plan(row), decision));
         });
     redraw();
 }
@@ -337,9 +328,7 @@ QCoro::Task<> ProjectPlan::loadPlans()
         if (response.status != 200)
             co_return;
         QList<Plan> plans = vx::planning::planReadAnswer(response.body);
-        m_plans = std::move(plans);
-        m_plansByDay = vx::planning::planByDay(m_plans);
-        redraw();
+        showPlans(std::move(plans));
         co_return;
     } catch (...) {
         failure = vx::describeError(std::current_exception());
@@ -348,6 +337,14 @@ QCoro::Task<> ProjectPlan::loadPlans()
         co_return;
     qCWarning(lcPlan).noquote() << "Error loading plans: " + failure;
     notify(QStringLiteral("Error loading plans: ") + failure);
+}
+
+void ProjectPlan::showPlans(QList<Plan> plans)
+{
+    m_plans = std::move(plans);
+    ++m_plansRead;
+    m_plansByDay = vx::planning::planByDay(m_plans);
+    redraw();
 }
 
 QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
@@ -572,15 +569,33 @@ void ProjectPlan::clearFilters()
     redraw();
 }
 
+QList<ProjectPlan::Plan> ProjectPlan::mineRows() const
+{
+    return m_mineModel->shownPlans();
+}
+
+QList<ProjectPlan::Plan> ProjectPlan::sharedRows() const
+{
+    return m_sharedModel->shownPlans();
+}
+
 void ProjectPlan::redraw()
 {
+    // Each tab's plans are chosen and ordered once per read; a filter then
+    // only picks among the shared ones.
     const QString user = vx::planning::planCurrentUser();
-    m_mineRows = vx::planning::planSelection(m_plans, user, true);
-    const QList<Plan> shared = vx::planning::planSelection(m_plans, user, false);
-    m_sharedRows = vx::planning::planFiltered(shared, m_filter);
+    if (m_selectedRead != m_plansRead || m_selectedUser != user) {
+        m_selectedRead = m_plansRead;
+        m_selectedUser = user;
+        m_mineRows = vx::planning::planSelection(m_plans, user, true);
+        m_sharedAll = vx::planning::planSelection(m_plans, user, false);
+    }
+    QList<int> mine(m_mineRows.size());
+    std::iota(mine.begin(), mine.end(), 0);
+    QList<int> shared = vx::planning::planFilteredRows(m_sharedAll, m_filter);
 
-    m_total->setText(QStringLiteral("Tổng số: ") + QString::number(m_sharedRows.size()));
-    QStringList authors = vx::planning::planAuthors(shared);
+    m_total->setText(QStringLiteral("Tổng số: ") + QString::number(shared.size()));
+    QStringList authors = vx::planning::planAuthors(m_sharedAll);
     if (m_filter.author && !authors.contains(*m_filter.author))
         authors << *m_filter.author;
     {
@@ -592,61 +607,158 @@ void ProjectPlan::redraw()
     }
     m_rangeChip->setText(vx::planning::planRangeText(m_filter));
 
-    fillTable(m_mineTable, m_mineRows, true);
-    fillTable(m_sharedTable, m_sharedRows, false);
+    fillTable(m_mineTable, m_mineModel, m_mineRows, std::move(mine));
+    fillTable(m_sharedTable, m_sharedModel, m_sharedAll, std::move(shared));
     m_calendar->refresh();
 }
 
-void ProjectPlan::fillTable(QTableWidget *table, const QList<Plan> &rows, bool mine)
+void ProjectPlan::fillTable(QTableView *table, vx::planning::PlanTableModel *model,
+    const QList<Plan> &plans, QList<int> shown)
 {
-    table->clearContents();
-    table->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const Plan &plan = rows.at(r);
-        const QColor tint
-            = mine ? QColor(Qt::transparent) : vx::planning::planStatusTint(plan.xetDuyet);
-        // The department plan's tables lead with a selection check box that
-        // acts as a tap on its row (the table's cellClicked): shown, never
-        // ticked by a tap.
-        const int first = m_department ? 1 : 0;
-        if (m_department) {
-            auto *check = new QTableWidgetItem;
-            check->setFlags(Qt::ItemIsEnabled);
-            check->setCheckState(Qt::Unchecked);
-            check->setBackground(tint);
-            table->setItem(r, 0, check);
-        }
-
-        // The mark and "Trả lời" are painted by the table's cell delegate.
-        auto *leadItem = new QTableWidgetItem;
-        leadItem->setBackground(tint);
-        const bool unplanned = plan.phatSinh == vx::planning::PlanUnplanned;
-        leadItem->setData(vx::planning::PlanMarkRole, m_department ? 0 : unplanned ? 2 : 1);
-        table->setItem(r, first, leadItem);
-
-        QStringList cells;
-        if (!mine)
-            cells << plan.nguoiDung;
-        cells << vx::planning::planDay(plan).toString(QStringLiteral("dd/MM/yyyy")) << plan.phanLoai
-              << plan.boPhan << plan.moTaChung << plan.phatSinh << plan.xetDuyet;
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells.at(c));
-            item->setBackground(tint);
-            table->setItem(r, first + c + 1, item);
-        }
-        if (!mine) {
-            const int decisionColumn = first + int(cells.size()) + 1;
-            auto *item = new QTableWidgetItem;
-            item->setBackground(tint);
-            table->setItem(r, decisionColumn, item);
-            item->setData(vx::planning::PlanDecisionRole, vx::planning::planNeedsDecision(plan));
-        }
+    if (!model->setRows(plans, std::move(shown)))
+        return;
+    const int detail = model->detailColumn();
+    vx::hotel::trends::fitTableToTexts(table, true, { { detail, 320 } });
+    // The painted cells have no text to rank rows by: their width is the
+    // delegate's for a row that shows all it paints.
+    const int decision = model->decisionColumn();
+    if (decision >= 0 && model->rowCount() > 0) {
+        const int row = std::max(model->rowWithDecisions(), 0);
+        int width = table->sizeHintForIndex(model->index(row, decision)).width();
+        if (table->showGrid())
+            width += 1;
+        table->setColumnWidth(decision, std::max(width, table->horizontalHeader()->sectionSizeHint(decision)));
     }
-    table->resizeColumnsToContents();
-    const int detailColumn = (mine ? 4 : 5) + (m_department ? 1 : 0);
-    table->setColumnWidth(detailColumn, std::min(table->columnWidth(detailColumn), 320));
-    table->resizeRowsToContents();
 }
+
+namespace vx::planning {
+
+PlanTableModel::PlanTableModel(bool mine, bool department, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_mine(mine)
+    , m_department(department)
+{
+    if (m_department)
+        m_headings << QString(); // the selection check boxes
+    m_headings << QString();
+    if (!m_mine)
+        m_headings << QStringLiteral("Người dùng");
+    m_headings << QStringLiteral("Ngày") << QStringLiteral("Thời gian") << QStringLiteral("Dự án")
+               << QStringLiteral("Chi tiết") << QStringLiteral("Phát sinh")
+               << QStringLiteral("Trạng thái");
+    if (!m_mine)
+        m_headings << QStringLiteral("Xét duyệt");
+}
+
+bool PlanTableModel::setRows(const QList<Plan> &plans, QList<int> shown)
+{
+    // The same list (shared, not copied) and the same picks: nothing to show anew.
+    if (m_set && plans.constData() == m_plans.constData() && plans.size() == m_plans.size()
+        && shown == m_shown)
+        return false;
+    m_set = true;
+    beginResetModel();
+    m_plans = plans;
+    m_shown = std::move(shown);
+    endResetModel();
+    return true;
+}
+
+QList<Plan> PlanTableModel::shownPlans() const
+{
+    QList<Plan> out;
+    out.reserve(m_shown.size());
+    for (int i : m_shown)
+        out.append(m_plans.at(i));
+    return out;
+}
+
+int PlanTableModel::rowWithDecisions() const
+{
+    if (m_mine)
+        return -1;
+    for (int r = 0; r < m_shown.size(); ++r)
+        if (planNeedsDecision(plan(r)))
+            return r;
+    return -1;
+}
+
+int PlanTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int PlanTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headings.size());
+}
+
+QString PlanTableModel::text(const Plan &plan, int column) const
+{
+    int c = column - leadColumn() - 1;
+    if (!m_mine) {
+        if (c == 0)
+            return plan.nguoiDung;
+        --c;
+    }
+    switch (c) {
+    case 0:
+        return planDay(plan).toString(QStringLiteral("dd/MM/yyyy"));
+    case 1:
+        return plan.phanLoai;
+    case 2:
+        return plan.boPhan;
+    case 3:
+        return plan.moTaChung;
+    case 4:
+        return plan.phatSinh;
+    case 5:
+        return plan.xetDuyet;
+    default:
+        return {};
+    }
+}
+
+QVariant PlanTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown.size())
+        return {};
+    const Plan &row = plan(index.row());
+    const int column = index.column();
+    if (role == Qt::BackgroundRole)
+        return QBrush(m_mine ? QColor(Qt::transparent) : planStatusTint(row.xetDuyet));
+    if (m_department && column == 0)
+        return role == Qt::CheckStateRole ? QVariant(int(Qt::Unchecked)) : QVariant();
+    if (column == leadColumn()) {
+        if (role != PlanMarkRole)
+            return {};
+        return m_department ? 0 : row.phatSinh == PlanUnplanned ? 2 : 1;
+    }
+    if (column == decisionColumn())
+        return role == PlanDecisionRole ? QVariant(planNeedsDecision(row)) : QVariant();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return text(row, column);
+    return {};
+}
+
+QVariant PlanTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section >= 0 && section < m_headings.size() ? QVariant(m_headings.at(section)) : QVariant();
+}
+
+Qt::ItemFlags PlanTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // The check box is shown, never ticked by a tap: a tap on it is the row's.
+    if (m_department && index.column() == 0)
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+} // namespace vx::planning
 
 namespace vx::planning {
 
@@ -680,7 +792,7 @@ int decisionWidth(const QFontMetrics &fm, const QString &text)
 
 } // namespace
 
-PlanTableCells::PlanTableCells(QTableWidget *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon)
+PlanTableCells::PlanTableCells(QTableView *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon)
     : QStyledItemDelegate(table)
     , m_table(table)
     , m_marks { std::move(greyMark), std::move(redMark) }
@@ -740,7 +852,7 @@ QString PlanTableCells::areaText(Area area)
 QRect PlanTableCells::areaRect(int row, Area area) const
 {
     const int column = area == Reply ? m_lead : m_decision;
-    if (column < 0 || row < 0 || row >= m_table->rowCount())
+    if (column < 0 || row < 0 || row >= m_table->model()->rowCount())
         return {};
     const QModelIndex index = m_table->model()->index(row, column);
     return areaIn(m_table->visualRect(index), index, area);

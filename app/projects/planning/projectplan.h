@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
@@ -14,7 +15,7 @@
 class QComboBox;
 class QLabel;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace vx::ui {
@@ -23,7 +24,43 @@ class DayCalendar;
 namespace vx::planning {
 class PlanEntryDialog;
 class PlanTableCells;
-}
+
+// One plan table's rows over the plans as selected for the user: the shown
+// rows are indices into them, so a filter change picks rows again and makes
+// no item per cell. "Của tôi" leaves out the author and the decision cells,
+// the department plan leads with a selection check box; the lead and the
+// decision cells carry only the roles their painting delegate reads.
+class PlanTableModel final : public QAbstractTableModel {
+public:
+    PlanTableModel(bool mine, bool department, QObject *parent = nullptr);
+    // All the plans the table may show and the ones it shows, in order.
+    // Returns false, changing nothing, when both are what it shows already.
+    bool setRows(const QList<Plan> &plans, QList<int> shown);
+    const Plan &plan(int row) const { return m_plans.at(m_shown.at(row)); }
+    QList<Plan> shownPlans() const;
+    int leadColumn() const { return m_department ? 1 : 0; }
+    int detailColumn() const { return leadColumn() + (m_mine ? 4 : 5); }
+    int decisionColumn() const { return m_mine ? -1 : columnCount() - 1; }
+    // A shown row whose decision cell offers the decisions, or -1.
+    int rowWithDecisions() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QString text(const Plan &plan, int column) const;
+
+    bool m_mine;
+    bool m_department;
+    QStringList m_headings;
+    QList<Plan> m_plans;
+    QList<int> m_shown;
+    bool m_set = false;
+};
+} // namespace vx::planning
 
 // The work-plan calendar: the user's plans and the plans shared with the
 // user, from the backend each time it opens and after each change (nothing
@@ -44,6 +81,8 @@ public:
 
     // Downloads the plans and replaces them; the shown state stays on failure.
     QCoro::Task<> loadPlans();
+    // Replaces the plans with `plans`, as a download does.
+    void showPlans(QList<Plan> plans);
     QCoro::Task<> loadProjects();
     // Posts a decision ("Đồng ý" or "Từ chối") and reloads on success.
     QCoro::Task<> updatePlanStatus(Plan plan, QString decision);
@@ -62,8 +101,8 @@ public:
 
     const QList<Plan> &plans() const { return m_plans; }
     const QMap<QDate, QList<Plan>> &plansByDay() const { return m_plansByDay; }
-    QList<Plan> mineRows() const { return m_mineRows; }
-    QList<Plan> sharedRows() const { return m_sharedRows; }
+    QList<Plan> mineRows() const;
+    QList<Plan> sharedRows() const;
     QStringList projects() const { return m_projects; }
     std::optional<QString> selectedProject() const { return m_selectedProject; }
     QStringList defaultShare() const { return m_defaultShare; }
@@ -74,8 +113,10 @@ public:
 
     vx::ui::DayCalendar *calendar() const { return m_calendar; }
     QTabWidget *tabs() const { return m_tabs; }
-    QTableWidget *mineTable() const { return m_mineTable; }
-    QTableWidget *sharedTable() const { return m_sharedTable; }
+    QTableView *mineTable() const { return m_mineTable; }
+    QTableView *sharedTable() const { return m_sharedTable; }
+    vx::planning::PlanTableModel *mineModel() const { return m_mineModel; }
+    vx::planning::PlanTableModel *sharedModel() const { return m_sharedModel; }
     QLabel *totalLabel() const { return m_total; }
     QComboBox *authorBox() const { return m_author; }
     QToolButton *rangeChip() const { return m_rangeChip; }
@@ -90,15 +131,20 @@ protected:
 
 private:
     void redraw();
-    void fillTable(QTableWidget *table, const QList<Plan> &rows, bool mine);
+    void fillTable(QTableView *table, vx::planning::PlanTableModel *model, const QList<Plan> &plans,
+        QList<int> shown);
     void notify(const QString &text);
 
     std::optional<QString> m_departmentCode;
     bool m_department = false;
     QList<Plan> m_plans;
     QMap<QDate, QList<Plan>> m_plansByDay;
+    // The plans of each tab for the user, as of the last read.
     QList<Plan> m_mineRows;
-    QList<Plan> m_sharedRows;
+    QList<Plan> m_sharedAll;
+    int m_plansRead = 0;
+    int m_selectedRead = -1;
+    QString m_selectedUser;
     QStringList m_projects;
     std::optional<QString> m_selectedProject;
     QStringList m_defaultShare;
@@ -110,8 +156,10 @@ private:
 
     vx::ui::DayCalendar *m_calendar;
     QTabWidget *m_tabs;
-    QTableWidget *m_mineTable;
-    QTableWidget *m_sharedTable;
+    QTableView *m_mineTable;
+    QTableView *m_sharedTable;
+    vx::planning::PlanTableModel *m_mineModel;
+    vx::planning::PlanTableModel *m_sharedModel;
     vx::planning::PlanTableCells *m_mineCells;
     vx::planning::PlanTableCells *m_sharedCells;
     // Plans whose decision is on its way: a second one would contradict it.

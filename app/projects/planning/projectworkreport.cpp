@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +28,7 @@
 #include "projects/planning/work_report_dialog.h"
 #include "projects/planning/work_report_export.h"
 #include "projects/planning/work_report_topics.h"
+#include "hotel/trends/trend_screen_parts.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
@@ -231,13 +232,10 @@ ProjectWorkReport::ProjectWorkReport(
     m_tabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab { padding: 10px 24px; font-size: 14px; color: #616161; }"
         " QTabBar::tab:selected { color: #1E88E5; border-bottom: 2px solid #1E88E5; }"));
-    const auto makeTable = [this](const char *name) {
-        auto *table = new QTableWidget(m_tabs);
+    const auto makeTable = [this](const char *name, vx::planning::WorkReportTableModel *model) {
+        auto *table = new QTableView(m_tabs);
         table->setObjectName(QString::fromLatin1(name));
-        const QStringList headings { QStringLiteral("Ngày"), QStringLiteral("Dự án"),
-            QStringLiteral("Chủ đề"), QStringLiteral("Người tạo"), QStringLiteral("Trạng thái") };
-        table->setColumnCount(int(headings.size()));
-        table->setHorizontalHeaderLabels(headings);
+        table->setModel(model);
         table->verticalHeader()->setVisible(false);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -247,23 +245,25 @@ ProjectWorkReport::ProjectWorkReport(
         table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->horizontalHeader()->setStretchLastSection(false);
         table->setStyleSheet(QStringLiteral(
-            "QTableWidget { border: none; font-size: 13px; gridline-color: #EEEEEE; }"
+            "QTableView { border: none; font-size: 13px; gridline-color: #EEEEEE; }"
             " QHeaderView::section { background: #FAFAFA; border: none; border-bottom: 1px solid"
             " #E0E0E0; padding: 8px; font-weight: bold; font-size: 13px; }"));
         return table;
     };
-    m_mineTable = makeTable("workReportMineTable");
-    m_sharedTable = makeTable("workReportSharedTable");
-    for (QTableWidget *table : { m_mineTable, m_sharedTable }) {
+    m_mineModel = new vx::planning::WorkReportTableModel(this);
+    m_sharedModel = new vx::planning::WorkReportTableModel(this);
+    m_mineTable = makeTable("workReportMineTable", m_mineModel);
+    m_sharedTable = makeTable("workReportSharedTable", m_sharedModel);
+    for (QTableView *table : { m_mineTable, m_sharedTable }) {
         const bool mine = table == m_mineTable;
         table->setMouseTracking(true);
-        connect(table, &QTableWidget::cellClicked, this, [this, mine](int row, int column) {
-            const QList<Report> rows = tabRows(mine);
-            if (column == 4 && row >= 0 && row < rows.size())
-                _showReportDetails(rows.at(row));
+        connect(table, &QTableView::clicked, this, [this, mine](const QModelIndex &index) {
+            const QList<Report> &rows = tabRows(mine);
+            if (index.column() == 4 && index.row() >= 0 && index.row() < rows.size())
+                _showReportDetails(rows.at(index.row()));
         });
-        connect(table, &QTableWidget::cellEntered, table, [table](int, int column) {
-            table->viewport()->setCursor(column == 4 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        connect(table, &QTableView::entered, table, [table](const QModelIndex &index) {
+            table->viewport()->setCursor(index.column() == 4 ? Qt::PointingHandCursor : Qt::ArrowCursor);
         });
     }
     m_tabs->addTab(m_mineTable, QStringLiteral("Của tôi"));
@@ -352,14 +352,20 @@ QCoro::Task<> ProjectWorkReport::_loadReports()
         QList<Report> rows = co_await vx::data::DBHelper::instance().getAllBaocao();
         if (!self)
             co_return;
-        m_reports = std::move(rows);
-        redraw();
+        showReports(std::move(rows));
         co_return;
     } catch (...) {
         failure = vx::describeError(std::current_exception());
     }
     if (self)
         showError(QStringLiteral("Error loading reports: ") + failure);
+}
+
+void ProjectWorkReport::showReports(QList<Report> rows)
+{
+    m_reports = std::move(rows);
+    ++m_reportsRead;
+    redraw();
 }
 
 QCoro::Task<> ProjectWorkReport::_syncData()
@@ -406,9 +412,9 @@ void ProjectWorkReport::_setDefaultChiaSe(const std::optional<QString> &departme
     m_draft->share = vx::planning::workReportDefaultRecipients(departmentCode);
 }
 
-QList<ProjectWorkReport::Report> ProjectWorkReport::tabRows(bool mine) const
+const QList<ProjectWorkReport::Report> &ProjectWorkReport::tabRows(bool mine) const
 {
-    return vx::planning::workReportRows(m_reports, vx::planning::planCurrentUser(), mine);
+    return tableModel(mine)->rows();
 }
 
 void ProjectWorkReport::selectProject(const QString &project)
@@ -436,38 +442,99 @@ void ProjectWorkReport::redraw()
         m_topicBox->setCurrentIndex(m_draft->topic ? int(m_topics.indexOf(*m_draft->topic)) : -1);
     }
     m_createReport->setEnabled(m_draft->project.has_value() && m_draft->topic.has_value());
+    // The rows follow the reports read and the user only: a pick in the
+    // create card or a sync step leaves them as they are.
+    const QString user = vx::planning::planCurrentUser();
+    if (m_shownRead == m_reportsRead && m_shownUser == user)
+        return;
+    m_shownRead = m_reportsRead;
+    m_shownUser = user;
     fillTable(m_mineTable, true);
     fillTable(m_sharedTable, false);
 }
 
-void ProjectWorkReport::fillTable(QTableWidget *table, bool mine)
+void ProjectWorkReport::fillTable(QTableView *table, bool mine)
 {
-    const QList<Report> rows = tabRows(mine);
-    table->clearContents();
-    table->setRowCount(0);
-    table->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const Report &report = rows.at(r);
-        const QStringList cells { report.ngay.toDay() + QLatin1Char(' ') + report.gio,
-            report.boPhan,
-            vx::planning::workReportTopicIcon(report.phanLoai) + QStringLiteral("  ")
-                + report.phanLoai,
-            report.nguoiDung };
-        for (int c = 0; c < cells.size(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        // "Chi tiết" is the cell's own text, drawn as a link; a tap on the
-        // cell opens the report (see the tables' cellClicked).
-        auto *details = new QTableWidgetItem(QStringLiteral("Chi tiết"));
-        details->setForeground(WorkReportBlue);
-        QFont linkFont = table->font();
-        linkFont.setPixelSize(13);
-        details->setFont(linkFont);
-        details->setTextAlignment(Qt::AlignCenter);
-        table->setItem(r, 4, details);
-    }
-    table->resizeColumnsToContents();
+    QFont linkFont = table->font();
+    linkFont.setPixelSize(13);
+    tableModel(mine)->setRows(vx::planning::workReportRows(m_reports, m_shownUser, mine), linkFont);
+    vx::hotel::trends::fitTableToTexts(table, false);
     table->setColumnWidth(1, std::min(table->columnWidth(1), 260));
 }
+
+namespace vx::planning {
+
+void WorkReportTableModel::setRows(QList<vx::data::BaocaoModel> rows, const QFont &linkFont)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_linkFont = linkFont;
+    endResetModel();
+}
+
+int WorkReportTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int WorkReportTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 5;
+}
+
+QVariant WorkReportTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const vx::data::BaocaoModel &report = m_rows.at(index.row());
+    const int column = index.column();
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (column) {
+        case 0:
+            return QString(report.ngay.toDay() + QLatin1Char(' ') + report.gio);
+        case 1:
+            return report.boPhan;
+        case 2:
+            return QString(workReportTopicIcon(report.phanLoai) + QStringLiteral("  ") + report.phanLoai);
+        case 3:
+            return report.nguoiDung;
+        case 4:
+            // "Chi tiết" is the cell's own text, drawn as a link; a tap on
+            // the cell opens the report (see the tables' clicked).
+            return QStringLiteral("Chi tiết");
+        default:
+            return {};
+        }
+    }
+    if (column != 4)
+        return {};
+    switch (role) {
+    case Qt::ForegroundRole:
+        return QBrush(WorkReportBlue);
+    case Qt::FontRole:
+        return m_linkFont;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant WorkReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList headings { QStringLiteral("Ngày"), QStringLiteral("Dự án"),
+        QStringLiteral("Chủ đề"), QStringLiteral("Người tạo"), QStringLiteral("Trạng thái") };
+    return section >= 0 && section < headings.size() ? QVariant(headings.at(section)) : QVariant();
+}
+
+Qt::ItemFlags WorkReportTableModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace vx::planning
 
 QWidget *ProjectWorkReport::_showReportDetails(const Report &report)
 {

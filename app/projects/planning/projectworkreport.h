@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QCoroTask>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@
 
 class QComboBox;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace vx::ui {
@@ -23,7 +25,26 @@ class SearchableDropdown;
 } // namespace vx::ui
 namespace vx::planning {
 class WorkReportDialog;
-}
+
+// One tab's reports as table rows: the date and time, the project, the
+// topic with its icon, the author and a "Chi tiết" drawn as a link. The rows
+// are kept as read; the tables make no item per cell.
+class WorkReportTableModel final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(QList<vx::data::BaocaoModel> rows, const QFont &linkFont);
+    const QList<vx::data::BaocaoModel> &rows() const { return m_rows; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QList<vx::data::BaocaoModel> m_rows;
+    QFont m_linkFont;
+};
+} // namespace vx::planning
 
 // "Báo cáo CV": the user's work reports and those shared with the user, from
 // the backend into table baocao; a new report for a chosen project and
@@ -49,9 +70,11 @@ public:
     // One download at a time: a call while one runs returns at once.
     QCoro::Task<> _syncData();
     QCoro::Task<> _loadReports();
+    // Replaces the rows with `rows`, as a read of baocao does.
+    void showReports(QList<Report> rows);
     void _setDefaultChiaSe(const std::optional<QString> &departmentCode);
     // The rows of "Của tôi" (mine) or "Được chia sẻ", as the tables show them.
-    QList<Report> tabRows(bool mine) const;
+    const QList<Report> &tabRows(bool mine) const;
     QWidget *_showReportDetails(const Report &report);
     // Opens the report dialog when a project and a topic are chosen.
     vx::planning::WorkReportDialog *_showReportDialog();
@@ -73,7 +96,11 @@ public:
     QToolButton *createPlanButton() const { return m_createPlan; }
     QToolButton *summaryButton() const { return m_summary; }
     QTabWidget *tabs() const { return m_tabs; }
-    QTableWidget *table(bool mine) const { return mine ? m_mineTable : m_sharedTable; }
+    QTableView *table(bool mine) const { return mine ? m_mineTable : m_sharedTable; }
+    vx::planning::WorkReportTableModel *tableModel(bool mine) const
+    {
+        return mine ? m_mineModel : m_sharedModel;
+    }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,7 +110,7 @@ private Q_SLOTS:
 
 private:
     void redraw();
-    void fillTable(QTableWidget *table, bool mine);
+    void fillTable(QTableView *table, bool mine);
     void _showSuccess(const QString &text);
     void showError(const QString &text);
     void openPlan();
@@ -96,6 +123,10 @@ private:
     QStringList m_topics;
     QStringList m_savedUsers;
     QList<Report> m_reports;
+    // What the tables show: the reports as of this read, for this user.
+    int m_reportsRead = 0;
+    int m_shownRead = -1;
+    QString m_shownUser;
     std::shared_ptr<vx::planning::WorkReportDraft> m_draft;
 
     QToolButton *m_syncButton;
@@ -106,6 +137,8 @@ private:
     QToolButton *m_createPlan;
     QToolButton *m_summary;
     QTabWidget *m_tabs;
-    QTableWidget *m_mineTable;
-    QTableWidget *m_sharedTable;
+    QTableView *m_mineTable;
+    QTableView *m_sharedTable;
+    vx::planning::WorkReportTableModel *m_mineModel;
+    vx::planning::WorkReportTableModel *m_sharedModel;
 };
