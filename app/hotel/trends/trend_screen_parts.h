@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+#include "ui/table_fit.h"
+
 class QChart;
 class QChartView;
 class QFrame;
@@ -88,14 +90,7 @@ QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &valu
 QTableWidget *figureTable(int rows, const QStringList &headers, const QString &name, int headerPx,
     QWidget *parent);
 
-// Fits a read-only table's columns and rows to their texts as
-// resizeColumnsToContents and resizeRowsToContents would, without asking the
-// delegate about every cell: each column is measured exactly on the few rows
-// whose texts come out widest by a cheap estimate (cached advances of single
-// characters), the rows take the tallest height of a sample, and only rows
-// whose texts break lines are measured one by one. The columns' fonts are
-// those of their first rows. Without `rows` the rows keep their heights.
-void fitTableToTexts(QTableView *table, bool rows = true);
+using vx::ui::fitTableToTexts;
 
 // A table cell in 12 pixels dark grey.
 QTableWidgetItem *greyCell(const QString &text);
