@@ -446,3 +446,54 @@ TEST_F(KhoInput, ADoubleClickOnNhapKhoAsksOnceAndStoresOneBatch)
     EXPECT_EQ(rows[0].value("soLuongHienTai").toDouble(), 3.0);
     EXPECT_EQ(count("giaodikhkho"), 1);
 }
+
+TEST_F(KhoInput, TheProductListIsOneModelThatATapChoosesFrom)
+{
+    auto *dialog = openDialog();
+    auto *list = dialog->findChild<QListView *>("productList");
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel *model = list->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    QCoreApplication::processEvents();
+
+    // A tap (and the double click's second press) chooses the tapped product;
+    // its line turns bold with a filled mark.
+    const QRect second = list->visualRect(model->index(1, 0));
+    vx::test::doubleClick(list->viewport(), second.center());
+    ASSERT_TRUE(dialog->selectedProduct().has_value());
+    EXPECT_EQ(dialog->selectedProduct()->uid, "HS002");
+    EXPECT_EQ(model->index(1, 0).data().toString(),
+        QStringLiteral("◉  Sữa tắm\n      Mã: SKU-Sữa | ID: HS002"));
+    EXPECT_TRUE(model->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(model->index(0, 0).data().toString().startsWith(QStringLiteral("○  Khăn tắm")));
+    EXPECT_FALSE(model->index(0, 0).data(Qt::FontRole).isValid());
+    EXPECT_EQ(model->index(2, 0).data().toString(),
+        QStringLiteral("○  Hàng không mã\n      Mã: SKU-Hàn | ID: N/A"));
+
+    // The search matches any of the name, code, id and receipt code in any
+    // case, and a tap chooses among the shown rows only.
+    const struct {
+        QString text;
+        QStringList uids;
+    } searches[] = {
+        { QStringLiteral("KHĂN"), { "HS001" } },
+        { QStringLiteral("sku-"), { "HS001", "HS002", QString() } },
+        { QStringLiteral("hs00"), { "HS001", "HS002" } },
+        { QStringLiteral("HÀNG KHÔNG"), { QString() } },
+        { QStringLiteral("nothing"), {} },
+        { QString(), { "HS001", "HS002", QString() } },
+    };
+    for (const auto &s : searches) {
+        dialog->searchField()->setText(s.text);
+        QStringList shown;
+        for (const DSHangModel &p : dialog->filteredProducts())
+            shown << p.uid.value_or(QString());
+        EXPECT_EQ(shown, s.uids) << s.text.toStdString();
+        EXPECT_EQ(model->rowCount(), s.uids.size()) << s.text.toStdString();
+    }
+    dialog->searchField()->setText(QStringLiteral("khăn"));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0, 0)).center());
+    EXPECT_EQ(dialog->selectedProduct()->uid, "HS001");
+    shot(dialog, "kho-input-chosen");
+}

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "core/navigator.h"
 #include "hotel/entry/hs_ptform.h"
@@ -98,19 +98,73 @@ TEST_F(PickingSlipTest, DialogShowsTheRowsAsGiven)
     PTFormDialog *d = open({ slipRow(1, 12, 0), slipRow(1, 2.5, 1.25) });
     EXPECT_EQ(d->countLabel()->text(), QStringLiteral("Tổng SP: 2"));
     EXPECT_EQ(d->createdLabel()->text(), QStringLiteral("Ngày tạo: 14/03/2026 09:05"));
-    QTableWidget *t = d->table();
+    const QAbstractItemModel *t = d->table()->model();
     ASSERT_EQ(t->rowCount(), 2);
     ASSERT_EQ(t->columnCount(), 8);
     const QStringList first { "1", "MH-1", "Khăn tắm loại 1", "12", "", "SP-1", "Khách sạn Hoa Sen", "quanly2" };
     for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(t->item(0, c)->text(), first.at(c)) << c;
-    EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(t->item(1, 4)->text(), QStringLiteral("1.3"));
-    EXPECT_EQ(t->horizontalHeaderItem(4)->text(), QStringLiteral("SL xuất"));
+        EXPECT_EQ(t->index(0, c).data().toString(), first.at(c)) << c;
+    EXPECT_EQ(t->index(1, 3).data().toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(t->index(1, 4).data().toString(), QStringLiteral("1.3"));
+    EXPECT_EQ(t->headerData(4, Qt::Horizontal).toString(), QStringLiteral("SL xuất"));
     QCoreApplication::processEvents();
     d->grab().save(QStringLiteral(VX_BINARY_DIR "/wh2-ptform.png"));
     d->closeButton()->click();
     EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+}
+
+TEST_F(PickingSlipTest, TheTableIsOneModelFittedAsAFitOverEveryCellWould)
+{
+    // Widths come from a few candidate texts, not every cell: the widest
+    // texts sit in the middle of the lines, a name that breaks its line and
+    // wide capitals among narrow ones.
+    QList<PTFormItem> items;
+    for (int i = 1; i <= 300; ++i) {
+        PTFormItem row = slipRow(i, i % 4 ? 2 : 12.25, i % 3 ? std::optional(1.0) : std::nullopt);
+        if (i == 150)
+            row.tenHang = QStringLiteral("Bộ chăn ga gối cao cấp màu trắng kẻ sọc cho phòng đôi hướng biển");
+        if (i == 151)
+            row.tenKhachHang2 = QStringLiteral("KHÁCH SẠN MƯỜNG THANH WWW");
+        if (i == 152)
+            row.maHang = QStringLiteral("<b>MH-ĐẶC-BIỆT-0001</b>");
+        if (i == 153)
+            row.nguoiTao = QStringLiteral("nguoitao\nhai dong");
+        items << row;
+    }
+    PTFormDialog *d = open(items);
+    QTableView *t = d->table();
+    ASSERT_EQ(t->model()->rowCount(), 300);
+    QList<int> widths;
+    for (int c = 0; c < 8; ++c)
+        widths << t->columnWidth(c);
+    QList<int> heights;
+    for (int r = 0; r < 300; ++r)
+        heights << t->rowHeight(r);
+
+    t->resizeColumnsToContents();
+    t->setColumnWidth(1, std::min(t->columnWidth(1), 120));
+    t->setColumnWidth(2, std::min(t->columnWidth(2), 200));
+    t->setColumnWidth(6, std::min(t->columnWidth(6), 150));
+    for (int c = 0; c < 7; ++c) // the last one stretches
+        EXPECT_EQ(widths.at(c), t->columnWidth(c)) << c;
+    const int lines = t->fontMetrics().lineSpacing();
+    for (int r = 0; r < 300; ++r)
+        EXPECT_EQ(heights.at(r), std::min(std::max(heights.at(0), lines + 8), lines * 2 + 8)) << r;
+
+    // Outside texts stay plain, in the cells and their tool tips.
+    const QModelIndex code = t->model()->index(151, 1);
+    EXPECT_EQ(code.data().toString(), QStringLiteral("<b>MH-ĐẶC-BIỆT-0001</b>"));
+    EXPECT_TRUE(code.data(Qt::ToolTipRole).toString().contains(QStringLiteral("&lt;b&gt;MH-ĐẶC-BIỆT-0001")));
+    EXPECT_EQ(t->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_FALSE(t->model()->index(0, 2).data(Qt::TextAlignmentRole).isValid());
+
+    // No widget per line: the dialog holds as many for 5 lines as for 300.
+    const qsizetype many = d->findChildren<QWidget *>().size();
+    d->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    items.resize(5);
+    PTFormDialog *few = open(items);
+    EXPECT_EQ(few->findChildren<QWidget *>().size(), many);
 }
 
 TEST_F(PickingSlipTest, SixtyRowsRunOntoASecondPageWithTheHeaderAgain)

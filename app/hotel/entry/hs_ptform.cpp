@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 #include "ui/plain_label.h"
+#include "ui/table_fit.h"
 #include "ui/tinted_icon.h"
 
 Q_LOGGING_CATEGORY(lcPickingSlip, "vx.hotel.entry.ptform")
@@ -56,6 +58,59 @@ QStringList slipCells(const PTFormItem &item, int position)
     return { QString::number(position), item.maHang, item.tenHang, slipQuantityText(item.soLuongYeuCau),
         slipDeliveredText(item.soLuongThucGiao), item.soPhieu, item.tenKhachHang2, item.nguoiTao };
 }
+
+namespace slip_lines {
+
+// The slip's lines as the table shows them: every text made once, the
+// cells painted by the view's own delegate.
+class SlipLinesModel final : public QAbstractTableModel {
+public:
+    SlipLinesModel(const QList<PTFormItem> &items, QStringList headings, QObject *parent)
+        : QAbstractTableModel(parent), m_headings(std::move(headings))
+    {
+        m_cells.reserve(items.size() * m_headings.size());
+        for (int i = 0; i < items.size(); ++i)
+            m_cells << slipCells(items.at(i), i + 1);
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || m_headings.isEmpty() ? 0 : int(m_cells.size() / m_headings.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_headings.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QString &text = m_cells.at(qsizetype(index.row()) * m_headings.size() + index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return text;
+        case Qt::ToolTipRole:
+            return ui::plainToolTip(text);
+        case Qt::TextAlignmentRole:
+            if (index.column() == 0 || index.column() == 3 || index.column() == 4)
+                return int(Qt::AlignCenter);
+            return {};
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headings.size())
+            return m_headings.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QStringList m_headings;
+    QStringList m_cells; // row after row
+};
+
+} // namespace slip_lines
 
 // The generator finds the dialog through the opener installed here.
 [[maybe_unused]] const bool slipOpenerInstalled = [] {
@@ -209,9 +264,9 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     outer->addWidget(infoRow);
 
     const QStringList headings { "STT", "Mã hàng", "Tên hàng", "SL yêu cầu", "SL xuất", "Số phiếu", "Khách hàng", "Người tạo" };
-    m_table = new QTableWidget(int(m_items.size()), int(headings.size()), this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("ptTable"));
-    m_table->setHorizontalHeaderLabels(headings);
+    m_table->setModel(new slip_lines::SlipLinesModel(m_items, headings, m_table));
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(true);
@@ -222,24 +277,17 @@ PTFormDialog::PTFormDialog(QList<PTFormItem> items, QString user, QWidget *paren
     m_table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #E3EDF8; color: #0D47A1; font-weight: bold; padding: 4px;"
                        " border: none; border-right: 1px solid #C5D5EA; border-bottom: 1px solid #C5D5EA; }"));
-    for (int r = 0; r < m_items.size(); ++r) {
-        const QStringList cells = slipCells(m_items.at(r), r + 1);
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells.at(c));
-            item->setToolTip(ui::plainToolTip(cells.at(c)));
-            if (c == 0 || c == 3 || c == 4)
-                item->setTextAlignment(Qt::AlignCenter);
-            m_table->setItem(r, c, item);
-        }
-    }
-    m_table->resizeColumnsToContents();
+    ui::fitTableToTexts(m_table, false);
     // The code, the name (two lines) and the customer have their widest place.
     m_table->setColumnWidth(1, std::min(m_table->columnWidth(1), 120));
     m_table->setColumnWidth(2, std::min(m_table->columnWidth(2), 200));
     m_table->setColumnWidth(6, std::min(m_table->columnWidth(6), 150));
-    const int twoLines = m_table->fontMetrics().lineSpacing() * 2 + 8;
-    for (int r = 0; r < m_items.size(); ++r)
-        m_table->setRowHeight(r, std::min(std::max(m_table->rowHeight(r), m_table->fontMetrics().lineSpacing() + 8), twoLines));
+    // Every row one line high, two at most for a wrapped name.
+    const int lineSpacing = m_table->fontMetrics().lineSpacing();
+    QHeaderView *rowsHeader = m_table->verticalHeader();
+    const int rowHeight = std::min(std::max(rowsHeader->defaultSectionSize(), lineSpacing + 8), lineSpacing * 2 + 8);
+    rowsHeader->setMinimumSectionSize(std::min(rowsHeader->minimumSectionSize(), rowHeight));
+    rowsHeader->setDefaultSectionSize(rowHeight);
     m_table->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(m_table, 1);
 

@@ -15,7 +15,7 @@
 #include "ui/barrier_dialog.h"
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QPushButton;
 
 namespace vx::hotel::entry {
@@ -44,7 +44,7 @@ class PTFormDialog final : public ui::BarrierDialog {
 public:
     PTFormDialog(QList<PTFormItem> items, QString user, QWidget *parent = nullptr);
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
     QLabel *createdLabel() const { return m_created; }
     QLabel *countLabel() const { return m_count; }
     QPushButton *closeButton() const { return m_close; }
@@ -61,7 +61,7 @@ protected:
 private:
     QList<PTFormItem> m_items;
     QString m_user;
-    QTableWidget *m_table;
+    QTableView *m_table;
     QLabel *m_created;
     QLabel *m_count;
     QPushButton *m_close;

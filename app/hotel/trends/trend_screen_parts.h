@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-
 // Pieces shared by the sales, import-export, warehouse and staff trend
 // screens: style-sheet coloured labels, named white cards, the empty-list
 // text, icon summary lines, the loading stack and its content, the refresh
@@ -13,6 +11,8 @@
 #include <QString>
 #include <functional>
 #include <utility>
+
+#include "ui/table_fit.h"
 
 class QChart;
 class QChartView;
@@ -90,17 +90,7 @@ QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &valu
 QTableWidget *figureTable(int rows, const QStringList &headers, const QString &name, int headerPx,
     QWidget *parent);
 
-// Fits a read-only table's columns and rows to their texts as
-// resizeColumnsToContents and resizeRowsToContents would, without asking the
-// delegate about every cell: each column is measured exactly on the few rows
-// whose texts come out widest by a cheap estimate (cached advances of single
-// characters), the rows take the tallest height of a sample, and only rows
-// whose texts break lines are measured one by one. The columns' fonts are
-// those of their first rows. Without `rows` the rows keep their heights.
-// A column in `widest` is no wider than given there; in a table that wraps
-// words, the rows whose text may not fit such a column are measured one by
-// one as well.
-void fitTableToTexts(QTableView *table, bool rows = true, const QHash<int, int> &widest = {});
+using vx::ui::fitTableToTexts;
 
 // A table cell in 12 pixels dark grey.
 QTableWidgetItem *greyCell(const QString &text);

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -38,6 +38,41 @@
 Q_LOGGING_CATEGORY(lcWarehouseInput, "vx.hotel.warehouse.input")
 
 namespace vx::warehouse {
+
+// The catalogue's shown products, one painted line pair each; the chosen
+// one in bold.
+class ReceiptProductsModel final : public kui::ShownRowsModel<data::DSHangModel> {
+public:
+    ReceiptProductsModel(const std::optional<data::DSHangModel> *chosen, QFont font, QObject *parent)
+        : ShownRowsModel(parent), m_chosen(chosen), m_bold(std::move(font))
+    {
+        m_bold.setBold(true);
+    }
+    using ShownRowsModel::setRows;
+    void chosenChanged()
+    {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1), { Qt::DisplayRole, Qt::FontRole });
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const data::DSHangModel &p = rowAt(index.row());
+        const bool chosen = *m_chosen && (*m_chosen)->uid == p.uid && **m_chosen == p;
+        if (role == Qt::DisplayRole)
+            return QString((chosen ? QStringLiteral("◉  ") : QStringLiteral("○  "))
+                + p.tenSanPham.value_or(QStringLiteral("Sản phẩm không tên")) + QStringLiteral("\n      Mã: ")
+                + p.sku.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ID: ") + p.uid.value_or(QStringLiteral("N/A")));
+        if (role == Qt::FontRole && chosen)
+            return m_bold;
+        return {};
+    }
+
+private:
+    const std::optional<data::DSHangModel> *m_chosen;
+    QFont m_bold;
+};
 
 using vx::data::DBHelper;
 using vx::data::DSHangModel;
@@ -409,15 +444,18 @@ WarehouseInputDialog::WarehouseInputDialog(QString user, QList<KhoModel> warehou
     auto *busyCol = new QVBoxLayout(m_listBusy);
     busyCol->addWidget(new vx::ui::BusyRing(32, m_listBusy), 0, Qt::AlignCenter);
     listArea->addWidget(m_listBusy);
-    m_productList = new QListWidget(listArea);
+    m_productList = new QListView(listArea);
     m_productList->setObjectName(QStringLiteral("productList"));
     m_productList->setUniformItemSizes(true);
+    m_productList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_productsModel = new ReceiptProductsModel(&m_product, m_productList->font(), m_productList);
+    m_productList->setModel(m_productsModel);
     listArea->addWidget(m_productList);
     productCol->addWidget(listArea);
-    connect(m_productList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int row = m_productList->row(item);
+    connect(m_productList, &QListView::clicked, this, [this](const QModelIndex &index) {
+        const int row = index.row();
         if (row >= 0 && row < m_shownProducts.size())
-            chooseProduct(m_shownProducts[row]);
+            chooseProduct(int(m_shownProducts[row]));
     });
     m_selectedBox = new QFrame(content);
     m_selectedBox->setObjectName(QStringLiteral("selectedProduct"));
@@ -475,7 +513,7 @@ WarehouseInputDialog::~WarehouseInputDialog() = default;
 QList<DSHangModel> WarehouseInputDialog::filteredProducts() const
 {
     QList<DSHangModel> out;
-    for (int i : m_shownProducts)
+    for (qsizetype i : m_shownProducts)
         out.append(m_products[i]);
     return out;
 }
@@ -534,7 +572,16 @@ QCoro::Task<> WarehouseInputDialog::loadProducts()
     }
     if (!self)
         co_return;
+    // The list lets go of the old rows before they are replaced.
+    m_shownProducts.clear();
+    m_productsModel->setRows(&m_products, {});
     m_products = products;
+    // Each product's searched texts lowered once, not at every keystroke.
+    m_productSearchTexts.clear();
+    m_productSearchTexts.reserve(m_products.size() * 4);
+    for (const DSHangModel &p : std::as_const(m_products))
+        for (const std::optional<QString> *field : { &p.tenSanPham, &p.sku, &p.uid, &p.maNhapKho })
+            m_productSearchTexts << (*field ? (*field)->toLower() : QString());
     setBusy(false);
     refreshProducts();
 }
@@ -598,28 +645,26 @@ void WarehouseInputDialog::refreshAreas()
 
 void WarehouseInputDialog::refreshProducts()
 {
-    m_shownProducts.clear();
-    const auto has = [this](const std::optional<QString> &field) {
-        return field && field->toLower().contains(m_searchText);
-    };
-    for (int i = 0; i < m_products.size(); ++i) {
-        const DSHangModel &p = m_products[i];
-        if (m_searchText.isEmpty() || has(p.tenSanPham) || has(p.sku) || has(p.uid) || has(p.maNhapKho))
-            m_shownProducts.append(i);
+    QList<qsizetype> shown;
+    const bool lowered = m_productSearchTexts.size() == m_products.size() * 4;
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        bool match = m_searchText.isEmpty();
+        if (!match && lowered) {
+            for (qsizetype f = 0; f < 4 && !match; ++f)
+                match = m_productSearchTexts.at(i * 4 + f).contains(m_searchText);
+        } else if (!match) {
+            const DSHangModel &p = m_products[i];
+            for (const std::optional<QString> *field : { &p.tenSanPham, &p.sku, &p.uid, &p.maNhapKho })
+                match = match || (*field && (*field)->toLower().contains(m_searchText));
+        }
+        if (match)
+            shown.append(i);
     }
-    m_productList->clear();
-    QFont bold = m_productList->font();
-    bold.setBold(true);
-    for (int i : m_shownProducts) {
-        const DSHangModel &p = m_products[i];
-        const bool chosen = m_product && m_product->uid == p.uid && *m_product == p;
-        auto *item = new QListWidgetItem(
-            (chosen ? QStringLiteral("◉  ") : QStringLiteral("○  "))
-                + p.tenSanPham.value_or(QStringLiteral("Sản phẩm không tên")) + QStringLiteral("\n      Mã: ")
-                + p.sku.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ID: ") + p.uid.value_or(QStringLiteral("N/A")),
-            m_productList);
-        if (chosen)
-            item->setFont(bold);
+    if (shown == m_shownProducts && m_productsModel->rowCount() == shown.size()) {
+        m_productsModel->chosenChanged();
+    } else {
+        m_shownProducts = shown;
+        m_productsModel->setRows(&m_products, std::move(shown));
     }
     Q_EMIT stateChanged();
 }

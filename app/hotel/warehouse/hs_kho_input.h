@@ -21,7 +21,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -32,6 +32,8 @@ class SearchableDropdown;
 } // namespace vx::ui
 
 namespace vx::warehouse {
+
+class ReceiptProductsModel;
 
 inline constexpr std::chrono::milliseconds ReceiptPostTimeout { 10000 };
 
@@ -168,8 +170,10 @@ private:
     kui::PickEntries m_khoEntries;
     vx::ui::SearchableDropdown *m_areaBox = nullptr;
     QLineEdit *m_search = nullptr;
-    QListWidget *m_productList = nullptr;
-    QList<int> m_shownProducts; // catalogue positions of the list's rows
+    QListView *m_productList = nullptr;
+    ReceiptProductsModel *m_productsModel = nullptr;
+    QStringList m_productSearchTexts; // per product: its searched fields lower-cased, one after another
+    QList<qsizetype> m_shownProducts; // catalogue positions of the list's rows
     QWidget *m_selectedBox = nullptr;
     QVBoxLayout *m_selectedLayout = nullptr;
     QLineEdit *m_quantity = nullptr;

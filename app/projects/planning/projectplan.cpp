@@ -32,7 +32,7 @@
 #include "projects/planning/plan_reply_dialog.h"
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/plan_table_cells.h"
-#include "hotel/trends/trend_screen_parts.h"
+#include "ui/table_fit.h"
 #include "ui/barrier_dialog.h"
 #include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
@@ -618,7 +618,7 @@ void ProjectPlan::fillTable(QTableView *table, vx::planning::PlanTableModel *mod
     if (!model->setRows(plans, std::move(shown)))
         return;
     const int detail = model->detailColumn();
-    vx::hotel::trends::fitTableToTexts(table, true, { { detail, 320 } });
+    vx::ui::fitTableToTexts(table, true, { { detail, 320 } });
     // The painted cells have no text to rank rows by: their width is the
     // delegate's for a row that shows all it paints.
     const int decision = model->decisionColumn();

@@ -28,7 +28,7 @@
 #include "projects/planning/work_report_dialog.h"
 #include "projects/planning/work_report_export.h"
 #include "projects/planning/work_report_topics.h"
-#include "hotel/trends/trend_screen_parts.h"
+#include "ui/table_fit.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
@@ -458,7 +458,7 @@ void ProjectWorkReport::fillTable(QTableView *table, bool mine)
     QFont linkFont = table->font();
     linkFont.setPixelSize(13);
     tableModel(mine)->setRows(vx::planning::workReportRows(m_reports, m_shownUser, mine), linkFont);
-    vx::hotel::trends::fitTableToTexts(table, false);
+    vx::ui::fitTableToTexts(table, false);
     table->setColumnWidth(1, std::min(table->columnWidth(1), 260));
 }
 
