@@ -125,19 +125,6 @@ private:
     std::function<void()> m_onClick;
 };
 
-ui::NetworkImage *reportThumbnail(const QString &address, int size, QWidget *parent)
-{
-    auto *image = new ui::NetworkImage(parent);
-    image->setObjectName(QStringLiteral("reportThumbnail"));
-    image->setFit(ui::NetworkImage::Fit::Cover);
-    image->setMaxHeight(size);
-    image->setFixedSize(size, size);
-    image->setFailureText(QStringLiteral("✖"));
-    image->setFailureColors(QColor(0x9E, 0x9E, 0x9E), QColor(0xEE, 0xEE, 0xEE));
-    image->setSource(address);
-    return image;
-}
-
 // A report photo that could not be loaded, drawn as the picture widget
 // drew it in these boxes: the error mark over a grey "✖", where the box's
 // height places them (40 and 80 pixel boxes).
@@ -209,6 +196,140 @@ struct Position {
     bool today = false;
     QList<QVariantMap> reports;
     bool expanded = false;
+};
+
+// Report photos drawn in boxes of a painted list: each address fetched when
+// first drawn, kept at twice the box's size.
+class Thumbs final {
+public:
+    explicit Thumbs(QWidget *surface)
+        : m_surface(surface)
+    {
+    }
+    void paint(QPainter &painter, const QString &address, const QRect &box)
+    {
+        if (!m_pictures.contains(address)) {
+            m_pictures.insert(address, Picture {});
+            detach(fetch(address, box.size() * 2));
+        }
+        const Picture &pic = m_pictures[address];
+        if (pic.state == Shot::Loaded)
+            ui::drawFitted(painter, pic.image, QRectF(box), ui::RemoteImageView::Fit::Cover);
+        else if (pic.state == Shot::Loading)
+            ui::paintBusyRing(painter,
+                QRectF(box.center().x() - 12 + 1, box.center().y() - 12 + 1, 24, 24), 0,
+                QColor(0x1E, 0x88, 0xE5));
+        else
+            paintFailedThumb(painter, box, m_surface->style(), m_surface->font());
+    }
+
+private:
+    enum class Shot { Loading, Loaded, Failed };
+    struct Picture {
+        Shot state = Shot::Loading;
+        QImage image;
+    };
+
+    // The surface owns this cache: while it lives, so does the cache.
+    QCoro::Task<> fetch(QString address, QSize kept)
+    {
+        QPointer<QWidget> surface(m_surface);
+        QImage image;
+        try {
+            image = co_await ui::ImageLoader::load(address);
+        } catch (...) {
+            image = QImage();
+        }
+        if (!surface)
+            co_return;
+        Picture &pic = m_pictures[address];
+        pic.state = image.isNull() ? Shot::Failed : Shot::Loaded;
+        if (!image.isNull())
+            pic.image = image.scaled(kept, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        surface->update();
+    }
+
+    QWidget *m_surface;
+    QHash<QString, Picture> m_pictures;
+};
+
+// The checklist dialog's photos in a row of 80 pixel boxes, drawn as the
+// picture widgets stood, each fetched when first in sight. A tap opens its
+// photo, once on a double click.
+class PhotoStrip final : public QWidget {
+public:
+    static constexpr int Box = 80;
+
+    PhotoStrip(QStringList photos, QWidget *parent)
+        : QWidget(parent)
+        , m_photos(std::move(photos))
+        , m_thumbs(this)
+    {
+        setObjectName(QStringLiteral("photoStrip"));
+        setMouseTracking(true);
+        QWidget probe;
+        m_spacing = std::max(0, (new QHBoxLayout(&probe))->spacing());
+        const int n = int(m_photos.size());
+        setMinimumSize(n * Box + std::max(0, n - 1) * m_spacing, Box);
+    }
+
+    std::function<void(const QString &address)> onTap;
+    int count() const { return int(m_photos.size()); }
+    QRect boxRect(int i) const
+    {
+        return QRect(i * (Box + m_spacing), (height() - Box) / 2, Box, Box);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect dirty = event->rect();
+        const int first = std::max(0, dirty.left() / (Box + m_spacing));
+        for (int i = first; i < count() && boxRect(i).left() <= dirty.right(); ++i)
+            m_thumbs.paint(p, m_photos[i], boxRect(i));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? at(event->position().toPoint()) : -1;
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int pressed = std::exchange(m_pressed, -1);
+        if (event->button() != Qt::LeftButton || std::exchange(m_swallow, false))
+            return;
+        if (pressed >= 0 && pressed == at(event->position().toPoint()) && onTap)
+            onTap(m_photos[pressed]);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        // The first click of the pair already opened the photo.
+        m_swallow = true;
+        m_pressed = -1;
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        setCursor(at(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+private:
+    // The photo whose column is under `pos` (the whole height, as the
+    // widgets' cells took it), or -1.
+    int at(const QPoint &pos) const
+    {
+        const int i = pos.x() / (Box + m_spacing);
+        if (pos.x() < 0 || i >= count() || pos.x() - i * (Box + m_spacing) >= Box)
+            return -1;
+        return rect().contains(pos) ? i : -1;
+    }
+
+    QStringList m_photos;
+    Thumbs m_thumbs;
+    int m_spacing = 6;
+    int m_pressed = -1;
+    bool m_swallow = false;
 };
 
 // The zone's positions and their unfolded reports as the rows of one list,
@@ -299,11 +420,6 @@ private:
     public:
         using QToolButton::initStyleOption;
         using QToolButton::QToolButton;
-    };
-    enum class Shot { Loading, Loaded, Failed };
-    struct Picture {
-        Shot state = Shot::Loading;
-        QImage image;
     };
     // A shown row: a position (report -1), one of its reports, or the line
     // saying it has none (report -2).
@@ -606,40 +722,7 @@ private:
 
     void paintThumb(QPainter &painter, const QString &address, const QRect &box)
     {
-        auto it = m_pictures.find(address);
-        if (it == m_pictures.end()) {
-            it = m_pictures.insert(address, Picture {});
-            detach(fetch(address));
-        }
-        if (it->state == Shot::Loaded) {
-            ui::drawFitted(painter, it->image, QRectF(box), ui::RemoteImageView::Fit::Cover);
-        } else if (it->state == Shot::Loading) {
-            ui::paintBusyRing(painter,
-                QRectF(box.center().x() - 12 + 1, box.center().y() - 12 + 1, 24, 24), 0,
-                QColor(0x1E, 0x88, 0xE5));
-        } else {
-            paintFailedThumb(painter, box, style(), font());
-        }
-    }
-
-    QCoro::Task<> fetch(QString address)
-    {
-        QPointer<PositionList> self(this);
-        QImage image;
-        try {
-            image = co_await ui::ImageLoader::load(address);
-        } catch (...) {
-            image = QImage();
-        }
-        if (!self)
-            co_return;
-        Picture &pic = m_pictures[address];
-        pic.state = image.isNull() ? Shot::Failed : Shot::Loaded;
-        // Kept as drawn, not as downloaded.
-        if (!image.isNull())
-            pic.image = image.scaled(
-                Thumb * 2, Thumb * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        viewport()->update();
+        m_thumbs.paint(painter, address, box);
     }
 
     void lookUp(const QString &user)
@@ -682,7 +765,7 @@ private:
     QFont m_name, m_small, m_italic, m_result;
     int m_spacing = 6;
     int m_hSpacing = 6;
-    QHash<QString, Picture> m_pictures;
+    Thumbs m_thumbs { viewport() };
     QHash<QString, QString> m_reporters;
     QSet<QString> m_asked;
     mutable QHash<QString, int> m_oneLine;
@@ -982,19 +1065,9 @@ PositionChecklistDialog::PositionChecklistDialog(
         strip->setFrameShape(QFrame::NoFrame);
         strip->setFixedHeight(100);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *holder = new QWidget(strip);
-        auto *sl = new QHBoxLayout(holder);
-        sl->setContentsMargins(0, 0, 0, 0);
-        for (const QString &address : photos) {
-            auto *cell
-                = new ReportClickRow([this, address] { Q_EMIT imageRequested(address); }, holder);
-            auto *cl = new QVBoxLayout(cell);
-            cl->setContentsMargins(0, 0, 0, 0);
-            cl->addWidget(reportThumbnail(address, 80, cell));
-            sl->addWidget(cell);
-            m_thumbnails << cell;
-        }
-        sl->addStretch(1);
+        auto *holder = new zone_rows::PhotoStrip(photos, strip);
+        holder->onTap = [this](const QString &address) { Q_EMIT imageRequested(address); };
+        m_photos = holder;
         strip->setWidget(holder);
         strip->setWidgetResizable(true);
         bl->addWidget(strip);
@@ -1052,6 +1125,12 @@ PositionChecklistDialog::PositionChecklistDialog(
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(close);
     outer->addLayout(actions);
+}
+
+QRect PositionChecklistDialog::photoRect(int i) const
+{
+    const auto *strip = static_cast<const zone_rows::PhotoStrip *>(m_photos);
+    return strip && i >= 0 && i < strip->count() ? strip->boxRect(i) : QRect();
 }
 
 QString PositionChecklistDialog::contentText() const

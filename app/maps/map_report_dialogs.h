@@ -99,13 +99,16 @@ public:
     PositionChecklistDialog(QString positionName, QList<QVariantMap> checklist, QStringList photos,
         QWidget *parent = nullptr);
     QString contentText() const;
-    QList<QWidget *> thumbnails() const { return m_thumbnails; }
+    // The photos, painted in one strip; null without photos.
+    QWidget *photoStrip() const { return m_photos; }
+    // Where photo `i` is drawn in the strip.
+    QRect photoRect(int i) const;
 
 Q_SIGNALS:
     void imageRequested(QString address);
 
 private:
-    QList<QWidget *> m_thumbnails;
+    QWidget *m_photos = nullptr;
 };
 
 class ReportDetailsDialog final : public ui::BarrierDialog {

@@ -168,3 +168,43 @@ TEST_F(ZoneDialogTest, EachPaintedAreaActsOnceOnADoubleClickAndByKeyboard)
         "Vị trí không tên\n0 báo cáo\nXem lịch\nKhông có báo cáo nào"));
     EXPECT_EQ(schedule.size(), 2);
 }
+
+TEST_F(ZoneDialogTest, TheChecklistsPhotoStripHoldsNoWidgetPerPhotoAndOpensATappedPhotoOnce)
+{
+    backend.on("GET", "/photo/.*", Reply::text("not a picture"));
+    qsizetype widgets[2] = {};
+    const int counts[2] = { 5, 500 };
+    for (int k = 0; k < 2; ++k) {
+        QStringList photos;
+        for (int i = 0; i < counts[k]; ++i)
+            photos << QString("%1/photo/s%2_%3.png").arg(backend.baseUrl()).arg(k).arg(i);
+        auto *dialog = new vx::maps::PositionChecklistDialog("Sảnh A", {}, photos, nav);
+        nav->showDialog(dialog);
+        QSignalSpy opened(dialog, &vx::maps::PositionChecklistDialog::imageRequested);
+        const QString sent = QString("/photo/s%1_.*").arg(k);
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.requestsTo(sent).size() >= std::min(counts[k], 5)
+                && backend.allAnswered();
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            dialog->contentText().contains(QString("Hình ảnh báo cáo (%1):").arg(counts[k])));
+        widgets[k] = dialog->findChildren<QWidget *>().size();
+        // Only the photos in sight are fetched (five and a part fit).
+        QTest::qWait(50);
+        EXPECT_LE(backend.requestsTo(sent).size(), 6);
+        ASSERT_NE(dialog->photoStrip(), nullptr);
+        doubleClick(dialog->photoStrip(), dialog->photoRect(1).center());
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.at(0).at(0).toString(), photos.at(1));
+        // The gap between two photos opens nothing.
+        QTest::mouseClick(dialog->photoStrip(), Qt::LeftButton, {},
+            QPoint(dialog->photoRect(1).right() + 2, dialog->photoRect(1).center().y()));
+        EXPECT_EQ(opened.size(), 1);
+        if (k == 0)
+            dialog->grab().save(QDir(VX_BINARY_DIR).filePath("map_checklist_photos.png"));
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(widgets[0], widgets[1]);
+}
