@@ -18,7 +18,12 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
+
+namespace vx::projects {
+class PaintedRowsView;
+}
 
 namespace vx::maps {
 
@@ -45,12 +50,17 @@ public:
     QString areaText() const;
     // Names of the listed positions, in order.
     QStringList positionNames() const { return m_names; }
-    QList<QPushButton *> scheduleButtons() const { return m_scheduleButtons; }
     bool positionsLoaded() const { return m_positionsLoaded; }
     bool reportsLoaded() const { return m_reportsLoaded; }
-    // The text of every label of the dialog, in order.
+    // The text of every label of the dialog, then of the list's shown rows.
     QString contentText() const;
-    QWidget *reportRow(int position, int report) const;
+    // The positions and their unfolded reports, painted as the rows of one
+    // list: a position's row has the hit areas "expand" and "schedule"
+    // ("Xem lịch"); null until the reports are read.
+    vx::projects::PaintedRowsView *positionList() const;
+    // The list row of `position`, or of its report `report` (-1 for the
+    // position itself); -1 when that row is not shown (folded).
+    int listRow(int position, int report = -1) const;
 
 Q_SIGNALS:
     void checklistRequested(QString positionName);
@@ -75,10 +85,10 @@ private:
     QLabel *m_heading = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_waiting = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QStringList m_names;
-    QList<QPushButton *> m_scheduleButtons;
-    QList<QList<QWidget *>> m_reportRows;
+    QPointer<vx::projects::PaintedRowsView> m_positions;
     bool m_positionsLoaded = false;
     bool m_reportsLoaded = false;
 };
@@ -89,13 +99,16 @@ public:
     PositionChecklistDialog(QString positionName, QList<QVariantMap> checklist, QStringList photos,
         QWidget *parent = nullptr);
     QString contentText() const;
-    QList<QWidget *> thumbnails() const { return m_thumbnails; }
+    // The photos, painted in one strip; null without photos.
+    QWidget *photoStrip() const { return m_photos; }
+    // Where photo `i` is drawn in the strip.
+    QRect photoRect(int i) const;
 
 Q_SIGNALS:
     void imageRequested(QString address);
 
 private:
-    QList<QWidget *> m_thumbnails;
+    QWidget *m_photos = nullptr;
 };
 
 class ReportDetailsDialog final : public ui::BarrierDialog {

@@ -13,6 +13,7 @@
 #include "maps/map_report_dialogs.h"
 #include "maps/map_report_stats.h"
 #include "maps/pan_zoom_view.h"
+#include "projects/card_list.h"
 #include "maps_fixture.h"
 #include "platform/linux/json_preferences.h"
 #include "ui/page_header.h"
@@ -435,11 +436,13 @@ TEST_F(ReportScreenTest, ZoneDialogFiguresSpanMapsWhileItsListIsThisMaps)
     grab(dialog, "map_report_zone_dialog.png");
 
     // A report line opens its details over the zone dialog.
-    auto *row = dialog->reportRow(0, 0);
-    ASSERT_NE(row, nullptr);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)),
-        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(row, &release);
+    auto *list = dialog->positionList();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->areaRect(dialog->listRow(0), "expand").center());
+    ASSERT_GE(dialog->listRow(0, 0), 0);
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->rowRect(dialog->listRow(0, 0)).center());
     auto *details = topDialog<vx::maps::ReportDetailsDialog>();
     ASSERT_NE(details, nullptr);
     ASSERT_TRUE(waitUntil([&] { return details->contentText().contains("Nguyễn Văn An"); }));
@@ -457,7 +460,8 @@ TEST_F(ReportScreenTest, ZoneDialogFiguresSpanMapsWhileItsListIsThisMaps)
 
     // "Xem lịch" closes the zone dialog before the checklist opens.
     QPointer<vx::maps::ZoneInfoDialog> zoneGuard(dialog);
-    QTest::mouseClick(dialog->scheduleButtons().at(0), Qt::LeftButton);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->areaRect(dialog->listRow(0), "schedule").center());
     auto *checklist = topDialog<vx::maps::PositionChecklistDialog>();
     ASSERT_NE(checklist, nullptr);
     EXPECT_EQ(nav->dialogCount(), 1);
