@@ -55,13 +55,6 @@ protected:
         return screen;
     }
 
-    static void unfoldAll(vx::supervision::PhotoReviewView *list)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->row(row).kind != Kind::Card && !list->isOpen(row))
-                list->toggle(row);
-    }
-
     static void tap(vx::supervision::PhotoReviewView *list, int row, const QString &area, bool twice = false)
     {
         list->scrollTo(list->model()->index(row, 0));
@@ -89,7 +82,7 @@ TEST_F(PhotoReviewTest, TheListHoldsTheSameWidgetsForFiveOrFiveHundredPhotosAndF
         auto *list = screen->list();
         QTest::qWait(50);
         EXPECT_EQ(backend.requestsTo("/pic/.*").size(), 0);
-        unfoldAll(list);
+        list->openAll();
         EXPECT_EQ(list->rowCount(), 5 + std::min(count, 50) + count);
         list->viewport()->repaint();
         ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/pic/.*").isEmpty(); }));

@@ -431,6 +431,14 @@ void PhotoReviewView::toggle(int row)
     rebuildRows();
 }
 
+void PhotoReviewView::openAll()
+{
+    m_projectOpen.fill(true);
+    for (QList<bool> &days : m_dayOpen)
+        days.fill(true);
+    rebuildRows();
+}
+
 const HinhAnhZaloModel &PhotoReviewView::record(const Row &r) const
 {
     return m_groups.at(r.project).days.at(r.day).photos.at(r.photo);

@@ -59,6 +59,8 @@ public:
     bool isOpen(int row) const;
     // Folds or unfolds a header row.
     void toggle(int row);
+    // Unfolds every project and day at once.
+    void openAll();
 
     // A card's edited copy and its colour.
     vx::data::HinhAnhZaloModel edited(int row) const;
