@@ -291,12 +291,11 @@ int main(int argc, char **argv)
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
+        // The opening load may end before the constructor returns.
         auto *screen = new ProjectImageScreen(QStringLiteral("giamsat1"));
-        bool loaded = false;
-        QObject::connect(screen, &ProjectImageScreen::loaded, [&loaded] { loaded = true; });
         screen->resize(1280, 800);
         screen->show();
-        while (!loaded)
+        while (screen->isLoading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         vx::bench::paintNow(screen);
         open = std::min(open, vx::bench::elapsedMs(t));
