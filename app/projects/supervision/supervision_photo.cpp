@@ -52,15 +52,15 @@ void SupervisionPhoto::setAddress(const QString &address)
 QCoro::Task<> SupervisionPhoto::fetch(QString address, int generation)
 {
     QPointer<SupervisionPhoto> self(this);
+    const vx::ui::ImageLoader::Progress progress = [self, generation](qint64 got, qint64 total) {
+        if (!self || self->m_generation != generation)
+            return;
+        self->m_fraction = total > 0 ? double(got) / double(total) : -1;
+        self->update();
+    };
     QImage image;
     try {
-        image = co_await vx::ui::ImageLoader::load(
-            address, [self, generation](qint64 got, qint64 total) {
-                if (!self || self->m_generation != generation)
-                    return;
-                self->m_fraction = total > 0 ? double(got) / double(total) : -1;
-                self->update();
-            });
+        image = co_await vx::ui::ImageLoader::load(address, progress);
     } catch (const std::exception &) {
         image = QImage();
     }
@@ -169,16 +169,17 @@ void PaintedPhotos::paint(
 QCoro::Task<> PaintedPhotos::fetch(QString address)
 {
     QPointer<PaintedPhotos> self(this);
+    const vx::ui::ImageLoader::Progress progress = [self, address](qint64 got, qint64 total) {
+        if (!self)
+            return;
+        auto it = self->m_pictures.find(address);
+        if (it != self->m_pictures.end())
+            it->fraction = total > 0 ? double(got) / double(total) : -1;
+        self->m_view->update();
+    };
     QImage image;
     try {
-        image = co_await vx::ui::ImageLoader::load(address, [self, address](qint64 got, qint64 total) {
-            if (!self)
-                return;
-            auto it = self->m_pictures.find(address);
-            if (it != self->m_pictures.end())
-                it->fraction = total > 0 ? double(got) / double(total) : -1;
-            self->m_view->update();
-        });
+        image = co_await vx::ui::ImageLoader::load(address, progress);
     } catch (const std::exception &) {
         image = QImage();
     }
