@@ -1,6 +1,7 @@
 #include "projects/supervision/projectimage.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "platform/preferences.h"
+#include "projects/requests/painted_ticks.h"
 #include "projects/supervision/supervision_photo.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/page_header.h"
@@ -125,43 +127,24 @@ QIcon syncIcon(bool filled)
     return QIcon(pm);
 }
 
-// A title button that shows and hides its content below it.
-QWidget *collapsible(
-    const QString &title, int indent, std::function<QWidget *()> makeContent, bool bold)
+// The sections' spaces: the page's margin, the indents of a day and of its
+// cards, the space above a day's first card and below its last, and between
+// two cards.
+constexpr int PageMargin = 8, DayIndent = 16, CardIndent = 16, CardsRight = 8;
+constexpr int CardsTop = 4, CardsBottom = 8, CardGap = 12;
+
+void styleHeader(QToolButton *head, bool project)
 {
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("photoSection"));
-    auto *v = new QVBoxLayout(section);
-    v->setContentsMargins(indent, 0, 0, 0);
-    v->setSpacing(0);
-    auto *head = new QToolButton(section);
-    head->setObjectName(QStringLiteral("sectionTitle"));
-    head->setText(title);
     head->setCheckable(true);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setArrowType(Qt::RightArrow);
     head->setAutoRaise(true);
     head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    head->setStyleSheet(bold ? QStringLiteral("font-weight: bold; font-size: 16px; padding: 8px;")
-                             : QStringLiteral("font-size: 15px; padding: 6px;"));
-    v->addWidget(head);
-    QObject::connect(
-        head, &QToolButton::toggled, section, [head, v, section, makeContent](bool open) {
-            head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            auto *content = section->findChild<QWidget *>(
-                QStringLiteral("sectionContent"), Qt::FindDirectChildrenOnly);
-            if (open && !content) {
-                // Built on first opening: a closed day loads none of its pictures.
-                content = makeContent();
-                content->setObjectName(QStringLiteral("sectionContent"));
-                content->setParent(section);
-                v->addWidget(content);
-            }
-            if (content)
-                content->setVisible(open);
-        });
-    return section;
+    head->setStyleSheet(project ? QStringLiteral("font-weight: bold; font-size: 16px; padding: 8px;")
+                                : QStringLiteral("font-size: 15px; padding: 6px;"));
 }
+
+const QString AreaStyle = QStringLiteral("padding: 6px; background: white;");
 
 } // namespace photo_detail
 
@@ -235,93 +218,483 @@ namespace phd = vx::supervision::photo_detail;
 
 // ---------------------------------------------------------------- card
 
-PhotoCard::PhotoCard(HinhAnhZaloModel record, QWidget *parent)
-    : QFrame(parent)
-    , m_copy(std::move(record))
-{
-    setObjectName(QStringLiteral("photoCard"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(12, 12, 12, 12);
-    v->setSpacing(8);
-    auto *photo = new SupervisionPhoto(this);
-    photo->setObjectName(QStringLiteral("photo"));
-    photo->setEmptyText(QStringLiteral("Không có ảnh"));
-    photo->setCornerRadius(4);
-    photo->setAddress(m_copy.hinhAnh.value_or(QString()));
-    v->addWidget(photo);
-    auto *time = vx::ui::plainLabel(QStringLiteral("Giờ: ") + m_copy.gio.value_or(QStringLiteral("Unknown")), this);
-    time->setObjectName(QStringLiteral("timeLabel"));
-    time->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    v->addWidget(time);
-    auto *row = new QHBoxLayout;
-    row->addWidget(vx::ui::plainLabel(QStringLiteral("Quan trọng: "), this));
-    m_switch = new QCheckBox(this);
-    m_switch->setObjectName(QStringLiteral("importantSwitch"));
-    m_switch->setChecked(m_copy.quanTrong == QStringLiteral("1"));
-    row->addWidget(m_switch);
-    m_switchText
-        = vx::ui::plainLabel(m_switch->isChecked() ? QStringLiteral("Có") : QStringLiteral("Không"), this);
-    m_switchText->setObjectName(QStringLiteral("switchText"));
-    row->addWidget(m_switchText);
-    row->addStretch();
-    v->addLayout(row);
-    auto *areaLabel = vx::ui::plainLabel(QStringLiteral("Tên khu vực"), this);
-    areaLabel->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
-    v->addWidget(areaLabel);
-    m_area = new QLineEdit(m_copy.khuVuc.value_or(QString()), this);
-    m_area->setObjectName(QStringLiteral("areaInput"));
-    m_area->setPlaceholderText(QStringLiteral("Tên khu vực"));
-    m_area->setStyleSheet(QStringLiteral("padding: 6px; background: white;"));
-    v->addWidget(m_area);
-    m_counter = vx::ui::plainLabel({}, this);
-    m_counter->setAlignment(Qt::AlignRight);
-    m_counter->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-    v->addWidget(m_counter);
-    auto *update = new QPushButton(QStringLiteral("Cập nhật"), this);
-    update->setObjectName(QStringLiteral("updateButton"));
-    v->addWidget(update);
+namespace vx::supervision {
 
-    auto showCount = [this] {
-        m_counter->setText(QStringLiteral("%1/%2").arg(m_area->text().size()).arg(phd::AreaLimit));
-    };
-    showCount();
-    // Typing stops at the limit; a longer area from the backend is shown whole.
-    connect(m_area, &QLineEdit::textEdited, this, [this, showCount](const QString &text) {
-        const QString before = m_copy.khuVuc.value_or(QString());
-        if (text.size() > phd::AreaLimit && text.size() > before.size()) {
-            m_area->setText(before);
-            showCount();
-            return;
+// One photo card's look, never shown: dressed for a card and drawn in its
+// row, its parts' places the card's hit areas.
+class PhotoCardStamp final : public QFrame {
+public:
+    explicit PhotoCardStamp(QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("photoCard"));
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(12, 12, 12, 12);
+        v->setSpacing(8);
+        photo = new QWidget(this);
+        photo->setFixedHeight(200);
+        photo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        v->addWidget(photo);
+        time = vx::ui::plainLabel({}, this);
+        time->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        v->addWidget(time);
+        auto *row = new QHBoxLayout;
+        row->addWidget(vx::ui::plainLabel(QStringLiteral("Quan trọng: "), this));
+        toggle = new QCheckBox(this);
+        row->addWidget(toggle);
+        toggleText = vx::ui::plainLabel({}, this);
+        row->addWidget(toggleText);
+        row->addStretch();
+        v->addLayout(row);
+        auto *areaLabel = vx::ui::plainLabel(QStringLiteral("Tên khu vực"), this);
+        areaLabel->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+        v->addWidget(areaLabel);
+        area = new QLineEdit(this);
+        area->setPlaceholderText(QStringLiteral("Tên khu vực"));
+        area->setStyleSheet(phd::AreaStyle);
+        v->addWidget(area);
+        counter = vx::ui::plainLabel({}, this);
+        counter->setAlignment(Qt::AlignRight);
+        counter->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        v->addWidget(counter);
+        button = new QPushButton(QStringLiteral("Cập nhật"), this);
+        v->addWidget(button);
+        hide();
+    }
+
+    void dress(const HinhAnhZaloModel &copy, const QColor &background, bool writing)
+    {
+        time->setText(QStringLiteral("Giờ: ") + copy.gio.value_or(QStringLiteral("Unknown")));
+        const bool on = copy.quanTrong == QStringLiteral("1");
+        toggle->setChecked(on);
+        toggleText->setText(on ? QStringLiteral("Có") : QStringLiteral("Không"));
+        const QString text = copy.khuVuc.value_or(QString());
+        if (area->text() != text)
+            area->setText(text);
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(phd::AreaLimit));
+        button->setEnabled(!writing);
+        if (background != m_background) {
+            m_background = background;
+            setStyleSheet(QStringLiteral("QFrame#photoCard { background: %1; border-radius: 8px; }")
+                              .arg(background.name()));
         }
-        m_copy.khuVuc = text;
-        showCount();
+    }
+
+    QWidget *photo;
+    QLabel *time;
+    QCheckBox *toggle;
+    QLabel *toggleText;
+    QLineEdit *area;
+    QLabel *counter;
+    QPushButton *button;
+
+private:
+    QColor m_background;
+};
+
+PhotoReviewView::PhotoReviewView(QWidget *parent)
+    : PaintedRowsView(parent)
+    , m_projectStamp(new QToolButton(this))
+    , m_dayStamp(new QToolButton(this))
+    , m_card(new PhotoCardStamp(this))
+    , m_editor(new QLineEdit(viewport()))
+    , m_photos(new PaintedPhotos(viewport()))
+{
+    setObjectName(QStringLiteral("photoList"));
+    phd::styleHeader(m_projectStamp, true);
+    phd::styleHeader(m_dayStamp, false);
+    m_projectStamp->hide();
+    m_dayStamp->hide();
+    m_editor->setObjectName(QStringLiteral("areaEditor"));
+    m_editor->setPlaceholderText(QStringLiteral("Tên khu vực"));
+    m_editor->setStyleSheet(phd::AreaStyle);
+    m_editor->hide();
+    rowTaps = false;
+    rowHeight = [this](int row, int width) { return heightOf(row, width); };
+    paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintRowAt(p, row, rect); };
+    areas = [this](int row, const QRect &rect) { return areasOf(row, rect); };
+    rowText = [this](int row) -> QString {
+        const Row &r = m_rows.at(row);
+        if (r.kind == Kind::Project)
+            return m_groups.at(r.project).name;
+        if (r.kind == Kind::Day)
+            return m_groups.at(r.project).days.at(r.day).day;
+        return QStringLiteral("Giờ: ") + editOf(r).copy.gio.value_or(QStringLiteral("Unknown"));
+    };
+    connect(this, &PaintedRowsView::tapped, this, &PhotoReviewView::onTap);
+    // Typing stops at the limit; a longer area from the backend is shown whole.
+    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_editKey < 0)
+            return;
+        const int shown = m_rowOfKey.value(m_editKey, -1);
+        if (shown < 0)
+            return;
+        Edit &edit = editFor(m_rows.at(shown));
+        const QString before = edit.copy.khuVuc.value_or(QString());
+        if (text.size() > phd::AreaLimit && text.size() > before.size())
+            m_editor->setText(before);
+        else
+            edit.copy.khuVuc = text;
+        viewport()->update(rowRect(shown));
     });
-    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
-        m_copy.quanTrong = on ? QStringLiteral("1") : QStringLiteral("0");
-        m_switchText->setText(on ? QStringLiteral("Có") : QStringLiteral("Không"));
-        applyBackground(on ? QColor(0xFF, 0xEC, 0xB3) : QColor(0xC8, 0xE6, 0xC9));
+    connect(m_editor, &QLineEdit::editingFinished, this, [this] {
+        if (m_editor->isVisible() && !m_editor->hasFocus())
+            dropEditor();
     });
-    connect(update, &QPushButton::clicked, this, [this] { Q_EMIT updateRequested(m_copy); });
-    applyBackground(phd::builtColour(m_copy.quanTrong));
+    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
+        setFocus();
+        dropEditor();
+    });
 }
 
-void PhotoCard::applyBackground(const QColor &color)
+void PhotoReviewView::setGroups(QList<PhotoProject> groups)
 {
-    m_background = color;
-    setStyleSheet(QStringLiteral("QFrame#photoCard { background: %1; border-radius: 8px; }")
-                      .arg(color.name()));
+    dropEditor();
+    m_groups = std::move(groups);
+    m_base.clear();
+    m_dayOpen.clear();
+    int next = 0;
+    for (const PhotoProject &p : std::as_const(m_groups)) {
+        QList<int> bases;
+        for (const PhotoDay &d : p.days) {
+            bases << next;
+            next += int(d.photos.size());
+        }
+        m_base << bases;
+        m_dayOpen << QList<bool>(p.days.size(), false);
+    }
+    m_projectOpen = QList<bool>(m_groups.size(), false);
+    m_edits.clear();
+    m_writing.clear();
+    ++m_generation;
+    rebuildRows();
 }
 
-void PhotoCard::setImportant(bool on)
+void PhotoReviewView::rebuildRows()
 {
-    m_switch->setChecked(on);
+    m_rows.clear();
+    m_rowOfKey.clear();
+    for (int p = 0; p < m_groups.size(); ++p) {
+        m_rows.append(Row { Kind::Project, p });
+        if (!m_projectOpen.at(p))
+            continue;
+        const PhotoProject &project = m_groups.at(p);
+        for (int d = 0; d < project.days.size(); ++d) {
+            m_rows.append(Row { Kind::Day, p, d });
+            if (!m_dayOpen.at(p).at(d))
+                continue;
+            for (int i = 0; i < project.days.at(d).photos.size(); ++i) {
+                const Row card { Kind::Card, p, d, i };
+                m_rowOfKey.insert(key(card), int(m_rows.size()));
+                m_rows.append(card);
+            }
+        }
+    }
+    const int current = currentIndex().row();
+    const int scrolled = verticalScrollBar()->value();
+    setRowCount(int(m_rows.size()));
+    if (current >= 0 && current < m_rows.size())
+        selectionModel()->setCurrentIndex(model()->index(current, 0), QItemSelectionModel::NoUpdate);
+    // Folding changes nothing above the header: the page stays where it was.
+    doItemsLayout();
+    verticalScrollBar()->setValue(scrolled);
 }
 
-void PhotoCard::setArea(const QString &text)
+int PhotoReviewView::rowOf(int project, int day, int photo) const
 {
-    m_area->setText(text);
-    Q_EMIT m_area->textEdited(text);
+    if (project < 0 || project >= m_base.size() || day < 0 || day >= m_base.at(project).size())
+        return -1;
+    return m_rowOfKey.value(m_base.at(project).at(day) + photo, -1);
 }
+
+bool PhotoReviewView::isOpen(int row) const
+{
+    const Row &r = m_rows.at(row);
+    if (r.kind == Kind::Project)
+        return m_projectOpen.at(r.project);
+    if (r.kind == Kind::Day)
+        return m_dayOpen.at(r.project).at(r.day);
+    return false;
+}
+
+void PhotoReviewView::toggle(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const Row r = m_rows.at(row);
+    if (r.kind == Kind::Project)
+        m_projectOpen[r.project] = !m_projectOpen.at(r.project);
+    else if (r.kind == Kind::Day)
+        m_dayOpen[r.project][r.day] = !m_dayOpen.at(r.project).at(r.day);
+    else
+        return;
+    rebuildRows();
+}
+
+void PhotoReviewView::openAll()
+{
+    m_projectOpen.fill(true);
+    for (QList<bool> &days : m_dayOpen)
+        days.fill(true);
+    rebuildRows();
+}
+
+const HinhAnhZaloModel &PhotoReviewView::record(const Row &r) const
+{
+    return m_groups.at(r.project).days.at(r.day).photos.at(r.photo);
+}
+
+PhotoReviewView::Edit PhotoReviewView::editOf(const Row &r) const
+{
+    const auto it = m_edits.constFind(key(r));
+    if (it != m_edits.cend())
+        return *it;
+    const HinhAnhZaloModel &rec = record(r);
+    return Edit { rec, phd::builtColour(rec.quanTrong) };
+}
+
+PhotoReviewView::Edit &PhotoReviewView::editFor(const Row &r)
+{
+    const int k = key(r);
+    auto it = m_edits.find(k);
+    if (it == m_edits.end())
+        it = m_edits.insert(k, editOf(r));
+    return *it;
+}
+
+HinhAnhZaloModel PhotoReviewView::edited(int row) const
+{
+    return editOf(m_rows.at(row)).copy;
+}
+
+QColor PhotoReviewView::background(int row) const
+{
+    return editOf(m_rows.at(row)).background;
+}
+
+void PhotoReviewView::setImportant(int row, bool on)
+{
+    Edit &edit = editFor(m_rows.at(row));
+    edit.copy.quanTrong = on ? QStringLiteral("1") : QStringLiteral("0");
+    edit.background = on ? QColor(0xFF, 0xEC, 0xB3) : QColor(0xC8, 0xE6, 0xC9);
+    viewport()->update(rowRect(row));
+}
+
+void PhotoReviewView::setWriting(int project, int day, int photo, bool on)
+{
+    const int k = m_base.at(project).at(day) + photo;
+    if (on)
+        m_writing.insert(k, true);
+    else
+        m_writing.remove(k);
+    viewport()->update();
+}
+
+bool PhotoReviewView::isWriting(int row) const
+{
+    const Row &r = m_rows.at(row);
+    return r.kind == Kind::Card && m_writing.contains(key(r));
+}
+
+const PhotoReviewView::CardShape &PhotoReviewView::shapeAt(int width) const
+{
+    if (m_shape.width != width) {
+        m_card->ensurePolished();
+        const int height = m_card->sizeHint().height();
+        m_card->resize(width, height);
+        // A hidden widget's layout waits for a resize event that never comes.
+        m_card->layout()->setGeometry(QRect(0, 0, width, height));
+        m_shape = CardShape { width, height, m_card->photo->geometry(), m_card->toggle->geometry(),
+            m_card->area->geometry(), m_card->button->geometry() };
+    }
+    return m_shape;
+}
+
+int PhotoReviewView::headerHeight(const Row &r) const
+{
+    const bool project = r.kind == Kind::Project;
+    QToolButton *stamp = project ? m_projectStamp : m_dayStamp;
+    const QString &text
+        = project ? m_groups.at(r.project).name : m_groups.at(r.project).days.at(r.day).day;
+    int &oneLine = project ? m_projectHeight : m_dayHeight;
+    if (!text.contains(QLatin1Char('\n')) && oneLine >= 0)
+        return oneLine;
+    stamp->setText(text);
+    const int h = stamp->sizeHint().height();
+    if (!text.contains(QLatin1Char('\n')))
+        oneLine = h;
+    return h;
+}
+
+int PhotoReviewView::heightOf(int row, int width) const
+{
+    const QRect slot(0, 0, width, 0);
+    const Row &r = m_rows.at(row);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    int top = 0, bottom = row == m_rows.size() - 1 ? phd::PageMargin : 0, body = 0;
+    if (r.kind == Kind::Project) {
+        top = row == 0 ? phd::PageMargin : spacing;
+        body = headerHeight(r);
+    } else if (r.kind == Kind::Day) {
+        top = r.day == 0 ? 0 : spacing;
+        body = headerHeight(r);
+    } else {
+        top = r.photo == 0 ? phd::CardsTop : phd::CardGap;
+        if (r.photo == m_groups.at(r.project).days.at(r.day).photos.size() - 1)
+            bottom += phd::CardsBottom;
+        body = shapeAt(partOf(row, slot).width()).height;
+    }
+    return top + body + bottom;
+}
+
+QRect PhotoReviewView::partOf(int row, const QRect &slot) const
+{
+    const Row &r = m_rows.at(row);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    int left = phd::PageMargin, right = phd::PageMargin, top = 0, bottom = 0;
+    if (r.kind == Kind::Project) {
+        top = row == 0 ? phd::PageMargin : spacing;
+    } else if (r.kind == Kind::Day) {
+        left += phd::DayIndent;
+        top = r.day == 0 ? 0 : spacing;
+    } else {
+        left += phd::DayIndent + phd::CardIndent;
+        right += phd::CardsRight;
+        top = r.photo == 0 ? phd::CardsTop : phd::CardGap;
+        if (r.photo == m_groups.at(r.project).days.at(r.day).photos.size() - 1)
+            bottom = phd::CardsBottom;
+    }
+    if (row == m_rows.size() - 1)
+        bottom += phd::PageMargin;
+    return QRect(slot.left() + left, slot.top() + top, std::max(1, slot.width() - left - right),
+        std::max(0, slot.height() - top - bottom));
+}
+
+void PhotoReviewView::dress(const Row &r) const
+{
+    if (r.kind == Kind::Card) {
+        const Edit edit = editOf(r);
+        m_card->dress(edit.copy, edit.background, m_writing.contains(key(r)));
+        return;
+    }
+    const bool project = r.kind == Kind::Project;
+    QToolButton *stamp = project ? m_projectStamp : m_dayStamp;
+    stamp->setText(project ? m_groups.at(r.project).name : m_groups.at(r.project).days.at(r.day).day);
+    const bool open = project ? m_projectOpen.at(r.project) : m_dayOpen.at(r.project).at(r.day);
+    stamp->setChecked(open);
+    stamp->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+}
+
+void PhotoReviewView::paintRowAt(QPainter &p, int row, const QRect &slot)
+{
+    const Row &r = m_rows.at(row);
+    const QRect part = partOf(row, slot);
+    dress(r);
+    QWidget *stamp = r.kind == Kind::Card ? static_cast<QWidget *>(m_card)
+        : r.kind == Kind::Project         ? m_projectStamp
+                                          : m_dayStamp;
+    if (r.kind == Kind::Card)
+        shapeAt(part.width());
+    else if (stamp->size() != part.size())
+        stamp->resize(part.size());
+    // Drawn through a picture of its own: a widget rendered straight onto
+    // the list's painter leaves that painter's placement off.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = stamp->size() * ratio;
+    if (m_sheet.size() != pixels) {
+        m_sheet = QPixmap(pixels);
+        m_sheet.setDevicePixelRatio(ratio);
+    }
+    m_sheet.fill(Qt::transparent);
+    stamp->render(&m_sheet, QPoint(), QRegion(), QWidget::DrawChildren);
+    p.drawPixmap(part.topLeft(), m_sheet);
+    if (r.kind == Kind::Card) {
+        const QRectF photo = QRectF(m_shape.photo.translated(part.topLeft()));
+        m_photos->paint(p, record(r).hinhAnh.value_or(QString()), photo, 4, QStringLiteral("Không có ảnh"));
+    }
+    vx::requests::ticks::markFocus(p, this, row, part);
+}
+
+QList<vx::projects::PaintedRowsView::Area> PhotoReviewView::areasOf(int row, const QRect &slot) const
+{
+    const Row &r = m_rows.at(row);
+    const QRect part = partOf(row, slot);
+    if (r.kind != Kind::Card)
+        return { Area { QStringLiteral("header"), part } };
+    const CardShape &shape = shapeAt(part.width());
+    const QPoint at = part.topLeft();
+    // The area last: Enter on a card opens its editor.
+    return { Area { QStringLiteral("switch"), shape.toggle.translated(at) },
+        Area { QStringLiteral("update"), shape.button.translated(at) },
+        Area { QStringLiteral("area"), shape.area.translated(at) } };
+}
+
+void PhotoReviewView::onTap(int row, const QString &area)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const Row r = m_rows.at(row);
+    if (area == QLatin1String("header")) {
+        toggle(row);
+    } else if (area == QLatin1String("switch")) {
+        setImportant(row, edited(row).quanTrong != QStringLiteral("1"));
+    } else if (area == QLatin1String("area")) {
+        editArea(row);
+    } else if (area == QLatin1String("update") && !isWriting(row)) {
+        Q_EMIT updateRequested(r.project, r.day, r.photo, edited(row));
+    }
+}
+
+void PhotoReviewView::editArea(int row)
+{
+    const Row &r = m_rows.at(row);
+    if (r.kind != Kind::Card)
+        return;
+    m_editKey = key(r);
+    m_editor->setText(editOf(r).copy.khuVuc.value_or(QString()));
+    placeEditor();
+    m_editor->show();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void PhotoReviewView::placeEditor()
+{
+    if (m_editKey < 0)
+        return;
+    const int row = m_rowOfKey.value(m_editKey, -1);
+    if (row < 0) {
+        dropEditor();
+        return;
+    }
+    const QRect part = partOf(row, rowRect(row));
+    m_editor->setGeometry(shapeAt(part.width()).area.translated(part.topLeft()));
+}
+
+void PhotoReviewView::dropEditor()
+{
+    if (m_editKey < 0)
+        return;
+    m_editKey = -1;
+    m_editor->hide();
+    viewport()->update();
+}
+
+void PhotoReviewView::updateGeometries()
+{
+    PaintedRowsView::updateGeometries();
+    placeEditor();
+}
+
+void PhotoReviewView::changeEvent(QEvent *event)
+{
+    PaintedRowsView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_shape.width = -1;
+        m_projectHeight = m_dayHeight = -1;
+    }
+}
+
+} // namespace vx::supervision
 
 // ---------------------------------------------------------------- screen
 
@@ -360,15 +733,12 @@ ProjectImageScreen::ProjectImageScreen(QString user, QWidget *parent)
     empty->setObjectName(QStringLiteral("emptyLabel"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);
-    auto *scroll = new QScrollArea(host);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget;
-    m_sections = new QVBoxLayout(inner);
-    m_sections->setContentsMargins(8, 8, 8, 8);
-    m_sections->addStretch();
-    scroll->setWidget(inner);
-    m_stack->addWidget(scroll);
+    m_view = new vx::supervision::PhotoReviewView(host);
+    m_stack->addWidget(m_view);
+    connect(m_view, &vx::supervision::PhotoReviewView::updateRequested, this,
+        [this](int project, int day, int photo, const HinhAnhZaloModel &edited) {
+            vx::detach(sendCard(project, day, photo, edited));
+        });
     body->addWidget(host, 1);
     m_user = std::move(user);
     vx::detach(start());
@@ -425,52 +795,21 @@ QCoro::Task<> ProjectImageScreen::loadData()
 
 void ProjectImageScreen::showGroups()
 {
-    while (m_sections->count() > 1) {
-        QLayoutItem *item = m_sections->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    if (m_records.isEmpty()) {
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    QPointer<ProjectImageScreen> self(this);
-    for (const vx::supervision::PhotoProject &project : std::as_const(m_groups)) {
-        const auto days = project.days;
-        QWidget *section = phd::collapsible(
-            project.name, 0,
-            [self, days] {
-                auto *content = new QWidget;
-                auto *v = new QVBoxLayout(content);
-                v->setContentsMargins(0, 0, 0, 0);
-                for (const vx::supervision::PhotoDay &day : days) {
-                    const auto photos = day.photos;
-                    v->addWidget(phd::collapsible(
-                        day.day, 16,
-                        [self, photos] {
-                            auto *cards = new QWidget;
-                            auto *cv = new QVBoxLayout(cards);
-                            cv->setContentsMargins(16, 4, 8, 8);
-                            cv->setSpacing(12);
-                            for (const HinhAnhZaloModel &photo : photos) {
-                                auto *card = new PhotoCard(photo, cards);
-                                QObject::connect(card, &PhotoCard::updateRequested, card,
-                                    [self](const HinhAnhZaloModel &edited) {
-                                        if (self)
-                                            vx::detach(self->updateImageRecord(edited));
-                                    });
-                                cv->addWidget(card);
-                            }
-                            return cards;
-                        },
-                        false));
-                }
-                return content;
-            },
-            true);
-        m_sections->insertWidget(m_sections->count() - 1, section);
-    }
-    m_stack->setCurrentIndex(2);
+    // Every load shows the sections folded again, the cards' edits dropped.
+    m_view->setGroups(m_records.isEmpty() ? QList<vx::supervision::PhotoProject> {} : m_groups);
+    m_stack->setCurrentIndex(m_records.isEmpty() ? 1 : 2);
+}
+
+QCoro::Task<> ProjectImageScreen::sendCard(int project, int day, int photo, HinhAnhZaloModel record)
+{
+    // The button is held while its write runs; a reload in between draws
+    // fresh cards, which the end of this write leaves alone.
+    QPointer<vx::supervision::PhotoReviewView> view(m_view);
+    const int generation = m_view->generation();
+    m_view->setWriting(project, day, photo, true);
+    co_await updateImageRecord(std::move(record));
+    if (view && view->generation() == generation)
+        view->setWriting(project, day, photo, false);
 }
 
 QCoro::Task<> ProjectImageScreen::syncImagesFromServer()

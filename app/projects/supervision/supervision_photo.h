@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
+class QTimer;
 
 // A report or site photo 200 pixels high across its width, cropped to fill:
 // the received share while it loads, a grey box with an error mark when it
@@ -23,6 +28,11 @@ public:
     // -1 while the total is unknown, else 0..1.
     double fraction() const { return m_fraction; }
 
+    // The photo's look in `rect` for a state; `spin` turns the ring while
+    // the size is unknown.
+    static void paintState(QPainter &p, const QRectF &rect, State state, const QImage &image,
+        double fraction, int spin, int radius, const QString &emptyText);
+
 Q_SIGNALS:
     void stateChanged(SupervisionPhoto::State state);
 
@@ -41,3 +51,37 @@ private:
     int m_generation = 0;
     int m_spin = 0;
 };
+
+namespace vx::supervision {
+
+// The same photos drawn by a painted list: a picture is fetched when it is
+// first drawn and kept for the list's life, so rows never drawn fetch
+// nothing. `view` is repainted as pictures arrive.
+class PaintedPhotos final : public QObject {
+    Q_OBJECT
+public:
+    explicit PaintedPhotos(QWidget *view);
+
+    void paint(QPainter &p, const QString &address, const QRectF &rect, int radius,
+        const QString &emptyText);
+    // Empty for an address never drawn (or none).
+    SupervisionPhoto::State state(const QString &address) const;
+    // How many addresses were asked for.
+    int fetches() const { return m_fetches; }
+
+private:
+    struct Picture {
+        SupervisionPhoto::State state = SupervisionPhoto::State::Loading;
+        double fraction = -1;
+        QImage image;
+    };
+    QCoro::Task<> fetch(QString address);
+
+    QWidget *m_view;
+    QHash<QString, Picture> m_pictures;
+    QTimer *m_spin;
+    int m_angle = 0;
+    int m_fetches = 0;
+};
+
+} // namespace vx::supervision
