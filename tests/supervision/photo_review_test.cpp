@@ -1,3 +1,5 @@
+#include <QKeySequence>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -131,6 +133,27 @@ TEST_F(PhotoReviewTest, HeadersFoldOnceByTapDoubleClickEnterOrSpace)
     EXPECT_TRUE(list->isOpen(0)); // the day kept its own state while its project was folded
     EXPECT_EQ(list->rowCount(), 4 + 2 + 1);
     EXPECT_EQ(list->currentIndex().row(), 0);
+}
+
+// A stored name is shown as written: an '&' in it is no shortcut mark.
+TEST_F(PhotoReviewTest, AHeaderShowsAnAmpersandOfItsNameAsWritten)
+{
+    await(DBHelper::instance().transactionalBatchInsert("hinhanhzalo",
+        QList<ColumnMap> { { { "UID", "HA1" }, { "Ngay", "2024-05-01T08:00:00.000" }, { "Gio", "08:00" },
+            { "BoPhan", "Beta & co" }, { "QuanTrong", "0" } } }));
+    auto *screen = openScreen();
+    auto *list = screen->list();
+    ASSERT_EQ(list->rowCount(), 1);
+    list->viewport()->repaint();
+    bool seen = false;
+    for (QToolButton *stamp : list->findChildren<QToolButton *>()) {
+        if (!stamp->text().contains(QLatin1Char('&')))
+            continue;
+        seen = true;
+        EXPECT_EQ(stamp->text(), QStringLiteral("Beta && co"));
+        EXPECT_TRUE(QKeySequence::mnemonic(stamp->text()).isEmpty());
+    }
+    EXPECT_TRUE(seen);
 }
 
 // The card's painted controls edit its own copy: the switch and its colour,

@@ -1048,9 +1048,10 @@ QCoro::Task<> OrderListView::pickStatusFilter()
         entries.append({key, m_controller->statusDisplayName(key)});
     auto *dialog = new OrderChoiceDialog(QStringLiteral("statusFilterDialog"), QStringLiteral("Chọn trạng thái"), entries,
                                          m_controller->selectedStatus(), window());
-    co_await runChoice(this, dialog, [this](std::optional<QString> status) {
+    std::function<void(std::optional<QString>)> apply = [this](std::optional<QString> status) {
         m_controller->setSelectedStatus(std::move(status));
-    });
+    };
+    co_await runChoice(this, dialog, std::move(apply));
 }
 
 QCoro::Task<> OrderListView::pickAgentFilter()
@@ -1060,9 +1061,10 @@ QCoro::Task<> OrderListView::pickAgentFilter()
         entries.append({name, name});
     auto *dialog = new OrderChoiceDialog(QStringLiteral("agentFilterDialog"), QStringLiteral("Chọn người tạo đơn"),
                                          entries, m_controller->selectedAgent(), window());
-    co_await runChoice(this, dialog, [this](std::optional<QString> agent) {
+    std::function<void(std::optional<QString>)> apply = [this](std::optional<QString> agent) {
         m_controller->setSelectedAgent(std::move(agent));
-    });
+    };
+    co_await runChoice(this, dialog, std::move(apply));
 }
 
 // ---- export ---------------------------------------------------------------

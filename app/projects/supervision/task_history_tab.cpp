@@ -214,16 +214,18 @@ void TaskHistoryView::paintPhoto(QPainter &p, const QString &address, const QRec
 QCoro::Task<> TaskHistoryView::fetch(QString address)
 {
     QPointer<TaskHistoryView> self(this);
+    // Built before the await: g++ mishandles a lambda made inside it.
+    const vx::ui::ImageLoader::Progress progress = [self, address](qint64 got, qint64 total) {
+        if (!self)
+            return;
+        auto it = self->m_pictures.find(address);
+        if (it != self->m_pictures.end())
+            it->fraction = total > 0 ? double(got) / double(total) : -1;
+        self->viewport()->update();
+    };
     QImage image;
     try {
-        image = co_await vx::ui::ImageLoader::load(address, [self, address](qint64 got, qint64 total) {
-            if (!self)
-                return;
-            auto it = self->m_pictures.find(address);
-            if (it != self->m_pictures.end())
-                it->fraction = total > 0 ? double(got) / double(total) : -1;
-            self->viewport()->update();
-        });
+        image = co_await vx::ui::ImageLoader::load(address, progress);
     } catch (const std::exception &) {
         image = QImage();
     }
