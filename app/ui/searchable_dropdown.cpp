@@ -5,11 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace vx::ui {
@@ -35,6 +36,7 @@ QIcon dropdownMagnifierIcon()
 SearchableDropdown::SearchableDropdown(QWidget *parent)
     : QWidget(parent)
     , m_text(new QLabel(this))
+    , m_shown(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("searchableDropdown"));
     setCursor(Qt::PointingHandCursor);
@@ -69,6 +71,10 @@ void SearchableDropdown::setValue(const QString &value)
 void SearchableDropdown::setItems(const QStringList &items)
 {
     m_items = items;
+    m_lowered.clear();
+    m_lowered.reserve(m_items.size());
+    for (const QString &item : std::as_const(m_items))
+        m_lowered << item.toLower();
     applyFilter();
 }
 
@@ -106,9 +112,9 @@ void SearchableDropdown::showOverlay()
         "4px; }"
         " QLineEdit { border: none; border-bottom: 1px solid #E0E0E0; padding: 8px 4px;"
         " font-size: 14px; background: white; }"
-        " QListWidget { border: none; background: white; font-size: 14px; }"
-        " QListWidget { padding-left: 6px; } QListWidget::item { padding: 8px 4px; }"
-        " QListWidget::item:selected { padding: 8px 4px; background: #E3F2FD; color: #1565C0; }"));
+        " QListView { border: none; background: white; font-size: 14px; }"
+        " QListView { padding-left: 6px; } QListView::item { padding: 8px 4px; }"
+        " QListView::item:selected { padding: 8px 4px; background: #E3F2FD; color: #1565C0; }"));
     auto *shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
@@ -123,18 +129,20 @@ void SearchableDropdown::showOverlay()
     search->setPlaceholderText(m_searchHint);
     search->addAction(dropdownMagnifierIcon(), QLineEdit::LeadingPosition);
     column->addWidget(search);
-    auto *list = new QListWidget(panel);
+    auto *list = new QListView(panel);
     list->setObjectName(QStringLiteral("searchableDropdownList"));
     list->setFocusPolicy(Qt::NoFocus);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
+    list->setModel(m_shown);
     column->addWidget(list, 1);
 
     m_panel = panel;
     m_search = search;
     m_list = list;
     connect(search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
-    connect(list, &QListWidget::clicked, this, [this](const QModelIndex &index) {
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
         const QString item = index.data(Qt::DisplayRole).toString();
         QPointer<SearchableDropdown> self(this);
         Q_EMIT picked(item);
@@ -162,6 +170,7 @@ void SearchableDropdown::hideOverlay()
     m_search = nullptr;
     m_list = nullptr;
     m_filtered = m_items;
+    m_shown->setStringList({});
     updateBox();
 }
 
@@ -172,9 +181,9 @@ void SearchableDropdown::applyFilter()
         m_filtered = m_items;
     } else {
         m_filtered.clear();
-        for (const QString &item : std::as_const(m_items))
-            if (item.toLower().contains(needle))
-                m_filtered << item;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (m_lowered.at(i).contains(needle))
+                m_filtered << m_items.at(i);
     }
     if (m_list)
         fillList();
@@ -182,21 +191,27 @@ void SearchableDropdown::applyFilter()
 
 void SearchableDropdown::fillList()
 {
-    m_list->clear();
-    m_list->addItems(m_filtered);
-    for (int i = 0; i < m_list->count(); ++i)
-        if (m_list->item(i)->text() == m_value)
-            m_list->item(i)->setSelected(true);
+    m_shown->setStringList(m_filtered);
+    selectValue();
     fitPanel();
+}
+
+void SearchableDropdown::selectValue()
+{
+    QItemSelectionModel *selection = m_list->selectionModel();
+    selection->clear();
+    for (qsizetype i = 0; i < m_filtered.size(); ++i)
+        if (m_filtered.at(i) == m_value)
+            selection->select(m_shown->index(int(i)), QItemSelectionModel::Select);
 }
 
 void SearchableDropdown::fitPanel()
 {
-    // Row heights follow the style sheet, which applies once polished.
+    // Row heights follow the style sheet, which applies once polished. The
+    // rows are one line each and alike: one row's height stands for all.
     m_panel->ensurePolished();
-    int content = 0;
-    for (int i = 0; i < m_list->count(); ++i)
-        content += m_list->sizeHintForRow(i);
+    const int rows = m_shown->rowCount();
+    const int content = rows > 0 ? rows * m_list->sizeHintForRow(0) : 0;
     const int wanted = 2 + m_search->sizeHint().height() + content + 2 * m_list->frameWidth()
         + (content > 0 ? 4 : 0);
     m_panel->setFixedHeight(std::clamp(wanted, MinPanelHeight, std::max(MinPanelHeight, m_maxPanelHeight)));

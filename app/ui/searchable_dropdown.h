@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class QLabel;
+class QStringListModel;
 
 namespace vx::ui {
 
@@ -43,7 +44,8 @@ public:
     bool isOpen() const { return m_panel != nullptr; }
     QWidget *panel() const { return m_panel; }
     QLineEdit *searchField() const { return m_search; }
-    QListWidget *list() const { return m_list; }
+    // The entries shown, one model row each (uniform rows).
+    QListView *list() const { return m_list; }
     QStringList filteredItems() const { return m_filtered; }
     // The text the box shows: the value, or the hint when the value is empty.
     QString shownText() const;
@@ -62,11 +64,13 @@ protected:
 private:
     void applyFilter();
     void fillList();
+    void selectValue();
     void fitPanel();
     void updateBox();
 
     QString m_value;
     QStringList m_items;
+    QStringList m_lowered; // m_items lowered once per setItems, for the search
     QStringList m_filtered;
     QString m_hint;
     QString m_searchHint = QStringLiteral("Tìm kiếm...");
@@ -74,7 +78,8 @@ private:
     QLabel *m_text;
     QPointer<QWidget> m_panel;
     QPointer<QLineEdit> m_search;
-    QPointer<QListWidget> m_list;
+    QPointer<QListView> m_list;
+    QStringListModel *m_shown;
 };
 
 } // namespace vx::ui

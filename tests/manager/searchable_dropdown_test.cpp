@@ -1,8 +1,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,8 +17,9 @@ namespace {
 QStringList listed(const SearchableDropdown &box)
 {
     QStringList out;
-    for (int i = 0; i < box.list()->count(); ++i)
-        out << box.list()->item(i)->text();
+    const QAbstractItemModel *model = box.list()->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->index(i, 0).data().toString();
     return out;
 }
 
@@ -114,7 +116,7 @@ TEST_F(DropdownTest, SearchIsALowerCaseSubstringWithoutFoldingDiacritics)
     }
     // Nothing matches: the field and an empty list, 50 px high.
     box->searchField()->setText(QStringLiteral("zzz"));
-    EXPECT_EQ(box->list()->count(), 0);
+    EXPECT_EQ(box->list()->model()->rowCount(), 0);
     EXPECT_TRUE(box->searchField()->isVisible());
     EXPECT_EQ(box->panel()->height(), SearchableDropdown::MinPanelHeight);
 }
@@ -125,12 +127,13 @@ TEST_F(DropdownTest, PickingReportsTheEntryClosesAndResetsTheSearch)
     QObject::connect(box, &SearchableDropdown::picked, [&](const QString &s) { picks << s; });
     box->setValue(QStringLiteral("Văn phòng"));
     clickBox();
-    ASSERT_TRUE(box->list()->item(3)->isSelected());
-    EXPECT_FALSE(box->list()->item(1)->isSelected());
+    const QModelIndexList selected = box->list()->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 3);
 
     box->searchField()->setText(QStringLiteral("kho"));
-    QListWidget *list = box->list();
-    const QRect line = list->visualItemRect(list->item(1));
+    QListView *list = box->list();
+    const QRect line = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
     QCoreApplication::processEvents();
 
@@ -172,4 +175,74 @@ TEST_F(DropdownTest, RemovingTheOwnerRemovesAnOpenPanel)
     delete box->parentWidget();
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(panelsInWindow(), 0);
+}
+
+// The shown entries for each search are those the lower-case substring rule
+// gives over the whole list, in their order, whatever was typed before.
+TEST_F(DropdownTest, ShownEntriesFollowTheLowerCaseRuleForEverySearch)
+{
+    const QStringList entries { QStringLiteral("Đà Nẵng"), QStringLiteral("đà lạt"),
+        QStringLiteral("ĐIỆN BIÊN"), QStringLiteral("Điện Biên Phủ"), QStringLiteral("Ấp Bắc"),
+        QStringLiteral("Dà"), QStringLiteral("Kho Tổng"), QStringLiteral("kho tổng 2"),
+        QString::fromUtf8("Nhe\xcc\x81"), QStringLiteral("Nhé"), QString() };
+    box->setItems(entries);
+    clickBox();
+    const QStringList searches { "đ", "Đ", "ĐÀ", "da", "điện", "ĐIỆN biên", "ấp", "ẤP BẮC", "kho t",
+        "tổng 2", "é", QString::fromUtf8("e\xcc\x81"), "  ", "x", "" };
+    for (const QString &search : searches) {
+        SCOPED_TRACE(search.toStdString());
+        QStringList expected;
+        for (const QString &e : entries)
+            if (search.isEmpty() || e.toLower().contains(search.toLower()))
+                expected << e;
+        box->searchField()->setText(search);
+        EXPECT_EQ(box->filteredItems(), expected);
+        EXPECT_EQ(listed(*box), expected);
+    }
+}
+
+// The panel is as tall as a measure of every shown row would make it, and a
+// keystroke measures as many rows for 500 entries as for 5.
+TEST_F(DropdownTest, ThePanelFitsItsRowsFromOneRowsMeasure)
+{
+    struct CountingDelegate final : QStyledItemDelegate {
+        using QStyledItemDelegate::QStyledItemDelegate;
+        QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+        {
+            ++measured;
+            return QStyledItemDelegate::sizeHint(option, index);
+        }
+        mutable int measured = 0;
+    };
+    const auto measuredFor = [&](int n) {
+        QStringList many;
+        for (int i = 0; i < n; ++i)
+            many << QStringLiteral("Dự án %1").arg(i);
+        box->setItems(many);
+        clickBox();
+        auto *counting = new CountingDelegate(box->list());
+        box->list()->setItemDelegate(counting);
+        box->searchField()->setText(QStringLiteral("Dự"));
+        QCoreApplication::processEvents();
+        box->panel()->repaint();
+        const int measured = counting->measured;
+        box->hideOverlay();
+        return measured;
+    };
+    EXPECT_EQ(measuredFor(5), measuredFor(500));
+
+    for (int n : { 1, 3, 6 }) {
+        SCOPED_TRACE(n);
+        box->setItems(items.mid(0, n));
+        clickBox();
+        QListView *list = box->list();
+        int content = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            content += list->sizeHintForRow(row);
+        const int wanted = 2 + box->searchField()->sizeHint().height() + content
+            + 2 * list->frameWidth() + 4;
+        EXPECT_EQ(box->panel()->height(),
+            std::clamp(wanted, SearchableDropdown::MinPanelHeight, SearchableDropdown::MaxPanelHeight));
+        box->hideOverlay();
+    }
 }
