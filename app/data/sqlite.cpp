@@ -178,7 +178,7 @@ std::vector<std::pair<QString, QVariant>> Statement::orderedRow() const
     return out;
 }
 
-QList<QVariantMap> allRows(Statement &st)
+QList<QVariantMap> allRows(Statement &st, bool withoutNulls)
 {
     QList<QVariantMap> rows;
     // The column names once per statement: every row's map shares them.
@@ -188,8 +188,13 @@ QList<QVariantMap> allRows(Statement &st)
             for (int i = 0, n = st.columnCount(); i < n; ++i)
                 names.push_back(st.columnName(i));
         QVariantMap row;
-        for (int i = 0; i < int(names.size()); ++i)
-            row.insert(names[size_t(i)], st.column(i));
+        for (int i = 0; i < int(names.size()); ++i) {
+            QVariant value = st.column(i);
+            if (withoutNulls && value.isNull())
+                row.remove(names[size_t(i)]);
+            else
+                row.insert(names[size_t(i)], std::move(value));
+        }
         rows.append(std::move(row));
     }
     return rows;

@@ -27,7 +27,10 @@
 namespace vx::sqlite {
 // Steps `st` (bound, not yet stepped) to its end: a map per row, the column
 // names made once and shared by every row's map (Database::query's rows).
-QList<QVariantMap> allRows(Statement &st);
+// With `withoutNulls` a row's map leaves its NULL columns out, as if each
+// had been erased after the insert (a later NULL column of a name drops an
+// earlier value of it).
+QList<QVariantMap> allRows(Statement &st, bool withoutNulls = false);
 } // namespace vx::sqlite
 
 namespace vx::data {

@@ -10,6 +10,7 @@
 #include "core/http.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
+#include "data/stored_records.h"
 #include "session/http_client.h"
 
 namespace vx::manager {
@@ -25,22 +26,7 @@ QCoro::Task<QList<QVariantMap>> detailRows(QString sql, QVariantList args)
     sqlite::Database *db = co_await data::DBHelper::instance().database();
     sqlite::Statement st(db->handle(), sql);
     st.bindAll(args);
-    QList<QVariantMap> rows;
-    std::vector<QString> names;
-    while (st.step()) {
-        if (names.empty())
-            for (int i = 0, n = st.columnCount(); i < n; ++i)
-                names.push_back(st.columnName(i));
-        QVariantMap row;
-        for (int i = 0; i < int(names.size()); ++i) {
-            QVariant value = st.column(i);
-            if (value.isNull())
-                row.remove(names[size_t(i)]);
-            else
-                row.insert(names[size_t(i)], std::move(value));
-        }
-        rows.append(std::move(row));
-    }
+    QList<QVariantMap> rows = sqlite::allRows(st, true);
     co_return rows;
 }
 
