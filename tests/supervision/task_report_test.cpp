@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -763,6 +764,49 @@ TEST_F(ReportTest, TheChecklistHoldsTheSameWidgetsForFiveOrFiveHundredTasksAndAT
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(sheetsOpen(), QStringList { dialog->tasks().at(451).task.value_or("") });
+}
+
+// Only the cards about to show are measured; a card with a long name gets
+// its wrapped height once scrolled to, and the list's end is reached.
+TEST_F(ReportTest, CardsAreMeasuredWhenTheyShowAndAWrappedNameGetsItsHeightThere)
+{
+    const QString longName = QStringLiteral("Lau kính mặt ngoài tòa nhà tầng năm đến tầng mười hai, cả khung nhôm và "
+                                            "rèm che nắng ở hành lang phía đông");
+    for (int i = 0; i < 300; ++i)
+        addTask(QStringLiteral("T%1").arg(i, 3, 10, QChar('0')),
+            i == 250 || i == 299 ? QStringLiteral("21:00") : QStringLiteral("9:%1").arg(i % 60, 2, 10, QChar('0')),
+            "22:00", i == 250 || i == 299 ? longName : QStringLiteral("Việc %1").arg(i));
+    auto *dialog = openDialog();
+    sv::TaskCardList *list = listOf(dialog);
+    ASSERT_EQ(list->rowCount(), 300);
+    QCoreApplication::processEvents();
+    int wrapped = -1;
+    for (int r = 0; r < 300; ++r)
+        if (dialog->tasks().at(r).task == longName && wrapped < 0)
+            wrapped = r;
+    ASSERT_GE(wrapped, 250); // the clock lists the two late ones last
+    EXPECT_TRUE(list->isRowMeasured(0));
+    EXPECT_FALSE(list->isRowMeasured(wrapped));
+    const int oneLine = list->cardRect(0).height();
+
+    list->scrollTo(list->model()->index(wrapped, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->isRowMeasured(wrapped));
+    EXPECT_GT(list->cardRect(wrapped).height(), oneLine);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->cardRect(wrapped)));
+    // The name's wrapped lines fit inside its card (the name's place is the card's own).
+    EXPECT_TRUE(QRect(QPoint(), list->cardRect(wrapped).size()).contains(list->nameRect(wrapped)));
+    EXPECT_GT(list->nameRect(wrapped).height(), list->nameRect(0).height());
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect last = list->rowRect(299);
+    EXPECT_TRUE(list->isRowMeasured(299));
+    EXPECT_GT(last.height(), oneLine);
+    EXPECT_LE(last.bottom(), list->viewport()->height());
+    EXPECT_GE(last.top(), 0);
 }
 
 TEST_F(ReportTest, ASwipedCardIsBusyUntilItsReportIsSentAndTakesNoSecondSwipeOrTap)

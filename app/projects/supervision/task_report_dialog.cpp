@@ -113,6 +113,11 @@ TaskCardList::TaskCardList(QWidget *parent)
     rowHeight = [this](int row, int width) {
         return cardHeight(row, width) + (row + 1 < int(m_tasks.size()) ? task_cards::Gap : 0);
     };
+    // Only the cards about to show are measured; the others are laid out
+    // as one-line cards of their kind until then.
+    estimatedHeight = [this](int row, int width) {
+        return oneLineHeight(m_tasks.at(row), width) + (row + 1 < int(m_tasks.size()) ? task_cards::Gap : 0);
+    };
     paintRow = [this](QPainter &p, int row, const QRect &rect, bool) {
         const QRect card(rect.topLeft(), QSize(rect.width(), cardHeight(row, rect.width())));
         m_stamp->setTask(m_tasks.at(row));
@@ -150,15 +155,37 @@ void TaskCardList::setTasks(QList<ChecklistModel> tasks)
     updateGeometry();
 }
 
+void TaskCardList::measureAt(int width) const
+{
+    if (width == m_heightsWidth && m_heights.size() == size_t(m_tasks.size()))
+        return;
+    m_heights.assign(size_t(m_tasks.size()), -1);
+    m_heightsWidth = width;
+    m_oneLine[0] = m_oneLine[1] = -1;
+    m_stamp->place(QSize(width, 64), 0);
+    m_nameWidth = m_stamp->nameRect().width();
+}
+
+int TaskCardList::oneLineHeight(const ChecklistModel &task, int width) const
+{
+    // Cards of one kind differ only in how many lines their name takes:
+    // the card of a one-line name is laid out once per width and kind.
+    measureAt(width);
+    const bool timed = TaskCardStamp::timed(task);
+    int &shape = m_oneLine[timed ? 1 : 0];
+    if (shape < 0) {
+        ChecklistModel sample = task;
+        sample.task = QStringLiteral("x");
+        shape = m_stamp->naturalHeightAt(sample, width);
+        const QFontMetrics names(m_stamp->nameFont());
+        m_oneLineName = names.boundingRect(QRect(0, 0, m_nameWidth, 1 << 20), Qt::TextWordWrap, QStringLiteral("x")).height();
+    }
+    return std::max(timed ? 64 : 48, shape);
+}
+
 int TaskCardList::cardHeight(int row, int width) const
 {
-    if (width != m_heightsWidth || m_heights.size() != size_t(m_tasks.size())) {
-        m_heights.assign(size_t(m_tasks.size()), -1);
-        m_heightsWidth = width;
-        m_oneLine[0] = m_oneLine[1] = -1;
-        m_stamp->place(QSize(width, 64), 0);
-        m_nameWidth = m_stamp->nameRect().width();
-    }
+    measureAt(width);
     int &h = m_heights[size_t(row)];
     if (h >= 0)
         return h;
@@ -168,24 +195,18 @@ int TaskCardList::cardHeight(int row, int width) const
         h = m_stamp->heightAt(task, width);
         return h;
     }
-    // Cards of one kind differ only in how many lines their name takes:
-    // the card of a one-line name is laid out once per width and kind, and
-    // a longer name adds what its wrapped lines add, as its label measures.
-    const QFontMetrics names(m_stamp->nameFont());
-    const auto wrapped = [&](const QString &text) {
-        return names.boundingRect(QRect(0, 0, m_nameWidth, 1 << 20), Qt::TextWordWrap, text).height();
-    };
+    // A longer name adds what its wrapped lines add, as its label measures.
+    const int one = oneLineHeight(task, width);
     const bool timed = TaskCardStamp::timed(task);
-    int &shape = m_oneLine[timed ? 1 : 0];
-    if (shape < 0) {
-        ChecklistModel sample = task;
-        sample.task = QStringLiteral("x");
-        shape = m_stamp->naturalHeightAt(sample, width);
-        m_oneLineName = wrapped(QStringLiteral("x"));
-    }
+    const int shape = m_oneLine[timed ? 1 : 0];
+    const QFontMetrics names(m_stamp->nameFont());
     const bool oneLine
         = !name.contains(QLatin1Char('\n')) && names.horizontalAdvance(name) <= m_nameWidth - 2;
-    h = std::max(timed ? 64 : 48, shape + (oneLine ? 0 : wrapped(name) - m_oneLineName));
+    h = oneLine ? one
+                : std::max(timed ? 64 : 48,
+                      shape
+                          + names.boundingRect(QRect(0, 0, m_nameWidth, 1 << 20), Qt::TextWordWrap, name).height()
+                          - m_oneLineName);
     return h;
 }
 

@@ -54,6 +54,10 @@ protected:
 
 private:
     int cardHeight(int row, int width) const;
+    // The height of a card of `task`'s kind whose name takes one line.
+    int oneLineHeight(const ChecklistModel &task, int width) const;
+    // Drops the heights measured at another width.
+    void measureAt(int width) const;
     void setOffset(int row, int x);
     int cardAt(const QPoint &pos) const;
 
