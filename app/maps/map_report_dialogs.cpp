@@ -387,6 +387,7 @@ public:
     void setPositions(QList<Position> positions)
     {
         m_positions = std::move(positions);
+        m_ownWidth = -1;
         rebuild();
     }
     const QList<Position> &positions() const { return m_positions; }
@@ -545,6 +546,23 @@ private:
         return 2 + std::max(own, reportField(report, "HinhAnh").isEmpty() ? 0 : Thumb) + 2;
     }
 
+    // A report's own height, kept across foldings at one width: unfolding
+    // one position measures only its reports.
+    int reportOwnHeight(int position, int report, int width)
+    {
+        if (m_ownWidth != width || m_reportOwn.size() != size_t(m_positions.size())) {
+            m_reportOwn.assign(size_t(m_positions.size()), {});
+            m_ownWidth = width;
+        }
+        std::vector<int> &heights = m_reportOwn[size_t(position)];
+        if (heights.size() != size_t(m_positions[position].reports.size()))
+            heights.assign(size_t(m_positions[position].reports.size()), -1);
+        int &own = heights[size_t(report)];
+        if (own < 0)
+            own = reportHeight(m_positions[position].reports[report], width);
+        return own;
+    }
+
     int heightOf(int row, int width)
     {
         if (row < 0 || row >= int(m_rows.size()))
@@ -564,7 +582,7 @@ private:
         else if (r.report == NoReports)
             own = wrappedHeight(font(), width - Indent, QStringLiteral("Không có báo cáo nào"));
         else
-            own = reportHeight(p.reports[r.report], width);
+            own = reportOwnHeight(r.position, r.report, width);
         h = above(row) + own + below(row);
         return h;
     }
@@ -751,6 +769,7 @@ private:
             co_return;
         }
         m_measuredWidth = -1;
+        m_ownWidth = -1;
         fit();
     }
 
@@ -758,6 +777,8 @@ private:
     std::vector<Row> m_rows;
     std::vector<int> m_heights;
     int m_measuredWidth = -1;
+    std::vector<std::vector<int>> m_reportOwn; // per position and report, at m_ownWidth; -1 unmeasured
+    int m_ownWidth = -1;
     ArrowButton *m_arrow;
     QPushButton *m_schedule;
     QSize m_arrowSize;
