@@ -451,7 +451,11 @@ QSize ContractRowDelegate::sizeHint(
         // The height follows the wrapped lines at the view's width; it is
         // kept per contract until the rows or the width change.
         const auto *model = static_cast<const ContractListModel *>(index.model());
-        const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+        // The layout asks without a rectangle: the cards are as wide as the view.
+        const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+        const int width = option.rect.width() > 0 ? option.rect.width()
+            : view && view->viewport()->width() > 0 ? view->viewport()->width()
+                                                     : 600;
         if (width != m_heightsWidth || model->generation() != m_heightsGeneration) {
             m_heights.clear();
             m_heightsWidth = width;

@@ -320,6 +320,43 @@ TEST_F(HDMonthTest, TheCardsLieInFullInThePageWithWrappedLinesAndTheButtonsNameT
     EXPECT_FALSE(icon->icon().pixmap(16, 16).isNull());
 }
 
+// The cards are laid out at the list's own width, after a search too: each
+// is as tall as its lines wrap there, as it is painted.
+TEST_F(HDMonthTest, CardsAreAsTallAsTheirLinesWrapAtTheListsWidthAfterEverySearch)
+{
+    run(db().rawQuery("DELETE FROM LinkHopDong"));
+    QList<LinkHopDongModel> rows;
+    for (int i = 0; i < 12; ++i) {
+        LinkHopDongModel c = screenContract(QByteArray("w").append(QByteArray::number(i)).constData(),
+            QStringLiteral("2024-05-01"),
+            QStringLiteral("Hợp đồng vệ sinh tòa nhà văn phòng số %1 khu trung tâm thương mại").arg(i), 10, 1);
+        c.diaChi = QStringLiteral("Số %1 phố Tràng Tiền, phường Tràng Tiền, quận Hoàn Kiếm, Hà Nội").arg(i);
+        rows << c;
+    }
+    insertContracts(rows);
+    showHome(QSize(440, 800));
+    HDThangScreen *s = openMonth();
+    QListView *list = s->listView();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return s->model()->rowCount() == 12 && list->height() > 12 * 50;
+    }));
+    for (const QString &search : { QString(), QStringLiteral("số 1"), QStringLiteral("hợp"), QString() }) {
+        s->searchField()->setText(search);
+        QCoreApplication::processEvents();
+        ASSERT_GT(s->model()->rowCount(), 0) << search.toStdString();
+        for (int r = 0; r < s->model()->rowCount(); ++r) {
+            const QModelIndex index = s->model()->index(r, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualRect(index);
+            EXPECT_EQ(list->visualRect(index).height(),
+                list->itemDelegate()->sizeHint(option, index).height())
+                << search.toStdString() << " row " << r;
+        }
+    }
+}
+
 TEST_F(HDScreensTest, ContractTextsShowAsWrittenInTheDetailsAndTheCostDialog)
 {
     const QString markup = QStringLiteral(R"(<b>x</b> <img src="file:///etc/hostname">)");
