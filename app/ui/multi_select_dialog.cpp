@@ -141,8 +141,8 @@ void TickListView::tap(int row)
 QModelIndex TickListView::boxAt(const QPoint &point) const
 {
     const QModelIndex at = indexAt(point);
-    if (!at.isValid())
-        return {};
+    if (!at.isValid() || m_wholeRow)
+        return at;
     auto *delegate = static_cast<TickBoxDelegate *>(itemDelegate());
     return delegate->clickRect(at).contains(point) ? at : QModelIndex();
 }

@@ -26,6 +26,9 @@ public:
     explicit TickListView(QWidget *parent = nullptr);
     void setBoxSpacing(int spacing);
     int boxSpacing() const { return m_spacing; }
+    // Whether a click anywhere on a row ticks its box (else only its mark
+    // and text, as a tick box takes a click).
+    void setWholeRowTaps(bool whole) { m_wholeRow = whole; }
     bool isTicked(int row) const;
     QRect rowRect(int row) const { return visualRect(model()->index(row, 0)); }
     // The row whose box (its mark or text) is at `point`, if any.
@@ -46,6 +49,7 @@ private:
     friend class TickBoxDelegate;
     void tap(int row);
     int m_spacing = 2;
+    bool m_wholeRow = false;
     int m_pressed = -1;
     int m_hovered = -1;
 };

@@ -166,100 +166,19 @@ QStringList vx::orders::RemovalLinesModel::tickedUids() const
     return out;
 }
 
-namespace vx::orders {
-
-// Each row drawn as the tick box it replaces: the style's own check box with
-// the row's two lines, in the column a box layout gave the boxes (the
-// style's child margins, its spacing between boxes).
-class RemovalBoxDelegate final : public QStyledItemDelegate {
-public:
-    explicit RemovalBoxDelegate(RemovalChooser *view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-
-    int margin() const { return m_view->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, m_view); }
-    int spacing() const
-    {
-        return std::max(0, m_view->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, m_view));
-    }
-
-    // The box's own rectangle inside a row's rectangle.
-    QRect boxRect(const QRect &row, int index) const
-    {
-        const int count = m_view->model()->rowCount();
-        const int top = index == 0 ? margin() : spacing() / 2;
-        const int bottom = index == count - 1 ? margin() : spacing() - spacing() / 2;
-        return row.adjusted(margin(), top, -margin(), -bottom);
-    }
-
-    QStyleOptionButton boxOption(const QModelIndex &index, const QRect &rect) const
-    {
-        QStyleOptionButton opt;
-        opt.initFrom(m_view);
-        opt.rect = rect;
-        opt.text = index.data(Qt::DisplayRole).toString();
-        opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
-        opt.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-        if (m_view->hasFocus() && m_view->currentIndex() == index)
-            opt.state |= QStyle::State_HasFocus;
-        if (m_view->isEnabled() && m_view->m_hovered == index.row()) {
-            opt.state |= QStyle::State_MouseOver;
-            if (m_view->m_pressed == index.row())
-                opt.state |= QStyle::State_Sunken;
-        }
-        return opt;
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        // A box is as tall as its lines: measured once per number of lines.
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-        int &height = m_heights[lines];
-        if (height == 0) {
-            QStyleOptionButton opt = boxOption(index, QRect());
-            // As a tick box measures itself.
-            const QSize size
-                = m_view->style()->itemTextRect(opt.fontMetrics, QRect(), Qt::TextShowMnemonic, false, opt.text).size();
-            height = m_view->style()->sizeFromContents(QStyle::CT_CheckBox, &opt, size, m_view).height();
-        }
-        const int count = m_view->model()->rowCount();
-        const int top = index.row() == 0 ? margin() : spacing() / 2;
-        const int bottom = index.row() == count - 1 ? margin() : spacing() - spacing() / 2;
-        return { m_view->viewport()->width(), height + top + bottom };
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QStyleOptionButton opt = boxOption(index, boxRect(option.rect, index.row()));
-        m_view->style()->drawControl(QStyle::CE_CheckBox, &opt, p, m_view);
-    }
-
-private:
-    RemovalChooser *m_view;
-    mutable QHash<int, int> m_heights;
-};
-
-} // namespace vx::orders
-
 vx::orders::RemovalChooser::RemovalChooser(const QList<OrderChiTietModel> &lines, QWidget *parent)
-    : QListView(parent)
+    : TickListView(parent)
     , m_model(new RemovalLinesModel(this))
 {
     setObjectName(QStringLiteral("lineBoxes"));
     m_model->setLines(lines);
     setModel(m_model);
-    setItemDelegate(new RemovalBoxDelegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setMouseTracking(true);
-    // The boxes sat on the window's colour inside a framed scroll area.
-    viewport()->setBackgroundRole(QPalette::Window);
+    // The boxes of a box layout, in a framed scroll area; a click anywhere
+    // on a line ticks it.
+    setFrameShape(QFrame::StyledPanel);
+    setBoxSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
+    setWholeRowTaps(true);
+    connect(this, &TickListView::tapped, this, &RemovalChooser::toggle);
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0));
 }
@@ -271,11 +190,6 @@ QString vx::orders::RemovalChooser::lineText(const OrderChiTietModel &l)
         + QStringLiteral(" - ") + vx::moneyText(l.thanhTien.value_or(0));
 }
 
-bool vx::orders::RemovalChooser::isTicked(int row) const
-{
-    return m_model->index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-}
-
 void vx::orders::RemovalChooser::toggle(int row)
 {
     if (!isEnabled() || row < 0 || row >= m_model->rowCount())
@@ -283,57 +197,3 @@ void vx::orders::RemovalChooser::toggle(int row)
     m_model->setData(m_model->index(row), isTicked(row) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
-void vx::orders::RemovalChooser::mousePressEvent(QMouseEvent *event)
-{
-    const QModelIndex at = indexAt(event->position().toPoint());
-    m_pressed = event->button() == Qt::LeftButton && at.isValid() ? at.row() : -1;
-    if (at.isValid())
-        setCurrentIndex(at);
-    setFocus(Qt::MouseFocusReason);
-    viewport()->update();
-    event->accept();
-}
-
-// A box's double click is two clicks, each ticking or unticking it.
-void vx::orders::RemovalChooser::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-}
-
-void vx::orders::RemovalChooser::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QModelIndex at = indexAt(event->position().toPoint());
-    const int pressed = std::exchange(m_pressed, -1);
-    viewport()->update();
-    event->accept();
-    if (event->button() == Qt::LeftButton && at.isValid() && at.row() == pressed)
-        toggle(pressed);
-}
-
-void vx::orders::RemovalChooser::mouseMoveEvent(QMouseEvent *event)
-{
-    const QModelIndex at = indexAt(event->position().toPoint());
-    const int hovered = at.isValid() ? at.row() : -1;
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        viewport()->update();
-    }
-    event->accept();
-}
-
-void vx::orders::RemovalChooser::leaveEvent(QEvent *event)
-{
-    m_hovered = -1;
-    viewport()->update();
-    QListView::leaveEvent(event);
-}
-
-void vx::orders::RemovalChooser::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && currentIndex().isValid()) {
-        toggle(currentIndex().row());
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}

@@ -13,6 +13,7 @@
 #include "core/navigator.h"
 #include "projects/card_list.h"
 #include "projects/orders/order_lines.h"
+#include "ui/multi_select_dialog.h"
 
 namespace vx::orders {
 
@@ -65,32 +66,19 @@ private:
     QList<Row> m_rows;
 };
 
-class RemovalChooser final : public QListView {
+class RemovalChooser final : public vx::ui::TickListView {
     Q_OBJECT
 public:
     explicit RemovalChooser(const QList<OrderChiTietModel> &lines, QWidget *parent = nullptr);
     RemovalLinesModel *lines() const { return m_model; }
     QStringList tickedUids() const { return m_model->tickedUids(); }
-    bool isTicked(int row) const;
     // Ticks or unticks as a click would (nothing while disabled).
     void toggle(int row);
-    QRect rowRect(int row) const { return visualRect(m_model->index(row)); }
     // A line's text as its box shows it: name, then "SL: …".
     static QString lineText(const OrderChiTietModel &line);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
 private:
-    friend class RemovalBoxDelegate;
     RemovalLinesModel *m_model;
-    int m_pressed = -1;
-    int m_hovered = -1;
 };
 
 // A centred spinner in a modal layer that a click outside does not close,
