@@ -65,21 +65,11 @@ constexpr int Unbounded = 10000;
 
 TaskHistoryView::TaskHistoryView(QWidget *parent)
     : PaintedRowsView(parent)
-    , m_spin(new QTimer(this))
+    , m_photos(new PaintedPhotos(viewport()))
 {
     setObjectName(QStringLiteral("historyList"));
     setViewportMargins(8, 8, 8, 8);
     rowTaps = false;
-    m_spin->setInterval(60);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_spinAngle = (m_spinAngle + 12) % 360;
-        bool loading = false;
-        for (const Picture &p : std::as_const(m_pictures))
-            loading = loading || p.state == Photo::Loading;
-        if (!loading)
-            m_spin->stop();
-        viewport()->update();
-    });
     rowHeight = [this](int row, int width) { return heightOf(row, width); };
     paintRow = [this](QPainter &p, int row, const QRect &rect, bool) { paintEntry(p, row, rect); };
     rowText = [this](int row) {
@@ -99,8 +89,17 @@ TaskHistoryView::Photo TaskHistoryView::photoState(int row) const
     const QString &address = m_entries.at(row).picture;
     if (address.isEmpty())
         return Photo::None;
-    const auto it = m_pictures.constFind(address);
-    return it == m_pictures.constEnd() ? Photo::None : it->state;
+    switch (m_photos->state(address)) {
+    case SupervisionPhoto::State::Loading:
+        return Photo::Loading;
+    case SupervisionPhoto::State::Loaded:
+        return Photo::Loaded;
+    case SupervisionPhoto::State::Failed:
+        return Photo::Failed;
+    case SupervisionPhoto::State::Empty:
+        break;
+    }
+    return Photo::None;
 }
 
 int TaskHistoryView::heightOf(int row, int width) const
@@ -162,82 +161,7 @@ void TaskHistoryView::paintEntry(QPainter &p, int row, const QRect &rect)
         y += text(p, QRect(inner.left(), y, inner.width(), 0), line, lineFont, ink, 1);
     }
     if (!e.picture.isEmpty())
-        paintPhoto(p, e.picture, QRectF(photoRect(row)));
-}
-
-void TaskHistoryView::paintPhoto(QPainter &p, const QString &address, const QRectF &r)
-{
-    auto it = m_pictures.find(address);
-    if (it == m_pictures.end()) {
-        Picture picture;
-        if (!vx::ui::ImageLoader::isLoadable(address)) {
-            picture.state = Photo::Failed;
-            it = m_pictures.insert(address, picture);
-        } else {
-            it = m_pictures.insert(address, picture);
-            // Started from the event loop: the fetch may answer at once.
-            QTimer::singleShot(0, this, [this, address] { vx::detach(fetch(address)); });
-            m_spin->start();
-        }
-    }
-    const Picture &pic = *it;
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(r, 8, 8);
-    p.setClipPath(clip);
-    if (pic.state == Photo::Loaded) {
-        vx::ui::drawFitted(p, pic.image, r, vx::ui::RemoteImageView::Fit::Cover);
-    } else if (pic.state == Photo::Loading) {
-        const QRectF ring(r.center().x() - 18, r.center().y() - 18, 36, 36);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 4));
-        p.drawEllipse(ring);
-        p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), 4, Qt::SolidLine, Qt::RoundCap));
-        if (pic.fraction >= 0)
-            p.drawArc(ring, 90 * 16, -int(pic.fraction * 360 * 16));
-        else
-            p.drawArc(ring, -m_spinAngle * 16, 90 * 16);
-    } else {
-        p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
-        // A broken-picture mark.
-        const QPointF c = r.center();
-        p.setPen(QPen(QColor(0x75, 0x75, 0x75), 3, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(c.x() - 22, c.y() - 18, 44, 36), 4, 4);
-        p.drawLine(QPointF(c.x() - 14, c.y() + 10), QPointF(c.x() - 2, c.y() - 4));
-        p.drawLine(QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 14, c.y() + 10));
-        p.drawLine(QPointF(c.x() - 26, c.y() + 24), QPointF(c.x() + 26, c.y() - 24));
-    }
-    p.restore();
-}
-
-QCoro::Task<> TaskHistoryView::fetch(QString address)
-{
-    QPointer<TaskHistoryView> self(this);
-    // Built before the await: g++ mishandles a lambda made inside it.
-    const vx::ui::ImageLoader::Progress progress = [self, address](qint64 got, qint64 total) {
-        if (!self)
-            return;
-        auto it = self->m_pictures.find(address);
-        if (it != self->m_pictures.end())
-            it->fraction = total > 0 ? double(got) / double(total) : -1;
-        self->viewport()->update();
-    };
-    QImage image;
-    try {
-        image = co_await vx::ui::ImageLoader::load(address, progress);
-    } catch (const std::exception &) {
-        image = QImage();
-    }
-    if (!self)
-        co_return;
-    Picture &pic = m_pictures[address];
-    // Kept at the size it is drawn at most, not as downloaded.
-    if (!image.isNull() && image.width() > 1600)
-        image = image.scaledToWidth(1600, Qt::SmoothTransformation);
-    pic.image = image;
-    pic.state = image.isNull() ? Photo::Failed : Photo::Loaded;
-    viewport()->update();
+        m_photos->paint(p, e.picture, QRectF(photoRect(row)), 8, QString());
 }
 
 } // namespace vx::supervision

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "projects/card_list.h"
+#include "projects/supervision/supervision_photo.h"
 
 class QStackedLayout;
 class QTimer;
@@ -41,20 +42,11 @@ public:
     static constexpr int PhotoHeight = 200;
 
 private:
-    struct Picture {
-        Photo state = Photo::Loading;
-        double fraction = -1;
-        QImage image;
-    };
     int heightOf(int row, int width) const;
     void paintEntry(QPainter &p, int row, const QRect &rect);
-    void paintPhoto(QPainter &p, const QString &address, const QRectF &rect);
-    QCoro::Task<> fetch(QString address);
 
     QList<Entry> m_entries;
-    QHash<QString, Picture> m_pictures;
-    QTimer *m_spin = nullptr;
-    int m_spinAngle = 0;
+    PaintedPhotos *m_photos;
 };
 
 } // namespace vx::supervision
