@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/errors.h"

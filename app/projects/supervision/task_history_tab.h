@@ -12,7 +12,6 @@
 #include "projects/supervision/supervision_photo.h"
 
 class QStackedLayout;
-class QTimer;
 
 namespace vx::supervision {
 
