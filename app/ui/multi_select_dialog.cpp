@@ -48,7 +48,8 @@ public:
         QStyleOptionButton opt;
         opt.initFrom(m_view);
         opt.rect = rect;
-        opt.text = index.data(Qt::DisplayRole).toString();
+        // The style reads '&' as a shortcut mark; a name shows as written.
+        opt.text = index.data(Qt::DisplayRole).toString().replace(QLatin1Char('&'), QLatin1String("&&"));
         opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
         opt.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
                                                                             : QStyle::State_Off;

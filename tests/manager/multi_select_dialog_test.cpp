@@ -180,3 +180,28 @@ TEST_F(MultiSelectTest, ThePaintedBoxesLookAsTheBoxColumnDid)
     boxes.save(QDir(VX_BINARY_DIR).filePath("multi_select_boxes.png"));
     EXPECT_EQ(painted, boxes);
 }
+
+// A name from outside shows as written: an '&' in it is no shortcut mark.
+TEST_F(MultiSelectTest, AnAmpersandOfANameIsPaintedAsWritten)
+{
+    const QStringList users { QStringLiteral("Trần & Lê"), QStringLiteral("Phòng R&D") };
+    MultiSelectDialog dialog(QStringLiteral("Chia sẻ với"), users, {});
+    dialog.show();
+    QCoreApplication::processEvents();
+    TickListView *list = dialog.optionList();
+
+    QScrollArea written;
+    written.setWidgetResizable(true);
+    written.setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(&written);
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(2);
+    for (const QString &u : users)
+        column->addWidget(new QCheckBox(QString(u).replace(QLatin1Char('&'), QLatin1String("&&")), content));
+    column->addStretch(1);
+    written.setWidget(content);
+    written.resize(list->size());
+    written.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->viewport()->grab().toImage(), written.viewport()->grab().toImage());
+}
