@@ -66,8 +66,8 @@ int main(int argc, char **argv)
     const QByteArray body = directorBody(20000);
 
     int statusTexts = 0;
-    const auto status = [&](const QString &) { ++statusTexts; };
-    const auto noPause = []() -> QCoro::Task<> { co_return; };
+    const std::function<void(const QString &)> status = [&](const QString &) { ++statusTexts; };
+    const std::function<QCoro::Task<>()> noPause = []() -> QCoro::Task<> { co_return; };
     const auto ourStep = [&]() -> QCoro::Task<> {
         vx::director::HistoryReading reading = vx::director::readHistory(body, today, table);
         auto converted = co_await vx::director::convertHistory(std::move(reading), status, noPause);

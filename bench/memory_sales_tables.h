@@ -12,7 +12,6 @@ public:
     QList<vx::hotel::trends::DonHangModel> o;
     QList<vx::data::DSHangModel> c;
     QList<vx::hotel::trends::ChiTietDonModel> l;
-    // Copies first: g++ 12 moves a member named in co_return.
     QCoro::Task<QList<vx::hotel::trends::DonHangModel>> orders() override
     {
         QList<vx::hotel::trends::DonHangModel> copy = o;

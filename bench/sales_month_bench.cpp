@@ -22,7 +22,6 @@ public:
     QList<vx::data::DonHangModel> o;
     QList<vx::data::DSHangModel> c;
     QList<vx::data::ChiTietDonModel> l;
-    // Copies first: g++ 12 moves a member named in co_return.
     QCoro::Task<QList<vx::data::DonHangModel>> orders() override
     {
         QList<vx::data::DonHangModel> copy = o;

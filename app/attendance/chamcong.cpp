@@ -1,4 +1,6 @@
 #include "attendance/chamcong.h"
+
+#include "core/async_wait.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
@@ -15,7 +17,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QCoroSignal>
 
 #include "attendance/attendance_settings.h"
 #include "attendance/chamcong2.h"
@@ -650,7 +651,7 @@ QCoro::Task<> ChamCongScreen::_loadUserInfo()
     try {
         // The opening step loads the role and the points; they are not asked for twice.
         if (m_openingLoadsRunning)
-            co_await qCoro(this, &ChamCongScreen::openingLoadsFinished);
+            co_await vx::nextSignal(this, &ChamCongScreen::openingLoadsFinished);
         if (!self)
             co_return;
         if (m_roleLoadedFor != m_username)

@@ -451,8 +451,8 @@ QCoro::Task<bool> HDPage::_performSync(QString username)
     const std::optional<QString> kept = hdStoredSession();
     auto completed = std::make_shared<int>(0);
     QPointer<HDPageSync> sync(m_sync);
-    auto step = [sync, username, completed](
-                    int index) { return hdRunStep(sync, index, username, completed); };
+    const vx::ui::SyncStepRunner::Step step
+        = [sync, username, completed](int index) { return hdRunStep(sync, index, username, completed); };
     co_await m_runner->run(step);
     const bool all = *completed == HDPageSync::StepCount;
     if (all)

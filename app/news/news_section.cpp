@@ -1,5 +1,7 @@
 #include "news/news_section.h"
 
+#include "core/async_wait.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -703,7 +705,7 @@ QCoro::Task<bool> NewsSection::waitUntilPrepared(MediaPlayer *player)
     QPointer<MediaPlayer> guard(player);
     QPointer<NewsSection> self(this);
     while (guard && !guard->isInitialized()) {
-        const auto settled = co_await qCoro(this, &NewsSection::playerSettled, std::chrono::seconds(60));
+        const auto settled = co_await vx::nextSignal(this, &NewsSection::playerSettled, std::chrono::seconds(60));
         if (!self || !guard || !settled)
             co_return false;
         if (std::get<0>(*settled) == guard.data())

@@ -1,6 +1,7 @@
 #include "session/user_credentials.h"
 
-#include <QCoroSignal>
+#include "core/async_wait.h"
+
 
 #include "core/errors.h"
 #include "core/prefs.h"
@@ -27,7 +28,7 @@ QCoro::Task<UserCredentials *> UserCredentials::instance()
     if (g_loading) {
         // Another first request is loading: wait for it rather than load twice.
         QPointer<UserCredentials> loading = g_loading;
-        co_await qCoro(loading.data(), &UserCredentials::loadFinished);
+        co_await vx::nextSignal(loading.data(), &UserCredentials::loadFinished);
         if (!g_ready)
             throw vx::Error(QStringLiteral("Không đọc được thông tin đăng nhập đã lưu"));
         co_return g_ready;

@@ -833,7 +833,10 @@ TEST_F(DirectorImagesTest, PhotoStripsHoldNoWidgetPerPhoto)
         QCoreApplication::processEvents();
         return screen->imagesTab()->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5, "C"), widgetsWith(120, "D"));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5, "C");
+    const auto many = widgetsWith(120, "D");
+    EXPECT_EQ(few, many);
 
     // A tap on a painted photo opens its details.
     auto *strip = screen->imagesTab()->grid()->findChild<vx::director::PhotoStripView *>("imageStrip");

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/detach.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "core/errors.h"
 #include "hotel_fixture.h"
 
@@ -311,4 +312,37 @@ TEST(HotelAppVersion, ReadsTheBuildAfterThePlus)
         SCOPED_TRACE(bad);
         EXPECT_THROW(hs::AppVersion::fromString(bad), vx::FormatError);
     }
+}
+
+TEST_F(HotelDownload, HundredsOfOverlappingDownloadsOfTwoTablesEachRunOnceAndLeaveNoLock)
+{
+    // Late replies, so that many downloads wait on the two tables at once and
+    // the two tables are released in one turn of the event loop.
+    for (const char *path : {"/hoteldonhang/.*", "/hotelchitietdon/.*"}) {
+        Reply late = Reply::json(R"([{"uid":"U1","soPhieu":"DH1"}])");
+        late.delayMs = 1;
+        backend.on("GET", path, late);
+    }
+    constexpr int Runs = 300;
+    int ended = 0;
+    QStringList failures;
+    auto one = [&](int i) -> QCoro::Task<> {
+        try {
+            if (i % 2)
+                co_await hs::syncDonHang("u");
+            else
+                co_await hs::syncChiTietDon("u");
+        } catch (...) {
+            failures << vx::describeError(std::current_exception());
+        }
+        ++ended;
+    };
+    for (int i = 0; i < Runs; ++i)
+        vx::detach(one(i));
+    ASSERT_TRUE(waitUntil([&] { return ended == Runs; }, 120000));
+    EXPECT_EQ(failures, QStringList {});
+    EXPECT_EQ(backend.count(), Runs);
+    EXPECT_FALSE(hs::tableLocks().isLocked("donhang"));
+    EXPECT_FALSE(hs::tableLocks().isLocked("chitietdon"));
+    EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
 }

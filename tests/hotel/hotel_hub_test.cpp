@@ -7,6 +7,7 @@
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_page.h"
 #include "hotel/hub/hs_pane_screens.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "hotel_fixture.h"
 #include "support/fake_facilities.h"
 #include "ui/barrier_dialog.h"
@@ -294,4 +295,37 @@ TEST_F(HotelHub, TheProgressDialogClosesByItsHandleAndAClosedHubShowsNothing)
     EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U9"});
     EXPECT_EQ(nav->lastSnackBarText(), before);
     EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(HotelHub, OverlappingOrderDownloadsNeverCrashNorLeaveATableLocked)
+{
+    // The order lists answer a little late, so the on-entry download, the
+    // daily check, the header button's run and the runs of hubs closed and
+    // opened again wait on one another's tables, and releases of two tables
+    // fall in one turn of the event loop.
+    const QByteArray rows = R"([{"uid":"U1","soPhieu":"DH1"}])";
+    replyToAll(rows);
+    for (const char *path : {"/hoteldonhang/.*", "/hotelchitietdon/.*"}) {
+        Reply late = Reply::json(rows);
+        late.delayMs = 2;
+        backend.on("GET", path, late);
+    }
+    for (int round = 0; round < 40; ++round) {
+        HSPage *page = open(QJsonObject {{"username", "kho1"}}, round % 2 == 0);
+        if (round % 3 == 0)
+            click(button(page, "syncOrdersButton"));
+        for (int i = 0; i < round % 4; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 3);
+        nav->close(nav->routeOf(page));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return backend.allAnswered() && !hs::tableLocks().isLocked("donhang")
+                && !hs::tableLocks().isLocked("chitietdon");
+        },
+        120000));
+    EXPECT_EQ(hs::tableLocks().waiting("donhang"), 0);
+    EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
+    EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U1"});
 }

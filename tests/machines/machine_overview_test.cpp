@@ -341,7 +341,10 @@ TEST_F(MachineOverviewTest, TheReportTableHoldsNoWidgetPerRow)
         screen->repaint();
         return screen->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5, 0), widgetsWith(200, 5));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5, 0);
+    const auto many = widgetsWith(200, 5);
+    EXPECT_EQ(few, many);
 }
 
 TEST_F(MachineOverviewTest, RowHeightsFitTheWrappedTextsAtEveryWidth)

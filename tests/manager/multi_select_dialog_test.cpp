@@ -43,7 +43,10 @@ TEST_F(MultiSelectTest, TheOptionsArePaintedRowsWhateverTheirNumber)
         dialog.repaint();
         return dialog.findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5);
+    const auto many = widgetsWith(500);
+    EXPECT_EQ(few, many);
 }
 
 // A click, a double click, Space and a click beside a box do to the choice

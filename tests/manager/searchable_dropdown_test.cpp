@@ -229,7 +229,10 @@ TEST_F(DropdownTest, ThePanelFitsItsRowsFromOneRowsMeasure)
         box->hideOverlay();
         return measured;
     };
-    EXPECT_EQ(measuredFor(5), measuredFor(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = measuredFor(5);
+    const auto many = measuredFor(500);
+    EXPECT_EQ(few, many);
 
     for (int n : { 1, 3, 6 }) {
         SCOPED_TRACE(n);

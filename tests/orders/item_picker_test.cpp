@@ -92,7 +92,10 @@ TEST_F(ItemPickerTest, TheCardsHoldNoWidgetPerItem)
         EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("Hiển thị: %1/%1 vật tư").arg(n));
         return picker->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5);
+    const auto many = widgetsWith(500);
+    EXPECT_EQ(few, many);
 }
 
 // The one editor opens over the tapped field and writes as typed; a tap on

@@ -679,7 +679,10 @@ TEST_F(OrdersTest, TheRemovalChooserPaintsItsBoxesTicksByClickOrSpaceAndRemovesO
         return top()->findChildren<QWidget *>().size();
     };
     insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Nháp", "Tòa A", 3000));
-    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5);
+    const auto many = widgetsWith(500);
+    EXPECT_EQ(few, many);
 
     QWidget *dialog = top();
     auto *chooser = dialog->findChild<vx::orders::RemovalChooser *>();

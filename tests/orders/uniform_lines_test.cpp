@@ -369,7 +369,10 @@ TEST_F(UniformAdminTest, TheMonthListHoldsNoWidgetPerRow)
         m->repaint();
         return m->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5), widgetsWith(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5);
+    const auto many = widgetsWith(500);
+    EXPECT_EQ(few, many);
 }
 
 
@@ -402,7 +405,10 @@ TEST_F(UniformAdminTest, TheDetailsCardsArePaintedAsTallAsTheirTextsWithoutAWidg
         top()->repaint();
         return top()->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(openWith(5), openWith(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = openWith(5);
+    const auto many = openWith(500);
+    EXPECT_EQ(few, many);
     auto *cards = top()->findChild<vx::uniforms::UniformLinesView *>("lineCards");
     ASSERT_TRUE(cards);
     EXPECT_EQ(cards->lines().size(), 500);

@@ -550,7 +550,10 @@ TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
         list->repaint();
         return list->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(listWidgets(5), listWidgets(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = listWidgets(5);
+    const auto many = listWidgets(500);
+    EXPECT_EQ(few, many);
 
     open(new QWidget);
     const auto detailWidgets = [this](int n) {
@@ -572,7 +575,10 @@ TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
         EXPECT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
         return widgets;
     };
-    EXPECT_EQ(detailWidgets(5), detailWidgets(500));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = detailWidgets(5);
+    const auto many = detailWidgets(500);
+    EXPECT_EQ(few, many);
 }
 
 TEST_F(UniformTest, TableRowsWrapAgainAtEachNewWidthWhateverWasMeasuredBefore)

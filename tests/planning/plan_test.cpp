@@ -742,7 +742,10 @@ TEST_F(PlanScreenTest, ThePlanTablesHoldNoWidgetPerRow)
         return screen->mineTable()->findChildren<QWidget *>().size()
             + screen->sharedTable()->findChildren<QWidget *>().size();
     };
-    EXPECT_EQ(widgetsWith(5), widgetsWith(300));
+    // One after the other: the order of two arguments is unspecified.
+    const auto few = widgetsWith(5);
+    const auto many = widgetsWith(300);
+    EXPECT_EQ(few, many);
 }
 
 namespace {

@@ -52,7 +52,9 @@ protected:
         if (!door)
             return false;
         bool ended = false;
-        QObject::connect(door, &ProjectManagement4::syncFinished, [&ended] { ended = true; });
+        // Heard only during this wait: a later retry emits again.
+        QObject waiting;
+        QObject::connect(door, &ProjectManagement4::syncFinished, &waiting, [&ended] { ended = true; });
         return waitUntil([&] { return ended || !door; });
     }
     QList<StepLook> looks() const

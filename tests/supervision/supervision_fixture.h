@@ -120,7 +120,9 @@ protected:
             }
         });
         bool ready = false;
-        QObject::connect(screen, &ProjectManagement::initialised, [&ready] { ready = true; });
+        // Heard only during this wait: the flag is a local of it.
+        QObject waiting;
+        QObject::connect(screen, &ProjectManagement::initialised, &waiting, [&ready] { ready = true; });
         EXPECT_TRUE(waitUntil([&] { return ready; }));
         return screen;
     }

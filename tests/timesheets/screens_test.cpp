@@ -453,7 +453,7 @@ TEST_F(ScreensTest, AllProjectsLoadGivesWhatEachProjectsOwnReadGave)
                 continue;
             }
             withRows << dept;
-            const QList<WorkingRecord> &got = st.allProjectsData.value(dept).rows();
+            const QList<WorkingRecord> got = st.allProjectsData.value(dept).rows();
             ASSERT_EQ(got.size(), rows.size()) << qPrintable(dept);
             QStringList codes;
             for (int i = 0; i < rows.size(); ++i) {
@@ -474,7 +474,7 @@ TEST_F(ScreensTest, AllProjectsLoadGivesWhatEachProjectsOwnReadGave)
     auto *screen = open(new AllProjectsView);
     const TimesheetState &st = screen->state();
     EXPECT_EQ(st.allProjectsData.keys(), (QStringList { "", "Tòa A", "Tòa B", "Tòa N" }));
-    const QList<WorkingRecord> &a = st.allProjectsData.value("Tòa A").rows();
+    const QList<WorkingRecord> a = st.allProjectsData.value("Tòa A").rows();
     ASSERT_EQ(a.size(), 4);
     EXPECT_EQ(a[0].uid(), "a9");
     EXPECT_EQ(a[1].uid(), "a1");

@@ -1,6 +1,6 @@
 // Draws the assistant's picture into assets/iconAI.png: a round violet-to-blue
 // face with two eyes, a smile and a spark, in the style of our logo.
-//   g++ -std=c++20 -fPIC tools/assets/make_ai_icon.cpp $(pkg-config --cflags --libs Qt6Gui) \
+//   clang++-19 -std=c++20 -fPIC tools/assets/make_ai_icon.cpp $(pkg-config --cflags --libs Qt6Gui) \
 //       -o /tmp/mkaiicon && QT_QPA_PLATFORM=offscreen /tmp/mkaiicon assets
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // Writes assets/data/checklist_data.xlsx, the checklist copy that ships with
 // the application (demo schedule of two sites).
-//   g++ -std=c++20 tools/assets/make_checklist_data.cpp -lxlsxwriter -o /tmp/mkcl && /tmp/mkcl assets/data/checklist_data.xlsx
+//   clang++-19 -std=c++20 tools/assets/make_checklist_data.cpp -lxlsxwriter -o /tmp/mkcl && /tmp/mkcl assets/data/checklist_data.xlsx
 #include <cstdio>
 #include <string>
 #include <xlsxwriter.h>

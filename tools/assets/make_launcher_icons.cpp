@@ -1,7 +1,7 @@
 // Draws the Work-tab launcher's item icons into assets/: one rounded
 // tile per icon name, coloured by item kind, with a white glyph or initials,
 // in the style of our logo (assets/logo.png).
-//   g++ -std=c++20 -fPIC tools/assets/make_launcher_icons.cpp $(pkg-config --cflags --libs Qt6Gui)
+//   clang++-19 -std=c++20 -fPIC tools/assets/make_launcher_icons.cpp $(pkg-config --cflags --libs Qt6Gui)
 //   \
 //       -o /tmp/mkicons && QT_QPA_PLATFORM=offscreen /tmp/mkicons assets
 #include <QDir>

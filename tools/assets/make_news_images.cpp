@@ -1,7 +1,7 @@
 // Draws the news panel's packaged pictures into assets/: logo3.png (the
 // group's round logo, shown for a post without a logo of its own) and
 // avatar.png (the neutral head of a comment's writer).
-//   g++ -std=c++20 -fPIC tools/assets/make_news_images.cpp $(pkg-config --cflags --libs Qt6Gui) \
+//   clang++-19 -std=c++20 -fPIC tools/assets/make_news_images.cpp $(pkg-config --cflags --libs Qt6Gui) \
 //       -o /tmp/mknewsimages && QT_QPA_PLATFORM=offscreen /tmp/mknewsimages assets
 #include <QGuiApplication>
 #include <QImage>

@@ -44,9 +44,8 @@ bool hasText(const QVariant &v);
 // A value that must be text (NULL too is a type error).
 QString requireText(const QVariant &v, const char *what);
 
-// Statement arguments. A braced list inside a co_await expression trips
-// g++ 12 ("array used as initializer"), and a conditional's temporaries in a
-// coroutine can be destroyed twice by it, so coroutines use these helpers.
+// Statement arguments, built in one call so that a coroutine keeps no braced
+// list inside an awaited expression.
 template <class... A> QVariantList args(const A &...a)
 {
     return QVariantList { QVariant(a)... };

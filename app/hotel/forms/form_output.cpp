@@ -51,9 +51,9 @@ QCoro::Task<> runDatedFormGenerator(QWidget *context, FormVariant variant, std::
                                     QString logPrefix)
 {
     const QDate today = Clock::current().now().toLocalTime().date();
+    const std::function<QByteArray()> buildToday = [build = std::move(build), today] { return build(today); };
     co_await runFormGenerator(
-        context, variant, std::move(number), [build = std::move(build), today] { return build(today); },
-        std::move(failurePrefix), std::move(logPrefix));
+        context, variant, std::move(number), buildToday, std::move(failurePrefix), std::move(logPrefix));
 }
 
 QCoro::Task<> runFormGenerator(QWidget *context, FormVariant variant, std::optional<QString> number,

@@ -114,7 +114,8 @@ QByteArray ExportFormGenerator2::buildPdf(const QList<ChiTietDonModel> &lines, c
 QCoro::Task<> ExportFormGenerator2::generateExportForm(QWidget *context, QList<ChiTietDonModel> lines,
                                                        DonHangModel order)
 {
-    auto build = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
+    const std::function<QByteArray(QDate)> build
+        = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
     co_await runDatedFormGenerator(context, FormVariant::DeliveryNote, order.soPhieu, build,
                                    QStringLiteral("Lỗi khi tạo phiếu xuất kho: "), QStringLiteral("Error generating export form: "));
 }

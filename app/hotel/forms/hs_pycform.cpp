@@ -253,7 +253,8 @@ QCoro::Task<> DeliveryRequestFormGenerator::generateDeliveryRequestForm(QWidget 
                                                                         QList<ChiTietDonModel> lines,
                                                                         DonHangModel order)
 {
-    auto build = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
+    const std::function<QByteArray(QDate)> build
+        = [lines = std::move(lines), order](QDate today) { return buildPdf(lines, order, today); };
     co_await runDatedFormGenerator(context, FormVariant::DeliveryRequest, order.soPhieu, build,
                                    QStringLiteral("Lỗi khi tạo phiếu yêu cầu giao hàng: "), QStringLiteral("Error generating delivery request form: "));
 }

@@ -1,7 +1,6 @@
 #include "hotel/hub/hs_sync.h"
 #include "hotel/hub/hs_table_lock.h"
 
-#include <QCoroSignal>
 #include <type_traits>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -289,32 +288,10 @@ bool filled(const std::optional<QString> &s) { return s && !s->isEmpty(); }
 
 } // namespace
 
-TableLocks &TableLocks::instance()
+vx::KeyedLocks &tableLocks()
 {
-    static TableLocks locks;
+    static vx::KeyedLocks locks;
     return locks;
-}
-
-void TableLocks::release(const QString &table)
-{
-    m_busy.remove(table);
-    Q_EMIT released();
-}
-
-TableLock::~TableLock()
-{
-    if (!m_table.isEmpty())
-        TableLocks::instance().release(m_table);
-}
-
-QCoro::Task<TableLock> lockTable(QString table)
-{
-    TableLocks &locks = TableLocks::instance();
-    while (locks.isBusy(table)) {
-        co_await qCoro(&locks, &TableLocks::released);
-    }
-    locks.take(table);
-    co_return TableLock(table);
 }
 
 QString readStamp(const char *key)

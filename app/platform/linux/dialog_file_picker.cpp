@@ -1,7 +1,8 @@
 #include "platform/linux/dialog_file_picker.h"
 
+#include "core/async_wait.h"
+
 #include <QCamera>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -20,14 +21,13 @@ namespace vx::platform {
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStringList nameFilters)
 {
-    // Not deleted on close: the wait is resumed through a queued call on the
-    // dialog, which a deletion on close would drop; it goes once read.
+    // Not deleted on close: its choice is read after the wait; it goes then.
     auto *dialog = new QFileDialog(m_window, caption);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int code = co_await qCoro(dialog, &QDialog::finished);
+    const std::optional<int> code = co_await vx::nextSignal(dialog, &QDialog::finished);
     if (!guard)
         co_return std::nullopt;
     guard->deleteLater();
@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest req
     auto *dialog = new CameraCaptureDialog(m_window, request.preferFrontCamera);
     QPointer<CameraCaptureDialog> guard(dialog);
     dialog->open();
-    const int code = co_await qCoro(dialog, &QDialog::finished);
+    const std::optional<int> code = co_await vx::nextSignal(dialog, &QDialog::finished);
     if (!guard)
         co_return std::nullopt;
     guard->deleteLater();

@@ -1,7 +1,8 @@
 #include "platform/linux/dialog_share_sheet.h"
 
+#include "core/async_wait.h"
+
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -154,7 +155,7 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
     column->addWidget(buttons);
     dialog->open();
     QPointer<QDialog> shown(dialog);
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await vx::nextSignal(dialog, &QDialog::finished);
     if (shown)
         shown->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/keychain_secure_store.h"
 
-#include <QCoroSignal>
+#include "core/async_wait.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -20,7 +21,7 @@ QCoro::Task<QKeychain::Error> run(JobT &job)
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await vx::nextSignal(static_cast<QKeychain::Job *>(&job), &QKeychain::Job::finished);
     co_return job.error();
 }
 
@@ -137,7 +138,6 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString &key
 
 QCoro::Task<> KeychainSecureStore::write(const QString &key, const QString &value)
 {
-    // (co_await kept out of compound conditions: g++ 12 miscompiles them.)
     if (!m_memoryOnly) {
         const Outcome outcome = co_await keychainWrite(key, value);
         if (outcome == Outcome::Done) {

@@ -18,8 +18,10 @@ bool LinuxWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the maximised state returns to the opening size and place, also
     // where no window manager restores it (Xvfb, offscreen).
-    if (watched == m_window && event->type() == QEvent::WindowStateChange
-        && m_normalGeometry.isValid()) {
+    // The type first: the filter also sees the window's last events while it
+    // is destroyed, when it is no longer a QMainWindow to compare with.
+    if (event->type() == QEvent::WindowStateChange && m_normalGeometry.isValid()
+        && watched == static_cast<QObject *>(m_window.data())) {
         const auto old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         const auto now = m_window->windowState();
         if ((old & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized

@@ -1,7 +1,8 @@
 #include "platform/linux/qt_printer.h"
 
+#include "core/async_wait.h"
+
 #include <QBuffer>
-#include <QCoroSignal>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -56,7 +57,7 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
     dialog->setWindowTitle(QStringLiteral("In ") + job.name);
     dialog->open();
     QPointer<QPrintDialog> shown(dialog);
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const std::optional<int> result = co_await vx::nextSignal(dialog, &QDialog::finished);
     if (shown)
         shown->deleteLater();
     if (result != QDialog::Accepted)

@@ -511,11 +511,11 @@ QCoro::Task<> DirectorScreen::loadHistory()
             response.body, today, QStringLiteral("Lịch sử báo cáo"));
         setSyncStatus(QStringLiteral("Processing %1 records...").arg(reading.elements));
 
-        const auto status = [self](const QString &text) {
+        const std::function<void(const QString &)> status = [self](const QString &text) {
             if (self)
                 self->setSyncStatus(text);
         };
-        const auto pause = []() -> QCoro::Task<> {
+        const std::function<QCoro::Task<>()> pause = []() -> QCoro::Task<> {
             co_await vx::Delay::current().wait(std::chrono::milliseconds(1));
         };
         vx::director::HistoryRows converted

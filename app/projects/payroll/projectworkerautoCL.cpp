@@ -335,7 +335,7 @@ QCoro::Task<> ProjectWorkerAutoCL::checkAndAutoSync()
 QCoro::Task<> ProjectWorkerAutoCL::syncChamCongCNThang(bool silent)
 {
     QPointer<ProjectWorkerAutoCL> self(this);
-    // Arguments as locals: a temporary inside the awaited call is destroyed twice by g++ 12.
+    // Callbacks of their final type, built before the awaited call.
     const std::function<void(bool)> busy = [self](bool on) {
         if (self)
             self->setLoading(on);

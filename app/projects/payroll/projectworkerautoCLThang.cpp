@@ -1135,7 +1135,7 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
 QCoro::Task<> ProjectWorkerAutoCLThang::debugCalculationForStaff(QString maNV)
 {
     QPointer<ProjectWorkerAutoCLThang> self(this);
-    // Arguments as locals: a temporary inside the awaited call is destroyed twice by g++ 12.
+    // Callbacks of their final type, built before the awaited call.
     const std::function<void(bool)> busy = [self](bool on) {
         if (self)
             self->setLoading(on);

@@ -695,11 +695,11 @@ QCoro::Task<bool> ProjectWorkerPC::saveChanges()
 QCoro::Task<> ProjectWorkerPC::syncData()
 {
     QPointer<ProjectWorkerPC> self(this);
-    auto busy = [self](bool on) {
+    const std::function<void(bool)> busy = [self](bool on) {
         if (self)
             self->setBusy(on);
     };
-    auto after = [self]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> after = [self]() -> QCoro::Task<> {
         if (!self)
             co_return;
         self->m_lastSyncTime = vx::Clock::current().now();

@@ -49,6 +49,9 @@ private:
     QRect areaIn(const QRect &cell, const QModelIndex &index, Area area) const;
 
     QTableView *m_table;
+    // The viewport watched, compared by address only: the filter also sees
+    // its events while the table is being destroyed.
+    QObject *m_viewport;
     QPixmap m_marks[2];
     QIcon m_reply;
     int m_lead = -1;

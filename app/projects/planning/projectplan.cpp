@@ -795,6 +795,7 @@ int decisionWidth(const QFontMetrics &fm, const QString &text)
 PlanTableCells::PlanTableCells(QTableView *table, QPixmap greyMark, QPixmap redMark, QIcon replyIcon)
     : QStyledItemDelegate(table)
     , m_table(table)
+    , m_viewport(table->viewport())
     , m_marks { std::move(greyMark), std::move(redMark) }
     , m_reply(std::move(replyIcon))
 {
@@ -921,7 +922,7 @@ QSize PlanTableCells::sizeHint(const QStyleOptionViewItem &option, const QModelI
 
 bool PlanTableCells::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_table->viewport())
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -294,7 +294,7 @@ QCoro::Task<bool> ProjectManagement4::performSync(QString username)
     const QString kept = vx::requests::storedCurrentUser();
     // The step runs without touching the screen, which may close meanwhile;
     // the role it found is handed over only while the screen is open.
-    auto step = [self, username](int index) -> QCoro::Task<> {
+    const vx::ui::SyncStepRunner::Step step = [self, username](int index) -> QCoro::Task<> {
         return [](QPointer<ProjectManagement4> door, int i, QString name) -> QCoro::Task<> {
             QString role;
             co_await vx::requests::executeSyncStep(i, name, &role);
