@@ -151,6 +151,11 @@ TEST(NumberText, NumbersPastTheirRangeAreRefused)
         if (c.oneDecimal)
             EXPECT_EQ(oneDecimalText(c.value), QString::fromLatin1(c.oneDecimal)) << c.value;
     }
+    const std::pair<double, const char *> wholeParts[] = { { 12.9, "12" }, { -3.7, "-3" },
+        { -0.4, "0" }, { 0, "0" }, { 1e20, "100000000000000000000" }, { nan, "0" }, { inf, "0" },
+        { -inf, "0" }, { -9007199254740991.0, "-9007199254740991" } };
+    for (auto [v, text] : wholeParts)
+        EXPECT_EQ(wholePartText(v), QString::fromLatin1(text)) << v;
     // Past 1e21 the tenths are every digit of the double, never a wrapped integer.
     EXPECT_TRUE(oneDecimalText(1e300).startsWith("1000000000000000052504760255204420248704468"));
     EXPECT_TRUE(oneDecimalText(1e300).endsWith(".0"));
