@@ -60,9 +60,9 @@ QString wholePartText(double value)
 
 QString oneDecimalText(double value)
 {
-    // From 10^15 on, a double's tenths are no longer exact: the value's
-    // own digits, rounded once, are then the honest text.
-    if (!std::isfinite(value) || std::abs(value) >= 1e15)
+    // From 9 * 10^14 on the tenths pass 2^53 and are no longer exact: the
+    // value's own digits, rounded once, are then the honest text.
+    if (!std::isfinite(value) || std::abs(value) >= 9e14)
         return fixedDecimalText(value, 1);
     // Tenths as a whole number first: 1.75 * 10 is exactly 17.5, and a
     // value a hair under a half (1.15 is 1.149999...) still rounds as written.
