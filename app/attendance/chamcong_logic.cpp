@@ -110,7 +110,7 @@ QString rangeStatus(const Nearest &nearest)
         return QStringLiteral("Không tìm thấy điểm chấm công nào");
     if (!nearest.inRange())
         return QStringLiteral("Ngoài phạm vi chấm công (%1m)")
-            .arg(qint64(std::trunc(nearest.distance)));
+            .arg(vx::numtext::truncatedWhole(nearest.distance).value_or(0));
     return {};
 }
 
@@ -118,7 +118,7 @@ QString distanceText(std::optional<double> distance)
 {
     if (!distance || !std::isfinite(*distance))
         return QStringLiteral("N/A mét");
-    return QString::number(qint64(std::llround(*distance))) + QStringLiteral(" mét");
+    return QString::number(vx::numtext::roundHalfAwayFromZero(*distance)) + QStringLiteral(" mét");
 }
 
 // ------------------------------------------------------------ role
@@ -143,22 +143,37 @@ qint64 safeParseInt(const QVariant &value)
 {
     if (vx::data::value::isNull(value))
         return 0;
+    // Past kLargestNumber a count is refused like a text that is not one:
+    // the lateness minutes are added up and sent, and must not wrap.
+    const auto refused = [&value] {
+        qCInfo(lcAttendanceLogic).noquote()
+            << "Error parsing int value: " + vx::data::value::textForm(value);
+        return qint64(0);
+    };
+    const auto held = [](qint64 n) {
+        return n >= -qint64(vx::numtext::kLargestNumber) && n <= qint64(vx::numtext::kLargestNumber);
+    };
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
+    case QMetaType::UInt: {
+        const qint64 n = value.toLongLong();
+        return held(n) ? n : refused();
+    }
     case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        return value.toLongLong();
+        return value.toULongLong() <= quint64(vx::numtext::kLargestNumber)
+            ? qint64(value.toULongLong())
+            : refused();
     case QMetaType::Double: {
         const double d = value.toDouble();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+        if (std::isnan(d))
+            return 0;
+        const std::optional<qint64> n = vx::numtext::truncatedWhole(d);
+        return n && held(*n) ? *n : refused();
     }
     case QMetaType::QString: {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            qCInfo(lcAttendanceLogic).noquote() << "Error parsing int value: " + value.toString();
-        return ok ? n : 0;
+        const std::optional<qint64> n = vx::numtext::parseWholeNumber(value.toString());
+        return n ? *n : refused();
     }
     default:
         return 0;
@@ -345,7 +360,7 @@ DayRecord buildDayRecord(const SubmissionInput &in)
                                      .toStdString()
         + "," + (in.longitude ? decimalText(*in.longitude) : QStringLiteral("null")).toStdString();
     const qint64 distance
-        = in.distance && std::isfinite(*in.distance) ? qint64(std::trunc(*in.distance)) : 0;
+        = in.distance ? vx::numtext::truncatedWhole(*in.distance).value_or(0) : 0;
     const std::string validity = in.inRange ? "Hợp lệ" : "Sai vị trí";
     const std::string approval = in.abnormal ? "Chưa xem" : (in.inRange ? "OK" : "NOK");
     const bool completed = existing

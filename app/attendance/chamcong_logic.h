@@ -82,7 +82,8 @@ QString readRole(const QByteArray &body);
 // ------------------------------------------------------------ conversions
 
 // null 0; an integer itself; a real truncated; a text parsed (0 when not a
-// whole number); anything else 0.
+// whole number); anything else 0. A number past numtext::kLargestNumber
+// either way is refused as a text that is not one: 0.
 qint64 safeParseInt(const QVariant &value);
 // null or empty text form: the default; else the text form as a decimal (the
 // default when it is not one).

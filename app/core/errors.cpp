@@ -7,6 +7,11 @@ Error::Error(const QString &message)
 {
 }
 
+Error::Error(const QString &message, const QString &detail)
+    : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)
+{
+}
+
 HttpError::HttpError(int status, QByteArray body, const QString &message)
     : Error(message), m_status(status), m_body(std::move(body))
 {
@@ -29,6 +34,24 @@ QString describeError(const std::exception &error)
 {
     if (auto *own = dynamic_cast<const Error *>(&error))
         return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+QString errorDetail(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorDetail(e);
+    } catch (...) {
+        return QStringLiteral("Lỗi không xác định");
+    }
+}
+
+QString errorDetail(const std::exception &error)
+{
+    if (auto *own = dynamic_cast<const Error *>(&error))
+        return own->detail();
     return QString::fromLocal8Bit(error.what());
 }
 

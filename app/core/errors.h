@@ -7,15 +7,20 @@
 
 namespace vx {
 
-// Base of every failure the application throws. The message is what a
-// diagnostic line or the start-up error page shows; it never carries a secret.
+// Base of every failure the application throws. The message is what the
+// user may read (a screen's failure text, the start-up error page); the
+// detail, when given, is the technical text that only a diagnostic line
+// shows (a library's English, type names, codes). Neither carries a secret.
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString &message);
+    Error(const QString &message, const QString &detail);
     QString message() const { return m_message; }
+    QString detail() const { return m_detail.isEmpty() ? m_message : m_detail; }
 
 private:
     QString m_message;
+    QString m_detail;
 };
 
 // The server answered, but not with success.
@@ -64,5 +69,9 @@ public:
 // general text for anything else.
 QString describeError(const std::exception_ptr &error);
 QString describeError(const std::exception &error);
+// The text of a caught failure for a diagnostic line: the detail of our own
+// failures, the library's what(), or a general text.
+QString errorDetail(const std::exception_ptr &error);
+QString errorDetail(const std::exception &error);
 
 } // namespace vx

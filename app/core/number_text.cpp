@@ -8,13 +8,62 @@
 
 namespace vx::numtext {
 
+namespace {
+
+// 2^63: the first double past the 64-bit range (its negative is the last
+// double inside it).
+constexpr double kPast64Bits = 9223372036854775808.0;
+
+// Whole tenths (below 2^53) as a text with the point before the last digit.
+QString tenthsText(double tenths)
+{
+    char buffer[400];
+    const auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, std::abs(tenths), std::chars_format::fixed, 0);
+    QString digits = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (digits.size() < 2)
+        digits.prepend(QLatin1Char('0'));
+    digits.insert(digits.size() - 1, QLatin1Char('.'));
+    return tenths < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
 qint64 roundHalfAwayFromZero(double value)
 {
-    return qint64(std::round(value));
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::round(value);
+    if (rounded >= kPast64Bits)
+        return std::numeric_limits<qint64>::max();
+    if (rounded < -kPast64Bits)
+        return std::numeric_limits<qint64>::min();
+    return qint64(rounded);
+}
+
+std::optional<qint64> truncatedWhole(double value)
+{
+    const double whole = std::trunc(value);
+    // NaN fails both comparisons.
+    if (!(whole >= -kPast64Bits && whole < kPast64Bits))
+        return std::nullopt;
+    return qint64(whole);
+}
+
+QString wholePartText(double value)
+{
+    const double whole = std::trunc(value);
+    if (!std::isfinite(whole) || whole == 0)
+        return QStringLiteral("0");
+    return fixedDecimalText(whole, 0);
 }
 
 QString oneDecimalText(double value)
 {
+    // From 9 * 10^14 on the tenths pass 2^53 and are no longer exact: the
+    // value's own digits, rounded once, are then the honest text.
+    if (!std::isfinite(value) || std::abs(value) >= 9e14)
+        return fixedDecimalText(value, 1);
     // Tenths as a whole number first: 1.75 * 10 is exactly 17.5, and a
     // value a hair under a half (1.15 is 1.149999...) still rounds as written.
     const double tenths = value * 10.0;
@@ -22,13 +71,7 @@ QString oneDecimalText(double value)
     const double frac = std::abs(tenths - std::trunc(tenths));
     if (std::abs(frac - 0.5) < 1e-9)
         rounded = std::trunc(tenths) + (tenths < 0 ? -1.0 : 1.0);
-    const qint64 n = qint64(rounded);
-    const qint64 whole = std::llabs(n) / 10;
-    const qint64 tenth = std::llabs(n) % 10;
-    return QStringLiteral("%1%2.%3")
-        .arg(n < 0 ? QStringLiteral("-") : QString())
-        .arg(whole)
-        .arg(tenth);
+    return tenthsText(rounded); // -0.04 gives "0.0": -0 is not below 0
 }
 
 QString fixedDecimalText(double value, int decimals)
@@ -63,7 +106,7 @@ std::optional<double> parseDecimal(const QString &text)
             return std::nullopt;
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !std::isfinite(v) || std::abs(v) > kLargestNumber)
         return std::nullopt;
     return v;
 }
@@ -79,7 +122,7 @@ std::optional<qint64> parseWholeNumber(const QString &text)
             return std::nullopt;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    if (!ok)
+    if (!ok || v > qint64(kLargestNumber) || v < -qint64(kLargestNumber))
         return std::nullopt;
     return v;
 }

@@ -220,7 +220,7 @@ QCoro::Task<> DBHelper::initDatabase()
                     throw vx::Error(QStringLiteral("Không ghi được cờ ") + QLatin1String(ResetFlag));
                 log(QStringLiteral("Database reset successful"));
             } catch (const std::exception &e) {
-                log(QStringLiteral("Error during database reset: ") + vx::describeError(e));
+                log(QStringLiteral("Error during database reset: ") + vx::errorDetail(e));
             }
         }
 
@@ -241,7 +241,7 @@ QCoro::Task<> DBHelper::initDatabase()
         onOpen(*db);
         m_db = std::move(db);
     } catch (const std::exception &e) {
-        log(QStringLiteral("Error initializing database: ") + vx::describeError(e));
+        log(QStringLiteral("Error initializing database: ") + vx::errorDetail(e));
         log(QStringLiteral("Stack trace: ") + traceOf("_initDatabase"));
         throw;
     }
@@ -311,7 +311,7 @@ QCoro::Task<> queryTableWith(QString table, std::optional<QString> where,
     } catch (const std::exception &e) {
         log(QStringLiteral("Error executing query:"));
         log(QStringLiteral("Table: ") + table);
-        log(QStringLiteral("Error: ") + vx::describeError(e));
+        log(QStringLiteral("Error: ") + vx::errorDetail(e));
         log(QStringLiteral("Stack trace: ") + traceOf("query"));
         throw;
     }
@@ -422,7 +422,7 @@ QCoro::Task<int> DBHelper::replaceTableSkippingBadRows(const QString &table, QLi
         } catch (const vx::DbError &e) {
             // Throws in turn when the failure ended the whole transaction.
             db->exec(QStringLiteral("ROLLBACK TO vx_row"));
-            log(QStringLiteral("Error inserting individual record: ") + vx::describeError(e));
+            log(QStringLiteral("Error inserting individual record: ") + vx::errorDetail(e));
             ++skipped;
         }
         db->exec(QStringLiteral("RELEASE vx_row"));
@@ -442,7 +442,7 @@ QCoro::Task<> DBHelper::checkDatabaseStatus()
         const auto rows = db->query(QStringLiteral("SELECT * FROM taskhistory LIMIT 1"));
         log(QStringLiteral("Test query successful, found %1 records").arg(rows.size()));
     } catch (const std::exception &e) {
-        log(QStringLiteral("Database status check failed: ") + vx::describeError(e));
+        log(QStringLiteral("Database status check failed: ") + vx::errorDetail(e));
     }
 }
 
@@ -479,7 +479,7 @@ QCoro::Task<> DBHelper::checkDatabaseTables()
                 log(rowText(row));
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("Error checking database tables: ") + vx::describeError(e));
+        log(QStringLiteral("Error checking database tables: ") + vx::errorDetail(e));
         log(QStringLiteral("Stack trace: ") + traceOf("checkDatabaseTables"));
     }
 }

@@ -273,9 +273,8 @@ public:
                 od::value v = element.value();
                 if (v.type() != od::json_type::object) {
                     if (!m_nonObject)
-                        throw vx::FormatError(
-                            QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
-                                .arg(m_index));
+                        throw vx::FormatError(notAnObjectText(m_index),
+                            QStringLiteral("element %1 (from 0) is not a JSON object").arg(m_index));
                     m_nonObject(m_index, valueOf(v));
                     ++m_index;
                     continue;
@@ -546,6 +545,11 @@ void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
     readObjects(body, plan, visit, everyRun, [&skipped](qsizetype index, const QVariant &) {
         skipped(index);
     });
+}
+
+QString notAnObjectText(qsizetype index)
+{
+    return QStringLiteral("Phần tử thứ %1 của danh sách tải về không phải một bản ghi").arg(index + 1);
 }
 
 bool opensList(const QByteArray &body)

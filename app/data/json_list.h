@@ -132,6 +132,10 @@ void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,
     const std::function<void(qsizetype)> &skipped,
     const std::function<void(qsizetype)> &everyRun = {});
 
+// The user's text for the element at `index` (counted from 0) of a
+// downloaded list that is not an object; people count from 1.
+QString notAnObjectText(qsizetype index);
+
 // Whether the body opens a JSON array (after blanks): for steps that name a
 // reply that is no list in their own words before reading it.
 bool opensList(const QByteArray &body);

@@ -409,12 +409,44 @@ std::optional<DateTime> parseIso(QStringView text)
 namespace rules {
 namespace {
 
+// What kind of value the user is told a field got: in words, never the
+// toolkit's type name (that goes to the detail, for the log).
+QString kindInWords(const QVariant &v)
+{
+    if (value::isNull(v))
+        return QStringLiteral("giá trị trống");
+    if (value::isBool(v))
+        return QStringLiteral("giá trị đúng/sai");
+    if (value::isInteger(v))
+        return QStringLiteral("số nguyên");
+    if (value::isDecimal(v))
+        return QStringLiteral("số thập phân");
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return QStringLiteral("chữ");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QStringLiteral("ngày giờ");
+    case QMetaType::QVariantList:
+        return QStringLiteral("danh sách");
+    case QMetaType::QVariantMap:
+        return QStringLiteral("đối tượng");
+    default:
+        return QStringLiteral("giá trị khác");
+    }
+}
+
 [[noreturn]] void fail(const QString &key, const QVariant &v, const char *expected)
 {
-    throw vx::FormatError(QStringLiteral("Trường '%1': cần %2, nhận %3 (%4)")
-                              .arg(key, QString::fromUtf8(expected),
-                                   QString::fromLatin1(v.typeName() ? v.typeName() : "null"),
-                                   value::textForm(v).left(60)));
+    const QString shown = value::textForm(v).left(60);
+    const QString got = value::isNull(v) ? kindInWords(v)
+                                         : QStringLiteral("%1 (%2)").arg(kindInWords(v), shown);
+    throw vx::FormatError(
+        QStringLiteral("Trường '%1': cần %2, nhận %3").arg(key, QString::fromUtf8(expected), got),
+        QStringLiteral("field '%1': expected %2, got %3 (%4)")
+            .arg(key, QString::fromUtf8(expected),
+                QString::fromLatin1(v.typeName() ? v.typeName() : "null"), shown));
 }
 
 QVariant writeText(const QString &s) { return s; }
@@ -434,7 +466,7 @@ DateTime parseOrFail(const QVariant &v, const QString &key)
         fail(key, v, "ngày dạng chữ");
     auto parsed = value::parseIso(v.toString());
     if (!parsed)
-        fail(key, v, "ngày ISO-8601");
+        fail(key, v, "ngày dạng năm-tháng-ngày");
     return *parsed;
 }
 
@@ -533,7 +565,7 @@ const Rule<std::optional<qint64>> strictInt{
             const double d = std::trunc(v.toDouble());
             // Past 64 bits the conversion is undefined: not a whole number.
             if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
-                fail(key, v, "số");
+                fail(key, v, "số nguyên trong phạm vi lưu được");
             return qint64(d);
         }
         fail(key, v, "số");

@@ -1,5 +1,6 @@
 #include "data/sqlite.h"
 
+#include <QLoggingCategory>
 #include <sqlite3.h>
 
 #include "core/errors.h"
@@ -10,13 +11,226 @@ namespace vx::sqlite {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcSqlite, "vx.db")
+
 QString message(sqlite3 *db, int rc)
 {
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return QString::fromUtf8(text ? text : sqlite3_errstr(rc));
 }
 
+// One token of an SQL text: a word, a quoted name, a string literal (its
+// text unquoted), or one other character.
+struct SqlToken {
+    enum Kind { Word, Name, Text, Mark } kind;
+    QString text;
+};
+
+QList<SqlToken> sqlTokens(const QString &sql)
+{
+    QList<SqlToken> out;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString text;
+            ++i;
+            while (i < n) {
+                if (sql[i] == close) {
+                    if (close != u']' && i + 1 < n && sql[i + 1] == close) {
+                        text += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i++];
+            }
+            out.append({ c == u'\'' ? SqlToken::Text : SqlToken::Name, text });
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$') {
+            const qsizetype start = i;
+            while (i < n
+                && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'.' || sql[i] == u'$'
+                    || ((sql[i] == u'+' || sql[i] == u'-') && (sql[i - 1] == u'e' || sql[i - 1] == u'E')
+                        && sql[start].isDigit())))
+                ++i;
+            out.append({ SqlToken::Word, sql.mid(start, i - start) });
+        } else {
+            out.append({ SqlToken::Mark, QString(c) });
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(const SqlToken &t, const char *word)
+{
+    return t.kind == SqlToken::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isMark(const SqlToken &t, char mark)
+{
+    return t.kind == SqlToken::Mark && t.text == QLatin1Char(mark);
+}
+
+// The value the tokens from `at` up to the next "," or ")" outside
+// brackets spell ('it''s' -> it's, - 5 -> -5, NULL -> null); `at` ends on
+// that "," or ")".
+QString sqlValue(const QList<SqlToken> &tokens, qsizetype &at, bool stopAtWhere = false)
+{
+    QString value;
+    int depth = 0;
+    for (; at < tokens.size(); ++at) {
+        const SqlToken &t = tokens[at];
+        if (depth == 0 && (isMark(t, ',') || isMark(t, ')') || (stopAtWhere && isWord(t, "WHERE"))))
+            break;
+        if (isMark(t, '('))
+            ++depth;
+        else if (isMark(t, ')'))
+            --depth;
+        value += isWord(t, "NULL") ? QStringLiteral("null") : t.text;
+    }
+    return value;
+}
+
+// Column -> value of the one row an INSERT (with its column list) or an
+// UPDATE writes, read from its text with the bound values filled in.
+QHash<QString, QString> writtenValues(const QString &sql)
+{
+    const QList<SqlToken> t = sqlTokens(sql);
+    QHash<QString, QString> out;
+    qsizetype at = 0;
+    const auto nameAt = [&](qsizetype i) {
+        return i < t.size() && (t[i].kind == SqlToken::Name || t[i].kind == SqlToken::Word);
+    };
+    if (!t.isEmpty() && (isWord(t[0], "INSERT") || isWord(t[0], "REPLACE"))) {
+        while (at < t.size() && !isMark(t[at], '('))
+            ++at;
+        QStringList columns;
+        for (++at; nameAt(at); at += 2) {
+            columns << t[at].text.toLower();
+            if (at + 1 >= t.size() || !isMark(t[at + 1], ',')) {
+                ++at;
+                break;
+            }
+        }
+        if (at >= t.size() || !isMark(t[at], ')') || at + 2 >= t.size() || !isWord(t[at + 1], "VALUES")
+            || !isMark(t[at + 2], '('))
+            return {};
+        at += 3;
+        QStringList values;
+        while (at < t.size()) {
+            values << sqlValue(t, at);
+            if (at >= t.size() || isMark(t[at], ')'))
+                break;
+            ++at;
+        }
+        // A second row after this one: which of them failed is not known.
+        if (values.size() != columns.size() || (at + 1 < t.size() && isMark(t[at + 1], ',')))
+            return {};
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            out.insert(columns[i], values[i]);
+    } else if (!t.isEmpty() && isWord(t[0], "UPDATE")) {
+        while (at < t.size() && !isWord(t[at], "SET"))
+            ++at;
+        for (++at; nameAt(at) && at + 1 < t.size() && isMark(t[at + 1], '=');) {
+            const QString column = t[at].text.toLower();
+            at += 2;
+            out.insert(column, sqlValue(t, at, true));
+            if (at >= t.size() || !isMark(t[at], ','))
+                break;
+            ++at;
+        }
+    }
+    return out;
+}
+
+// The key's value the failed write gave: "1312-0001", or "A, B" for a key
+// of two columns; empty when the statement does not tell.
+QString duplicateKeyValue(sqlite3_stmt *statement, const QString &english)
+{
+    if (!statement)
+        return {};
+    // "UNIQUE constraint failed: donhang.soPhieu, donhang.loai"
+    const qsizetype colon = english.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {};
+    char *expanded = sqlite3_expanded_sql(statement);
+    if (!expanded)
+        return {};
+    const QHash<QString, QString> written = writtenValues(QString::fromUtf8(expanded));
+    sqlite3_free(expanded);
+    QStringList values;
+    for (const QString &part : english.mid(colon + 1).split(QLatin1Char(','))) {
+        const QString column = part.trimmed().section(QLatin1Char('.'), -1).toLower();
+        const auto it = written.constFind(column);
+        if (column.isEmpty() || it == written.cend())
+            return {};
+        values << *it;
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+// What the user is told of a failure with extended code `code`; empty
+// where SQLite's own text stays.
+QString userText(int code, sqlite3_stmt *statement, const QString &english)
+{
+    switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE: {
+        const QString value = duplicateKeyValue(statement, english);
+        if (value.isEmpty())
+            return QStringLiteral("Đã có bản ghi với mã này, không thể lưu trùng.");
+        return QStringLiteral("Đã có bản ghi với mã “%1”, không thể lưu trùng.").arg(value.left(80));
+    }
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("Thiếu một giá trị bắt buộc, không lưu được.");
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return QStringLiteral("Dữ liệu liên quan không còn trên máy, không lưu được.");
+    case SQLITE_CONSTRAINT_CHECK:
+        return QStringLiteral("Có giá trị không hợp lệ, không lưu được.");
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Ổ đĩa đã đầy, không lưu được dữ liệu.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Dữ liệu trên máy đang bận, vui lòng thử lại.");
+    case SQLITE_READONLY:
+        return QStringLiteral("Không ghi được vào dữ liệu trên máy.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Không đọc hoặc ghi được tệp dữ liệu trên máy.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("Tệp dữ liệu trên máy bị hỏng.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Không mở được tệp dữ liệu trên máy.");
+    default:
+        return {};
+    }
+}
+
 } // namespace
+
+vx::DbError failureOf(sqlite3 *db, sqlite3_stmt *statement, int rc)
+{
+    // The connection holds the extended code of its last failure; a primary
+    // code alone cannot tell a duplicate key from another constraint.
+    const int code = db && (rc & 0xff) == rc && sqlite3_errcode(db) == rc ? sqlite3_extended_errcode(db) : rc;
+    const QString english = message(db, code);
+    const QString shown = userText(code, statement, english);
+    if (shown.isEmpty())
+        return vx::DbError(english);
+    const QString detail = QStringLiteral("%1 (%2)").arg(english).arg(code);
+    qCWarning(lcSqlite).noquote() << QStringLiteral("SQLite: ") + detail;
+    return vx::DbError(shown, detail);
+}
 
 QString quoteIdentifier(const QString &name)
 {
@@ -33,10 +247,10 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
-        const QString text = message(db, rc);
+        vx::DbError error = failureOf(db, nullptr, rc);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw vx::DbError(text);
+        throw error;
     }
     if (!m_stmt)
         throw vx::DbError(QStringLiteral("Câu lệnh rỗng"));
@@ -64,7 +278,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
     return *this;
 }
 
-void Statement::fail(int rc) const { throw vx::DbError(message(m_db, rc)); }
+void Statement::fail(int rc) const { throw failureOf(m_db, m_stmt, rc); }
 
 QByteArray storedText(const QVariant &v)
 {
@@ -115,9 +329,9 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString text = message(m_db, rc);
+    vx::DbError error = failureOf(m_db, m_stmt, rc);
     sqlite3_reset(m_stmt);
-    throw vx::DbError(text);
+    throw error;
 }
 
 void Statement::run()
@@ -208,9 +422,10 @@ std::unique_ptr<Database> Database::open(const QString &path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = message(db, rc);
+        const vx::DbError error = failureOf(db, nullptr, rc);
         sqlite3_close_v2(db);
-        throw vx::DbError(text + QStringLiteral(": ") + path);
+        throw vx::DbError(error.message() + QStringLiteral(": ") + path,
+            error.detail() + QStringLiteral(": ") + path);
     }
     sqlite3_extended_result_codes(db, 1);
     return std::unique_ptr<Database>(new Database(db, path));
@@ -228,9 +443,8 @@ void Database::exec(const QString &sql)
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw vx::DbError(text);
+        sqlite3_free(error); // the connection keeps the same text
+        throw failureOf(m_db, nullptr, rc);
     }
 }
 

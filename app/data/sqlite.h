@@ -2,7 +2,7 @@
 
 // A thin RAII layer over the SQLite C API: one connection, prepared
 // statements with bound typed values, and transactions that nest by joining
-// the outer one. Every failure throws vx::DbError with SQLite's message.
+// the outer one. Every failure throws vx::DbError (see failureOf).
 
 #include <QHash>
 #include <QList>
@@ -17,7 +17,20 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vx {
+class DbError;
+}
+
 namespace vx::sqlite {
+
+// The failure of an SQLite call that gave `rc`, as the user reads it:
+// a key already present says so in Vietnamese with the key's value (read
+// from `statement`'s bound values when one is given), and so do the other
+// constraints, a full disk, a busy or damaged database. SQLite's English
+// and the code are the error's detail, written to the log here. Other
+// failures (wrong SQL, a missing table: faults of the program) keep
+// SQLite's text as it is. Call it before the statement is reset.
+vx::DbError failureOf(sqlite3 *db, sqlite3_stmt *statement, int rc);
 
 // "name" with inner quotes doubled: the only way identifiers reach SQL text.
 QString quoteIdentifier(const QString &name);

@@ -220,6 +220,18 @@ TEST(AttendanceRules, CompletingADayGivesItsValueLatenessAndPenalty)
     EXPECT_EQ(rulesText(second.object, "NguoiDuyetKetThuc"), "duyet.ks");
     EXPECT_EQ(rulesKeys(second.object).mid(13, 4),
         QStringList({ "DiMuonKetThuc", "TongDiMuonNgay", "TongCongNgay", "NguoiDuyetKetThuc" }));
+
+    // The other half's lateness past its range counts as no number: the
+    // day's total is this half's own, not a wrapped sum.
+    for (const char *late : { "1e300", "99999999999999999999", "\"99999999999999999999\"" }) {
+        SubmissionInput over = rulesInput(StartHalf, QTime(8, 40));
+        over.record = attendanceMap(QByteArray(R"({"UID":"d2","Ngay":"2024-05-15","BatDau":"08:20:00",
+        "KetThuc":"16:30:00","PhanLoaiKetThuc":"Công thường","HopLeKetThuc":"Hợp lệ","DiMuonKetThuc":)")
+            + late + "}");
+        const DayRecord r = buildDayRecord(over);
+        EXPECT_EQ(r.object["DiMuonKetThuc"], 0) << late;
+        EXPECT_EQ(r.object["TongDiMuonNgay"], 20) << late;
+    }
 }
 
 TEST(AttendanceRules, AbnormalModeWaitsForTheApproverWithoutLatenessOrPenalty)
@@ -299,6 +311,25 @@ TEST(AttendanceRules, ConversionsOfBackendValues)
     EXPECT_DOUBLE_EQ(parseDouble(QStringLiteral(""), 1.0), 1.0);
     EXPECT_DOUBLE_EQ(parseDouble(QStringLiteral("0.75")), 0.75);
     EXPECT_DOUBLE_EQ(parseDouble(QStringLiteral("x"), 2.0), 2.0);
+    // A count the backend sends past what the field holds is refused as a
+    // text that is not a number would be: 0, never a wrapped 64-bit value.
+    const std::pair<QVariant, qint64> counts[] = {
+        { 1e300, 0 },
+        { -1e300, 0 },
+        { 1e20, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { QStringLiteral("99999999999999999999"), 0 },
+        { QStringLiteral("9007199254740992"), 0 },
+        { qint64(9223372036854775807), 0 },
+        { quint64(18446744073709551615ULL), 0 },
+        { QStringLiteral("9007199254740991"), 9007199254740991 },
+        { 9007199254740991.0, 9007199254740991 },
+        { -4503599627370495.5, -4503599627370495 },
+        { -12.7, -12 },
+    };
+    for (const auto &[in, out] : counts)
+        EXPECT_EQ(safeParseInt(in), out) << vx::data::value::textForm(in).toStdString();
     EXPECT_EQ(parseDateTime("2024-05-15", "08:20"), QDateTime(QDate(2024, 5, 15), QTime(8, 20)));
     EXPECT_THROW(parseDateTime("2024-05-15T00:00:00", "08:20"), vx::FormatError);
     EXPECT_EQ(recordDate(QStringLiteral("2024-05-14T00:00:00.000")), QDate(2024, 5, 14));

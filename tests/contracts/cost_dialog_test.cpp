@@ -649,11 +649,13 @@ TEST_F(CostDialogTest, TheMachineConditionMustLieBetweenZeroAndOne)
     EXPECT_EQ(backend.count(), 0);
     shoot(dialog, "cost_dialog_maymoc_checks.png");
 
-    // A huge condition is bounded before it becomes a whole percentage.
+    // A condition past what the field holds is no number, as a word is not.
+    type(dialog, "tinhTrangThietBi", QStringLiteral("abc"));
+    const QString noNumber = labelText(dialog, "tinhTrangThietBi_help");
     type(dialog, "tinhTrangThietBi", QStringLiteral("1e300"));
-    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "9223372036854775807%");
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), noNumber);
     type(dialog, "tinhTrangThietBi", QStringLiteral("-1e300"));
-    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), "-9223372036854775808%");
+    EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), noNumber);
 }
 
 TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)

@@ -105,12 +105,16 @@ TEST(ContractFigures, TextsThatAreNoNumberCountZeroAndCostsComeOffTheRemainder)
     EXPECT_EQ(f.congNhanDuocCo, 0.0);
     EXPECT_EQ(f.giaTriConLai, -120);
 
-    // Sums that would leave the 64-bit range stop at its end.
+    // A figure past what the field holds is no number: it counts 0 like one,
+    // never a wrapped sum; the largest accepted figures add up exactly.
     HDMoiInputs huge;
     huge.doanhThuCu = QStringLiteral("9223372036854775807");
     huge.comTangKhongThue = QStringLiteral("9223372036854775807");
-    EXPECT_EQ(deriveContractFigures(huge, {}, 0).doanhThuDangThucHien,
-        std::numeric_limits<qint64>::max());
+    EXPECT_EQ(deriveContractFigures(huge, {}, 0).doanhThuDangThucHien, 0);
+    HDMoiInputs largest;
+    largest.doanhThuCu = QStringLiteral("9007199254740991");
+    largest.comTangKhongThue = QStringLiteral("9007199254740991");
+    EXPECT_EQ(deriveContractFigures(largest, {}, 0).doanhThuDangThucHien, 18014398509481982);
 }
 
 TEST(ContractFigures, NearestWholeIsGuarded)

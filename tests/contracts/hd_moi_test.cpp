@@ -43,7 +43,10 @@ TEST(HDMoiRules, NumbersReadTrimmedAndOnlyWhenFiniteAndInRange)
         { "1.500.000", std::nullopt, std::nullopt },
         { "1500000.5", std::nullopt, 1500000.5 },
         { "1,5", std::nullopt, std::nullopt },
-        { "99999999999999999999", std::nullopt, 1e20 },
+        // Past what a number field holds: refused like a text that is no number.
+        { "99999999999999999999", std::nullopt, std::nullopt },
+        { "9007199254740992", std::nullopt, std::nullopt },
+        { "9007199254740991", 9007199254740991, 9007199254740991.0 },
         { "nan", std::nullopt, std::nullopt },
         { "inf", std::nullopt, std::nullopt },
         { "-Infinity", std::nullopt, std::nullopt },

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
+#include "data/tables/table_rows.h"
 #include "support/db_test_support.h"
 
 using namespace vx::test;
@@ -202,4 +203,73 @@ TEST_F(DbOperations, ValuesKeepTheirKinds)
     EXPECT_EQ(row.value("HoTro").toLongLong(), 3);
     EXPECT_FALSE(row.value("Gio").isValid());
     EXPECT_EQ(row.value("MaNV").toString(), "1");
+}
+
+// A key already present is told to the user in Vietnamese with the key's
+// value, whichever way the write went; SQLite's English and its code stay
+// in the log (and in the failure's detail).
+TEST_F(DbOperations, ADuplicateKeyIsToldInVietnameseWithItsValueAndLoggedInEnglish)
+{
+    auto &h = DBHelper::instance();
+    run(h.insert("donhang", ColumnMap{{"soPhieu", "1312-0001"}}, vx::data::Conflict::None));
+    DbLog log;
+    raw().exec("CREATE TABLE pair (a TEXT, b INTEGER, note TEXT, PRIMARY KEY (a, b))");
+    raw().execute("INSERT INTO pair (a, b, note) VALUES (?, ?, ?)", {"O'Neil, số 7", 7, "x"});
+    raw().execute("INSERT INTO pair (a, b, note) VALUES (?, ?, ?)", {"khác", -2, "y"});
+
+    const auto failure = [](auto &&write) -> std::pair<QString, QString> {
+        try {
+            write();
+        } catch (const vx::DbError &e) {
+            return {e.message(), e.detail()};
+        }
+        return {"<no failure>", {}};
+    };
+    const QString english = "UNIQUE constraint failed: donhang.soPhieu (1555)";
+    const struct {
+        const char *how;
+        std::pair<QString, QString> got;
+        QString message;
+        QString detail;
+    } cases[] = {
+        {"DBHelper insert",
+         failure([&] { run(h.insert("donhang", ColumnMap{{"soPhieu", "1312-0001"}, {"nguoiTao", "an"}},
+                                    vx::data::Conflict::None)); }),
+         "Đã có bản ghi với mã “1312-0001”, không thể lưu trùng.", english},
+        {"batch rows", failure([&] {
+             vx::data::TableRows rows("donhang", {"soPhieu", "nguoiTao"});
+             rows.insertPlain();
+             rows.clearNothing();
+             rows.add(QString("1312-0002"));
+             rows.add(QString("an"));
+             rows.endRow();
+             rows.add(QString("1312-0001"));
+             rows.add(QString("bình"));
+             rows.endRow();
+             rows.store(raw());
+         }),
+         "Đã có bản ghi với mã “1312-0001”, không thể lưu trùng.", english},
+        {"two-column key, quoted text",
+         failure([&] { raw().execute("INSERT INTO pair (a, b, note) VALUES (?, ?, ?)", {"O'Neil, số 7", 7, "z"}); }),
+         "Đã có bản ghi với mã “O'Neil, số 7, 7”, không thể lưu trùng.",
+         "UNIQUE constraint failed: pair.a, pair.b (1555)"},
+        {"update onto a key",
+         failure([&] { raw().execute("UPDATE pair SET b = ?, a = ? WHERE note = ?", {-2, "khác", "x"}); }),
+         "Đã có bản ghi với mã “khác, -2”, không thể lưu trùng.",
+         "UNIQUE constraint failed: pair.a, pair.b (1555)"},
+        {"no statement to read", failure([&] { raw().exec("INSERT INTO pair VALUES ('khác', -2, 'w')"); }),
+         "Đã có bản ghi với mã này, không thể lưu trùng.",
+         "UNIQUE constraint failed: pair.a, pair.b (1555)"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.got.first.toStdString(), c.message.toStdString()) << c.how;
+        EXPECT_EQ(c.got.second.toStdString(), c.detail.toStdString()) << c.how;
+        EXPECT_TRUE(log.has("SQLite: " + c.detail)) << c.how << "\n" << log.lines().join('\n').toStdString();
+    }
+    // Nothing of the refused rows was written.
+    EXPECT_EQ(run(h.rawQuery("SELECT soPhieu, nguoiTao FROM donhang ORDER BY soPhieu")),
+              (QList<QVariantMap>{{{"soPhieu", "1312-0001"}, {"nguoiTao", QVariant()}},
+                                  {{"soPhieu", "1312-0002"}, {"nguoiTao", "an"}}}));
+    // Faults of the program keep SQLite's own words.
+    EXPECT_EQ(failure([&] { raw().execute("SELECT * FROM khongco"); }).first, "no such table: khongco");
 }

@@ -10,6 +10,7 @@
 #include "data/json_list.h"
 #include "data/record.h"
 #include "data/sqlite.h"
+#include "data/tables/downloaded_list.h"
 #include "data/tables/table_rows.h"
 #include "stored_cells.h"
 
@@ -448,4 +449,37 @@ TEST(JsonListReader, NumbersStoreWhatTheirRulesStore)
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "W"), "26");
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "D"), "26.0");
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'1'", "W"), "NULL");
+}
+
+// People count from 1: the second element is "thứ 2", in the streaming reader
+// and in the reader of decoded lists alike; the index from 0 stays in the detail.
+TEST(JsonListReader, AnElementThatIsNoObjectIsCountedFromOne)
+{
+    const struct {
+        const char *body;
+        int shown;
+    } cases[] = { { "[5]", 1 }, { "[{},3]", 2 }, { "[{\"a\":1},{},[]]", 3 }, { "[{},{},{},null]", 4 } };
+    for (const auto &c : cases) {
+        json::KeyPlan plan;
+        plan.add("a");
+        QString message, detail;
+        try {
+            json::readObjects(c.body, plan, [](qsizetype, const json::ObjectView &) {});
+        } catch (const vx::FormatError &e) {
+            message = e.message();
+            detail = e.detail();
+        }
+        EXPECT_EQ(message,
+            QStringLiteral("Phần tử thứ %1 của danh sách tải về không phải một bản ghi").arg(c.shown))
+            << c.body;
+        EXPECT_EQ(detail, QStringLiteral("element %1 (from 0) is not a JSON object").arg(c.shown - 1))
+            << c.body;
+    }
+    const QVariantList decoded { QVariantMap { { "a", 1 } }, QVariant(5) };
+    try {
+        readDownloaded<QVariantMap>(decoded, +[](const QVariantMap &m) { return m; });
+        ADD_FAILURE() << "no failure";
+    } catch (const vx::FormatError &e) {
+        EXPECT_EQ(e.message(), "Phần tử thứ 2 của danh sách tải về không phải một bản ghi");
+    }
 }

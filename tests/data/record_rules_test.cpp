@@ -276,26 +276,49 @@ TEST(RecordRules, OptionalFlagLooseReadsAsFlagLooseAndWritesEmptyAsFalse)
 
 TEST(RecordRules, FailuresNameTheKeyAndTheExpectedKindInVietnamese)
 {
-    const auto message = [](auto &&read) -> QString {
+    // What the user reads names kinds in words; the toolkit's type names stay
+    // in the detail, for the log.
+    const auto failure = [](auto &&read) -> std::pair<QString, QString> {
         try {
             read();
         } catch (const vx::FormatError &e) {
-            return e.message();
+            return { e.message(), e.detail() };
         }
-        return QStringLiteral("<no failure>");
+        return { QStringLiteral("<no failure>"), QString() };
     };
     const struct {
-        QString got, expected;
+        std::pair<QString, QString> got;
+        QString message;
+        QString typeName;
     } cases[] = {
-        { message([] { rules::requiredText.read(i(12), "TenDA"); }),
-            "Trường 'TenDA': cần chữ, nhận qlonglong (12)" },
-        { message([] { rules::exactInt.read(d(1.5), "SoLuong"); }),
-            "Trường 'SoLuong': cần số nguyên, nhận double (1.5)" },
-        { message([] { rules::decimalFromText.read(s("hai"), "Luong"); }),
-            "Trường 'Luong': cần số thập phân, nhận QString (hai)" },
-        { message([] { rules::date.read(s("ngày 2"), "Ngay"); }),
-            "Trường 'Ngay': cần ngày ISO-8601, nhận QString (ngày 2)" },
+        { failure([] { rules::requiredText.read(i(12), "TenDA"); }),
+            "Trường 'TenDA': cần chữ, nhận số nguyên (12)", "qlonglong" },
+        { failure([] { rules::exactInt.read(d(1.5), "SoLuong"); }),
+            "Trường 'SoLuong': cần số nguyên, nhận số thập phân (1.5)", "double" },
+        { failure([] { rules::decimalFromText.read(s("hai"), "Luong"); }),
+            "Trường 'Luong': cần số thập phân, nhận chữ (hai)", "QString" },
+        { failure([] { rules::date.read(s("ngày 2"), "Ngay"); }),
+            "Trường 'Ngay': cần ngày dạng năm-tháng-ngày, nhận chữ (ngày 2)", "QString" },
+        { failure([] { rules::requiredDate.read(i(5), "Ngay"); }),
+            "Trường 'Ngay': cần ngày dạng chữ, nhận số nguyên (5)", "qlonglong" },
+        { failure([] { rules::requiredText.read(Null, "soPhieu"); }),
+            "Trường 'soPhieu': cần chữ, nhận giá trị trống", "nullptr_t" },
+        { failure([] { rules::requiredText.read(Absent, "soPhieu"); }),
+            "Trường 'soPhieu': cần chữ, nhận giá trị trống", "null" },
+        { failure([] { rules::text.read(QVariant(true), "Ten"); }),
+            "Trường 'Ten': cần chữ, nhận giá trị đúng/sai (true)", "bool" },
+        { failure([] { rules::text.read(QVariantList { i(1), i(2) }, "Ten"); }),
+            "Trường 'Ten': cần chữ, nhận danh sách ([1, 2])", "QVariantList" },
+        { failure([] { rules::text.read(QVariantMap { { "a", i(1) } }, "Ten"); }),
+            "Trường 'Ten': cần chữ, nhận đối tượng ({a: 1})", "QVariantMap" },
+        { failure([] { rules::strictDecimal.read(s("7"), "Gia"); }),
+            "Trường 'Gia': cần số, nhận chữ (7)", "QString" },
+        { failure([] { rules::strictInt.read(d(1e300), "SoLuong"); }),
+            "Trường 'SoLuong': cần số nguyên trong phạm vi lưu được, nhận số thập phân (1e+300)",
+            "double" },
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.got.toStdString(), c.expected.toStdString());
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.got.first.toStdString(), c.message.toStdString());
+        EXPECT_TRUE(c.got.second.contains(c.typeName)) << c.got.second.toStdString();
+    }
 }

@@ -190,9 +190,11 @@ TEST(EntryRules, LineMoneyTable)
         { "inf", "100", 0, 0, 0, true },
         { "nan", "100", 0, 0, 0, true },
         { "1e300", "100", 0, 0, 0, true },
-        // 2^63 is refused, the largest double below it is not.
+        // Past 9007199254740991 a quantity is refused like a text that is no number.
         { "9223372036854775808", "1", 0, 0, 0, true },
-        { "9223372036854774784", "1", 0, 9223372036854774784LL, 0, false },
+        { "9223372036854774784", "1", 0, 0, 0, true },
+        { "9007199254740992", "1", 0, 0, 0, true },
+        { "9007199254740991", "1", 0, 9007199254740991LL, 0, false },
         // Price letters count 0.
         { "3", "abc", 10, 0, 0, false },
         { "3", "-5", 0, -15, 0, false },

@@ -208,6 +208,39 @@ TEST_F(PayrollLeaveTest, BodiesAsReceived)
     }
 }
 
+// A day-28 value past what the field holds is refused like a text that is
+// not a number: that day is neither sent nor changed, the others go on.
+TEST_F(PayrollLeaveTest, ADayValuePastItsRangeLeavesThatDayAlone)
+{
+    bio("VX01", 13);
+    sheet("a28", "VX01", "A", "2026-03-28", "X", "99999999999999999999");
+    bio("VX02", 13);
+    sheet("b28", "VX02", "A", "2026-03-28", "X", "1e300");
+    bio("VX03", 13);
+    sheet("c28", "VX03", "A", "2026-03-28", "X", "-1e300");
+    bio("VX04", 13);
+    sheet("d28", "VX04", "A", "2026-03-28", "X", "1");
+    const QStringList m = messages(runLeave());
+    const QString all = m.join("\n");
+    for (const char *who : { "VX01", "VX02", "VX03" })
+        EXPECT_TRUE(all.contains(QStringLiteral("✕ %1: Số công ngày 28 không đọc được (")
+                                     .arg(QString::fromLatin1(who))))
+            << who << "\n" << all.toStdString();
+    EXPECT_TRUE(m.contains("✓ VX04: Cập nhật bản ghi ngày 28 thành X+P")) << all.toStdString();
+    const auto puts = backend.requestsTo("/chamcongsua/.*");
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].requestLine, "PUT /chamcongsua/d28 HTTP/1.1");
+    EXPECT_FALSE(all.contains("9223372036854775808"));
+    const std::pair<const char *, const char *> kept[]
+        = { { "VX01", "99999999999999999999" }, { "VX02", "1e300" }, { "VX03", "-1e300" } };
+    for (auto [who, value] : kept) {
+        const QVariantMap day = day28(QString::fromLatin1(who), "A");
+        EXPECT_EQ(day.value("CongThuongChu").toString(), "X") << who;
+        EXPECT_EQ(day.value("PhanLoai").toString(), QString::fromLatin1(value)) << who;
+    }
+    EXPECT_EQ(day28("VX04", "A").value("PhanLoai").toString(), "2.0");
+}
+
 TEST_F(PayrollLeaveTest, RefusedSaveStopsAndNothingIsSentTwice)
 {
     bio("VX01", 13);

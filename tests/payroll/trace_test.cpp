@@ -183,6 +183,10 @@ TEST(PayrollTrace, UnreadableInputEndsTheRun)
         { "code not text", [](PayrollTraceInput &in) { in.records[0]["CongThuongChu"] = 5LL; } },
         { "work not text", [](PayrollTraceInput &in) { in.records[0]["PhanLoai"] = 1LL; } },
         { "standard", [](PayrollTraceInput &in) { in.monthlyData[1]["CongChuanToiDa"] = "ba"; } },
+        // Past what the field holds it is no number either, never a wrapped int.
+        { "standard 1e300", [](PayrollTraceInput &in) { in.monthlyData[1]["CongChuanToiDa"] = 1e300; } },
+        { "standard -1e300", [](PayrollTraceInput &in) { in.monthlyData[1]["CongChuanToiDa"] = -1e300; } },
+        { "standard 2^31", [](PayrollTraceInput &in) { in.monthlyData[1]["CongChuanToiDa"] = 2147483648LL; } },
     };
     for (const Case &c : cases) {
         PayrollTraceInput in = traceMay();

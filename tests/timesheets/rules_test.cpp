@@ -76,6 +76,92 @@ TEST(NumberText, RoundingAndParsing)
     EXPECT_FALSE(parseWholeNumber("x"));
 }
 
+// A number a field cannot hold is refused as a text that is not a number;
+// the helpers that turn doubles into whole numbers are defined for every
+// double, so nothing ends as -9223372036854775808.
+TEST(NumberText, NumbersPastTheirRangeAreRefused)
+{
+    using namespace vx::numtext;
+    const double none = -12345.0; // stands for "refused" below
+    const struct {
+        const char *text;
+        double decimal; // parseDecimal, `none` when refused
+        std::optional<qint64> whole; // parseWholeNumber
+    } parsed[] = {
+        { "99999999999999999999", none, std::nullopt },
+        { "-99999999999999999999", none, std::nullopt },
+        { "1e300", none, std::nullopt },
+        { "-1e300", none, std::nullopt },
+        { "inf", none, std::nullopt },
+        { "-inf", none, std::nullopt },
+        { "nan", none, std::nullopt },
+        { "9223372036854775808", none, std::nullopt },
+        { "9223372036854775807", none, std::nullopt },
+        { "9007199254740992", none, std::nullopt },
+        { "9007199254740993", none, std::nullopt },
+        { "9007199254740991", 9007199254740991.0, 9007199254740991 },
+        { "-9007199254740991", -9007199254740991.0, -9007199254740991 },
+        { "9.007199254740991e15", 9007199254740991.0, std::nullopt },
+        { "2.5", 2.5, std::nullopt },
+        { "-0.5", -0.5, std::nullopt },
+        { "12", 12.0, 12 },
+    };
+    for (const auto &c : parsed) {
+        const std::optional<double> d = parseDecimal(QString::fromLatin1(c.text));
+        if (c.decimal == none)
+            EXPECT_FALSE(d) << c.text << " gave " << d.value_or(0);
+        else
+            EXPECT_EQ(d, c.decimal) << c.text;
+        EXPECT_EQ(parseWholeNumber(QString::fromLatin1(c.text)), c.whole) << c.text;
+    }
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const qint64 bottom = std::numeric_limits<qint64>::min();
+    const struct {
+        double value;
+        qint64 rounded;
+        std::optional<qint64> truncated;
+        const char *oneDecimal;
+    } converted[] = {
+        { 1e20, top, std::nullopt, "100000000000000000000.0" },
+        { 1e300, top, std::nullopt, nullptr },
+        { -1e300, bottom, std::nullopt, nullptr },
+        { inf, top, std::nullopt, "Infinity" },
+        { -inf, bottom, std::nullopt, "-Infinity" },
+        { nan, 0, std::nullopt, "NaN" },
+        { 9223372036854775808.0, top, std::nullopt, "9223372036854775808.0" },
+        { -9223372036854775808.0, bottom, bottom, "-9223372036854775808.0" },
+        { kLargestNumber, 9007199254740991, 9007199254740991, "9007199254740991.0" },
+        { -kLargestNumber, -9007199254740991, -9007199254740991, "-9007199254740991.0" },
+        { 2.5, 3, 2, "2.5" },
+        { -2.5, -3, -2, "-2.5" },
+        { 0.5, 1, 0, "0.5" },
+        { -0.5, -1, 0, "-0.5" },
+        { 0.05, 0, 0, "0.1" },
+        { -0.05, 0, 0, "-0.1" },
+        { 7.49, 7, 7, "7.5" },
+        { 12.25, 12, 12, "12.3" },
+        { -0.04, 0, 0, "0.0" },
+    };
+    for (const auto &c : converted) {
+        EXPECT_EQ(roundHalfAwayFromZero(c.value), c.rounded) << c.value;
+        EXPECT_EQ(truncatedWhole(c.value), c.truncated) << c.value;
+        if (c.oneDecimal)
+            EXPECT_EQ(oneDecimalText(c.value), QString::fromLatin1(c.oneDecimal)) << c.value;
+    }
+    const std::pair<double, const char *> wholeParts[] = { { 12.9, "12" }, { -3.7, "-3" },
+        { -0.4, "0" }, { 0, "0" }, { 1e20, "100000000000000000000" }, { nan, "0" }, { inf, "0" },
+        { -inf, "0" }, { -9007199254740991.0, "-9007199254740991" } };
+    for (auto [v, text] : wholeParts)
+        EXPECT_EQ(wholePartText(v), QString::fromLatin1(text)) << v;
+    // Past 1e21 the tenths are every digit of the double, never a wrapped integer.
+    EXPECT_TRUE(oneDecimalText(1e300).startsWith("1000000000000000052504760255204420248704468"));
+    EXPECT_TRUE(oneDecimalText(1e300).endsWith(".0"));
+    EXPECT_TRUE(oneDecimalText(-1e300).startsWith("-1000000000000000052504760255204420248704468"));
+}
+
 TEST(DayCodes, EveryCodeWithEverySuffixInBothForms)
 {
     struct Case {
@@ -143,6 +229,16 @@ TEST_F(ClockTest, NumberNormalisationPerScreen)
         { "PartTime", "1.5", "1.5", nullptr },
         { "PartTimeSang", "007", "007", "7" },
         { "Gio", "1", nullptr, nullptr },
+        // Past what a number field holds: refused, nothing kept to be sent.
+        { "NgoaiGioThuong", "99999999999999999999", nullptr, nullptr },
+        { "CongLe", "99999999999999999999", nullptr, nullptr },
+        { "HoTro", "99999999999999999999", nullptr, nullptr },
+        { "HoTro", "1e300", nullptr, nullptr },
+        { "CongLe", "-1e300", nullptr, nullptr },
+        { "PartTime", "1e300", nullptr, nullptr },
+        { "NgoaiGioThuong", "9007199254740992", nullptr, nullptr },
+        { "NgoaiGioThuong", "9007199254740991", "9007199254740991", "9007199254740991.0" },
+        { "HoTro", "9007199254740991", "9007199254740991", "9007199254740991" },
     };
     for (const Case &c : cases) {
         TimesheetState w = state(Screen::Worker);
@@ -162,6 +258,8 @@ TEST_F(ClockTest, NumberNormalisationPerScreen)
         if (c.all)
             EXPECT_EQ(a.allProjectsData["Tòa A"][0].text(*columnOf(c.column)),
                 QString::fromLatin1(c.all));
+        else
+            EXPECT_FALSE(a.hasUnsavedChanges()) << c.column << " " << c.value;
     }
     TimesheetState w = state(Screen::Worker);
     EXPECT_FALSE(w.updateAttendance("CN1", 13, "CongThuongChu", std::nullopt));

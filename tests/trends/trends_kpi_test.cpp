@@ -92,6 +92,9 @@ TEST(KpiFormat, CurrencyAndStaffNames)
     EXPECT_EQ(tr::kpiCurrency(1500000), "1.500.000");
     EXPECT_EQ(tr::kpiCurrency(0), "0");
     EXPECT_EQ(tr::kpiCurrency(1499.5), "1.500");
+    EXPECT_EQ(tr::kpiCurrency(-1499.5), "-1.500");
+    // Past 64 bits the figure stops at the largest one, never wraps.
+    EXPECT_EQ(tr::kpiCurrency(1e300), "9.223.372.036.854.775.807");
 
     DonHangModel a, b, none;
     a.nguoiTao = "an";

@@ -69,6 +69,11 @@ TEST(XnkRates, RowRatesTheirColoursAndWholeParts)
     EXPECT_EQ(tr::xnkWhole(12.7), "12");
     EXPECT_EQ(tr::xnkWhole(-0.5), "0");
     EXPECT_EQ(tr::xnkWhole(1234567), "1234567");
+    // A quantity past 64 bits shows its own digits, never a wrapped number.
+    EXPECT_EQ(tr::xnkWhole(1e20), "100000000000000000000");
+    EXPECT_EQ(tr::xnkWhole(-1e20), "-100000000000000000000");
+    EXPECT_TRUE(tr::xnkWhole(1e300).startsWith("1000000000000000052504760255204420248704468"));
+    EXPECT_EQ(tr::xnkWhole(std::numeric_limits<double>::infinity()), "0");
 
     const tr::XnkBarModel m = tr::xnkBarModel({ { "2024-07-20", 30 }, { "2024-07-05", 10 } });
     EXPECT_EQ(m.bottomLabels, (QStringList { "20", "05" })) << "in the order first met";

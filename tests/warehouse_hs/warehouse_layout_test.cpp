@@ -126,6 +126,11 @@ TEST(WarehouseLayout, FillFiguresAndTheirBands)
         EXPECT_EQ(ringPercentText(fill / 100.0), QString::number(fill) + u'%') << fill;
         EXPECT_EQ(percentText(fill), QString::number(fill) + u'%');
     }
+    // A fill past any real shelf (a bad capacity from the backend) is never a
+    // wrapped negative figure.
+    EXPECT_EQ(percentText(1e300), "9223372036854775807%");
+    EXPECT_EQ(percentText(-1e300), "-9223372036854775808%");
+    EXPECT_EQ(percentText(std::numeric_limits<double>::quiet_NaN()), "0%");
     EXPECT_EQ(ringPercentText(0.4999), "49%");
     EXPECT_EQ(ringBand(0.4999), Band::Green);
     EXPECT_EQ(ringBand(0.5), Band::Orange);

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "core/errors.h"
+#include "data/json_list.h"
 
 namespace vx::data {
 
@@ -20,9 +21,7 @@ QList<M> readDownloaded(const QVariantList &objects, M (*read)(const QVariantMap
     out.reserve(objects.size());
     for (const QVariant &object : objects) {
         if (object.metaType().id() != QMetaType::QVariantMap)
-            throw vx::FormatError(
-                QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON")
-                    .arg(out.size()));
+            throw vx::FormatError(json::notAnObjectText(out.size()));
         out.append(read(object.toMap()));
     }
     return out;

@@ -206,9 +206,10 @@ void TableRows::insertRows(sqlite::Database &db, const QString &sql, RunPosition
     sqlite3_stmt *st = statement->handle();
     sqlite3 *handle = db.handle();
     const auto fail = [&](int rc) {
+        vx::DbError error = sqlite::failureOf(handle, st, rc); // reads the bound values
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        throw vx::DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (%1)").arg(rc));
+        throw error;
     };
     const char *const begin = m_data.constData();
     const char *p = begin + at.offset;

@@ -17,7 +17,7 @@ void log(const QString &line)
 
 QString describe(const std::exception &e)
 {
-    return vx::describeError(e);
+    return vx::errorDetail(e);
 }
 
 QString traceOf(const char *where)

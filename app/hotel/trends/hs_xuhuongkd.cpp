@@ -355,7 +355,7 @@ KdBarModel kdBarModel(const OrderedMap<QString, double> &series, const QString &
     }
     m.maxY = 1.2 * largest / 1e6;
     for (double v : salesAxisTicks(m.maxY))
-        m.leftLabels.append({ v, QString::number(qint64(std::trunc(v))) + QStringLiteral(" tr") });
+        m.leftLabels.append({ v, vx::numtext::wholePartText(v) + QStringLiteral(" tr") });
     return m;
 }
 
@@ -839,7 +839,7 @@ int KdFigureModel::rowCount(const QModelIndex &parent) const
 QStringList KdFigureModel::figureLines(const KdFigureRowData &row)
 {
     return { QStringLiteral("Doanh thu: ") + kdCurrency(row.revenue),
-        QStringLiteral("Tổng SP bán: ") + QString::number(qint64(std::trunc(row.quantity)))
+        QStringLiteral("Tổng SP bán: ") + vx::numtext::wholePartText(row.quantity)
             + QStringLiteral(" sp"),
         QStringLiteral("Giá TB: ") + kdAveragePrice(row.average) };
 }

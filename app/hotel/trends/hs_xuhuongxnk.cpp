@@ -259,7 +259,7 @@ QString xnkRateText(double rate)
 
 QString xnkWhole(double value)
 {
-    return std::isfinite(value) ? QString::number(qint64(std::trunc(value))) : QStringLiteral("0");
+    return vx::numtext::wholePartText(value);
 }
 
 XnkBarModel xnkBarModel(const OrderedMap<QString, double> &daily)

@@ -1,4 +1,5 @@
 #include "hotel/trends/kho_dashboard.h"
+#include "core/number_text.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -231,7 +232,7 @@ QString khoQuantity(std::optional<double> value)
     if (!std::isfinite(v))
         return std::isnan(v) ? QStringLiteral("NaN")
                              : (v > 0 ? QStringLiteral("∞") : QStringLiteral("-∞"));
-    const qint64 hundredths = std::llround(std::abs(v) * 100.0);
+    const qint64 hundredths = vx::numtext::roundHalfAwayFromZero(std::abs(v) * 100.0);
     const qint64 whole = hundredths / 100;
     const qint64 fraction = hundredths % 100;
     QString text = vx::groupedNumber(whole);
@@ -285,7 +286,7 @@ KhoChartModel khoChartModel(const QMap<int, DailyInOut> &daily)
         m.outValues << it.value().outQuantity;
         top = std::max({ top, it.value().inQuantity, it.value().outQuantity });
     }
-    m.maxY = double(std::llround(top * 1.2)); // halves away from zero
+    m.maxY = std::round(top * 1.2); // halves away from zero
     if (m.maxY < 10)
         m.maxY = 10;
     m.gridStep = m.maxY / 5;

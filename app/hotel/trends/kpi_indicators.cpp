@@ -1,4 +1,5 @@
 #include "hotel/trends/kpi_indicators.h"
+#include "core/number_text.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -178,7 +179,7 @@ QStringList kpiStaffNames(const QList<DonHangModel> &orders, const QList<KhachHa
 
 QString kpiCurrency(double value)
 {
-    return vx::groupedNumber(qint64(std::llround(value)));
+    return vx::groupedNumber(vx::numtext::roundHalfAwayFromZero(value));
 }
 
 TransactionKpis computeTransactionKpis(const QList<KhachHangModel> &allCustomers,

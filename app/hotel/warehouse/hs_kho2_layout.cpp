@@ -1,4 +1,5 @@
 #include "hotel/warehouse/hs_kho2_layout.h"
+#include "core/number_text.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -60,7 +61,9 @@ QColor bandColor(Band band)
 qint64 wholePercent(double percent)
 {
     // 0.29 * 100 is 28.999999999999996: round the float error away first.
-    return qint64(std::trunc(std::round(percent * 1e6) / 1e6));
+    // Whole already: rounding it again only keeps a fill past any real shelf
+    // (a bad capacity from the backend) from wrapping.
+    return vx::numtext::roundHalfAwayFromZero(std::trunc(std::round(percent * 1e6) / 1e6));
 }
 
 QString percentText(double percent)

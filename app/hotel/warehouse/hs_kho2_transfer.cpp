@@ -1,4 +1,5 @@
 #include "hotel/warehouse/hs_kho2_transfer.h"
+#include "core/number_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ const QColor FailRed(0xD3, 0x2F, 0x2F);
 
 QString wholeCount(const std::optional<double> &q)
 {
-    return QString::number(qint64(std::trunc(q.value_or(0)))) + QStringLiteral(" sản phẩm");
+    return vx::numtext::wholePartText(q.value_or(0)) + QStringLiteral(" sản phẩm");
 }
 
 } // namespace

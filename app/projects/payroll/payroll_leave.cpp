@@ -244,13 +244,23 @@ QCoro::Task<> AutoLeaveRun::collectAndSave()
                         + current + QStringLiteral(")"));
                     continue;
                 }
+                // An empty day value counts 0; one that is no number, or
+                // past what the field holds, leaves the day as it is.
+                const QString stored = leaveText(row.value("PhanLoai")).trimmed();
+                const std::optional<double> before = stored.isEmpty()
+                    ? std::optional<double>(0.0)
+                    : vx::numtext::parseDecimal(stored);
+                if (!before) {
+                    log(QStringLiteral("✕ ") + label
+                        + QStringLiteral(": Số công ngày 28 không đọc được (") + stored
+                        + QStringLiteral(")"));
+                    continue;
+                }
                 const QString newCode = current + code;
-                const double before
-                    = vx::numtext::parseDecimal(leaveText(row.value("PhanLoai"))).value_or(0.0);
                 vx::data::ColumnMap updated = leaveRowInColumnOrder(row);
                 updated.insert(QStringLiteral("CongThuongChu"), newCode);
                 updated.insert(
-                    QStringLiteral("PhanLoai"), vx::numtext::oneDecimalText(before + worth));
+                    QStringLiteral("PhanLoai"), vx::numtext::oneDecimalText(*before + worth));
                 updated.insert(QStringLiteral("NguoiDung"), m_user);
                 m_pendingUpdates.append({ leaveText(row.value("UID")), std::move(updated) });
                 log(QStringLiteral("✓ ") + label

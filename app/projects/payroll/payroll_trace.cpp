@@ -11,6 +11,7 @@
 #include "ui/plain_label.h"
 
 #include <QDate>
+#include <limits>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,7 +257,12 @@ QStringList payrollTraceEntries(const PayrollTraceInput &in)
         if (v.isNull()
             || (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double))
             throw vx::Error(QStringLiteral("CongChuanToiDa is not a number"));
-        standard = int(std::trunc(v.toDouble()));
+        // Past what the field holds it is no number either.
+        const std::optional<qint64> whole = vx::numtext::truncatedWhole(v.toDouble());
+        if (!whole || *whole > std::numeric_limits<int>::max()
+            || *whole < std::numeric_limits<int>::min())
+            throw vx::Error(QStringLiteral("CongChuanToiDa is not a number"));
+        standard = int(*whole);
         break;
     }
     if (standard >= 1) {

@@ -71,7 +71,7 @@ QString identify(qsizetype index, const json::ObjectView &object)
 
 QString notAnObject(qsizetype index)
 {
-    return QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON").arg(index);
+    return json::notAnObjectText(index);
 }
 
 // The record's keys and the UID the console lines name an object by.

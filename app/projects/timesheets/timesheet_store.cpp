@@ -103,8 +103,7 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
     data::TableRows rows(table, data::columnNames<data::ChamCongCNModel>());
     data::ListOptions options;
     options.nonObject = [&](qsizetype i, const QVariant &) {
-        const QString error
-            = QStringLiteral("Phần tử %1 của danh sách tải về không phải đối tượng JSON").arg(i);
+        const QString error = data::json::notAnObjectText(i);
         converting(error);
         throw vx::FormatError(error);
     };
