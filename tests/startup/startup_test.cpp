@@ -189,6 +189,7 @@ TEST_F(StartupTest, TheToolkitNamesMonthsAndDaysInVietnameseAndPagesKeepTheWheel
     calendar.setSelectedDate(QDate(2026, 5, 13));
     calendar.show();
     QCoreApplication::processEvents();
+    calendar.grab().save(QStringLiteral(VX_BINARY_DIR "/startup_calendar_vi.png"));
     EXPECT_EQ(calendar.findChild<QToolButton *>("qt_calendar_monthbutton")->text(), "Tháng 5");
     const QAbstractItemModel *days = calendar.findChild<QTableView *>("qt_calendar_calendarview")->model();
     QStringList header;
