@@ -30,6 +30,7 @@
 #include "ui/first_frame.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
+#include "ui/tinted_icon.h"
 
 using namespace vx::contracts;
 
@@ -174,6 +175,27 @@ private:
     int m_row = 0;
     int m_col = 0;
 };
+
+// A green check in front of a question dialog's title, the title itself
+// staying plain text.
+void putCheckBeforeTitle(QWidget *dialog)
+{
+    auto *column = qobject_cast<QBoxLayout *>(dialog->layout());
+    auto *heading = dialog->findChild<QLabel *>(QStringLiteral("questionTitle"));
+    const int at = column && heading ? column->indexOf(heading) : -1;
+    if (at < 0)
+        return;
+    auto *check = new QLabel(dialog);
+    check->setObjectName(QStringLiteral("questionIcon"));
+    check->setPixmap(vx::ui::tintedPixmap(QStringLiteral(":/assets/contracts_icons/check.svg"),
+        QColor(0x38, 0x8E, 0x3C), QSize(22, 22)));
+    column->removeWidget(heading);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(check);
+    row->addWidget(heading, 1);
+    column->insertLayout(at, row);
+}
 
 } // namespace
 
@@ -995,8 +1017,8 @@ QCoro::Task<> HDMoiScreen::_saveContract()
     };
     vx::ui::BarrierDialog *dialog = vx::ui::makeQuestionDialog(this,
         QStringLiteral("hdSaveSuccess"),
-        QStringLiteral("<span style=\"color:#388E3C\">&#10004;</span> Thành công"), text, buttons);
-    dialog->setWindowTitle(QStringLiteral("Thành công"));
+        QStringLiteral("Thành công"), text, buttons);
+    putCheckBeforeTitle(dialog);
     dialog->setDismissible(false);
     if (auto *body = dialog->findChild<QLabel *>(QStringLiteral("questionText")))
         body->setTextFormat(Qt::PlainText);

@@ -393,6 +393,23 @@ int cardHeightFor(const LinkHopDongModel &c, const QFont &base, int rowWidth)
 
 } // namespace
 
+QFont ContractRowDelegate::badgeFont(const QFont &base, const QString &code)
+{
+    QFont f = base;
+    f.setBold(true);
+    for (int size = 11; size >= 8; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(code) <= BadgeTextWidth)
+            break;
+    }
+    return f;
+}
+
+QString ContractRowDelegate::badgeText(const QFont &font, const QString &code)
+{
+    return QFontMetrics(font).elidedText(code, Qt::ElideRight, BadgeTextWidth);
+}
+
 void ContractRowDelegate::paintCard(
     QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -406,18 +423,17 @@ void ContractRowDelegate::paintCard(
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
     // The badge: the business code, else the position.
-    const QRect badge(r.left() + 12, r.top() + 12, 44, 44);
+    const QRect badge(r.left() + 12, r.top() + 12, BadgeSize, BadgeSize);
     p->setPen(Qt::NoPen);
     p->setBrush(ContractFormat::Accent);
     p->drawEllipse(badge);
-    QFont f = option.font;
-    f.setPixelSize(11);
-    f.setBold(true);
-    p->setFont(f);
-    p->setPen(Qt::white);
     const QString code = c.maKinhDoanh.value_or(QString::number(index.row() + 1));
-    p->drawText(badge.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-        QFontMetrics(f).elidedText(code, Qt::ElideRight, badge.width() - 4));
+    const int side = (BadgeSize - BadgeTextWidth) / 2;
+    const QFont badgeLetters = badgeFont(option.font, code);
+    p->setFont(badgeLetters);
+    p->setPen(Qt::white);
+    p->drawText(
+        badge.adjusted(side, 0, -side, 0), Qt::AlignCenter, badgeText(badgeLetters, code));
 
     // Every line in full, wrapping within the text column.
     const int width = cardTextWidth(r.width());
@@ -432,8 +448,8 @@ void ContractRowDelegate::paintCard(
     paintChip(p, QRect(r.right() - 150, r.top() + 12, 138, 22),
         c.trangThai.value_or(QStringLiteral("N/A")), ContractFormat::_getStatusColor(c.trangThai));
     if (c.thoiHanKetthuc) {
+        QFont f = option.font;
         f.setPixelSize(11);
-        f.setBold(false);
         p->setFont(f);
         p->setPen(QColor(0x75, 0x75, 0x75));
         p->drawText(QRect(r.right() - 150, r.top() + 38, 138, 16),

@@ -100,6 +100,13 @@ public:
     static QRect cardEditRect(const QRect &row);
     static QRect viewButtonRect(const QRect &cell);
     static QRect editButtonRect(const QRect &cell);
+    // The card's round badge holds the business code whole ("KD101"): its
+    // font shrinks from 11 to 8 pixels until the code fits the badge; only a
+    // code too long even then is cut with an ellipsis.
+    static constexpr int BadgeSize = 44;
+    static constexpr int BadgeTextWidth = BadgeSize - 6;
+    static QFont badgeFont(const QFont &base, const QString &code);
+    static QString badgeText(const QFont &font, const QString &code);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,12 +95,29 @@ public:
         setFixedSize(Size, Size);
     }
     static QString text() { return QStringLiteral("VX GROUP"); }
+    // The page under the ribbon: its buttons in the corner stay in sight.
+    void setPage(QWidget *page)
+    {
+        m_page = page;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // The band passes behind a header's buttons (a page's "Đăng xuất",
+        // "Đồng bộ"), which stay whole and readable.
+        QRegion shown(rect());
+        if (m_page)
+            for (const QAbstractButton *b : m_page->findChildren<QAbstractButton *>())
+                if (b->isVisibleTo(m_page)) {
+                    const QRect at(b->mapTo(parentWidget(), QPoint(0, 0)) - pos(), b->size());
+                    if (at.intersects(rect()))
+                        shown -= at.adjusted(-2, -2, 2, 2);
+                }
+        p.setClipRegion(shown);
         p.translate(width() / 2.0, height() / 2.0);
         p.rotate(45);
         const QRectF band(-width(), -10 - height() / 6.0, 2.0 * width(), 20);
@@ -111,6 +129,9 @@ protected:
         p.setPen(Qt::white);
         p.drawText(band, Qt::AlignCenter, text());
     }
+
+private:
+    QPointer<QWidget> m_page;
 };
 
 } // namespace
@@ -318,6 +339,7 @@ void HomeTabs::placeOverlays()
         (width() - row.width()) / 2, barTop - row.height() / 2, row.width(), row.height());
     m_buttonRow->raise();
     m_ribbon->move(width() - m_ribbon->width(), 0);
+    static_cast<CornerRibbon *>(m_ribbon)->setPage(m_page);
     m_ribbon->raise();
 }
 

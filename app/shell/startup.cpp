@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "shell/my_app.h"
 #include "shell/version_check.h"
 #include "ui/first_frame.h"
+#include "ui/wheel_rule.h"
 #include "session/user_credentials.h"
 #include "session/user_state.h"
 
@@ -95,6 +97,10 @@ StartupSteps defaultStartupSteps()
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             throw vx::Error(QStringLiteral("Bộ giao diện chưa được khởi tạo"));
         useBareConsoleLines();
+        // Calendars and the toolkit's other widgets name months and days in
+        // the program's language.
+        QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+        vx::ui::installWheelRule(qApp);
     };
     s.loadSettings = [] {
         const QString dir = Registry::get<vx::platform::Paths>().configDir();

@@ -32,4 +32,11 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
 }
 
+QString plainShortcutText(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return doubled;
+}
+
 } // namespace vx::ui

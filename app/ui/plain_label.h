@@ -23,4 +23,8 @@ void setPlainText(QLabel *label, const QString &text);
 // like labels do.
 QString plainToolTip(const QString &text);
 
+// A tab, button or menu text that shows `text` literally: an "&" would mark
+// the letter after it as a shortcut and vanish.
+QString plainShortcutText(const QString &text);
+
 } // namespace vx::ui

@@ -310,7 +310,22 @@ TEST_F(HDMoiTest, ANewContractIsSentInItsFixedKeyOrderWithNullsAndNoUid)
     auto *dialog = qobject_cast<vx::ui::BarrierDialog *>(successDialog());
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isDismissible());
-    EXPECT_TRUE(label(dialog, QStringLiteral("questionTitle")).contains("Thành công"));
+    // The title is the word alone, drawn as plain text after a green check.
+    EXPECT_EQ(label(dialog, QStringLiteral("questionTitle")), "Thành công");
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("questionTitle"))->textFormat(), Qt::PlainText);
+    auto *check = dialog->findChild<QLabel *>(QStringLiteral("questionIcon"));
+    ASSERT_NE(check, nullptr);
+    const QImage mark = check->pixmap().toImage();
+    ASSERT_FALSE(mark.isNull());
+    bool green = false;
+    for (int y = 0; y < mark.height() && !green; ++y)
+        for (int x = 0; x < mark.width() && !green; ++x)
+            green = mark.pixelColor(x, y).alpha() == 255
+                && mark.pixelColor(x, y).rgb() == QColor(0x38, 0x8E, 0x3C).rgb();
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_LT(check->geometry().right(),
+        dialog->findChild<QLabel *>(QStringLiteral("questionTitle"))->geometry().left());
     EXPECT_EQ(label(dialog, QStringLiteral("questionText")),
         "Hợp đồng đã được tạo thành công!\n\nVui lòng quay lại menu chính để làm mới dữ liệu.");
     savePicture(dialog, QStringLiteral("contracts_editor_saved"));

@@ -320,6 +320,38 @@ TEST_F(HDMonthTest, TheCardsLieInFullInThePageWithWrappedLinesAndTheButtonsNameT
     EXPECT_FALSE(icon->icon().pixmap(16, 16).isNull());
 }
 
+TEST_F(HDMonthTest, TheCardBadgeHoldsTheBusinessCodeWhole)
+{
+    using vx::contracts::ContractRowDelegate;
+    const QFont base = QApplication::font();
+    for (const QString code : { QStringLiteral("KD101"), QStringLiteral("KD102"),
+             QStringLiteral("KD-07"), QStringLiteral("KD1024"), QStringLiteral("7") }) {
+        const QFont f = ContractRowDelegate::badgeFont(base, code);
+        EXPECT_EQ(ContractRowDelegate::badgeText(f, code), code);
+        EXPECT_GE(f.pixelSize(), 8) << code.toStdString();
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance(code), ContractRowDelegate::BadgeTextWidth);
+    }
+    EXPECT_EQ(ContractRowDelegate::badgeFont(base, "KD1").pixelSize(), 11);
+    // A code too long for any of the sizes is cut, at the smallest one.
+    const QString longCode = QStringLiteral("maKinhDoanh-text");
+    const QFont smallest = ContractRowDelegate::badgeFont(base, longCode);
+    EXPECT_EQ(smallest.pixelSize(), 8);
+    EXPECT_TRUE(ContractRowDelegate::badgeText(smallest, longCode).endsWith(QChar(0x2026)));
+
+    run(db().rawQuery("DELETE FROM LinkHopDong"));
+    QList<LinkHopDongModel> rows;
+    for (const char *code : { "KD101", "KD102", "KD-07" }) {
+        LinkHopDongModel c = screenContract(code, QStringLiteral("2024-05-01"),
+            QStringLiteral("Hợp đồng ") + QString::fromLatin1(code), 100, 10);
+        c.maKinhDoanh = QString::fromLatin1(code);
+        rows << c;
+    }
+    insertContracts(rows);
+    showHome(QSize(700, 800));
+    openMonth();
+    savePicture(nav, QStringLiteral("contracts_month_badges"));
+}
+
 // The cards are laid out at the list's own width, after a search too: each
 // is as tall as its lines wrap there, as it is painted.
 TEST_F(HDMonthTest, CardsAreAsTallAsTheirLinesWrapAtTheListsWidthAfterEverySearch)

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <cmath>
 #include <memory>
@@ -121,6 +122,29 @@ TEST(DirectorChartModels, BarDrawsTheFirstTenDepartments)
     EXPECT_EQ(model.gridStep, 20);
     EXPECT_EQ(model.setNames, (QStringList { "Tổng báo cáo", "Vấn đề" }));
     EXPECT_EQ(model.setColours, (QList<QColor> { QColor(0x42A5F5), QColor(0xEF5350) }));
+}
+
+TEST(DirectorChartModels, TipsShowOutsideNamesAsWritten)
+{
+    // A tip is shown as the toolkit reads it: what a reader sees is the
+    // document's plain text.
+    const auto shown = [](const QString &tip) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip))
+            document.setHtml(tip);
+        else
+            document.setPlainText(tip);
+        return document.toPlainText();
+    };
+    for (const QString name : { QStringLiteral("<b>Kho</b> A"), QStringLiteral("Kho %2 và %1"),
+             QStringLiteral("R&D"), QStringLiteral("A < B > C") }) {
+        SCOPED_TRACE(name.toStdString());
+        const auto bars = vx::director::barChartModel({ DepartmentPerformance { name, 7, 3, 0 } });
+        EXPECT_EQ(shown(bars.groups.at(0).tip),
+            name + QString::fromUtf8("\nTổng báo cáo: 7\nVấn đề: 3"));
+        const auto line = vx::director::lineChartModel({ DailyReportEntry { name, 4, 1 } });
+        EXPECT_EQ(shown(line.tips.at(0)), name + QString::fromUtf8("\nSố báo cáo: 4\nSố vấn đề: 1"));
+    }
 }
 
 TEST(DirectorChartModels, SmoothCurvePassesThroughEveryPoint)

@@ -90,6 +90,12 @@ TEST_F(EntryGoodsTest, FirstLineBringsTheTitleActionsAndTheManageButton)
     EXPECT_EQ(wizard->addButton()->toolTip(), QStringLiteral("Thêm sản phẩm"));
     // The goods step has no back arrow to the details: leaving is the page's.
     screenshot(&window(), "entry_goods_empty");
+    // The empty text shows whole, on one line.
+    QLabel *emptyText = wizard->view()->goodsStep()->emptyLabel();
+    EXPECT_EQ(emptyText->text(), "Chưa có sản phẩm nào");
+    EXPECT_GE(emptyText->width(), QFontMetrics(emptyText->font()).horizontalAdvance(emptyText->text()));
+    EXPECT_GE(emptyText->height(), emptyText->heightForWidth(emptyText->width()));
+    EXPECT_GE(emptyText->height(), QFontMetrics(emptyText->font()).height());
 
     wizard->addButton()->click();
     auto *picker = waitForDialog<ProductPickerDialog>();

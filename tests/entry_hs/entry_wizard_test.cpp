@@ -5,12 +5,16 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "entry_hs/entry_hs_fixture.h"
 #include "ui/day_calendar.h"
 #include "ui/page_header.h"
+#include "ui/wheel_rule.h"
+#include "support/window_wheel.h"
 
 using namespace vx;
 using namespace vx::hotel::entry;
@@ -207,6 +211,34 @@ TEST_F(EntryHsTest, HeaderRowsOfANewOrder)
         { "Trạng thái:", "Xuất Nội bộ" } };
     EXPECT_EQ(wizard->view()->shownHeaderRows(), expected);
     screenshot(&window(), "entry_details_step");
+}
+
+TEST_F(EntryHsTest, TheWheelOverTheDetailsScrollsThemAndLeavesTheChoicesAsTheyWere)
+{
+    vx::ui::installWheelRule(qApp);
+    addCustomers({ customer("K1", QStringLiteral("Khách sạn Hoa Sen"), QStringLiteral("12 Lê Lợi"),
+        QStringLiteral("028 1111"), {}, QStringLiteral("0301")) });
+    HSDonHangMoiScreen *wizard = openWizard();
+    chooseCustomer(wizard, 0, "orderNormal");
+    window().resize(800, 420);
+    window().show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto *box = wizard->findChild<QComboBox *>("detail_tapKH");
+    ASSERT_NE(box, nullptr);
+    QScrollArea *page = nullptr;
+    for (QWidget *w = box->parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(page, nullptr);
+    page->ensureWidgetVisible(box);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QString before = box->currentText();
+    const int at = bar->value();
+    vx::test::wheelNotch(box, {}, at == bar->maximum() ? 1 : -1);
+    EXPECT_EQ(box->currentText(), before);
+    EXPECT_NE(bar->value(), at);
 }
 
 TEST_F(EntryHsTest, NewOrderHeaderFromTheDetails)

@@ -223,6 +223,53 @@ TEST_F(HomeTabsTest, TheRibbonSitsInTheTopRightCorner)
     EXPECT_TRUE(tabs->ribbon()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(HomeTabsTest, TheRibbonCoversNoButtonOfAPageHeader)
+{
+    // The supervisor's projects (its header's "Đồng bộ") and the guide with
+    // the signed-in user ("Đăng xuất"), at a narrow and a wide window.
+    const struct {
+        int position;
+        const char *button;
+        const char *picture;
+    } pages[] = { { 0, "syncButton", "home_ribbon_projects" }, { 3, "logoutButton", "home_ribbon_guide" } };
+    const QColor ribbon(0xF4, 0x36, 0x36);
+    for (const int width : { 1280, 700 })
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(page.button) + " " + std::to_string(width));
+            signIn(user("1"));
+            auto *tabs = new HomeTabs;
+            showHome(tabs);
+            window().resize(width, 800);
+            click(tabs->barButtons().value(page.position));
+            QAbstractButton *button = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                button = tabs->findChild<QAbstractButton *>(page.button);
+                return button && button->isVisible();
+            }));
+            QCoreApplication::processEvents();
+            const QImage shot = tabs->grab().toImage();
+            if (width == 1280)
+                screenshot(page.picture);
+            const QRect area(button->mapTo(tabs, QPoint(0, 0)), button->size());
+            int covered = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    covered += shot.pixelColor(x, y) == ribbon;
+            EXPECT_EQ(covered, 0);
+            // The ribbon is still there, in the corner.
+            EXPECT_TRUE(tabs->ribbon()->isVisible());
+            int drawn = 0;
+            const QRect corner = tabs->ribbon()->geometry();
+            for (int y = corner.top(); y <= corner.bottom(); ++y)
+                for (int x = corner.left(); x <= corner.right(); ++x)
+                    drawn += shot.pixelColor(x, y) == ribbon;
+            EXPECT_GT(drawn, 300);
+            vx::Navigator::setRoot(nullptr);
+            delete nav.data();
+            QCoreApplication::processEvents();
+        }
+}
+
 TEST_F(HomeTabsTest, TappingTheSelectedTabAgainKeepsItsPage)
 {
     signIn(user("1"));

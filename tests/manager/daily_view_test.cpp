@@ -6,6 +6,7 @@
 #include "daily_export_support.h"
 #include "projects/manager/manager_daily.h"
 #include "projects/manager/projectdailyview.h"
+#include "support/program_font.h"
 
 using namespace vx::test;
 using vx::manager::formatKetQua;
@@ -161,6 +162,32 @@ TEST_F(DailyViewTest, ReportsCountByDayAndDepartmentWithMissingMarksAsReportsOnl
     ProjectDailyView *one = openView(QString("2024-05-01"), QString("2024-05-02"), "Kho B");
     ASSERT_EQ(one->dailyRows().size(), 1);
     EXPECT_EQ(one->dailyRows().first().boPhan, "Kho B");
+}
+
+TEST_F(DailyViewTest, EveryHeadingShowsWhole)
+{
+    const ProgramFont programFont;
+    report({ "2024-05-01", "Kho A", "❌" });
+    staffing({ "2024-05-01", "08:00", "Kho A", "Sảnh", "Nghỉ" });
+    ProjectDailyView *view = openView(QString("2024-05-01"), QString("2024-05-01"), "Tất cả");
+    window().resize(1000, 500);
+    window().show();
+    for (int tab : { 0, 1 }) {
+        view->tabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QTableView *table = tab == 0 ? view->dailyTable() : view->personnelTable();
+        QHeaderView *header = table->horizontalHeader();
+        // The headings are bold with 6 pixels of padding on each side.
+        QFont bold = header->font();
+        bold.setBold(true);
+        for (int c = 0; c < columns(table); ++c) {
+            const QString heading = table->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(table->columnWidth(c), QFontMetrics(bold).horizontalAdvance(heading) + 12)
+                << heading.toStdString();
+        }
+        view->grab().save(QString(VX_BINARY_DIR) + (tab == 0 ? "/manager_daily_reports.png"
+                                                              : "/manager_daily_staff.png"));
+    }
 }
 
 TEST_F(DailyViewTest, UnsetOrReversedChoicesLeaveOnlyTheHeadings)

@@ -1,7 +1,10 @@
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/errors.h"
 #include "core/process.h"
@@ -11,6 +14,7 @@
 #include "platform/window_manager.h"
 #include "shell/startup.h"
 #include "support/test_env.h"
+#include "ui/wheel_rule.h"
 
 using namespace vx::test;
 using vx::platform::Registry;
@@ -172,6 +176,27 @@ TEST_F(StartupTest, ConsoleLinesAreTheMessageAlone)
         "Database opened successfully");
     EXPECT_EQ(qFormatLogMessage(QtWarningMsg, context, "Error during database reset: x"),
         "Error during database reset: x");
+}
+
+TEST_F(StartupTest, TheToolkitNamesMonthsAndDaysInVietnameseAndPagesKeepTheWheel)
+{
+    defaultStartupSteps().initToolkit();
+    EXPECT_EQ(QLocale().language(), QLocale::Vietnamese);
+    EXPECT_TRUE(vx::ui::wheelRuleInstalled());
+    // The toolkit's own calendar (a staff member's uniform date) follows the
+    // program's language.
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 5, 13));
+    calendar.show();
+    QCoreApplication::processEvents();
+    calendar.grab().save(QStringLiteral(VX_BINARY_DIR "/startup_calendar_vi.png"));
+    EXPECT_EQ(calendar.findChild<QToolButton *>("qt_calendar_monthbutton")->text(), "Tháng 5");
+    const QAbstractItemModel *days = calendar.findChild<QTableView *>("qt_calendar_calendarview")->model();
+    QStringList header;
+    for (int c = 0; c < days->columnCount(); ++c)
+        header << days->index(0, c).data().toString();
+    EXPECT_EQ(header.mid(header.size() - 7),
+        (QStringList { "Th 2", "Th 3", "Th 4", "Th 5", "Th 6", "Th 7", "CN" }));
 }
 
 TEST_F(StartupTest, TheErrorPageCarriesNoTitle)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "hotel/warehouse/hs_kho_labels.h"
+#include "hotel/warehouse/hs_kho_order.h"
 #include "kho_fixture.h"
 #include "platform/linux/zxing_scanner.h"
 #include "platform/printer.h"
@@ -162,4 +163,25 @@ TEST_F(KhoTest, PxkHandsTheOrderWithItsLinesToTheDeliveryNote)
     run(screen->generatePXK(vx::data::DonHangModel {}));
     EXPECT_EQ(snack(), "Không thể tạo phiếu xuất kho: Số phiếu không hợp lệ");
     EXPECT_EQ(printer->jobs.size(), 1);
+}
+
+TEST_F(KhoTest, TheQrDialogShowsAnOrderNumberFromOutsideAsWritten)
+{
+    auto *screen = openScreen();
+    for (const QString number : { QStringLiteral("1312-<b>14</b>-45"), QStringLiteral("SG-%2-R&D"),
+             QStringLiteral("HN-1 < 2 > 3") }) {
+        SCOPED_TRACE(number.toStdString());
+        vx::data::DonHangModel order;
+        order.soPhieu = number;
+        QWidget *dialog = showOrderQrDialog(screen, order);
+        ASSERT_NE(dialog, nullptr);
+        auto *code = dialog->findChild<QLabel *>("orderShortCode");
+        auto *caption = dialog->findChild<QLabel *>("orderQrCaption");
+        EXPECT_EQ(code->textFormat(), Qt::PlainText);
+        EXPECT_EQ(code->text(), labels::shortOrderCode(number));
+        EXPECT_EQ(caption->textFormat(), Qt::PlainText);
+        EXPECT_EQ(caption->text(), "Đơn hàng: " + number);
+        nav->close(nav->topRoute());
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
 }

@@ -21,6 +21,7 @@
 #include "hotel/hub/hs_sync.h"
 #include "hotel/warehouse/hs_scan.h"
 #include "ui/image_loader.h"
+#include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
 #include "support/db_test_support.h"
 #include "support/demo_backend_process.h"
@@ -555,6 +556,38 @@ TEST_F(ScanTest, ScannerFailureOffersRetry)
     Q_EMIT screen->scannerView()->failed(QStringLiteral("Camera lost"));
     EXPECT_EQ(error->text(), QStringLiteral("Lỗi máy quét: Camera lost"));
     EXPECT_FALSE(screen->findChild<QWidget *>("scannerError")->isHidden());
+}
+
+TEST_F(ScanTest, ThePictureScannersTextsLieClearOfTheFrame)
+{
+    // Without a camera the program's scanner offers a picture file.
+    vx::platform::Registry::instance().add(vx::platform::channel::Scanner,
+        std::make_shared<vx::platform::ZxingScanner>(&window()));
+    HSScanScreen *screen = open();
+    ASSERT_NE(screen->scannerView(), nullptr);
+    QCoreApplication::processEvents();
+    screen->window()->grab().save(QString(VX_BINARY_DIR) + "/scan-picture-scanner.png");
+    QWidget *frame = screen->findChild<QWidget *>("scanFrame");
+    ASSERT_NE(frame, nullptr);
+    const auto inWindow = [](QWidget *w, QRect r) { return r.translated(w->mapTo(w->window(), QPoint(0, 0))); };
+    const QRect square = inWindow(frame, frame->property("square").toRect());
+    ASSERT_TRUE(square.isValid());
+    auto *caption = frame->findChild<QLabel *>("scanFrameText");
+    const QRect captionAt = inWindow(caption, caption->rect());
+    int texts = 0;
+    for (QLabel *label : screen->scannerView()->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect at = inWindow(label, label->rect());
+        // Within the frame, clear of its caption, whole and readable.
+        EXPECT_TRUE(square.contains(at));
+        EXPECT_FALSE(at.intersects(captionAt));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+    EXPECT_EQ(texts, 1);
 }
 
 TEST_F(ScanTest, TheDemoBackendKeepsTheProofForTheNextDownload)

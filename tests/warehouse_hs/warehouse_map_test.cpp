@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QKeySequence>
 #include <QListView>
 #include <QPushButton>
 #include <QSlider>
@@ -159,6 +160,40 @@ TEST_F(WarehouseMap, TheDetailsOfferSlidersOnlyToEditorsAndSnapToFives)
     EXPECT_TRUE(readOnly->findChildren<QSlider *>().isEmpty());
     EXPECT_EQ(readOnly->findChild<QPushButton *>("moveHere"), nullptr);
     EXPECT_FALSE(readOnly->saveButton()->isVisibleTo(readOnly));
+}
+
+TEST_F(WarehouseMap, AShelfTabShowsItsNameAsWrittenWithoutAShortcut)
+{
+    seedHanoi();
+    auto *screen = openMap();
+    // What a tab draws of its text: "&&" as "&", a lone "&" not at all.
+    const auto drawn = [](const QString &t) {
+        QString out;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t.at(i) != u'&')
+                out += t.at(i);
+            else if (i + 1 < t.size())
+                out += t.at(++i);
+        return out;
+    };
+    const QStringList shelves { "<b>B</b>", "Kệ %2", "R&D" };
+    Locations spots;
+    for (const QString &shelf : shelves)
+        spots << vx::test::mapSpot({ "HN-T1-" + shelf, "HN-T1", "P2", shelf, {}, "1-1", 40 });
+    auto *details = qobject_cast<CellDetailsPage *>(screen->showCellDetailsDialog("1-1", spots));
+    ASSERT_NE(details, nullptr);
+    auto *tabs = details->findChild<QTabWidget *>("shelfTabs");
+    QStringList shown;
+    for (int i = 0; i < tabs->count(); ++i) {
+        shown << drawn(tabs->tabText(i));
+        EXPECT_TRUE(QKeySequence::mnemonic(tabs->tabText(i)).isEmpty()) << tabs->tabText(i).toStdString();
+    }
+    shown.sort();
+    QStringList expected;
+    for (const QString &shelf : shelves)
+        expected << "Kệ " + shelf;
+    expected.sort();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(WarehouseMap, ThePositionsBatchesListNewestFirstWithTheirTexts)

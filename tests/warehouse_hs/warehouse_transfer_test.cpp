@@ -291,6 +291,29 @@ TEST_F(ProductSearch, FiltersApplyOnlyWhenSearchingAndABrandChangeKeepsTheResult
     EXPECT_EQ(resultIds(search), QStringList { "LO-xAbyaB" });
 }
 
+TEST_F(ProductSearch, NoResultIsReportedBeforeTheFirstSearch)
+{
+    seedCatalogue();
+    auto *screen = openMap();
+    ProductSearchScreen *search = openSearch(screen);
+    const auto saying = [search](const QString &text) {
+        for (QLabel *l : search->findChildren<QLabel *>())
+            if (l->text() == text && l->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(saying("Không có kết quả tìm kiếm"));
+    EXPECT_FALSE(saying("Vui lòng thay đổi tiêu chí tìm kiếm"));
+    screenshot("warehouse_product_search_unsearched");
+
+    search->setFreeText("không có sản phẩm này");
+    searchNow(search);
+    EXPECT_TRUE(search->results().isEmpty());
+    EXPECT_TRUE(saying("Không có kết quả tìm kiếm"));
+    EXPECT_TRUE(saying("Vui lòng thay đổi tiêu chí tìm kiếm"));
+    screenshot("warehouse_product_search_nothing_found");
+}
+
 TEST_F(ProductSearch, ABatchWithoutAPlaceOffersNoWayToIt)
 {
     seedCatalogue();

@@ -36,7 +36,9 @@ GoodsStepView::GoodsStepView(OrderGoodsState &state, GoodsStepTexts texts, QWidg
     m_emptyLabel->setWordWrap(true);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
-    el->addWidget(m_emptyLabel, 0, Qt::AlignCenter);
+    // The whole width, its text centred: a wrapping label placed at its own
+    // size hint is narrower than its line and loses the rest.
+    el->addWidget(m_emptyLabel);
     auto *add = new QPushButton(
         entryIcon(EntryGlyph::Cart, Qt::white, 20), QStringLiteral("Thêm sản phẩm"), m_empty);
     add->setObjectName(QStringLiteral("emptyAddProduct"));

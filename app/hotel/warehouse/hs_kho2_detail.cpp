@@ -234,7 +234,7 @@ CellDetailsPage::CellDetailsPage(HSKho2Screen *screen, QString position, Locatio
     shelves->setObjectName(QStringLiteral("shelfTabs"));
     shelves->setUsesScrollButtons(true);
     for (const auto &[name, group] : groupByShelf(m_locations))
-        shelves->addTab(buildShelfTab(name, group), QStringLiteral("Kệ ") + name);
+        shelves->addTab(buildShelfTab(name, group), vx::ui::plainShortcutText(QStringLiteral("Kệ ") + name));
     content->addWidget(shelves, 1);
     redraw();
 }

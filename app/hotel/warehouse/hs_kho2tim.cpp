@@ -183,6 +183,11 @@ ProductSearchScreen::ProductSearchScreen(vx::data::DBHelper &db, std::optional<Q
             showProductDetailsDialog(BatchInfo(m_results.at(row)));
     });
     m_resultArea->addWidget(m_resultView);
+    // Before the first search there is nothing to report yet.
+    auto *unsearched = new QWidget(m_resultArea);
+    unsearched->setObjectName(QStringLiteral("notSearchedYet"));
+    m_resultArea->addWidget(unsearched);
+    m_resultArea->setCurrentWidget(unsearched);
     col->addWidget(m_resultArea, 1);
     m_body->addWidget(main);
 

@@ -115,12 +115,12 @@ QWidget *showOrderQrDialog(HSKhoScreen *screen, const DonHangModel &order)
     qr->setFixedSize(200, 200);
     qr->setPixmap(QPixmap::fromImage(vx::forms::qrImage(number, 200)));
     col->addWidget(qr, 0, Qt::AlignHCenter);
-    auto *code = new QLabel(labels::shortOrderCode(number), dialog);
+    auto *code = vx::ui::plainLabel(labels::shortOrderCode(number), dialog);
     code->setObjectName(QStringLiteral("orderShortCode"));
     code->setStyleSheet(QStringLiteral("background: black; color: white; font-weight: bold; font-size: 18px;"
                                        " border-radius: 8px; padding: 6px 16px;"));
     col->addWidget(code, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(QStringLiteral("Đơn hàng: ") + number, dialog);
+    auto *caption = vx::ui::plainLabel(QStringLiteral("Đơn hàng: ") + number, dialog);
     caption->setObjectName(QStringLiteral("orderQrCaption"));
     caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     col->addWidget(caption, 0, Qt::AlignHCenter);

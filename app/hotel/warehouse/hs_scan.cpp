@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QResizeEvent>
+#include <functional>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -253,24 +255,41 @@ public:
         inner->setContentsMargins(12, 16, 12, 16);
         auto *icon = new QLabel(box);
         icon->setPixmap(vx::ui::tintedPixmap(
-            QStringLiteral(":/assets/shell_icons/qr_scan.svg"), Qt::white, QSize(72, 72)));
+            QStringLiteral(":/assets/shell_icons/qr_scan.svg"), Qt::white, QSize(IconSide, IconSide)));
         icon->setAlignment(Qt::AlignCenter);
-        auto *text = label(QStringLiteral("Quét mã QR đơn hàng"), box, 16, true, Qt::white);
-        text->setObjectName(QStringLiteral("scanFrameText"));
-        text->setAlignment(Qt::AlignCenter);
+        m_caption = label(QStringLiteral("Quét mã QR đơn hàng"), box, 16, true, Qt::white);
+        m_caption->setObjectName(QStringLiteral("scanFrameText"));
+        m_caption->setAlignment(Qt::AlignCenter);
         inner->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);
         inner->addStretch();
-        inner->addWidget(text);
+        inner->addWidget(m_caption);
         outer->addWidget(box, 0, Qt::AlignCenter);
     }
 
+    // Where a scanner view's own texts go (the picture scanner's hint and
+    // button): inside the square, between its icon and its caption.
+    QRect textZone() const
+    {
+        const QRect sq = square().toRect();
+        const int top = sq.top() + 16 + IconSide + 6;
+        const int bottom = sq.bottom() - 16 - m_caption->sizeHint().height() - 6;
+        return QRect(QPoint(sq.left() + 12, top), QPoint(sq.right() - 12, bottom));
+    }
+    std::function<void()> onResize;
+
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        setProperty("square", square().toRect());
+        if (onResize)
+            onResize();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF square(
-            (width() - Side) / 2.0, (height() - Side) / 2.0, Side, Side);
+        const QRectF square = this->square();
         // Dark everywhere but inside the square, so what the view shows
         // there (the camera's picture, the picture scanner's button) stays
         // readable.
@@ -285,7 +304,11 @@ protected:
     }
 
 private:
+    QRectF square() const { return QRectF((width() - Side) / 2.0, (height() - Side) / 2.0, Side, Side); }
+
     static constexpr int Side = 250;
+    static constexpr int IconSide = 72;
+    QLabel *m_caption = nullptr;
 };
 
 // A dialog's named and titled column of at least `minWidth`: `body`, laid
@@ -775,7 +798,9 @@ void HSScanScreen::buildLayout()
     m_scannerArea->setStyleSheet(QStringLiteral("QWidget#scannerArea { background: #212121; }"));
     auto *areaLayout = new QGridLayout(m_scannerArea);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    m_scannerOverlay = new ScanFrame(m_scannerArea);
+    auto *frame = new ScanFrame(m_scannerArea);
+    frame->onResize = [this] { fitScannerTexts(); };
+    m_scannerOverlay = frame;
     areaLayout->addWidget(m_scannerOverlay, 0, 0);
 
     m_scannerError = new QWidget(m_scannerArea);
@@ -860,9 +885,29 @@ void HSScanScreen::initializeScanner()
     connect(m_scannerView, &vx::platform::ScannerView::detected, this, &HSScanScreen::onDetect);
     connect(m_scannerView, &vx::platform::ScannerView::failed, this, &HSScanScreen::showScannerError);
     m_scannerError->hide();
+    fitScannerTexts();
     m_scannerView->show();
     m_scannerOverlay->show();
     m_scannerOverlay->raise();
+}
+
+void HSScanScreen::fitScannerTexts()
+{
+    // A camera's picture fills the whole area; a view that shows texts of its
+    // own (no camera: pick a picture) shows them inside the frame, in white
+    // on the dark area, where the dark layer and the frame's edge miss them.
+    if (!m_scannerView || !m_scannerView->findChild<QLabel *>())
+        return;
+    const QRect zone = static_cast<ScanFrame *>(m_scannerOverlay)->textZone();
+    const QSize area = m_scannerOverlay->size();
+    // The view's own layout keeps its margins inside ours.
+    const QMargins own
+        = m_scannerView->layout() ? m_scannerView->layout()->contentsMargins() : QMargins();
+    m_scannerView->setContentsMargins(std::max(0, zone.left() - own.left()),
+        std::max(0, zone.top() - own.top()),
+        std::max(0, area.width() - 1 - zone.right() - own.right()),
+        std::max(0, area.height() - 1 - zone.bottom() - own.bottom()));
+    m_scannerView->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 }
 
 void HSScanScreen::showScannerError(const QString &error)

@@ -143,6 +143,7 @@ private:
     void onDetect(const QStringList &codes);
     void refresh();
     void rebuildResults();
+    void fitScannerTexts();
     void fillResults(QVBoxLayout *layout);
     QWidget *buildOrderCard();
     QWidget *buildHistoryCard();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ui/chart_views.h"
+#include "ui/plain_label.h"
 
 namespace vx::director {
 
@@ -88,10 +89,10 @@ vx::ui::LineChartModel lineChartModel(const QList<vx::DailyReportEntry> &series)
         const QString day = monthDayText(entry.date);
         if (k % DailyLabelEvery == 0)
             model.bottomLabels.insert(int(k), day);
-        model.tips << QStringLiteral("%1\nSố báo cáo: %2\nSố vấn đề: %3")
-                          .arg(day.isEmpty() ? entry.date : day)
-                          .arg(entry.reports)
-                          .arg(entry.issues);
+        model.tips << vx::ui::plainToolTip(QStringLiteral("%1\nSố báo cáo: %2\nSố vấn đề: %3")
+                                               .arg(day.isEmpty() ? entry.date : day,
+                                                   QString::number(entry.reports),
+                                                   QString::number(entry.issues)));
     }
     model.series = { reports, issues };
     model.xMax = kept.isEmpty() ? 0 : qreal(kept.size() - 1);
@@ -110,10 +111,11 @@ vx::ui::BarChartModel barChartModel(const QList<vx::DepartmentPerformance> &seri
     int largest = 0;
     for (const vx::DepartmentPerformance &entry : series.mid(0, PerformanceGroups)) {
         model.groups << vx::ui::BarGroupModel { entry.name, { entry.total, entry.issues },
-            QStringLiteral("%1\nTổng báo cáo: %2\nVấn đề: %3")
-                .arg(entry.name)
-                .arg(entry.total)
-                .arg(entry.issues) };
+            // Department names come from the backend: one pass over the
+            // pattern, so a "%2" in a name stays as written.
+            vx::ui::plainToolTip(QStringLiteral("%1\nTổng báo cáo: %2\nVấn đề: %3")
+                                     .arg(entry.name, QString::number(entry.total),
+                                         QString::number(entry.issues))) };
         largest = std::max(largest, entry.total);
     }
     model.yMax = largest > 0 ? 1.2 * largest : 1.0;

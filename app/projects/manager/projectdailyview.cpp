@@ -121,6 +121,20 @@ void dailyViewColumns(QTableView *table, const QStringList &headings)
         table->setColumnWidth(c, c == 1 && headings.at(1) == QStringLiteral("Vị trí") ? 160 : 130);
 }
 
+// No column is narrower than its heading (bold, 6 pixels of padding each
+// side, a pixel of border): a centred heading cut short loses both ends.
+void fitHeadings(QTableView *table, const QStringList &headings)
+{
+    QFont bold = table->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int c = 0; c < headings.size(); ++c) {
+        const int needed = metrics.horizontalAdvance(headings.at(c)) + 2 * 6 + 4;
+        if (table->columnWidth(c) < needed)
+            table->setColumnWidth(c, needed);
+    }
+}
+
 } // namespace
 
 ProjectDailyView::ProjectDailyView(std::optional<QString> startDate, std::optional<QString> endDate,
@@ -276,6 +290,7 @@ void ProjectDailyView::buildDailyStatsTab()
     m_dailyTable->setColumnWidth(0, 110);
     m_dailyTable->setColumnWidth(1, 240);
     m_dailyTable->setColumnWidth(4, 170);
+    fitHeadings(m_dailyTable, headings);
     fitRows(m_dailyTable);
 }
 
@@ -296,5 +311,6 @@ void ProjectDailyView::buildPersonnelStatsTab()
         return {};
     });
     dailyViewColumns(m_personnelTable, headings);
+    fitHeadings(m_personnelTable, headings);
     fitRows(m_personnelTable);
 }
