@@ -11,6 +11,7 @@
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
 #include "payroll_screen_fixture.h"
+#include "support/full_disk.h"
 
 using vx::payroll::payrollColumns;
 using vx::payroll::payrollSheetName;
@@ -118,6 +119,19 @@ TEST(PayrollWorkbookFile, AFailedWriteLeavesTheLastGoodFile)
     bad.appendRows("B", { workbookRow("u2", "W2", "B") }, {});
     bad.appendRows("x[y", { workbookRow("u3", "W3", "B") }, {});
     EXPECT_THROW(bad.write(path), vx::Error);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
+
+    // A disk that fills up while the workbook is written.
+    vx::payroll::PayrollWorkbook large;
+    QList<QVariantMap> rows;
+    for (int i = 0; i < 2000; ++i)
+        rows << workbookRow(QByteArray::number(i).constData(), "W", "C");
+    large.appendRows("C", rows, {});
+    {
+        vx::test::FullDisk full(4096);
+        EXPECT_THROW(large.write(path), vx::Error);
+    }
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
 }
