@@ -1,6 +1,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -9,6 +13,7 @@
 #include "core/export_folder.h"
 #include "core/xlsx_reader.h"
 #include "core/xlsx_writer.h"
+#include "support/child_run.h"
 #include "support/full_disk.h"
 #include "support/test_env.h"
 
@@ -226,6 +231,65 @@ TEST_F(ExportStagingTest, AFullDiskFailsTheExportAndKeepsTheLastGoodFile)
     // A folder that is not there cannot be written into.
     const vx::exports::StagedFile::At missing { QDir(root()).filePath("khong_co/a.pdf") };
     EXPECT_THROW({ vx::exports::StagedFile staged(missing); }, vx::Error);
+}
+
+// The exports a child process writes, under strace, for the test below.
+TEST_F(ExportStagingTest, ChildWritesOneExportOfEachKind)
+{
+    if (!vx::test::inChildRun())
+        GTEST_SKIP() << "runs in the child of ExportsReachTheDiskBeforeTheirName";
+    ASSERT_FALSE(vx::exports::writeNew(QStringLiteral("bytes.pdf"), "nội dung").isEmpty());
+    vx::XlsxWriter book(vx::exports::reserveNew(QStringLiteral("book.xlsx")));
+    book.addSheet(QStringLiteral("Tháng")).appendRow({ 1 });
+    book.close();
+}
+
+// What a power cut must not undo: each export's staged file is synced
+// before it is renamed to its name, and its folder after the rename, both
+// for a writer of bytes and for the workbook library that writes by name.
+// Watched from outside, as the system calls the child process makes.
+TEST(ExportStagingDisk, ExportsReachTheDiskBeforeTheirName)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("calls.txt"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VX_CHILD_RUN"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(strace, { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
+                            QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
+                            QStringLiteral("-o"), log, QCoreApplication::applicationFilePath(),
+                            QStringLiteral("--gtest_filter=ExportStagingTest.ChildWritesOneExportOfEachKind") });
+    ASSERT_TRUE(child.waitForFinished(100000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (output.contains(QStringLiteral("PTRACE_TRACEME")) || output.contains(QStringLiteral("Operation not permitted")))
+        GTEST_SKIP() << "this machine does not let strace watch a process";
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("[       OK ] "))) << output.toStdString();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // One line per call: "pid fsync(5</…/.book.xlsx.0123456789abcdef.part>) = 0".
+    QStringList calls;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (line.contains(QStringLiteral("/exports")))
+            calls << line.section(u' ', 1).simplified();
+    for (const QString name : { QStringLiteral("bytes.pdf"), QStringLiteral("book.xlsx") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QRegularExpression staged(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports/\\.") + QRegularExpression::escape(name)
+            + QStringLiteral("\\.[0-9a-f]{16}\\.part>\\) = 0$"));
+        const QRegularExpression renamed(QStringLiteral("^rename(at2?)?\\(.*/exports/\\.") + QRegularExpression::escape(name)
+            + QStringLiteral("\\.[0-9a-f]{16}\\.part.*/exports/") + QRegularExpression::escape(name) + QStringLiteral("\".*\\) = 0$"));
+        const QRegularExpression folder(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports>\\) = 0$"));
+        const qsizetype rename = calls.indexOf(renamed);
+        ASSERT_GE(rename, 0) << calls.join(u'\n').toStdString();
+        const qsizetype synced = calls.lastIndexOf(staged, rename);
+        EXPECT_GE(synced, 0) << calls.join(u'\n').toStdString();
+        EXPECT_GT(calls.indexOf(folder, rename), rename) << calls.join(u'\n').toStdString();
+    }
 }
 
 // A number that is not finite never reaches a workbook cell: it stays empty.
