@@ -36,10 +36,14 @@ void exportFolderCheckName(const QString &name)
 
 QString exportFolderFailure(const QString &target, const QString &reason)
 {
-    return QStringLiteral("Không ghi được tệp ") + QFileInfo(target).fileName() + QStringLiteral(": ") + reason;
+    return QStringLiteral("Không ghi được tệp ") + QFileInfo(target).fileName()
+        + QStringLiteral(": ") + reason;
 }
 
-int exportFolderBytes(QStringView text) { return int(QFile::encodeName(text.toString()).size()); }
+int exportFolderBytes(QStringView text)
+{
+    return int(QFile::encodeName(text.toString()).size());
+}
 
 bool exportFolderSameFile(const struct stat &a, const struct stat &b)
 {
@@ -58,8 +62,8 @@ bool exportFolderIsStagedName(const QString &name)
 void exportFolderRemoveLeftovers(const QString &folderPath)
 {
     const QDir dir(folderPath);
-    const QStringList names = dir.entryList(
-        { QStringLiteral(".*.part") }, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QStringList names = dir.entryList({ QStringLiteral(".*.part") },
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
         if (!exportFolderIsStagedName(name))
             continue;
@@ -100,8 +104,8 @@ int openBeside(const QString &target, QString *staged)
         // a leftover before it was locked: then it is gone, and another name is tried.
         struct stat mine { };
         struct stat there { };
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(local.constData(), &there) == 0
-            && exportFolderSameFile(mine, there)) {
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0
+            && ::lstat(local.constData(), &there) == 0 && exportFolderSameFile(mine, there)) {
             *staged = path;
             return fd;
         }
@@ -164,7 +168,8 @@ QString fittedName(const QString &name)
         bounds << at;
     // The end (a date, a number) gets a third, the start the rest.
     int tail = int(stem.size());
-    for (int i = int(bounds.size()) - 1; i >= 0 && exportFolderBytes(QStringView(stem).mid(bounds[i])) <= budget / 3; --i)
+    for (int i = int(bounds.size()) - 1;
+         i >= 0 && exportFolderBytes(QStringView(stem).mid(bounds[i])) <= budget / 3; --i)
         tail = bounds[i];
     const int headBudget = budget - exportFolderBytes(QStringView(stem).mid(tail));
     int head = 0;

@@ -111,7 +111,8 @@ TEST_F(ExportStagingTest, TheNextExportRemovesTheStagedFilesACrashLeft)
     EXPECT_EQ(leftovers(others + QStringList { QStringLiteral("moi.pdf") }), live);
     EXPECT_EQ(writing.commit(), dir.filePath(QStringLiteral("song_song.pdf")));
     EXPECT_EQ(bytesOf(writing.path()), QByteArray("đang ghi"));
-    EXPECT_EQ(leftovers(others + QStringList { QStringLiteral("moi.pdf"), QStringLiteral("song_song.pdf") }),
+    EXPECT_EQ(leftovers(others
+                  + QStringList { QStringLiteral("moi.pdf"), QStringLiteral("song_song.pdf") }),
         QStringList());
 
     // A workbook given a path in a folder of its own cleans that folder.
@@ -123,7 +124,8 @@ TEST_F(ExportStagingTest, TheNextExportRemovesTheStagedFilesACrashLeft)
     vx::XlsxWriter book(QDir(elsewhere).filePath(QStringLiteral("so.xlsx")));
     book.addSheet(QStringLiteral("Số")).appendRow({ 1 });
     book.close();
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("so.xlsx") });
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("so.xlsx") });
 }
 
 // A name too long for its staged name beside it (the file system allows 255
@@ -174,7 +176,8 @@ TEST_F(ExportStagingTest, ALongNameIsShortenedSoItsStagedNameFits)
         EXPECT_EQ(leftovers({ name }), QStringList());
         QFile::remove(path);
     }
-    EXPECT_EQ(QFileInfo(vx::exports::writeNew(QStringLiteral("ngắn.pdf"), "x")).fileName(), QStringLiteral("ngắn.pdf"));
+    EXPECT_EQ(QFileInfo(vx::exports::writeNew(QStringLiteral("ngắn.pdf"), "x")).fileName(),
+        QStringLiteral("ngắn.pdf"));
 
     // A workbook reserved under a long name is written under the fitted one.
     const QString path = vx::exports::reserveNew(cases[0].name);
@@ -195,7 +198,10 @@ TEST_F(ExportStagingTest, AFullDiskFailsTheExportAndKeepsTheLastGoodFile)
         const char *what;
         std::function<QString(const QString &name, const QByteArray &bytes)> write;
     } writers[] = {
-        { "bytes", [](const QString &name, const QByteArray &bytes) { return vx::exports::writeNew(name, bytes); } },
+        { "bytes",
+            [](const QString &name, const QByteArray &bytes) {
+                return vx::exports::writeNew(name, bytes);
+            } },
         // A writer that does not look at what each write returned.
         { "device",
             [](const QString &name, const QByteArray &bytes) {
@@ -260,13 +266,15 @@ TEST(ExportStagingDisk, ExportsReachTheDiskBeforeTheirName)
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(strace, { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
-                            QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
-                            QStringLiteral("-o"), log, QCoreApplication::applicationFilePath(),
-                            QStringLiteral("--gtest_filter=ExportStagingTest.ChildWritesOneExportOfEachKind") });
+    child.start(strace,
+        { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-e"),
+            QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"), QStringLiteral("-o"),
+            log, QCoreApplication::applicationFilePath(),
+            QStringLiteral("--gtest_filter=ExportStagingTest.ChildWritesOneExportOfEachKind") });
     ASSERT_TRUE(child.waitForFinished(100000));
     const QString output = QString::fromLocal8Bit(child.readAll());
-    if (output.contains(QStringLiteral("PTRACE_TRACEME")) || output.contains(QStringLiteral("Operation not permitted")))
+    if (output.contains(QStringLiteral("PTRACE_TRACEME"))
+        || output.contains(QStringLiteral("Operation not permitted")))
         GTEST_SKIP() << "this machine does not let strace watch a process";
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
     ASSERT_TRUE(output.contains(QStringLiteral("[       OK ] "))) << output.toStdString();
@@ -279,11 +287,13 @@ TEST(ExportStagingDisk, ExportsReachTheDiskBeforeTheirName)
             calls << line.section(u' ', 1).simplified();
     for (const QString name : { QStringLiteral("bytes.pdf"), QStringLiteral("book.xlsx") }) {
         SCOPED_TRACE(name.toStdString());
-        const QRegularExpression staged(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports/\\.") + QRegularExpression::escape(name)
-            + QStringLiteral("\\.[0-9a-f]{16}\\.part>\\) = 0$"));
-        const QRegularExpression renamed(QStringLiteral("^rename(at2?)?\\(.*/exports/\\.") + QRegularExpression::escape(name)
-            + QStringLiteral("\\.[0-9a-f]{16}\\.part.*/exports/") + QRegularExpression::escape(name) + QStringLiteral("\".*\\) = 0$"));
-        const QRegularExpression folder(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports>\\) = 0$"));
+        const QRegularExpression staged(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports/\\.")
+            + QRegularExpression::escape(name) + QStringLiteral("\\.[0-9a-f]{16}\\.part>\\) = 0$"));
+        const QRegularExpression renamed(QStringLiteral("^rename(at2?)?\\(.*/exports/\\.")
+            + QRegularExpression::escape(name) + QStringLiteral("\\.[0-9a-f]{16}\\.part.*/exports/")
+            + QRegularExpression::escape(name) + QStringLiteral("\".*\\) = 0$"));
+        const QRegularExpression folder(
+            QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports>\\) = 0$"));
         const qsizetype rename = calls.indexOf(renamed);
         ASSERT_GE(rename, 0) << calls.join(u'\n').toStdString();
         const qsizetype synced = calls.lastIndexOf(staged, rename);

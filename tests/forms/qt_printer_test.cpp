@@ -1,11 +1,11 @@
 #include <QApplication>
+#include <QDialog>
 #include <QPageSize>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QPdfWriter>
-#include <QDialog>
-#include <QWindow>
+#include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include "forms_fixture.h"
 #include "hotel/forms/form_kit.h"
@@ -67,7 +67,7 @@ QByteArray printThroughDialog(QWidget *window, const QString &out, platform::Pri
     bool printed = false;
     QString failure;
     auto run = [](platform::QtPrinter &p, platform::PrintJob j, bool &ok, bool &finished,
-                  QString &error) -> QCoro::Task<> {
+                   QString &error) -> QCoro::Task<> {
         try {
             ok = co_await p.print(std::move(j));
         } catch (...) {
@@ -81,7 +81,8 @@ QByteArray printThroughDialog(QWidget *window, const QString &out, platform::Pri
         dialog = QApplication::activeModalWidget();
         if (dialog && !dialog->inherits("QPrintDialog"))
             dialog = nullptr;
-        return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+        return dialog && dialog->isVisible() && dialog->windowHandle()
+            && dialog->windowHandle()->isExposed();
     }));
     if (!dialog)
         return {};
@@ -106,8 +107,8 @@ TEST_F(QtPrinterTest, EveryJobKeepsTheCallersPageThroughTheDialog)
         QByteArray document;
         QSizeF page;
     } cases[] = {
-        { "batch label", warehouse::labels::labelFormat(), warehouse::labels::batchLabelPdf("LO-1003", "SP-7"),
-            { 85.03937, 85.03937 } },
+        { "batch label", warehouse::labels::labelFormat(),
+            warehouse::labels::batchLabelPdf("LO-1003", "SP-7"), { 85.03937, 85.03937 } },
         // The paper A4, which the printer knows by name: in whole points.
         { "A4 form", platform::PdfPageFormat::a4(), a4.render(), { 595, 842 } },
     };
@@ -117,20 +118,25 @@ TEST_F(QtPrinterTest, EveryJobKeepsTheCallersPageThroughTheDialog)
         const QString out = QDir(root()).filePath(QStringLiteral("job%1.pdf").arg(++n));
         const QByteArray document = c.document;
         const QByteArray pdf = printThroughDialog(&window(), out,
-            { QStringLiteral("QR_LO-1003_30x30.pdf"), c.format, [document](const platform::PdfPageFormat &) { return document; } });
+            { QStringLiteral("QR_LO-1003_30x30.pdf"), c.format,
+                [document](const platform::PdfPageFormat &) { return document; } });
         ASSERT_FALSE(pdf.isEmpty());
         EXPECT_EQ(pageCount(pdf), 1);
         // Every page box of the file, as written (pdfinfo rounds to two decimals).
-        const QRegularExpression boxes(QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"));
+        const QRegularExpression boxes(
+            QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"));
         int seen = 0;
         for (const QRegularExpressionMatch &m : boxes.globalMatch(QString::fromLatin1(pdf))) {
             ++seen;
-            EXPECT_NEAR(m.captured(1).toDouble(), c.page.width(), 0.0001) << m.captured(0).toStdString();
-            EXPECT_NEAR(m.captured(2).toDouble(), c.page.height(), 0.0001) << m.captured(0).toStdString();
+            EXPECT_NEAR(m.captured(1).toDouble(), c.page.width(), 0.0001)
+                << m.captured(0).toStdString();
+            EXPECT_NEAR(m.captured(2).toDouble(), c.page.height(), 0.0001)
+                << m.captured(0).toStdString();
         }
         EXPECT_GE(seen, 1);
         QStringList ppi;
-        for (const QString &row : poppler(QStringLiteral("pdfimages"), pdf, { QStringLiteral("-list") }).split(u'\n')) {
+        for (const QString &row :
+            poppler(QStringLiteral("pdfimages"), pdf, { QStringLiteral("-list") }).split(u'\n')) {
             const QStringList f = row.simplified().split(u' ');
             if (f.size() > 13 && f[2] == QLatin1String("image"))
                 ppi << f[12] + u'x' + f[13];

@@ -356,7 +356,8 @@ TEST_F(ExportTest, AStatisticsPdfThatCannotBeWrittenFails)
     }
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     EXPECT_EQ(good.readAll(), before);
-    EXPECT_EQ(QDir(vx::exports::folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "thong_ke.pdf" });
+    EXPECT_EQ(QDir(vx::exports::folder()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "thong_ke.pdf" });
 }
 
 TEST_F(ExportTest, NoDatesFailAfterThePdfAndShareNothing)

@@ -5,12 +5,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "support/full_disk.h"
 #include "core/errors.h"
 #include "core/xlsx_reader.h"
+#include "payroll_screen_fixture.h"
 #include "platform/paths.h"
 #include "projects/payroll/export_all_projects_helper.h"
-#include "payroll_screen_fixture.h"
 #include "support/full_disk.h"
 
 using vx::payroll::ExportAllProjectsHelper;
@@ -167,11 +166,13 @@ TEST_F(AllProjectsSheetTest, AFullDiskKeepsTheLastGoodWorkbook)
         vx::test::FullDisk full(4096);
         exportOver({ "P1" }, { { "P1", many } });
     }
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi xuất Excel: ")) << nav->lastSnackBarText().toStdString();
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi xuất Excel: "))
+        << nav->lastSnackBarText().toStdString();
     EXPECT_EQ(share->shares.size(), 1);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({ ".*.part" }, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({ ".*.part" }, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 TEST_F(AllProjectsSheetTest, ProjectsWithRowsInTheMonth)

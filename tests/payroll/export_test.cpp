@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <functional>
 #include <QRegularExpression>
+#include <functional>
 
 using vx::payroll::DailyRow;
 using vx::payroll::ExportHelper;
@@ -169,8 +169,8 @@ TEST_F(PayrollExportTest, EmptyFirstSectionAndShare)
 // last good file byte for byte, and no staged file, for either kind.
 TEST_F(PayrollExportTest, AFullDiskKeepsTheLastGoodReport)
 {
-    using Write = void (*)(const QString &, const vx::payroll::AttendanceReportOps &, const QString &,
-        const QString &, const QHash<QString, QString> &);
+    using Write = void (*)(const QString &, const vx::payroll::AttendanceReportOps &,
+        const QString &, const QString &, const QHash<QString, QString> &);
     const struct {
         const char *name;
         Write write;
@@ -184,7 +184,8 @@ TEST_F(PayrollExportTest, AFullDiskKeepsTheLastGoodReport)
     SummaryRules large = good;
     for (int w = 0; w < 60; ++w)
         for (int d = 1; d <= 28; ++d)
-            large.attendanceData << exportDay(QString("W%1").arg(w), QString("2026-03-%1").arg(d, 2, 10, QChar('0')), "X", "1", "2", "8");
+            large.attendanceData << exportDay(QString("W%1").arg(w),
+                QString("2026-03-%1").arg(d, 2, 10, QChar('0')), "X", "1", "2", "8");
     for (const auto &w : writers) {
         SCOPED_TRACE(w.name);
         const QString path = root() + "/" + w.name;
@@ -195,7 +196,8 @@ TEST_F(PayrollExportTest, AFullDiskKeepsTheLastGoodReport)
         file.close();
         {
             vx::test::FullDisk full(4096);
-            EXPECT_THROW(w.write(path, vx::payroll::AttendanceReportOps::of(large), "Toa nha B", "2026-03", {}),
+            EXPECT_THROW(w.write(path, vx::payroll::AttendanceReportOps::of(large), "Toa nha B",
+                             "2026-03", {}),
                 vx::Error);
         }
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

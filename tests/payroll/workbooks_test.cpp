@@ -8,9 +8,9 @@
 
 #include "core/errors.h"
 #include "core/xlsx_reader.h"
+#include "payroll_screen_fixture.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
-#include "payroll_screen_fixture.h"
 #include "support/full_disk.h"
 
 using vx::payroll::payrollColumns;
@@ -133,7 +133,8 @@ TEST(PayrollWorkbookFile, AFailedWriteLeavesTheLastGoodFile)
         EXPECT_THROW(large.write(path), vx::Error);
     }
     EXPECT_EQ(bytes(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
 }
 
 TEST_F(WorkbookTest, OneSheetOfTheShownRows)

@@ -200,7 +200,8 @@ TEST_F(PickingSlipTest, SharesAFileNamedByTheClockAndReportsFailures)
     run(d->shareSlip());
     run(d->shareSlip()); // the same second: the same file, replaced
     ASSERT_EQ(share->shares.size(), 2);
-    const QString expected = exports::folder() + QStringLiteral("/phieu_tong_can_xuat_20260314_090507.pdf");
+    const QString expected
+        = exports::folder() + QStringLiteral("/phieu_tong_can_xuat_20260314_090507.pdf");
     EXPECT_EQ(share->shares[0].files, QStringList { expected });
     EXPECT_EQ(share->shares[1].files, QStringList { expected });
     EXPECT_EQ(share->shares[0].text, QStringLiteral("Phiếu tổng cần xuất"));

@@ -23,8 +23,8 @@ namespace {
 // its own margins, so the printer adds none of its own.
 QPageLayout askedLayout(const PdfPageFormat &format)
 {
-    QPageLayout layout(QPageSize(format.size, QPageSize::Point), QPageLayout::Portrait, format.margins,
-                       QPageLayout::Point);
+    QPageLayout layout(QPageSize(format.size, QPageSize::Point), QPageLayout::Portrait,
+        format.margins, QPageLayout::Point);
     layout.setMode(QPageLayout::FullPageMode);
     return layout;
 }
@@ -67,12 +67,15 @@ void writeExactPageBox(const QString &path, QSizeF size)
         file.write(exact + QByteArray(to - from - exact.size(), ' '));
     }
     if (!file.flush())
-        qCWarning(lcPrinter).noquote() << "could not write the page box of" << path << file.errorString();
+        qCWarning(lcPrinter).noquote()
+            << "could not write the page box of" << path << file.errorString();
 }
 
 } // namespace
 
-QtPrinter::QtPrinter(QWidget *window, QString outputFile) : m_window(window), m_outputFile(std::move(outputFile))
+QtPrinter::QtPrinter(QWidget *window, QString outputFile)
+    : m_window(window)
+    , m_outputFile(std::move(outputFile))
 {
 }
 
@@ -144,7 +147,8 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
     if (!painter.end())
         throw Error(QStringLiteral("máy in không nhận tài liệu"));
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        writeExactPageBox(printer->outputFileName(), printer->pageLayout().fullRect(QPageLayout::Point).size());
+        writeExactPageBox(
+            printer->outputFileName(), printer->pageLayout().fullRect(QPageLayout::Point).size());
     co_return true;
 }
 

@@ -555,7 +555,8 @@ void writeStatisticsPdf(const StatisticsReport &report, QIODevice *device)
     if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("không ghi được tệp PDF: ") + device->errorString());
     auto *file = qobject_cast<QFileDevice *>(device);
-    if (device->write(bytes) != bytes.size() || (file && (!file->flush() || file->error() != QFileDevice::NoError)))
+    if (device->write(bytes) != bytes.size()
+        || (file && (!file->flush() || file->error() != QFileDevice::NoError)))
         throw Error(QStringLiteral("không ghi được tệp PDF: ") + device->errorString());
 }
 
