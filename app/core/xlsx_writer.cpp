@@ -18,15 +18,12 @@ namespace {
 } // namespace
 
 XlsxWriter::XlsxWriter(const QString &path)
-    : m_path(path)
-    , m_staged(exports::createBeside(path))
+    : m_staged(std::make_unique<exports::StagedFile>(exports::StagedFile::At { path }))
 {
-    const QByteArray local = QFile::encodeName(m_staged);
+    const QByteArray local = QFile::encodeName(m_staged->stagedPath());
     m_book = workbook_new(local.constData());
-    if (!m_book) {
-        QFile::remove(m_staged);
+    if (!m_book)
         throw Error(QStringLiteral("Không tạo được bảng tính ") + path);
-    }
     m_wrap = workbook_add_format(m_book);
     format_set_text_wrap(m_wrap);
 }
@@ -38,7 +35,6 @@ XlsxWriter::~XlsxWriter()
     // libxlsxwriter frees a workbook only by writing it: write, then drop the
     // half-made file; the previous file at the path stays as it was.
     workbook_close(m_book);
-    QFile::remove(m_staged);
 }
 
 XlsxWriter::Sheet &XlsxWriter::addSheet(const QString &name)
@@ -64,11 +60,14 @@ void XlsxWriter::close()
     lxw_workbook *book = std::exchange(m_book, nullptr);
     m_sheets.clear();
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        QFile::remove(m_staged);
+    if (result != LXW_NO_ERROR)
         xlsxWriterFail(QStringLiteral("Không ghi được bảng tính"), result);
-    }
-    exports::replaceWith(m_staged, m_path);
+    m_staged->commit();
+}
+
+QString XlsxWriter::path() const
+{
+    return m_staged->path();
 }
 
 void XlsxWriter::Sheet::appendRow(const QVariantList &cells)

@@ -4,9 +4,9 @@
 // added (no default sheet), rows of QVariant cells. A cell is written by its
 // type: text (a text with line breaks is shown wrapped), whole or decimal
 // number, bool; an invalid or null value, and a number that is not finite,
-// leave the cell empty. The workbook is written into a temporary file beside
-// the path and renamed over it only when complete: a failure leaves the
-// previous file as it was.
+// leave the cell empty. The workbook is written through a staged file
+// (vx::exports::StagedFile): renamed over the path only when complete and on
+// the disk; a failure leaves the previous file as it was.
 //
 //   vx::XlsxWriter book(path);
 //   auto &sheet = book.addSheet("Tổng hợp");
@@ -25,6 +25,9 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace vx {
+namespace exports {
+class StagedFile;
+}
 
 class XlsxWriter final {
 public:
@@ -65,10 +68,11 @@ public:
 
     Sheet &addSheet(const QString &name);
     void close();
+    // Where the workbook goes: the path, its name shortened when too long.
+    QString path() const;
 
 private:
-    QString m_path;
-    QString m_staged;
+    std::unique_ptr<exports::StagedFile> m_staged;
     lxw_workbook *m_book = nullptr;
     lxw_format *m_wrap = nullptr;
     std::vector<std::unique_ptr<Sheet>> m_sheets;

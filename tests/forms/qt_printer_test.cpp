@@ -1,9 +1,15 @@
+#include <QApplication>
+#include <QDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
 
 #include "forms_fixture.h"
 #include "hotel/forms/form_kit.h"
+#include "hotel/warehouse/hs_kho_labels.h"
 #include "platform/linux/qt_printer.h"
 
 namespace vx::test {
@@ -50,6 +56,93 @@ TEST_F(QtPrinterTest, PaintsEveryPageOntoThePrinter)
     QPdfWriter other(QDir(root()).filePath(QStringLiteral("broken.pdf")));
     QPainter p2(&other);
     EXPECT_THROW(platform::QtPrinter::paintPdf("not a pdf", other, p2), vx::Error);
+}
+
+// Runs one job through the real print dialog into a PDF file, accepting the
+// dialog with the Enter key as the window system delivers it.
+QByteArray printThroughDialog(QWidget *window, const QString &out, platform::PrintJob job)
+{
+    platform::QtPrinter printer(window, out);
+    bool done = false;
+    bool printed = false;
+    QString failure;
+    auto run = [](platform::QtPrinter &p, platform::PrintJob j, bool &ok, bool &finished,
+                   QString &error) -> QCoro::Task<> {
+        try {
+            ok = co_await p.print(std::move(j));
+        } catch (...) {
+            error = describeError(std::current_exception());
+        }
+        finished = true;
+    };
+    QCoro::Task<> task = run(printer, std::move(job), printed, done, failure);
+    QPointer<QWidget> dialog;
+    EXPECT_TRUE(waitUntil([&] {
+        dialog = QApplication::activeModalWidget();
+        if (dialog && !dialog->inherits("QPrintDialog"))
+            dialog = nullptr;
+        return dialog && dialog->isVisible() && dialog->windowHandle()
+            && dialog->windowHandle()->isExposed();
+    }));
+    if (!dialog)
+        return {};
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(printed) << failure.toStdString();
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every job keeps its own page through the dialog, whatever paper the dialog
+// starts on: the 30 mm label stays a 30 mm page without margins, and a form's
+// page is painted over the whole sheet (its margins are in the document), as
+// one picture at 300 dpi.
+TEST_F(QtPrinterTest, EveryJobKeepsTheCallersPageThroughTheDialog)
+{
+    forms::Document a4;
+    a4.add(forms::text(QStringLiteral("Phiếu giao hàng"), { 20, true }));
+    const struct {
+        const char *what;
+        platform::PdfPageFormat format;
+        QByteArray document;
+        QSizeF page;
+    } cases[] = {
+        { "batch label", warehouse::labels::labelFormat(),
+            warehouse::labels::batchLabelPdf("LO-1003", "SP-7"), { 85.03937, 85.03937 } },
+        // The paper A4, which the printer knows by name: in whole points.
+        { "A4 form", platform::PdfPageFormat::a4(), a4.render(), { 595, 842 } },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = QDir(root()).filePath(QStringLiteral("job%1.pdf").arg(++n));
+        const QByteArray document = c.document;
+        const QByteArray pdf = printThroughDialog(&window(), out,
+            { QStringLiteral("QR_LO-1003_30x30.pdf"), c.format,
+                [document](const platform::PdfPageFormat &) { return document; } });
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(pageCount(pdf), 1);
+        // Every page box of the file, as written (pdfinfo rounds to two decimals).
+        const QRegularExpression boxes(
+            QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"));
+        int seen = 0;
+        for (const QRegularExpressionMatch &m : boxes.globalMatch(QString::fromLatin1(pdf))) {
+            ++seen;
+            EXPECT_NEAR(m.captured(1).toDouble(), c.page.width(), 0.0001)
+                << m.captured(0).toStdString();
+            EXPECT_NEAR(m.captured(2).toDouble(), c.page.height(), 0.0001)
+                << m.captured(0).toStdString();
+        }
+        EXPECT_GE(seen, 1);
+        QStringList ppi;
+        for (const QString &row :
+            poppler(QStringLiteral("pdfimages"), pdf, { QStringLiteral("-list") }).split(u'\n')) {
+            const QStringList f = row.simplified().split(u' ');
+            if (f.size() > 13 && f[2] == QLatin1String("image"))
+                ppi << f[12] + u'x' + f[13];
+        }
+        EXPECT_EQ(ppi, QStringList { QStringLiteral("300x300") });
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "projects/manager/manager_export.h"
 #include "support/fake_share_sheet.h"
+#include "support/full_disk.h"
 
 using namespace vx::test;
 using vx::manager::ExportPeriod;
@@ -314,6 +315,49 @@ TEST_F(ExportTest, WithoutBothPageTwoPicturesThePdfHasOnePage)
     EXPECT_TRUE(text.contains("Ngày giờ: 02/05/2024 14:05"));
     EXPECT_TRUE(text.contains("Khoảng thời gian: 2024-05-02 đến 2024-05-01"));
     EXPECT_TRUE(text.contains("Danh sách bộ phận: Kho A, Kho B"));
+}
+
+// A PDF whose writes fail (a full disk, a device that takes nothing) is a
+// failure, never a report: the last good file stays as it was.
+TEST_F(ExportTest, AStatisticsPdfThatCannotBeWrittenFails)
+{
+    vx::manager::StatisticsReport report;
+    report.now = QDateTime(QDate(2024, 5, 2), QTime(14, 5));
+    report.userName = "ABC";
+    report.choice = { QString("2024-05-01"), QString("2024-05-02"), QString("Kho A") };
+    QFile full("/dev/full");
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    EXPECT_THROW(vx::manager::writeStatisticsPdf(report, &full), vx::Error);
+    QFile buffered("/dev/full");
+    ASSERT_TRUE(buffered.open(QIODevice::WriteOnly));
+    EXPECT_THROW(vx::manager::writeStatisticsPdf(report, &buffered), vx::Error);
+
+    QString path;
+    {
+        vx::exports::StagedFile file("thong_ke.pdf");
+        vx::manager::writeStatisticsPdf(report, file.file());
+        path = file.commit();
+    }
+    QFile good(path);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray before = good.readAll();
+    good.close();
+    EXPECT_EQ(pdfPages(path), 1);
+    report.userName = "XYZ";
+    {
+        vx::test::FullDisk disk(1024);
+        EXPECT_THROW(
+            {
+                vx::exports::StagedFile file("thong_ke.pdf");
+                vx::manager::writeStatisticsPdf(report, file.file());
+                file.commit();
+            },
+            vx::Error);
+    }
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    EXPECT_EQ(good.readAll(), before);
+    EXPECT_EQ(QDir(vx::exports::folder()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "thong_ke.pdf" });
 }
 
 TEST_F(ExportTest, NoDatesFailAfterThePdfAndShareNothing)

@@ -7,9 +7,10 @@
 
 #include "core/errors.h"
 #include "core/xlsx_reader.h"
+#include "payroll_screen_fixture.h"
 #include "platform/paths.h"
 #include "projects/payroll/export_all_projects_helper.h"
-#include "payroll_screen_fixture.h"
+#include "support/full_disk.h"
 
 using vx::payroll::ExportAllProjectsHelper;
 using vx::payroll::SummaryMap;
@@ -145,6 +146,33 @@ TEST_F(AllProjectsSheetTest, NothingToExportAndABadMonth)
     EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi xuất Excel: "));
     EXPECT_FALSE(dialogNamed("allProjectsProgress", 100));
     EXPECT_TRUE(documents().isEmpty());
+}
+
+// A disk that fills up while the workbook is written: the export says it
+// failed, shares nothing, and the last good workbook stays byte for byte.
+TEST_F(AllProjectsSheetTest, AFullDiskKeepsTheLastGoodWorkbook)
+{
+    exportOver({ "P1" }, { { "P1", { "W1" } } });
+    ASSERT_EQ(share->shares.size(), 1);
+    const QString path = share->shares[0].files.value(0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << QString("W%1").arg(i);
+    {
+        vx::test::FullDisk full(4096);
+        exportOver({ "P1" }, { { "P1", many } });
+    }
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi xuất Excel: "))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(share->shares.size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({ ".*.part" }, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 TEST_F(AllProjectsSheetTest, ProjectsWithRowsInTheMonth)

@@ -7,12 +7,15 @@
 #include "platform/registry.h"
 #include "projects/payroll/export_helper.h"
 #include "support/fake_share_sheet.h"
+#include "support/full_disk.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 using vx::payroll::DailyRow;
 using vx::payroll::ExportHelper;
@@ -160,6 +163,48 @@ TEST_F(PayrollExportTest, EmptyFirstSectionAndShare)
     const QStringList none = vx::test::await(ExportHelper::exportToExcel(
         vx::payroll::AttendanceReportOps::of(rules), nullptr, "B", "2026-02", {}));
     EXPECT_TRUE(none.isEmpty());
+}
+
+// A disk that fills up while the report is written fails it and leaves the
+// last good file byte for byte, and no staged file, for either kind.
+TEST_F(PayrollExportTest, AFullDiskKeepsTheLastGoodReport)
+{
+    using Write = void (*)(const QString &, const vx::payroll::AttendanceReportOps &,
+        const QString &, const QString &, const QHash<QString, QString> &);
+    const struct {
+        const char *name;
+        Write write;
+    } writers[] = {
+        { "report.xlsx", &ExportHelper::writeAttendanceWorkbook },
+        { "report.pdf", &ExportHelper::writeAttendancePdf },
+    };
+    SummaryRules good;
+    good.selectedMonth = "2026-03";
+    good.attendanceData << exportDay("W1", "2026-03-01", "X", "1");
+    SummaryRules large = good;
+    for (int w = 0; w < 60; ++w)
+        for (int d = 1; d <= 28; ++d)
+            large.attendanceData << exportDay(QString("W%1").arg(w),
+                QString("2026-03-%1").arg(d, 2, 10, QChar('0')), "X", "1", "2", "8");
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString path = root() + "/" + w.name;
+        w.write(path, vx::payroll::AttendanceReportOps::of(good), "Toa nha A", "2026-03", {});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            vx::test::FullDisk full(4096);
+            EXPECT_THROW(w.write(path, vx::payroll::AttendanceReportOps::of(large), "Toa nha B",
+                             "2026-03", {}),
+                vx::Error);
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        EXPECT_EQ(QDir(root()).entryList({ ".*.part" }, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(PayrollExportTest, PdfPageFontTextsAndNoEmptySections)

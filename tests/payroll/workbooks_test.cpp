@@ -8,9 +8,10 @@
 
 #include "core/errors.h"
 #include "core/xlsx_reader.h"
+#include "payroll_screen_fixture.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
-#include "payroll_screen_fixture.h"
+#include "support/full_disk.h"
 
 using vx::payroll::payrollColumns;
 using vx::payroll::payrollSheetName;
@@ -120,6 +121,20 @@ TEST(PayrollWorkbookFile, AFailedWriteLeavesTheLastGoodFile)
     EXPECT_THROW(bad.write(path), vx::Error);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
+
+    // A disk that fills up while the workbook is written.
+    vx::payroll::PayrollWorkbook large;
+    QList<QVariantMap> rows;
+    for (int i = 0; i < 2000; ++i)
+        rows << workbookRow(QByteArray::number(i).constData(), "W", "C");
+    large.appendRows("C", rows, {});
+    {
+        vx::test::FullDisk full(4096);
+        EXPECT_THROW(large.write(path), vx::Error);
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "ChamCong.xlsx" });
 }
 
 TEST_F(WorkbookTest, OneSheetOfTheShownRows)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include "core/export_folder.h"
 #include "core/navigator.h"
 #include "hotel/entry/hs_ptform.h"
 #include "platform/paths.h"
@@ -199,7 +200,8 @@ TEST_F(PickingSlipTest, SharesAFileNamedByTheClockAndReportsFailures)
     run(d->shareSlip());
     run(d->shareSlip()); // the same second: the same file, replaced
     ASSERT_EQ(share->shares.size(), 2);
-    const QString expected = platform::Registry::get<platform::Paths>().temporaryDir() + QStringLiteral("/phieu_tong_can_xuat_20260314_090507.pdf");
+    const QString expected
+        = exports::folder() + QStringLiteral("/phieu_tong_can_xuat_20260314_090507.pdf");
     EXPECT_EQ(share->shares[0].files, QStringList { expected });
     EXPECT_EQ(share->shares[1].files, QStringList { expected });
     EXPECT_EQ(share->shares[0].text, QStringLiteral("Phiếu tổng cần xuất"));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -18,10 +17,10 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
+#include "core/export_folder.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
 #include "hotel/forms/form_kit.h"
-#include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
@@ -358,10 +357,7 @@ QCoro::Task<> PTFormDialog::shareSlip()
     try {
         const QDateTime now = Clock::current().now();
         const QByteArray bytes = renderPickingSlip(m_items, m_user, now);
-        const QString path = platform::Registry::get<platform::Paths>().temporaryDir() + u'/' + pickingSlipFileName(now);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Error(QStringLiteral("Không ghi được tệp ") + path + QStringLiteral(": ") + file.errorString());
+        const QString path = exports::writeNew(pickingSlipFileName(now), bytes);
         const QStringList files { path };
         const QString type = QStringLiteral("application/pdf");
         co_await platform::Registry::get<platform::ShareSheet>().share(files, SlipJobName, QString(), type);

@@ -3,6 +3,8 @@
 #include "core/async_wait.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,9 +14,71 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
+Q_LOGGING_CATEGORY(lcPrinter, "vx.printing")
+
 namespace vx::platform {
 
-QtPrinter::QtPrinter(QWidget *window) : m_window(window) {}
+namespace {
+
+// The page the caller asked for, on the whole paper: the document carries
+// its own margins, so the printer adds none of its own.
+QPageLayout askedLayout(const PdfPageFormat &format)
+{
+    QPageLayout layout(QPageSize(format.size, QPageSize::Point), QPageLayout::Portrait,
+        format.margins, QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+void applyLayout(QPrinter &printer, const QPageLayout &layout)
+{
+    printer.setFullPage(true);
+    if (!printer.setPageLayout(layout))
+        qCWarning(lcPrinter).noquote() << "printer" << printer.printerName() << "took"
+                                       << printer.pageLayout().fullRect(QPageLayout::Point) << "for"
+                                       << layout.fullRect(QPageLayout::Point);
+}
+
+// Qt's PDF engine writes a page box in whole points (a 30 mm label as 85 ×
+// 85): the exact box is written over it in the file, in the room the rounded
+// one took, so that no offset of the file moves.
+void writeExactPageBox(const QString &path, QSizeF size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray pdf = file.readAll();
+    const auto number = [](qreal v) {
+        QByteArray t = QByteArray::number(v, 'f', 5);
+        while (t.endsWith('0'))
+            t.chop(1);
+        if (t.endsWith('.'))
+            t.chop(1);
+        return t;
+    };
+    const QByteArray exact = "0 0 " + number(size.width()) + ' ' + number(size.height());
+    const QByteArray key = "/MediaBox [";
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+        const qsizetype from = at + key.size();
+        const qsizetype to = pdf.indexOf(']', from);
+        if (to < 0)
+            break;
+        if (exact.size() > to - from || !file.seek(from))
+            continue;
+        file.write(exact + QByteArray(to - from - exact.size(), ' '));
+    }
+    if (!file.flush())
+        qCWarning(lcPrinter).noquote()
+            << "could not write the page box of" << path << file.errorString();
+}
+
+} // namespace
+
+QtPrinter::QtPrinter(QWidget *window, QString outputFile)
+    : m_window(window)
+    , m_outputFile(std::move(outputFile))
+{
+}
 
 int QtPrinter::paintPdf(const QByteArray &pdf, QPagedPaintDevice &printer, QPainter &painter)
 {
@@ -51,8 +115,10 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(job.name);
-    printer->setPageLayout(QPageLayout(QPageSize(job.format.size, QPageSize::Point), QPageLayout::Portrait,
-                                       job.format.margins, QPageLayout::Point));
+    if (!m_outputFile.isEmpty())
+        printer->setOutputFileName(m_outputFile);
+    const QPageLayout asked = askedLayout(job.format);
+    applyLayout(*printer, asked);
     auto *dialog = new QPrintDialog(printer.get(), m_window);
     dialog->setWindowTitle(QStringLiteral("In ") + job.name);
     dialog->open();
@@ -62,6 +128,9 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
         shown->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
+    // The dialog puts its own default paper (Letter, A4) on the printer when
+    // it is accepted; a 30 mm label would come out scaled onto a sheet.
+    applyLayout(*printer, asked);
     const QRectF chosen = printer->pageLayout().fullRect(QPageLayout::Point);
     const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Point);
     const QByteArray bytes = job.layout ? job.layout({ chosen.size(), margins }) : QByteArray();
@@ -78,6 +147,9 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
     }
     if (!painter.end())
         throw Error(QStringLiteral("máy in không nhận tài liệu"));
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        writeExactPageBox(
+            printer->outputFileName(), printer->pageLayout().fullRect(QPageLayout::Point).size());
     co_return true;
 }
 

@@ -13,10 +13,13 @@ namespace vx::platform {
 // Qt's print dialog over the window. Once the user accepts, the document is
 // made for the chosen page, its pages are rendered by Qt PDF at the
 // printer's resolution and painted onto the printer one by one, each fitted
-// into the page keeping its proportions.
+// into the page keeping its proportions. The page is the one the job asks
+// for, whatever paper the dialog offers by default.
 class QtPrinter final : public Printer {
 public:
-    explicit QtPrinter(QWidget *window);
+    // With an output file the pages go into that PDF file instead of a
+    // printer (the dialog opens on printing to a file).
+    explicit QtPrinter(QWidget *window, QString outputFile = {});
     QCoro::Task<bool> print(PrintJob job) override;
 
     // Paints every page of the PDF document onto a printer (or any paged
@@ -26,6 +29,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    QString m_outputFile;
 };
 
 } // namespace vx::platform

@@ -1,5 +1,7 @@
 #include "projects/manager/manager_export.h"
 
+#include <QBuffer>
+#include <QFileDevice>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -493,7 +495,13 @@ void writeStatisticsPdf(const StatisticsReport &report, QIODevice *device)
     if (logo.isNull())
         throw Error(QStringLiteral("không đọc được logo của báo cáo"));
 
-    QPdfWriter writer(device);
+    // QPdfWriter takes no notice of a device that fails a write (a full
+    // disk): the pages are made in memory and written with every write checked.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("không tạo được tệp PDF"));
+    QPdfWriter writer(&buffer);
     writer.setTitle(QStringLiteral("BÁO CÁO THỐNG KÊ"));
     writer.setCreator(QStringLiteral("VX Group"));
     writer.setResolution(72);
@@ -544,6 +552,12 @@ void writeStatisticsPdf(const StatisticsReport &report, QIODevice *device)
     }
     if (!painter.end())
         throw Error(QStringLiteral("không ghi được tệp PDF"));
+    if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("không ghi được tệp PDF: ") + device->errorString());
+    auto *file = qobject_cast<QFileDevice *>(device);
+    if (device->write(bytes) != bytes.size()
+        || (file && (!file->flush() || file->error() != QFileDevice::NoError)))
+        throw Error(QStringLiteral("không ghi được tệp PDF: ") + device->errorString());
 }
 
 } // namespace vx::manager

@@ -13,7 +13,6 @@
 #include "ui/plain_label.h"
 #include "core/export_folder.h"
 
-#include <QScopeGuard>
 #include <QDate>
 #include <QDebug>
 #include <QDir>
@@ -87,9 +86,8 @@ void writeAllProjectsWorkbook(
     const QString &path, const QString &title, const QList<QStringList> &rows)
 {
     // Staged beside the target: a failure leaves the last good file.
-    const QString staged = vx::exports::createBeside(path);
-    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
-    const QByteArray file = QFile::encodeName(staged);
+    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
+    const QByteArray file = QFile::encodeName(staged.stagedPath());
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
@@ -123,8 +121,7 @@ void writeAllProjectsWorkbook(
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
-    dropStaged.dismiss();
-    vx::exports::replaceWith(staged, path);
+    staged.commit();
 }
 
 } // namespace

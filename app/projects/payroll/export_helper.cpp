@@ -7,7 +7,6 @@
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 
-#include <QScopeGuard>
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
@@ -203,9 +202,8 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
     const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
 {
     // Staged beside the target: a failure leaves the last good file.
-    const QString staged = vx::exports::createBeside(path);
-    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
-    const QByteArray file = QFile::encodeName(staged);
+    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
+    const QByteArray file = QFile::encodeName(staged.stagedPath());
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
@@ -243,8 +241,7 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
-    dropStaged.dismiss();
-    vx::exports::replaceWith(staged, path);
+    staged.commit();
 }
 
 namespace {
@@ -740,15 +737,10 @@ void ExportHelper::writeAttendancePdf(const QString &path, const AttendanceRepor
     const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
 {
     const QByteArray bytes = renderAttendancePdf(ops, project, month, staffNames);
-    const QString staged = vx::exports::createBeside(path);
-    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
-    QFile file(staged);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-        || !file.flush())
-        throw vx::Error(QStringLiteral("không ghi được tệp PDF: ") + file.errorString());
-    file.close();
-    dropStaged.dismiss();
-    vx::exports::replaceWith(staged, path);
+    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
+    if (staged.file()->write(bytes) != bytes.size())
+        throw vx::Error(QStringLiteral("không ghi được tệp PDF: ") + staged.file()->errorString());
+    staged.commit();
 }
 
 QCoro::Task<QStringList> ExportHelper::exportToPdf(AttendanceReportOps ops, QWidget *context,

@@ -10,7 +10,6 @@
 #include "projects/payroll/projectworkerautoCLThang.h"
 #include "ui/write_guard.h"
 
-#include <QScopeGuard>
 #include <QDebug>
 #include <QFile>
 #include <QPointer>
@@ -181,11 +180,9 @@ void PayrollWorkbook::appendRows(
 
 void PayrollWorkbook::write(const QString &path) const
 {
-    // Written beside the target and renamed over it when complete: a failure
-    // leaves the last good workbook as it was.
-    const QString staged = vx::exports::createBeside(path);
-    auto dropStaged = qScopeGuard([&staged] { QFile::remove(staged); });
-    const QByteArray file = QFile::encodeName(staged);
+    // Staged beside the target: a failure leaves the last good file.
+    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
+    const QByteArray file = QFile::encodeName(staged.stagedPath());
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         throw vx::Error(QStringLiteral("Failed to encode Excel file"));
@@ -223,8 +220,7 @@ void PayrollWorkbook::write(const QString &path) const
     if (rc != LXW_NO_ERROR)
         throw vx::Error(
             QStringLiteral("Failed to encode Excel file: ") + QString::fromUtf8(lxw_strerror(rc)));
-    dropStaged.dismiss();
-    vx::exports::replaceWith(staged, path);
+    staged.commit();
 }
 
 } // namespace vx::payroll
