@@ -127,7 +127,7 @@ ordered_json slideshowReports(const std::string &host)
         { "Khách sạn Hoa Sen", { "Buồng phòng", "Nhà hàng", "Hồ bơi" }, 12 },
         { "Trường Ánh Dương", { "Khu lớp học", "Sân trường" }, 9 },
         { "Văn phòng VX", { "Lễ tân", "Phòng họp" }, 6 },
-        { "Bệnh viện Đa khoa Bình An", { "Sảnh khám", "Hành lang" }, 2 },
+        { "Bệnh viện Đa khoa An Bình", { "Sảnh khám", "Hành lang" }, 2 },
         { "Kho B", { "Kho lạnh" }, 3 },
         { "VX01 Kiểm thử", { "Khu thử" }, 2 },
     };
