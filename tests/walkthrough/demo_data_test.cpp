@@ -317,6 +317,31 @@ TEST_F(DemoDataTest, WarehouseMovementsLieInThePastWithSeconds)
     }
 }
 
+// Field reports, as the program writes them, carry hours and minutes; none
+// of today's is later than now.
+TEST_F(DemoDataTest, TodaysFieldReportsLieInThePast)
+{
+    for (const char *path : { "/historybaocao/quanly2", "/historybaocao2/quanly2" }) {
+        SCOPED_TRACE(path);
+        const QJsonArray rows = list(QString::fromLatin1(path));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString today = now.date().toString(Qt::ISODate);
+        QStringList ahead;
+        int todays = 0;
+        for (const QJsonValue &row : rows) {
+            const QString day = textOf(row, "Ngay").left(10);
+            if (day != today)
+                continue;
+            ++todays;
+            const QTime time = QTime::fromString(textOf(row, "Gio"), QStringLiteral("HH:mm"));
+            if (!time.isValid() || QDateTime(now.date(), time) > now)
+                ahead << textOf(row, "UID") + u' ' + textOf(row, "Gio");
+        }
+        EXPECT_GT(todays, 0);
+        EXPECT_TRUE(ahead.isEmpty()) << ahead.join(", ").toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- hotel supply
 
 namespace {
