@@ -2,7 +2,9 @@
 // transactions), the batch transfer list and the product search results
 // (default 5,000 batches each). For each: the time from starting the load to
 // the first paint, the time per keystroke of its search (the product search:
-// per search run), each against reading the same rows from SQLite alone, and
+// per search run; the transfer list also its dialog's whole wait once the map
+// is painted: the read, the movable batches, the list), each against reading
+// the same rows from SQLite alone, and
 // the heap the screen holds above the rows it read.
 //
 //   warehouse_lists_bench [history|transfer|search|all] [rows]
@@ -24,6 +26,7 @@
 #include "core/navigator.h"
 #include "data/db_helper.h"
 #include "hotel/warehouse/hs_kho.h"
+#include "hotel/warehouse/hs_kho2_layout.h"
 #include "hotel/warehouse/hs_kho2_transfer.h"
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "hotel/warehouse/hs_kho_history.h"
@@ -291,9 +294,27 @@ void benchTransfer(int n)
     for (int i = typed.size() - 1; i >= 0; --i)
         key(typed.left(i));
 
+    // What the dialog waits for once the map is on screen: its read, the
+    // batches that may move to the shelf, the list to its first paint.
+    double dialogWait = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QMainWindow again;
+        again.resize(1000, 760);
+        again.show();
+        settle();
+        QElapsedTimer d;
+        d.start();
+        const QList<vx::data::LoHangModel> all = vx::bench::waitFor(db.getAllLoHangByKhoID(QStringLiteral("HN")));
+        const QList<vx::data::LoHangModel> offered = vx::warehouse::movableBatches(all, QStringLiteral("K9"), {});
+        again.setCentralWidget(new vx::warehouse::SearchableBatchList(offered, {}, [](const vx::data::LoHangModel &) {}));
+        again.repaint();
+        dialogWait = std::min(dialogWait, msSince(d));
+    }
+
     std::printf("batch transfer list, %d batches\n", n);
     std::printf("  getAllLoHangByKhoID alone:         %9.1f ms\n", bare);
     printRow("build to first paint:", firstPaint, bare);
+    printRow("the dialog's read and list to paint:", dialogWait, bare);
     printRow("keystroke, mean:", sum / keys, bare);
     printRow("keystroke, worst:", worst, bare);
     std::printf("  the list holds %.1f MB of heap beside the batches it was given\n", heldMb);

@@ -274,7 +274,7 @@ TEST_F(ContractSyncTest, TheDemoBackendsContractsDownloadWhole)
     EXPECT_EQ(sync.recordCounts().size(), 8);
     EXPECT_EQ(count(QStringLiteral("LinkHopDong")), 2);
     EXPECT_EQ(count(QStringLiteral("LinkVatTu")), 2);
-    EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-1"), QStringLiteral("MayMoc"))), 240);
+    EXPECT_EQ(run(HDChiPhi::_calculateTotalCost(QStringLiteral("hd-demo-1"), QStringLiteral("MayMoc"))), 1200000);
 
     LinkLuongModel wage { .uid = QStringLiteral("lg-new"), .hopDongID = QStringLiteral("hd-demo-2"),
         .hangMuc = QStringLiteral("Lương ca đêm"), .thanhTien = 5 };

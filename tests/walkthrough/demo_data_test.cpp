@@ -3,7 +3,11 @@
 // sheets hold this month and the last. On the hotel-supply side it serves
 // back what the program sent during the run, its orders name its customers,
 // every warehouse has a map, and its settings give each user one branch.
+// Its figures agree with each other: orders with their lines, batches with
+// their stock state, contract costs with their cost lines, one spelling of a
+// project everywhere, and warehouse movements in the past.
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +141,205 @@ TEST_F(DemoDataTest, AttendanceRecordsWriteTheirTimesWithSeconds)
             EXPECT_TRUE(time.match(text).hasMatch()) << key << " " << text.toStdString();
         }
     EXPECT_GT(seen, 0);
+}
+
+namespace {
+
+// A figure of a row; an absent one counts as 0.
+double figure(const QJsonValue &row, const char *key)
+{
+    return row[QLatin1String(key)].toDouble();
+}
+
+QString textOf(const QJsonValue &row, const char *key)
+{
+    return row[QLatin1String(key)].toString();
+}
+
+} // namespace
+
+TEST_F(DemoDataTest, EveryOrderHasLinesThatAddUpToItsTotal)
+{
+    const struct {
+        const char *orders, *lines;
+    } downloads[] = {
+        { "/hoteldonhang/quanly2", "/hotelchitietdon/quanly2" },
+        { "/hoteldonhang/giamsat1", "/hotelchitietdon/giamsat1" },
+        { "/hoteldonhangall/quanly2", "/hotelchitietdonall/quanly2" },
+    };
+    for (const auto &d : downloads) {
+        SCOPED_TRACE(d.orders);
+        QHash<QString, double> sums;
+        QHash<QString, int> counts;
+        QStringList badLines;
+        for (const QJsonValue &l : list(QString::fromLatin1(d.lines))) {
+            const QString number = textOf(l, "soPhieu");
+            sums[number] += figure(l, "thanhTien");
+            ++counts[number];
+            if (figure(l, "thanhTien") != figure(l, "donGia") * figure(l, "soLuongYeuCau"))
+                badLines << textOf(l, "uid");
+        }
+        EXPECT_TRUE(badLines.isEmpty()) << "price × quantity ≠ amount: " << badLines.join(", ").toStdString();
+        QStringList bare, zero, mismatched, vat;
+        const QJsonArray orders = list(QString::fromLatin1(d.orders));
+        ASSERT_FALSE(orders.isEmpty());
+        for (const QJsonValue &o : orders) {
+            const QString number = textOf(o, "soPhieu");
+            const double total = figure(o, "tongTien");
+            if (!counts.contains(number))
+                bare << number;
+            if (total <= 0)
+                zero << number;
+            else if (total != sums.value(number))
+                mismatched << number + QStringLiteral(" (%1 vs %2)").arg(total, 0, 'f', 0).arg(sums.value(number), 0, 'f', 0);
+            if (figure(o, "tongCong") != total + figure(o, "vat10"))
+                vat << number;
+        }
+        EXPECT_TRUE(bare.isEmpty()) << "no lines: " << bare.join(", ").toStdString();
+        EXPECT_TRUE(zero.isEmpty()) << "no total: " << zero.join(", ").toStdString();
+        EXPECT_TRUE(mismatched.isEmpty()) << "total ≠ lines: " << mismatched.join(", ").toStdString();
+        EXPECT_TRUE(vat.isEmpty()) << "total + VAT ≠ grand total: " << vat.join(", ").toStdString();
+    }
+}
+
+TEST_F(DemoDataTest, ABatchIsOutOfStockExactlyWhenNothingIsLeft)
+{
+    const QJsonArray batches = list("/hotellohang/");
+    ASSERT_FALSE(batches.isEmpty());
+    QStringList wrong;
+    int empty = 0;
+    for (const QJsonValue &b : batches) {
+        const double left = figure(b, "soLuongHienTai");
+        const QString status = textOf(b, "trangThai");
+        empty += left == 0;
+        const bool out = status == QStringLiteral("Hết hàng");
+        const bool low = status == QStringLiteral("Sắp hết");
+        if (out != (left == 0) || (low && left >= figure(b, "soLuongBanDau")))
+            wrong << textOf(b, "loHangID") + QStringLiteral(" %1 %2").arg(left).arg(status);
+    }
+    EXPECT_GT(empty, 0); // the map still shows empty batches
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+}
+
+// Each cost of a contract is what its cost lines of that kind add up to, and
+// each contract has its own address.
+TEST_F(DemoDataTest, ContractCostsAreTheirCostLinesAndEachContractHasItsAddress)
+{
+    const struct {
+        const char *cost, *path, *amount;
+    } kinds[] = {
+        { "chiPhiVatLieu", "/hdvattu/", "thanhTien" },
+        { "chiPhiCVDinhKy", "/hddinhky/", "thanhTien" },
+        { "chiPhiLeTetTCa", "/hdletettc/", "thanhTienTrenThang" },
+        { "chiPhiPhuCap", "/hdphucap/", "thanhTienTrenThang" },
+        { "chiPhiNgoaiGiao", "/hdngoaigiao/", "thanhTienTrenThang" },
+        { "chiPhiMayMoc", "/hdmaymoc/", "thanhTienThang" },
+        { "chiPhiLuong", "/hdluong/", "thanhTien" },
+    };
+    for (const char *user : { "quanly2", "dichvu4" }) {
+        SCOPED_TRACE(user);
+        const QJsonArray contracts = list(QStringLiteral("/hdhopdong/") + QLatin1String(user));
+        ASSERT_GE(contracts.size(), 2);
+        QSet<QString> addresses;
+        for (const QJsonValue &c : contracts)
+            addresses << textOf(c, "diaChi");
+        EXPECT_EQ(addresses.size(), contracts.size());
+        EXPECT_FALSE(addresses.contains(QString()));
+        for (const auto &k : kinds) {
+            QHash<QString, double> sums;
+            for (const QJsonValue &l : list(QLatin1String(k.path) + QLatin1String(user)))
+                sums[textOf(l, "hopDongID")] += figure(l, k.amount);
+            for (const QJsonValue &c : contracts)
+                EXPECT_EQ(figure(c, k.cost), sums.value(textOf(c, "uid")))
+                    << textOf(c, "uid").toStdString() << " " << k.cost;
+        }
+    }
+}
+
+// A project is written the same way on every list that names it: no two
+// names are the same words in another order ("An Bình" and "Bình An").
+TEST_F(DemoDataTest, ProjectNamesAreWrittenOneWayOnEveryList)
+{
+    const struct {
+        const char *path, *key;
+    } lists[] = {
+        { "/projectlist/quanly2", "BoPhan" },
+        { "/historybaocao/quanly2", "BoPhan" },
+        { "/historybaocao2/quanly2", "BoPhan" },
+        { "/historyvitri/quanly2", "BoPhan" },
+        { "/hdhopdong/dichvu4", "tenHopDong" },
+    };
+    QHash<QString, QSet<QString>> byWords;
+    QHash<QString, QString> seenOn;
+    for (const auto &l : lists)
+        for (const QJsonValue &row : list(QString::fromLatin1(l.path))) {
+            const QString name = textOf(row, l.key);
+            if (name.isEmpty())
+                continue;
+            QStringList words = name.toLower().split(u' ', Qt::SkipEmptyParts);
+            words.sort();
+            byWords[words.join(u' ')] << name;
+            seenOn.insert(name, QString::fromLatin1(l.path));
+        }
+    EXPECT_GT(byWords.size(), 4);
+    for (auto it = byWords.begin(); it != byWords.end(); ++it) {
+        QStringList spelt;
+        for (const QString &name : it.value())
+            spelt << name + QStringLiteral(" (") + seenOn.value(name) + u')';
+        EXPECT_EQ(it.value().size(), 1) << spelt.join(", ").toStdString();
+    }
+}
+
+// The warehouse's receipts, issues and deliveries happened: none later than
+// now, each time with its seconds, as the program writes its own.
+TEST_F(DemoDataTest, WarehouseMovementsLieInThePastWithSeconds)
+{
+    static const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    for (const char *path : { "/hotelgiaodichkho/", "/hotelgiaohang/" }) {
+        SCOPED_TRACE(path);
+        const QJsonArray rows = list(QString::fromLatin1(path));
+        const QDateTime now = QDateTime::currentDateTime();
+        ASSERT_FALSE(rows.isEmpty());
+        QStringList unclocked, ahead;
+        for (const QJsonValue &row : rows) {
+            const QString day = textOf(row, "ngay"), time = textOf(row, "gio");
+            const QString id = textOf(row, "giaoDichID") + textOf(row, "uid");
+            if (!clock.match(time).hasMatch()) {
+                unclocked << id + u' ' + time;
+                continue;
+            }
+            const QDateTime at(QDate::fromString(day, Qt::ISODate), QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+            if (!at.isValid() || at > now)
+                ahead << id + u' ' + day + u' ' + time;
+        }
+        EXPECT_TRUE(unclocked.isEmpty()) << unclocked.join(", ").toStdString();
+        EXPECT_TRUE(ahead.isEmpty()) << ahead.join(", ").toStdString();
+    }
+}
+
+// Field reports, as the program writes them, carry hours and minutes; none
+// of today's is later than now.
+TEST_F(DemoDataTest, TodaysFieldReportsLieInThePast)
+{
+    for (const char *path : { "/historybaocao/quanly2", "/historybaocao2/quanly2" }) {
+        SCOPED_TRACE(path);
+        const QJsonArray rows = list(QString::fromLatin1(path));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString today = now.date().toString(Qt::ISODate);
+        QStringList ahead;
+        int todays = 0;
+        for (const QJsonValue &row : rows) {
+            const QString day = textOf(row, "Ngay").left(10);
+            if (day != today)
+                continue;
+            ++todays;
+            const QTime time = QTime::fromString(textOf(row, "Gio"), QStringLiteral("HH:mm"));
+            if (!time.isValid() || QDateTime(now.date(), time) > now)
+                ahead << textOf(row, "UID") + u' ' + textOf(row, "Gio");
+        }
+        EXPECT_GT(todays, 0);
+        EXPECT_TRUE(ahead.isEmpty()) << ahead.join(", ").toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- hotel supply

@@ -12,6 +12,7 @@
 // whichever filled the tables last, the lines still match their orders.
 
 #include <cstdio>
+#include <iterator>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -93,6 +94,25 @@ inline std::string daysAgo(int days)
     return dateText(daysLater(local, -days));
 }
 
+// "HH:mm:ss" of a moment `days` before today at that time of day; today's
+// times still to come are drawn closer to midnight, in the same order, so that
+// none is later than now.
+inline std::string pastClock(int days, int hour, int minute, int second = 0)
+{
+    long secs = hour * 3600L + minute * 60L + second;
+    if (days == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        const long sofar = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+        if (secs > sofar)
+            secs = secs * sofar / 86400;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", secs / 3600, secs / 60 % 60, secs % 60);
+    return buf;
+}
+
 inline std::string timeText(const std::tm &t, char separator)
 {
     char buf[32];
@@ -152,6 +172,10 @@ inline Json completedOrders(const std::string &user)
     return out;
 }
 
+inline Json quotationLines();
+
+// The lines of every demand order: the completed ones', the quotations' and
+// the sales and import/export ones'.
 inline Json completedLines()
 {
     Json out = Json::array();
@@ -181,6 +205,8 @@ inline Json completedLines()
             out.push_back(l);
         }
     }
+    for (Json &l : quotationLines())
+        out.push_back(std::move(l));
     for (Json &l : sales::lines())
         out.push_back(std::move(l));
     return out;
@@ -188,21 +214,32 @@ inline Json completedLines()
 
 // This month's quotations, one or two per customer; the second customer
 // also had one two months ago, so its first quotation is not this month's.
+// Each quotes three goods; its total is what its lines add up to.
+struct Quote {
+    int customer, monthsAgo, day, deliveryDays;
+};
+inline const Quote quotes[] = {
+    {0, 0, 1, 20}, {1, 2, 10, 30}, {1, 0, 2, 55}, {2, 0, 1, 45}, {3, 0, 3, 15}, {0, 0, 5, 60},
+};
+constexpr int QuoteLines = 3;
+
+inline std::string quoteNumber(int n) { return "BG" + std::to_string(26000 + n); }
+
+inline const Good &quoteGood(int n, int k) { return goods[(n * 3 + k * 5) % 8]; }
+
+inline long long quoteQuantity(int n, int k) { return 20 + (n * 11 + k * 17) % 60; }
+
 inline Json quotations(const std::string &user)
 {
-    struct Quote {
-        int customer, monthsAgo, day, deliveryDays;
-    };
-    static const Quote quotes[] = {
-        {0, 0, 1, 20}, {1, 2, 10, 30}, {1, 0, 2, 55}, {2, 0, 1, 45}, {3, 0, 3, 15}, {0, 0, 5, 60},
-    };
     Json out = Json::array();
-    int n = 0;
-    for (const Quote &q : quotes) {
+    for (int n = 0; n < int(std::size(quotes)); ++n) {
+        const Quote &q = quotes[n];
         const std::tm at = monthDay(q.monthsAgo, q.day, 10);
-        const long long total = 2500000 + 750000 * n;
+        long long total = 0;
+        for (int k = 0; k < QuoteLines; ++k)
+            total += quoteGood(n, k).price * quoteQuantity(n, k);
         Json j;
-        j["soPhieu"] = "BG" + std::to_string(26000 + n++);
+        j["soPhieu"] = quoteNumber(n);
         j["nguoiTao"] = user;
         j["ngay"] = dateText(at);
         j["tenKhachHang"] = customers[q.customer];
@@ -216,6 +253,33 @@ inline Json quotations(const std::string &user)
         j["trangThai"] = "Báo giá";
         out.push_back(j);
     }
+    return out;
+}
+
+// The quoted goods: no branch and no approval, so neither the branch lists
+// nor the demand forecasts count them.
+inline Json quotationLines()
+{
+    Json out = Json::array();
+    for (int n = 0; n < int(std::size(quotes)); ++n)
+        for (int k = 0; k < QuoteLines; ++k) {
+            const Good &g = quoteGood(n, k);
+            const long long qty = quoteQuantity(n, k);
+            Json l;
+            l["uid"] = "BGCT" + std::to_string(n) + "_" + std::to_string(k);
+            l["soPhieu"] = quoteNumber(n);
+            l["trangThai"] = "Báo giá";
+            l["tenHang"] = g.name;
+            l["maHang"] = g.sku;
+            l["donViTinh"] = g.unit;
+            l["soLuongYeuCau"] = qty;
+            l["donGia"] = g.price;
+            l["thanhTien"] = g.price * qty;
+            l["idHang"] = g.uid;
+            l["phanTramVAT"] = 10;
+            l["tenKhachHang"] = customers[quotes[n].customer];
+            out.push_back(l);
+        }
     return out;
 }
 

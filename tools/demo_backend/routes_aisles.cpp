@@ -78,8 +78,10 @@ void seedAisles(AisleStore &s)
                 ++n;
                 aisleJson batch;
                 batch["loHangID"] = "LO-" + std::to_string(1000 + n);
-                batch["soLuongBanDau"] = 50.0 * (1 + n % 4);
-                batch["soLuongHienTai"] = n % 7 == 0 ? 0.0 : 12.5 * (1 + n % 5);
+                const double received = 50.0 * (2 + n % 4);
+                const double left = n % 7 == 0 ? 0.0 : 12.5 * (1 + n % 5);
+                batch["soLuongBanDau"] = received;
+                batch["soLuongHienTai"] = left;
                 // Received back from today: every fourth batch past its shelf
                 // life, every fourth near it, the rest fresh or lying idle.
                 static const int receivedDaysAgo[] = { 300, 325, 20, 140 };
@@ -87,8 +89,11 @@ void seedAisles(AisleStore &s)
                 batch["ngayNhap"] = demo::demand::daysAgo(receivedDaysAgo[n % 4] + (n % 9) * 3);
                 batch["ngayCapNhat"] = demo::demand::daysAgo(n % 9) + " 09:30:00";
                 batch["hanSuDung"] = shelfMonths[n % 4] + (n % 4 >= 2 ? n % 12 : 0);
-                const char *statuses[] = { "Còn hàng", "Bình thường", "Sắp hết", "Hết hàng" };
-                batch["trangThai"] = statuses[n % 4];
+                // The state follows what is left: none, a quarter of the receipt or less, more.
+                batch["trangThai"] = left == 0 ? "Hết hàng"
+                    : left <= received / 4     ? "Sắp hết"
+                    : n % 2                    ? "Còn hàng"
+                                               : "Bình thường";
                 batch["maHangID"] = "HS00" + std::to_string(1 + n % 8);
                 batch["khoHangID"] = warehouse;
                 batch["khuVucKhoID"] = n % 3 == 0 ? aisleJson(sh.floor) : aisleJson(id);

@@ -1,6 +1,7 @@
 // Service contracts: the contract role of the demo manager, two contracts of
-// the current month with cost lines of every kind, and the generic write the
-// cost dialogs post to. The write changes the tables in memory, so the next
+// the current month (the first with cost lines of every kind, the second with
+// materials only; each cost of a contract is its lines' sum, each contract at
+// its own address), and the generic write the cost dialogs post to. The write changes the tables in memory, so the next
 // download brings the demo user's own lines back. The administrator of the
 // contracts (the services demo user) sees those and four more contracts of
 // other creators over the previous, the current and the next month, one of
@@ -38,6 +39,21 @@ std::string contractPeriod(int monthsAhead)
     return text;
 }
 
+// Each demo contract's site, by its name.
+const char *contractAddress(const std::string &name)
+{
+    static const std::map<std::string, const char *> addresses = {
+        { "Tòa nhà Sông Hồng", "12 Trần Hưng Đạo, Hoàn Kiếm, Hà Nội" },
+        { "Khách sạn Hoa Sen", "14 Lê Lợi, Quận 1, TP.HCM" },
+        { "Bệnh viện Đa khoa An Bình", "146 An Bình, Quận 5, TP.HCM" },
+        { "Trường Ánh Dương", "25 Nguyễn Chí Thanh, Đống Đa, Hà Nội" },
+        { "Kho A", "Lô C3, KCN Tân Bình, TP.HCM" },
+        { "Văn phòng VX", "88 Láng Hạ, Đống Đa, Hà Nội" },
+    };
+    const auto it = addresses.find(name);
+    return it == addresses.end() ? "" : it->second;
+}
+
 ordered_json contractRow(const char *uid, const char *name, const char *code, double workers,
     long long revenue, long long commission)
 {
@@ -49,7 +65,7 @@ ordered_json contractRow(const char *uid, const char *name, const char *code, do
     r["maKinhDoanh"] = code;
     r["trangThai"] = "Duy trì";
     r["tenHopDong"] = name;
-    r["diaChi"] = "12 Trần Hưng Đạo, Hà Nội";
+    r["diaChi"] = contractAddress(name);
     r["loaiHinh"] = "Văn phòng";
     r["congNhanHopDong"] = workers;
     r["congNhanHDTang"] = 0.0;
@@ -65,13 +81,10 @@ ordered_json contractRow(const char *uid, const char *name, const char *code, do
     r["doanhThuDangThucHien"] = revenue;
     r["doanhThuXuatHoaDon"] = revenue;
     r["chiPhiGiamSat"] = 5000000;
-    r["chiPhiVatLieu"] = 1500000;
-    r["chiPhiCVDinhKy"] = 500000;
-    r["chiPhiLeTetTCa"] = 600000;
-    r["chiPhiPhuCap"] = 450000;
-    r["chiPhiNgoaiGiao"] = 300000;
-    r["chiPhiMayMoc"] = 240;
-    r["chiPhiLuong"] = 300000;
+    // The costs with lines of their own: filled from those lines when served.
+    for (const char *cost : { "chiPhiVatLieu", "chiPhiCVDinhKy", "chiPhiLeTetTCa", "chiPhiPhuCap",
+             "chiPhiNgoaiGiao", "chiPhiMayMoc", "chiPhiLuong" })
+        r[cost] = 0;
     r["giaNetCN"] = 8000000;
     r["thoiHanBatDau"] = contractPeriod(0);
     r["thoiHanKetthuc"] = contractPeriod(12);
@@ -115,9 +128,6 @@ ordered_json contractAdminRows()
         r["trangThai"] = e.status;
         r["loaiHinh"] = e.type;
         r["chiPhiGiamSat"] = e.costs;
-        for (const char *cost : { "chiPhiVatLieu", "chiPhiCVDinhKy", "chiPhiLeTetTCa", "chiPhiPhuCap",
-                 "chiPhiNgoaiGiao", "chiPhiMayMoc", "chiPhiLuong" })
-            r[cost] = 0;
         r["doanhThuDangThucHien"] = e.revenue;
         r["thoiHanKetthuc"] = e.month == 0 ? contractDayFromToday(10) : contractPeriod(6);
         rows.push_back(r);
@@ -213,12 +223,12 @@ std::map<std::string, ordered_json> contractDemoTables()
     mm["tenMay"] = "CS-50";
     mm["hangSanXuat"] = "Clean Pro";
     mm["tanSuat"] = "Hằng ngày";
-    mm["donGiaMay"] = 900;
+    mm["donGiaMay"] = 27000000;
     mm["tinhTrangThietBi"] = 0.8;
-    mm["khauHao"] = 6;
-    mm["thanhTienMay"] = 120;
+    mm["khauHao"] = 36;
+    mm["thanhTienMay"] = 600000; // 27,000,000 × 0.8 ÷ 36
     mm["soLuongCap"] = 2;
-    mm["thanhTienThang"] = 240;
+    mm["thanhTienThang"] = 1200000;
     mm["ghiChu"] = "";
     t["LinkMayMoc"] = ordered_json::array({ mm });
 
@@ -230,6 +240,38 @@ std::map<std::string, ordered_json> contractDemoTables()
     lg["thanhTien"] = 300000;
     t["LinkLuong"] = ordered_json::array({ lg });
     return t;
+}
+
+// A contract's cost of each kind is what its cost lines of that kind add up
+// to, as the editor's cost dialogs total them; a contract without lines of a
+// kind has none of that cost.
+void fillContractCosts(ordered_json &contract, const std::map<std::string, ordered_json> &tables)
+{
+    static const struct {
+        const char *cost, *table, *amount;
+    } kinds[] = {
+        { "chiPhiVatLieu", "LinkVatTu", "thanhTien" },
+        { "chiPhiCVDinhKy", "LinkDinhKy", "thanhTien" },
+        { "chiPhiLeTetTCa", "LinkLeTetTC", "thanhTienTrenThang" },
+        { "chiPhiPhuCap", "LinkPhuCap", "thanhTienTrenThang" },
+        { "chiPhiNgoaiGiao", "LinkNgoaiGiao", "thanhTienTrenThang" },
+        { "chiPhiMayMoc", "LinkMayMoc", "thanhTienThang" },
+        { "chiPhiLuong", "LinkLuong", "thanhTien" },
+    };
+    const ordered_json uid = contract.value("uid", ordered_json());
+    for (const auto &k : kinds) {
+        double sum = 0;
+        const auto found = tables.find(k.table);
+        if (found != tables.end())
+            for (const ordered_json &line : found->second)
+                if (line.value("hopDongID", ordered_json()) == uid && line.contains(k.amount)
+                    && line[k.amount].is_number())
+                    sum += line[k.amount].get<double>();
+        if (sum == double((long long)sum))
+            contract[k.cost] = (long long)sum;
+        else
+            contract[k.cost] = sum;
+    }
 }
 
 struct ContractsDemoState {
@@ -340,6 +382,9 @@ static demo::Routes contractsRoutes("contracts", [](httplib::Server &server, dem
                 if (admin && name == "LinkHopDong")
                     for (const ordered_json &extra : contractAdminRows())
                         rows.push_back(extra);
+                if (name == "LinkHopDong")
+                    for (ordered_json &contract : rows)
+                        fillContractCosts(contract, state.tables);
                 contractsJson(res, rows);
             });
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ ordered_json directorReports(const std::string &host)
             r["TaskID"] = 200 + n % 15; // a number: stored as its text
             r["KetQua"] = issue ? (n % 3 ? "❌" : "⚠️") : check;
             r["Ngay"] = directorDay(back);
-            char gio[8];
-            std::snprintf(gio, sizeof gio, "%02d:%02d", 6 + n % 12, (n * 11) % 60);
-            r["Gio"] = gio;
+            // Today's reports lie before now.
+            r["Gio"] = demo::demand::pastClock(back, 6 + n % 12, (n * 11) % 60).substr(0, 5);
             r["ChiTiet"] = issue ? details[n % 5] : details[5];
             r["ChiTiet2"] = issue && n % 2 ? "Đã nhắc tổ trưởng" : "";
             r["ViTri"] = positions[n % 8];

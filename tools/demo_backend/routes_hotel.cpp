@@ -225,7 +225,7 @@ void installHotel(httplib::Server &server, demo::Context &context)
         hotelJson out = hotelJson::array();
         for (int n = 1; n <= 8; ++n)
             out.push_back({{"giaoDichID", "GD" + std::to_string(n)}, {"ngay", "2024-05-0" + std::to_string(n)},
-                           {"gio", "09:1" + std::to_string(n % 10)}, {"nguoiDung", "kho1"}, {"trangThai", "Hoàn thành"},
+                           {"gio", "09:1" + std::to_string(n % 10) + ":00"}, {"nguoiDung", "kho1"}, {"trangThai", "Hoàn thành"},
                            {"loaiGiaoDich", n % 2 ? "Nhập" : "Xuất"}, {"maGiaoDich", "PX" + std::to_string(n)},
                            {"loHangID", "LO" + std::to_string(n)}, {"soLuong", 100 * n}, {"ghiChu", ""},
                            {"thucTe", 100 * n}});
@@ -235,7 +235,7 @@ void installHotel(httplib::Server &server, demo::Context &context)
             const auto movement = [&](const char *sign, const char *prefix, int batch, int quantity) {
                 const std::string id = prefix + std::to_string(d);
                 out.push_back({{"giaoDichID", id}, {"ngay", demo::demand::daysAgo(d)},
-                               {"gio", std::string(*sign == '+' ? "08:" : "15:") + std::to_string(10 + d % 50)},
+                               {"gio", demo::demand::pastClock(d, *sign == '+' ? 8 : 15, 10 + d % 50, (d * 17) % 60)},
                                {"nguoiDung", "kho1"}, {"trangThai", sign},
                                {"loaiGiaoDich", *sign == '+' ? "Nhập" : "Xuất"}, {"maGiaoDich", id},
                                {"loHangID", "LO-" + std::to_string(1001 + batch)}, {"soLuong", quantity},
@@ -256,7 +256,7 @@ void installHotel(httplib::Server &server, demo::Context &context)
         for (int n = 1; n <= 3; ++n)
             out.push_back({{"uid", "GH" + std::to_string(n)}, {"soPhieu", "DH2024" + std::to_string(100 + n)},
                            {"nguoiGiao", "taixe1"}, {"ngay", "2024-05-0" + std::to_string(n + 1)},
-                           {"gio", "14:00"}, {"ghiChu", "Đã giao đủ"}, {"hinhAnh", ""}, {"hinhAnh2", ""},
+                           {"gio", "14:00:00"}, {"ghiChu", "Đã giao đủ"}, {"hinhAnh", ""}, {"hinhAnh2", ""},
                            {"dinhVi", "Sai vi tri"}});
         for (auto &row : demo::delivery_store::confirmedProofs())
             out.push_back(std::move(row));

@@ -76,26 +76,6 @@ bool keep(const std::string &body, const char *idKey, std::vector<std::string> &
     return true;
 }
 
-Json demoOrder(const std::string &number, const std::string &creator, int daysAgo,
-    const std::string &status, const std::string &customer, const std::string &note)
-{
-    Json o;
-    o["soPhieu"] = number;
-    o["nguoiTao"] = creator;
-    o["ngay"] = demo::demand::daysAgo(daysAgo);
-    o["tenKhachHang"] = customer;
-    o["tenKhachHang2"] = customer;
-    o["tapKH"] = "KH Truyền thống";
-    o["thoiGianDatHang"] = "SG";
-    o["ngayYeuCauGiao"] = demo::demand::daysAgo(daysAgo - 7);
-    o["thoiGianCapNhatTrangThai"] = demo::demand::daysAgo(daysAgo) + " 09:00:00";
-    o["phuongThucThanhToan"] = "Chuyển khoản";
-    o["phuongThucGiaoHang"] = "VXGROUP";
-    o["ghiChu"] = note;
-    o["trangThai"] = status;
-    return o;
-}
-
 struct DemoOrder {
     const char *number, *creator;
     int daysAgo;
@@ -142,6 +122,37 @@ Json demoOrderLines(const DemoOrder &d)
         out.push_back(l);
     }
     return out;
+}
+
+// The order's totals are its lines': the amounts, and the VAT of each line at its rate.
+Json demoOrder(const DemoOrder &d)
+{
+    const std::string number = d.number, creator = d.creator, status = d.status, customer = d.customer,
+                      note = d.note;
+    const int daysAgo = d.daysAgo;
+    long long total = 0, vat = 0;
+    for (const Json &l : demoOrderLines(d)) {
+        total += l["thanhTien"].get<long long>();
+        vat += l["vat"].get<long long>();
+    }
+    Json o;
+    o["soPhieu"] = number;
+    o["nguoiTao"] = creator;
+    o["ngay"] = demo::demand::daysAgo(daysAgo);
+    o["tenKhachHang"] = customer;
+    o["tenKhachHang2"] = customer;
+    o["tapKH"] = "KH Truyền thống";
+    o["thoiGianDatHang"] = "SG";
+    o["ngayYeuCauGiao"] = demo::demand::daysAgo(daysAgo - 7);
+    o["thoiGianCapNhatTrangThai"] = demo::demand::daysAgo(daysAgo) + " 09:00:00";
+    o["phuongThucThanhToan"] = "Chuyển khoản";
+    o["tongTien"] = total;
+    o["vat10"] = vat;
+    o["tongCong"] = total + vat;
+    o["phuongThucGiaoHang"] = "VXGROUP";
+    o["ghiChu"] = note;
+    o["trangThai"] = status;
+    return o;
 }
 
 void installHotelSubmit(httplib::Server &server, demo::Context &)
@@ -199,7 +210,7 @@ nlohmann::ordered_json moreHotelOrders()
     Json out = Json::array();
     for (const DemoOrder &d : demoOrders)
         if (!hotelOrderUploaded(d.number))
-            out.push_back(demoOrder(d.number, d.creator, d.daysAgo, d.status, d.customer, d.note));
+            out.push_back(demoOrder(d));
     std::vector<Json> posted;
     {
         auto &u = uploads();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "machine_reports.h"
+#include "hotel_demand.h"
 
 namespace demo {
 
@@ -42,9 +43,8 @@ nlohmann::ordered_json machineReports(const std::string &host)
         r["TaskID"] = "MM" + std::to_string(10 + n % 6);
         r["KetQua"] = kind == 1 ? "⚠️" : kind == 2 ? "❌" : check;
         r["Ngay"] = machineReportDay(back);
-        char gio[8];
-        std::snprintf(gio, sizeof gio, "%02d:%02d", 7 + n % 9, (n * 13) % 60);
-        r["Gio"] = gio;
+        // Today's reports lie before now.
+        r["Gio"] = demo::demand::pastClock(back, 7 + n % 9, (n * 13) % 60).substr(0, 5);
         r["ChiTiet"] = kind == 0 || kind == 3 ? requests[4] : requests[n % 4];
         r["ChiTiet2"] = "";
         r["ViTri"] = positions[n % 4];

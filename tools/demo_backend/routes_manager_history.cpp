@@ -10,6 +10,7 @@
 #include "demo_people.h"
 #include "machine_reports.h"
 #include "slideshow_reports.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -112,9 +113,8 @@ ordered_json historyTaskReports(const std::string &host)
                 r["TaskID"] = "T" + std::to_string(100 + n % 12);
                 r["KetQua"] = issue ? (n % 2 ? "❌" : "⚠️") : check;
                 r["Ngay"] = historyDay(back);
-                char gio[8];
-                std::snprintf(gio, sizeof gio, "%02d:%02d", 7 + n % 10, (n * 7) % 60);
-                r["Gio"] = gio;
+                // Today's reports lie before now.
+                r["Gio"] = demo::demand::pastClock(back, 7 + n % 10, (n * 7) % 60).substr(0, 5);
                 r["ChiTiet"] = issue ? details[n % 5] : details[5];
                 r["ChiTiet2"] = issue && n % 2 ? "Đã nhắc tổ trưởng" : "";
                 r["ViTri"] = position;

@@ -10,6 +10,7 @@
 
 #include "demo.h"
 #include "slideshow_reports.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ ordered_json slideshowReports(const std::string &host)
         { "Khách sạn Hoa Sen", { "Buồng phòng", "Nhà hàng", "Hồ bơi" }, 12 },
         { "Trường Ánh Dương", { "Khu lớp học", "Sân trường" }, 9 },
         { "Văn phòng VX", { "Lễ tân", "Phòng họp" }, 6 },
-        { "Bệnh viện Đa khoa Bình An", { "Sảnh khám", "Hành lang" }, 2 },
+        { "Bệnh viện Đa khoa An Bình", { "Sảnh khám", "Hành lang" }, 2 },
         { "Kho B", { "Kho lạnh" }, 3 },
         { "VX01 Kiểm thử", { "Khu thử" }, 2 },
     };
@@ -151,9 +152,8 @@ ordered_json slideshowReports(const std::string &host)
                 r["TaskID"] = "T" + std::to_string(200 + n % 15);
                 r["KetQua"] = results[n % 5];
                 r["Ngay"] = slideshowDay(back);
-                char gio[8];
-                std::snprintf(gio, sizeof gio, "%02d:%02d", 6 + (i * 7) % 12, (n * 13) % 60);
-                r["Gio"] = gio;
+                // Today's reports lie before now.
+                r["Gio"] = demo::demand::pastClock(back, 6 + (i * 7) % 12, (n * 13) % 60).substr(0, 5);
                 r["ChiTiet"] = details[n % 6];
                 r["ChiTiet2"] = "";
                 r["ViTri"] = site.positions[size_t(i) % site.positions.size()];

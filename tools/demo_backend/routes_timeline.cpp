@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo.h"
+#include "hotel_demand.h"
 
 namespace {
 
@@ -35,14 +36,13 @@ ordered_json timelineReports(const std::string &host)
         for (int p = 0; p < 4; ++p)
             for (int k = 0; k < 9; ++k) {
                 ++n;
-                char gio[8];
-                std::snprintf(gio, sizeof gio, "%02d:%02d", (5 + k * 2 + p) % 24, (n * 13) % 60);
                 const bool photo = n % 3 == 0;
                 ordered_json r;
                 r["UID"] = "TL" + std::to_string(n);
                 r["TaskID"] = "T" + std::to_string(200 + n % 15);
                 r["Ngay"] = timelineDay(back);
-                r["Gio"] = gio;
+                // Today's reports lie before now.
+                r["Gio"] = demo::demand::pastClock(back, (5 + k * 2 + p) % 24, (n * 13) % 60).substr(0, 5);
                 r["NguoiDung"] = "giamsat" + std::to_string(1 + n % 3);
                 r["KetQua"] = marks[n % 4];
                 r["ChiTiet"] = n % 4 >= 2 ? "Sàn còn vết bẩn, đã nhắc làm lại" : "Kiểm tra đạt";

@@ -15,6 +15,7 @@
 #include "trends_sales_demand.h"
 
 #include <string>
+#include <utility>
 
 #include "hotel_demand.h"
 
@@ -98,6 +99,17 @@ const Commitment commitments[] = {
     {"kinhdoanh2", -1, 0, 24, " chờ xác nhận"},
 };
 
+// The good and the quantity a commitment of the month's order orders.
+std::pair<SalesGood, long long> committedGood(int monthsAgo, const Commitment &c)
+{
+    const int j = salesOrderOf(monthsAgo, c.agent);
+    const SalesGood g = c.line >= 0 && j >= 0 ? salesGood(salesGoodIndex(monthsAgo, j, c.line))
+                                              : SalesGood {"HS100", "Máy sấy tóc treo tường", "Cái", 850000};
+    const long long sold = c.line >= 0 && j >= 0 ? salesQuantity(monthsAgo, j, c.line) : 0;
+    const long long committed = sold > 0 ? (sold * c.percent + 50) / 100 : 12 + monthsAgo;
+    return {g, committed};
+}
+
 } // namespace
 
 Json orders(const std::string &user)
@@ -126,6 +138,11 @@ Json orders(const std::string &user)
         }
     for (int m = 0; m < XnkMonths; ++m) {
         const std::tm at = demand::monthDay(m, 2, 9);
+        long long total = 0;
+        for (const Commitment &c : commitments) {
+            const auto [g, committed] = committedGood(m, c);
+            total += g.price * committed;
+        }
         Json o;
         o["soPhieu"] = xnkNumber(m);
         o["nguoiTao"] = user;
@@ -134,6 +151,10 @@ Json orders(const std::string &user)
         o["tenKhachHang2"] = "Nhập khẩu hàng khách sạn";
         o["thoiGianDatHang"] = demand::timeText(at, ' ');
         o["thoiGianCapNhatTrangThai"] = demand::timeText(at, ' ');
+        o["phuongThucThanhToan"] = "Chuyển khoản";
+        o["tongTien"] = total;
+        o["vat10"] = total / 10;
+        o["tongCong"] = total + total / 10;
         o["trangThai"] = "XNK Đặt hàng đã duyệt";
         out.push_back(o);
     }
@@ -165,11 +186,7 @@ Json lines()
         const std::tm first = demand::monthDay(m, 1, 9);
         int n = 0;
         for (const Commitment &c : commitments) {
-            const int j = salesOrderOf(m, c.agent);
-            const SalesGood g = c.line >= 0 && j >= 0 ? salesGood(salesGoodIndex(m, j, c.line))
-                                                      : SalesGood {"HS100", "Máy sấy tóc treo tường", "Cái", 0};
-            const long long sold = c.line >= 0 && j >= 0 ? salesQuantity(m, j, c.line) : 0;
-            const long long committed = sold > 0 ? (sold * c.percent + 50) / 100 : 12 + m;
+            const auto [g, committed] = committedGood(m, c);
             Json l;
             l["uid"] = xnkNumber(m) + "_" + std::to_string(n++);
             l["soPhieu"] = xnkNumber(m);
@@ -177,6 +194,8 @@ Json lines()
             l["tenHang"] = g.name;
             l["donViTinh"] = g.unit;
             l["soLuongYeuCau"] = committed;
+            l["donGia"] = g.price;
+            l["thanhTien"] = g.price * committed;
             l["idHang"] = g.uid;
             l["baoGia"] = c.agent;
             l["ghiChu"] = demand::dateText(demand::daysLater(first, c.committedDay)) + c.note;

@@ -58,6 +58,12 @@ struct PendingOrder {
     const char *number, *customer, *status, *branch; // branch: nullptr for none
 };
 
+// Every waiting order asks for towels and shampoo, ten and two and a half
+// times its place in the list.
+constexpr long long TowelPrice = 98000, ShampooPrice = 4200;
+double towels(int n) { return 10.0 * n; }
+double shampoo(int n) { return 2.5 * n; }
+
 const PendingOrder pendingOrders[] = {
     { "1312-140326-07", "Khách sạn Hoa Sen", "Cần xuất", "HN" },
     { "1312-140326-45", "Resort Ánh Dương", "0", "HN" },
@@ -73,7 +79,10 @@ const PendingOrder pendingOrders[] = {
 nlohmann::ordered_json warehousePendingOrders(const std::string &user)
 {
     inputJson out = inputJson::array();
+    int n = 0;
     for (const PendingOrder &p : pendingOrders) {
+        ++n;
+        const double total = TowelPrice * towels(n) + ShampooPrice * shampoo(n);
         inputJson o;
         o["soPhieu"] = p.number;
         o["nguoiTao"] = user;
@@ -85,6 +94,9 @@ nlohmann::ordered_json warehousePendingOrders(const std::string &user)
         o["diaChiGiaoHang"] = "Số 5 Đường Trần Phú";
         o["phuongThucGiaoHang"] = "VXGROUP";
         o["nguoiNhanHang"] = "Lễ tân";
+        o["tongTien"] = total;
+        o["vat10"] = total / 10;
+        o["tongCong"] = total + total / 10;
         o["trangThai"] = p.status;
         out.push_back(o);
     }
@@ -99,10 +111,12 @@ nlohmann::ordered_json warehousePendingLines()
         ++n;
         out.push_back({ { "uid", "KX" + std::to_string(n) + "_1" }, { "soPhieu", p.number }, { "trangThai", p.status },
             { "tenHang", "Khăn tắm 70x140" }, { "maHang", "KT-01" }, { "donViTinh", "Cái" },
-            { "soLuongYeuCau", 10 * n }, { "idHang", "HS005" } });
+            { "soLuongYeuCau", towels(n) }, { "donGia", TowelPrice }, { "thanhTien", TowelPrice * towels(n) },
+            { "idHang", "HS005" } });
         out.push_back({ { "uid", "KX" + std::to_string(n) + "_2" }, { "soPhieu", p.number }, { "trangThai", p.status },
             { "tenHang", "Dầu gội 30ml" }, { "maHang", "DG-30" }, { "donViTinh", "Chai" },
-            { "soLuongYeuCau", 2.5 * n }, { "idHang", "HS002" } });
+            { "soLuongYeuCau", shampoo(n) }, { "donGia", ShampooPrice }, { "thanhTien", ShampooPrice * shampoo(n) },
+            { "idHang", "HS002" } });
     }
     return out;
 }

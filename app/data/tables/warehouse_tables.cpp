@@ -221,52 +221,72 @@ QCoro::Task<> WarehouseTables::updateGiaoDichKho(GiaoDichKhoModel model)
 
 // ---------------------------------------------------------------- batch views
 
+namespace {
+
+// The batches of a statement over lohang, read straight into records as each
+// row's map would read: a map per row first costs more than the read. The
+// first row that does not read is kept with its failure; the rest are counted.
+struct BatchRows {
+    QList<LoHangModel> batches;
+    QVariantMap first;
+    qsizetype count = 0;
+    qsizetype unreadAt = -1;
+    QVariantMap unreadRow;
+    std::exception_ptr unread;
+};
+
+BatchRows readBatchRows(sqlite::Statement &st)
+{
+    QVariantMap columns; // as a row's map would name them
+    for (int i = 0; i < st.columnCount(); ++i)
+        columns.insert(st.columnName(i), i);
+    const Fields<LoHangModel> &fields = LoHangModel::fields();
+    std::vector<int> at;
+    at.reserve(fields.size());
+    for (const Field<LoHangModel> &f : fields) {
+        const QVariant column = f.caseTolerant() ? lookupCaseTolerant(columns, f.key()) : columns.value(f.key());
+        at.push_back(column.isValid() ? column.toInt() : -1);
+    }
+    BatchRows out;
+    while (st.step()) {
+        if (out.count++ == 0)
+            out.first = st.row();
+        if (out.unread)
+            continue;
+        try {
+            LoHangModel batch {};
+            for (size_t i = 0; i < fields.size(); ++i)
+                fields[i].readValue(batch, at[i] >= 0 ? st.column(at[i]) : QVariant());
+            out.batches.append(std::move(batch));
+        } catch (...) {
+            out.unread = std::current_exception();
+            out.unreadAt = out.count - 1;
+            out.unreadRow = st.row();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 QCoro::Task<QList<LoHangModel>> WarehouseTables::getLoHangByKhoID(QString khoHangID)
 {
     try {
         ops::log(QStringLiteral("=== getLoHangByKhoID for warehouse: ") + khoHangID + QStringLiteral(" ==="));
         sqlite::Database *base = co_await DBHelper::instance().database();
-        // Read straight into records: a map per row first costs more than the read.
         sqlite::Statement st(base->handle(), QStringLiteral("SELECT * FROM lohang WHERE khoHangID = ?"));
         st.bind(1, khoHangID);
-        QVariantMap columns; // as a row's map would name them
-        for (int i = 0; i < st.columnCount(); ++i)
-            columns.insert(st.columnName(i), i);
-        const Fields<LoHangModel> &fields = LoHangModel::fields();
-        std::vector<int> at;
-        at.reserve(fields.size());
-        for (const Field<LoHangModel> &f : fields) {
-            const QVariant column = f.caseTolerant() ? lookupCaseTolerant(columns, f.key()) : columns.value(f.key());
-            at.push_back(column.isValid() ? column.toInt() : -1);
-        }
-        QList<LoHangModel> batches;
-        QVariantMap first;
-        qsizetype count = 0;
-        std::exception_ptr unread; // the first row that does not read, told after the count
-        while (st.step()) {
-            if (count++ == 0)
-                first = st.row();
-            if (unread)
-                continue;
-            try {
-                LoHangModel batch {};
-                for (size_t i = 0; i < fields.size(); ++i)
-                    fields[i].readValue(batch, at[i] >= 0 ? st.column(at[i]) : QVariant());
-                batches.append(std::move(batch));
-            } catch (...) {
-                unread = std::current_exception();
-            }
-        }
-        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(count).arg(khoHangID));
-        if (count > 0) {
+        BatchRows read = readBatchRows(st);
+        ops::log(QStringLiteral("Found %1 batches for khoHangID: %2").arg(read.count).arg(khoHangID));
+        if (read.count > 0) {
             ops::log(QStringLiteral("Sample batch data:"));
-            ops::log(QStringLiteral("loHangID: ") + ops::show(first.value(QStringLiteral("loHangID"))));
-            ops::log(QStringLiteral("maHangID: ") + ops::show(first.value(QStringLiteral("maHangID"))));
-            ops::log(QStringLiteral("khuVucKhoID: ") + ops::show(first.value(QStringLiteral("khuVucKhoID"))));
+            ops::log(QStringLiteral("loHangID: ") + ops::show(read.first.value(QStringLiteral("loHangID"))));
+            ops::log(QStringLiteral("maHangID: ") + ops::show(read.first.value(QStringLiteral("maHangID"))));
+            ops::log(QStringLiteral("khuVucKhoID: ") + ops::show(read.first.value(QStringLiteral("khuVucKhoID"))));
         }
-        if (unread)
-            std::rethrow_exception(unread);
-        co_return batches;
+        if (read.unread)
+            std::rethrow_exception(read.unread);
+        co_return std::move(read.batches);
     } catch (const std::exception &e) {
         ops::log(QStringLiteral("Error loading batches for warehouse: ") + ops::describe(e));
     }
@@ -285,23 +305,27 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
             columns << ops::show(c.value(QStringLiteral("name")));
         ops::log(QStringLiteral("LoHang table columns: ") + ops::listText(columns));
 
-        // Each fallback only runs when the statement before it failed.
-        QList<QVariantMap> rows;
+        // Each fallback only runs when the statement before it failed. The
+        // rows go straight into records: the transfer list waits for them.
+        sqlite::Database *base = co_await db.database();
+        const auto readWhere = [&](const QString &sql) {
+            sqlite::Statement st(base->handle(), sql);
+            st.bind(1, khoHangID);
+            return readBatchRows(st);
+        };
+        BatchRows read;
         bool done = false;
         try {
-            rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ? ORDER BY ngayNhap DESC"),
-                                        ops::args(khoHangID));
-            ops::log(QStringLiteral("Query with khoHangID successful: %1 results").arg(rows.size()));
+            read = readWhere(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ? ORDER BY ngayNhap DESC"));
+            ops::log(QStringLiteral("Query with khoHangID successful: %1 results").arg(read.count));
             done = true;
         } catch (const std::exception &e) {
             ops::log(QStringLiteral("Query with khoHangID failed: ") + ops::describe(e));
         }
         if (!done) {
             try {
-                rows = co_await db.rawQuery(
-                    QStringLiteral("SELECT * FROM LoHang WHERE KhoHangID = ? ORDER BY ngayNhap DESC"),
-                    ops::args(khoHangID));
-                ops::log(QStringLiteral("Query with KhoHangID successful: %1 results").arg(rows.size()));
+                read = readWhere(QStringLiteral("SELECT * FROM LoHang WHERE KhoHangID = ? ORDER BY ngayNhap DESC"));
+                ops::log(QStringLiteral("Query with KhoHangID successful: %1 results").arg(read.count));
                 done = true;
             } catch (const std::exception &e) {
                 ops::log(QStringLiteral("Query with KhoHangID also failed: ") + ops::describe(e));
@@ -313,30 +337,27 @@ QCoro::Task<QList<LoHangModel>> WarehouseTables::getAllLoHangByKhoID(QString kho
             for (const QVariantMap &r : ids)
                 values << ops::show(r.value(QStringLiteral("khoHangID")));
             ops::log(QStringLiteral("Available warehouse IDs: ") + ops::listText(values));
-            rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ?"),
-                                        ops::args(khoHangID));
-            ops::log(QStringLiteral("Simple query successful: %1 results").arg(rows.size()));
+            read = readWhere(QStringLiteral("SELECT * FROM LoHang WHERE khoHangID = ?"));
+            ops::log(QStringLiteral("Simple query successful: %1 results").arg(read.count));
         }
 
-        ops::log(QStringLiteral("Found %1 batches in database for warehouse %2").arg(rows.size()).arg(khoHangID));
-        if (rows.isEmpty()) {
+        ops::log(QStringLiteral("Found %1 batches in database for warehouse %2").arg(read.count).arg(khoHangID));
+        if (read.count == 0) {
             const auto sample = co_await db.rawQuery(QStringLiteral("SELECT * FROM LoHang LIMIT 5"));
             ops::log(QStringLiteral("Sample LoHang records:"));
             for (const QVariantMap &r : sample)
                 ops::log(QStringLiteral("  Record: ") + ops::rowText(r));
         }
-
-        QList<LoHangModel> batches;
-        batches.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (read.unread) {
             try {
-                batches.append(LoHangModel::fromMap(rows[i]));
+                std::rethrow_exception(read.unread);
             } catch (const std::exception &e) {
-                ops::log(QStringLiteral("Error creating LoHangModel from record %1: %2").arg(i).arg(ops::describe(e)));
-                ops::log(QStringLiteral("Record data: ") + ops::rowText(rows[i]));
+                ops::log(QStringLiteral("Error creating LoHangModel from record %1: %2").arg(read.unreadAt).arg(ops::describe(e)));
+                ops::log(QStringLiteral("Record data: ") + ops::rowText(read.unreadRow));
                 throw;
             }
         }
+        const QList<LoHangModel> batches = std::move(read.batches);
         for (qsizetype i = 0; i < batches.size() && i < 3; ++i) {
             const LoHangModel &b = batches[i];
             ops::log(QStringLiteral("Batch %1: %2 - %3 - Warehouse: %4 - Qty: %5")

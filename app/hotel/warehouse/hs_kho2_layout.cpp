@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/money_text.h"
 
@@ -351,13 +352,28 @@ std::optional<QDate> batchDate(const std::optional<QString> &text)
 
 void sortNewestFirst(QList<LoHangModel> &batches)
 {
-    std::stable_sort(batches.begin(), batches.end(), [](const LoHangModel &a, const LoHangModel &b) {
-        const auto ma = batchMoment(a.ngayNhap);
-        const auto mb = batchMoment(b.ngayNhap);
-        if (!ma || !mb)
-            return ma.has_value() && !mb.has_value();
-        return *ma > *mb;
+    // Each receipt date is read once, not at every comparison: 5,000 batches
+    // take some 120,000 comparisons, and reading a local time is slow.
+    struct Keyed {
+        std::optional<qint64> moment;
+        qsizetype at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(batches.size()));
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        const std::optional<QDateTime> m = batchMoment(batches[i].ngayNhap);
+        keyed.push_back({ m ? std::optional<qint64>(m->toMSecsSinceEpoch()) : std::nullopt, i });
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (!a.moment || !b.moment)
+            return a.moment.has_value() && !b.moment.has_value();
+        return *a.moment > *b.moment;
     });
+    QList<LoHangModel> sorted;
+    sorted.reserve(batches.size());
+    for (const Keyed &k : keyed)
+        sorted.append(std::move(batches[k.at]));
+    batches = std::move(sorted);
 }
 
 QColor statusColor(const std::optional<QString> &status)

@@ -478,8 +478,10 @@ QCoro::Task<QList<LoHangModel>> HSKho2Screen::fetchAvailableBatchesForTransfer(Q
         qCInfo(lcWarehouseMap).noquote() << "Total batches in warehouse: " + QString::number(all.size());
         for (qsizetype i = 0; i < std::min<qsizetype>(3, all.size()); ++i)
             qCInfo(lcWarehouseMap).noquote() << "  " + all[i].loHangID.value_or(QString());
+        // One line per batch is built only for a console that shows it.
         QStringList log;
-        const QList<LoHangModel> offered = movableBatches(all, shelf, m_floorDetails, &log);
+        const bool tracing = lcWarehouseMap().isInfoEnabled();
+        const QList<LoHangModel> offered = movableBatches(all, shelf, m_floorDetails, tracing ? &log : nullptr);
         for (const QString &line : log)
             qCInfo(lcWarehouseMap).noquote() << line;
         qCInfo(lcWarehouseMap).noquote() << "Available batches after filtering: " + QString::number(offered.size());
