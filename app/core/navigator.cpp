@@ -335,8 +335,9 @@ RouteHandle Navigator::topRoute() const
 
 RouteHandle Navigator::routeOf(const QWidget *widget) const
 {
-    for (const auto &r : m_routes)
-        for (const QWidget *w = widget; w; w = w->parentWidget())
+    // The innermost route: a dialog opened over a dialog is its child.
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        for (const auto &r : m_routes)
             if (w == r.widget)
                 return RouteHandle{r.id};
     return {};

@@ -3,9 +3,10 @@
 // A double click as a window system delivers it: press and release to the
 // window under the pointer, then, once the first click has been handled,
 // the second press (which the toolkit makes a double click) and its release
-// to whichever window lies there now: the dialog the first click opened, a
-// popup, or the window beneath a dialog the first click closed. Each window
-// is then free to block or take it, as the toolkit's modality decides.
+// to whichever window lies there now: the dialog or the popup the first
+// click opened, else the same window. Each window is then free to block or
+// take it, as the toolkit's modality decides. (When the first click closed
+// its own window, the second is not sent.)
 // (QTest::mouseDClick on a widget sends the double-click event alone, which
 // a button takes as a press that is never released, and passes by modality.)
 
@@ -73,7 +74,10 @@ inline void doubleClick(QWidget *widget, QPoint at = {})
         qt_handleMouseEvent(first, local, QPointF(global), Qt::NoButton, Qt::LeftButton,
             QEvent::MouseButtonRelease, {}, int(stamp + 5));
     QCoreApplication::processEvents();
-    QWidget *under = detail::windowAt(global, first ? top : nullptr);
+    // A first click that closed its own window (a confirmation's button)
+    // leaves its second click to that window, as the helper always did.
+    const bool closedItsWindow = !first || !top->isVisible();
+    QWidget *under = closedItsWindow ? nullptr : detail::windowAt(global, top);
     if (!under)
         return;
     QPointer<QWindow> second = under->windowHandle();
