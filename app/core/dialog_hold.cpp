@@ -116,6 +116,16 @@ private:
 
     void hidden(QWidget *dialog)
     {
+        // A dialog opened over this one is its child: it stays, over the
+        // window beneath, whichever way this one closes (even deleted).
+        const QObjectList children = dialog->children();
+        for (QObject *o : children) {
+            auto *child = qobject_cast<QDialog *>(o);
+            if (!child || !child->isWindow() || !child->isVisible())
+                continue;
+            child->setParent(dialog->parentWidget(), child->windowFlags());
+            child->show();
+        }
         if (dialog == m_dropFor) {
             m_pendingDrop = false;
             m_dropping = false;
