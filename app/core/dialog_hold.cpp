@@ -1,68 +1,31 @@
 #include "core/dialog_hold.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QInputMethodQueryEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QShortcut>
 #include <QStyleHints>
 #include <QTimer>
-#include <vector>
+#include <QWindow>
 
 namespace vx::dialog_hold {
 namespace {
 
-constexpr const char *kHolding = "vxDialogHolds";
-constexpr const char *kBarrierOf = "vxBarrierOf";
-
-struct Holder {
-    QPointer<QWidget> dialog;
-    // The press that was under way when the dialog appeared: the first click
-    // of a possible double click.
-    bool openedByPress = false;
-    quint64 pressTime = 0;
-    QPoint pressPos;
-};
-
-bool isHoldingDialog(const QWidget *w)
+bool isModalDialog(const QObject *o)
 {
-    auto *dialog = qobject_cast<const QDialog *>(w);
-    if (!dialog)
-        return false;
-    if (dialog->property(kHolding).toBool())
-        return true;
-    return dialog->isWindow() && dialog->windowModality() != Qt::NonModal;
+    auto *dialog = qobject_cast<const QDialog *>(o);
+    return dialog && dialog->isWindow() && dialog->windowModality() != Qt::NonModal;
 }
 
-bool isInputEvent(QEvent::Type type)
+// `inner` is `outer` or lies in it, its windows' parents included.
+bool within(const QWidget *inner, const QWidget *outer)
 {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
+    for (const QWidget *w = inner; w; w = w->parentWidget())
+        if (w == outer)
+            return true;
+    return false;
 }
 
 class HoldFilter final : public QObject {
@@ -73,152 +36,178 @@ public:
         if (!filter && qApp) {
             filter = new HoldFilter(qApp);
             qApp->installEventFilter(filter);
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, filter,
+                [f = filter.data()](QWindow *) { f->activateTop(); });
         }
         return filter;
     }
 
-    QWidget *top()
+    // `beneath`: the window under a dialog that has just closed.
+    void queueActivation(QWidget *beneath = nullptr)
     {
-        prune();
-        for (auto it = m_holders.rbegin(); it != m_holders.rend(); ++it)
-            if (it->dialog && it->dialog->isVisible())
-                return it->dialog;
-        return nullptr;
-    }
-
-    bool heldBack(const QWidget *target)
-    {
-        QWidget *topDialog = top();
-        if (!topDialog || !target)
-            return false;
-        if (target == topDialog || topDialog->isAncestorOf(target))
-            return false;
-        if (barrierDialogOf(target) == topDialog)
-            return false;
-        const QWidget *window = target->window();
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
-            return false;
-        for (const Holder &h : m_holders) {
-            if (!h.dialog || !h.dialog->isVisible())
-                continue;
-            if (h.dialog != topDialog && h.dialog->window() == window)
-                return true;
-            if (QWidget *parent = h.dialog->parentWidget(); parent && parent->window() == window)
-                return true;
-        }
-        return false;
+        if (beneath)
+            m_beneath = beneath;
+        if (m_activationQueued)
+            return;
+        m_activationQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_activationQueued = false;
+            activateTop();
+        });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show || type == QEvent::Hide) {
-            if (auto *w = qobject_cast<QWidget *>(watched); w && isHoldingDialog(w))
-                type == QEvent::Show ? shown(w) : hidden(w);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            notePress(watched, static_cast<QMouseEvent *>(event));
+            return m_pendingDrop || m_dropping ? dropsSecondClick(watched, event) : false;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            return m_dropping ? dropsSecondClick(watched, event) : false;
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
+            // The input method commits to the focus widget of the focus
+            // window, which the window manager may have made a covered one:
+            // the toolkit's modality does not look at it.
+            return heldInputMethod(watched, event);
+        case QEvent::Show:
+            if (!event->spontaneous() && isModalDialog(watched))
+                shown(static_cast<QWidget *>(watched));
+            return false;
+        case QEvent::Hide:
+            if (!event->spontaneous() && isModalDialog(watched))
+                hidden(static_cast<QWidget *>(watched));
+            return false;
+        default:
             return false;
         }
-        if (type == QEvent::MouseButtonPress)
-            notePress(static_cast<QMouseEvent *>(event));
-        if (type == QEvent::FocusIn) {
-            if (auto *w = qobject_cast<QWidget *>(watched); w && heldBack(w))
-                takeFocusBack();
-            return false;
-        }
-        if (!isInputEvent(type) || m_holders.empty())
-            return false;
-        QWidget *target = targetOf(watched);
-        if (!target)
-            return false;
-        if (heldBack(target))
-            return true;
-        return dropsSecondClick(target, event);
     }
 
 private:
     using QObject::QObject;
 
-    static QWidget *targetOf(QObject *watched)
+    void notePress(QObject *watched, const QMouseEvent *press)
     {
-        if (auto *w = qobject_cast<QWidget *>(watched))
-            return w;
-        // Shortcuts and actions fire for the widget they belong to.
-        if (auto *shortcut = qobject_cast<QShortcut *>(watched))
-            return qobject_cast<QWidget *>(shortcut->parent());
-        if (auto *action = qobject_cast<QAction *>(watched))
-            return qobject_cast<QWidget *>(action->parent());
-        return nullptr;
-    }
-
-    static QWidget *barrierDialogOf(const QWidget *w)
-    {
-        for (; w; w = w->parentWidget())
-            if (const QVariant of = w->property(kBarrierOf); of.isValid())
-                return qobject_cast<QWidget *>(of.value<QObject *>());
-        return nullptr;
-    }
-
-    void prune()
-    {
-        std::erase_if(m_holders, [](const Holder &h) { return !h.dialog; });
+        // The filter sees a press once for each widget it propagates to: the
+        // first is the one pressed.
+        if (press->timestamp() != m_pressTime || !m_pressed) {
+            m_pressed = qobject_cast<QWidget *>(watched);
+            m_pressButton = press->button();
+        }
+        m_pressTime = press->timestamp();
+        m_pressPos = press->globalPosition().toPoint();
+        m_pressClock.start();
     }
 
     void shown(QWidget *dialog)
     {
-        prune();
-        std::erase_if(m_holders, [dialog](const Holder &h) { return h.dialog == dialog; });
-        Holder holder;
-        holder.dialog = dialog;
         const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        if (m_lastPressClock.isValid() && m_lastPressClock.elapsed() <= interval) {
-            holder.openedByPress = true;
-            holder.pressTime = m_lastPressTime;
-            holder.pressPos = m_lastPressPos;
-        }
-        m_holders.push_back(holder);
+        m_pendingDrop = m_pressClock.isValid() && m_pressClock.elapsed() <= interval;
+        m_dropFor = dialog;
+        m_dropTime = m_pressTime;
+        m_dropPos = m_pressPos;
+        m_dropping = false;
+        closeCoveredPopups(dialog);
+        releaseCoveredPress(dialog);
     }
 
     void hidden(QWidget *dialog)
     {
-        std::erase_if(
-            m_holders, [dialog](const Holder &h) { return !h.dialog || h.dialog == dialog; });
-        if (m_holders.empty())
+        // A dialog opened over this one is its child: it stays, over the
+        // window beneath, whichever way this one closes (even deleted).
+        const QObjectList children = dialog->children();
+        for (QObject *o : children) {
+            auto *child = qobject_cast<QDialog *>(o);
+            if (!child || !child->isWindow() || !child->isVisible())
+                continue;
+            child->setParent(dialog->parentWidget(), child->windowFlags());
+            child->show();
+        }
+        if (dialog == m_dropFor) {
+            m_pendingDrop = false;
             m_dropping = false;
+        }
+        queueActivation(dialog->parentWidget());
     }
 
-    void notePress(const QMouseEvent *press)
+    static void closeCoveredPopups(QWidget *dialog)
     {
-        m_lastPressTime = press->timestamp();
-        m_lastPressPos = press->globalPosition().toPoint();
-        m_lastPressClock.start();
+        QWidget *last = nullptr;
+        while (QWidget *popup = QApplication::activePopupWidget()) {
+            if (popup == last || within(popup, dialog))
+                break;
+            last = popup;
+            popup->close();
+        }
     }
 
-    bool dropsSecondClick(QWidget *target, QEvent *event)
+    void releaseCoveredPress(QWidget *dialog)
     {
+        if (!m_pressed || QGuiApplication::mouseButtons() == Qt::NoButton
+            || within(m_pressed, dialog))
+            return;
+        // Outside the widget, so that a button pressed is not clicked.
+        const QPoint local(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, m_pressed->mapToGlobal(local),
+            m_pressButton, QGuiApplication::mouseButtons() & ~m_pressButton,
+            QGuiApplication::keyboardModifiers());
+        QPointer<QWidget> pressed = m_pressed;
+        m_pressed = nullptr;
+        QCoreApplication::sendEvent(pressed, &release);
+    }
+
+    bool heldInputMethod(QObject *watched, QEvent *event)
+    {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || !topHolder() || !isHeldBack(target))
+            return false;
+        if (event->type() == QEvent::InputMethodQuery) {
+            // Nothing to edit here.
+            auto *query = static_cast<QInputMethodQueryEvent *>(event);
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, false);
+            query->accept();
+        }
+        return true;
+    }
+
+public:
+    void activateTop()
+    {
+        QWidget *beneath = m_beneath;
+        m_beneath = nullptr;
+        QWidget *top = topHolder();
+        if (!top)
+            top = beneath && beneath->isVisible() ? beneath->window() : nullptr;
+        if (!top)
+            return;
+        QWidget *active = QApplication::activeWindow();
+        if (active && active->isVisible() && !isHeldBack(active))
+            return;
+        top->activateWindow();
+    }
+
+private:
+
+    bool dropsSecondClick(QObject *watched, QEvent *event)
+    {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || !m_dropFor || !within(target, m_dropFor))
+            return false;
         const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
-            && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-            return false;
-        QWidget *topDialog = top();
-        if (!topDialog || !(target == topDialog || topDialog->isAncestorOf(target)
-                || barrierDialogOf(target) == topDialog))
-            return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_dropping) {
             if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
                 m_dropping = false;
             return type != QEvent::MouseMove || mouse->buttons() != Qt::NoButton;
         }
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
-            return false;
-        Holder &holder = m_holders.back();
-        if (holder.dialog != topDialog || !holder.openedByPress)
-            return false;
-        holder.openedByPress = false;
+        m_pendingDrop = false;
         const auto *hints = QGuiApplication::styleHints();
-        const quint64 gap = mouse->timestamp() - holder.pressTime;
-        const QPoint moved = mouse->globalPosition().toPoint() - holder.pressPos;
+        const quint64 gap = mouse->timestamp() - m_dropTime;
+        const QPoint moved = mouse->globalPosition().toPoint() - m_dropPos;
         if (gap > quint64(hints->mouseDoubleClickInterval())
             || moved.manhattanLength() > hints->mouseDoubleClickDistance())
             return false;
@@ -226,63 +215,55 @@ private:
         return true;
     }
 
-    void takeFocusBack()
-    {
-        if (m_refocusQueued)
-            return;
-        m_refocusQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_refocusQueued = false;
-            QWidget *topDialog = top();
-            if (!topDialog)
-                return;
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && (focus == topDialog || topDialog->isAncestorOf(focus)))
-                return;
-            if (focus && !heldBack(focus))
-                return;
-            if (QWidget *inner = topDialog->focusWidget())
-                inner->setFocus(Qt::OtherFocusReason);
-            else
-                topDialog->setFocus(Qt::OtherFocusReason);
-        });
-    }
-
-    std::vector<Holder> m_holders;
-    QElapsedTimer m_lastPressClock;
-    quint64 m_lastPressTime = 0;
-    QPoint m_lastPressPos;
+    QPointer<QWidget> m_pressed;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    quint64 m_pressTime = 0;
+    QPoint m_pressPos;
+    QElapsedTimer m_pressClock;
+    // The dialog that may still see the second click of its opening double click.
+    QPointer<QWidget> m_dropFor;
+    quint64 m_dropTime = 0;
+    QPoint m_dropPos;
+    bool m_pendingDrop = false;
     bool m_dropping = false;
-    bool m_refocusQueued = false;
+    bool m_activationQueued = false;
+    QPointer<QWidget> m_beneath;
 };
 
 } // namespace
 
 void ensureInstalled() { HoldFilter::instance(); }
 
-void markHolding(QWidget *dialog)
-{
-    if (dialog)
-        dialog->setProperty(kHolding, true);
-    ensureInstalled();
-}
-
-void markBarrier(QWidget *barrier, QWidget *dialog)
-{
-    if (barrier)
-        barrier->setProperty(kBarrierOf, QVariant::fromValue<QObject *>(dialog));
-}
-
 QWidget *topHolder()
 {
-    HoldFilter *filter = HoldFilter::instance();
-    return filter ? filter->top() : nullptr;
+    QWidget *top = QApplication::activeModalWidget();
+    return top && top->isVisible() ? top : nullptr;
+}
+
+QWidget *parentFor(QWidget *window)
+{
+    QWidget *top = topHolder();
+    return top ? top : window;
 }
 
 bool isHeldBack(const QWidget *widget)
 {
-    HoldFilter *filter = HoldFilter::instance();
-    return filter && filter->heldBack(widget);
+    QWidget *top = topHolder();
+    if (!top || !widget)
+        return false;
+    const QWidget *window = widget->window();
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    if (within(window, top))
+        return false;
+    if (top->windowModality() == Qt::ApplicationModal)
+        return true;
+    // A window-modal dialog holds the windows it is parented to, at any depth.
+    for (const QWidget *w = top->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == window)
+            return true;
+    return false;
 }
 
 } // namespace vx::dialog_hold

@@ -2,41 +2,36 @@
 
 class QWidget;
 
-namespace vx {
+namespace vx::dialog_hold {
 
-// A dialog holds everything beneath it, at any depth. While a holding dialog
-// is shown, no click, key, wheel turn or focus reaches a widget of a window it
-// covers: its parent's window, and the windows of the dialogs shown before
-// it. Only the topmost holding dialog (and its barrier) takes input; popups
-// and windows that no dialog covers are left alone.
+// Dialogs hold what they cover through the toolkit's own modality: every
+// dialog is modal while shown, and one opened from a dialog is parented to
+// it (see parentFor), so the toolkit keeps keys, input-method text, clicks,
+// wheel turns, drops, close requests and shortcuts from every window beneath.
 //
-// Holding dialogs are the modal ones (window- or application-modal), the
-// barrier dialogs and every dialog a navigator shows. Window modality alone
-// would leave a lower dialog live: the toolkit blocks only the dialog's own
-// parent window.
-//
-// The second click of the double click that opened a dialog lands on the new
-// dialog or its barrier; it is dropped (with its double-click and release),
-// so that it neither dismisses the dialog nor presses a button of it.
-namespace dialog_hold {
-
-// Installs the application's filter (once; the navigator and the barrier
-// dialogs call it).
+// What the toolkit does not do is left to one small application filter that
+// only looks at mouse presses (and at the mouse while it drops a click) and
+// at dialogs being shown or hidden:
+// - the second click of the double click that opened a dialog lands on the
+//   new dialog; it is dropped (with its double-click and release), so that it
+//   neither dismisses the dialog nor presses a button of it;
+// - a press under way when a dialog appears gets its release (the toolkit
+//   forgets the pressed widget once its window is blocked, and would drop
+//   the release: a scroll-bar arrow would go on scrolling);
+// - popups of the covered windows close (the toolkit lets input through to
+//   a blocked window while a popup is open);
+// - when a dialog closes, or a covered window is activated (by the window
+//   manager), the topmost dialog is activated, so it takes the keys.
 void ensureInstalled();
 
-// Makes `dialog` hold while shown even though it is not modal (a barrier
-// dialog blocks with its barrier instead of the toolkit's modality).
-void markHolding(QWidget *dialog);
+// The window a dialog about to be shown is parented to: the topmost shown
+// modal dialog, else `window`.
+QWidget *parentFor(QWidget *window);
 
-// A widget that covers a window for `dialog` (its barrier): it takes the
-// pointer while its dialog is the topmost holder.
-void markBarrier(QWidget *barrier, QWidget *dialog);
-
-// The topmost shown holding dialog; null when none is shown.
+// The topmost shown modal dialog; null when none is shown.
 QWidget *topHolder();
 
-// True when input to `widget` is held back by a dialog above it.
+// True when input to `widget` is held back by a modal dialog above it.
 bool isHeldBack(const QWidget *widget);
 
-} // namespace dialog_hold
-} // namespace vx
+} // namespace vx::dialog_hold

@@ -1,6 +1,7 @@
 #include "core/navigator.h"
 
 #include "core/dialog_hold.h"
+#include "core/dialog_placement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -134,10 +135,14 @@ Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(
 Navigator::~Navigator()
 {
     std::erase(liveNavigators(), this);
-    // Dialogs are separate windows: close them with the navigator.
-    for (auto &route : m_routes)
-        if (route.dialog && route.widget)
-            delete route.widget.data();
+    // Pages and dialogs go while the navigator is still whole, the top one
+    // first (dialogs are separate windows and would stay otherwise): a page
+    // that closes a route of its own from its destructor then finds no route
+    // left to close, instead of a list already destroyed.
+    std::vector<Route> routes;
+    routes.swap(m_routes);
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+        delete it->widget.data();
 }
 
 RouteHandle Navigator::add(QWidget *widget, bool dialog)
@@ -156,15 +161,21 @@ RouteHandle Navigator::push(QWidget *page) { return add(page, false); }
 
 RouteHandle Navigator::showDialog(QDialog *dialog)
 {
-    dialog->setParent(window(), dialog->windowFlags() | Qt::Dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    // Window modality blocks only the main window: a dialog shown before
-    // this one is held back by the application's hold instead.
-    dialog_hold::markHolding(dialog);
+    // Modal over the window beneath it: the top dialog when one is up, so the
+    // toolkit holds that dialog too, not only the main window.
+    if (dialog->windowType() == Qt::Widget) {
+        // Drawn inside the window it covers (the sign-in): no window of its own.
+        dialog->setParent(window());
+    } else {
+        dialog->setParent(dialog_hold::parentFor(window()), dialog->windowFlags() | Qt::Dialog);
+        dialog->setWindowModality(Qt::WindowModal);
+    }
     const RouteHandle handle = add(dialog, true);
     connect(dialog, &QDialog::finished, this, [this, handle](int code) {
         close(handle, code);
     });
+    if (dialog->isWindow())
+        dialog_placement::keepOnScreen(dialog);
     dialog->show();
     return handle;
 }
@@ -178,6 +189,24 @@ void Navigator::showTopPage()
         }
 }
 
+namespace {
+// A dialog opened over `dialog` is its child (modal over it): when `dialog`
+// closes first, the other stays, over the window beneath.
+void keepDialogsOpenedOver(QWidget *dialog)
+{
+    const QObjectList children = dialog->children();
+    for (QObject *o : children) {
+        auto *child = qobject_cast<QDialog *>(o);
+        if (!child || !child->isWindow())
+            continue;
+        const bool shown = child->isVisible();
+        child->setParent(dialog->parentWidget(), child->windowFlags());
+        if (shown)
+            child->show();
+    }
+}
+} // namespace
+
 void Navigator::discard(std::size_t index, const QVariant &result)
 {
     Route route = m_routes[index];
@@ -185,6 +214,7 @@ void Navigator::discard(std::size_t index, const QVariant &result)
     if (route.widget) {
         QWidget *widget = route.widget;
         if (route.dialog) {
+            keepDialogsOpenedOver(widget);
             widget->disconnect(this);
             widget->hide();
         } else {
@@ -305,8 +335,9 @@ RouteHandle Navigator::topRoute() const
 
 RouteHandle Navigator::routeOf(const QWidget *widget) const
 {
-    for (const auto &r : m_routes)
-        for (const QWidget *w = widget; w; w = w->parentWidget())
+    // The innermost route: a dialog opened over a dialog is its child.
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        for (const auto &r : m_routes)
             if (w == r.widget)
                 return RouteHandle{r.id};
     return {};

@@ -45,7 +45,8 @@ LoginDialog::LoginDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(QStringLiteral("Đăng nhập"));
-    setWindowFlag(Qt::FramelessWindowHint);
+    // Inside the window it covers, not a window of its own.
+    setWindowFlags(Qt::Widget);
     setDismissible(false);
 
     // The panel.

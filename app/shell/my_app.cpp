@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "shell/main_screen.h"
 
 namespace {
@@ -41,4 +42,12 @@ MyApp::~MyApp()
 {
     if (vx::Navigator::root() == m_navigator)
         vx::Navigator::setRoot(nullptr);
+}
+
+bool MyApp::event(QEvent *event)
+{
+    // Once in the main window: its close waits for the writes under way.
+    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && window() != this)
+        vx::closeAfterRunningWrites(window());
+    return QWidget::event(event);
 }

@@ -1,64 +1,57 @@
 #include "ui/barrier_dialog.h"
 
 #include <QEvent>
-#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 
 #include "core/dialog_hold.h"
+#include "core/dialog_placement.h"
 #include "core/navigator.h"
 
 namespace vx::ui {
-namespace {
-
-class Barrier final : public QWidget {
-public:
-    Barrier(QWidget *covered, BarrierDialog *dialog) : QWidget(covered), m_dialog(dialog)
-    {
-        setObjectName(QStringLiteral("dialogBarrier"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("QWidget#dialogBarrier { background: rgba(0, 0, 0, 90); }"));
-        setGeometry(covered->rect());
-        dialog_hold::markBarrier(this, dialog);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (m_dialog)
-            m_dialog->reject();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
-    // The second click of a double click only dismisses through its press.
-    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
-
-private:
-    QPointer<BarrierDialog> m_dialog;
-};
-
-} // namespace
 
 BarrierDialog::BarrierDialog(QWidget *parent) : QDialog(parent) {}
 
-BarrierDialog::~BarrierDialog() { removeBarrier(); }
+BarrierDialog::~BarrierDialog()
+{
+    if (m_covered)
+        m_covered->removeEventFilter(this);
+}
+
+QWidget *BarrierDialog::barrier() const
+{
+    return m_covering ? const_cast<BarrierDialog *>(this) : nullptr;
+}
+
+QRect BarrierDialog::cardRect() const { return m_covering ? m_card : rect(); }
 
 void BarrierDialog::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
-        // The barrier blocks the window instead of the toolkit's modality;
-        // the application's hold keeps every lower dialog from input too.
-        setWindowModality(Qt::NonModal);
-        dialog_hold::markHolding(this);
-        removeBarrier();
-        if (QWidget *p = parentWidget()) {
-            m_covered = p->window();
-            m_barrier = new Barrier(m_covered, this);
-            m_covered->installEventFilter(this);
-            m_barrier->show();
-            m_barrier->raise();
+    if (visible && !isVisible() && isWindow()) {
+        dialog_hold::ensureInstalled();
+        // Modal over the topmost dialog when one is up, so the toolkit holds
+        // that dialog too.
+        if (QWidget *top = dialog_hold::topHolder(); top && top != this && parentWidget()
+            && !dialog_hold::isHeldBack(top) && dialog_hold::isHeldBack(parentWidget()))
+            setParent(top, windowFlags());
+        if (parentWidget()) {
+            // One window over the parent's: it must be frameless and see
+            // through before its native window is made.
+            if (!(windowFlags() & Qt::FramelessWindowHint))
+                setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+            setAttribute(Qt::WA_TranslucentBackground);
+            setWindowModality(Qt::WindowModal);
+            setProperty(dialog_placement::PlacesItself, true);
+            cover();
+        } else {
+            setWindowModality(Qt::ApplicationModal);
         }
-    } else if (!visible) {
-        removeBarrier();
+    } else if (!visible && m_covering) {
+        QDialog::setVisible(false);
+        uncover();
+        return;
     }
     QDialog::setVisible(visible);
 }
@@ -69,24 +62,160 @@ void BarrierDialog::reject()
         QDialog::reject();
 }
 
+QRect BarrierDialog::placeCard(const QRect &area, const QSize &wanted) const
+{
+    QRect card(QPoint(), wanted);
+    card.moveCenter(area.center());
+    return card;
+}
+
+void BarrierDialog::paintCard(QPainter &painter, const QRect &card)
+{
+    painter.fillRect(card, palette().window());
+}
+
+void BarrierDialog::cover()
+{
+    QWidget *covered = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!covered)
+        return;
+    if (!m_covering) {
+        // What the subclass asked of the dialog is asked of its card.
+        ensurePolished();
+        if (QLayout *l = layout())
+            l->activate();
+        m_cardMin = minimumSize();
+        m_cardMax = maximumSize();
+        m_wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+    } else if (maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+        // A limit set while shown (a fixed width taken in the show event).
+        m_cardMax = maximumSize();
+    }
+    if (m_covered != covered) {
+        if (m_covered)
+            m_covered->removeEventFilter(this);
+        m_covered = covered;
+        m_covered->installEventFilter(this);
+    }
+    m_covering = true;
+    m_placing = true;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(QRect(covered->mapToGlobal(QPoint(0, 0)), covered->size()));
+    m_placing = false;
+    updateCard();
+}
+
+void BarrierDialog::uncover()
+{
+    m_covering = false;
+    if (m_covered)
+        m_covered->removeEventFilter(this);
+    m_covered = nullptr;
+    m_placing = true;
+    setContentsMargins(0, 0, 0, 0);
+    setMinimumSize(m_cardMin);
+    setMaximumSize(m_cardMax);
+    resize(m_wanted);
+    m_placing = false;
+}
+
+void BarrierDialog::updateCard()
+{
+    if (!m_covering)
+        return;
+    // The card lies on the covered window's part of its screen.
+    QRect area = rect();
+    if (QScreen *s = m_covered ? m_covered->screen() : screen())
+        area &= QRect(mapFromGlobal(s->availableGeometry().topLeft()), s->availableGeometry().size());
+    if (area.isEmpty())
+        area = rect();
+    const QSize wanted
+        = m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
+    m_card = placeCard(area, wanted) & rect();
+    m_placing = true;
+    setContentsMargins(
+        m_card.left(), m_card.top(), width() - m_card.right() - 1, height() - m_card.bottom() - 1);
+    m_placing = false;
+    update();
+}
+
 bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_covered && m_barrier && event->type() == QEvent::Resize)
-        m_barrier->setGeometry(m_covered->rect());
+    if (watched == m_covered && m_covering
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        cover();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
-void BarrierDialog::removeBarrier()
+void BarrierDialog::paintEvent(QPaintEvent *event)
 {
-    if (m_covered)
-        m_covered->removeEventFilter(this);
-    // The barrier may be the one handling the click that closes the dialog.
-    if (m_barrier) {
-        m_barrier->hide();
-        m_barrier->deleteLater();
+    if (!m_covering) {
+        QDialog::paintEvent(event);
+        return;
     }
-    m_barrier = nullptr;
-    m_covered = nullptr;
+    QPainter painter(this);
+    for (const QRect &r : QRegion(rect()).subtracted(QRegion(m_card)))
+        painter.fillRect(r, QColor(0, 0, 0, 90));
+    paintCard(painter, m_card);
+}
+
+void BarrierDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_covering || m_placing || !m_covered || event->size() == m_covered->size())
+        return;
+    // A size given to the dialog while it is shown (a screen that grows in
+    // its show event) is the card's; the window stays over the parent's.
+    m_wanted = event->size();
+    cover();
+}
+
+void BarrierDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (m_covering && !m_placing && m_covered && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
+        cover();
+}
+
+QSize BarrierDialog::sizeHint() const
+{
+    QSize hint = QDialog::sizeHint();
+    if (m_covering) {
+        const QMargins m = contentsMargins();
+        hint -= QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    return hint;
+}
+
+void BarrierDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (m_covering && !m_card.contains(event->position().toPoint())) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void BarrierDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_covering && !m_card.contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void BarrierDialog::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click only dismisses through its press.
+    if (m_covering && !m_card.contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(event);
 }
 
 void showNotice(const QWidget *from, const QString &text, bool error)

@@ -3,14 +3,20 @@
 #include <QDialog>
 #include <QPointer>
 
+class QPainter;
+
 namespace vx::ui {
 
-// A dialog over a dimmed barrier that covers its parent window. A click on the
-// barrier, the escape key and the window's close button dismiss it, unless it
-// is made non-dismissible; then only the dialog's own actions close it.
+// A dialog that dims its parent window. It is one frameless, translucent,
+// window-modal window laid over the parent's window: the dimmed area is the
+// dialog's own, and the dialog proper (its "card") lies inside it. A tap on
+// the dimmed area, the escape key and the window's close button dismiss it,
+// unless it is made non-dismissible; then only the dialog's own actions close
+// it. The toolkit's modality keeps every event from the window beneath.
 //
-// (A window-modal dialog cannot see clicks outside it: the toolkit drops
-// them before any filter. The barrier takes their place.)
+// Subclasses lay out and size the dialog as they would a plain one: the size
+// given to it (resize, a fixed width, its size hint) is the card's, bounded
+// by the covered window and its screen.
 class BarrierDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,21 +25,48 @@ public:
 
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
     bool isDismissible() const { return m_dismissible; }
-    // The widget covering the parent window while the dialog is shown.
-    QWidget *barrier() const { return m_barrier; }
+    // What takes the taps outside the card while the dialog is shown over a
+    // window: the dialog itself (null when it is not shown that way).
+    QWidget *barrier() const;
+    // The dialog proper, in the dialog's coordinates.
+    QRect cardRect() const;
+    // True while the dialog is laid over its parent's window.
+    bool coversParent() const { return m_covering; }
 
     void setVisible(bool visible) override;
+    // The card's own size hint while the dialog covers a window.
+    QSize sizeHint() const override;
     // Ignored when not dismissible (escape, close button, barrier clicks).
     void reject() override;
 
 protected:
+    // Where the card lies inside `area` (the covered part of the screen, in
+    // the dialog's coordinates) for the size it asks for: centred.
+    virtual QRect placeCard(const QRect &area, const QSize &wanted) const;
+    // Paints the card's own background (the dimmed rest is painted already).
+    virtual void paintCard(QPainter &painter, const QRect &card);
+    // Lays the card out again after what placeCard reads has changed.
+    void updateCard();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void removeBarrier();
+    void cover();
+    void uncover();
 
     bool m_dismissible = true;
-    QPointer<QWidget> m_barrier;
+    bool m_covering = false;
+    bool m_placing = false;
+    QSize m_wanted;
+    QSize m_cardMin;
+    QSize m_cardMax;
+    QRect m_card;
     QPointer<QWidget> m_covered;
 };
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vx::ui {
@@ -41,7 +42,7 @@ BottomSheet::BottomSheet(QWidget *parent)
 void BottomSheet::setHeightFraction(double fraction)
 {
     m_fraction = qBound(m_min, fraction, m_max);
-    place();
+    updateCard();
 }
 
 void BottomSheet::setHeightRange(double initial, double min, double max)
@@ -56,7 +57,7 @@ void BottomSheet::dragTo(double fraction)
     m_dragging = true;
     m_dragFraction = fraction;
     m_fraction = qBound(m_min, fraction, m_max);
-    place();
+    updateCard();
 }
 
 void BottomSheet::finishDrag()
@@ -68,47 +69,32 @@ void BottomSheet::finishDrag()
         reject();
 }
 
-void BottomSheet::showEvent(QShowEvent *event)
+QRect BottomSheet::placeCard(const QRect &area, const QSize &) const
 {
-    if (QWidget *p = parentWidget()) {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = p->window();
-        m_window->installEventFilter(this);
-    }
-    place();
-    BarrierDialog::showEvent(event);
-}
-
-bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        place();
-    return BarrierDialog::eventFilter(watched, event);
-}
-
-void BottomSheet::place()
-{
-    QWidget *w = m_window ? m_window.data() : (parentWidget() ? parentWidget()->window() : nullptr);
-    if (!w)
-        return;
-    const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
     const int height = qRound(area.height() * m_fraction);
-    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    return QRect(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void BottomSheet::paintCard(QPainter &painter, const QRect &card)
+{
+    // The panel draws itself; its rounded corners show the dimmed window.
+    painter.fillRect(card, QColor(0, 0, 0, 90));
 }
 
 double BottomSheet::fractionAt(const QPointF &globalPos) const
 {
-    QWidget *w = m_window ? m_window.data() : nullptr;
-    if (!w || w->height() <= 0)
+    // The sheet's window lies over the whole window it rises from.
+    if (!coversParent() || height() <= 0)
         return m_fraction;
-    const double bottom = w->mapToGlobal(QPoint(0, w->height())).y();
-    return (bottom - globalPos.y()) / double(w->height());
+    const double bottom = mapToGlobal(QPoint(0, height())).y();
+    return (bottom - globalPos.y()) / double(height());
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && event->position().y() < HandleZone) {
+    const QRect card = cardRect();
+    if (event->button() == Qt::LeftButton && card.contains(event->position().toPoint())
+        && event->position().y() < card.top() + HandleZone) {
         m_dragging = true;
         event->accept();
         return;

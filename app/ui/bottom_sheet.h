@@ -40,19 +40,17 @@ public:
     void finishDrag();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QRect placeCard(const QRect &area, const QSize &wanted) const override;
+    void paintCard(QPainter &painter, const QRect &card) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void place();
     double fractionAt(const QPointF &globalPos) const;
 
     QWidget *m_handle;
     QVBoxLayout *m_body;
-    QPointer<QWidget> m_window;
     double m_fraction = InitialHeight;
     double m_min = MinHeight;
     double m_max = MaxHeight;

@@ -596,7 +596,7 @@ TEST_F(CostDialogTest, TheOpenersShowEachKindOverTheEditorAndAClickOutsideCloses
         ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
         EXPECT_EQ(nav->dialogCount(), 1);
         EXPECT_EQ(labelText(dialog, "costTitle"), c.title);
-        EXPECT_NEAR(dialog->width(), window().width() * 0.9, 2);
+        EXPECT_NEAR(dialog->cardRect().width(), window().width() * 0.9, 2);
         if (c.subtitle) {
             ASSERT_EQ(rows(dialog).size(), 1);
             EXPECT_EQ(labelText(rows(dialog)[0], "rowSubtitle"), c.subtitle);

@@ -571,8 +571,8 @@ TEST_F(HDMonthTest, TheDetailDialogShowsEverySectionAndOffersEditingWhereAllowed
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
     EXPECT_EQ(dialog->findChildren<QLabel *>(QStringLiteral("hdDetailSectionTitle")).size(), 9);
-    EXPECT_NEAR(dialog->width(), 1280 * 0.95, 1);
-    EXPECT_NEAR(dialog->height(), 800 * 0.9, 1);
+    EXPECT_NEAR(dialog->cardRect().width(), 1280 * 0.95, 1);
+    EXPECT_NEAR(dialog->cardRect().height(), 800 * 0.9, 1);
     savePicture(dialog, QStringLiteral("contracts_detail_dialog"));
     QPointer<HDContractDetailDialog> guard(dialog);
     auto *edit = dialog->findChild<QToolButton *>(QStringLiteral("hdDetailEdit"));

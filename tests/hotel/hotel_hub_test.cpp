@@ -328,4 +328,27 @@ TEST_F(HotelHub, OverlappingOrderDownloadsNeverCrashNorLeaveATableLocked)
     EXPECT_EQ(hs::tableLocks().waiting("donhang"), 0);
     EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
     EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U1"});
+
+// The hub's navigator goes (its window closed) while the orders download
+// shows its progress dialog: the page's destructor asks the navigator to
+// close that dialog, which must find the navigator still whole.
+TEST_F(HotelHub, TheNavigatorGoesDuringADownloadCleanly)
+{
+    replyToAll(R"([{"soPhieu":"DH1","uid":"U1"}])");
+    HSPage *page = open();
+    ASSERT_TRUE(waitUntil([&] { return page->statusText() == "Đã cập nhật dữ liệu đơn hàng"; }));
+    auto held = std::make_shared<ReplyGate>();
+    backend.on("GET", "/hotelchitietdon/.*", Reply::json(R"([{"uid":"U9","soPhieu":"DH9"}])").heldBy(held));
+    click(button(page, "syncOrdersButton"));
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("/hotelchitietdon/.*").isEmpty() && page->progressDialog(); }));
+    const QPointer<QWidget> progress = page->progressDialog();
+    const QPointer<HSPage> hub = page;
+
+    delete nav.data();
+    EXPECT_FALSE(hub);
+    EXPECT_FALSE(progress);
+    held->open();
+    // The download still finishes its own steps.
+    ASSERT_TRUE(waitUntil([&] { return pref(hs::stamp::ChiTietDon) == "2024-05-10 09:41:07"; }));
+    EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U9"});
 }

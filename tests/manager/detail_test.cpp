@@ -14,6 +14,7 @@
 #include "projects/manager/detail_group_list.h"
 #include "projects/manager/manager_detail.h"
 #include "projects/manager/projectviewscreen.h"
+#include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 
 using namespace vx::test;
@@ -254,7 +255,9 @@ TEST_F(DetailTest, LatestRecordsAndTheStaffSheet)
     EXPECT_EQ(rows.mid(0, 4),
         (QStringList { "Mã NV: NV2", "Chức vụ: N/A", "Vị trí: Kho", "Bộ phận: TB" }));
     EXPECT_TRUE(rows.contains("Điện thoại: N/A"));
-    EXPECT_EQ(sheet->height(), int(window().height() * 0.9));
+    auto *card = qobject_cast<vx::ui::BarrierDialog *>(sheet);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cardRect().height(), int(window().height() * 0.9));
 }
 
 TEST_F(DetailTest, AllDepartmentsAskForTheFormsDepartmentAndFetchItsSupervisorsOnce)

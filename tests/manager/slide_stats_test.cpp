@@ -191,7 +191,7 @@ TEST_F(StatsWindowTest, OpensFromTheSlideshowMovesResizesAndClosesOutside)
     ASSERT_TRUE(popup);
     DraggableResizableWindow *panel = popup->panel();
     EXPECT_EQ(panel->frame(), QRectF(100, 100, 800, 600));
-    EXPECT_EQ(popup->geometry().topLeft(), window().mapToGlobal(QPoint(100, 100)));
+    EXPECT_EQ(panel->mapToGlobal(QPoint(0, 0)), window().mapToGlobal(QPoint(100, 100)));
     EXPECT_EQ(popup->findChild<QLabel *>(QStringLiteral("statsTitle"))->text(), "Thống kê báo cáo");
     popup->grab().save(QStringLiteral(VX_BINARY_DIR "/slideshow_stats.png"));
 
@@ -201,7 +201,7 @@ TEST_F(StatsWindowTest, OpensFromTheSlideshowMovesResizesAndClosesOutside)
     EXPECT_EQ(panel->frame(), QRectF(-250, 140, 1200, 700));
     drag(panel->resizeHandle(), QPoint(10, 10), QPointF(-5000, -5000));
     EXPECT_EQ(panel->frame(), QRectF(-250, 140, 400, 300));
-    EXPECT_EQ(popup->size(), QSize(400, 300));
+    EXPECT_EQ(panel->size(), QSize(400, 300));
 
     QWidget *barrier = popup->barrier();
     ASSERT_TRUE(barrier);

@@ -3,10 +3,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include "core/detach.h"
+#include "core/dialog_hold.h"
+#include "core/running_writes.h"
 #include "orders/uniform_fixture.h"
 #include "support/double_click.h"
+#include "support/window_input.h"
 #include "projects/orders/editorderdialog.h"
 #include "projects/orders/newuniformorderscreen.h"
 #include "projects/orders/orderdetailsdialog.h"
@@ -607,4 +611,65 @@ TEST_F(UniformTest, TableRowsWrapAgainAtEachNewWidthWhateverWasMeasuredBefore)
     EXPECT_EQ(wideLong, wideShort);
     EXPECT_LT(wideLong, narrowLong);
     EXPECT_EQ(heights(420), std::pair(narrowLong, narrowShort));
+}
+
+// The delete confirmation over the order's details, driven by the window
+// system only: "Hủy" and Escape send nothing and give the keys back to the
+// details; "Xóa" deletes once. A close of the main window while the delete
+// is on its way waits for it: the backend and the local table agree, then
+// the window closes; with nothing on its way it closes at once.
+TEST_F(UniformTest, TheDeleteConfirmationAnswersTheMouseAndEscapeAndACloseWaitsForTheDelete)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+    storeLine("L1", "A");
+    storeLine("L2", "A");
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    vx::closeAfterRunningWrites(&window());
+    auto *d = new OrderDetailsDialog(stored("A"), run(vx::uniforms::linesOfOrder("A")), [] {});
+    nav->showDialog(d);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto *view = d->linesView();
+    const auto askToDelete = [&] {
+        vx::test::windowClick(view->viewport(), view->binRect(0).center());
+        ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top()));
+        EXPECT_EQ(top()->parentWidget(), d);
+        EXPECT_TRUE(vx::dialog_hold::isHeldBack(view));
+    };
+    askToDelete();
+    vx::test::windowClick(top()->findChild<QPushButton *>("cancelDelete"));
+    ASSERT_TRUE(waitUntil([&] { return top() == d; }));
+    askToDelete();
+    vx::test::typeKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return top() == d; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == d; }));
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 0);
+
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/chitietdpxoa", Reply::text("OK").heldBy(gate));
+    askToDelete();
+    vx::test::windowClick(top()->findChild<QPushButton *>("confirmDelete"));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chitietdpxoa").size() == 1; }));
+    EXPECT_EQ(vx::runningWrites(), 1);
+    // The window's close button, as the window manager sends it: refused
+    // while the details lie over the window; once they are closed, it waits.
+    window().windowHandle()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    vx::test::typeKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+    window().windowHandle()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(count("chitietdp"), 1);
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/chitietdpxoa").last().body, QByteArray(R"({"UID":"L1"})"));
+
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    window().windowHandle()->close();
+    EXPECT_FALSE(window().isVisible());
 }

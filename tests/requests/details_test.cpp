@@ -207,7 +207,7 @@ TEST_F(DetailsTest, TheRequestSheetListsItsJobsAndOpensOneInTheJobSheet)
     ui::BottomSheet *sheet = showWorkRequestDetails(nav, request, { request }, { other, mine });
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.8);
-    EXPECT_EQ(sheet->height(), 640);
+    EXPECT_EQ(sheet->cardRect().height(), 640);
     auto *tabs = sheet->findChild<QTabWidget *>("sheetTabs");
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->tabText(0), "Thông tin yêu cầu");

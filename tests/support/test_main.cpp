@@ -15,7 +15,8 @@ void setDefault(const char *name, const char *value)
 
 int main(int argc, char **argv)
 {
-    setDefault("QT_QPA_PLATFORM", "offscreen");
+    // A 1600 x 1200 screen: the suite's windows and their dialogs lie on it.
+    setDefault("QT_QPA_PLATFORM", "offscreen:configfile=" VX_FIXTURES_DIR "/offscreen_screen.json");
     // The library names the system's zone in TZ as it loads when none is set
     // (see app/core/local_zone.cpp): that counts as unset here.
     if (qgetenv("TZ") == ":/etc/localtime")

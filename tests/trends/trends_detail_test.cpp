@@ -231,8 +231,8 @@ TEST_F(TrendDetailDialog, BareRecordShowsTheFallBacksAndNoDetailBox)
     EXPECT_EQ(dialog->findChild<QFrame *>("recommendationDetailsBox"), nullptr);
     EXPECT_TRUE(dialog->findChildren<QWidget *>("factorRow").isEmpty());
     EXPECT_EQ(dialog->findChild<QLabel *>("methodLine")->text(), "Phương pháp dự báo: ARIMA");
-    EXPECT_EQ(dialog->height(), int(window().height() * 0.8));
-    EXPECT_EQ(dialog->width(), window().width() - 32);
+    EXPECT_EQ(dialog->cardRect().height(), int(window().height() * 0.8));
+    EXPECT_EQ(dialog->cardRect().width(), window().width() - 32);
 }
 
 TEST_F(TrendDetailDialog, FullRecordShowsFiguresDetailsAndFactors)

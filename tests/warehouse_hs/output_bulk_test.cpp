@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -298,6 +300,32 @@ TEST_F(StaleFormTest, ABatchDrawnOnBehindTheFormIsRefusedAndOfferedAgain)
     const auto body = bodyOf(backend.requestsTo("/hotelupdatelohang/.*").first());
     EXPECT_EQ(body["khuVucKhoID"], "K-9");
     EXPECT_EQ(body["soLuongHienTai"].dump(), "0.0");
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// "XUẤT KHO" grows in its show event to the window's size: it lies wholly
+// on the window's screen, its buttons too, with the window at the right edge
+// of a 1600-wide screen.
+TEST_F(StaleFormTest, TheIssueDialogLiesWhollyOnTheScreen)
+{
+    const QRect screen = window().screen()->availableGeometry();
+    window().resize(1280, 860);
+    window().move(screen.right() + 1 - 1280, screen.top());
+    warehouse::WarehouseOutputDialog *d = openWithLine();
+    QCoreApplication::processEvents();
+    const QRect card(d->mapToGlobal(d->cardRect().topLeft()), d->cardRect().size());
+    EXPECT_TRUE(screen.contains(card)) << card.x() << "," << card.y() << " " << card.width() << "x" << card.height();
+    for (QWidget *w : { static_cast<QWidget *>(d->issueButton()), static_cast<QWidget *>(d->bulkButton()),
+             static_cast<QWidget *>(d->quantityField()) }) {
+        const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+        EXPECT_TRUE(screen.contains(at)) << w->objectName().toStdString();
+    }
+    d->grab().save(QDir::temp().filePath("vx_xuat_kho.png"));
 }
 
 } // namespace

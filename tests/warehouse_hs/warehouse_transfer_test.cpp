@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -10,6 +11,8 @@
 #include "hotel/warehouse/hs_kho2tim.h"
 #include "support/qt_printers.h"
 #include "support/double_click.h"
+#include "support/window_input.h"
+#include "core/dialog_hold.h"
 #include "warehouse_fixture.h"
 
 using namespace vx::warehouse;
@@ -160,6 +163,67 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
         "A 1/x");
     EXPECT_EQ(select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-onB'").value(0).value("khuVucKhoID"),
         "B-1");
+}
+
+// The confirmation lies over the transfer dialog, which lies over the map,
+// each modal over the one beneath: driven by the window system only, it
+// confirms by mouse (the move sent once) and cancels by mouse and by Escape,
+// after which the transfer dialog takes the keys again without a click.
+TEST_F(BatchMoves, TheConfirmationOverTheTransferAnswersTheMouseAndEscape)
+{
+    seedMoves();
+    backend.on("POST", "/chuyenlohang/.*", Reply::json("{}"));
+    auto *screen = openMap();
+    enum class Answer { CancelByMouse, CancelByEscape, ConfirmByMouse };
+    for (const Answer answer : { Answer::CancelByMouse, Answer::CancelByEscape, Answer::ConfirmByMouse }) {
+        SCOPED_TRACE(int(answer));
+        const GridGroup *cell = screen->gridView()->layoutData().at(0, 0);
+        ASSERT_NE(cell, nullptr);
+        // The shelf's details, a page over the map.
+        QWidget *details = screen->showCellDetailsDialog(cell->position, cell->locations);
+        ASSERT_NE(details, nullptr);
+        QCoreApplication::processEvents();
+        vx::test::windowClick(details->findChild<QPushButton *>("moveHere"));
+        BatchTransferDialog *transfer = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (transfer = top<BatchTransferDialog>()) && transfer->list(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(transfer));
+        QListView *view = transfer->list()->listView();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        vx::test::windowClick(view->viewport(),
+            TransferCardDelegate::moveRect(view->visualRect(view->model()->index(0, 0))).center());
+        QDialog *confirm = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (confirm = top<QDialog>()) && confirm->objectName() == "transferConfirm"; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        EXPECT_EQ(confirm->parentWidget(), transfer);
+        EXPECT_TRUE(vx::dialog_hold::isHeldBack(transfer->list()->searchField()));
+        // Typing under the confirmation reaches nothing.
+        vx::test::typeKeys("zz", transfer->windowHandle());
+        EXPECT_EQ(transfer->list()->searchText(), "");
+        if (answer == Answer::ConfirmByMouse)
+            vx::test::windowClick(confirm->findChild<QPushButton *>("confirmTransfer"));
+        else if (answer == Answer::CancelByMouse)
+            vx::test::windowClick(confirm->findChild<QPushButton *>("cancelTransfer"));
+        else
+            vx::test::typeKey(Qt::Key_Escape);
+        if (answer == Answer::ConfirmByMouse) {
+            ASSERT_TRUE(waitUntil([&] { return backend.count() == 1 && !screen->isLoading(); }));
+            EXPECT_EQ(backend.requests().first().requestLine, "POST /chuyenlohang/LO-far/A-1 HTTP/1.1");
+            EXPECT_EQ(nav->lastSnackBarText(), "Đã chuyển lô hàng thành công");
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return top<BatchTransferDialog>() == transfer; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == transfer; }));
+        transfer->list()->searchField()->setFocus();
+        vx::test::typeKeys("ab");
+        EXPECT_EQ(transfer->list()->searchText(), "ab");
+        EXPECT_EQ(backend.count(), 0);
+        // Escape leaves the transfer too.
+        vx::test::typeKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+        nav->popToHome();
+    }
+    EXPECT_EQ(backend.count(), 1);
 }
 
 TEST_F(BatchMoves, AFailedMoveSaysWhyAndKeepsTheFloor)

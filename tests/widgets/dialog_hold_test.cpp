@@ -1,4 +1,12 @@
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -10,7 +18,9 @@
 
 #include "core/dialog_hold.h"
 #include "core/navigator.h"
+#include "support/double_click.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 #include "ui/barrier_dialog.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
@@ -57,41 +67,180 @@ protected:
     std::unique_ptr<Form> page;
 };
 
-// Neither the page nor a dialog under another dialog takes a click or a key;
-// once the upper one closes, the lower one works again.
+// Neither the page nor a dialog under another dialog takes a click, a key or
+// the input method's text, even when the window manager activates it; once
+// the upper one closes, the lower one takes the keys without a click.
 TEST_F(DialogHoldTest, ADialogHoldsThePageAndEveryDialogBeneathIt)
+{
+    auto *lower = new QDialog;
+    auto lowerForm = makeForm(lower);
+    nav->showDialog(lower);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lower));
+    auto *upper = new vx::ui::BarrierDialog;
+    auto upperForm = makeForm(upper);
+    nav->showDialog(upper);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(upper));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(upper->parentWidget(), lower);
+    EXPECT_EQ(vx::dialog_hold::topHolder(), upper);
+
+    for (Form *held : { page.get(), lowerForm.get() }) {
+        held->edit->setFocus();
+        vx::test::windowClick(held->button);
+        QWindow *heldWindow = held->widget->window()->windowHandle();
+        vx::test::typeKeys(QStringLiteral("abc"), heldWindow);
+        vx::test::typeKey(Qt::Key_Space, heldWindow);
+        // The window manager may give the focus to a covered window.
+        heldWindow->requestActivate();
+        QCoreApplication::processEvents();
+        vx::test::commitText(QStringLiteral("xin chào"));
+        EXPECT_EQ(held->presses, 0);
+        EXPECT_EQ(held->edit->text(), QString());
+        EXPECT_TRUE(vx::dialog_hold::isHeldBack(held->button));
+    }
+    EXPECT_TRUE(vx::test::waitUntil([&] { return QApplication::activeWindow() == upper; }));
+    vx::test::windowClick(upperForm->button);
+    upperForm->edit->setFocus();
+    upperForm->edit->clear();
+    vx::test::typeKeys(QStringLiteral("ok"));
+    vx::test::commitText(QStringLiteral(" chào"));
+    EXPECT_EQ(upperForm->presses, 1);
+    EXPECT_EQ(upperForm->edit->text(), QStringLiteral("ok chào"));
+
+    // Escape closes the upper one; the lower one then has the keys.
+    vx::test::typeKey(Qt::Key_Escape);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 1; }));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return QApplication::activeWindow() == lower; }));
+    lowerForm->edit->setFocus();
+    vx::test::typeKeys(QStringLiteral("abc"));
+    EXPECT_EQ(lowerForm->edit->text(), QStringLiteral("abc"));
+    vx::test::windowClick(lowerForm->button);
+    EXPECT_EQ(lowerForm->presses, 1);
+    vx::test::windowClick(page->button);
+    EXPECT_EQ(page->presses, 0);
+    vx::test::typeKey(Qt::Key_Escape);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    vx::test::windowClick(page->button);
+    EXPECT_EQ(page->presses, 1);
+}
+
+// A tap on the dimmed area is the barrier dialog's own: it dismisses the
+// dialog and nothing reaches the window beneath.
+TEST_F(DialogHoldTest, TheDimmedAreaIsTheDialogsOwnWindow)
+{
+    auto *dialog = new vx::ui::BarrierDialog;
+    auto form = makeForm(dialog);
+    dialog->resize(240, 120);
+    nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->geometry(), QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+    EXPECT_EQ(dialog->cardRect().size(), QSize(240, 120));
+    EXPECT_TRUE(dialog->rect().contains(dialog->cardRect()));
+    const QString shot = QDir::temp().filePath(QStringLiteral("vx_barrier_dialog.png"));
+    dialog->grab().save(shot);
+
+    // Where the page's button lies, under the dimmed area.
+    const QPoint over = page->button->mapTo(&window, QPoint(8, page->button->height() / 2));
+    ASSERT_FALSE(dialog->cardRect().contains(over));
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, over);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    EXPECT_EQ(page->presses, 0);
+}
+
+// A press under way when a dialog appears is released: the pressed widget
+// does not stay pressed (a scroll-bar arrow would go on scrolling) and is not
+// clicked either.
+TEST_F(DialogHoldTest, APressUnderWayIsReleasedWhenADialogOpens)
+{
+    auto *bar = new QScrollBar(Qt::Horizontal, page->widget);
+    bar->setRange(0, 100);
+    page->widget->layout()->addWidget(bar);
+    QCoreApplication::processEvents();
+    const QRect handle = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->value();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        return bar->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    }();
+    const struct {
+        QWidget *pressed;
+        QPoint at;
+        std::function<bool()> down;
+    } cases[] = {
+        { page->button, {}, [&] { return page->button->isDown(); } },
+        { bar, handle.center(), [&] { return bar->isSliderDown(); } },
+    };
+    for (const auto &c : cases) {
+        vx::test::windowPress(c.pressed, c.at);
+        ASSERT_TRUE(c.down());
+        auto *dialog = new vx::ui::BarrierDialog;
+        dialog->resize(100, 60);
+        nav->showDialog(dialog);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(c.down()) << c.pressed->metaObject()->className();
+        vx::test::windowRelease(c.pressed, c.at);
+        dialog->close();
+        ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
+    EXPECT_EQ(page->presses, 0);
+}
+
+// A drop-down of the page open when a dialog appears closes: it would take
+// the keys and change the page's choice under the dialog.
+TEST_F(DialogHoldTest, ACoveredWindowsDropDownClosesWhenADialogOpens)
+{
+    auto *combo = new QComboBox(page->widget);
+    combo->addItems({ QStringLiteral("KH Truyền thống"), QStringLiteral("KH Chăm sóc lại") });
+    page->widget->layout()->addWidget(combo);
+    QCoreApplication::processEvents();
+    combo->showPopup();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return combo->view()->isVisible(); }));
+    auto *dialog = new vx::ui::BarrierDialog;
+    dialog->resize(100, 60);
+    nav->showDialog(dialog);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    vx::test::typeKey(Qt::Key_Down);
+    vx::test::typeKey(Qt::Key_Return);
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// Minimising and restoring the window shows and hides its widgets again
+// (spontaneously): the top dialog stays the one that takes input.
+TEST_F(DialogHoldTest, MinimiseAndRestoreKeepTheTopDialogOnTop)
 {
     auto *lower = new QDialog;
     auto lowerForm = makeForm(lower);
     nav->showDialog(lower);
     auto *upper = new vx::ui::BarrierDialog;
     auto upperForm = makeForm(upper);
-    const vx::RouteHandle upperRoute = nav->showDialog(upper);
+    nav->showDialog(upper);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(upper));
+    window.showMinimized();
     QCoreApplication::processEvents();
-
-    for (Form *held : { page.get(), lowerForm.get() }) {
-        QTest::mouseClick(held->button, Qt::LeftButton);
-        QTest::keyClicks(held->edit, QStringLiteral("abc"));
-        QTest::keyClick(held->button, Qt::Key_Space);
-        EXPECT_EQ(held->presses, 0);
-        EXPECT_EQ(held->edit->text(), QString());
-        EXPECT_TRUE(vx::dialog_hold::isHeldBack(held->button));
-    }
-    QTest::mouseClick(upperForm->button, Qt::LeftButton);
-    QTest::keyClicks(upperForm->edit, QStringLiteral("ok"));
+    window.showNormal();
+    lower->showNormal();
+    QCoreApplication::processEvents();
+    upper->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vx::dialog_hold::topHolder(), upper);
+    vx::test::windowClick(lowerForm->button);
+    EXPECT_EQ(lowerForm->presses, 0);
+    vx::test::windowClick(upperForm->button);
     EXPECT_EQ(upperForm->presses, 1);
-    EXPECT_EQ(upperForm->edit->text(), QStringLiteral("ok"));
-
-    nav->close(upperRoute);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(lowerForm->button, Qt::LeftButton);
-    EXPECT_EQ(lowerForm->presses, 1);
-    QTest::mouseClick(page->button, Qt::LeftButton);
-    EXPECT_EQ(page->presses, 0);
 }
 
 // The second click of the double click that opened a dismissible dialog lands
-// on its barrier: the dialog stays, and a later tap there still dismisses it.
+// on its dimmed area: the dialog stays, and a later tap there still dismisses it.
 TEST_F(DialogHoldTest, TheSecondClickOfTheOpeningDoubleClickDoesNotDismiss)
 {
     int opened = 0;
@@ -102,14 +251,13 @@ TEST_F(DialogHoldTest, TheSecondClickOfTheOpeningDoubleClickDoesNotDismiss)
         dialog->resize(200, 100);
         nav->showDialog(dialog);
     });
-    const QPoint at = page->button->mapTo(&window, page->button->rect().center());
-    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    vx::test::doubleClick(page->button);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
 
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
@@ -140,6 +288,50 @@ TEST_F(DialogHoldTest, ARedMessageStaysItsTimeAndMessagesGoAboveDialogs)
     EXPECT_EQ(bar->windowType(), Qt::ToolTip);
     EXPECT_EQ(bar->textFormat(), Qt::PlainText);
     EXPECT_EQ(bar->text(), QStringLiteral("<b>x</b>"));
+}
+
+namespace {
+// A dialog that grows in its show event, after it was placed at its first size.
+template <class Base> class GrowingDialog final : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Base::showEvent(event);
+        // Wider than the screen.
+        this->resize(this->screen()->availableGeometry().width() + 200, 560);
+    }
+};
+} // namespace
+
+// Every dialog the navigator shows lies wholly on its parent window's screen,
+// whatever size it takes in its show event; a barrier dialog's card too.
+TEST_F(DialogHoldTest, EveryDialogLiesWhollyOnTheScreen)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(screen.width() + 400, 580);
+    QCoreApplication::processEvents();
+    for (const bool barrier : { false, true }) {
+        QDialog *dialog = barrier ? static_cast<QDialog *>(new GrowingDialog<vx::ui::BarrierDialog>)
+                                  : new GrowingDialog<QDialog>;
+        makeForm(dialog);
+        dialog->resize(300, 200);
+        nav->showDialog(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        QRect placed = dialog->frameGeometry();
+        if (barrier) {
+            auto *b = static_cast<vx::ui::BarrierDialog *>(dialog);
+            placed = QRect(b->mapToGlobal(b->cardRect().topLeft()), b->cardRect().size());
+        }
+        EXPECT_TRUE(screen.contains(placed)) << barrier << ": " << placed.x() << "," << placed.y()
+                                             << " " << placed.width() << "x" << placed.height();
+        EXPECT_GT(placed.width(), 300) << barrier;
+        dialog->close();
+        ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
 }
 
 TEST(PlainLabel, OutsideTextIsShownAsWritten)

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "core/dialog_hold.h"
 #include "core/errors.h"
 
 namespace vx::platform {
@@ -22,7 +23,8 @@ namespace vx::platform {
 QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStringList nameFilters)
 {
     // Not deleted on close: its choice is read after the wait; it goes then.
-    auto *dialog = new QFileDialog(m_window, caption);
+    // Modal over the topmost dialog when one is up (a form asking for a photo).
+    auto *dialog = new QFileDialog(vx::dialog_hold::parentFor(m_window), caption);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters);
     QPointer<QFileDialog> guard(dialog);

@@ -15,6 +15,8 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include "core/dialog_hold.h"
+
 namespace vx::platform {
 
 namespace {
@@ -86,8 +88,8 @@ private:
         QStringList patterns;
         for (const QByteArray &format : QImageReader::supportedImageFormats())
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-        auto *dialog = new QFileDialog(
-            m_window ? m_window.data() : window(), QStringLiteral("Chọn ảnh có mã QR"));
+        auto *dialog = new QFileDialog(vx::dialog_hold::parentFor(m_window ? m_window.data() : window()),
+            QStringLiteral("Chọn ảnh có mã QR"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilters(

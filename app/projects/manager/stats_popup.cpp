@@ -462,30 +462,32 @@ StatsPopupWindow::StatsPopupWindow(QList<vx::data::TaskHistoryModel> reports, QW
     m_content = new StatsContent(std::move(reports));
     scroll->setWidget(m_content);
     m_panel = new DraggableResizableWindow(QStringLiteral("Thống kê báo cáo"), scroll, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_panel);
     connect(m_panel, &DraggableResizableWindow::frameChanged, this, [this] { place(); });
     connect(m_panel, &DraggableResizableWindow::closeRequested, this, &QDialog::reject);
     place();
 }
 
-void StatsPopupWindow::showEvent(QShowEvent *event)
+QRect StatsPopupWindow::placeCard(const QRect &, const QSize &) const
 {
-    // The navigator parents the dialog to the window only when it shows it.
+    // Frame coordinates start at the corner of the window the dialog covers.
+    return m_panel->frame().toRect();
+}
+
+void StatsPopupWindow::paintCard(QPainter &painter, const QRect &card)
+{
+    // The panel paints its own rounded face.
+    painter.fillRect(card, QColor(0, 0, 0, 90));
+}
+
+void StatsPopupWindow::resizeEvent(QResizeEvent *event)
+{
+    vx::ui::BarrierDialog::resizeEvent(event);
     place();
-    vx::ui::BarrierDialog::showEvent(event);
 }
 
 void StatsPopupWindow::place()
 {
-    // The layer is the application window: frame coordinates start at its corner.
-    QPoint origin;
-    if (QWidget *p = parentWidget())
-        origin = p->window()->mapToGlobal(QPoint(0, 0));
-    const QRectF frame = m_panel->frame();
-    setGeometry(QRect(origin + frame.topLeft().toPoint(), frame.size().toSize()));
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(0, 0, frame.width(), frame.height()), 12, 12);
-    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    // The panel may lie partly outside the window; it is placed by hand.
+    updateCard();
+    m_panel->setGeometry(m_panel->frame().toRect());
 }

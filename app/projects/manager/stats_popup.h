@@ -93,7 +93,10 @@ public:
     StatsContent *content() const { return m_content; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    // The panel lies where it was dragged, over the dimmed window.
+    QRect placeCard(const QRect &area, const QSize &wanted) const override;
+    void paintCard(QPainter &painter, const QRect &card) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void place();

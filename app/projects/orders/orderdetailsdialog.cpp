@@ -11,6 +11,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "projects/orders/adduniformitemdialog.h"
 #include "projects/orders/editorderdialog.h"
 #include "projects/orders/uniform_lines_view.h"
@@ -276,14 +277,18 @@ QCoro::Task<> OrderDetailsDialog::removeLine(ChiTietDPModel line)
     m_deleting = true;
     m_lines->setBinsEnabled(false);
     std::optional<QString> failure;
-    try {
-        nlohmann::ordered_json body;
-        body["UID"] = line.uid.toStdString();
-        co_await vx::uniforms::postPlainJson("/chitietdpxoa", body);
-        co_await vx::uniforms::deleteLineRow(line.uid);
-    } catch (...) {
-        failure = vx::describeError(std::current_exception());
-        qCWarning(lcUniformDetail).noquote() << "Error deleting uniform line:" << *failure;
+    {
+        // Backend and local table agree before the program may end.
+        const vx::RunningWrite running;
+        try {
+            nlohmann::ordered_json body;
+            body["UID"] = line.uid.toStdString();
+            co_await vx::uniforms::postPlainJson("/chitietdpxoa", body);
+            co_await vx::uniforms::deleteLineRow(line.uid);
+        } catch (...) {
+            failure = vx::describeError(std::current_exception());
+            qCWarning(lcUniformDetail).noquote() << "Error deleting uniform line:" << *failure;
+        }
     }
     if (!self)
         co_return;
