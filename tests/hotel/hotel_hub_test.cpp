@@ -328,6 +328,7 @@ TEST_F(HotelHub, OverlappingOrderDownloadsNeverCrashNorLeaveATableLocked)
     EXPECT_EQ(hs::tableLocks().waiting("donhang"), 0);
     EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
     EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U1"});
+}
 
 // The hub's navigator goes (its window closed) while the orders download
 // shows its progress dialog: the page's destructor asks the navigator to
