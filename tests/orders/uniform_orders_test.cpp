@@ -579,10 +579,9 @@ TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
         EXPECT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
         return widgets;
     };
-    // One after the other: the order of two arguments is unspecified.
-    const auto few = detailWidgets(5);
-    const auto many = detailWidgets(500);
-    EXPECT_EQ(few, many);
+    const auto fewLines = detailWidgets(5);
+    const auto manyLines = detailWidgets(500);
+    EXPECT_EQ(fewLines, manyLines);
 }
 
 TEST_F(UniformTest, TableRowsWrapAgainAtEachNewWidthWhateverWasMeasuredBefore)
