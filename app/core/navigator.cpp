@@ -163,9 +163,11 @@ RouteHandle Navigator::showDialog(QDialog *dialog)
 {
     // Modal over the window beneath it: the top dialog when one is up, so the
     // toolkit holds that dialog too, not only the main window.
-    if (dialog->windowType() == Qt::Widget) {
-        // Drawn inside the window it covers (the sign-in): no window of its own.
-        dialog->setParent(window());
+    if (dialog->windowType() == Qt::Widget || dialog->property(DrawnInsideWindow).toBool()) {
+        // Drawn inside the window it covers (the sign-in): no window of its
+        // own, and never inside a dialog that happens to be up (the version
+        // prompt), whose window it would fill and whose buttons it would hide.
+        dialog->setParent(window(), Qt::Widget);
     } else {
         dialog->setParent(dialog_hold::parentFor(window()), dialog->windowFlags() | Qt::Dialog);
         dialog->setWindowModality(Qt::WindowModal);

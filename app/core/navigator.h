@@ -37,6 +37,10 @@ public:
 class Navigator final : public QWidget {
     Q_OBJECT
 public:
+    // A dialog property: the dialog is drawn inside the navigator's window
+    // (a parentless widget cannot keep the Qt::Widget type it asks for).
+    static constexpr const char *DrawnInsideWindow = "vxDrawnInsideWindow";
+
     explicit Navigator(QWidget *home, QWidget *parent = nullptr);
     ~Navigator() override;
 

@@ -1,5 +1,7 @@
 #include "shell/login_dialog.h"
 
+#include "core/navigator.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -47,6 +49,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Đăng nhập"));
     // Inside the window it covers, not a window of its own.
     setWindowFlags(Qt::Widget);
+    setProperty(vx::Navigator::DrawnInsideWindow, true);
     setDismissible(false);
 
     // The panel.

@@ -115,9 +115,8 @@ TEST_F(SignInTest, TheVersionPromptOverOrUnderTheSignInClosesAndGivesBackTheKeys
     result.current = "1.0.4";
     result.server = "1.0.4";
     result.fetched = true;
-    // The prompt shown before the sign-in is not closed by its button yet
-    // (the click does not reach it through the window system): left for now.
-    for (const bool promptFirst : { false }) {
+    // Shown first, the prompt lies under the sign-in the start-up opens next.
+    for (const bool promptFirst : { true, false }) {
         SCOPED_TRACE(promptFirst);
         MainScreen *s = nullptr;
         QPointer<VersionDialog> prompt;
