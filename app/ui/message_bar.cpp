@@ -21,9 +21,18 @@ template <class F> void forEachNavigatorOut(Navigator *nav, F &&f)
             f(n);
 }
 
+std::shared_ptr<Delay> &delaySlot()
+{
+    static std::shared_ptr<Delay> delay;
+    return delay;
+}
+
+// A message is read by a person: its time is not shortened with the rest of
+// a test's timers unless the test asks for it.
 std::chrono::milliseconds scaled(int milliseconds)
 {
-    return Delay::current().scaled(std::chrono::milliseconds(qMax(0, milliseconds)));
+    const std::chrono::milliseconds nominal(qMax(0, milliseconds));
+    return delaySlot() ? delaySlot()->scaled(nominal) : nominal;
 }
 
 } // namespace
@@ -65,6 +74,8 @@ bool MessageBar::isFailure(const QColor &color)
         && hsv.value() >= 100;
 }
 
+void MessageBar::setDelay(std::shared_ptr<Delay> delay) { delaySlot() = std::move(delay); }
+
 QString MessageBar::shownText() const { return m_current ? m_current->text : QString(); }
 
 QColor MessageBar::shownColor() const { return m_current ? m_current->background : QColor(); }
@@ -91,12 +102,16 @@ void MessageBar::post(
         }
     }
     if (m_current && sameAs(*m_current, message)) {
-        // Said again: seen for its whole time from now, and once.
-        if (m_waiting.empty())
+        // Said again: shown anew for its whole time, as one message.
+        if (m_waiting.empty()) {
             m_endTimer->start(scaled(milliseconds));
+            Q_EMIT shown(m_current->text, m_current->background);
+        }
         return;
     }
-    if (!m_current || (!m_firm && m_waiting.empty())) {
+    // A plain message on screen gives way at once to a newer one when none
+    // waits between them; a failure never does.
+    if (!m_current || (!m_current->failure && m_waiting.empty())) {
         display(std::move(message), false);
         return;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -13,6 +14,7 @@ class QTimer;
 class QWidget;
 
 namespace vx {
+class Delay;
 class Navigator;
 }
 
@@ -25,7 +27,8 @@ namespace vx::ui {
 //
 // Messages keep their order of arrival. A red one (a failure) stays its whole
 // time; a plain one on screen gives way at once to a newer one when nothing
-// else waits, and one that had to wait keeps a short turn of its own. At most
+// else waits, and one that had to wait keeps a short turn of its own before
+// those behind it. At most
 // MaxWaiting messages wait: a repeat of one on screen or waiting is merged
 // with it, and when too many wait the oldest plain one goes first. A message
 // posted for a screen is dropped when that screen has closed before its turn.
@@ -55,9 +58,12 @@ public:
 
     // Red tones count as failures.
     static bool isFailure(const QColor &color);
+    // The delay whose scaled() times the messages (tests); by default, and
+    // after nullptr, they keep their real time whatever Delay::current() is.
+    static void setDelay(std::shared_ptr<Delay> delay);
 
 Q_SIGNALS:
-    // A message has come on screen.
+    // A message has come on screen (again, for a repeat that restarted it).
     void shown(const QString &text, const QColor &background);
 
 protected:
