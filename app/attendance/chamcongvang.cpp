@@ -547,7 +547,7 @@ void ChamCongRequestDialog::setDayValue(double value)
 
 void ChamCongRequestDialog::save()
 {
-    if (!m_screen)
+    if (!m_screen || m_saved)
         return;
     if (!m_start || !m_end || !m_case) {
         m_screen->notify(QStringLiteral("Vui lòng điền đầy đủ thông tin"), RequestTonePlain);
@@ -556,6 +556,7 @@ void ChamCongRequestDialog::save()
     const QString note = m_note->toPlainText();
     // The dialog closes before its write starts, and cannot start a second.
     if (!m_record) {
+        m_saved = true;
         accept();
         vx::detach(m_screen->_saveNewEntry(*m_start, *m_end, *m_case, note));
     } else {
@@ -569,6 +570,7 @@ void ChamCongRequestDialog::save()
             value = *hours;
         }
         const QString uid = m_record->uid.value_or(QString());
+        m_saved = true;
         accept();
         vx::detach(m_screen->_updateEntry(uid, *m_start, *m_end, *m_case, note, value));
     }
@@ -618,12 +620,13 @@ void ChamCongRequestScreen::buildLayout()
 {
     QBoxLayout *body = nullptr;
     vx::ui::PageHeader *header = vx::ui::addPageHeader(this, screenTitle(), &body);
-    auto *add = new QPushButton(QStringLiteral("+ Mới"), header);
-    add->setObjectName(QStringLiteral("newButton"));
-    add->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"));
-    connect(add, &QPushButton::clicked, this, [this] { vx::detach(_showAddNewEntryDialog()); });
-    header->addWidget(add);
+    m_add = new QPushButton(QStringLiteral("+ Mới"), header);
+    m_add->setObjectName(QStringLiteral("newButton"));
+    m_add->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"
+        " QPushButton:disabled { color: rgba(255, 255, 255, 120); }"));
+    connect(m_add, &QPushButton::clicked, this, [this] { vx::detach(_showAddNewEntryDialog()); });
+    header->addWidget(m_add);
 
     QPalette page = palette();
     page.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
@@ -836,8 +839,10 @@ QString ChamCongRequestScreen::_determineApprover(const QString &role) const
 QCoro::Task<> ChamCongRequestScreen::_showAddNewEntryDialog()
 {
     vx::Navigator *nav = vx::Navigator::of(this);
-    if (!nav)
+    if (!nav || vx::ui::isHeld(m_add))
         co_return;
+    // Until the dialog closes; its save takes the hold on to its write's end.
+    vx::ui::WriteGuard hold { m_add };
     auto *dialog = new ChamCongRequestDialog(this, std::nullopt, window());
     const vx::RouteHandle route = nav->showDialog(dialog);
     co_await nav->result(route);
@@ -850,8 +855,10 @@ QCoro::Task<> ChamCongRequestScreen::_handleEdit(Model record)
         co_return;
     }
     vx::Navigator *nav = vx::Navigator::of(this);
-    if (!nav)
+    if (!nav || vx::ui::isHeld(m_pages))
         co_return;
+    // The cards stay held through the dialog; its save holds them on.
+    vx::ui::WriteGuard hold { m_pages };
     auto *dialog = new ChamCongRequestDialog(this, std::move(record), window());
     const vx::RouteHandle route = nav->showDialog(dialog);
     co_await nav->result(route);
@@ -879,10 +886,10 @@ void ChamCongRequestScreen::finishWrite(bool alive)
 QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     QDate first, QDate last, QString truongHop, QString note)
 {
-    if (vx::ui::isHeld(m_pages))
-        co_return;
-    // The list's buttons wait until this write has ended.
-    vx::ui::WriteGuard hold { m_pages };
+    // Handed over by a dialog that has closed: it runs even while another
+    // write does (the dialog hands over one write only). The list's buttons
+    // and "+ Mới" wait until it has ended.
+    vx::ui::WriteGuard hold { m_pages, m_add };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()),
@@ -913,9 +920,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
 QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     QString uid, QDate first, QDate last, QString truongHop, QString note, double giaTriNgay)
 {
-    if (vx::ui::isHeld(m_pages))
-        co_return;
-    // The list's buttons wait until this write has ended.
+    // Handed over by a dialog that has closed: it runs whatever else runs.
+    // The list's buttons wait until it has ended.
     vx::ui::WriteGuard hold { m_pages };
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();

@@ -118,6 +118,9 @@ public:
 private:
     void redraw();
 
+    // A dialog hands over one write, however often "Lưu" is pressed.
+    bool m_saved = false;
+
     QPointer<ChamCongRequestScreen> m_screen;
     std::optional<vx::data::ChamCongVangNghiTcaModel> m_record;
     vx::attendance::ChamCongScreenType m_type;
@@ -222,6 +225,9 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_progress = nullptr;
     QStackedWidget *m_pages = nullptr;
+    // "+ Mới": held from its press, through its dialog, to the end of the
+    // write the dialog hands over.
+    QPushButton *m_add = nullptr;
     // Per tab (0 "Của tôi", 1 "Xét duyệt"): the empty text or the cards.
     QStackedWidget *m_tabPages[2] = {};
     QWidget *m_emptyPages[2] = {};

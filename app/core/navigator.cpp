@@ -2,15 +2,14 @@
 
 #include "core/dialog_hold.h"
 #include "core/dialog_placement.h"
+#include "ui/message_bar.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <coroutine>
 
@@ -120,7 +119,8 @@ private:
 };
 } // namespace
 
-Navigator::Navigator(QWidget *home, QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget)
+Navigator::Navigator(QWidget *home, QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedWidget), m_messages(new ui::MessageBar(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -408,80 +408,24 @@ void Navigator::showSnackBar(const QString &text, int milliseconds)
     showSnackBar(text, QColor(0x32, 0x32, 0x32), milliseconds);
 }
 
-void Navigator::showSnackBar(const QString &text, const QColor &background, int milliseconds)
+void Navigator::showSnackBar(
+    const QString &text, const QColor &background, int milliseconds, const QWidget *screen)
 {
     m_lastSnack = text;
     m_lastSnackColor = background;
-    const Snack snack { text, background, milliseconds };
-    // A failure on screen is not wiped by what follows it (a success message
-    // a few milliseconds later would leave the user believing all went well).
-    if (m_snack && m_snackIsFailure) {
-        m_waitingSnacks.push_back(snack);
-        return;
-    }
-    displaySnack(snack);
+    m_messages->post(text, background, milliseconds, screen);
 }
 
-bool Navigator::isFailureColor(const QColor &color)
-{
-    const QColor hsv = color.toHsv();
-    const int hue = hsv.hsvHue();
-    return hue >= 0 && (hue <= 15 || hue >= 345) && hsv.hsvSaturation() >= 128
-        && hsv.value() >= 100;
-}
+bool Navigator::isFailureColor(const QColor &color) { return ui::MessageBar::isFailure(color); }
 
-QString Navigator::shownSnackBarText() const
-{
-    auto *label = qobject_cast<QLabel *>(m_snack.data());
-    return label ? label->text() : QString();
-}
+QString Navigator::shownSnackBarText() const { return m_messages->shownText(); }
 
-void Navigator::displaySnack(const Snack &snack)
+QWidget *Navigator::topDialog() const
 {
-    delete m_snack.data();
-    auto *bar = new QLabel(this);
-    bar->setObjectName(QStringLiteral("snackBar"));
-    // Messages carry names and texts from outside: shown as written.
-    bar->setTextFormat(Qt::PlainText);
-    bar->setText(snack.text);
-    bar->setWordWrap(true);
-    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; "
-                                      "padding: 12px 16px; border-radius: 4px; }")
-                           .arg(snack.background.name().toUpper()));
-    bar->setMaximumWidth(qMax(240, width() - 48));
-    bar->adjustSize();
-    const QPoint place((width() - bar->width()) / 2, height() - bar->height() - 24);
-    if (dialog_hold::topHolder()) {
-        // Above the dialog and its barrier: a window of its own that takes
-        // no input, at the same place over the navigator.
-        bar->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        bar->setAttribute(Qt::WA_ShowWithoutActivating);
-        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        bar->move(mapToGlobal(place));
-    } else {
-        bar->move(place);
-    }
-    bar->show();
-    bar->raise();
-    m_snack = bar;
-    m_snackIsFailure = isFailureColor(snack.background);
-    QPointer<QLabel> shown(bar);
-    QTimer::singleShot(snack.milliseconds, this, [this, shown] { snackEnded(shown); });
-}
-
-void Navigator::snackEnded(QWidget *bar)
-{
-    if (!bar || bar != m_snack)
-        return;
-    bar->hide();
-    bar->deleteLater();
-    m_snack = nullptr;
-    m_snackIsFailure = false;
-    if (m_waitingSnacks.empty())
-        return;
-    const Snack next = m_waitingSnacks.front();
-    m_waitingSnacks.erase(m_waitingSnacks.begin());
-    displaySnack(next);
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+        if (it->dialog && it->widget && it->widget->isVisible())
+            return it->widget;
+    return nullptr;
 }
 
 Navigator *Navigator::of(const QWidget *widget)

@@ -10,6 +10,10 @@
 class QDialog;
 class QStackedWidget;
 
+namespace vx::ui {
+class MessageBar;
+}
+
 namespace vx {
 
 // A handle to one route (a page or a dialog) on a navigator.
@@ -73,19 +77,24 @@ public:
     // Waits until the route closes and gives the result it was closed with.
     QCoro::Task<QVariant> result(RouteHandle route);
 
-    // One message bar at the bottom of the navigator. A later message replaces
-    // the one shown, except a red one (a failure), which stays its whole
-    // showing time: messages that arrive meanwhile wait their turn. While a
-    // dialog is shown, the bar is drawn above the dialog and its barrier.
+    // The message bar (app/ui/message_bar.h): drawn at the bottom of the
+    // navigator, or inside the top dialog's own window while one is up, and
+    // never in the way of a click. Messages keep their order of arrival; a
+    // red one (a failure) stays its whole showing time.
     void showSnackBar(const QString &text, int milliseconds = 4000);
     // A notice in a colour of its own (red for errors, green for success).
-    void showSnackBar(const QString &text, const QColor &background, int milliseconds = 4000);
+    // With `screen`, the message is dropped if that screen closes before its turn.
+    void showSnackBar(const QString &text, const QColor &background, int milliseconds = 4000,
+        const QWidget *screen = nullptr);
     // The text of the bar on screen now ("" when none is).
     QString shownSnackBarText() const;
     // Red tones count as failures.
     static bool isFailureColor(const QColor &color);
     QString lastSnackBarText() const { return m_lastSnack; }
     QColor lastSnackBarColor() const { return m_lastSnackColor; }
+    ui::MessageBar *messageBar() const { return m_messages; }
+    // The widget of the topmost dialog route while it is shown; null when none is.
+    QWidget *topDialog() const;
 
     // The navigator a widget sits in: its nearest ancestor navigator, or for a
     // widget in a dialog route the navigator that shows the dialog.
@@ -112,19 +121,9 @@ private:
     QStackedWidget *m_stack;
     std::vector<Route> m_routes;
     quint64 m_nextId = 1;
-    struct Snack {
-        QString text;
-        QColor background;
-        int milliseconds;
-    };
-    void displaySnack(const Snack &snack);
-    void snackEnded(QWidget *bar);
-
+    ui::MessageBar *m_messages;
     QString m_lastSnack;
     QColor m_lastSnackColor;
-    QPointer<QWidget> m_snack;
-    bool m_snackIsFailure = false;
-    std::vector<Snack> m_waitingSnacks;
 };
 
 } // namespace vx

@@ -95,20 +95,22 @@ void showScreenSnack(const QWidget *context, const QString &text, SnackTone tone
     Navigator *nav = Navigator::of(context);
     if (!nav)
         return;
+    QColor background(0x32, 0x32, 0x32);
     switch (tone) {
     case SnackTone::Failure:
-        nav->showSnackBar(text, QColor(0xD3, 0x2F, 0x2F));
+        background = QColor(0xD3, 0x2F, 0x2F);
         break;
     case SnackTone::Success:
-        nav->showSnackBar(text, QColor(0x38, 0x8E, 0x3C));
+        background = QColor(0x38, 0x8E, 0x3C);
         break;
     case SnackTone::Warning:
-        nav->showSnackBar(text, QColor(0xF5, 0x7C, 0x00));
+        background = QColor(0xF5, 0x7C, 0x00);
         break;
     case SnackTone::Plain:
-        nav->showSnackBar(text);
         break;
     }
+    // Bound to its screen: a message still waiting when the screen closes is dropped.
+    nav->showSnackBar(text, background, 4000, context);
 }
 
 } // namespace vx::ui

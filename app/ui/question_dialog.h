@@ -42,8 +42,9 @@ QCoro::Task<bool> askQuestion(QWidget *context, QString objectName, QString titl
 QCoro::Task<int> askChoice(QWidget *context, QString objectName, QString title, QString text,
     QString no, QString yes);
 
-// The snack bar of the screen `context`, shown only while it exists: red for
-// failures, green for success, orange for warnings, else the default colour.
+// The snack bar of the screen `context`, shown only while it is open (one still
+// waiting its turn when the screen closes is dropped): red for failures, green
+// for success, orange for warnings, else the default colour.
 enum class SnackTone { Plain, Failure, Success, Warning };
 void showScreenSnack(const QWidget *context, const QString &text, SnackTone tone);
 

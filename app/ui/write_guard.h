@@ -20,7 +20,10 @@ namespace vx::ui {
 //   }
 //
 // Guards nest: a widget held by two guards is given back when the last one
-// ends, and only if it was enabled when the first one took it.
+// ends. The end follows the screen's own last word on the widget, not the
+// state at the press: a widget that was disabled at the press, or that the
+// screen disabled during the write, stays disabled; one the screen enabled
+// during the write (it stays held meanwhile) is enabled.
 class WriteGuard final {
 public:
     WriteGuard() = default;

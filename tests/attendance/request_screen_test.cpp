@@ -570,3 +570,65 @@ TEST_F(RequestScreenTest, APaintedButtonDoesWhatItsButtonDidAndWritesOnce)
     EXPECT_EQ(count("ChamCongVangNghiTca"), 2);
     EXPECT_TRUE(cardsIn(screen, false).isEmpty());
 }
+
+// A request made while another request's write runs is stored and sent, not
+// dropped after its dialog has closed: "+ Mới" opens while a decision is
+// being sent, and is held from its press through the dialog to the end of
+// the write the dialog hands over.
+TEST_F(RequestScreenTest, ARequestSavedWhileAnotherWriteRunsIsStoredAndSent)
+{
+    const QDate d(2024, 5, 2);
+    run(db().insertChamCongVangNghiTca(
+        screenRequest("a1", "nv.binh", "nv.an", "Chưa xem", d, d, 1.0)));
+    auto decision = std::make_shared<ReplyGate>();
+    auto creation = std::make_shared<ReplyGate>();
+    backend.on("PUT", "/chamconglsphep/.*", Reply::json(R"({"ok":true})").heldBy(decision));
+    backend.on("POST", "/chamconglsphep", Reply::json(R"({"ok":true})").heldBy(creation));
+    ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
+    const auto clickAt = [](QWidget *w) {
+        QWidget *top = w->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+            w->mapTo(top, w->rect().center()));
+    };
+
+    screen->setCurrentTab(1);
+    tapCard(screen, true, 0);
+    QTest::mouseClick(
+        screen->listView(true)->viewport(), Qt::LeftButton, {}, buttonAt(screen, true, 0, 1));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamconglsphep/a1").size() == 1; }));
+
+    auto *add = screen->findChild<QPushButton *>("newButton");
+    ASSERT_TRUE(add->isEnabled());
+    clickAt(add);
+    ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
+    ChamCongRequestDialog *dialog = topDialog();
+    EXPECT_FALSE(add->isEnabled());
+    answers = { QDate(2024, 5, 20) };
+    clickAt(dialog->findChild<QPushButton *>("startLine"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->endDate() == QDate(2024, 5, 20); }));
+    dialog->chooseCase(QStringLiteral("Nghỉ ốm"));
+    clickAt(dialog->findChild<QPushButton *>("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
+
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamconglsphep").size() == 1; }));
+    EXPECT_FALSE(add->isEnabled()) << "held until the write it opened has ended";
+    savePng(&window(), "attendance_request_new_held.png");
+    clickAt(add);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->dialogCount(), 0);
+    creation->open();
+    decision->open();
+    waitWrites(screen, 2);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(backend.requestsTo("/chamconglsphep").size(), 1);
+    EXPECT_EQ(attendanceMap(backend.requestsTo("/chamconglsphep")[0].body).value("TruongHop"),
+        "Nghỉ ốm");
+    EXPECT_EQ(select("SELECT TruongHop FROM ChamCongVangNghiTca WHERE NguoiDung = 'nv.an'")
+                  .value(0)
+                  .value("TruongHop"),
+        "Nghỉ ốm");
+    EXPECT_EQ(select("SELECT TrangThai FROM ChamCongVangNghiTca WHERE UID = 'a1'")
+                  .value(0)
+                  .value("TrangThai"),
+        "Đồng ý");
+}

@@ -102,6 +102,7 @@ protected:
 #include "core/clock.h"
 #include "data/models/contracts_models.h"
 #include "support/fake_video.h"
+#include "ui/message_bar.h"
 
 namespace vx::test {
 
@@ -140,32 +141,20 @@ protected:
     FakeVideo video;
 };
 
-// Every snack bar a navigator shows, in order, with its colour.
+// Every snack bar a navigator shows, in order, with its colour (over a page
+// or inside a dialog's window alike).
 class SnackRecorder final : public QObject {
 public:
-    explicit SnackRecorder(Navigator *navigator) : m_nav(navigator) { navigator->installEventFilter(this); }
+    explicit SnackRecorder(Navigator *navigator)
+    {
+        connect(navigator->messageBar(), &ui::MessageBar::shown, this,
+            [this](const QString &text, const QColor &colour) {
+                texts << text;
+                colours << colour;
+            });
+    }
     QStringList texts;
     QList<QColor> colours;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildPolished) {
-            auto *label = qobject_cast<QLabel *>(static_cast<QChildEvent *>(event)->child());
-            // A bar polished again (raised above a dialog) is still one message.
-            if (label && label->objectName() == QLatin1String("snackBar")
-                && !m_seen.contains(label)) {
-                m_seen.append(label);
-                texts << label->text();
-                colours << m_nav->lastSnackBarColor();
-            }
-        }
-        return false;
-    }
-
-private:
-    Navigator *m_nav;
-    QList<QPointer<QLabel>> m_seen;
 };
 
 } // namespace vx::test

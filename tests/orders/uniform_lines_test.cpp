@@ -355,6 +355,40 @@ TEST_F(UniformAdminTest, ARefusedDecisionKeepsTheRowAndASecondDecisionWaits)
     EXPECT_EQ(stored("A").nguoiDung, "giamsat1");
 }
 
+// The order's card opened again while its first decision is on its way
+// offers no second one: pressed, it would close the dialog and be dropped.
+TEST_F(UniformAdminTest, DetailsOpenedWhileTheDecisionIsOnItsWayOfferNoSecondOne)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Gửi")));
+    auto *m = openManager();
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/dongphuccapnhat", Reply::text("ok").heldBy(gate));
+    int ended = 0;
+    QObject::connect(m, &DongPhucManager::decisionEnded, m, [&ended] { ++ended; });
+    const auto pressIn = [](QWidget *dialog, const char *name) {
+        auto *b = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+            b->mapTo(dialog, b->rect().center()));
+    };
+    tapRow(m->list(), rowOf(m->list(), "order:A"));
+    ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "adminDetails"; }));
+    pressIn(top(), "approveButton");
+    ASSERT_TRUE(waitUntil([this] { return backend.requestsTo("/dongphuccapnhat").size() == 1; }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+
+    tapRow(m->list(), rowOf(m->list(), "order:A"));
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 1; }));
+    EXPECT_FALSE(top()->findChild<QPushButton *>("approveButton"));
+    EXPECT_FALSE(top()->findChild<QPushButton *>("rejectButton"));
+    pressIn(top(), "closeButton");
+    ASSERT_TRUE(waitUntil([this] { return nav->dialogCount() == 0; }));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&ended] { return ended == 1; }));
+    EXPECT_EQ(backend.requestsTo("/dongphuccapnhat").size(), 1);
+    EXPECT_EQ(stored("A").trangThai, "Duyệt");
+}
+
 TEST_F(UniformAdminTest, TheMonthListHoldsNoWidgetPerRow)
 {
     const auto widgetsWith = [this](int n) {

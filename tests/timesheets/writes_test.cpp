@@ -19,7 +19,9 @@
 #include "data/db_helper.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/timesheets/projectworker.h"
+#include "projects/timesheets/projectworker2.h"
 #include "projects/timesheets/projectworkeradmin.h"
+#include "projects/timesheets/timesheet_grid.h"
 #include "projects/timesheets/timesheet_store.h"
 #include "projects/timesheets/timesheet_writes.h"
 #include "support/fake_backend.h"
@@ -741,4 +743,53 @@ TEST_F(WritesTest, WritesFinishTheirLocalStepsWhenTheScreenCloses)
     EXPECT_EQ(backend.requestsTo("/chamcongxoa/.*").size(), 2);
     EXPECT_TRUE(stored("MaNV = 'CN9'").isEmpty());
     EXPECT_EQ(st.attendanceRecords.size(), 2); // the state went with its screen
+}
+
+// A change typed while a save runs lights nothing up: "Lưu" stays disabled
+// until the save has ended (a press would do nothing), then it is enabled
+// for what is left unsaved, and a press through the window sends that.
+TEST_F(WritesTest, ChangesTypedDuringASaveKeepLuuHeldUntilItEnds)
+{
+    signIn();
+    backend.on("GET", "/projectgs/.*", Reply::json(R"(["QLDV"])"));
+    put(tsRow("q1", "QLDV", "CN1", "2024-11-13"));
+    put(tsRow("q2", "QLDV", "CN2", "2024-11-13"));
+    auto *screen = open(new ProjectWorker2(QStringLiteral("QLDV")));
+    ASSERT_EQ(screen->state().selectedDepartment, "QLDV");
+    TimesheetGridModel *model = screen->gridViews().value(0)->gridModel();
+    const auto cellOf = [&](const char *maNV) {
+        return model->index(model->rowOf(QString::fromLatin1(maNV), Col::CongThuongChu),
+            model->columnOfDay(13));
+    };
+    QPushButton *save = screen->button("saveChanges");
+    const auto press = [&] {
+        const QPoint at = save->mapTo(&window(), save->rect().center());
+        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, at);
+    };
+    std::atomic<bool> release { false };
+    backend.on("PUT", "/chamcongsua/.*", [&release](const RecordedRequest &) {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::json("{}");
+    });
+    ASSERT_TRUE(model->setData(cellOf("CN1"), QStringLiteral("P")));
+    ASSERT_TRUE(save->isEnabled());
+    press();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongsua/.*").size() == 1; }));
+    EXPECT_FALSE(save->isEnabled());
+
+    ASSERT_TRUE(model->setData(cellOf("CN2"), QStringLiteral("P")));
+    EXPECT_FALSE(save->isEnabled()) << "a press now would do nothing";
+    press();
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đã lưu thay đổi thành công"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requestsTo("/chamcongsua/.*").size(), 1);
+    EXPECT_EQ(stored("UID = 'q1'").value(0).value("CongThuongChu"), "P");
+
+    ASSERT_TRUE(save->isEnabled()) << "CN2's change is left unsaved";
+    press();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongsua/.*").size() == 2; }));
+    EXPECT_TRUE(backend.requestsTo("/chamcongsua/.*")[1].path.contains("q2"));
+    EXPECT_TRUE(waitUntil([&] { return stored("UID = 'q2'").value(0).value("CongThuongChu") == "P"; }));
 }

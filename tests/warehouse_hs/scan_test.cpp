@@ -477,6 +477,40 @@ TEST_F(ScanTest, FormKeepsFieldOrderAndPartHeaders)
     EXPECT_EQ(count("giaohang"), 2);
 }
 
+// "Xác nhận giao hàng" is held from its press through its dialog and the
+// send: a double click opens one dialog, and no second dialog can be
+// confirmed (and dropped) while the first confirmation is being sent.
+TEST_F(ScanTest, TheConfirmButtonIsHeldFromItsPressToTheSendsEnd)
+{
+    addOrder("DH-9");
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/hotelgiaohangmoi", Reply::text("ok").heldBy(gate));
+    HSScanScreen *screen = scan("DH-9");
+    picker->path = picture("giao.jpg");
+    auto *button = screen->findChild<QPushButton *>("confirmDeliveryButton");
+    const QPoint at = button->mapTo(button->window(), button->rect().center());
+    QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(button->window()->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(button->window()->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return topDialog() && topDialog()->objectName() == "deliveryConfirmDialog"; }));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    EXPECT_FALSE(button->isEnabled());
+    QDialog *dialog = topDialog();
+    QTest::mouseClick(dialog->findChild<QWidget *>("photo1Box"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QPushButton *>("confirmSubmit")->isEnabled(); }));
+    auto *submit = dialog->findChild<QPushButton *>("confirmSubmit");
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, submit->mapTo(dialog, submit->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelgiaohangmoi").size() == 1; }));
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_FALSE(button->isEnabled());
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return count("giaohang") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_EQ(backend.requestsTo("/hotelgiaohangmoi").size(), 1);
+}
+
 TEST_F(ScanTest, RefusedUploadWritesNothingAndReadsInLayers)
 {
     addOrder("DH-9");

@@ -273,6 +273,55 @@ TEST_F(BatchMoves, AMoveAnsweredAfterTheScreenClosedDoesNothingMore)
     QCoreApplication::processEvents();
 }
 
+// "Chuyển lô hàng về đây" is held from its press through the transfer dialog
+// and while the confirmed move runs: a second move confirmed meanwhile would
+// close its dialogs and be dropped.
+TEST_F(BatchMoves, TheMoveButtonIsHeldUntilTheMoveItLedToHasEnded)
+{
+    seedMoves();
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/chuyenlohang/.*", Reply::json("{}").heldBy(gate));
+    auto *screen = openMap();
+    const GridGroup *cell = screen->gridView()->layoutData().at(0, 0);
+    ASSERT_NE(cell, nullptr);
+    QWidget *details = screen->showCellDetailsDialog(cell->position, cell->locations);
+    auto *move = details->findChild<QPushButton *>("moveHere");
+    ASSERT_TRUE(waitUntil([&] { return move->isVisible(); }));
+    const auto press = [&] {
+        QWidget *top = move->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, move->mapTo(top, move->rect().center()));
+    };
+    press();
+    auto *dialog = top<BatchTransferDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(move->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return dialog->list() != nullptr && dialog->list()->cardCount() > 0; }));
+    QListView *view = dialog->list()->listView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        TransferCardDelegate::moveRect(view->visualRect(view->model()->index(0, 0))).center());
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = top<QDialog>()) && confirm->objectName() == "transferConfirm"; }));
+    QTest::mouseClick(confirm->findChild<QPushButton *>("confirmTransfer"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return top<QWidget>() == details; }));
+    EXPECT_FALSE(move->isEnabled()) << "the move runs";
+    press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top<QWidget>(), details);
+
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_TRUE(move->isEnabled());
+    EXPECT_EQ(backend.count(), 1);
+
+    // A dialog closed without a move gives the button back.
+    press();
+    ASSERT_TRUE(top<BatchTransferDialog>());
+    EXPECT_FALSE(move->isEnabled());
+    top<BatchTransferDialog>()->reject();
+    EXPECT_TRUE(move->isEnabled());
+}
+
 // ---------------------------------------------------------------- product search
 
 namespace {

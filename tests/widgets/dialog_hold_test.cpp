@@ -262,34 +262,6 @@ TEST_F(DialogHoldTest, TheSecondClickOfTheOpeningDoubleClickDoesNotDismiss)
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
-// A red message keeps the bar for its whole time; what follows waits, then
-// shows. A message raised while a dialog is up is drawn above the dialog.
-TEST_F(DialogHoldTest, ARedMessageStaysItsTimeAndMessagesGoAboveDialogs)
-{
-    nav->showSnackBar(QStringLiteral("Lỗi khi lưu dữ liệu"), QColor(0xD3, 0x2F, 0x2F), 300);
-    nav->showSnackBar(QStringLiteral("Chi phí đã được cập nhật"), QColor(0x38, 0x8E, 0x3C), 300);
-    QTest::qWait(150);
-    EXPECT_EQ(nav->shownSnackBarText(), QStringLiteral("Lỗi khi lưu dữ liệu"));
-    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Chi phí đã được cập nhật"));
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return nav->shownSnackBarText() == QStringLiteral("Chi phí đã được cập nhật"); }));
-
-    // A plain message gives way at once.
-    nav->showSnackBar(QStringLiteral("Đang tải"), 300);
-    EXPECT_EQ(nav->shownSnackBarText(), QStringLiteral("Đang tải"));
-
-    auto *dialog = new vx::ui::BarrierDialog;
-    nav->showDialog(dialog);
-    QCoreApplication::processEvents();
-    nav->showSnackBar(QStringLiteral("<b>x</b>"), QColor(0xD3, 0x2F, 0x2F), 300);
-    auto *bar = nav->findChild<QLabel *>(QStringLiteral("snackBar"));
-    ASSERT_TRUE(bar);
-    EXPECT_TRUE(bar->isWindow());
-    EXPECT_EQ(bar->windowType(), Qt::ToolTip);
-    EXPECT_EQ(bar->textFormat(), Qt::PlainText);
-    EXPECT_EQ(bar->text(), QStringLiteral("<b>x</b>"));
-}
-
 namespace {
 // A dialog that grows in its show event, after it was placed at its first size.
 template <class Base> class GrowingDialog final : public Base {

@@ -88,10 +88,13 @@ public:
     QWidget *showBatchTransferDialog(const QString &shelf, const Locations &targets);
     QCoro::Task<QList<vx::data::LoHangModel>> fetchAvailableBatchesForTransfer(QString shelf);
     QCoro::Task<> transferBatch(vx::data::LoHangModel batch, Location target);
+    // True from a move's start until it has ended (its reload included).
+    bool isMoving() const { return m_moving; }
 
 Q_SIGNALS:
     // After every change of what the screen shows.
     void stateChanged();
+    void movingChanged(bool moving);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,5 +1,6 @@
 #include "hotel/warehouse/hs_kho2_detail.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -236,7 +237,20 @@ CellDetailsPage::CellDetailsPage(HSKho2Screen *screen, QString position, Locatio
     for (const auto &[name, group] : groupByShelf(m_locations))
         shelves->addTab(buildShelfTab(name, group), vx::ui::plainShortcutText(QStringLiteral("Kệ ") + name));
     content->addWidget(shelves, 1);
+    if (m_screen)
+        connect(m_screen, &HSKho2Screen::movingChanged, this, &CellDetailsPage::holdMovesWhile);
     redraw();
+}
+
+void CellDetailsPage::holdMovesWhile(bool moving)
+{
+    if (!moving) {
+        m_movingHold.reset();
+        return;
+    }
+    m_movingHold.emplace();
+    for (QPushButton *b : std::as_const(m_moveButtons))
+        m_movingHold->add(b);
 }
 
 QWidget *CellDetailsPage::buildShelfTab(const QString &shelf, const Locations &locations)
@@ -325,9 +339,17 @@ QWidget *CellDetailsPage::buildInfoTab(const QString &shelf, const Locations &lo
                                            " border-radius: 6px; padding: 10px; font-weight: bold; }"));
         outer->addWidget(move);
         const Locations targets = locations;
-        connect(move, &QPushButton::clicked, this, [this, shelf, targets] {
-            if (m_screen)
-                m_screen->showBatchTransferDialog(shelf, targets);
+        m_moveButtons << move;
+        if (m_screen && m_screen->isMoving())
+            holdMovesWhile(true);
+        connect(move, &QPushButton::clicked, this, [this, move, shelf, targets] {
+            if (!m_screen || vx::ui::isHeld(move))
+                return;
+            auto hold = std::make_shared<vx::ui::WriteGuard>(vx::ui::WriteGuard { move });
+            auto *dialog = qobject_cast<QDialog *>(m_screen->showBatchTransferDialog(shelf, targets));
+            // A confirmed move holds the buttons on from its start.
+            if (dialog)
+                connect(dialog, &QDialog::finished, this, [hold] { hold->release(); });
         });
     }
     return page;

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <optional>
 
 #include "hotel/warehouse/hs_kho2.h"
+#include "ui/write_guard.h"
 
 class QPushButton;
 class QSlider;
@@ -46,6 +48,11 @@ private:
     bool m_editor;
     FillEdits m_edits;
     QPushButton *m_save = nullptr;
+    // "Chuyển lô hàng về đây": held from a press through its dialog, and while
+    // a move runs (a move confirmed meanwhile would be dropped).
+    QList<QPushButton *> m_moveButtons;
+    std::optional<vx::ui::WriteGuard> m_movingHold;
+    void holdMovesWhile(bool moving);
     QList<LevelRow> m_rows;
 };
 

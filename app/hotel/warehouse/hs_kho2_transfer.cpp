@@ -521,10 +521,13 @@ QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
         QPointer<HSKho2Screen> screen;
         ~Moved()
         {
-            if (screen)
+            if (screen) {
                 screen->m_moving = false;
+                Q_EMIT screen->movingChanged(false);
+            }
         }
     } moved { self };
+    Q_EMIT movingChanged(true);
     refresh();
     const QString loHangID = *batch.loHangID;
     const QString chiTietID = *target.chiTietID;

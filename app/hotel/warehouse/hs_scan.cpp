@@ -1220,8 +1220,11 @@ QCoro::Task<> HSScanScreen::shareImage(QString address)
 
 QCoro::Task<> HSScanScreen::showDeliveryConfirmationDialog()
 {
-    if (!m_order)
+    if (!m_order || vx::ui::isHeld(m_confirm))
         co_return;
+    // Held from the press through the position and the dialog; a confirmed
+    // delivery holds the buttons on to its send's end.
+    auto hold = std::make_shared<vx::ui::WriteGuard>(vx::ui::WriteGuard { m_confirm, m_rescan });
     QPointer<HSScanScreen> self(this);
     const QString soPhieu = m_order->soPhieu.value_or(QString());
     ensureLocationProvider();
@@ -1249,6 +1252,7 @@ QCoro::Task<> HSScanScreen::showDeliveryConfirmationDialog()
             vx::detach(self->confirm(std::move(c)));
         },
         this);
+    connect(dialog, &QDialog::finished, this, [hold] { hold->release(); });
     present(this, dialog);
 }
 

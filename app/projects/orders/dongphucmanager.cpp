@@ -323,7 +323,10 @@ QCoro::Task<> DongPhucManager::showOrderDetails(DongPhucModel order)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     const QString status = order.trangThai.value_or(QString());
-    if (status != vx::uniforms::StatusApproved && status != vx::uniforms::StatusRejected) {
+    // While the order's first decision is on its way a second one would be
+    // dropped after the dialog has closed: the dialog offers none meanwhile.
+    if (status != vx::uniforms::StatusApproved && status != vx::uniforms::StatusRejected
+        && !m_deciding.contains(order.uid)) {
         for (const QString &decision :
             { vx::uniforms::StatusApproved, vx::uniforms::StatusRejected }) {
             auto *b = new QPushButton(decision, dialog);

@@ -138,8 +138,9 @@ QCoro::Task<> TimesheetScreen::runHeld(QCoro::Task<> (TimesheetScreen::*action)(
             hold.add(b);
         co_await (this->*action)();
     }
-    // The guard gives back the state the buttons had at the press; the save
-    // buttons follow what is left unsaved now.
+    // Held buttons stay disabled whatever refreshMarks says meanwhile (a
+    // change typed during the write); at the end the save buttons follow
+    // what is left unsaved now.
     if (self)
         refreshMarks();
 }
