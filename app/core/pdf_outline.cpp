@@ -120,4 +120,30 @@ bool addOutlineEntry(const QString &path, const QString &title)
     return written;
 }
 
+QByteArray withExactPageBox(QByteArray pdf, QSizeF size, int decimals)
+{
+    const QByteArray key = "/MediaBox [";
+    const auto number = [decimals](qreal v) {
+        QByteArray t = QByteArray::number(v, 'f', decimals);
+        while (t.contains('.') && t.endsWith('0'))
+            t.chop(1);
+        if (t.endsWith('.'))
+            t.chop(1);
+        return t;
+    };
+    const QByteArray exact = "0 0 " + number(size.width()) + ' ' + number(size.height());
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+        const qsizetype from = at + key.size();
+        const qsizetype to = pdf.indexOf(']', from);
+        if (to < 0)
+            break;
+        const qsizetype room = to - from;
+        if (exact.size() > room)
+            continue;
+        const QByteArray padded = exact + QByteArray(room - exact.size(), ' ');
+        pdf.replace(from, room, padded);
+    }
+    return pdf;
+}
+
 } // namespace vx::pdf

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 namespace vx::pdf {
@@ -12,5 +14,12 @@ namespace vx::pdf {
 // section. Returns false, leaving the file untouched, when the file does not
 // have the expected structure or cannot be written.
 bool addOutlineEntry(const QString &path, const QString &title);
+
+// The PDF writer gives a page box in whole points (595 × 842 for A4, 85 × 85
+// for a 30 mm label): writes `size` (with up to `decimals` decimals) in its
+// place in every page box of `pdf`, blank-padded to the same length so that
+// no offset of the file moves. A box whose text is shorter than the exact one
+// is left as it is.
+QByteArray withExactPageBox(QByteArray pdf, QSizeF size, int decimals);
 
 } // namespace vx::pdf

@@ -44,12 +44,11 @@ TEST_F(AsyncWait, TheLockHandsAKeyToEachWaiterOnceInTurnAndWakesNoWaiterOfAnothe
     // the key once, C stays waiting, nobody is woken twice.
     releaseOther = true;
     releaseA = true;
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3 && !locks.isLocked("chitietdon"); }));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(order, (QStringList {"A", "X", "B"}));
     EXPECT_TRUE(locks.isLocked("donhang"));
-    EXPECT_FALSE(locks.isLocked("chitietdon"));
 
     releaseB = true;
     releaseC = true;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 using vx::platform::DialogFilePicker;
 using vx::test::waitUntil;
@@ -55,7 +56,12 @@ TEST_F(FilePickerTest, AcceptedDialogGivesTheFileAndCancelGivesNothing)
         QFileDialog *dialog = openFileDialog(window());
         ASSERT_NE(dialog, nullptr);
         if (accept) {
+            // The dialog takes the keys when it opens: its name field has the
+            // focus, which selectFile leaves alone, so the name is typed there.
             dialog->selectFile(file);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(file);
             static_cast<QDialog *>(dialog)->accept();
         } else {
             dialog->reject();

@@ -1,5 +1,7 @@
 #include "hotel/forms/form_kit.h"
 
+#include "core/pdf_outline.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -806,32 +808,6 @@ int Document::paintOn(QPdfWriter &writer, QPainter &painter) const
     return count;
 }
 
-QByteArray withExactPageBox(QByteArray pdf, QSizeF size)
-{
-    const QByteArray key = "/MediaBox [";
-    const auto number = [](qreal v) {
-        QByteArray t = QByteArray::number(v, 'f', 2);
-        while (t.endsWith('0'))
-            t.chop(1);
-        if (t.endsWith('.'))
-            t.chop(1);
-        return t;
-    };
-    const QByteArray exact = "0 0 " + number(size.width()) + ' ' + number(size.height());
-    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
-        const qsizetype from = at + key.size();
-        const qsizetype to = pdf.indexOf(']', from);
-        if (to < 0)
-            break;
-        const qsizetype room = to - from;
-        if (exact.size() > room)
-            continue;
-        const QByteArray padded = exact + QByteArray(room - exact.size(), ' ');
-        pdf.replace(from, room, padded);
-    }
-    return pdf;
-}
-
 QByteArray Document::render() const
 {
     QBuffer buffer;
@@ -850,7 +826,7 @@ QByteArray Document::render() const
         if (!painter.end())
             throw Error(QStringLiteral("không ghi được tệp PDF"));
     }
-    return withExactPageBox(buffer.data(), m_page.size);
+    return vx::pdf::withExactPageBox(buffer.data(), m_page.size, 2);
 }
 
 // ------------------------------------------------------------------ QR

@@ -195,12 +195,6 @@ struct PageSetup {
     }
 };
 
-// The PDF writer gives a page box in whole points (595 × 842 for A4): writes
-// `size` in its place in every page box of `pdf`, blank-padded to the same
-// length so that no offset of the file moves. The bytes unchanged when the
-// writer's box text is shorter than the exact one.
-QByteArray withExactPageBox(QByteArray pdf, QSizeF size);
-
 // Builds a page's header, footer or background from the page number (from
 // 1) and the page count; null for none on that page.
 using PageBuilder = std::function<BlockPtr(int page, int pageCount)>;

@@ -1,6 +1,7 @@
 #include "platform/linux/qt_printer.h"
 
 #include "core/async_wait.h"
+#include "core/pdf_outline.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,27 +48,8 @@ void writeExactPageBox(const QString &path, QSizeF size)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return;
-    const QByteArray pdf = file.readAll();
-    const auto number = [](qreal v) {
-        QByteArray t = QByteArray::number(v, 'f', 5);
-        while (t.endsWith('0'))
-            t.chop(1);
-        if (t.endsWith('.'))
-            t.chop(1);
-        return t;
-    };
-    const QByteArray exact = "0 0 " + number(size.width()) + ' ' + number(size.height());
-    const QByteArray key = "/MediaBox [";
-    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
-        const qsizetype from = at + key.size();
-        const qsizetype to = pdf.indexOf(']', from);
-        if (to < 0)
-            break;
-        if (exact.size() > to - from || !file.seek(from))
-            continue;
-        file.write(exact + QByteArray(to - from - exact.size(), ' '));
-    }
-    if (!file.flush())
+    const QByteArray exact = vx::pdf::withExactPageBox(file.readAll(), size, 5);
+    if (!file.seek(0) || file.write(exact) != exact.size() || !file.flush())
         qCWarning(lcPrinter).noquote()
             << "could not write the page box of" << path << file.errorString();
 }
