@@ -166,10 +166,38 @@ void BarrierDialog::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (!m_covering || m_placing || !m_covered || event->size() == m_covered->size())
         return;
+    if (layout() && event->size() == event->oldSize().expandedTo(minimumSize())) {
+        // The layout grew the window to the least size of what it holds (a
+        // busy bar shown), the card's margins included: the card grows to
+        // hold it, the dimmed rest stays as it was.
+        followContents();
+        cover();
+        return;
+    }
     // A size given to the dialog while it is shown (a screen that grows in
     // its show event) is the card's; the window stays over the parent's.
     m_wanted = event->size();
     cover();
+}
+
+bool BarrierDialog::followContents()
+{
+    const QMargins m = contentsMargins();
+    const QSize least = minimumSize().shrunkBy(m);
+    if (least.width() <= m_wanted.width() && least.height() <= m_wanted.height())
+        return false;
+    m_wanted = m_wanted.expandedTo(least);
+    return true;
+}
+
+bool BarrierDialog::event(QEvent *event)
+{
+    const bool done = QDialog::event(event);
+    // What the card holds grew without the window growing with it.
+    if (event->type() == QEvent::LayoutRequest && m_covering && !m_placing && layout()
+        && followContents())
+        updateCard();
+    return done;
 }
 
 void BarrierDialog::moveEvent(QMoveEvent *event)

@@ -48,6 +48,7 @@ protected:
     // Lays the card out again after what placeCard reads has changed.
     void updateCard();
 
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -59,6 +60,8 @@ protected:
 private:
     void cover();
     void uncover();
+    // Grows the card's size to the least its layout asks; true when it grew.
+    bool followContents();
 
     bool m_dismissible = true;
     bool m_covering = false;
