@@ -29,6 +29,7 @@
 #include "projects/director/projectdirector.h"
 #include "support/child_run.h"
 #include "support/double_click.h"
+#include "support/window_input.h"
 #include "support/fake_share_sheet.h"
 #include "ui/barrier_dialog.h"
 #include "ui/elided_label.h"
@@ -686,6 +687,14 @@ TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->areaRect(0, PhotoStripView::AiArea).center());
     EXPECT_EQ(snack(), "Đang chuẩn bị ảnh cho AI...");
     ASSERT_TRUE(waitUntil([&] { return screen->assistantIcon()->isChatOpen(); }));
+    // The chat lies over the strip: the user closes it first.
+    auto *chatClose = screen->assistantIcon()->findChild<QToolButton *>("chatClose");
+    ASSERT_TRUE(chatClose);
+    vx::test::windowClick(chatClose);
+    ASSERT_TRUE(waitUntil([&] {
+        return !screen->assistantIcon()->isChatOpen()
+            && !screen->assistantIcon()->findChild<QToolButton *>("chatClose");
+    }));
     // A double click on "Lưu" saves once.
     vx::test::doubleClick(strip->viewport(), strip->areaRect(0, PhotoStripView::SaveArea).center());
     ASSERT_TRUE(waitUntil([&] { return share->shares.size() == 1; }));
@@ -717,7 +726,7 @@ TEST_F(DirectorImagesTest, CardActionsAndATapOutsideTheStatDialog)
     ASSERT_FALSE(photoButton.isNull());
     vx::test::doubleClick(dialog->list()->viewport(), photoButton.center());
     // The list's route ends, the photo's opens.
-    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1 && !dialog->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1 && (!dialog || !dialog->isVisible()); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     auto *details = window().findChild<vx::ui::BarrierDialog *>("imageDetailsDialog");
