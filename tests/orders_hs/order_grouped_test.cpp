@@ -1,6 +1,7 @@
 // The grouped card view paints its cards: no widget per order, its painted
 // areas act as the card's buttons did (once on a double click), the keyboard
 // reaches every card, and a held order's write buttons paint disabled.
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "data/db_helper.h"
+#include "support/double_click.h"
 #include "hotel/orders/order_detail_sheet.h"
 #include "hotel/orders/order_table_view.h"
 #include "orders_hs/orders_hs_fixture.h"
@@ -51,9 +53,12 @@ TEST_F(OrdersHsTest, TheGroupedViewHoldsNoWidgetPerOrderAndItsPaintedCardsAct)
         EXPECT_EQ(QToolTip::text(), b.label);
     }
 
-    // A double click on the card's upper part opens its details once.
+    // A double click on the card's upper part opens its details once. The
+    // pointer is moved there first, as a user's is: the press hides the tool
+    // tip, and the window beneath is entered where the pointer is.
     const QPoint upper = card.at.topLeft() + card->upperRect().center();
-    QTest::mouseDClick(view->window()->windowHandle(), Qt::LeftButton, {}, view->viewport()->mapTo(view->window(), upper));
+    QCursor::setPos(view->viewport()->mapToGlobal(upper));
+    doubleClick(view->viewport(), upper);
     auto *sheet = qobject_cast<hotel::OrderDetailSheet *>(dialogNamed("orderDetailSheet"));
     ASSERT_TRUE(sheet);
     for (int i = 0; i < 10; ++i)
