@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include "maps_fixture.h"
 #include "projects/card_list.h"
 #include "support/double_click.h"
+#include "support/window_input.h"
 
 using namespace vx::test;
 
@@ -68,17 +70,32 @@ protected:
         QCoreApplication::processEvents();
         return dialog;
     }
-    // A press and release, or a double click, at the middle of `area` of list row `row`.
+    // A press and release, or a double click, through the dialog's window at
+    // the middle of `area` of list row `row`, once the dialog's body has been
+    // scrolled to bring it into sight (the card is only as tall as the body
+    // was when it was first fitted, so a row may lie below its visible part).
     static void tap(
         vx::projects::PaintedRowsView *list, int row, const QString &area = {}, bool twice = false)
     {
         ASSERT_GE(row, 0);
+        // Laid out first: the body's range follows the list's new height.
+        QCoreApplication::processEvents();
         const QRect r = area.isEmpty() ? list->rowRect(row) : list->areaRect(row, area);
         ASSERT_FALSE(r.isEmpty());
+        for (QWidget *w = list->parentWidget(); w; w = w->parentWidget())
+            if (auto *body = qobject_cast<QScrollArea *>(w); body && body->widget()) {
+                const QPoint at = list->viewport()->mapTo(body->widget(), r.center());
+                body->ensureVisible(at.x(), at.y(), r.width() / 2, r.height() / 2);
+                break;
+            }
+        QCoreApplication::processEvents();
+        const QPoint global = list->viewport()->mapToGlobal(r.center());
+        ASSERT_EQ(QApplication::widgetAt(global), list->viewport())
+            << "row " << row << " " << area.toStdString() << " is not in sight";
         if (twice)
             doubleClick(list->viewport(), r.center());
         else
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+            windowClick(list->viewport(), r.center());
         QCoreApplication::processEvents();
     }
 };
@@ -159,11 +176,11 @@ TEST_F(ZoneDialogTest, EachPaintedAreaActsOnceOnADoubleClickAndByKeyboard)
     // The keyboard: Enter opens the current report, or folds the current position.
     list->setFocus();
     list->setCurrentIndex(list->model()->index(dialog->listRow(0, 0), 0));
-    QTest::keyClick(list, Qt::Key_Return);
+    typeKey(Qt::Key_Return, dialog->windowHandle());
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(1).at(0).toMap().value("UID").toString(), "Sảnh A0");
     list->setCurrentIndex(list->model()->index(dialog->listRow(1), 0));
-    QTest::keyClick(list, Qt::Key_Space);
+    typeKey(Qt::Key_Space, dialog->windowHandle());
     EXPECT_TRUE(dialog->contentText().contains(
         "Vị trí không tên\n0 báo cáo\nXem lịch\nKhông có báo cáo nào"));
     EXPECT_EQ(schedule.size(), 2);

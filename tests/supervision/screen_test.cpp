@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -245,6 +246,12 @@ TEST_F(ScreenTest, PaintedWorkerButtonsOpenTheirDialogsAndNoWidgetIsMadePerWorke
     ProjectManagement *screen = openWithWorkers();
     vx::supervision::WorkerBoardView *view = screen->workerView();
     ASSERT_NE(view, nullptr);
+    // The board as its user sees it: the view made by the last load is shown
+    // (a queued call), laid out in the window, and its rows laid out at the
+    // view's width; until then its buttons are not where they are drawn.
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view->doItemsLayout();
     const struct {
         const char *button;
         const char *dialog;
@@ -255,6 +262,7 @@ TEST_F(ScreenTest, PaintedWorkerButtonsOpenTheirDialogsAndNoWidgetIsMadePerWorke
             ? view->workerRect(2).adjusted(60, 0, -100, 0)
             : view->buttonRect(2, QString::fromLatin1(c.button));
         ASSERT_FALSE(at.isEmpty());
+        ASSERT_EQ(QApplication::widgetAt(view->viewport()->mapToGlobal(at.center())), view->viewport());
         vx::test::doubleClick(view->viewport(), at.center());
         ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() >= 1; }));
         QCoreApplication::processEvents();
