@@ -143,6 +143,11 @@ Navigator::~Navigator()
     routes.swap(m_routes);
     for (auto it = routes.rbegin(); it != routes.rend(); ++it)
         delete it->widget.data();
+    // Pages already closed whose deletion is still queued go now too, for the
+    // same reason: later, in ~QWidget, this is no longer a navigator.
+    const QList<QWidget *> closed = m_stack->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *page : closed)
+        delete page;
 }
 
 RouteHandle Navigator::add(QWidget *widget, bool dialog)
