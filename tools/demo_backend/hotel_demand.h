@@ -145,6 +145,23 @@ inline long long lineQuantity(const Order &o, int k)
     return q < 1 ? 1 : q;
 }
 
+// The columns every order line shares, in the wire order of the line lists.
+inline Json goodLine(const std::string &uid, const std::string &number, const char *status, const Good &g,
+    long long qty)
+{
+    Json l;
+    l["uid"] = uid;
+    l["soPhieu"] = number;
+    l["trangThai"] = status;
+    l["tenHang"] = g.name;
+    l["maHang"] = g.sku;
+    l["donViTinh"] = g.unit;
+    l["soLuongYeuCau"] = qty;
+    l["donGia"] = g.price;
+    l["thanhTien"] = g.price * qty;
+    return l;
+}
+
 inline Json completedOrders(const std::string &user)
 {
     Json out = Json::array();
@@ -185,16 +202,8 @@ inline Json completedLines()
         for (int k = 0; k < LinesPerOrder; ++k) {
             const Good &g = lineGood(o, k);
             const long long qty = lineQuantity(o, k);
-            Json l;
-            l["uid"] = "XHCT" + std::to_string(i) + "_" + std::to_string(k);
-            l["soPhieu"] = orderNumber(i);
-            l["trangThai"] = "Hoàn thành";
-            l["tenHang"] = g.name;
-            l["maHang"] = g.sku;
-            l["donViTinh"] = g.unit;
-            l["soLuongYeuCau"] = qty;
-            l["donGia"] = g.price;
-            l["thanhTien"] = g.price * qty;
+            Json l = goodLine("XHCT" + std::to_string(i) + "_" + std::to_string(k), orderNumber(i),
+                "Hoàn thành", g, qty);
             l["soLuongThucGiao"] = qty;
             l["chiNhanh"] = branches[o.branch];
             l["idHang"] = g.uid;
@@ -265,16 +274,8 @@ inline Json quotationLines()
         for (int k = 0; k < QuoteLines; ++k) {
             const Good &g = quoteGood(n, k);
             const long long qty = quoteQuantity(n, k);
-            Json l;
-            l["uid"] = "BGCT" + std::to_string(n) + "_" + std::to_string(k);
-            l["soPhieu"] = quoteNumber(n);
-            l["trangThai"] = "Báo giá";
-            l["tenHang"] = g.name;
-            l["maHang"] = g.sku;
-            l["donViTinh"] = g.unit;
-            l["soLuongYeuCau"] = qty;
-            l["donGia"] = g.price;
-            l["thanhTien"] = g.price * qty;
+            Json l = goodLine("BGCT" + std::to_string(n) + "_" + std::to_string(k), quoteNumber(n),
+                "Báo giá", g, qty);
             l["idHang"] = g.uid;
             l["phanTramVAT"] = 10;
             l["tenKhachHang"] = customers[quotes[n].customer];
