@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <functional>
 #include <QDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
@@ -11,6 +13,7 @@
 #include "hotel/forms/form_kit.h"
 #include "hotel/warehouse/hs_kho_labels.h"
 #include "platform/linux/qt_printer.h"
+#include "support/window_input.h"
 
 namespace vx::test {
 namespace {
@@ -59,8 +62,10 @@ TEST_F(QtPrinterTest, PaintsEveryPageOntoThePrinter)
 }
 
 // Runs one job through the real print dialog into a PDF file, accepting the
-// dialog with the Enter key as the window system delivers it.
-QByteArray printThroughDialog(QWidget *window, const QString &out, platform::PrintJob job)
+// dialog with the Enter key as the window system delivers it; `whileUp` sees
+// the dialog once it is on screen.
+QByteArray printThroughDialog(QWidget *window, const QString &out, platform::PrintJob job,
+    const std::function<void(QWidget *)> &whileUp = {})
 {
     platform::QtPrinter printer(window, out);
     bool done = false;
@@ -86,6 +91,8 @@ QByteArray printThroughDialog(QWidget *window, const QString &out, platform::Pri
     }));
     if (!dialog)
         return {};
+    if (whileUp)
+        whileUp(dialog);
     QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(printed) << failure.toStdString();
@@ -143,6 +150,40 @@ TEST_F(QtPrinterTest, EveryJobKeepsTheCallersPageThroughTheDialog)
         }
         EXPECT_EQ(ppi, QStringList { QStringLiteral("300x300") });
     }
+}
+
+// Printing from a dialog: the print dialog is that dialog's own window (so a
+// window manager keeps it above that dialog when it is clicked) and holds it:
+// a click on the dialog beneath reaches nothing while it is up.
+TEST_F(QtPrinterTest, ThePrintDialogOpenedFromADialogHoldsThatDialog)
+{
+    QDialog beneath(&window());
+    beneath.setWindowModality(Qt::WindowModal);
+    beneath.resize(320, 200);
+    auto *other = new QPushButton(QStringLiteral("Khác"), &beneath);
+    other->setGeometry(20, 20, 120, 40);
+    int pressed = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++pressed; });
+    beneath.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    windowClick(other);
+    ASSERT_EQ(pressed, 1);
+
+    forms::Document doc;
+    doc.add(forms::text(QStringLiteral("Phiếu giao hàng"), { 20, true }));
+    const QByteArray document = doc.render();
+    const QByteArray pdf = printThroughDialog(&window(), QDir(root()).filePath(QStringLiteral("over.pdf")),
+        { QStringLiteral("over.pdf"), platform::PdfPageFormat::a4(),
+            [document](const platform::PdfPageFormat &) { return document; } },
+        [&](QWidget *dialog) {
+            EXPECT_EQ(dialog->parentWidget(), &beneath);
+            windowClick(other);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pressed, 1);
+        });
+    EXPECT_EQ(pageCount(pdf), 1);
+    windowClick(other);
+    EXPECT_EQ(pressed, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/qt_printer.h"
 
 #include "core/async_wait.h"
+#include "core/dialog_hold.h"
 #include "core/pdf_outline.h"
 
 #include <QBuffer>
@@ -101,7 +102,8 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
         printer->setOutputFileName(m_outputFile);
     const QPageLayout asked = askedLayout(job.format);
     applyLayout(*printer, asked);
-    auto *dialog = new QPrintDialog(printer.get(), m_window);
+    // Over the top dialog when printing from one, so that it holds that dialog too.
+    auto *dialog = new QPrintDialog(printer.get(), vx::dialog_hold::parentFor(m_window));
     dialog->setWindowTitle(QStringLiteral("In ") + job.name);
     dialog->open();
     QPointer<QPrintDialog> shown(dialog);
