@@ -53,15 +53,18 @@ TEST(Preferences, ClearAndRemoveReachTheFile)
 TEST(Preferences, AKilledWriterLeavesACompleteFile)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("prefs.json");
     const QString writer = QStringLiteral(VX_BINARY_DIR "/tests/prefs_writer");
     ASSERT_TRUE(QFile::exists(writer));
     for (int round = 0; round < 3; ++round) {
+        // A file of its own each round: a writer started on the last round's
+        // file would first pair its counter 0 with that round's payload.
+        const QString file = dir.filePath(QStringLiteral("prefs%1.json").arg(round));
         QProcess process;
         process.start(writer, {file});
         ASSERT_TRUE(process.waitForStarted());
-        // Kill it mid-stream: once it has written, at a different moment each round.
-        ASSERT_TRUE(vx::test::waitUntil([&] { return QFile::exists(file); }));
+        // Kill it mid-stream: once it has written both keys, at a different
+        // moment each round.
+        ASSERT_TRUE(vx::test::waitUntil([&] { return JsonPreferences(file).getString("payload").has_value(); }));
         // Only spreads the moment of the kill; the check holds at any moment.
         QThread::msleep(50 + 70 * round);
         process.kill(); // SIGKILL: no chance to finish the write
