@@ -145,9 +145,10 @@ inline long long lineQuantity(const Order &o, int k)
     return q < 1 ? 1 : q;
 }
 
-// The columns every order line shares, in the wire order of the line lists.
-inline Json goodLine(const std::string &uid, const std::string &number, const char *status, const Good &g,
-    long long qty)
+// The columns every order line shares, in the wire order of the line lists;
+// `G` is any of the demo's goods (uid, sku, name, unit, price).
+template <typename G>
+Json goodLine(const std::string &uid, const std::string &number, const char *status, const G &g, long long qty)
 {
     Json l;
     l["uid"] = uid;

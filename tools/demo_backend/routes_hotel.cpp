@@ -93,16 +93,8 @@ hotelJson hotelOrderLines()
         for (int k = 0; k < 3; ++k) {
             const HotelGood &g = hotelGoods[(n + k) % 8];
             const int qty = 10 * n + k;
-            hotelJson l;
-            l["uid"] = "CT" + std::to_string(n) + "_" + std::to_string(k);
-            l["soPhieu"] = "DH2024" + std::to_string(100 + n);
-            l["trangThai"] = hotelStatuses[n % 6];
-            l["tenHang"] = g.name;
-            l["maHang"] = g.sku;
-            l["donViTinh"] = g.unit;
-            l["soLuongYeuCau"] = qty;
-            l["donGia"] = g.price;
-            l["thanhTien"] = g.price * qty;
+            hotelJson l = demo::demand::goodLine("CT" + std::to_string(n) + "_" + std::to_string(k),
+                "DH2024" + std::to_string(100 + n), hotelStatuses[n % 6], g, qty);
             l["chiNhanh"] = hotelCustomers[n % 3];
             l["idHang"] = g.uid;
             l["phanTramVAT"] = 10;

@@ -88,16 +88,8 @@ historyJson historyLines()
         for (int k = 0; k < 3; ++k) {
             const HistoryGood &g = historyGood(n, k);
             const long long qty = historyQuantity(n, k);
-            historyJson l;
-            l["uid"] = "LSCT" + std::to_string(n) + "_" + std::to_string(k);
-            l["soPhieu"] = historyNumber(n);
-            l["trangThai"] = n % 7 == 3 ? "Duyệt" : "Hoàn thành";
-            l["tenHang"] = g.name;
-            l["maHang"] = g.sku;
-            l["donViTinh"] = g.unit;
-            l["soLuongYeuCau"] = qty;
-            l["donGia"] = g.price;
-            l["thanhTien"] = g.price * qty;
+            historyJson l = demo::demand::goodLine("LSCT" + std::to_string(n) + "_" + std::to_string(k),
+                historyNumber(n), n % 7 == 3 ? "Duyệt" : "Hoàn thành", g, qty);
             l["chiNhanh"] = historyCustomers[n % 3];
             l["idHang"] = g.uid;
             l["phanTramVAT"] = 10;
