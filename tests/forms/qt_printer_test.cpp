@@ -61,11 +61,11 @@ TEST_F(QtPrinterTest, PaintsEveryPageOntoThePrinter)
     EXPECT_THROW(platform::QtPrinter::paintPdf("not a pdf", other, p2), vx::Error);
 }
 
-// Runs one job through the real print dialog into a PDF file, accepting the
-// dialog with the Enter key as the window system delivers it; `whileUp` sees
-// the dialog once it is on screen.
+// Runs one job through the real print dialog into a PDF file, answering the
+// dialog with `answer` (Enter accepts, Escape cancels) as the window system
+// delivers it; `whileUp` sees the dialog once it is on screen.
 QByteArray printThroughDialog(QWidget *window, const QString &out, platform::PrintJob job,
-    const std::function<void(QWidget *)> &whileUp = {})
+    const std::function<void(QWidget *)> &whileUp = {}, Qt::Key answer = Qt::Key_Return)
 {
     platform::QtPrinter printer(window, out);
     bool done = false;
@@ -93,9 +93,10 @@ QByteArray printThroughDialog(QWidget *window, const QString &out, platform::Pri
         return {};
     if (whileUp)
         whileUp(dialog);
-    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(dialog->windowHandle(), answer);
     EXPECT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_TRUE(printed) << failure.toStdString();
+    EXPECT_EQ(printed, answer == Qt::Key_Return) << failure.toStdString();
+    EXPECT_EQ(failure, QString());
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -184,6 +185,16 @@ TEST_F(QtPrinterTest, ThePrintDialogOpenedFromADialogHoldsThatDialog)
     EXPECT_EQ(pageCount(pdf), 1);
     windowClick(other);
     EXPECT_EQ(pressed, 2);
+
+    // Escape cancels it: nothing is printed and the dialog beneath answers again.
+    const QString cancelled = QDir(root()).filePath(QStringLiteral("cancelled.pdf"));
+    printThroughDialog(&window(), cancelled,
+        { QStringLiteral("cancelled.pdf"), platform::PdfPageFormat::a4(),
+            [document](const platform::PdfPageFormat &) { return document; } },
+        [&](QWidget *dialog) { EXPECT_EQ(dialog->parentWidget(), &beneath); }, Qt::Key_Escape);
+    EXPECT_FALSE(QFile::exists(cancelled));
+    windowClick(other);
+    EXPECT_EQ(pressed, 3);
 }
 
 } // namespace
