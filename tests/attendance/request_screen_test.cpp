@@ -15,6 +15,7 @@
 #include "attendance_fixture.h"
 #include "core/detach.h"
 #include "ui/date_picker.h"
+#include "support/window_input.h"
 
 using namespace vx::attendance;
 using namespace vx::test;
@@ -585,11 +586,6 @@ TEST_F(RequestScreenTest, ARequestSavedWhileAnotherWriteRunsIsStoredAndSent)
     backend.on("PUT", "/chamconglsphep/.*", Reply::json(R"({"ok":true})").heldBy(decision));
     backend.on("POST", "/chamconglsphep", Reply::json(R"({"ok":true})").heldBy(creation));
     ChamCongRequestScreen *screen = openRequests(ChamCongScreenType::nghi);
-    const auto clickAt = [](QWidget *w) {
-        QWidget *top = w->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-            w->mapTo(top, w->rect().center()));
-    };
 
     screen->setCurrentTab(1);
     tapCard(screen, true, 0);
@@ -599,21 +595,21 @@ TEST_F(RequestScreenTest, ARequestSavedWhileAnotherWriteRunsIsStoredAndSent)
 
     auto *add = screen->findChild<QPushButton *>("newButton");
     ASSERT_TRUE(add->isEnabled());
-    clickAt(add);
+    vx::test::windowClick(add);
     ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
     ChamCongRequestDialog *dialog = topDialog();
     EXPECT_FALSE(add->isEnabled());
     answers = { QDate(2024, 5, 20) };
-    clickAt(dialog->findChild<QPushButton *>("startLine"));
+    vx::test::windowClick(dialog->findChild<QPushButton *>("startLine"));
     ASSERT_TRUE(waitUntil([&] { return dialog->endDate() == QDate(2024, 5, 20); }));
     dialog->chooseCase(QStringLiteral("Nghỉ ốm"));
-    clickAt(dialog->findChild<QPushButton *>("saveButton"));
+    vx::test::windowClick(dialog->findChild<QPushButton *>("saveButton"));
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
 
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamconglsphep").size() == 1; }));
     EXPECT_FALSE(add->isEnabled()) << "held until the write it opened has ended";
     savePng(&window(), "attendance_request_new_held.png");
-    clickAt(add);
+    vx::test::windowClick(add);
     QCoreApplication::processEvents();
     EXPECT_EQ(nav->dialogCount(), 0);
     creation->open();

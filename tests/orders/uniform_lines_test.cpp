@@ -13,6 +13,7 @@
 #include "projects/orders/orderdetailsdialog.h"
 #include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniformorderscreen.h"
+#include "support/window_input.h"
 
 using namespace vx::test;
 using vx::uniforms::Garment;
@@ -368,8 +369,8 @@ TEST_F(UniformAdminTest, DetailsOpenedWhileTheDecisionIsOnItsWayOfferNoSecondOne
     const auto pressIn = [](QWidget *dialog, const char *name) {
         auto *b = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
         ASSERT_TRUE(b) << name;
-        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
-            b->mapTo(dialog, b->rect().center()));
+        ASSERT_EQ(b->window(), dialog);
+        vx::test::windowClick(b);
     };
     tapRow(m->list(), rowOf(m->list(), "order:A"));
     ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "adminDetails"; }));

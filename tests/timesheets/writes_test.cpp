@@ -27,6 +27,7 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "session/user_credentials.h"
+#include "support/window_input.h"
 
 using namespace vx::test;
 using namespace vx::timesheets;
@@ -762,10 +763,7 @@ TEST_F(WritesTest, ChangesTypedDuringASaveKeepLuuHeldUntilItEnds)
             model->columnOfDay(13));
     };
     QPushButton *save = screen->button("saveChanges");
-    const auto press = [&] {
-        const QPoint at = save->mapTo(&window(), save->rect().center());
-        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, at);
-    };
+    const auto press = [&] { vx::test::windowClick(save); };
     std::atomic<bool> release { false };
     backend.on("PUT", "/chamcongsua/.*", [&release](const RecordedRequest &) {
         for (int i = 0; i < 3000 && !release; ++i)

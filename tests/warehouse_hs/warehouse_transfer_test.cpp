@@ -287,21 +287,18 @@ TEST_F(BatchMoves, TheMoveButtonIsHeldUntilTheMoveItLedToHasEnded)
     QWidget *details = screen->showCellDetailsDialog(cell->position, cell->locations);
     auto *move = details->findChild<QPushButton *>("moveHere");
     ASSERT_TRUE(waitUntil([&] { return move->isVisible(); }));
-    const auto press = [&] {
-        QWidget *top = move->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, move->mapTo(top, move->rect().center()));
-    };
+    const auto press = [&] { vx::test::windowClick(move); };
     press();
     auto *dialog = top<BatchTransferDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(move->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return dialog->list() != nullptr && dialog->list()->cardCount() > 0; }));
     QListView *view = dialog->list()->listView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+    vx::test::windowClick(view->viewport(),
         TransferCardDelegate::moveRect(view->visualRect(view->model()->index(0, 0))).center());
     QDialog *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = top<QDialog>()) && confirm->objectName() == "transferConfirm"; }));
-    QTest::mouseClick(confirm->findChild<QPushButton *>("confirmTransfer"), Qt::LeftButton);
+    vx::test::windowClick(confirm->findChild<QPushButton *>("confirmTransfer"));
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return top<QWidget>() == details; }));
     EXPECT_FALSE(move->isEnabled()) << "the move runs";
@@ -318,7 +315,8 @@ TEST_F(BatchMoves, TheMoveButtonIsHeldUntilTheMoveItLedToHasEnded)
     press();
     ASSERT_TRUE(top<BatchTransferDialog>());
     EXPECT_FALSE(move->isEnabled());
-    top<BatchTransferDialog>()->reject();
+    vx::test::typeKey(Qt::Key_Escape, top<BatchTransferDialog>()->windowHandle());
+    ASSERT_TRUE(waitUntil([&] { return !top<BatchTransferDialog>(); }));
     EXPECT_TRUE(move->isEnabled());
 }
 
