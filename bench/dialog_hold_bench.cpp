@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_time.h"
 #include "core/navigator.h"
 #include "ui/barrier_dialog.h"
 
@@ -24,19 +25,14 @@ constexpr int Runs = 7;
 
 double nsPerMove(QWidget *target)
 {
-    double best = 1e300;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
+    return vx::bench::bestMs(Runs, [target] {
         for (int i = 0; i < Moves; ++i) {
             const QPointF at(2 + i % 5, 2);
             QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
                 Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(target, &move);
         }
-        best = std::min(best, double(t.nsecsElapsed()) / Moves);
-    }
-    return best;
+    }) * 1e6 / Moves;
 }
 
 } // namespace

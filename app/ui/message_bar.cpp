@@ -201,12 +201,16 @@ QWidget *MessageBar::topWindow() const
     // chooser, a dialog of a nested navigator) lies above them all.
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal != dialog && modal->isVisible()) {
+        // The window itself is a route, not merely inside one: a chooser
+        // opened from a dialog is that dialog's child.
+        const auto routeItself = [modal](const Navigator *n) {
+            const RouteHandle route = n->routeOf(modal);
+            return !route.isNull() && n->widgetOf(route) == modal;
+        };
         bool isRoute = false;
-        forEachNavigatorOut(m_nav, [&](Navigator *n) {
-            isRoute = isRoute || !n->routeOf(modal).isNull();
-        });
+        forEachNavigatorOut(m_nav, [&](Navigator *n) { isRoute = isRoute || routeItself(n); });
         if (Navigator::root())
-            isRoute = isRoute || !Navigator::root()->routeOf(modal).isNull();
+            isRoute = isRoute || routeItself(Navigator::root());
         if (!isRoute)
             dialog = modal;
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/dialog_hold.h"
 #include "core/navigator.h"
 #include "support/held_delay.h"
 #include "support/test_env.h"
@@ -97,6 +98,28 @@ TEST_F(MessageBarTest, MessagesComeInOrderOfArrivalAndARedStaysItsWholeTime)
     drain();
     EXPECT_EQ(seen, QStringList({ "Đang tải", "Đã tải xong", "R", "A", "B", "C" }));
     EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("C"));
+}
+
+// A chooser opened from a dialog (it is that dialog's child window) lies
+// above it: a message goes on the chooser, not under it.
+TEST_F(MessageBarTest, AMessageGoesOnAChooserOpenedFromADialog)
+{
+    auto *dialog = new QDialog;
+    dialog->resize(300, 200);
+    const vx::RouteHandle route = nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *chooser = new QDialog(vx::dialog_hold::parentFor(&window));
+    ASSERT_EQ(chooser->parentWidget(), dialog);
+    chooser->resize(200, 120);
+    chooser->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    nav->showSnackBar(QStringLiteral("Đã lưu"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return bar()->host() == chooser; }));
+    chooser->done(0);
+    delete chooser;
+    nav->showSnackBar(QStringLiteral("Đã gửi"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return bar()->host() == dialog; }));
+    nav->close(route);
 }
 
 // However many messages come behind a red one, a few wait: repeats are
