@@ -33,8 +33,8 @@ void BarrierDialog::setVisible(bool visible)
         dialog_hold::ensureInstalled();
         // Modal over the topmost dialog when one is up, so the toolkit holds
         // that dialog too.
-        if (QWidget *top = dialog_hold::topHolder(); top && top != this && parentWidget()
-            && !dialog_hold::isHeldBack(top) && dialog_hold::isHeldBack(parentWidget()))
+        if (QWidget *top = dialog_hold::topHolder();
+            top && parentWidget() && dialog_hold::isHeldBack(parentWidget()))
             setParent(top, windowFlags());
         if (parentWidget()) {
             // One window over the parent's: it must be frameless and see

@@ -49,7 +49,7 @@ public:
         opt.initFrom(m_view);
         opt.rect = rect;
         // The style reads '&' as a shortcut mark; a name shows as written.
-        opt.text = index.data(Qt::DisplayRole).toString().replace(QLatin1Char('&'), QLatin1String("&&"));
+        opt.text = plainShortcutText(index.data(Qt::DisplayRole).toString());
         opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
         opt.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
                                                                             : QStyle::State_Off;

@@ -133,13 +133,6 @@ QIcon syncIcon(bool filled)
 constexpr int PageMargin = 8, DayIndent = 16, CardIndent = 16, CardsRight = 8;
 constexpr int CardsTop = 4, CardsBottom = 8, CardGap = 12;
 
-// A button reads '&' as the mark of its shortcut key: a stored name shows
-// as written.
-QString headerButtonText(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 void styleHeader(QToolButton *head, bool project)
 {
     head->setCheckable(true);
@@ -526,7 +519,7 @@ int PhotoReviewView::headerHeight(const Row &r) const
     int &oneLine = project ? m_projectHeight : m_dayHeight;
     if (!text.contains(QLatin1Char('\n')) && oneLine >= 0)
         return oneLine;
-    stamp->setText(phd::headerButtonText(text));
+    stamp->setText(vx::ui::plainShortcutText(text));
     const int h = stamp->sizeHint().height();
     if (!text.contains(QLatin1Char('\n')))
         oneLine = h;
@@ -586,7 +579,7 @@ void PhotoReviewView::dress(const Row &r) const
     }
     const bool project = r.kind == Kind::Project;
     QToolButton *stamp = project ? m_projectStamp : m_dayStamp;
-    stamp->setText(phd::headerButtonText(
+    stamp->setText(vx::ui::plainShortcutText(
         project ? m_groups.at(r.project).name : m_groups.at(r.project).days.at(r.day).day));
     const bool open = project ? m_projectOpen.at(r.project) : m_dayOpen.at(r.project).at(r.day);
     stamp->setChecked(open);

@@ -306,7 +306,7 @@ void TimesheetScreen::buildBody()
     m_tabs->setUsesScrollButtons(true);
     // "&" would mark a shortcut letter in a tab label.
     for (const Tab &t : tabsOf(screen))
-        m_tabs->addTab(QString(t.label).replace(u'&', QStringLiteral("&&")));
+        m_tabs->addTab(vx::ui::plainShortcutText(t.label));
     connect(m_tabs, &QTabBar::currentChanged, this, &TimesheetScreen::selectTab);
 
     if (screen == Screen::All) {
