@@ -31,6 +31,7 @@
 #include "support/fake_share_sheet.h"
 #include "support/raw_http_server.h"
 #include "session/user_credentials.h"
+#include "support/window_input.h"
 
 using namespace vx::warehouse;
 using vx::test::Reply;
@@ -403,9 +404,9 @@ TEST_F(ScanTest, ConfirmationSendsTheFormAndRecordsTheProof)
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_EQ(dialog->findChild<QLabel *>("confirmOrderText")->text(), "Đơn hàng: DH-9");
     picker->queue = { picture("cu.jpg"), first }; // taken again: the later one counts
-    QTest::mouseClick(dialog->findChild<QWidget *>("photo1Box"), Qt::LeftButton);
+    vx::test::windowClick(dialog->findChild<QWidget *>("photo1Box"));
     ASSERT_TRUE(waitUntil([&] { return submit->isEnabled(); }));
-    QTest::mouseClick(dialog->findChild<QWidget *>("photo1Box"), Qt::LeftButton);
+    vx::test::windowClick(dialog->findChild<QWidget *>("photo1Box"));
     ASSERT_TRUE(waitUntil([&] { return picker->queue.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(picker->imageRequests.last().source, vx::platform::FilePicker::ImageSource::Camera);
@@ -488,20 +489,17 @@ TEST_F(ScanTest, TheConfirmButtonIsHeldFromItsPressToTheSendsEnd)
     HSScanScreen *screen = scan("DH-9");
     picker->path = picture("giao.jpg");
     auto *button = screen->findChild<QPushButton *>("confirmDeliveryButton");
-    const QPoint at = button->mapTo(button->window(), button->rect().center());
-    QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(button->window()->windowHandle(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(button->window()->windowHandle(), Qt::LeftButton, {}, at);
+    vx::test::doubleClick(button);
     ASSERT_TRUE(waitUntil([&] { return topDialog() && topDialog()->objectName() == "deliveryConfirmDialog"; }));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(nav->dialogCount(), 1);
     EXPECT_FALSE(button->isEnabled());
     QDialog *dialog = topDialog();
-    QTest::mouseClick(dialog->findChild<QWidget *>("photo1Box"), Qt::LeftButton);
+    vx::test::windowClick(dialog->findChild<QWidget *>("photo1Box"));
     ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QPushButton *>("confirmSubmit")->isEnabled(); }));
     auto *submit = dialog->findChild<QPushButton *>("confirmSubmit");
-    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, submit->mapTo(dialog, submit->rect().center()));
+    vx::test::windowClick(submit);
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelgiaohangmoi").size() == 1; }));
     EXPECT_EQ(nav->dialogCount(), 0);
     EXPECT_FALSE(button->isEnabled());
