@@ -3,6 +3,7 @@
 
 #include "platform/linux/dialog_file_picker.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -55,16 +56,19 @@ TEST_F(FilePickerTest, AcceptedDialogGivesTheFileAndCancelGivesNothing)
         QCoro::Task<> task = pickUntilClosed(picker, picked, done);
         QFileDialog *dialog = openFileDialog(window());
         ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         if (accept) {
             // The dialog takes the keys when it opens: its name field has the
-            // focus, which selectFile leaves alone, so the name is typed there.
-            dialog->selectFile(file);
+            // focus, and Enter typed into the dialog accepts the name. (The
+            // name is set, not typed: typing opens the completer's popup,
+            // which would take the Enter.)
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
             name->setText(file);
-            static_cast<QDialog *>(dialog)->accept();
+            vx::test::typeKey(Qt::Key_Return, dialog->windowHandle());
         } else {
-            dialog->reject();
+            vx::test::typeKey(Qt::Key_Escape, dialog->windowHandle());
         }
         ASSERT_TRUE(waitUntil([&] { return done; })) << accept;
         if (accept)
