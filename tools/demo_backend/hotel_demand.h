@@ -113,6 +113,12 @@ inline std::string pastClock(int days, int hour, int minute, int second = 0)
     return buf;
 }
 
+// The same moment as "HH:MM".
+inline std::string pastHourMinute(int days, int hour, int minute)
+{
+    return pastClock(days, hour, minute).substr(0, 5);
+}
+
 inline std::string timeText(const std::tm &t, char separator)
 {
     char buf[32];
@@ -163,6 +169,14 @@ Json goodLine(const std::string &uid, const std::string &number, const char *sta
     return l;
 }
 
+// An order's sum, its 10 % VAT and their total, in the order the lists carry them.
+inline void setTotals(Json &order, long long total)
+{
+    order["tongTien"] = total;
+    order["vat10"] = total / 10;
+    order["tongCong"] = total + total / 10;
+}
+
 inline Json completedOrders(const std::string &user)
 {
     Json out = Json::array();
@@ -181,9 +195,7 @@ inline Json completedOrders(const std::string &user)
         j["thoiGianCapNhatTrangThai"] = timeText(at, ' ');
         j["ngayYeuCauGiao"] = dateText(daysLater(at, 3));
         j["phuongThucThanhToan"] = "Chuyển khoản";
-        j["tongTien"] = total;
-        j["vat10"] = total / 10;
-        j["tongCong"] = total + total / 10;
+        setTotals(j, total);
         j["trangThai"] = "Hoàn thành";
         out.push_back(j);
     }
@@ -257,9 +269,7 @@ inline Json quotations(const std::string &user)
         j["thoiGianCapNhatTrangThai"] = timeText(at, ' ');
         j["ngayYeuCauGiao"] = dateText(daysLater(at, q.deliveryDays));
         j["phuongThucThanhToan"] = "Chuyển khoản";
-        j["tongTien"] = total;
-        j["vat10"] = total / 10;
-        j["tongCong"] = total + total / 10;
+        setTotals(j, total);
         j["trangThai"] = "Báo giá";
         out.push_back(j);
     }

@@ -51,7 +51,7 @@ ordered_json directorReports(const std::string &host)
             r["KetQua"] = issue ? (n % 3 ? "❌" : "⚠️") : check;
             r["Ngay"] = directorDay(back);
             // Today's reports lie before now.
-            r["Gio"] = demo::demand::pastClock(back, 6 + n % 12, (n * 11) % 60).substr(0, 5);
+            r["Gio"] = demo::demand::pastHourMinute(back, 6 + n % 12, (n * 11) % 60);
             r["ChiTiet"] = issue ? details[n % 5] : details[5];
             r["ChiTiet2"] = issue && n % 2 ? "Đã nhắc tổ trưởng" : "";
             r["ViTri"] = positions[n % 8];

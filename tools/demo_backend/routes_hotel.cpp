@@ -61,9 +61,7 @@ hotelJson hotelOrders(const std::string &user)
         o["thoiGianDatHang"] = o["ngay"].get<std::string>() + "T08:30:00";
         o["thoiGianCapNhatTrangThai"] = o["ngay"].get<std::string>() + "T09:00:00";
         o["phuongThucThanhToan"] = "Chuyển khoản";
-        o["tongTien"] = total;
-        o["vat10"] = total / 10;
-        o["tongCong"] = total + total / 10;
+        demo::demand::setTotals(o, total);
         o["trangThai"] = demo::hotelOrderStatus(o["soPhieu"].get<std::string>(), hotelStatuses[n % 6]);
         const std::string number = o["soPhieu"].get<std::string>();
         if (!demo::hotelOrderDeleted(number) && !demo::hotelOrderUploaded(number))

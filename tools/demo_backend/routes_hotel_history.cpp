@@ -70,9 +70,7 @@ historyJson historyOrders(const std::string &user)
         o["thoiGianDatHang"] = historyTime(daysAgo + 1, 8);
         o["thoiGianCapNhatTrangThai"] = historyTime(daysAgo, 9 + n % 8);
         o["phuongThucThanhToan"] = "Chuyển khoản";
-        o["tongTien"] = total;
-        o["vat10"] = total / 10;
-        o["tongCong"] = total + total / 10;
+        demo::demand::setTotals(o, total);
         o["trangThai"] = n % 7 == 3 ? "Duyệt" : "Hoàn thành";
         out.push_back(o);
     }

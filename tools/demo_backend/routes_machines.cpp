@@ -44,7 +44,7 @@ nlohmann::ordered_json machineReports(const std::string &host)
         r["KetQua"] = kind == 1 ? "⚠️" : kind == 2 ? "❌" : check;
         r["Ngay"] = machineReportDay(back);
         // Today's reports lie before now.
-        r["Gio"] = demo::demand::pastClock(back, 7 + n % 9, (n * 13) % 60).substr(0, 5);
+        r["Gio"] = demo::demand::pastHourMinute(back, 7 + n % 9, (n * 13) % 60);
         r["ChiTiet"] = kind == 0 || kind == 3 ? requests[4] : requests[n % 4];
         r["ChiTiet2"] = "";
         r["ViTri"] = positions[n % 4];

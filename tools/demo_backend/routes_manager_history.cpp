@@ -114,7 +114,7 @@ ordered_json historyTaskReports(const std::string &host)
                 r["KetQua"] = issue ? (n % 2 ? "❌" : "⚠️") : check;
                 r["Ngay"] = historyDay(back);
                 // Today's reports lie before now.
-                r["Gio"] = demo::demand::pastClock(back, 7 + n % 10, (n * 7) % 60).substr(0, 5);
+                r["Gio"] = demo::demand::pastHourMinute(back, 7 + n % 10, (n * 7) % 60);
                 r["ChiTiet"] = issue ? details[n % 5] : details[5];
                 r["ChiTiet2"] = issue && n % 2 ? "Đã nhắc tổ trưởng" : "";
                 r["ViTri"] = position;

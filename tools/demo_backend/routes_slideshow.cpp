@@ -153,7 +153,7 @@ ordered_json slideshowReports(const std::string &host)
                 r["KetQua"] = results[n % 5];
                 r["Ngay"] = slideshowDay(back);
                 // Today's reports lie before now.
-                r["Gio"] = demo::demand::pastClock(back, 6 + (i * 7) % 12, (n * 13) % 60).substr(0, 5);
+                r["Gio"] = demo::demand::pastHourMinute(back, 6 + (i * 7) % 12, (n * 13) % 60);
                 r["ChiTiet"] = details[n % 6];
                 r["ChiTiet2"] = "";
                 r["ViTri"] = site.positions[size_t(i) % site.positions.size()];

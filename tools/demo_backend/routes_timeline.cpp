@@ -42,7 +42,7 @@ ordered_json timelineReports(const std::string &host)
                 r["TaskID"] = "T" + std::to_string(200 + n % 15);
                 r["Ngay"] = timelineDay(back);
                 // Today's reports lie before now.
-                r["Gio"] = demo::demand::pastClock(back, (5 + k * 2 + p) % 24, (n * 13) % 60).substr(0, 5);
+                r["Gio"] = demo::demand::pastHourMinute(back, (5 + k * 2 + p) % 24, (n * 13) % 60);
                 r["NguoiDung"] = "giamsat" + std::to_string(1 + n % 3);
                 r["KetQua"] = marks[n % 4];
                 r["ChiTiet"] = n % 4 >= 2 ? "Sàn còn vết bẩn, đã nhắc làm lại" : "Kiểm tra đạt";

@@ -130,9 +130,7 @@ Json orders(const std::string &user)
             o["thoiGianDatHang"] = demand::timeText(at, ' ');
             o["thoiGianCapNhatTrangThai"] = demand::timeText(at, ' ');
             o["phuongThucThanhToan"] = "Chuyển khoản";
-            o["tongTien"] = total;
-            o["vat10"] = total / 10;
-            o["tongCong"] = total + total / 10;
+            demo::demand::setTotals(o, total);
             o["trangThai"] = "Hoàn thành";
             out.push_back(o);
         }
@@ -152,9 +150,7 @@ Json orders(const std::string &user)
         o["thoiGianDatHang"] = demand::timeText(at, ' ');
         o["thoiGianCapNhatTrangThai"] = demand::timeText(at, ' ');
         o["phuongThucThanhToan"] = "Chuyển khoản";
-        o["tongTien"] = total;
-        o["vat10"] = total / 10;
-        o["tongCong"] = total + total / 10;
+        demo::demand::setTotals(o, total);
         o["trangThai"] = "XNK Đặt hàng đã duyệt";
         out.push_back(o);
     }
