@@ -237,8 +237,12 @@ CellDetailsPage::CellDetailsPage(HSKho2Screen *screen, QString position, Locatio
     for (const auto &[name, group] : groupByShelf(m_locations))
         shelves->addTab(buildShelfTab(name, group), vx::ui::plainShortcutText(QStringLiteral("Kệ ") + name));
     content->addWidget(shelves, 1);
-    if (m_screen)
+    if (m_screen) {
         connect(m_screen, &HSKho2Screen::movingChanged, this, &CellDetailsPage::holdMovesWhile);
+        // Opened while a move runs: its buttons are held from the start.
+        if (m_screen->isMoving())
+            holdMovesWhile(true);
+    }
     redraw();
 }
 
@@ -340,8 +344,6 @@ QWidget *CellDetailsPage::buildInfoTab(const QString &shelf, const Locations &lo
         outer->addWidget(move);
         const Locations targets = locations;
         m_moveButtons << move;
-        if (m_screen && m_screen->isMoving())
-            holdMovesWhile(true);
         connect(move, &QPushButton::clicked, this, [this, move, shelf, targets] {
             if (!m_screen || vx::ui::isHeld(move))
                 return;
