@@ -7,6 +7,7 @@
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "shell/main_screen.h"
+#include "ui/program_font.h"
 
 namespace {
 void applyLightBlueTheme()
@@ -19,10 +20,7 @@ void applyLightBlueTheme()
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, blue.darker(120));
     QApplication::setPalette(palette);
-    // Text is sized in logical pixels, as every size of the screens is.
-    QFont font = QApplication::font();
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    QApplication::setFont(vx::ui::programFont(QApplication::font()));
 }
 } // namespace
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The program's text size for a test that checks what fits on a screen: the
-// main window sets 14-pixel text at start (shell/my_app.cpp), larger than
-// the toolkit's default the tests otherwise run with. Restored when done.
+// main window sets it at start, larger than the toolkit's default the tests
+// otherwise run with. Restored when done.
 
 #include <QApplication>
 #include <QFont>
+
+#include "ui/program_font.h"
 
 namespace vx::test {
 
@@ -14,9 +16,7 @@ public:
     ProgramFont()
         : m_old(QApplication::font())
     {
-        QFont font = m_old;
-        font.setPixelSize(14);
-        QApplication::setFont(font);
+        QApplication::setFont(vx::ui::programFont(m_old));
     }
     ~ProgramFont() { QApplication::setFont(m_old); }
     ProgramFont(const ProgramFont &) = delete;
