@@ -261,22 +261,15 @@ TEST(ExportStagingDisk, ExportsReachTheDiskBeforeTheirName)
         GTEST_SKIP() << "strace is not installed";
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("calls.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VX_CHILD_RUN"), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(strace,
-        { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-e"),
-            QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"), QStringLiteral("-o"),
-            log, QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=ExportStagingTest.ChildWritesOneExportOfEachKind") });
-    ASSERT_TRUE(child.waitForFinished(100000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
+    const vx::test::ChildResult child = vx::test::runTestInChild(
+        QStringLiteral("ExportStagingTest.ChildWritesOneExportOfEachKind"), {}, {}, 100000,
+        { strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-e"),
+            QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"), QStringLiteral("-o"), log });
+    const QString &output = child.output;
     if (output.contains(QStringLiteral("PTRACE_TRACEME"))
         || output.contains(QStringLiteral("Operation not permitted")))
         GTEST_SKIP() << "this machine does not let strace watch a process";
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_EQ(child.exitCode, 0) << output.toStdString();
     ASSERT_TRUE(output.contains(QStringLiteral("[       OK ] "))) << output.toStdString();
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -47,7 +47,7 @@ XvfbServer::~XvfbServer()
 }
 
 ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra,
-    const QString &display, int timeoutMs)
+    const QString &display, int timeoutMs, const QStringList &wrapper)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extra);
@@ -60,8 +60,13 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + testName });
+    QStringList args { QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName };
+    QString program = args.takeFirst();
+    if (!wrapper.isEmpty()) {
+        args = wrapper.mid(1) + QStringList { program } + args;
+        program = wrapper.first();
+    }
+    child.start(program, args);
     ChildResult result;
     if (!child.waitForStarted(10000)) {
         result.output = child.errorString();

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace vx::test {
 
@@ -33,8 +34,11 @@ struct ChildResult {
 // Runs one test case of this executable again, alone in a process of its own
 // (fresh singletons, its own platform), with `extra` added to the
 // environment. `display` given: on that X server through the xcb platform.
+// `wrapper` given (a program and its arguments, strace say): the child runs
+// under it.
 ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &extra = {},
-    const QString &display = {}, int timeoutMs = 100000); // under the test case's 120 s
+    const QString &display = {}, int timeoutMs = 100000, // under the test case's 120 s
+    const QStringList &wrapper = {});
 
 // Inside runTestInChild's process; the child cases skip everywhere else.
 bool inChildRun();
