@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/running_writes.h"
 
 Q_LOGGING_CATEGORY(lcHttp, "vx.http")
 
@@ -138,7 +139,21 @@ struct InFlight {
     InFlight(const InFlight &) = delete;
     InFlight &operator=(const InFlight &) = delete;
 };
+
+std::chrono::milliseconds &inactivitySlot()
+{
+    static std::chrono::milliseconds limit = DefaultInactivityLimit;
+    return limit;
+}
+
 } // namespace
+
+std::chrono::milliseconds inactivityLimit() { return inactivitySlot(); }
+
+void setInactivityLimit(std::chrono::milliseconds limit)
+{
+    inactivitySlot() = limit.count() > 0 ? limit : DefaultInactivityLimit;
+}
 
 int requestsInFlight()
 {
@@ -153,11 +168,17 @@ quint64 requestsSent()
 QCoro::Task<Response> send(Request request)
 {
     const InFlight counted;
+    std::optional<RunningWrite> holding;
+    if (request.write.value_or(request.method != "GET"))
+        holding.emplace();
     QNetworkRequest req(request.url);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    if (request.timeout.count() > 0)
-        req.setTransferTimeout(int(request.timeout.count()));
+    // The transfer time-out counts silence only: a request that keeps moving
+    // bytes goes on.
+    const std::chrono::milliseconds silence
+        = request.timeout.count() > 0 ? request.timeout : inactivityLimit();
+    req.setTransferTimeout(int(silence.count()));
     if (request.url.scheme() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);

@@ -32,7 +32,18 @@ struct Response {
 
 // Time without any byte moving before a request is given up.
 inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
+// No limit of the caller's own: the request is still given up after
+// inactivityLimit() without a byte moving either way, so no wait is endless
+// while an upload or download that keeps moving goes on however long it takes.
 inline constexpr std::chrono::milliseconds NoTimeout{0};
+
+// The silence after which every request is given up, whatever its own
+// time-out: two minutes, longer than any gateway in front of the backend
+// waits for its answer (a silent socket past that never answers).
+inline constexpr std::chrono::milliseconds DefaultInactivityLimit{120000};
+std::chrono::milliseconds inactivityLimit();
+// Tests shorten it; a zero or negative value restores the default.
+void setInactivityLimit(std::chrono::milliseconds limit);
 
 struct Request {
     QByteArray method = "GET";
@@ -40,6 +51,10 @@ struct Request {
     Headers headers;
     std::optional<QByteArray> body; // none: the request carries no body
     std::chrono::milliseconds timeout = DefaultTimeout;
+    // Whether the program waits for this request before it ends (it changes
+    // the backend's data): unset, every method but GET does. A POST that only
+    // asks something (a sign-in, a search, the assistant) sets false.
+    std::optional<bool> write;
     // Whole time allowed from sending to the last byte, however steadily the
     // bytes come; none when zero.
     std::chrono::milliseconds deadline { 0 };
@@ -47,7 +62,8 @@ struct Request {
 
 // Sends the request and returns whatever status the server answered with.
 // Throws NetworkError when no answer came (refused, DNS, TLS, time-out); its
-// message never holds the address, which may carry credentials.
+// message never holds the address, which may carry credentials. A write holds
+// a running-write token (core/running_writes.h) until its answer is in.
 QCoro::Task<Response> send(Request request);
 
 QCoro::Task<Response> get(QUrl url, Headers headers = {},

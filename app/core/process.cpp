@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "core/running_writes.h"
+
 namespace vx {
 namespace {
 std::function<void(int)> &handlerSlot()
@@ -13,10 +15,19 @@ std::function<void(int)> &handlerSlot()
 
 void exitProgram(int status)
 {
-    if (auto &handler = handlerSlot())
-        handler(status);
-    else
-        QCoreApplication::exit(status);
+    const auto end = [status] {
+        if (auto &handler = handlerSlot())
+            handler(status);
+        else
+            QCoreApplication::exit(status);
+    };
+    if (runningWrites() == 0) {
+        end();
+        return;
+    }
+    // The writes under way finish their own steps first, the window busy.
+    showEnding();
+    afterRunningWrites(QCoreApplication::instance(), end);
 }
 
 void setExitHandler(std::function<void(int)> handler) { handlerSlot() = std::move(handler); }

@@ -1,11 +1,24 @@
 #include "core/running_writes.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
+#include <cstring>
+#include <dlfcn.h>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
+
+Q_LOGGING_CATEGORY(lcEnd, "vx.end")
 
 namespace vx {
 namespace {
@@ -37,6 +50,18 @@ void wakeWaiters()
             QTimer::singleShot(0, w.context.data(), std::move(w.then));
 }
 
+QPointer<QWidget> &mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+bool &endingFlag()
+{
+    static bool ending = false;
+    return ending;
+}
+
 } // namespace
 
 RunningWrite::RunningWrite() { ++count(); }
@@ -56,9 +81,203 @@ void afterRunningWrites(QObject *context, std::function<void()> then)
         wakeWaiters();
 }
 
+void NoRunningWrites::await_suspend(std::coroutine_handle<> waiting)
+{
+    // The application lives as long as the event loop that resumes it.
+    afterRunningWrites(QCoreApplication::instance(), [waiting] { waiting.resume(); });
+}
+
 namespace {
 
-class CloseAfterWrites final : public QObject {
+// The window's busy state while the program waits for its writes: the page
+// dimmed beneath a card with the notice and a turning arc. It covers the
+// window and takes its clicks; the window's other contents are disabled, so
+// no key or shortcut starts new work.
+class EndingNotice final : public QWidget {
+public:
+    static constexpr char Name[] = "vxEndingNotice";
+    static constexpr char Text[] = "Đang lưu dữ liệu, vui lòng chờ...";
+
+    explicit EndingNotice(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QLatin1String(Name));
+        setAttribute(Qt::WA_NoMousePropagation);
+        setFocusPolicy(Qt::StrongFocus);
+        window->installEventFilter(this);
+        connect(&m_turn, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update(card());
+        });
+        m_turn.start(80);
+        setGeometry(window->rect());
+    }
+
+    QString text() const { return QString::fromUtf8(Text); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0, 0, 0, 110));
+        const QRect box = card();
+        QPainterPath path;
+        path.addRoundedRect(box, 12, 12);
+        p.fillPath(path, Qt::white);
+        const QRect arc(box.left() + 24, box.center().y() - 14, 28, 28);
+        p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, -m_angle * 16, 270 * 16);
+        QFont f = font();
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.setPen(QColor(0x21, 0x21, 0x21));
+        p.drawText(box.adjusted(68, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+
+private:
+    QRect card() const
+    {
+        QFont f = font();
+        f.setPixelSize(16);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+        const int w = std::min(width() - 32, textWidth + 68 + 28);
+        const int h = 72;
+        return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+
+    QTimer m_turn;
+    int m_angle = 0;
+};
+
+std::vector<QPointer<QWidget>> &disabledByNotice()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+
+EndingNotice *noticeOn(QWidget *window)
+{
+    return window ? window->findChild<EndingNotice *>(QLatin1String(EndingNotice::Name), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+void showNoticeOn(QWidget *window)
+{
+    if (!window || noticeOn(window))
+        return;
+    const QObjectList children = window->children();
+    for (QObject *o : children)
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && w->isEnabled()) {
+            w->setEnabled(false);
+            disabledByNotice().emplace_back(w);
+        }
+    auto *notice = new EndingNotice(window);
+    notice->show();
+    notice->raise();
+    notice->setFocus();
+}
+
+// After the window has closed: a window shown again (the tests do) is as it was.
+void dropNoticeOn(QWidget *window)
+{
+    delete noticeOn(window);
+    for (const QPointer<QWidget> &w : std::exchange(disabledByNotice(), {}))
+        if (w)
+            w->setEnabled(true);
+    endingFlag() = false;
+}
+
+// Every dialog up, from the top one down, gets the Escape key as the user
+// would press it; a dialog that refuses Escape (a progress dialog) stays and
+// goes with the window.
+void closeDialogsAsEscape()
+{
+    for (int i = 0; i < 32; ++i) {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            return;
+        QWidget *target = top->focusWidget() ? top->focusWidget() : top;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        if (QApplication::activeModalWidget() == top)
+            return;
+    }
+}
+
+// The window manager's close request (WM_DELETE_WINDOW in a WM_PROTOCOLS
+// client message) on an X server. The toolkit drops it while a modal dialog
+// lies over the window; the program honours it.
+class X11CloseRequests final {
+public:
+    bool known() const { return m_protocols != 0 && m_delete != 0; }
+
+    void intern()
+    {
+        if (known())
+            return;
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return;
+        // Loaded by the platform plugin already, though not into the global
+        // namespace.
+        void *lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            return;
+        using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t, const char *);
+        using AtomReply = xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t,
+                                                        xcb_generic_error_t **);
+        auto internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "xcb_intern_atom"));
+        auto atomReply = reinterpret_cast<AtomReply>(dlsym(lib, "xcb_intern_atom_reply"));
+        if (internAtom && atomReply) {
+            xcb_connection_t *c = x11->connection();
+            const auto atom = [&](const char *name) -> uint32_t {
+                xcb_intern_atom_reply_t *reply
+                    = atomReply(c, internAtom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+                const uint32_t a = reply ? reply->atom : 0;
+                std::free(reply);
+                return a;
+            };
+            m_protocols = atom("WM_PROTOCOLS");
+            m_delete = atom("WM_DELETE_WINDOW");
+        }
+        dlclose(lib);
+    }
+
+    // The window a close request is for, or 0.
+    quintptr closedWindow(const QByteArray &type, void *message) const
+    {
+        if (!known() || type != "xcb_generic_event_t")
+            return 0;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return 0;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_delete)
+            return 0;
+        return client->window;
+    }
+
+private:
+    uint32_t m_protocols = 0;
+    uint32_t m_delete = 0;
+};
+
+class CloseAfterWrites final : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr char Name[] = "vxCloseAfterWrites";
 
@@ -66,36 +285,87 @@ public:
     {
         setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
+        m_x11.intern();
+        if (m_x11.known())
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~CloseAfterWrites() override
+    {
+        if (m_x11.known() && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const quintptr target = m_x11.closedWindow(type, message);
+        if (!target || !m_window || target != m_window->internalWinId()
+            || !QApplication::activeModalWidget())
+            return false;
+        // Off the event dispatcher's own frame.
+        QTimer::singleShot(0, this, [this] { requestEnd(); });
+        return true;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_window || event->type() != QEvent::Close || runningWrites() == 0)
+        if (watched != m_window || event->type() != QEvent::Close || m_final)
+            return false;
+        if (runningWrites() == 0 && !QApplication::activeModalWidget())
             return false;
         event->ignore();
-        if (!m_waiting) {
-            m_waiting = true;
-            afterRunningWrites(this, [this] {
-                m_waiting = false;
-                m_window->close();
-            });
-        }
+        requestEnd();
         return true;
     }
 
 private:
+    void requestEnd()
+    {
+        if (m_waiting)
+            return;
+        m_waiting = true;
+        closeDialogsAsEscape();
+        if (runningWrites() > 0) {
+            qCInfo(lcEnd) << "The window closes once" << runningWrites() << "running writes have ended";
+            showEnding();
+        }
+        afterRunningWrites(this, [this] {
+            m_final = true;
+            const bool closed = m_window->close();
+            m_final = false;
+            m_waiting = false;
+            if (closed)
+                dropNoticeOn(m_window);
+        });
+    }
+
     QWidget *m_window;
+    X11CloseRequests m_x11;
     bool m_waiting = false;
+    bool m_final = false;
 };
 
 } // namespace
 
 void closeAfterRunningWrites(QWidget *window)
 {
-    if (window
-        && !window->findChild<QObject *>(QLatin1String(CloseAfterWrites::Name), Qt::FindDirectChildrenOnly))
+    if (!window)
+        return;
+    mainWindow() = window;
+    if (!window->findChild<QObject *>(QLatin1String(CloseAfterWrites::Name), Qt::FindDirectChildrenOnly))
         new CloseAfterWrites(window);
 }
+
+void showEnding()
+{
+    endingFlag() = true;
+    if (runningWrites() > 0)
+        showNoticeOn(mainWindow());
+}
+
+void stopEnding() { dropNoticeOn(mainWindow()); }
+
+bool isEnding() { return endingFlag(); }
 
 } // namespace vx

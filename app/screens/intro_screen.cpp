@@ -21,6 +21,7 @@
 #include "core/http.h"
 #include "core/prefs.h"
 #include "core/process.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "core/xlsx_reader.h"
 #include "session/http_client.h"
@@ -519,12 +520,16 @@ QCoro::Task<> IntroScreen::confirmPassword(QPointer<vx::ui::BarrierDialog> dialo
 QCoro::Task<> IntroScreen::logOut()
 {
     QPointer<IntroScreen> self(this);
+    // The writes under way finish in the signed-in session, the window busy.
+    vx::showEnding();
+    co_await vx::noRunningWrites();
     try {
         co_await vx::clearPreferencesAndSecureEntries();
         co_await UserState::instance().clearUser();
         vx::prefs::setBool(QString::fromLatin1(vx::pref::IsAuthenticated), false);
     } catch (const std::exception &e) {
         qCWarning(lcIntro).noquote() << "Reset error: " + vx::describeError(e);
+        vx::stopEnding();
         if (self)
             vx::ui::showNotice(this, QStringLiteral("Có lỗi khi đăng xuất"), true);
         co_return;

@@ -64,7 +64,8 @@ public:
     // then the caller's; a caller's entry of exactly the same name replaces a
     // default in place. On the retry Authorization and X-Timestamp are the new
     // token's whatever the caller gave. Transport and store errors throw; no
-    // status throws. No time-out unless the caller asks for one.
+    // status throws. Without a time-out of the caller's, the request is given up
+    // after vx::http::inactivityLimit() of silence.
     static QCoro::Task<vx::http::Response>
     get(QUrl url, vx::http::Headers headers = {},
         std::chrono::milliseconds timeout = vx::http::NoTimeout);
