@@ -30,6 +30,7 @@
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "core/uuid.h"
 #include "data/models/contract_costs_models.h"
@@ -1118,6 +1119,8 @@ QCoro::Task<> CostItemDialog::_saveRecord()
         co_return;
     // Until the total is handed back: no second save, and no delete meanwhile.
     vx::ui::WriteGuard hold { m_save, m_list };
+    // The local line and its send.
+    const vx::RunningWrite running;
 
     // Everything the steps need, taken now: the dialog may close while they run.
     QPointer<CostItemDialog> self(this);
@@ -1179,6 +1182,8 @@ QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
         co_return;
     // Until the list is reloaded: no second delete, and no save meanwhile.
     vx::ui::WriteGuard hold { m_list, m_save };
+    // The local delete and its send.
+    const vx::RunningWrite running;
     QPointer<CostItemDialog> self(this);
     const CostDescriptor &d = m_d;
     const HDChiPhiContext ctx = m_ctx;
@@ -1257,6 +1262,7 @@ QCoro::Task<qint64> HDChiPhi::_calculateTotalCost(QString hopDongID, QString cos
 
 QCoro::Task<bool> HDChiPhi::_sendDataToServer(nlohmann::ordered_json payload)
 {
+    const vx::RunningWrite running;
     const QByteArray body = QByteArray::fromStdString(payload.dump());
     qCInfo(lcContracts).noquote() << "Sending to /universal:" << QString::fromUtf8(body);
     try {

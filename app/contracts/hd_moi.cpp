@@ -9,6 +9,7 @@
 #include "core/http.h"
 #include "core/money_text.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/models/contracts_models.h"
 
@@ -504,6 +505,7 @@ QCoro::Task<std::optional<QString>> fetchNextBusinessCode()
 
 QCoro::Task<> submitContract(nlohmann::ordered_json body)
 {
+    const vx::RunningWrite running;
     QString cause;
     QString refusal;
     try {

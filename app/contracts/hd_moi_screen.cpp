@@ -24,6 +24,7 @@
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/date_picker.h"
@@ -988,6 +989,8 @@ QCoro::Task<> HDMoiScreen::_saveContract()
     if (vx::ui::isHeld(m_saveButton))
         co_return;
     vx::ui::WriteGuard hold { m_saveButton };
+    // From the press to the backend's answer, also when the window is closed meanwhile.
+    std::optional<vx::RunningWrite> running(std::in_place);
     QPointer<HDMoiScreen> self(this);
     m_saving = true;
     refreshSaveState();
@@ -1000,6 +1003,7 @@ QCoro::Task<> HDMoiScreen::_saveContract()
     } catch (...) {
         failure = vx::describeError(std::current_exception());
     }
+    running.reset();
     if (!self)
         co_return;
     m_saving = false;

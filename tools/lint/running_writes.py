@@ -5,8 +5,8 @@ Every request that writes holds a token of its own while it is on its way
 (vx::http::send), but the operation around it must hold one from its first
 request to its last local write, or a close of the program between the
 backend's answer and the local write leaves the two disagreeing. So every
-function whose body sends a write (a POST, or a request of another method
-than GET) names `RunningWrite`: it declares a `vx::RunningWrite`, or takes one
+function whose body sends a write (a POST, a request of another method than
+GET, or one marked `write = true`) names `RunningWrite`: it declares a `vx::RunningWrite`, or takes one
 by reference from the operation that called it. A request that only asks
 something says so with `write = false` in the same function.
 
@@ -19,13 +19,13 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from coawait_lambdas import blank_comments_and_strings  # noqa: E402
 
-WRITE_CALLS = re.compile(
-    r'\b(?:http::post|AuthenticatedHttpClient::post|http::send|http::sendExpectingSuccess'
-    r'|sendExpectingSuccess)\s*\(')
+POSTS = re.compile(r'\b(?:http::post|AuthenticatedHttpClient::post)\s*\(')
+# A Request sent as it is: a write when its method is not GET or it says so.
+SENDS = re.compile(r'\b(?:http::send|sendExpectingSuccess)\s*\(')
+WRITE_METHOD = re.compile(r'\bmethod\s*=\s*(?!"GET")[\w"]|\bwrite\s*=\s*true\b')
 # Bodies that pass a write on to a helper whose parameter is the token.
 HOLDS = re.compile(r'\bRunningWrite\b')
 READ_ONLY = re.compile(r'\bwrite\s*=\s*false\b|\.write\s*=\s*false\b')
-GET_ONLY = re.compile(r'method\s*=\s*"GET"|send\("GET"')
 SKIP_FILES = {os.path.join('app', 'core', 'http.cpp'), os.path.join('app', 'session', 'http_client.cpp'),
               os.path.join('app', 'core', 'http_deadline.cpp')}
 
@@ -72,12 +72,13 @@ def check_file(path, rel):
     found = []
     for header, start, end in function_bodies(blank):
         body = blank[start:end]
-        if not WRITE_CALLS.search(body):
-            continue
         original = text[start:end]
+        writes = POSTS.search(body) or (SENDS.search(body) and WRITE_METHOD.search(original))
+        if not writes:
+            continue
         if HOLDS.search(body) or HOLDS.search(header):
             continue
-        if READ_ONLY.search(body) or GET_ONLY.search(original):
+        if READ_ONLY.search(body):
             continue
         line = text.count('\n', 0, start) + 1
         name = re.sub(r'\s+', ' ', header.strip().split('\n')[-1])[:100]

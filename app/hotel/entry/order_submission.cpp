@@ -9,6 +9,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "hotel/entry/order_completion.h"
 #include "hotel/entry/order_goods.h"
 #include "ui/barrier_dialog.h"
@@ -211,7 +212,7 @@ QByteArray wireBody(const ColumnMap &record)
 
 namespace {
 
-QCoro::Task<http::Response> postRecord(const char *path, QByteArray body)
+QCoro::Task<http::Response> postRecord(const RunningWrite &, const char *path, QByteArray body)
 {
     const http::Headers headers { { "Content-Type", "application/json" } };
     const QUrl url = backendUrl(QByteArray(path));
@@ -262,6 +263,8 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
     if (ui::isHeld(finalize) || ui::isHeld(review))
         co_return;
     ui::WriteGuard hold { finalize, review };
+    // The header and every line are sent before the program may end.
+    std::optional<RunningWrite> running(std::in_place);
     QPointer<QWidget> screen = state->dialogContext();
     QPointer<SubmissionProgressDialog> progress;
     const bool edit = kind == SubmissionKind::EditedOrder;
@@ -290,7 +293,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
             = purchase ? purchaseOrderHeaderRecord(order) : orderHeaderRecord(order);
         const QByteArray headerBody = wireBody(header);
         qCInfo(lcOrderSubmit).noquote() << "Submitting order: " + QString::fromUtf8(headerBody);
-        const http::Response answer = co_await postRecord(OrderHeaderPath, headerBody);
+        const http::Response answer = co_await postRecord(*running, OrderHeaderPath, headerBody);
         qCInfo(lcOrderSubmit).noquote() << QStringLiteral("Order submission response: %1 - %2")
                                                .arg(answer.status)
                                                .arg(answer.text());
@@ -312,7 +315,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
             qCInfo(lcOrderSubmit).noquote()
                 << QStringLiteral("Submitting order item %1/%2: ").arg(i).arg(n)
                     + QString::fromUtf8(body);
-            const http::Response item = co_await postRecord(OrderLinePath, body);
+            const http::Response item = co_await postRecord(*running, OrderLinePath, body);
             qCInfo(lcOrderSubmit).noquote()
                 << QStringLiteral("Order item submission response: %1 - %2")
                        .arg(item.status)
@@ -330,6 +333,7 @@ QCoro::Task<> submitOrder(QPointer<OrderGoodsState> state, SubmissionKind kind)
     closeDialog(progress);
     // The sending has ended: another may start once its message is read.
     hold.release();
+    running.reset();
 
     const QList<ui::QuestionButton> ok { { QStringLiteral("submitOk"), QStringLiteral("OK"), 1,
         QColor(), true } };

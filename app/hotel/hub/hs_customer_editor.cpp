@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
 
@@ -277,6 +278,7 @@ std::optional<LinkHopDongModel> latestContract(const QList<LinkHopDongModel> &ro
 
 QCoro::Task<QByteArray> submitCustomer(CustomerBody body, bool update)
 {
+    const RunningWrite running;
     const QByteArray json = body.toJson();
     const QUrl url = backendUrl(update ? QByteArrayLiteral("/hotelkhachhangupdate") : QByteArrayLiteral("/hotelkhachhangmoi"));
     qCInfo(lcHotelCustomerEditor).noquote() << "Customer request body: " + QString::fromUtf8(json);
@@ -406,6 +408,8 @@ QCoro::Task<bool> isNewContact(QString customerUid, QString contactUid)
 
 QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QString customerUid)
 {
+    // Every contact is sent before the program may end.
+    const RunningWrite running;
     ContactRun run;
     try {
         for (qsizetype at = 0; at < drafts.size(); ++at) {
@@ -440,6 +444,9 @@ QCoro::Task<ContactRun> submitContacts(QList<KhachHangContactDraft> drafts, QStr
 QCoro::Task<SendOutcome> sendCustomerAndContacts(
     CustomerBody body, bool update, QList<KhachHangContactDraft> drafts, QString customerUid)
 {
+    // The customer and its contacts go out together, also when the program
+    // is closed between them.
+    const RunningWrite running;
     SendOutcome out;
     try {
         out.customerResponse = QString::fromUtf8(co_await submitCustomer(std::move(body), update));

@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "hotel/hub/hs_dshang_sheets.h"
 #include "hotel/hub/hs_goods_editor.h"
@@ -493,6 +494,8 @@ QCoro::Task<> HSDSHangScreen::saveItem(Self self, DSHangModel item, bool adding,
             nav->close(progress);
         progress = {};
     };
+    // The save and the local copy after it.
+    const vx::RunningWrite running;
     try {
         co_await hs::postGoods(item);
         closeProgress();

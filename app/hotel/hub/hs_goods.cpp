@@ -8,8 +8,10 @@
 #include "core/backend_url.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "hotel/hub/hs_table_lock.h"
 
 Q_LOGGING_CATEGORY(lcHotelGoods, "vx.hotel.goods")
 
@@ -180,6 +182,7 @@ QByteArray goodsSaveBody(const DSHangModel &item)
 
 QCoro::Task<> postGoods(DSHangModel item)
 {
+    const RunningWrite running;
     const QUrl url = goodsSaveUrl(item.uid.value_or(QString()));
     const QByteArray body = goodsSaveBody(item);
     qCInfo(lcHotelGoods).noquote() << "Saving item: " + QString::fromUtf8(body);
@@ -194,6 +197,9 @@ QCoro::Task<> postGoods(DSHangModel item)
 
 QCoro::Task<> storeSavedGoods(DSHangModel item, bool adding, std::optional<QString> previousUid)
 {
+    const RunningWrite running;
+    // After a download of the goods under way has committed, not before.
+    const TableLock lock = co_await lockTable(QStringLiteral("dshang"));
     data::DBHelper &db = data::DBHelper::instance();
     if (adding) {
         co_await db.insertDSHang(item);

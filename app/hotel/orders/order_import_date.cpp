@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcHotelOrders)
 
@@ -96,6 +97,7 @@ data::ColumnMap importDateBody(const ChiTietDonModel &line, const QString &date,
 
 QCoro::Task<ImportDateOutcome> postImportDate(ChiTietDonModel line, QString date)
 {
+    const RunningWrite running;
     ImportDateOutcome outcome;
     try {
         http::Request request;

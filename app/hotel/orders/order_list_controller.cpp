@@ -10,8 +10,10 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "hotel/orders/order_palette.h"
 #include "session/user_credentials.h"
 
@@ -49,6 +51,8 @@ std::optional<QDateTime> parseIsoInstant(const QString &text)
 QCoro::Task<bool> writeStatus(QString number, QString status)
 {
     try {
+        // After a download of the orders under way has committed, not before.
+        const TableLock lock = co_await lockTable(QStringLiteral("donhang"));
         co_await data::DBHelper::instance().updateDonHangStatus(number, status);
         co_return true;
     } catch (...) {
@@ -641,6 +645,8 @@ void OrderListController::tickStatusTimer()
 
 QCoro::Task<bool> OrderListController::approveOrder(QString number, QString key)
 {
+    // The approval and the local status after it.
+    const RunningWrite running;
     QPointer<OrderListController> self(this);
     const bool mine = m_kind == OrderListKind::Mine;
     QString current;
@@ -734,6 +740,8 @@ QCoro::Task<OrderActionOutcome> OrderListController::quickApproveOrder(QString n
 
 QCoro::Task<OrderActionOutcome> OrderListController::runGetAction(GetAction action, QString number)
 {
+    // The action and the local status after it.
+    const RunningWrite running;
     QPointer<OrderListController> self(this);
     OrderActionOutcome outcome;
     QString current;
@@ -781,6 +789,8 @@ QCoro::Task<OrderActionOutcome> OrderListController::runGetAction(GetAction acti
         http::Request request;
         request.url = backendUrl(path + http::encodeComponent(number));
         request.timeout = Delay::current().scaled(ActionTimeout);
+        // A GET that changes the order on the backend.
+        request.write = true;
         const QString address = request.url.toString(QUrl::FullyEncoded);
         if (action != GetAction::Move)
             qCInfo(lcHotelOrders).noquote() << (isDelete ? "Sending delete request to: " : "Sending request to: ")

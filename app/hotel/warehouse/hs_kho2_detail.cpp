@@ -16,6 +16,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "ui/plain_label.h"
 #include "ui/busy_ring.h"
@@ -452,6 +453,8 @@ QCoro::Task<> HSKho2Screen::saveEditedValues(FillEdits edits, Locations dialogLo
     m_isLoading = true;
     refresh();
     bool failed = false;
+    // Every edited fill level is posted before the program may end.
+    const vx::RunningWrite running;
     try {
         for (const FillEdit &edit : edits) {
             const auto found = std::find_if(dialogLocations.begin(), dialogLocations.end(),

@@ -17,7 +17,9 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "hotel/warehouse/warehouse_ops.h"
@@ -497,6 +499,8 @@ QCoro::Task<QList<LoHangModel>> HSKho2Screen::fetchAvailableBatchesForTransfer(Q
 
 QCoro::Task<> recordTransferLocally(QString loHangID, QString chiTietID)
 {
+    // After a download of the batches under way has committed, not before.
+    const vx::hotel::TableLock lock = co_await vx::hotel::lockTable(QStringLiteral("lohang"));
     vx::data::DBHelper &db = vx::data::DBHelper::instance();
     std::optional<LoHangModel> stored = co_await db.getLoHangById(loHangID);
     if (!stored)
@@ -537,6 +541,9 @@ QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
                                      << target.ke.value_or(QString()) << target.tangKe.value_or(QString());
     QString message;
     bool success = false;
+    // The move and the local row that follows it: the program does not end
+    // between them, or the next issue would post the old shelf back.
+    std::optional<vx::RunningWrite> running(std::in_place);
     try {
         const vx::http::Response response = co_await postTransfer(loHangID, chiTietID);
         qCInfo(lcWarehouseMap).noquote() << "=== TRANSFER BATCH RESPONSE ===" << response.status;
@@ -550,6 +557,7 @@ QCoro::Task<> HSKho2Screen::transferBatch(LoHangModel batch, Location target)
                 qCWarning(lcWarehouseMap).noquote()
                     << "Local batch not moved: " + vx::describeError(std::current_exception());
             }
+            running.reset();
             // A screen closed meanwhile has no floor to reload.
             if (!self)
                 co_return;

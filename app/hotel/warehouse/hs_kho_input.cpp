@@ -22,8 +22,10 @@
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "hotel/forms/form_kit.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "hotel/warehouse/hs_kho_labels.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -233,6 +235,8 @@ ReceiptRecords buildReceipt(const ReceiptForm &form, const QString &loHangID, co
 
 QCoro::Task<ReceiptSync> storeAndPostReceipt(ReceiptRecords records)
 {
+    // The local rows, both posts and the stamps: the program does not end between them.
+    const RunningWrite running;
     const QByteArray batchBody = records.batch.toMap().toJsonBytes();
     const QByteArray transactionBody = records.transaction.toMap().toJsonBytes();
     qCInfo(lcWarehouseInput).noquote() << "Sending LoHang data: " + QString::fromUtf8(batchBody);
@@ -241,10 +245,14 @@ QCoro::Task<ReceiptSync> storeAndPostReceipt(ReceiptRecords records)
     // Both rows or neither: a batch without its receipt would show stock
     // that no history explains.
     DBHelper &db = DBHelper::instance();
-    vx::data::Batch batch = co_await db.startBatch();
-    batch.insert(QStringLiteral("lohang"), records.batch.toMap());
-    batch.insert(QStringLiteral("giaodikhkho"), records.transaction.toMap());
-    co_await db.commitBatch(std::move(batch));
+    {
+        // After a download of the batches under way has committed, not before.
+        const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
+        vx::data::Batch batch = co_await db.startBatch();
+        batch.insert(QStringLiteral("lohang"), records.batch.toMap());
+        batch.insert(QStringLiteral("giaodikhkho"), records.transaction.toMap());
+        co_await db.commitBatch(std::move(batch));
+    }
 
     ReceiptSync sync;
     bool batchOk = false;

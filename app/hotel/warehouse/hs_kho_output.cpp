@@ -29,9 +29,11 @@
 #include "core/navigator.h"
 #include "core/number_text.h"
 #include "core/prefs.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "hotel/entry/order_entry_rules.h"
+#include "hotel/hub/hs_table_lock.h"
 #include "hotel/warehouse/hs_kho.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -573,6 +575,9 @@ void OrderLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
 QCoro::Task<> writeIssueRows(LoHangModel changed, GiaoDichKhoModel transaction)
 {
+    const RunningWrite running;
+    // After a download of the batches under way has committed, not before.
+    const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
     data::DBHelper &db = data::DBHelper::instance();
     sqlite::Database *connection = co_await db.database();
     // The batch's new quantity must never stand without its transaction:
@@ -585,6 +590,8 @@ QCoro::Task<> writeIssueRows(LoHangModel changed, GiaoDichKhoModel transaction)
 
 QCoro::Task<SyncResult> postIssueRows(LoHangModel changed, GiaoDichKhoModel transaction, std::chrono::milliseconds limit)
 {
+    // Both records reach the backend, or the program does not end between them.
+    const RunningWrite running;
     SyncResult result;
     try {
         const QByteArray batchPath = "/hotelupdatelohang/" + vx::http::encodeComponent(changed.loHangID.value_or(QString()));
@@ -611,11 +618,14 @@ QCoro::Task<SyncResult> postIssueRows(LoHangModel changed, GiaoDichKhoModel tran
 
 QCoro::Task<SyncResult> runSingleIssue(SingleIssue issue)
 {
+    // From the local rows to the posts and the stamps.
+    const RunningWrite running;
     const QString id = newIssueTransactionId();
     const QDateTime now = Clock::current().now();
     data::DBHelper &db = data::DBHelper::instance();
     LoHangModel changed;
     {
+        const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
         sqlite::Database *connection = co_await db.database();
         // Read and write in one local transaction, so the quantity written is
         // the stored one less this issue, never what the form cached.
@@ -652,6 +662,8 @@ QCoro::Task<SyncResult> runSingleIssue(SingleIssue issue)
 
 QCoro::Task<BulkOutcome> runBulkIssue(BulkRequest request)
 {
+    // Every batch of the run is written and posted before the program may end.
+    const RunningWrite running;
     data::DBHelper &db = data::DBHelper::instance();
     BulkOutcome outcome;
     outcome.total = int(request.lines.size());

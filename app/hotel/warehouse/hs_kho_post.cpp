@@ -2,11 +2,13 @@
 
 #include "core/backend_url.h"
 #include "core/clock.h"
+#include "core/running_writes.h"
 
 namespace vx::warehouse {
 
 QCoro::Task<vx::http::Response> postRecord(QByteArray path, QByteArray body, std::chrono::milliseconds limit)
 {
+    const vx::RunningWrite running;
     vx::http::Request request;
     request.method = "POST";
     request.url = vx::backendUrl(path);

@@ -26,6 +26,7 @@
 #include "core/money_text.h"
 #include "core/multipart_form.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
@@ -633,6 +634,8 @@ QString deliveryPositionText(const std::optional<LocationData> &data)
 
 QCoro::Task<> submitDeliveryConfirmation(DeliveryConfirmation c)
 {
+    // The upload and the local row after it.
+    const vx::RunningWrite running;
     const qint64 size1 = photoSize(c.photo1);
     qCInfo(lcScan).noquote() << QStringLiteral("Image 1: %1, %2 bytes").arg(c.photo1).arg(size1);
     if (c.photo2) {

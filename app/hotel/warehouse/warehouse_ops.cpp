@@ -3,6 +3,7 @@
 #include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 
 namespace vx::warehouse {
 
@@ -21,6 +22,7 @@ vx::http::Request boundedPost(QUrl url, std::chrono::milliseconds limit)
 
 QCoro::Task<int> postFillLevel(Location location, qint64 dungTich)
 {
+    const vx::RunningWrite running;
     const QByteArray path = "/hotelaisle/" + vx::http::encodeComponent(location.chiTietID.value_or(QString()));
     vx::http::Request request = boundedPost(vx::backendUrl(path), AisleTimeout);
     request.headers = { { "Content-Type", "application/json" } };
@@ -31,6 +33,7 @@ QCoro::Task<int> postFillLevel(Location location, qint64 dungTich)
 
 QCoro::Task<vx::http::Response> postTransfer(QString loHangID, QString chiTietID)
 {
+    const vx::RunningWrite running;
     const QByteArray path = "/chuyenlohang/" + vx::http::encodeComponent(loHangID) + '/'
         + vx::http::encodeComponent(chiTietID);
     vx::http::Request request = boundedPost(vx::backendUrl(path), TransferTimeout);
