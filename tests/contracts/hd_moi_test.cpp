@@ -12,13 +12,21 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "core/process.h"
+#include "screens/intro_screen.h"
+#include "support/program_end.h"
+#include "support/window_input.h"
 #include "contracts/hd_chiphi.h"
 #include "contracts/hd_moi.h"
 #include "contracts/hd_moi_screen.h"
 #include "contracts/hd_page.h"
 #include "contracts_fixture.h"
+#include "core/process.h"
 #include "data/models/contract_costs_models.h"
+#include "screens/intro_screen.h"
 #include "support/demo_backend_process.h"
+#include "support/program_end.h"
+#include "support/window_input.h"
 #include "ui/date_picker.h"
 #include "ui/page_header.h"
 
@@ -846,6 +854,71 @@ TEST_F(HDMoiDemoTest, TheDemoGivesCodesAndKeepsSavedContractsForTheNextDownload)
     vx::http::resetConnections();
     demo.kill();
     demo.waitForFinished();
+}
+
+// An edited contract whose save is on its way, its answer held by `gate`.
+class HDMoiEndTest : public HDMoiTest {
+protected:
+    void startHeldSave(const std::shared_ptr<ReplyGate> &gate)
+    {
+        vx::closeAfterRunningWrites(&window());
+        backend.clearRequests();
+        backend.on("POST", "/hdupdate", Reply::json(R"({"success":true})").heldBy(gate));
+        HDMoiScreen *editor = openEditor(editArguments(storedContract()));
+        type(editor, "fileHopDong", QStringLiteral("0308888888"));
+        ASSERT_NE(editor->areaField("ghiChuHopDong"), nullptr);
+        editor->areaField("ghiChuHopDong")->setPlainText(QStringLiteral("Ghi chú mới"));
+        save(editor);
+        ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hdupdate").size() == 1; }));
+    }
+    void expectTheEditSaved()
+    {
+        EXPECT_TRUE(savedBody().contains("\"fileHopDong\":\"0308888888\""));
+        EXPECT_TRUE(savedBody().contains("\"ghiChuHopDong\":\"Ghi chú mới\""));
+        EXPECT_EQ(vx::runningWrites(), 0);
+    }
+};
+
+// The window's close button while an edited contract is on its way: the
+// window stays, busy, until the backend has answered, then it closes.
+TEST_F(HDMoiEndTest, ACloseDuringTheSaveWaitsForItThenEnds)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    startHeldSave(gate);
+    requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_NE(endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    expectTheEditSaved();
+}
+
+// "Đăng xuất" during the save: the session is cleared and the program ends
+// only after the backend has the edit.
+TEST_F(HDMoiEndTest, ASignOutDuringTheSaveWaitsForItThenEnds)
+{
+    QList<int> exits;
+    vx::setExitHandler([&](int status) { exits << status; });
+    prefs().setBool("is_authenticated", true);
+    auto gate = std::make_shared<ReplyGate>();
+    startHeldSave(gate);
+    auto *intro = new IntroScreen(QJsonObject { { "username", "quanly2" }, { "name", "Quản lý" },
+        { "employee_id", "VX0202" }, { "cham_cong", "" }, { "queryType", "2" } });
+    nav->push(intro);
+    auto *logout = intro->findChild<QToolButton *>(QStringLiteral("logoutButton"));
+    ASSERT_NE(logout, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return logout->isVisible(); }));
+    windowClick(logout);
+    QTest::qWait(100); // observing only: nothing may end meanwhile
+    EXPECT_TRUE(exits.isEmpty());
+    EXPECT_EQ(prefs().getBool("is_authenticated"), true);
+    EXPECT_NE(endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !exits.isEmpty(); }));
+    EXPECT_EQ(exits, QList<int> { 0 });
+    EXPECT_EQ(prefs().getBool("is_authenticated"), false);
+    expectTheEditSaved();
+    vx::setExitHandler({});
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "hotel/entry/order_completion.h"
 #include "hotel/entry/order_submission.h"
 #include "support/fake_backend.h"
+#include "support/program_end.h"
+#include "support/stalling_server.h"
+#include "support/window_input.h"
 
 using namespace vx;
 using namespace vx::hotel::entry;
@@ -517,4 +520,75 @@ TEST_F(EntrySubmitTest, SendingGoesOnWhenTheWizardCloses)
     EXPECT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }))
         << (topDialog() ? topDialog()->objectName().toStdString() : std::string("none"));
     EXPECT_EQ(nav->depth(), 1);
+}
+
+// The window's close button while the order goes out, held at its second
+// line: the window stays, busy, until the header and all three lines are
+// sent, then it closes by itself.
+TEST_F(EntrySubmitTest, AClosedWindowWaitsForTheHeaderAndEveryLine)
+{
+    vx::closeAfterRunningWrites(&window());
+    HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0),
+        sentLine("L2", QStringLiteral("Hai"), 1, 20, 0), sentLine("L3", QStringLiteral("Ba"), 1, 30, 0) });
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hotelchitietdonmoi", [gate](const RecordedRequest &r) {
+        return r.body.contains("\"UID\":\"L2\"") ? Reply::text("OK").heldBy(gate) : Reply::text("OK");
+    });
+    FinalizeOrderDialog *dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
+    windowClick(dialog->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return bodiesTo("/hotelchitietdonmoi").size() == 2; }));
+
+    requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    ASSERT_NE(endingNotice(&window()), nullptr);
+    screenshot(&window(), "entry_close_waits_for_the_order");
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(backend.requestsTo("/hoteldonhangmoi").size(), 1);
+    const auto lines = bodiesTo("/hotelchitietdonmoi");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].contains("\"UID\":\"L3\""));
+    EXPECT_EQ(vx::runningWrites(), 0);
+}
+
+// A backend that takes the request and never answers: the sending ends
+// after the silence limit with its failure message and its wait closes; the
+// same action then works against a backend that answers.
+TEST_F(EntrySubmitTest, ASilentBackendEndsTheSendingAndTheActionWorksAgain)
+{
+    HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0) });
+    StallingServer dead(StallingServer::Stall::Silent);
+    useSettings(QJsonObject { { "backend_url", dead.baseUrl() } });
+    http::setInactivityLimit(std::chrono::milliseconds(scaledLimit(1500)));
+    windowClick(finalize(wizard)->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return dead.requestLines().size() == 1; }));
+    EXPECT_EQ(finishingText(),
+        QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: Hết thời gian chờ máy chủ trả lời (mã 5)"));
+    EXPECT_FALSE(qobject_cast<SubmissionProgressDialog *>(topDialog()));
+    EXPECT_EQ(vx::runningWrites(), 0);
+
+    http::setInactivityLimit({});
+    useSettings(QJsonObject { { "backend_url", backend.baseUrl() } });
+    windowClick(finalize(wizard)->completeButton());
+    EXPECT_EQ(finishingText(), QStringLiteral("Đơn hàng đã được tạo thành công."));
+    EXPECT_EQ(bodiesTo("/hotelchitietdonmoi").size(), 1);
+}
+
+// An answer that stops in its middle: a close of the window meanwhile ends
+// the program once the stalled request has given up.
+TEST_F(EntrySubmitTest, ACloseDuringAStalledAnswerEndsTheProgram)
+{
+    vx::closeAfterRunningWrites(&window());
+    HSDonHangMoiScreen *wizard = newOrderWith({ sentLine("L1", QStringLiteral("Một"), 1, 10, 0) });
+    StallingServer dead(StallingServer::Stall::MidBody);
+    useSettings(QJsonObject { { "backend_url", dead.baseUrl() } });
+    http::setInactivityLimit(std::chrono::milliseconds(scaledLimit(1500)));
+    windowClick(finalize(wizard)->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return dead.requestLines().size() == 1; }));
+    requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(vx::runningWrites(), 0);
+    http::setInactivityLimit({});
 }
