@@ -27,6 +27,8 @@
 #include "support/double_click.h"
 #include "hotel_fixture.h"
 #include "support/demo_backend_process.h"
+#include "support/program_end.h"
+#include "support/window_input.h"
 
 using namespace vx::test;
 namespace hs = vx::hotel;
@@ -570,4 +572,35 @@ TEST_F(CustomerScreen, TheDemoBackendTakesTheCustomerAndItsContactsOnce)
     vx::http::resetConnections();
     demo.kill();
     demo.waitForFinished();
+}
+
+// The window's close button while a new customer's second contact is on its
+// way: the window stays, busy, until the customer and both contacts are sent.
+TEST_F(CustomerScreen, ACloseWaitsForTheCustomerAndBothContacts)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("POST", "/hotelkhachhangmoi", Reply::json("{}"));
+    backend.on("POST", "/hotelcontactmoi", [gate](const RecordedRequest &r) {
+        return r.body.contains("Anh Tuấn") ? Reply::json("{}").heldBy(gate) : Reply::json("{}");
+    });
+    AddKhachHangScreen *s = openEditor("tm.lan");
+    vx::closeAfterRunningWrites(&window());
+    fillRequired(s, "Nhà hàng Sen");
+    addContact(s, "Chị Lan");
+    addContact(s, "Anh Tuấn");
+    s->findChild<QTabWidget *>("customerTabs")->setCurrentIndex(1);
+    auto *send = s->findChild<QPushButton *>("sendButton");
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return send->isVisible(); }));
+    windowClick(send);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelcontactmoi").size() == 2; }))
+        << paths().join(",").toStdString();
+    requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_NE(endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(paths(), (QStringList { "/hotelkhachhangmoi", "/hotelcontactmoi", "/hotelcontactmoi" }));
+    EXPECT_TRUE(backend.allAnswered());
+    EXPECT_EQ(vx::runningWrites(), 0);
 }

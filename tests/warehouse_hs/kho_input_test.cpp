@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTimeZone>
 
+#include "support/program_end.h"
+#include "support/window_input.h"
 #include "core/clock.h"
 #include "hotel/warehouse/hs_kho_input.h"
 #include "hotel/warehouse/hs_kho_labels.h"
@@ -496,4 +498,33 @@ TEST_F(KhoInput, TheProductListIsOneModelThatATapChoosesFrom)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0, 0)).center());
     EXPECT_EQ(dialog->selectedProduct()->uid, "HS001");
     shot(dialog, "kho-input-chosen");
+}
+
+// The window's close button between the receipt's two posts: the window
+// stays, busy, until the transaction is posted too and the stamps are
+// written, then it closes.
+TEST_F(KhoInput, ACloseBetweenTheTwoPostsWaitsForBoth)
+{
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/hotelnewlohang/.*", vx::test::Reply::json("{}"));
+    backend.on("POST", "/hotelnewgiaodich/.*", vx::test::Reply::json("{}").heldBy(gate));
+    vx::closeAfterRunningWrites(&window());
+    auto *dialog = openDialog();
+    dialog->chooseProduct(0);
+    dialog->quantityField()->setText(QStringLiteral("3"));
+    vx::test::windowClick(dialog->findChild<QPushButton *>("submitButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->confirmation() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->confirmation()));
+    vx::test::windowClick(dialog->confirmation()->findChild<QPushButton *>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 1; }));
+
+    vx::test::requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(backend.requestsTo("/hotelnewlohang/.*").size(), 1);
+    EXPECT_EQ(prefs().getString("last_giaodichkho_sync"), "2026-03-14 10:20:30");
+    EXPECT_EQ(count("lohang"), 1);
+    EXPECT_EQ(count("giaodikhkho"), 1);
 }

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "output_fixture.h"
+#include "support/program_end.h"
+#include "support/window_input.h"
 
 namespace vx::test {
 namespace {
@@ -186,3 +188,27 @@ TEST_F(IssueDialogTest, OrderWithoutLinesOffersNoLineListNorBulkIssue)
 
 } // namespace
 } // namespace vx::test
+
+// The window's close button between the issue's two posts (the dialog still
+// over the window): the dialog closes as with Escape, the window stays,
+// busy, until the transaction is posted too, then it closes.
+TEST_F(IssueDialogTest, ACloseBetweenTheTwoPostsWaitsForBoth)
+{
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/hotelnewgiaodich/.*", vx::test::Reply::json("{}").heldBy(gate));
+    vx::closeAfterRunningWrites(&window());
+    WarehouseOutputDialog *d = issueReady();
+    ASSERT_TRUE(waitUntil([&] { return d->issueButton()->isVisible() && d->issueButton()->isEnabled(); }));
+    vx::test::windowClick(d->issueButton());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 1; }));
+
+    vx::test::requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(backend.requestsTo("/hotelupdatelohang/.*").size(), 1);
+    EXPECT_EQ(stored("LO/4 #1"), std::make_pair(0.0, QStringLiteral("Đã hết")));
+    EXPECT_EQ(issues().size(), 1);
+    EXPECT_EQ(prefs().getString("last_giaodichkho_sync"), QStringLiteral("2026-03-14 09:05:07"));
+}

@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include "support/program_end.h"
+#include "support/window_input.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/hs_kho2_transfer.h"
 #include "hotel/warehouse/hs_kho2tim.h"
@@ -470,4 +472,34 @@ TEST_F(ProductSearch, AFoundBatchBringsTheMapToItsAreaAndMarksAPositionForThreeS
     screen->highlightPosition("1-1");
     delete nav.data();
     QTest::qWait(500);
+}
+
+// The window's close button while a confirmed move is on its way: the window
+// stays, busy, until the backend has answered and the stored batch has taken
+// its new place, then it closes.
+TEST_F(BatchMoves, ACloseDuringAMoveWaitsForItAndItsLocalRow)
+{
+    seedMoves();
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/chuyenlohang/.*", Reply::json("{}").heldBy(gate));
+    vx::closeAfterRunningWrites(&window());
+    auto *screen = openMap();
+    auto *dialog = openTransfer(screen);
+    QListView *view = dialog->list()->listView();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    vx::test::windowClick(
+        view->viewport(), TransferCardDelegate::moveRect(view->visualRect(view->model()->index(0, 0))).center());
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = top<QDialog>()) && confirm->objectName() == "transferConfirm"; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    vx::test::windowClick(confirm->findChild<QPushButton *>("confirmTransfer"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
+
+    vx::test::requestWindowClose(&window());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-far'").value(0).value("khuVucKhoID"), "A-1");
 }
