@@ -4,12 +4,15 @@
 #include <QPushButton>
 
 #include "core/detach.h"
+#include "core/http.h"
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_page.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel/hub/hs_table_lock.h"
 #include "hotel_fixture.h"
 #include "support/fake_facilities.h"
+#include "support/program_end.h"
+#include "support/stalling_server.h"
 #include "ui/barrier_dialog.h"
 
 using namespace vx::test;
@@ -352,4 +355,52 @@ TEST_F(HotelHub, TheNavigatorGoesDuringADownloadCleanly)
     // The download still finishes its own steps.
     ASSERT_TRUE(waitUntil([&] { return pref(hs::stamp::ChiTietDon) == "2024-05-10 09:41:07"; }));
     EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U9"});
+}
+
+// A backend that takes the goods download's request and never answers, or
+// stops in the middle of its answer: the run ends after the silence limit
+// with its failure message, its progress dialog closes and no table stays
+// locked; the same button then downloads from a backend that answers. A close
+// of the window during the stall ends the program at once.
+TEST_F(HotelHub, AStalledGoodsDownloadEndsWithItsFailureAndTheButtonWorksAgain)
+{
+    replyToAll(R"([{"soPhieu":"DH1","uid":"U1"}])");
+    vx::closeAfterRunningWrites(&window());
+    HSPage *page = open();
+    ASSERT_TRUE(waitUntil([&] { return page->statusText() == "Đã cập nhật dữ liệu đơn hàng"; }));
+    const QJsonObject healthy {{"backend_url", backend.baseUrl()}, {"web_host_url", QString(backend.baseUrl() + "/web")},
+        {"client_signing_key", "khoa_thu_nghiem"}};
+    for (const auto stall : {StallingServer::Stall::Silent, StallingServer::Stall::MidBody}) {
+        SCOPED_TRACE(int(stall));
+        StallingServer dead(stall);
+        QJsonObject settings = healthy;
+        settings.insert("backend_url", dead.baseUrl());
+        useSettings(settings);
+        vx::http::setInactivityLimit(std::chrono::milliseconds(scaledLimit(1500)));
+        click(button(page, "syncKhoButton"));
+        ASSERT_TRUE(waitUntil([&] { return dead.requestLines().size() == 1; }));
+        ASSERT_NE(page->progressDialog(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->progressDialog() == nullptr; }));
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ: Hết thời gian chờ máy chủ trả lời"))
+            << nav->lastSnackBarText().toStdString();
+        for (const char *table : {"dshang", "kho", "lohang", "tonkho", "giaodikhkho", "giaohang"})
+            EXPECT_FALSE(hs::tableLocks().isLocked(table)) << table;
+
+        vx::http::setInactivityLimit({});
+        useSettings(healthy);
+        replyToAll();
+        click(button(page, "syncKhoButton"));
+        ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Đồng bộ dữ liệu kho thành công"; }));
+    }
+
+    // The window's close button while the download stalls, its progress
+    // dialog over the window: a download is no write, the program ends now.
+    StallingServer dead(StallingServer::Stall::Silent);
+    QJsonObject settings = healthy;
+    settings.insert("backend_url", dead.baseUrl());
+    useSettings(settings);
+    click(button(page, "syncKhoButton"));
+    ASSERT_TRUE(waitUntil([&] { return dead.requestLines().size() == 1 && page->progressDialog(); }));
+    requestWindowClose(&window());
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
 }

@@ -2,6 +2,7 @@
 // backend's GET actions and the in-flight bookkeeping around them.
 #include <gtest/gtest.h>
 
+#include "hotel/hub/hs_sync.h"
 #include "orders_hs/orders_hs_fixture.h"
 
 using namespace vx;
@@ -299,4 +300,33 @@ TEST_F(OrdersHsTest, AnApprovalStillStoresItsStatusWhenTheListClosesMeanwhile)
     EXPECT_TRUE(sent->ok);
     EXPECT_EQ(storedStatus("DH-1"), QStringLiteral("Duyệt"));
     EXPECT_EQ(storedStatus("VX-2"), QStringLiteral("Gửi Xuất Nội bộ"));
+}
+
+// An approval while the hub's download of the orders is on its way: the
+// download's commit puts the table back as the backend sent it, so the
+// approval's local status is written after that commit, and stays.
+TEST_F(OrdersHsTest, AnApprovalDuringTheOrdersDownloadOutlivesItsCommit)
+{
+    backend.on("POST", AppBuilderPath, Reply::json(R"({"Rows":[]})"));
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/hoteldonhang/.*",
+        Reply::json(R"([{"soPhieu":"DH-1","nguoiTao":"an","trangThai":"Gửi","thoiGianDatHang":"HN"}])").heldBy(gate));
+    QJsonObject settings = settingsWith(backend.baseUrl());
+    settings.insert("client_signing_key", "khoa_thu_nghiem");
+    useSettings(settings);
+    addOrders({{"DH-1", "an", "Gửi", "HN", "2024-05-09", "2024-05-09 08:00"}});
+    auto mine = loaded(OrderListKind::Mine, "duyet1");
+
+    bool downloaded = false;
+    QCoro::connect(vx::hotel::syncDonHang(QStringLiteral("duyet1")), mine.get(), [&] { downloaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hoteldonhang/.*").size() == 1; }));
+    std::optional<bool> approved;
+    QCoro::connect(mine->approveOrder("DH-1"), mine.get(), [&](bool ok) { approved = ok; });
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(AppBuilderPath).size() == 1; }));
+    QTest::qWait(50); // observing only: the local write waits for the download
+    EXPECT_FALSE(approved.has_value());
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return downloaded && approved.has_value(); }));
+    EXPECT_TRUE(*approved);
+    EXPECT_EQ(storedStatus("DH-1"), QStringLiteral("Duyệt"));
 }
