@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <xcb/xcb.h>
 
+#include "core/running_writes.h"
 #include "platform/registry.h"
 #include "platform/window_manager.h"
 #include "shell/startup.h"
@@ -160,6 +161,40 @@ TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
     EXPECT_FALSE(window().isVisible());
 }
 
+// The window manager's close button while a dialog lies over the window and
+// a write is under way: the toolkit alone drops that request. The program
+// closes the dialog as Escape does, shows that it is saving, and ends once
+// the write has ended.
+TEST_F(RealWindowChild, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite)
+{
+    openApp();
+    QPointer<QDialog> dialog = new QDialog;
+    dialog->resize(300, 200);
+    nav().showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto write = std::make_shared<std::optional<vx::RunningWrite>>(std::in_place);
+
+    QApplication::setQuitOnLastWindowClosed(true);
+    bool dialogClosed = false, waited = false, busy = false;
+    QTimer::singleShot(0, [&] {
+        requestClose(&window());
+        QTimer::singleShot(1000, [&] {
+            dialogClosed = !dialog || !dialog->isVisible();
+            waited = window().isVisible();
+            const auto *notice = window().findChild<QWidget *>(QStringLiteral("vxEndingNotice"));
+            busy = notice && notice->isVisible();
+            write->reset();
+        });
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
+    const int code = QApplication::exec();
+    EXPECT_TRUE(dialogClosed) << "the dialog stayed over the window";
+    EXPECT_TRUE(waited) << "the window closed before the write had ended";
+    EXPECT_TRUE(busy) << "the window did not show that it was saving";
+    EXPECT_EQ(code, 0) << "the program did not end after the write";
+    EXPECT_FALSE(window().isVisible());
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     static void runOnXvfb(const char *childTest)
@@ -185,4 +220,9 @@ TEST_F(RealWindow, AStoredSessionIsRestoredWithoutADialog)
 TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 {
     runOnXvfb("TheWindowClosesUnderTheSignInDialogWhichRefusesToClose");
+}
+
+TEST_F(RealWindow, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite)
+{
+    runOnXvfb("AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite");
 }
