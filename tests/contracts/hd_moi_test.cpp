@@ -885,11 +885,7 @@ TEST_F(HDMoiEndTest, ACloseDuringTheSaveWaitsForItThenEnds)
 {
     auto gate = std::make_shared<ReplyGate>();
     startHeldSave(gate);
-    requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_NE(endingNotice(&window()), nullptr);
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    expectCloseWaitsFor(&window(), [&] { gate->open(); });
     expectTheEditSaved();
 }
 

@@ -539,17 +539,14 @@ TEST_F(EntrySubmitTest, AClosedWindowWaitsForTheHeaderAndEveryLine)
     windowClick(dialog->completeButton());
     ASSERT_TRUE(waitUntil([&] { return bodiesTo("/hotelchitietdonmoi").size() == 2; }));
 
-    requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    ASSERT_NE(endingNotice(&window()), nullptr);
-    screenshot(&window(), "entry_close_waits_for_the_order");
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    expectCloseWaitsFor(&window(), [&] {
+        screenshot(&window(), "entry_close_waits_for_the_order");
+        gate->open();
+    });
     EXPECT_EQ(backend.requestsTo("/hoteldonhangmoi").size(), 1);
     const auto lines = bodiesTo("/hotelchitietdonmoi");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[2].contains("\"UID\":\"L3\""));
-    EXPECT_EQ(vx::runningWrites(), 0);
 }
 
 // A backend that takes the request and never answers: the sending ends

@@ -595,11 +595,7 @@ TEST_F(CustomerScreen, ACloseWaitsForTheCustomerAndBothContacts)
     windowClick(send);
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelcontactmoi").size() == 2; }))
         << paths().join(",").toStdString();
-    requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_NE(endingNotice(&window()), nullptr);
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    expectCloseWaitsFor(&window(), [&] { gate->open(); });
     EXPECT_EQ(paths(), (QStringList { "/hotelkhachhangmoi", "/hotelcontactmoi", "/hotelcontactmoi" }));
     EXPECT_TRUE(backend.allAnswered());
     EXPECT_EQ(vx::runningWrites(), 0);

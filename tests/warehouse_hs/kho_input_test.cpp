@@ -518,11 +518,7 @@ TEST_F(KhoInput, ACloseBetweenTheTwoPostsWaitsForBoth)
     vx::test::windowClick(dialog->confirmation()->findChild<QPushButton *>("confirmButton"));
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 1; }));
 
-    vx::test::requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    vx::test::expectCloseWaitsFor(&window(), [&] { gate->open(); });
     EXPECT_EQ(backend.requestsTo("/hotelnewlohang/.*").size(), 1);
     EXPECT_EQ(prefs().getString("last_giaodichkho_sync"), "2026-03-14 10:20:30");
     EXPECT_EQ(count("lohang"), 1);

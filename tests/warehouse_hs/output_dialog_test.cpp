@@ -202,11 +202,7 @@ TEST_F(IssueDialogTest, ACloseBetweenTheTwoPostsWaitsForBoth)
     vx::test::windowClick(d->issueButton());
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hotelnewgiaodich/.*").size() == 1; }));
 
-    vx::test::requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    vx::test::expectCloseWaitsFor(&window(), [&] { gate->open(); });
     EXPECT_EQ(backend.requestsTo("/hotelupdatelohang/.*").size(), 1);
     EXPECT_EQ(stored("LO/4 #1"), std::make_pair(0.0, QStringLiteral("Đã hết")));
     EXPECT_EQ(issues().size(), 1);

@@ -496,10 +496,6 @@ TEST_F(BatchMoves, ACloseDuringAMoveWaitsForItAndItsLocalRow)
     vx::test::windowClick(confirm->findChild<QPushButton *>("confirmTransfer"));
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 1; }));
 
-    vx::test::requestWindowClose(&window());
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_NE(vx::test::endingNotice(&window()), nullptr);
-    gate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    vx::test::expectCloseWaitsFor(&window(), [&] { gate->open(); });
     EXPECT_EQ(select("SELECT khuVucKhoID FROM lohang WHERE loHangID = 'LO-far'").value(0).value("khuVucKhoID"), "A-1");
 }
