@@ -402,7 +402,12 @@ int main(int argc, char **argv)
         benchHistory(rows > 0 ? rows : 50000);
     if (what == QStringLiteral("transfer") || what == QStringLiteral("all"))
         benchTransfer(rows > 0 ? rows : 5000);
-    if (what == QStringLiteral("search") || what == QStringLiteral("all"))
+    if (what == QStringLiteral("search") || what == QStringLiteral("all")) {
+        // The search is timed with the program's own logging categories (it
+        // sets no rules): the console lines it builds are part of the wait.
+        // Send the console elsewhere (2>file) to time them without a terminal.
+        QLoggingCategory::setFilterRules(QString());
         benchSearch(rows > 0 ? rows : 5000);
+    }
     return 0;
 }

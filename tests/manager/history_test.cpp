@@ -217,30 +217,40 @@ TEST_F(HistoryTest, ABadStepKeepsItsTableAndTheRunGoesOn)
     EXPECT_EQ(stamp(), now().toMSecsSinceEpoch());
 }
 
-TEST_F(HistoryTest, AnUnusableTimeSheetAnswerEndsOnlyItsStep)
+TEST_F(HistoryTest, ATimeSheetAnswerWithoutTimeSheetsEndsTheRun)
 {
     const struct {
         const char *what;
         Reply reply;
+        bool goesOn;
     } cases[] = {
-        { "empty array", Reply::json("[]") },
-        { "blank body", Reply::json("  \n ") },
-        { "not an array", Reply::json(R"({"UID":"C1"})") },
-        { "refused", Reply::text("lỗi", 502) },
-        { "all bad", Reply::json(timesheetBody(2, { 0, 1 })) },
+        { "empty array", Reply::json("[]"), false },
+        { "blank body", Reply::json("  \n "), false },
+        { "not JSON", Reply::text("<html>Bảo trì</html>"), false },
+        { "an object", Reply::json(R"({"UID":"C1"})"), false },
+        { "a bare value", Reply::json(R"("Không có dữ liệu")"), false },
+        { "no usable element", Reply::json(timesheetBody(2, { 0, 1 })), false },
+        // A refused request ends only its step.
+        { "refused", Reply::text("lỗi", 502), true },
     };
     seedOldRows();
     serveAll();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         backend.on("GET", "/chamcongqldv/abc", c.reply);
         backend.clearRequests();
         prefs().remove(ProjectManagement2::LastHistorySyncKey);
-        run();
-        EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" }) << c.what;
-        EXPECT_EQ(backend.requestsTo("/orderdon/abc").size(), 1) << c.what;
-        EXPECT_EQ(backend.requestsTo("/orderchitiet/abc").size(), 1) << c.what;
-        EXPECT_EQ(stamp(), now().toMSecsSinceEpoch()) << c.what;
-        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công") << c.what;
+        ProjectManagement2 *screen = run();
+        EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" });
+        EXPECT_EQ(backend.requestsTo("/orderdon/abc").size(), c.goesOn ? 1 : 0);
+        EXPECT_EQ(backend.requestsTo("/orderchitiet/abc").size(), c.goesOn ? 1 : 0);
+        if (c.goesOn)
+            EXPECT_EQ(stamp(), now().toMSecsSinceEpoch());
+        else
+            EXPECT_FALSE(stamp());
+        EXPECT_EQ(nav->lastSnackBarText(), c.goesOn ? "Đồng bộ lịch sử thành công" : "");
+        EXPECT_EQ(uids("orders", "OrderID"), QStringList { c.goesOn ? "O1" : "OLD" });
+        EXPECT_FALSE(screen->isHistoryBusy());
         delete nav.data();
     }
 }

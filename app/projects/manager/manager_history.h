@@ -67,9 +67,12 @@ struct HistoryOptions {
     std::function<void(const QString &)> status;
 };
 
-// The eight steps. Only step 1 fails the run (a refused request throws
-// HttpError "Exception: Failed to load task history: <status>"); the other
-// steps log their failures and the run goes on.
-QCoro::Task<> downloadHistory(HistoryOptions options);
+// The eight steps; gives whether the run reached its end. Only step 1 fails
+// the run (a refused request throws HttpError "Exception: Failed to load task
+// history: <status>"); the other steps log their failures and the run goes
+// on, except a time-sheet answer of 200 that holds no usable time sheet: it
+// ends the run there (false), before the order steps, the stamp and the
+// success message.
+QCoro::Task<bool> downloadHistory(HistoryOptions options);
 
 } // namespace vx::manager

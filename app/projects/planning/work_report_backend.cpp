@@ -161,7 +161,7 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     if (photoPath) {
         QFile file(*photoPath);
         if (!file.open(QIODevice::ReadOnly))
-            throw vx::Error(QStringLiteral("Cannot read the photo ") + QFileInfo(*photoPath).fileName());
+            throw vx::Error(QStringLiteral("Không đọc được ảnh ") + QFileInfo(*photoPath).fileName());
         photo = WorkReportPhoto { QFileInfo(*photoPath).fileName(), file.readAll() };
     }
     qCInfo(lcWorkReport).noquote() << "Submitting report with fields:";
@@ -188,7 +188,8 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
                 + QString::number(response.status));
     const QVariant decoded = vx::json::decode(response.body);
     if (decoded.metaType().id() != QMetaType::QVariantMap)
-        throw vx::FormatError(QStringLiteral("the stored report is not a JSON object"));
+        throw vx::FormatError(QStringLiteral("Máy chủ trả về báo cáo không đúng định dạng."),
+            QStringLiteral("the stored report is not a JSON object"));
     co_return vx::data::BaocaoModel::fromMap(decoded.toMap());
 }
 
