@@ -186,6 +186,62 @@ TEST_F(DoorTest, AFailedStepStopsTheDownloadKeepingTheRowsOfTheStepsBeforeIt)
     EXPECT_EQ(pref(requests::LastSyncTimeKey), "2024-05-15T10:00:00.000");
 }
 
+// A notice or a bare text in place of a step's list is a failed step: the
+// step's table keeps its rows and no dashboard opens.
+TEST_F(DoorTest, AReplyOfAnotherShapeFailsItsStepAndOpensNoDashboard)
+{
+    const struct {
+        const char *name;
+        const char *path;
+        QByteArray body;
+        QList<StepLook> looks;
+    } cases[] = {
+        { "accounts: a notice", "/cleanrole/dichvu4", R"({"message":"Không có dữ liệu mới"})",
+            { StepLook::Failed, StepLook::Waiting, StepLook::Waiting } },
+        { "jobs: a notice", "/cleancongviec/dichvu4", R"({"message":"Không có dữ liệu mới"})",
+            { StepLook::Done, StepLook::Failed, StepLook::Waiting } },
+        { "requests: a bare text", "/cleanyeucau/dichvu4", R"("Không có dữ liệu mới")",
+            { StepLook::Done, StepLook::Done, StepLook::Failed } },
+    };
+    BriskoCongViecModel job;
+    job.lichLamViecID = QStringLiteral("CU_1");
+    await(db().insertBriskoCongViec(job));
+    BriskoYeuCauModel request;
+    request.giaoViecID = QStringLiteral("YCCU");
+    await(db().insertBriskoYeuCau(request));
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every other step answers well.
+        backend.on("GET", "/cleanrole/dichvu4", Reply::json(accountsWith("Admin")));
+        backend.on("GET", "/cleancongviec/dichvu4",
+            Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
+        backend.on("GET", "/cleanyeucau/dichvu4",
+            Reply::json(R"([{"GiaoViecID":"YC1","NgayBatDau":"2024-05-13"}])"));
+        backend.on("GET", c.path, Reply::json(c.body));
+        if (first) {
+            openFromLauncher();
+        } else {
+            await(db().clearBriskoCongViecTable());
+            await(db().insertBriskoCongViec(job));
+            click(door->retryButton());
+        }
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(top(), door.data());
+        EXPECT_EQ(looks(), c.looks);
+        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại.");
+        EXPECT_TRUE(door->retryButton()->isVisible());
+        EXPECT_FALSE(door->continueButton()->isVisible());
+        if (first)
+            EXPECT_EQ(pref(requests::UserRoleKey), "<none>");
+        if (QByteArray(c.path).startsWith("/cleancongviec"))
+            EXPECT_EQ(sql("SELECT LichLamViecID FROM Brisko_CongViec").value(0).value("LichLamViecID"), "CU_1");
+        if (QByteArray(c.path).startsWith("/cleanyeucau"))
+            EXPECT_EQ(sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YCCU");
+        first = false;
+    }
+}
+
 TEST_F(DoorTest, ClosedWhileDownloadingItFinishesTheStepsAndRoutesNowhere)
 {
     auto gate = std::make_shared<ReplyGate>();
