@@ -16,15 +16,15 @@
 #include "core/prefs.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
-#include "data/tables/table_download.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
-#include "session/http_client.h"
+#include "data/tables/table_download.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
 #include "maps/maps_log.h"
 #include "platform/preferences.h"
+#include "session/http_client.h"
 
 namespace vx::maps {
 

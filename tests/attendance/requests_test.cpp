@@ -278,7 +278,8 @@ TEST_F(RequestsTest, TheDownloadReplacesOwnAndBroughtRowsOnly)
     run(downloadRequests("nv.an"));
     EXPECT_EQ(requestRows(), rows);
     // Nor does a list of which nothing reads.
-    backend.on("GET", "/chamconglsphep/nv.an", Reply::json(R"([7, "x", {"UID":"bad","NgayBatDau":"not a date"}])"));
+    backend.on("GET", "/chamconglsphep/nv.an",
+        Reply::json(R"([7, "x", {"UID":"bad","NgayBatDau":"not a date"}])"));
     run(downloadRequests("nv.an"));
     EXPECT_EQ(requestRows(), rows);
 

@@ -168,8 +168,7 @@ TEST_F(ContractSyncTest, AReplyThatDoesNotStoreWholeKeepsTheOldRows)
         // A notice in place of the rows is no row of empty values.
         { "an object of other keys", Reply::json(R"({"message":"Không có dữ liệu"})"),
             "Failed to save LinkVatTu data: " },
-        { "an insert the database refuses",
-            Reply::json(R"([{"uid":"vt-1"},{"uid":"vt-refused"}])"),
+        { "an insert the database refuses", Reply::json(R"([{"uid":"vt-1"},{"uid":"vt-refused"}])"),
             "Failed to save LinkVatTu data: " },
         { "not JSON", Reply::json("<html>"), "" },
         { "a status", Reply::text("busy", 503), "Failed to load LinkVatTu data: 503, Body: busy" },

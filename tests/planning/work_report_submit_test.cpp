@@ -486,7 +486,8 @@ TEST_F(WorkReportSubmitTest, RefusedOrOddReplyKeepsTheDialogAndStoresNothing)
         QString message;
     };
     const Case cases[] = {
-        { Reply::json("{}", 500), "Error submitting report: Exception: Failed to submit report: 500" },
+        { Reply::json("{}", 500),
+            "Error submitting report: Exception: Failed to submit report: 500" },
         { Reply::json("[]"),
             "Error submitting report: Máy chủ trả về báo cáo không đúng định dạng." },
         // The parser's own English goes to the log, never to the bar.

@@ -235,9 +235,12 @@ TEST_F(DoorTest, AReplyOfAnotherShapeFailsItsStepAndOpensNoDashboard)
         if (first)
             EXPECT_EQ(pref(requests::UserRoleKey), "<none>");
         if (QByteArray(c.path).startsWith("/cleancongviec"))
-            EXPECT_EQ(sql("SELECT LichLamViecID FROM Brisko_CongViec").value(0).value("LichLamViecID"), "CU_1");
+            EXPECT_EQ(
+                sql("SELECT LichLamViecID FROM Brisko_CongViec").value(0).value("LichLamViecID"),
+                "CU_1");
         if (QByteArray(c.path).startsWith("/cleanyeucau"))
-            EXPECT_EQ(sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YCCU");
+            EXPECT_EQ(
+                sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YCCU");
         first = false;
     }
 }

@@ -148,7 +148,8 @@ TEST_F(SyncStepsTest, AReplyOfAnotherShapeFailsTheStepAndKeepsItsTable)
         { "requests: bare number", 2, "0" },
         { "requests: no usable element", 2, R"([1, 2])" },
     };
-    const char *paths[] = { "/cleanrole/dichvu4", "/cleancongviec/dichvu4", "/cleanyeucau/dichvu4" };
+    const char *paths[]
+        = { "/cleanrole/dichvu4", "/cleancongviec/dichvu4", "/cleanyeucau/dichvu4" };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         backend.on("GET", paths[c.step], Reply::json(c.body));

@@ -13,7 +13,8 @@ QtMessageHandler g_previous = nullptr;
 void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 {
     // The database's lines and its per-batch trace (when turned on).
-    if (ctx.category && (QByteArray(ctx.category) == "vx.db" || QByteArray(ctx.category) == "vx.db.batches")) {
+    if (ctx.category
+        && (QByteArray(ctx.category) == "vx.db" || QByteArray(ctx.category) == "vx.db.batches")) {
         QMutexLocker lock(&g_mutex);
         g_lines << msg;
     }
@@ -47,7 +48,10 @@ LoggingRule::LoggingRule(const char *rule)
     QLoggingCategory::setFilterRules(QString::fromLatin1(rule));
 }
 
-LoggingRule::~LoggingRule() { QLoggingCategory::setFilterRules(QString()); }
+LoggingRule::~LoggingRule()
+{
+    QLoggingCategory::setFilterRules(QString());
+}
 
 QStringList DbLog::matching(const QString &start) const
 {

@@ -81,8 +81,7 @@ QByteArray listReply(const QByteArray &body, const ReplyForms &forms)
             QStringLiteral("reply is an object without the record's keys (%1): %2")
                 .arg(forms.objectKeys.join(QStringLiteral(", ")), replyPreview(body)));
     }
-    throw vx::FormatError(
-        wrongShape, QStringLiteral("reply is not a list: ") + replyPreview(body));
+    throw vx::FormatError(wrongShape, QStringLiteral("reply is not a list: ") + replyPreview(body));
 }
 
 void requireUsableElement(qsizetype elements, qsizetype usable)
@@ -90,7 +89,8 @@ void requireUsableElement(qsizetype elements, qsizetype usable)
     if (elements > 0 && usable == 0)
         throw vx::FormatError(
             QStringLiteral("Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên."),
-            QStringLiteral("none of the %1 elements of the reply is a usable record").arg(elements));
+            QStringLiteral("none of the %1 elements of the reply is a usable record")
+                .arg(elements));
 }
 
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)

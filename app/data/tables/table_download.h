@@ -10,16 +10,16 @@
 //       url, QStringLiteral("kho"), [&](vx::data::DownloadStep s) { status->setText(stepText(s));
 //       });
 
-#include <QCoroTask>
-#include <QString>
-#include <QUrl>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
-#include <vector>
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "data/db_helper.h"
 #include "core/http.h"

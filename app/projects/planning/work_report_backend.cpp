@@ -161,7 +161,8 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     if (photoPath) {
         QFile file(*photoPath);
         if (!file.open(QIODevice::ReadOnly))
-            throw vx::Error(QStringLiteral("Không đọc được ảnh ") + QFileInfo(*photoPath).fileName());
+            throw vx::Error(
+                QStringLiteral("Không đọc được ảnh ") + QFileInfo(*photoPath).fileName());
         photo = WorkReportPhoto { QFileInfo(*photoPath).fileName(), file.readAll() };
     }
     qCInfo(lcWorkReport).noquote() << "Submitting report with fields:";

@@ -299,14 +299,14 @@ QCoro::Task<QString> syncAccounts(QString username)
 
 QCoro::Task<int> syncJobs(QString username)
 {
-    return syncTable<BriskoCongViecModel>(JobsPath, "CongViec", CongViecTable,
-        QStringLiteral("LichLamViecID"), std::move(username));
+    return syncTable<BriskoCongViecModel>(
+        JobsPath, "CongViec", CongViecTable, QStringLiteral("LichLamViecID"), std::move(username));
 }
 
 QCoro::Task<int> syncRequests(QString username)
 {
-    return syncTable<BriskoYeuCauModel>(RequestsPath, "YeuCau", YeuCauTable,
-        QStringLiteral("GiaoViecID"), std::move(username));
+    return syncTable<BriskoYeuCauModel>(
+        RequestsPath, "YeuCau", YeuCauTable, QStringLiteral("GiaoViecID"), std::move(username));
 }
 
 QCoro::Task<> executeSyncStep(int index, QString username, QString *role)
