@@ -206,7 +206,12 @@ TEST_F(HistoryTest, ABadStepKeepsItsTableAndTheRunGoesOn)
             R"([{"UID":"V1","Ngay":"2024-05-01","Gio":"07:00"},{"UID":"V2","Ngay":"2024-05-01"}])"));
     backend.on("GET", "/dongphucql/abc", Reply::text("không có", 404));
     backend.on("GET", "/orderdon/abc", Reply::json(R"([{"OrderID":"O1"},{"OrderID":5}])"));
+    // Task reports of which none reads (a bare value, a day in another form,
+    // a number for a text): the stored reports stay.
+    backend.on("GET", "/historybaocao2/abc",
+        Reply::json(R"([42, {"UID":"S1","Ngay":"01/05/2024"}, {"UID":"S4","Gio":7}])"));
     run();
+    EXPECT_EQ(uids("taskhistory"), QStringList { "OLD" });
     for (const char *table : { "vthistory", "dongphuc", "chitietdp" })
         EXPECT_EQ(uids(table), QStringList { "OLD" }) << table;
     EXPECT_EQ(uids("orders", "OrderID"), QStringList { "OLD" });

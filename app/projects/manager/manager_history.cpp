@@ -181,9 +181,13 @@ QCoro::Task<> historyTaskReports(const HistoryOptions &options)
         throw HttpError(response.status, response.body,
             QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
     qCDebug(lcManagerHistory).noquote() << "Task history response: " + response.text();
-    data::TableRows rows = taskHistoryTableRows(response.body, Clock::current().now());
+    qsizetype elements = 0;
+    data::TableRows rows = taskHistoryTableRows(response.body, Clock::current().now(), &elements);
     const qsizetype count = rows.rowCount();
-    co_await historyReplace(std::move(rows));
+    // A list of which no element is a report keeps the stored ones; an
+    // empty list empties the table.
+    if (count > 0 || elements == 0)
+        co_await historyReplace(std::move(rows));
     if (count == 0)
         qCInfo(lcManagerHistory) << "No valid task history records to insert";
     else
@@ -514,7 +518,8 @@ private:
 
 } // namespace
 
-data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now)
+data::TableRows taskHistoryTableRows(
+    const QByteArray &body, const QDateTime &now, qsizetype *elements)
 {
     requireHistoryList(body, QStringLiteral("Lịch sử báo cáo"));
     data::TableRows rows(
@@ -523,19 +528,24 @@ data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &no
     rows.reserve(body.size());
     data::json::KeyPlan plan;
     TaskHistoryRowWriter writer(plan, now);
+    qsizetype seen = 0;
     data::json::readObjectsSkipping(
         body, plan,
         [&](qsizetype, const data::json::ObjectView &object) {
+            ++seen;
             try {
                 writer.addRow(rows, object);
             } catch (const std::exception &e) {
                 logTaskHistorySkip(QString::fromUtf8(e.what()), historyCompact(object.toMap()));
             }
         },
-        [](qsizetype i) {
+        [&seen](qsizetype i) {
+            ++seen;
             logTaskHistorySkip(QStringLiteral("Phần tử không phải đối tượng JSON"),
                 QStringLiteral("(phần tử %1)").arg(i));
         });
+    if (elements)
+        *elements = seen;
     return rows;
 }
 

@@ -40,8 +40,10 @@ QVariantList decodeHistoryArray(const QByteArray &body, const QString &what);
 // A bad element is logged and skipped.
 QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, const QDateTime &now);
 // The same, read straight from the reply into the rows of table taskhistory;
-// FormatError when the body is not a JSON list.
-data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now);
+// FormatError when the body is not a JSON list. `elements`, when given,
+// hears how many elements the list held (skipped ones included).
+data::TableRows taskHistoryTableRows(
+    const QByteArray &body, const QDateTime &now, qsizetype *elements = nullptr);
 
 struct TimesheetRows {
     QList<data::ChamCongCNModel> rows;
