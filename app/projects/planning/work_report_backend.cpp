@@ -127,7 +127,8 @@ QCoro::Task<QStringList> workReportFetchUserList()
             response.status, response.body, QStringLiteral("Exception: Failed to load user list"));
     const QVariant decoded = vx::json::decode(response.body);
     if (decoded.metaType().id() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("the user list is not a list"));
+        throw vx::FormatError(QStringLiteral("Danh sách người dùng không đúng định dạng."),
+            QStringLiteral("the user list is not a list"));
     QStringList names;
     for (const QVariant &name : decoded.toList()) {
         if (name.metaType().id() != QMetaType::QString)
@@ -144,7 +145,8 @@ QCoro::Task<int> workReportDownloadReports(QString user)
         throw vx::HttpError(
             response.status, response.body, QStringLiteral("Exception: Failed to load reports"));
     if (!vx::data::json::opensList(response.body))
-        throw vx::FormatError(QStringLiteral("the report list is not a list"));
+        throw vx::FormatError(QStringLiteral("Danh sách báo cáo không đúng định dạng."),
+            QStringLiteral("the report list is not a list"));
     // Every element is read before the table is touched.
     std::vector<vx::data::TableRows> tables;
     tables.push_back(vx::data::tableRowsFromJson<vx::data::BaocaoModel>(
