@@ -32,6 +32,10 @@ protected:
     {
         RequestsTest::SetUp();
         signInAs(QStringLiteral("dichvu4"));
+        serveEveryStep();
+    }
+    void serveEveryStep()
+    {
         backend.on("GET", "/cleanrole/dichvu4", Reply::json(accountsWith("Admin")));
         backend.on("GET", "/cleancongviec/dichvu4",
             Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
@@ -203,27 +207,20 @@ TEST_F(DoorTest, AReplyOfAnotherShapeFailsItsStepAndOpensNoDashboard)
         { "requests: a bare text", "/cleanyeucau/dichvu4", R"("Không có dữ liệu mới")",
             { StepLook::Done, StepLook::Done, StepLook::Failed } },
     };
-    BriskoCongViecModel job;
-    job.lichLamViecID = QStringLiteral("CU_1");
-    await(db().insertBriskoCongViec(job));
-    BriskoYeuCauModel request;
-    request.giaoViecID = QStringLiteral("YCCU");
-    await(db().insertBriskoYeuCau(request));
+    storeEarlierJobAndRequest();
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // Every other step answers well.
-        backend.on("GET", "/cleanrole/dichvu4", Reply::json(accountsWith("Admin")));
-        backend.on("GET", "/cleancongviec/dichvu4",
-            Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
-        backend.on("GET", "/cleanyeucau/dichvu4",
-            Reply::json(R"([{"GiaoViecID":"YC1","NgayBatDau":"2024-05-13"}])"));
+        serveEveryStep();
         backend.on("GET", c.path, Reply::json(c.body));
         if (first) {
             openFromLauncher();
         } else {
+            // The earlier job again, in place of the one the last run stored.
             await(db().clearBriskoCongViecTable());
-            await(db().insertBriskoCongViec(job));
+            await(db().clearBriskoYeuCauTable());
+            storeEarlierJobAndRequest();
             click(door->retryButton());
         }
         ASSERT_TRUE(waitForEnd());

@@ -37,12 +37,7 @@ protected:
         BriskoTaiKhoanModel old;
         old.taiKhoan = QStringLiteral("cu");
         await(db().insertBriskoTaiKhoan(old));
-        BriskoCongViecModel job;
-        job.lichLamViecID = QStringLiteral("CU_1");
-        await(db().insertBriskoCongViec(job));
-        BriskoYeuCauModel request;
-        request.giaoViecID = QStringLiteral("YCCU");
-        await(db().insertBriskoYeuCau(request));
+        storeEarlierJobAndRequest();
         prefs().setString(QString::fromLatin1(UserRoleKey), QStringLiteral("Kỹ thuật"));
     }
     QStringList column(const QString &table, const QString &name)
