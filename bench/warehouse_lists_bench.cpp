@@ -228,16 +228,23 @@ void benchHistory(int n)
 
 // ---------------------------------------------------------------- batches
 
-void seedBatches(int n)
+// With `misses`, more than half of the batches miss their location record
+// (they name the area, not a shelf) and one in eleven its catalogue product,
+// as batches received before the map was drawn do: the view traces each.
+void seedBatches(int n, bool misses = false)
 {
     QList<ColumnMap> rows;
     rows.reserve(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        const bool noPlace = misses && i % 9 < 5;
+        const bool noProduct = misses && i % 11 == 0;
         rows.append({ { "loHangID", QStringLiteral("%1-%2-%3").arg(140326 + i % 97).arg(i, 5, 10, QChar('0')).arg(1000 + i % 9000) },
             { "soLuongBanDau", 50.0 }, { "soLuongHienTai", double(1 + i % 50) }, { "ngayNhap", QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QChar('0')) },
             { "ngayCapNhat", "2026-03-14 09:00:00" }, { "hanSuDung", i % 4 == 0 ? 0 : 6 + i % 18 },
-            { "trangThai", i % 7 == 0 ? "Sắp hết" : "Còn hàng" }, { "maHangID", QStringLiteral("HS%1").arg(i % 400, 4, 10, QChar('0')) },
-            { "khoHangID", "HN" }, { "khuVucKhoID", QStringLiteral("HN-T1-%1").arg(i % 40) } });
+            { "trangThai", i % 7 == 0 ? "Sắp hết" : "Còn hàng" },
+            { "maHangID", noProduct ? QStringLiteral("XX%1").arg(i) : QStringLiteral("HS%1").arg(i % 400, 4, 10, QChar('0')) },
+            { "khoHangID", "HN" }, { "khuVucKhoID", noPlace ? QStringLiteral("HN-T1") : QStringLiteral("HN-T1-%1").arg(i % 40) } });
+    }
     replace("lohang", rows);
     QList<ColumnMap> goods;
     for (int i = 0; i < 400; ++i)
@@ -322,7 +329,7 @@ void benchTransfer(int n)
 
 void benchSearch(int n)
 {
-    seedBatches(n);
+    seedBatches(n, true);
     auto &db = vx::data::DBHelper::instance();
     double bare = 1e18, batchesAlone = 1e18, sqliteAlone = 1e18, fullAlone = 1e18;
     for (int run = 0; run < 3; ++run) {
@@ -402,7 +409,12 @@ int main(int argc, char **argv)
         benchHistory(rows > 0 ? rows : 50000);
     if (what == QStringLiteral("transfer") || what == QStringLiteral("all"))
         benchTransfer(rows > 0 ? rows : 5000);
-    if (what == QStringLiteral("search") || what == QStringLiteral("all"))
+    if (what == QStringLiteral("search") || what == QStringLiteral("all")) {
+        // The search is timed with the program's own logging categories (it
+        // sets no rules): the console lines it builds are part of the wait.
+        // Send the console elsewhere (2>file) to time them without a terminal.
+        QLoggingCategory::setFilterRules(QString());
         benchSearch(rows > 0 ? rows : 5000);
+    }
     return 0;
 }

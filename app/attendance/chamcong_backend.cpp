@@ -23,7 +23,8 @@ QVariantList checkInListReply(const QByteArray &body)
 {
     const QVariant decoded = vx::json::decode(body);
     if (decoded.typeId() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("Unexpected reply: not a list"));
+        throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải danh sách."),
+            QStringLiteral("unexpected reply: not a list"));
     return decoded.toList();
 }
 

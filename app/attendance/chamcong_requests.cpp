@@ -10,6 +10,7 @@
 #include "core/http.h"
 #include "core/number_text.h"
 #include "core/settings.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -313,9 +314,11 @@ QCoro::Task<> downloadRequests(QString username)
         vx::data::TableRows rows(table, vx::data::columnNames<M>());
         nlohmann::json uids = nlohmann::json::array();
         const vx::data::RecordPlan<M> plan;
+        qsizetype elements = 0;
         vx::data::json::readObjectsSkipping(
             response.body, plan.keys,
             [&](qsizetype, const vx::data::json::ObjectView &object) {
+                ++elements;
                 try {
                     const M record = plan.read(object);
                     rows.addRecord(record);
@@ -327,13 +330,16 @@ QCoro::Task<> downloadRequests(QString username)
                             + vx::describeError(std::current_exception());
                 }
             },
-            [](qsizetype index) {
+            [&elements](qsizetype index) {
+                ++elements;
                 qCInfo(lcAttendance).noquote()
                     << QStringLiteral("Error converting item to ChamCongVangNghiTcaModel: "
                                       "element %1 is not an object")
                            .arg(index);
             });
         const qsizetype read = rows.rowCount();
+        // A list of which nothing reads keeps the stored requests.
+        vx::data::requireUsableElement(elements, read);
         // The user's own rows go by UID (a row without one stays), and so does
         // every row the reply brings again: the table has no key of its own.
         rows.clearOnly(QStringLiteral("\"UID\" IN (SELECT \"UID\" FROM \"ChamCongVangNghiTca\" "

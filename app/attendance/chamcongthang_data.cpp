@@ -98,10 +98,12 @@ QCoro::Task<MonthList> downloadMonthList(
     try {
         parsed = nlohmann::ordered_json::parse(response.body.constBegin(), response.body.constEnd());
     } catch (const nlohmann::json::exception &e) {
-        throw vx::FormatError(QString::fromUtf8(e.what()));
+        throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải JSON hợp lệ."),
+            QString::fromUtf8(e.what()));
     }
     if (!parsed.is_array())
-        throw vx::FormatError(QStringLiteral("Unexpected reply: not a list"));
+        throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải danh sách."),
+            QStringLiteral("unexpected reply: not a list"));
     MonthList out;
     out.reserve(parsed.size());
     for (auto &element : parsed) {

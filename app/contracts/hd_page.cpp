@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "data/models/contract_costs_models.h"
 #include "data/models/contracts_models.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "session/user_state.h"
@@ -237,15 +238,23 @@ QCoro::Task<> HDPageSync::_syncTableData(QString pathWord, QString username, QSt
 
     QByteArray list = reply.body;
     if (!vx::data::json::opensList(list)) {
-        // Not a list: null means no data (the table stays as it is), and any
-        // other value is a list of that one value.
+        // Not a list: null means no data (the table stays as it is), and one
+        // object carrying the record's id is a list of that one; any other
+        // value fails the step with the old rows kept.
         const QVariant single = vx::json::decode(list);
         if (vx::data::value::isNull(single)) {
             if (self)
                 setRecordCount(table, 0);
             co_return;
         }
-        list = "[" + reply.body + "]";
+        vx::data::ReplyForms forms;
+        forms.objectKeys = QStringList { QStringLiteral("uid") };
+        try {
+            list = vx::data::listReply(reply.body, forms);
+        } catch (...) {
+            throw vx::Error(QStringLiteral("Failed to save %1 data: %2")
+                                .arg(table, vx::describeError(std::current_exception())));
+        }
     }
     const qint64 stored = co_await _saveTableData(table, list);
     if (self)

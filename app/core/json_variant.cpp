@@ -51,7 +51,9 @@ QVariant decode(const QByteArray &body)
     try {
         return toVariant(nlohmann::json::parse(body.constBegin(), body.constEnd()));
     } catch (const nlohmann::json::exception &e) {
-        throw vx::FormatError(QString::fromUtf8(e.what()));
+        // The decoder's own English goes to the log only.
+        throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải JSON hợp lệ."),
+            QString::fromUtf8(e.what()));
     }
 }
 

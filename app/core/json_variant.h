@@ -9,7 +9,8 @@ namespace vx::json {
 // whole numbers qint64 (or quint64 beyond it), decimals double (so 26.0 keeps
 // its decimal kind, which Qt's own reader would drop), texts QString, arrays
 // QVariantList and objects QVariantMap. A body that is not JSON throws
-// vx::FormatError with the decoder's message.
+// vx::FormatError: a Vietnamese message, the decoder's own text as its
+// detail.
 QVariant decode(const QByteArray &body);
 
 } // namespace vx::json

@@ -44,7 +44,8 @@ QString capitalised(const QString &name)
 
 [[noreturn]] void notJson(const char *what)
 {
-    throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ: ") + QLatin1String(what));
+    throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ."),
+        QStringLiteral("not JSON: ") + QLatin1String(what));
 }
 
 QVariant wholeNumberBeyond64Bits(std::string_view raw)

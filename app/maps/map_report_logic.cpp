@@ -19,11 +19,12 @@
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
-#include "session/http_client.h"
+#include "data/tables/table_download.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
 #include "maps/maps_log.h"
 #include "platform/preferences.h"
+#include "session/http_client.h"
 
 namespace vx::maps {
 
@@ -579,9 +580,11 @@ data::TableRows mapReportRows(const QByteArray &body, const QDateTime &now)
         if (key != QLatin1String("PhanLoai"))
             slots.insert(key, plan.add(key));
     MapReportReader reader(now);
+    qsizetype elements = 0;
     data::json::readObjectsSkipping(
         body, plan,
         [&](qsizetype, const data::json::ObjectView &object) {
+            ++elements;
             try {
                 const auto value = [&](const QString &key) { return object.value(slots.value(key)); };
                 if (reader.read(value, [&rows](const QVariant &v) { rows.add(v); }))
@@ -590,10 +593,13 @@ data::TableRows mapReportRows(const QByteArray &body, const QDateTime &now)
                 logMapReportProblem(e.message(), reportJsonText(object.toMap()));
             }
         },
-        [](qsizetype i) {
+        [&elements](qsizetype i) {
+            ++elements;
             logMapReportProblem(QStringLiteral("phần tử không phải đối tượng JSON"),
                 QStringLiteral("(phần tử %1)").arg(i));
         });
+    // Nothing usable: the stored reports stay.
+    data::requireUsableElement(elements, rows.rowCount());
     return rows;
 }
 

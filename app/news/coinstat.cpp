@@ -131,7 +131,8 @@ QCoro::Task<std::optional<CoinGain>> triggerCoinGain(QString username, QPointer<
         if (parsed.is_discarded())
             throw FormatError(QStringLiteral("FormatException: the reply is not JSON"));
         if (!parsed.is_object())
-            throw FormatError(QStringLiteral("the reply is not a JSON object"));
+            throw FormatError(QStringLiteral("Dữ liệu nhận được không đúng định dạng."),
+                QStringLiteral("the reply is not a JSON object"));
         CoinGain gain;
         gain.soLuong = wholeMember(parsed, "soLuong");
         gain.tongTien = wholeMember(parsed, "tongTien");

@@ -277,6 +277,11 @@ TEST_F(RequestsTest, TheDownloadReplacesOwnAndBroughtRowsOnly)
     backend.on("GET", "/chamconglsphep/nv.an", Reply::json(R"({"error":"x"})"));
     run(downloadRequests("nv.an"));
     EXPECT_EQ(requestRows(), rows);
+    // Nor does a list of which nothing reads.
+    backend.on("GET", "/chamconglsphep/nv.an",
+        Reply::json(R"([7, "x", {"UID":"bad","NgayBatDau":"not a date"}])"));
+    run(downloadRequests("nv.an"));
+    EXPECT_EQ(requestRows(), rows);
 
     // An empty list removes the user's own rows only.
     backend.on("GET", "/chamconglsphep/nv.an", Reply::json("[]"));

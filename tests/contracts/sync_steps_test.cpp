@@ -164,8 +164,11 @@ TEST_F(ContractSyncTest, AReplyThatDoesNotStoreWholeKeepsTheOldRows)
         { "a row that is no object", Reply::json(R"([{"uid":"vt-1"},17])"),
             "Failed to save LinkVatTu data: " },
         { "a lone text", Reply::json(R"("vt-1")"), "Failed to save LinkVatTu data: " },
-        { "an insert the database refuses",
-            Reply::json(R"([{"uid":"vt-1"},{"uid":"vt-refused"}])"),
+        { "a lone number", Reply::json("42"), "Failed to save LinkVatTu data: " },
+        // A notice in place of the rows is no row of empty values.
+        { "an object of other keys", Reply::json(R"({"message":"Không có dữ liệu"})"),
+            "Failed to save LinkVatTu data: " },
+        { "an insert the database refuses", Reply::json(R"([{"uid":"vt-1"},{"uid":"vt-refused"}])"),
             "Failed to save LinkVatTu data: " },
         { "not JSON", Reply::json("<html>"), "" },
         { "a status", Reply::text("busy", 503), "Failed to load LinkVatTu data: 503, Body: busy" },

@@ -114,7 +114,7 @@ TEST_F(DirectorDownloadTest, NullsAndBadElementsAreNotCounted)
     EXPECT_EQ(log.matching("Error processing record #5: ").size(), 1);
 }
 
-TEST_F(DirectorDownloadTest, EmptyOrRefusedHistory)
+TEST_F(DirectorDownloadTest, EmptyRefusedOrUnusableHistory)
 {
     struct Case {
         Reply reply;
@@ -128,6 +128,12 @@ TEST_F(DirectorDownloadTest, EmptyOrRefusedHistory)
         { Reply::json("{\"a\":1}"),
             "Không thể đồng bộ lịch sử: Lịch sử báo cáo tải về không phải một mảng JSON",
             { "OLD" } },
+        { Reply::json("42"),
+            "Không thể đồng bộ lịch sử: Lịch sử báo cáo tải về không phải một mảng JSON",
+            { "OLD" } },
+        // No element is a usable record: the stored history stays.
+        { Reply::json(R"([42, null, "x", {"UID":"R1","TaskID":"T","Ngay":5}])"),
+            "Không có bản ghi hợp lệ để đồng bộ", { "OLD" } },
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM taskhistory; DELETE FROM projectlist;"

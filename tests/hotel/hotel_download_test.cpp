@@ -99,7 +99,10 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
         bool fails;
     } cases[] = {
         {"orders []", Orders, "[]", {}, false},
-        {"orders {}", Orders, "{}", {"OLD1", "OLD2"}, false},
+        // A reply that is no list fails the download; the rows stay.
+        {"orders {}", Orders, "{}", {"OLD1", "OLD2"}, true},
+        {"orders notice", Orders, R"({"message":"Không có đơn mới"})", {"OLD1", "OLD2"}, true},
+        {"orders bare value", Orders, "42", {"OLD1", "OLD2"}, true},
         {"orders replaced", Orders, R"([{"soPhieu":"N1","tongCong":"1200"},{"soPhieu":"N2"}])", {"N1", "N2"}, false},
         {"orders bad element", Orders, R"([{"soPhieu":"N1"},{"soPhieu":7}])", {"OLD1", "OLD2"}, true},
         {"orders not an object", Orders, R"([{"soPhieu":"N1"},3])", {"OLD1", "OLD2"}, true},

@@ -209,8 +209,13 @@ TEST_F(StatTest, AHistoryReplyThatIsNoListOrIsRefusedKeepsWhatItDidNotReplace)
         QString stamp, message;
         bool success;
     } cases[] = {
-        {"objects", Reply::json("{}"), Reply::json("{}"), {"OLD"}, {"L0"}, "2024-05-15 10:00:00",
-            "Đồng bộ lịch sử thành công lúc 10:00", true},
+        // A reply that is no list is a failed download: no stamp, no success.
+        {"objects", Reply::json("{}"), Reply::json("{}"), {"OLD"}, {"L0"}, "",
+            "Lỗi đồng bộ: Dữ liệu DonHang tải về không phải danh sách.", false},
+        {"a notice", Reply::json(R"({"message":"Không có đơn mới"})"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
+            "Lỗi đồng bộ: Dữ liệu DonHang tải về không phải danh sách.", false},
+        {"bare values", Reply::json("42"), Reply::json(R"("x")"), {"OLD"}, {"L0"}, "",
+            "Lỗi đồng bộ: Dữ liệu DonHang tải về không phải danh sách.", false},
         {"lines refused", Reply::json(StatOrdersJson), Reply::json("[]", 500), {"H1", "H2"}, {"L0"}, "",
             "Lỗi đồng bộ: Exception: Failed to sync ChiTietDon history. Status code: 500", false},
         {"orders refused", Reply::json("[]", 403), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",

@@ -206,7 +206,12 @@ TEST_F(HistoryTest, ABadStepKeepsItsTableAndTheRunGoesOn)
             R"([{"UID":"V1","Ngay":"2024-05-01","Gio":"07:00"},{"UID":"V2","Ngay":"2024-05-01"}])"));
     backend.on("GET", "/dongphucql/abc", Reply::text("không có", 404));
     backend.on("GET", "/orderdon/abc", Reply::json(R"([{"OrderID":"O1"},{"OrderID":5}])"));
+    // Task reports of which none reads (a bare value, a day in another form,
+    // a number for a text): the stored reports stay.
+    backend.on("GET", "/historybaocao2/abc",
+        Reply::json(R"([42, {"UID":"S1","Ngay":"01/05/2024"}, {"UID":"S4","Gio":7}])"));
     run();
+    EXPECT_EQ(uids("taskhistory"), QStringList { "OLD" });
     for (const char *table : { "vthistory", "dongphuc", "chitietdp" })
         EXPECT_EQ(uids(table), QStringList { "OLD" }) << table;
     EXPECT_EQ(uids("orders", "OrderID"), QStringList { "OLD" });
@@ -217,30 +222,40 @@ TEST_F(HistoryTest, ABadStepKeepsItsTableAndTheRunGoesOn)
     EXPECT_EQ(stamp(), now().toMSecsSinceEpoch());
 }
 
-TEST_F(HistoryTest, AnUnusableTimeSheetAnswerEndsOnlyItsStep)
+TEST_F(HistoryTest, ATimeSheetAnswerWithoutTimeSheetsEndsTheRun)
 {
     const struct {
         const char *what;
         Reply reply;
+        bool goesOn;
     } cases[] = {
-        { "empty array", Reply::json("[]") },
-        { "blank body", Reply::json("  \n ") },
-        { "not an array", Reply::json(R"({"UID":"C1"})") },
-        { "refused", Reply::text("lỗi", 502) },
-        { "all bad", Reply::json(timesheetBody(2, { 0, 1 })) },
+        { "empty array", Reply::json("[]"), false },
+        { "blank body", Reply::json("  \n "), false },
+        { "not JSON", Reply::text("<html>Bảo trì</html>"), false },
+        { "an object", Reply::json(R"({"UID":"C1"})"), false },
+        { "a bare value", Reply::json(R"("Không có dữ liệu")"), false },
+        { "no usable element", Reply::json(timesheetBody(2, { 0, 1 })), false },
+        // A refused request ends only its step.
+        { "refused", Reply::text("lỗi", 502), true },
     };
     seedOldRows();
     serveAll();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         backend.on("GET", "/chamcongqldv/abc", c.reply);
         backend.clearRequests();
         prefs().remove(ProjectManagement2::LastHistorySyncKey);
-        run();
-        EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" }) << c.what;
-        EXPECT_EQ(backend.requestsTo("/orderdon/abc").size(), 1) << c.what;
-        EXPECT_EQ(backend.requestsTo("/orderchitiet/abc").size(), 1) << c.what;
-        EXPECT_EQ(stamp(), now().toMSecsSinceEpoch()) << c.what;
-        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công") << c.what;
+        ProjectManagement2 *screen = run();
+        EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" });
+        EXPECT_EQ(backend.requestsTo("/orderdon/abc").size(), c.goesOn ? 1 : 0);
+        EXPECT_EQ(backend.requestsTo("/orderchitiet/abc").size(), c.goesOn ? 1 : 0);
+        if (c.goesOn)
+            EXPECT_EQ(stamp(), now().toMSecsSinceEpoch());
+        else
+            EXPECT_FALSE(stamp());
+        EXPECT_EQ(nav->lastSnackBarText(), c.goesOn ? "Đồng bộ lịch sử thành công" : "");
+        EXPECT_EQ(uids("orders", "OrderID"), QStringList { c.goesOn ? "O1" : "OLD" });
+        EXPECT_FALSE(screen->isHistoryBusy());
         delete nav.data();
     }
 }

@@ -297,7 +297,8 @@ TEST_F(SlideshowTest, TickDuringAChangeIsDropped)
     // between the change's end and the check below.
     for (QTimer *timer : show->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
         timer->stop();
-    ASSERT_FALSE(show->isTransitioning());
+    // A turn a slow machine let start before the timers stopped ends first.
+    ASSERT_TRUE(waitUntil([&] { return !show->isTransitioning(); }));
     const int start = show->currentIndex();
     show->nextImage();
     EXPECT_TRUE(show->isTransitioning());

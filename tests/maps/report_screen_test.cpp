@@ -361,11 +361,19 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
         "Lỗi đồng bộ dữ liệu báo cáo: Exception: Failed to load map reports: 500");
     EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
 
-    serve("/mapreport", "không phải JSON");
-    vx::detach(screen->syncMapReports());
-    ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
-    EXPECT_TRUE(screen->statusText().startsWith("Lỗi đồng bộ báo cáo: "));
-    EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
+    // Not JSON, an object, a bare value, a list of which nothing reads: the
+    // old reports stay and no success is told.
+    for (const char *body : { "không phải JSON", R"({"message":"Không có dữ liệu"})", "42",
+             R"([42, null, {"Ngay":"2024-03-13"}, {"UID":""}])" }) {
+        SCOPED_TRACE(body);
+        serve("/mapreport", body);
+        vx::detach(screen->syncMapReports());
+        ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
+        EXPECT_TRUE(screen->statusText().startsWith("Lỗi đồng bộ báo cáo: "));
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ dữ liệu báo cáo: "));
+        EXPECT_EQ(rows("SELECT UID FROM taskhistory").size(), 1);
+        EXPECT_EQ(prefs().getString("last_map_report_sync_time"), oldTime);
+    }
 
     // A refused schedule keeps the old checklist; the new reports stay.
     serve("/mapreport", R"([{"UID":"new","Ngay":"2024-03-13"}])");

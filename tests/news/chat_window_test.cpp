@@ -346,7 +346,13 @@ void expectLastEntryInView(ChatWindow &chat)
     auto *scroll = chat.findChild<QScrollArea *>("chatScroll");
     ASSERT_NE(scroll, nullptr);
     QScrollBar *bar = scroll->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    // Measured once the layouts have settled: the pending layout requests
+    // are handled first (a slow machine may not have reached them when the
+    // scroll ends), then the bar must still stand at its end.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    }));
     QWidget *list = scroll->widget();
     QList<QWidget *> entries;
     for (QWidget *w : list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))

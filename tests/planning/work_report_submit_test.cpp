@@ -486,9 +486,14 @@ TEST_F(WorkReportSubmitTest, RefusedOrOddReplyKeepsTheDialogAndStoresNothing)
         QString message;
     };
     const Case cases[] = {
-        { Reply::json("{}", 500), "Error submitting report: Exception: Failed to submit report: 500" },
-        { Reply::json("[]"), {} },
-        { Reply::text("ok"), {} },
+        { Reply::json("{}", 500),
+            "Error submitting report: Exception: Failed to submit report: 500" },
+        { Reply::json("[]"),
+            "Error submitting report: Máy chủ trả về báo cáo không đúng định dạng." },
+        // The parser's own English goes to the log, never to the bar.
+        { Reply::text("ok"), "Error submitting report: Dữ liệu nhận được không phải JSON hợp lệ." },
+        { Reply::text("<html>502 Bad Gateway</html>"),
+            "Error submitting report: Dữ liệu nhận được không phải JSON hợp lệ." },
     };
     WorkReportDialog *dialog = openDialog();
     dialog->box(0)->setPlainText("Sảnh bẩn");

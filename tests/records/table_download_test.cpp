@@ -137,3 +137,57 @@ TEST_F(TableDownload, SeveralPagesReplaceTheirTablesTogetherOrNotAtAll)
     EXPECT_EQ(uids(), (QStringList { "p1", "p2" }));
     EXPECT_EQ(run(db().getLinkLuongsByContract("hd")).size(), 2);
 }
+
+// The one rule of a list step's reply: which shapes count as the records'
+// list, and what the others give (a failure with a Vietnamese text, the
+// reply's detail only in the log).
+TEST(ListReply, OnlyAListOrTheRecordsOwnObjectCounts)
+{
+    ReplyForms keyed;
+    keyed.objectKeys = QStringList { "uid" };
+    ReplyForms nullable = keyed;
+    nullable.nullIsNone = true;
+    ReplyForms own = keyed;
+    own.objectAccepted = [](const QVariantMap &o) { return o.value("uid") == "mine"; };
+    const struct {
+        const char *name;
+        QByteArray body;
+        const ReplyForms *forms;
+        const char *list; // nullptr: fails
+    } cases[] = {
+        { "a list", R"( [{"uid":"a"}] )", &keyed, R"( [{"uid":"a"}] )" },
+        { "an empty list", "[]", &keyed, "[]" },
+        { "the record's object", "\xEF\xBB\xBF {\"uid\":\"a\",\"n\":26.0}", &keyed,
+            "[{\"uid\":\"a\",\"n\":26.0}]" },
+        { "an object of other keys", R"({"message":"Không có dữ liệu mới"})", &keyed, nullptr },
+        { "an object whose key is null", R"({"uid":null})", &keyed, nullptr },
+        { "an object where none may stand", R"({"uid":"a"})", nullptr, nullptr },
+        { "an object the step refuses", R"({"uid":"other"})", &own, nullptr },
+        { "the object the step accepts", R"({"uid":"mine"})", &own, R"([{"uid":"mine"}])" },
+        { "null where it is none", "null", &nullable, "[]" },
+        { "null elsewhere", "null", &keyed, nullptr },
+        { "a bare text", R"("Không có dữ liệu mới")", &nullable, nullptr },
+        { "a bare number", "42", &nullable, nullptr },
+        { "not JSON", "<html>502</html>", &nullable, nullptr },
+    };
+    const ReplyForms none;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplyForms &forms = c.forms ? *c.forms : none;
+        if (c.list) {
+            EXPECT_EQ(listReply(c.body, forms), QByteArray(c.list));
+            continue;
+        }
+        try {
+            listReply(c.body, forms);
+            ADD_FAILURE() << "no failure";
+        } catch (const vx::FormatError &e) {
+            EXPECT_EQ(e.message(), "Dữ liệu tải về không phải danh sách bản ghi.");
+            EXPECT_NE(e.detail(), e.message());
+        }
+    }
+
+    EXPECT_NO_THROW(requireUsableElement(0, 0));
+    EXPECT_NO_THROW(requireUsableElement(3, 1));
+    EXPECT_THROW(requireUsableElement(3, 0), vx::FormatError);
+}

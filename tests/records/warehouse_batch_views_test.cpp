@@ -57,6 +57,7 @@ QVariantMap defaultProduct(QVariant name)
 TEST_F(WarehouseBatchViews, FullBatchInfoJoinsProductAndLocation)
 {
     DbLog log;
+    const LoggingRule traced("vx.db.batches.info=true");
     const auto rows = run(db().getFullBatchesInfo("KHO-NT"));
     ASSERT_EQ(rows.size(), 4);
 

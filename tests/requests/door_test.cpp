@@ -32,6 +32,10 @@ protected:
     {
         RequestsTest::SetUp();
         signInAs(QStringLiteral("dichvu4"));
+        serveEveryStep();
+    }
+    void serveEveryStep()
+    {
         backend.on("GET", "/cleanrole/dichvu4", Reply::json(accountsWith("Admin")));
         backend.on("GET", "/cleancongviec/dichvu4",
             Reply::json(R"([{"LichLamViecID":"YC1_1","GiaoViecID":"YC1"}])"));
@@ -184,6 +188,58 @@ TEST_F(DoorTest, AFailedStepStopsTheDownloadKeepingTheRowsOfTheStepsBeforeIt)
     EXPECT_EQ(sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YCCU");
     // The time of a download that reached its end is written, failed or not.
     EXPECT_EQ(pref(requests::LastSyncTimeKey), "2024-05-15T10:00:00.000");
+}
+
+// A notice or a bare text in place of a step's list is a failed step: the
+// step's table keeps its rows and no dashboard opens.
+TEST_F(DoorTest, AReplyOfAnotherShapeFailsItsStepAndOpensNoDashboard)
+{
+    const struct {
+        const char *name;
+        const char *path;
+        QByteArray body;
+        QList<StepLook> looks;
+    } cases[] = {
+        { "accounts: a notice", "/cleanrole/dichvu4", R"({"message":"Không có dữ liệu mới"})",
+            { StepLook::Failed, StepLook::Waiting, StepLook::Waiting } },
+        { "jobs: a notice", "/cleancongviec/dichvu4", R"({"message":"Không có dữ liệu mới"})",
+            { StepLook::Done, StepLook::Failed, StepLook::Waiting } },
+        { "requests: a bare text", "/cleanyeucau/dichvu4", R"("Không có dữ liệu mới")",
+            { StepLook::Done, StepLook::Done, StepLook::Failed } },
+    };
+    storeEarlierJobAndRequest();
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every other step answers well.
+        serveEveryStep();
+        backend.on("GET", c.path, Reply::json(c.body));
+        if (first) {
+            openFromLauncher();
+        } else {
+            // The earlier job again, in place of the one the last run stored.
+            await(db().clearBriskoCongViecTable());
+            await(db().clearBriskoYeuCauTable());
+            storeEarlierJobAndRequest();
+            click(door->retryButton());
+        }
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(top(), door.data());
+        EXPECT_EQ(looks(), c.looks);
+        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu không hoàn thành. Vui lòng thử lại.");
+        EXPECT_TRUE(door->retryButton()->isVisible());
+        EXPECT_FALSE(door->continueButton()->isVisible());
+        if (first)
+            EXPECT_EQ(pref(requests::UserRoleKey), "<none>");
+        if (QByteArray(c.path).startsWith("/cleancongviec"))
+            EXPECT_EQ(
+                sql("SELECT LichLamViecID FROM Brisko_CongViec").value(0).value("LichLamViecID"),
+                "CU_1");
+        if (QByteArray(c.path).startsWith("/cleanyeucau"))
+            EXPECT_EQ(
+                sql("SELECT GiaoViecID FROM Brisko_YeuCau").value(0).value("GiaoViecID"), "YCCU");
+        first = false;
+    }
 }
 
 TEST_F(DoorTest, ClosedWhileDownloadingItFinishesTheStepsAndRoutesNowhere)

@@ -44,6 +44,17 @@ protected:
         AppTest::TearDown();
     }
 
+    // A job and a request an earlier download left (CU_1, YCCU).
+    void storeEarlierJobAndRequest()
+    {
+        BriskoCongViecModel job;
+        job.lichLamViecID = QStringLiteral("CU_1");
+        await(db().insertBriskoCongViec(job));
+        BriskoYeuCauModel request;
+        request.giaoViecID = QStringLiteral("YCCU");
+        await(db().insertBriskoYeuCau(request));
+    }
+
     // The remembered user of the session, as sign-in leaves it.
     void signInAs(const QString &username)
     {

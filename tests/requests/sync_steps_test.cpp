@@ -37,12 +37,7 @@ protected:
         BriskoTaiKhoanModel old;
         old.taiKhoan = QStringLiteral("cu");
         await(db().insertBriskoTaiKhoan(old));
-        BriskoCongViecModel job;
-        job.lichLamViecID = QStringLiteral("CU_1");
-        await(db().insertBriskoCongViec(job));
-        BriskoYeuCauModel request;
-        request.giaoViecID = QStringLiteral("YCCU");
-        await(db().insertBriskoYeuCau(request));
+        storeEarlierJobAndRequest();
         prefs().setString(QString::fromLatin1(UserRoleKey), QStringLiteral("Kỹ thuật"));
     }
     QStringList column(const QString &table, const QString &name)
@@ -114,12 +109,59 @@ TEST_F(SyncStepsTest, AFailedAccountStepLeavesTableAndRoleAsTheyWere)
 
 TEST_F(SyncStepsTest, ASingleAccountObjectWithoutRoleGivesUnknown)
 {
-    backend.on("GET", "/cleanrole/dichvu4", Reply::json(R"({"Username":"someone else"})"));
+    backend.on("GET", "/cleanrole/dichvu4", Reply::json(R"({"Username":"dichvu4","SDT":"0905"})"));
     QString role;
     await(executeSyncStep(0, QStringLiteral("dichvu4"), &role));
     EXPECT_EQ(role, "Unknown");
     EXPECT_EQ(pref(UserRoleKey), "Unknown");
-    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "someone else" }));
+    EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "dichvu4" }));
+}
+
+// A 200 reply of another shape than the step's fails the step and leaves its
+// table (and the role) as they were; an empty list still empties the jobs
+// and requests.
+TEST_F(SyncStepsTest, AReplyOfAnotherShapeFailsTheStepAndKeepsItsTable)
+{
+    const struct {
+        const char *name;
+        int step;
+        QByteArray body;
+    } cases[] = {
+        { "accounts: notice object", 0, R"({"message":"Không có dữ liệu mới"})" },
+        { "accounts: another user's object", 0, R"({"Username":"giamsat1","PhanLoai":"Admin"})" },
+        { "accounts: bare text", 0, R"("Không có dữ liệu mới")" },
+        { "accounts: bare number", 0, "42" },
+        { "accounts: no usable element", 0, R"([42, "x", null])" },
+        { "jobs: notice object", 1, R"({"message":"Không có dữ liệu mới"})" },
+        { "jobs: object with a null key", 1, R"({"LichLamViecID":null,"GiaoViecID":"YC1"})" },
+        { "jobs: bare text", 1, R"("Không có dữ liệu mới")" },
+        { "jobs: bare true", 1, "true" },
+        { "jobs: no usable element", 1, R"([42, "x", null, [1]])" },
+        { "requests: notice object", 2, R"({"message":"Không có dữ liệu mới"})" },
+        { "requests: job object", 2, R"({"LichLamViecID":"YC1_1"})" },
+        { "requests: bare text", 2, R"("Không có dữ liệu mới")" },
+        { "requests: bare number", 2, "0" },
+        { "requests: no usable element", 2, R"([1, 2])" },
+    };
+    const char *paths[]
+        = { "/cleanrole/dichvu4", "/cleancongviec/dichvu4", "/cleanyeucau/dichvu4" };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("GET", paths[c.step], Reply::json(c.body));
+        EXPECT_NE(failureOf(executeSyncStep(c.step, QStringLiteral("dichvu4"))), "<no failure>");
+        EXPECT_EQ(column("Brisko_TaiKhoan", "TaiKhoan"), QStringList({ "cu" }));
+        EXPECT_EQ(column("Brisko_CongViec", "LichLamViecID"), QStringList({ "CU_1" }));
+        EXPECT_EQ(column("Brisko_YeuCau", "GiaoViecID"), QStringList({ "YCCU" }));
+        EXPECT_EQ(pref(UserRoleKey), "Kỹ thuật");
+    }
+
+    // The one-object form of a job carries its key; an empty list empties.
+    backend.on("GET", paths[1], Reply::json(R"({"LichLamViecID":"YC2_1","GiaoViecID":"YC2"})"));
+    await(executeSyncStep(1, QStringLiteral("dichvu4")));
+    EXPECT_EQ(column("Brisko_CongViec", "LichLamViecID"), QStringList({ "YC2_1" }));
+    backend.on("GET", paths[2], Reply::json("[]"));
+    await(executeSyncStep(2, QStringLiteral("dichvu4")));
+    EXPECT_TRUE(column("Brisko_YeuCau", "GiaoViecID").isEmpty());
 }
 
 TEST_F(SyncStepsTest, JobsAndRequestsReadLenientlySkippingBadElements)

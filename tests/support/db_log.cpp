@@ -1,5 +1,6 @@
 #include "support/db_log.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QtGlobal>
 
@@ -11,7 +12,9 @@ QtMessageHandler g_previous = nullptr;
 
 void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 {
-    if (ctx.category && QByteArray(ctx.category) == "vx.db") {
+    // The database's lines and its per-batch trace (when turned on).
+    if (ctx.category
+        && (QByteArray(ctx.category) == "vx.db" || QByteArray(ctx.category) == "vx.db.batches")) {
         QMutexLocker lock(&g_mutex);
         g_lines << msg;
     }
@@ -38,6 +41,16 @@ void DbLog::clear()
 {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
+}
+
+LoggingRule::LoggingRule(const char *rule)
+{
+    QLoggingCategory::setFilterRules(QString::fromLatin1(rule));
+}
+
+LoggingRule::~LoggingRule()
+{
+    QLoggingCategory::setFilterRules(QString());
 }
 
 QStringList DbLog::matching(const QString &start) const

@@ -19,4 +19,14 @@ public:
     QStringList matching(const QString &start) const;
 };
 
+// A logging rule (such as "vx.db.batches.info=true", for a trace that is off
+// by default) for the life of the object.
+class LoggingRule {
+public:
+    explicit LoggingRule(const char *rule);
+    ~LoggingRule();
+    LoggingRule(const LoggingRule &) = delete;
+    LoggingRule &operator=(const LoggingRule &) = delete;
+};
+
 } // namespace vx::test

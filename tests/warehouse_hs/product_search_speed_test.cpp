@@ -123,6 +123,14 @@ TEST_F(FullBatchView, TracesOnlyTheBatchesThatMissSomethingAndSumsUpTheRest)
 {
     seed();
     DbLog log;
+    // Off by default: only the summary lines.
+    run(db().getFullBatchesInfo("HN"));
+    EXPECT_TRUE(log.has("Joined 8 batches: 6 with a catalogue product, 3 with a location record"));
+    EXPECT_TRUE(log.matching("--- Processing batch:").isEmpty());
+    EXPECT_TRUE(log.matching("No location record found").isEmpty());
+
+    log.clear();
+    const LoggingRule traced("vx.db.batches.info=true");
     run(db().getFullBatchesInfo("HN"));
     const QStringList lines = log.lines();
     EXPECT_TRUE(lines.contains("KhuVucKhoChiTiet record count: 4"));

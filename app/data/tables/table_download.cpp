@@ -1,6 +1,8 @@
 #include "data/tables/table_download.h"
 
 #include "core/errors.h"
+#include "core/json_variant.h"
+#include "data/json_list.h"
 #include "session/http_client.h"
 
 namespace vx::data {
@@ -31,6 +33,64 @@ QString downloadFailureText(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Tải dữ liệu thất bại: ") + vx::describeError(error);
     }
+}
+
+namespace {
+
+bool carriesKeys(const QVariantMap &object, const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return false;
+    for (const QString &key : keys) {
+        const auto found = object.constFind(key);
+        if (found == object.constEnd() || found->isNull())
+            return false;
+    }
+    return true;
+}
+
+QString replyPreview(const QByteArray &body)
+{
+    return QString::fromUtf8(body.left(80)).simplified();
+}
+
+} // namespace
+
+QByteArray listReply(const QByteArray &body, const ReplyForms &forms)
+{
+    if (json::opensList(body))
+        return body;
+    const QString wrongShape = QStringLiteral("Dữ liệu tải về không phải danh sách bản ghi.");
+    QVariant value;
+    try {
+        value = vx::json::decode(body);
+    } catch (const vx::Error &e) {
+        throw vx::FormatError(wrongShape, QStringLiteral("reply is not JSON: ") + e.detail());
+    }
+    if (value.isNull() && forms.nullIsNone)
+        return QByteArrayLiteral("[]");
+    if (value.metaType().id() == QMetaType::QVariantMap) {
+        const QVariantMap object = value.toMap();
+        if (carriesKeys(object, forms.objectKeys)
+            && (!forms.objectAccepted || forms.objectAccepted(object))) {
+            // The object's own text, so its numbers keep their form.
+            const qsizetype start = body.indexOf('{');
+            return QByteArray("[") + body.mid(start) + QByteArray("]");
+        }
+        throw vx::FormatError(wrongShape,
+            QStringLiteral("reply is an object without the record's keys (%1): %2")
+                .arg(forms.objectKeys.join(QStringLiteral(", ")), replyPreview(body)));
+    }
+    throw vx::FormatError(wrongShape, QStringLiteral("reply is not a list: ") + replyPreview(body));
+}
+
+void requireUsableElement(qsizetype elements, qsizetype usable)
+{
+    if (elements > 0 && usable == 0)
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên."),
+            QStringLiteral("none of the %1 elements of the reply is a usable record")
+                .arg(elements));
 }
 
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)

@@ -10,14 +10,16 @@
 //       url, QStringLiteral("kho"), [&](vx::data::DownloadStep s) { status->setText(stepText(s));
 //       });
 
-#include <QCoroTask>
-#include <QString>
-#include <QUrl>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
-#include <vector>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "data/db_helper.h"
 #include "core/http.h"
@@ -38,6 +40,34 @@ QString downloadStepText(DownloadStep step);
 // The Vietnamese line a screen shows for a failed download (a network
 // failure, a status, a list that does not read, a database failure).
 QString downloadFailureText(const std::exception_ptr &error);
+
+// The forms a step's reply may take beside a JSON list of objects. A reply of
+// any other shape fails the step: its table keeps its rows, no stamp is
+// written and the step's screen shows its failure, never a success.
+struct ReplyForms {
+    // A lone object counts as a list of that one record only when it carries
+    // each of these keys with a value other than null: the record's key
+    // fields. None given: a lone object fails the step.
+    QStringList objectKeys;
+    // When given, a lone object counts only when this accepts it too (the
+    // work-request accounts: only the signed-in user's own account).
+    std::function<bool(const QVariantMap &)> objectAccepted;
+    // Whether null is a list of none, which empties the table: only for the
+    // steps whose reply may be null.
+    bool nullIsNone = false;
+};
+
+// `body` as the text of a JSON list of objects: a list as it is, a lone
+// object that `forms` accepts as a list of one, null as the empty list where
+// `forms` allows it. A bare value (a number, a text, true), an object of
+// other keys, null otherwise, or a body that is not JSON throws
+// vx::FormatError (the technical detail goes with it to the log).
+QByteArray listReply(const QByteArray &body, const ReplyForms &forms = {});
+
+// A list of `elements` that gave no usable record (every one was left out)
+// throws vx::FormatError, so the table keeps its rows; an empty list passes
+// and empties the table where its step says so.
+void requireUsableElement(qsizetype elements, qsizetype usable);
 
 // GETs `url` with the authenticated client and gives the reply's body. A
 // status outside 200–299 throws HttpError, no answer throws NetworkError.

@@ -11,6 +11,10 @@
 #include "data/tables/table_support.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcDbTables)
+// The full batch view's trace of each batch that misses its catalogue product
+// or its location record: thousands of lines for one search, so it is off
+// unless the logging rules turn it on ("vx.db.batches.info=true").
+Q_LOGGING_CATEGORY(lcBatchTrace, "vx.db.batches", QtWarningMsg)
 
 namespace vx::data {
 
@@ -444,7 +448,7 @@ struct BatchViewPlaces {
         QString text; // the parts joined, empty when there are none
     };
     QHash<QString, Place> byId;         // chiTietID: the first row
-    QHash<QString, qint64> areaFirst;   // khuVucKhoID: the first row
+    QHash<QString, QString> areaFirst;  // khuVucKhoID: the first row's text (traced only)
     QHash<QString, qsizetype> areaRows; // khuVucKhoID: how many rows
 };
 
@@ -483,7 +487,7 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
 {
     DBHelper &db = DBHelper::instance();
     // The per-batch trace is only worth building when someone reads it.
-    const bool tracing = lcDbTables().isInfoEnabled();
+    const bool tracing = lcBatchTrace().isInfoEnabled();
     try {
         QList<BatchInfo> result;
         ops::log(QStringLiteral("==== getFullBatchesInfo starting for khoHangID: ") + khoHangID + QStringLiteral(" ===="));
@@ -595,8 +599,8 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
             while (st.step()) {
                 const qint64 rowid = st.column(0).toLongLong();
                 if (const std::optional<QString> areaId = batchViewText(st, area)) {
-                    if (!places.areaFirst.contains(*areaId))
-                        places.areaFirst.insert(*areaId, rowid);
+                    if (tracing && !places.areaFirst.contains(*areaId))
+                        places.areaFirst.insert(*areaId, ops::rowText(batchViewRow(st, 1)));
                     ++places.areaRows[*areaId];
                 }
                 const std::optional<QString> placeId = batchViewText(st, id);
@@ -659,19 +663,17 @@ QCoro::Task<QList<BatchInfo>> WarehouseTables::getFullBatchesInfo(QString khoHan
                     trace << QStringLiteral("No location record found for khuVucKhoID: ") + place
                           << QStringLiteral("Trying query on table khuvuckhochitiet...")
                           << QStringLiteral("Lowercase query result count: %1").arg(inArea);
-                    if (inArea > 0) {
-                        const auto first = co_await db.rawQuery(QStringLiteral("SELECT * FROM khuvuckhochitiet WHERE rowid = ?"),
-                            ops::args(places.areaFirst.value(place)));
-                        if (!first.isEmpty())
-                            trace << QStringLiteral("Found location record with lowercase table name: ") + ops::rowText(first.first());
-                    }
+                    if (inArea > 0)
+                        trace << QStringLiteral("Found location record with lowercase table name: ")
+                                + places.areaFirst.value(place);
                 }
             }
             if (!trace.isEmpty()) {
-                ops::log(QString());
-                ops::log(QStringLiteral("--- Processing batch: ") + ops::show(ops::optText(batch.loHangID)) + QStringLiteral(" ---"));
+                qCInfo(lcBatchTrace).noquote() << QString();
+                qCInfo(lcBatchTrace).noquote()
+                    << QStringLiteral("--- Processing batch: ") + ops::show(ops::optText(batch.loHangID)) + QStringLiteral(" ---");
                 for (const QString &line : std::as_const(trace))
-                    ops::log(line);
+                    qCInfo(lcBatchTrace).noquote() << line;
             }
             // Moved, not copied: a copy touches every text of the batch.
             result.append(BatchInfo{std::move(batch), std::move(product), std::move(location)});

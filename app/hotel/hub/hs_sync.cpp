@@ -110,7 +110,8 @@ bool isList(const QByteArray &body)
     if (vx::data::json::opensList(body))
         return true;
     if (!nlohmann::json::accept(body.constBegin(), body.constEnd()))
-        throw vx::FormatError(QStringLiteral("FormatException: the reply is not JSON"));
+        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ."),
+            QStringLiteral("FormatException: the reply is not JSON"));
     return false;
 }
 
@@ -134,7 +135,8 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
         const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
             log(QStringLiteral("Received non-list data for %1, sync aborted for this table.").arg(name));
-            co_return;
+            // The table keeps its rows, and the download is not done.
+            throw vx::FormatError(QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name));
         }
         // Every element is read before the table is touched.
         vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
@@ -172,7 +174,7 @@ QCoro::Task<> replaceHistory(QString name, QString table, QUrl url)
         const QString failure = QStringLiteral("Exception: Failed to sync %1 history. Status code: ").arg(name);
         const QByteArray body = co_await fetchBody(std::move(url), failure);
         if (!isList(body))
-            co_return;
+            throw vx::FormatError(QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name));
         vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
         rows.insertPlain();
         const qsizetype count = rows.rowCount();

@@ -29,6 +29,9 @@
 #include "ui/searchable_dropdown.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseMap)
+// The product search's verdict on each record: a line or two per batch, so
+// off unless the logging rules turn it on ("vx.hotel.warehouse.search.debug=true").
+Q_LOGGING_CATEGORY(lcProductSearchTrace, "vx.hotel.warehouse.search", QtWarningMsg)
 
 namespace vx::warehouse {
 
@@ -307,7 +310,7 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
         const QList<BatchInfo> records = co_await db.getFullBatchesInfo(kho);
         // The per-record lines are built only for a console that shows them;
         // with no filter set every record passes, as the same list.
-        const bool tracing = lcWarehouseMap().isDebugEnabled();
+        const bool tracing = lcProductSearchTrace().isDebugEnabled();
         const bool everything = filters.brand == QString::fromUtf8(AllBrands) && filters.product == QString::fromUtf8(AllProducts)
             && (!filters.status || *filters.status == QString::fromUtf8(AllStatuses)) && filters.text.isEmpty();
         QStringList log;
@@ -316,7 +319,7 @@ QCoro::Task<> ProductSearchScreen::searchProducts()
         const QList<BatchInfo> kept
             = everything && !tracing ? records : filterBatches(records, texts, filters, tracing ? &log : nullptr);
         for (const QString &line : log)
-            qCDebug(lcWarehouseMap).noquote() << line;
+            qCDebug(lcProductSearchTrace).noquote() << line;
         qCInfo(lcWarehouseMap).noquote() << "Results: " + QString::number(kept.size());
         if (!self)
             co_return;

@@ -521,9 +521,11 @@ QCoro::Task<> DirectorScreen::loadHistory()
         vx::director::HistoryRows converted
             = co_await vx::director::convertHistory(std::move(reading), status, pause);
         // Records are written whether or not the screen is still open: the
-        // tables stay whole either way.
+        // tables stay whole either way. A reply of which no element is a
+        // usable record keeps the stored history; an empty list clears it.
         const int valid = int(converted.rows.rowCount());
-        co_await vx::director::replaceHistoryInRuns(std::move(converted.rows), status, pause);
+        if (valid > 0 || converted.elements == 0)
+            co_await vx::director::replaceHistoryInRuns(std::move(converted.rows), status, pause);
         if (!self)
             co_return;
         if (valid == 0) {

@@ -181,9 +181,13 @@ QCoro::Task<> historyTaskReports(const HistoryOptions &options)
         throw HttpError(response.status, response.body,
             QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
     qCDebug(lcManagerHistory).noquote() << "Task history response: " + response.text();
-    data::TableRows rows = taskHistoryTableRows(response.body, Clock::current().now());
+    qsizetype elements = 0;
+    data::TableRows rows = taskHistoryTableRows(response.body, Clock::current().now(), &elements);
     const qsizetype count = rows.rowCount();
-    co_await historyReplace(std::move(rows));
+    // A list of which no element is a report keeps the stored ones; an
+    // empty list empties the table.
+    if (count > 0 || elements == 0)
+        co_await historyReplace(std::move(rows));
     if (count == 0)
         qCInfo(lcManagerHistory) << "No valid task history records to insert";
     else
@@ -241,7 +245,10 @@ QCoro::Task<> historyUniforms(const HistoryOptions &options)
             << "Error fetching uniform data: " + describeError(failure);
 }
 
-QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
+// Gives whether the run goes on: a 200 whose answer holds no time sheet (a
+// blank body, no JSON list, an empty list, no element that reads) ends the
+// whole run, and the table keeps its rows.
+QCoro::Task<bool> historyTimesheetSteps(const HistoryOptions &options)
 {
     const QUrl url = backendAddress(options.baseUrl, TimesheetHistoryPath, options.username);
     qCInfo(lcManagerHistory).noquote()
@@ -271,13 +278,12 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
         qCWarning(lcManagerHistory).noquote()
             << "Status text: " + QString::fromLatin1(response.reason);
         qCWarning(lcManagerHistory).noquote() << "Response body: " + body;
-        co_return;
+        co_return true;
     }
     qCInfo(lcManagerHistory) << "✓ Successfully received attendance data";
-    // A blank or unreadable answer ends this step only; the table keeps its rows.
     if (body.trimmed().isEmpty()) {
         qCWarning(lcManagerHistory) << "⚠️ WARNING: Response body is empty";
-        co_return;
+        co_return false;
     }
     // One pass reads and converts: an answer that is no JSON list fails
     // before any record is told.
@@ -288,14 +294,14 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
         qCWarning(lcManagerHistory).noquote()
             << "❌ JSON parsing failed: " + QString::fromUtf8(e.what());
         qCWarning(lcManagerHistory).noquote() << "Raw response: " + body;
-        co_return;
+        co_return false;
     }
     qCInfo(lcManagerHistory) << "✓ JSON parsing successful";
     qCInfo(lcManagerHistory).noquote()
         << QStringLiteral("Parsed attendance records count: %1").arg(converted.total);
     if (converted.total == 0) {
         qCWarning(lcManagerHistory) << "⚠️ WARNING: No attendance records returned from API";
-        co_return;
+        co_return false;
     }
     const qsizetype convertedCount = converted.rows.rowCount();
     qCInfo(lcManagerHistory) << "Conversion summary:";
@@ -308,7 +314,7 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
     if (convertedCount == 0) {
         // Nothing readable came: the stored sheets are worth more than none.
         qCWarning(lcManagerHistory) << "⚠️ WARNING: No valid attendance models to insert";
-        co_return;
+        co_return false;
     }
     qCInfo(lcManagerHistory).noquote()
         << QStringLiteral("Inserting %1 attendance records...").arg(convertedCount);
@@ -334,14 +340,18 @@ QCoro::Task<> historyTimesheetSteps(const HistoryOptions &options)
                    .arg(convertedCount)
                    .arg(found);
     qCInfo(lcManagerHistory) << "✓ Attendance history sync completed successfully";
+    co_return true;
 }
 
-QCoro::Task<> historyTimesheets(const HistoryOptions &options)
+// Gives whether the run goes on after the time sheets; a failed request or
+// write is logged and the run goes on.
+QCoro::Task<bool> historyTimesheets(const HistoryOptions &options)
 {
     qCInfo(lcManagerHistory) << "=== STEP 6: ATTENDANCE HISTORY SYNC START ===";
     std::exception_ptr failure;
+    bool goesOn = true;
     try {
-        co_await historyTimesheetSteps(options);
+        goesOn = co_await historyTimesheetSteps(options);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -355,6 +365,7 @@ QCoro::Task<> historyTimesheets(const HistoryOptions &options)
         qCWarning(lcManagerHistory) << "=== END ATTENDANCE SYNC ERROR ===";
     }
     qCInfo(lcManagerHistory) << "=== STEP 6: ATTENDANCE HISTORY SYNC END ===";
+    co_return goesOn;
 }
 
 // Steps 7 and 8.
@@ -507,7 +518,8 @@ private:
 
 } // namespace
 
-data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now)
+data::TableRows taskHistoryTableRows(
+    const QByteArray &body, const QDateTime &now, qsizetype *elements)
 {
     requireHistoryList(body, QStringLiteral("Lịch sử báo cáo"));
     data::TableRows rows(
@@ -516,19 +528,24 @@ data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &no
     rows.reserve(body.size());
     data::json::KeyPlan plan;
     TaskHistoryRowWriter writer(plan, now);
+    qsizetype seen = 0;
     data::json::readObjectsSkipping(
         body, plan,
         [&](qsizetype, const data::json::ObjectView &object) {
+            ++seen;
             try {
                 writer.addRow(rows, object);
             } catch (const std::exception &e) {
                 logTaskHistorySkip(QString::fromUtf8(e.what()), historyCompact(object.toMap()));
             }
         },
-        [](qsizetype i) {
+        [&seen](qsizetype i) {
+            ++seen;
             logTaskHistorySkip(QStringLiteral("Phần tử không phải đối tượng JSON"),
                 QStringLiteral("(phần tử %1)").arg(i));
         });
+    if (elements)
+        *elements = seen;
     return rows;
 }
 
@@ -602,7 +619,7 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
     return out;
 }
 
-QCoro::Task<> downloadHistory(HistoryOptions options)
+QCoro::Task<bool> downloadHistory(HistoryOptions options)
 {
     co_await historyTaskReports(options);
 
@@ -620,7 +637,9 @@ QCoro::Task<> downloadHistory(HistoryOptions options)
         InteractionHistoryPath, interactionTable,
         "Error fetching interaction history, skipping: ");
 
-    co_await historyTimesheets(options);
+    const bool goesOn = co_await historyTimesheets(options);
+    if (!goesOn)
+        co_return false;
 
     const QString ordersLine = QStringLiteral("Đang lấy lịch sử đơn hàng...");
     const QString ordersTable = QStringLiteral("orders");
@@ -633,6 +652,7 @@ QCoro::Task<> downloadHistory(HistoryOptions options)
     co_await historyOrderStep<::OrderChiTietModel>(options, linesLine, OrderLinesPath, linesTable,
         "Error converting order detail record: ", "Problematic order detail data: ",
         "Failed to fetch order details: ", "ERROR in order details sync:");
+    co_return true;
 }
 
 } // namespace vx::manager

@@ -40,8 +40,10 @@ QVariantList decodeHistoryArray(const QByteArray &body, const QString &what);
 // A bad element is logged and skipped.
 QList<data::TaskHistoryModel> taskHistoryRows(const QVariantList &elements, const QDateTime &now);
 // The same, read straight from the reply into the rows of table taskhistory;
-// FormatError when the body is not a JSON list.
-data::TableRows taskHistoryTableRows(const QByteArray &body, const QDateTime &now);
+// FormatError when the body is not a JSON list. `elements`, when given,
+// hears how many elements the list held (skipped ones included).
+data::TableRows taskHistoryTableRows(
+    const QByteArray &body, const QDateTime &now, qsizetype *elements = nullptr);
 
 struct TimesheetRows {
     QList<data::ChamCongCNModel> rows;
@@ -67,9 +69,12 @@ struct HistoryOptions {
     std::function<void(const QString &)> status;
 };
 
-// The eight steps. Only step 1 fails the run (a refused request throws
-// HttpError "Exception: Failed to load task history: <status>"); the other
-// steps log their failures and the run goes on.
-QCoro::Task<> downloadHistory(HistoryOptions options);
+// The eight steps; gives whether the run reached its end. Only step 1 fails
+// the run (a refused request throws HttpError "Exception: Failed to load task
+// history: <status>"); the other steps log their failures and the run goes
+// on, except a time-sheet answer of 200 that holds no usable time sheet: it
+// ends the run there (false), before the order steps, the stamp and the
+// success message.
+QCoro::Task<bool> downloadHistory(HistoryOptions options);
 
 } // namespace vx::manager

@@ -75,10 +75,11 @@ QCoro::Task<> ProjectManagement2::loadHistory()
     };
     std::exception_ptr failure;
     try {
-        co_await vx::manager::downloadHistory(options);
+        const bool complete = co_await vx::manager::downloadHistory(options);
         // The run is complete even when the dashboard closed meanwhile.
-        ProjectManagement2::updateLastSyncTime();
-        if (self) {
+        if (complete)
+            ProjectManagement2::updateLastSyncTime();
+        if (complete && self) {
             showSuccess(QStringLiteral("Đồng bộ lịch sử thành công"));
             co_await loadDateList();
         }

@@ -241,7 +241,8 @@ QCoro::Task<> ProjectWorkerAuto::initializeData()
             co_return;
         if (res.status == 200) {
             if (!vx::data::json::opensList(res.body))
-                throw vx::FormatError(QStringLiteral("The project list is not a JSON array"));
+                throw vx::FormatError(QStringLiteral("Danh sách dự án không đúng định dạng."),
+                    QStringLiteral("The project list is not a JSON array"));
             const QVariantList list = vx::data::json::readValues(res.body);
             for (const QVariant &v : list)
                 remote << vx::data::value::textForm(v);

@@ -74,7 +74,8 @@ QStringList planDefaultRecipients(const std::optional<QString> &departmentCode)
 QList<Plan> planReadAnswer(const QByteArray &body)
 {
     if (!vx::data::json::opensList(body))
-        throw vx::FormatError(QStringLiteral("the answer is not a list"));
+        throw vx::FormatError(QStringLiteral("Danh sách kế hoạch không đúng định dạng."),
+            QStringLiteral("the answer is not a list"));
     QList<Plan> plans;
     // An element that is no object reads as an empty one: no plan of the group.
     const vx::data::RecordPlan<Plan> plan;

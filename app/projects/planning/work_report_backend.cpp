@@ -127,7 +127,8 @@ QCoro::Task<QStringList> workReportFetchUserList()
             response.status, response.body, QStringLiteral("Exception: Failed to load user list"));
     const QVariant decoded = vx::json::decode(response.body);
     if (decoded.metaType().id() != QMetaType::QVariantList)
-        throw vx::FormatError(QStringLiteral("the user list is not a list"));
+        throw vx::FormatError(QStringLiteral("Danh sách người dùng không đúng định dạng."),
+            QStringLiteral("the user list is not a list"));
     QStringList names;
     for (const QVariant &name : decoded.toList()) {
         if (name.metaType().id() != QMetaType::QString)
@@ -144,7 +145,8 @@ QCoro::Task<int> workReportDownloadReports(QString user)
         throw vx::HttpError(
             response.status, response.body, QStringLiteral("Exception: Failed to load reports"));
     if (!vx::data::json::opensList(response.body))
-        throw vx::FormatError(QStringLiteral("the report list is not a list"));
+        throw vx::FormatError(QStringLiteral("Danh sách báo cáo không đúng định dạng."),
+            QStringLiteral("the report list is not a list"));
     // Every element is read before the table is touched.
     std::vector<vx::data::TableRows> tables;
     tables.push_back(vx::data::tableRowsFromJson<vx::data::BaocaoModel>(
@@ -161,7 +163,8 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     if (photoPath) {
         QFile file(*photoPath);
         if (!file.open(QIODevice::ReadOnly))
-            throw vx::Error(QStringLiteral("Cannot read the photo ") + QFileInfo(*photoPath).fileName());
+            throw vx::Error(
+                QStringLiteral("Không đọc được ảnh ") + QFileInfo(*photoPath).fileName());
         photo = WorkReportPhoto { QFileInfo(*photoPath).fileName(), file.readAll() };
     }
     qCInfo(lcWorkReport).noquote() << "Submitting report with fields:";
@@ -188,7 +191,8 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
                 + QString::number(response.status));
     const QVariant decoded = vx::json::decode(response.body);
     if (decoded.metaType().id() != QMetaType::QVariantMap)
-        throw vx::FormatError(QStringLiteral("the stored report is not a JSON object"));
+        throw vx::FormatError(QStringLiteral("Máy chủ trả về báo cáo không đúng định dạng."),
+            QStringLiteral("the stored report is not a JSON object"));
     co_return vx::data::BaocaoModel::fromMap(decoded.toMap());
 }
 

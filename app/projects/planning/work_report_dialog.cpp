@@ -542,6 +542,7 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
     bool reportStored = m_reportStored;
     QString gio = m_reportGio;
     QString failure;
+    QString detail;
     try {
         const QString user = planCurrentUser();
         const QString uid = sendReport ? vx::newUuid() : QString();
@@ -587,9 +588,10 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
         co_return true;
     } catch (...) {
         failure = vx::describeError(std::current_exception());
+        detail = vx::errorDetail(std::current_exception());
     }
     draft->sending = false;
-    qCWarning(lcWorkReport).noquote() << "Error submitting report: " + failure;
+    qCWarning(lcWorkReport).noquote() << "Error submitting report: " + detail;
     notify(QStringLiteral("Error submitting report: ") + failure, true);
     if (self) {
         m_send->setEnabled(true);

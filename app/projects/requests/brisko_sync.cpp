@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/requests/requests_log.h"
@@ -105,40 +106,25 @@ void logUnreadElement(const char *what, qsizetype index, const QString &error)
                                            .arg(error);
 }
 
-// The reply as a list of objects: a list as it is, one object as a list of
-// one. Anything else (null, a bare value) gives none, with the value
-// decoded in `other`; a body that is not JSON throws FormatError.
-std::optional<QByteArray> elementsBody(const QByteArray &body, QVariant &other)
-{
-    qsizetype i = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < body.size() && (body[i] == ' ' || body[i] == '\n' || body[i] == '\r' || body[i] == '\t'))
-        ++i;
-    if (i < body.size() && body[i] == '[')
-        return body;
-    if (i < body.size() && body[i] == '{')
-        return QByteArray("[") + body.mid(i) + QByteArray("]");
-    other = json::decode(body);
-    return std::nullopt;
-}
-
-// Jobs and requests: every element read on its own; one that fails is
-// logged and left out.
+// Jobs and requests: a list, one object that carries the record's key, or
+// null (none); any other reply fails the step before the table is touched.
+// Every element is read on its own; one that fails is logged and left out,
+// and a list of which nothing reads fails the step too.
 template <class M>
-data::TableRows readLeniently(const QByteArray &body, const QString &table, const char *what)
+data::TableRows readLeniently(
+    const QByteArray &body, const QString &table, const char *what, const QString &keyField)
 {
+    data::ReplyForms forms;
+    forms.objectKeys = QStringList { keyField };
+    forms.nullIsNone = true;
+    const QByteArray list = data::listReply(body, forms);
     data::TableRows rows(table, data::columnNames<M>());
-    QVariant other;
-    const std::optional<QByteArray> list = elementsBody(body, other);
-    if (!list) {
-        if (!data::value::isNull(other))
-            logUnreadElement(what, 0,
-                QStringLiteral("not a JSON object: %1").arg(data::value::textForm(other).left(60)));
-        return rows;
-    }
     const data::RecordPlan<M> plan;
+    qsizetype elements = 0;
     data::json::readObjectsSkipping(
-        *list, plan.keys,
+        list, plan.keys,
         [&](qsizetype i, const data::json::ObjectView &object) {
+            ++elements;
             try {
                 const M record = plan.read(object);
                 logUnreadDates([&object](const QString &key) { return object.value(key); }, record);
@@ -147,20 +133,25 @@ data::TableRows readLeniently(const QByteArray &body, const QString &table, cons
                 logUnreadElement(what, i, describeError(std::current_exception()));
             }
         },
-        [what](qsizetype i) { logUnreadElement(what, i, QStringLiteral("not a JSON object")); });
+        [what, &elements](qsizetype i) {
+            ++elements;
+            logUnreadElement(what, i, QStringLiteral("not a JSON object"));
+        });
+    data::requireUsableElement(elements, rows.rowCount());
     return rows;
 }
 
 template <class M>
-QCoro::Task<int> syncTable(const char *path, const char *what, QString table, QString username)
+QCoro::Task<int> syncTable(
+    const char *path, const char *what, QString table, QString keyField, QString username)
 {
     const http::Response reply = co_await fetch(path, username);
     if (reply.status != 200)
         failStatus(what, reply);
-    // Read and converted in full before the table is touched: a body that
-    // is not JSON leaves the old rows.
+    // Read and converted in full before the table is touched: a reply of
+    // another shape leaves the old rows.
     std::vector<data::TableRows> tables;
-    tables.push_back(readLeniently<M>(reply.body, table, what));
+    tables.push_back(readLeniently<M>(reply.body, table, what, keyField));
     const qsizetype rows = tables.front().rowCount();
     auto &db = data::DBHelper::instance();
     co_await data::replaceTables(std::move(tables));
@@ -237,13 +228,17 @@ QCoro::Task<QString> syncAccounts(QString username)
     const http::Response reply = co_await fetch(AccountsPath, username);
     if (reply.status != 200)
         failStatus("user", reply);
-    QVariant other;
-    const std::optional<QByteArray> list = elementsBody(reply.body, other);
-    if (!list && data::value::isNull(other))
+    if (!data::json::opensList(reply.body) && data::value::isNull(json::decode(reply.body)))
         throw Error(QStringLiteral("Invalid user. No data returned from server."));
-    const bool single = !list || !data::json::opensList(reply.body);
-    if (!list)
-        throw FormatError(QStringLiteral("Account 0 is not a JSON object"));
+    // One object counts only as the user's own account.
+    data::ReplyForms forms;
+    forms.objectKeys = QStringList { QStringLiteral("Username") };
+    forms.objectAccepted = [&username](const QVariantMap &object) {
+        const QVariant name = object.value(QStringLiteral("Username"));
+        return data::value::isText(name) && name.toString() == username;
+    };
+    const bool single = !data::json::opensList(reply.body);
+    const QByteArray list = data::listReply(reply.body, forms);
 
     // Everything is read before the table or the role is written; the
     // faults are told in the order the checks make them: the own account,
@@ -258,7 +253,7 @@ QCoro::Task<QString> syncAccounts(QString username)
     QVariant roleValue;
     std::optional<FormatError> firstFault;
     data::json::readObjectsSkipping(
-        *list, plan,
+        list, plan,
         [&](qsizetype i, const data::json::ObjectView &object) {
             const QVariant name = object.value(nameSlot);
             if (!found && data::value::isText(name) && name.toString() == username) {
@@ -304,12 +299,14 @@ QCoro::Task<QString> syncAccounts(QString username)
 
 QCoro::Task<int> syncJobs(QString username)
 {
-    return syncTable<BriskoCongViecModel>(JobsPath, "CongViec", CongViecTable, std::move(username));
+    return syncTable<BriskoCongViecModel>(
+        JobsPath, "CongViec", CongViecTable, QStringLiteral("LichLamViecID"), std::move(username));
 }
 
 QCoro::Task<int> syncRequests(QString username)
 {
-    return syncTable<BriskoYeuCauModel>(RequestsPath, "YeuCau", YeuCauTable, std::move(username));
+    return syncTable<BriskoYeuCauModel>(
+        RequestsPath, "YeuCau", YeuCauTable, QStringLiteral("GiaoViecID"), std::move(username));
 }
 
 QCoro::Task<> executeSyncStep(int index, QString username, QString *role)

@@ -58,7 +58,8 @@ void requireJsonList(const QByteArray &body)
         return;
     // Not a list: an error reply or a stray object, read whole for its text.
     decodeJson(body);
-    throw vx::FormatError(QStringLiteral("TypeError: the reply is not a JSON list"));
+    throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải danh sách JSON."),
+        QStringLiteral("TypeError: the reply is not a JSON list"));
 }
 
 std::optional<qint64> microsecondsOf(const QString &isoLocal)
