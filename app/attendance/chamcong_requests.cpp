@@ -243,7 +243,7 @@ vx::data::ColumnMap editColumns(const QDate &first, const QDate &last, const QSt
         { QStringLiteral("GiaTriNgay"), giaTriNgay } };
 }
 
-QCoro::Task<bool> syncWithServer(
+QCoro::Task<bool> syncWithServer(const RunningWrite &,
     QString method, std::optional<nlohmann::ordered_json> data, std::optional<QString> id)
 {
     try {

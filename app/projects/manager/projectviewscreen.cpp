@@ -25,6 +25,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "projects/manager/manager_detail.h"
 #include "projects/manager/manager_icons.h"
@@ -1329,7 +1330,8 @@ QCoro::Task<> InteractionForm::save()
     m_save->setEnabled(false);
     std::exception_ptr failure;
     try {
-        co_await vx::manager::postInteraction(base, interaction);
+        const vx::RunningWrite running;
+        co_await vx::manager::postInteraction(running, base, interaction);
     } catch (...) {
         failure = std::current_exception();
     }

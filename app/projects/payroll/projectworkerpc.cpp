@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "session/http_client.h"
@@ -660,8 +661,10 @@ QCoro::Task<bool> ProjectWorkerPC::saveChanges()
     const QList<QVariantMap> sending = m_modified;
     bool saved = false;
     try {
+        // The local rows and their upload, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         co_await saveAllowanceRows(sending, vx::Clock::current().now().date());
-        const PayrollUploadResult up = co_await uploadAllowanceRows(sending);
+        const PayrollUploadResult up = co_await uploadAllowanceRows(running, sending);
         if (!self)
             co_return up.ok;
         saved = up.ok;
