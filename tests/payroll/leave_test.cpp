@@ -341,8 +341,18 @@ TEST_F(PayrollLeaveTest, AWindowCloseDuringTheSaveWaitsForItThenCloses)
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(vx::isEnding());
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/leave-closing.png"));
+    // What the local table holds at the moment the window goes.
+    qint64 storedAtClose = -1;
+    QObject::connect(window().windowHandle(), &QWindow::visibleChanged, &window(), [&](bool shown) {
+        if (!shown)
+            storedAtClose = raw().query("SELECT COUNT(*) AS n FROM chamcongcn WHERE MaNV = 'VX02'")
+                                .first()
+                                .value("n")
+                                .toLongLong();
+    });
     gate->open();
     ASSERT_TRUE(vx::test::waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(storedAtClose, 2);
     EXPECT_EQ(backend.requestsTo("/chamcongsua/.*").size(), 1);
     const auto sent = backend.requestsTo("/chamconggui");
     ASSERT_EQ(sent.size(), 1);
