@@ -31,6 +31,7 @@
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/video.h"
+#include "session/user_credentials.h"
 #include "shell/location_scope.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -42,7 +43,6 @@
 #include "ui/question_dialog.h"
 #include "ui/remote_image.h"
 #include "ui/video_view.h"
-#include "session/user_credentials.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "maps/maps_async.h"
 #include "maps/maps_log.h"
 #include "ui/page_header.h"
-#include "ui/remote_image.h"
 #include "ui/plain_label.h"
+#include "ui/remote_image.h"
 
 namespace vx::maps {
 namespace {

@@ -201,9 +201,12 @@ TEST_F(RequestsTest, TheBackendWriteAndWhatItSends)
             QDate(2024, 5, 3), "Nghỉ phép", "Về quê", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
     EXPECT_TRUE(run(syncWithServer(vx::RunningWrite(), "post", r.toMap().toJson())));
     const auto edit = editColumns(QDate(2024, 5, 6), QDate(2024, 5, 6), "Nghỉ bù", "", 1.0);
-    EXPECT_FALSE(run(syncWithServer(vx::RunningWrite(), "PUT", edit.toJson(), QStringLiteral("17 14/5"))));
-    EXPECT_TRUE(run(syncWithServer(vx::RunningWrite(), "DELETE", std::nullopt, QStringLiteral("1714"))));
-    EXPECT_FALSE(run(syncWithServer(vx::RunningWrite(), "PATCH", std::nullopt, QStringLiteral("1714"))));
+    EXPECT_FALSE(
+        run(syncWithServer(vx::RunningWrite(), "PUT", edit.toJson(), QStringLiteral("17 14/5"))));
+    EXPECT_TRUE(
+        run(syncWithServer(vx::RunningWrite(), "DELETE", std::nullopt, QStringLiteral("1714"))));
+    EXPECT_FALSE(
+        run(syncWithServer(vx::RunningWrite(), "PATCH", std::nullopt, QStringLiteral("1714"))));
     EXPECT_FALSE(run(syncWithServer(vx::RunningWrite(), "DELETE", std::nullopt, QString())));
 
     const QList<RecordedRequest> sent = backend.requestsTo("/chamconglsphep.*");

@@ -230,7 +230,8 @@ TEST_F(NewsTest, ALikeAndACommentAsTheBackendReceivesThem)
 
     prefs().remove("username");
     const vx::RunningWrite running;
-    EXPECT_EQ(run(news::sendActivity(running, news::ActivityKind::Comment, "n1", " Hay quá ")), 201);
+    EXPECT_EQ(
+        run(news::sendActivity(running, news::ActivityKind::Comment, "n1", " Hay quá ")), 201);
     const auto sent = backend.requestsTo("/vxgrouplike");
     ASSERT_EQ(sent.size(), 1);
     const qint64 ms = clock->now().toMSecsSinceEpoch();

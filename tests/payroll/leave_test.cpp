@@ -2,10 +2,10 @@
 // day-28 records sent to the fake backend and written locally.
 #include <gtest/gtest.h>
 
+#include "core/running_writes.h"
 #include "payroll_b_fixture.h"
 #include "projects/payroll/payroll_leave.h"
 #include "projects/payroll/projectworkerphep.h"
-#include "core/running_writes.h"
 #include "support/window_input.h"
 #include "ui/page_header.h"
 
@@ -332,7 +332,8 @@ TEST_F(PayrollLeaveTest, AWindowCloseDuringTheSaveWaitsForItThenCloses)
     ASSERT_TRUE(screen->canProcess());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     vx::test::windowClick(screen->startButton());
-    ASSERT_TRUE(vx::test::waitUntil([&] { return backend.requestsTo("/chamconggui").size() == 1; }));
+    ASSERT_TRUE(
+        vx::test::waitUntil([&] { return backend.requestsTo("/chamconggui").size() == 1; }));
 
     // The window manager's close while the new record's answer is held: the
     // window says it is saving and stays until the record is stored.
@@ -345,7 +346,8 @@ TEST_F(PayrollLeaveTest, AWindowCloseDuringTheSaveWaitsForItThenCloses)
     qint64 storedAtClose = -1;
     QObject::connect(window().windowHandle(), &QWindow::visibleChanged, &window(), [&](bool shown) {
         if (!shown)
-            storedAtClose = raw().query("SELECT COUNT(*) AS n FROM chamcongcn WHERE MaNV = 'VX02'")
+            storedAtClose = raw()
+                                .query("SELECT COUNT(*) AS n FROM chamcongcn WHERE MaNV = 'VX02'")
                                 .first()
                                 .value("n")
                                 .toLongLong();

@@ -1,10 +1,10 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -12,12 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "support/double_click.h"
-#include "support/window_input.h"
-#include "core/running_writes.h"
 #include "core/clock.h"
+#include "core/running_writes.h"
 #include "data/column_map.h"
-#include "ui/barrier_dialog.h"
 #include "projects/orders/projectorder.h"
 #include "projects/orders/uniformorderscreen.h"
 #include "projects/planning/projectmachineorder.h"
@@ -30,9 +27,12 @@
 #include "projects/supervision/support_check_list.h"
 #include "projects/supervision/task_history_tab.h"
 #include "projects/timesheets/projectworker.h"
-#include "supervision_fixture.h"
-#include "ui/page_header.h"
 #include "session/user_credentials.h"
+#include "supervision_fixture.h"
+#include "support/double_click.h"
+#include "support/window_input.h"
+#include "ui/barrier_dialog.h"
+#include "ui/page_header.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;

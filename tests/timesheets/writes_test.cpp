@@ -380,7 +380,9 @@ TEST_F(WritesTest, RecordByRecordStopsAndARetrySendsOnlyTheRest)
     backend.clearRequests();
     await(putTimesheetRecord(vx::RunningWrite(), "a/b c", "{}", std::chrono::milliseconds(5000)));
     EXPECT_EQ(backend.requests().value(0).target, "/chamcongsua/a%2Fb%20c");
-    EXPECT_THROW(await(deleteTimesheetRecord(vx::RunningWrite(), " ", std::chrono::milliseconds(5000))), vx::Error);
+    EXPECT_THROW(
+        await(deleteTimesheetRecord(vx::RunningWrite(), " ", std::chrono::milliseconds(5000))),
+        vx::Error);
     EXPECT_EQ(backend.count(), 1);
 }
 

@@ -60,7 +60,6 @@ nlohmann::ordered_json interactionJson(const NewInteraction &interaction);
 // POST /tuongtacmoi: the object's JSON text sent as a JSON string. A status
 // other than 200 throws HttpError "Exception: Failed to add interaction: <body>".
 // The caller holds the running write of the save.
-QCoro::Task<> postInteraction(
-    const RunningWrite &, QString baseUrl, NewInteraction interaction);
+QCoro::Task<> postInteraction(const RunningWrite &, QString baseUrl, NewInteraction interaction);
 
 } // namespace vx::manager

@@ -29,9 +29,9 @@
 #include "core/settings.h"
 #include "projects/manager/manager_detail.h"
 #include "projects/manager/manager_icons.h"
+#include "session/user_credentials.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")

@@ -20,10 +20,10 @@
 #include "projects/card_list.h"
 #include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_widgets.h"
+#include "session/user_credentials.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcUniformAdmin, "vx.orders.uniforms.admin")
 
@@ -370,7 +370,8 @@ QCoro::Task<> DongPhucManager::updateOrderStatus(DongPhucModel order, QString st
         decision["TrangThai"] = status.toStdString();
         decision["NguoiDung"] = approver.toStdString();
         const QString text = QString::fromStdString(decision.dump());
-        const int answer = co_await vx::uniforms::postAuthenticatedText(running, "/dongphuccapnhat", text);
+        const int answer
+            = co_await vx::uniforms::postAuthenticatedText(running, "/dongphuccapnhat", text);
         if (answer != 200)
             throw vx::HttpError(answer, {}, QStringLiteral("Exception: Failed to update order"));
         DongPhucModel decided = order;

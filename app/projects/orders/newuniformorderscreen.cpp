@@ -109,7 +109,8 @@ QCoro::Task<> NewUniformOrderScreen::submitOrder()
     try {
         // The order and its local row, also when the page closes meanwhile.
         const vx::RunningWrite running;
-        const int status = co_await vx::uniforms::postAuthenticatedText(running, "/dongphucmoi", text);
+        const int status
+            = co_await vx::uniforms::postAuthenticatedText(running, "/dongphucmoi", text);
         if (status != 200)
             throw vx::HttpError(status, {}, vx::uniforms::refusedText(status));
         accepted = true;

@@ -31,8 +31,8 @@
 #include "projects/orders/order_ui.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "ui/remote_image.h"
 #include "ui/plain_label.h"
+#include "ui/remote_image.h"
 #include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcOrderDetail, "vx.orders.detail")
@@ -1010,7 +1010,8 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
                 co_await db.insertOrderChiTiet(b.line);
         }
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
             co_await db.updateOrder(orderId, values);
@@ -1136,7 +1137,8 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
         for (const OrderChiTietModel &l : fresh)
             co_await db.insertOrderChiTiet(l);
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200 && !self) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
             co_await db.updateOrder(orderId, values);
@@ -1247,7 +1249,8 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
         for (const QString &u : uids)
             co_await db.deleteOrderChiTiet(u);
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus != 200) {
             finish();
             co_return;

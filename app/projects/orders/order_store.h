@@ -37,6 +37,7 @@ QCoro::Task<QVariantMap> fetchDinhMuc(QString department);
 QCoro::Task<QList<OrderMatHangModel>> fetchOrderMatHang();
 // A plain JSON POST to the main backend; the answer's status. The caller
 // holds the running write of the whole operation.
-QCoro::Task<int> postOrderJson(const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
+QCoro::Task<int> postOrderJson(
+    const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
 
 } // namespace vx::orders

@@ -21,9 +21,9 @@
 #include "projects/orders/order_store.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorderdetail.h"
+#include "session/user_credentials.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder, "vx.orders.list")

@@ -177,8 +177,8 @@ QCoro::Task<> vx::uniforms::deleteLine(const vx::RunningWrite &running, QString 
 {
     nlohmann::ordered_json body;
     body["UID"] = uid.toStdString();
-    const auto response = co_await sendPlainJson(
-        running, "/chitietdpxoa", std::move(body), vx::Delay::current().scaled(vx::http::DefaultTimeout));
+    const auto response = co_await sendPlainJson(running, "/chitietdpxoa", std::move(body),
+        vx::Delay::current().scaled(vx::http::DefaultTimeout));
     if (response.status != 200 && response.status != 404)
         throw vx::HttpError(response.status, response.body,
             QStringLiteral("Máy chủ trả lời mã %1").arg(response.status));

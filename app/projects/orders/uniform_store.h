@@ -76,10 +76,12 @@ QCoro::Task<std::optional<QVariantMap>> staffProfile(QString maNV);
 
 // A plain JSON POST to the main backend (Content-Type only). Any status but
 // 200 throws vx::HttpError with refusedText.
-QCoro::Task<> postPlainJson(const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
+QCoro::Task<> postPlainJson(
+    const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
 // A POST through the authenticated client whose body is `jsonText` as one
 // JSON string; the answer's status.
-QCoro::Task<int> postAuthenticatedText(const vx::RunningWrite &, const char *path, QString jsonText);
+QCoro::Task<int> postAuthenticatedText(
+    const vx::RunningWrite &, const char *path, QString jsonText);
 // Deletes the line on the backend (POST /chitietdpxoa {"UID": uid}), then its
 // local row. A 404 counts as done: the line is gone already, as after an
 // earlier try whose answer was lost. Another status throws vx::HttpError

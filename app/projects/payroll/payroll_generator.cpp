@@ -12,8 +12,8 @@ namespace vx::payroll {
 
 namespace {
 
-QCoro::Task<vx::http::Response> payrollSendWithToken(const vx::RunningWrite &,
-    QByteArray method, QByteArray path, QByteArray body)
+QCoro::Task<vx::http::Response> payrollSendWithToken(
+    const vx::RunningWrite &, QByteArray method, QByteArray path, QByteArray body)
 {
     const HttpClientAuthentication::TokenResult token
         = co_await HttpClientAuthentication::generateToken();

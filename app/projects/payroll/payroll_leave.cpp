@@ -1,9 +1,9 @@
 #include "projects/payroll/payroll_leave.h"
 
-#include <cmath>
 #include <QLoggingCategory>
 #include <QUuid>
 #include <chrono>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -14,10 +14,10 @@
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
 #include "data/record.h"
-#include "projects/payroll/payroll_download.h"
-#include "projects/manager/projectmanager.h"
-#include "projects/timesheets/timesheet_writes.h"
 #include "data/record_rules.h"
+#include "projects/manager/projectmanager.h"
+#include "projects/payroll/payroll_download.h"
+#include "projects/timesheets/timesheet_writes.h"
 
 Q_LOGGING_CATEGORY(lcPayrollLeave, "vx.payroll.leave")
 

@@ -25,14 +25,14 @@
 #include "core/running_writes.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
-#include "session/http_client.h"
 #include "projects/payroll/payroll_allowance.h"
 #include "projects/payroll/payroll_download.h"
+#include "session/http_client.h"
 #include "ui/busy_overlay.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 #include "ui/question_dialog.h"
 #include "ui/search_pick_dialog.h"
-#include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcAllowanceScreen, "vx.payroll.allowance.screen")

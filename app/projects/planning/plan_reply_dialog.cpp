@@ -360,9 +360,8 @@ QCoro::Task<bool> ReportDialogContent::submitReport()
         }
         const vx::RunningWrite running;
         if (!m_replySent) {
-            const nlohmann::ordered_json reply = vx::planning::planReplyBody(
-                m_plan, user, solution, share.join(QLatin1Char(',')),
-                vx::Clock::current().microsecondsSinceEpoch());
+            const nlohmann::ordered_json reply = vx::planning::planReplyBody(m_plan, user, solution,
+                share.join(QLatin1Char(',')), vx::Clock::current().microsecondsSinceEpoch());
             const vx::http::Response response
                 = co_await vx::planning::planSubmit(running, reply, true);
             if (response.status != 200)

@@ -154,8 +154,8 @@ QCoro::Task<int> workReportDownloadReports(QString user)
     co_return count;
 }
 
-QCoro::Task<vx::data::BaocaoModel> workReportSubmit(const vx::RunningWrite &,
-    WorkReportFields fields, std::optional<QString> photoPath)
+QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
+    const vx::RunningWrite &, WorkReportFields fields, std::optional<QString> photoPath)
 {
     std::optional<WorkReportPhoto> photo;
     if (photoPath) {

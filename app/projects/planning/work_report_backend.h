@@ -89,7 +89,6 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     const vx::RunningWrite &, WorkReportFields fields, std::optional<QString> photoPath);
 // POST /submitplan with the appointment; status other than 200 throws
 // HttpError "Exception: Báo cáo đã gửi nhưng lỗi tạo hẹn: <status>".
-QCoro::Task<> workReportSubmitAppointment(
-    const vx::RunningWrite &, nlohmann::ordered_json body);
+QCoro::Task<> workReportSubmitAppointment(const vx::RunningWrite &, nlohmann::ordered_json body);
 
 } // namespace vx::planning

@@ -28,12 +28,12 @@
 #include "projects/requests/request_board.h"
 #include "projects/requests/requests_log.h"
 #include "projects/requests/worker_dialogs.h"
+#include "session/user_credentials.h"
 #include "ui/bottom_sheet.h"
 #include "ui/busy_ring.h"
 #include "ui/detail_section.h"
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 

@@ -135,7 +135,8 @@ QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
     const QList<BriskoCongViecModel> jobs = generateTaskRecords(entries);
 
     const QByteArray requestBody = request.toMap().toJsonBytes();
-    const http::Response reply = co_await postSubmissionJson(running, CreateRequestPath, requestBody);
+    const http::Response reply
+        = co_await postSubmissionJson(running, CreateRequestPath, requestBody);
     if (reply.status != 200) {
         qCWarning(lcRequests).noquote()
             << "Request" << entries.requestId << "refused:" << reply.status << reply.text();
@@ -145,7 +146,8 @@ QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
     SubmissionOutcome outcome;
     for (const BriskoCongViecModel &job : jobs) {
         const QByteArray jobBody = job.toMap().toJsonBytes();
-        const http::Response jobReply = co_await postSubmissionJson(running, CreateJobPath, jobBody);
+        const http::Response jobReply
+            = co_await postSubmissionJson(running, CreateJobPath, jobBody);
         if (jobReply.status != 200) {
             qCWarning(lcRequests).noquote() << "Job" << job.lichLamViecID.value_or(QString())
                                             << "refused:" << jobReply.status << jobReply.text();

@@ -329,8 +329,8 @@ QCoro::Task<> postTaskProgress(const RunningWrite &, QByteArray body, QString re
             QStringLiteral("Exception: ") + refusal + QString::number(reply.status));
 }
 
-QCoro::Task<BriskoCongViecModel> submitTaskCompletion(const RunningWrite &running,
-    BriskoCongViecModel finished, std::optional<QString> afterPhoto)
+QCoro::Task<BriskoCongViecModel> submitTaskCompletion(
+    const RunningWrite &running, BriskoCongViecModel finished, std::optional<QString> afterPhoto)
 {
     try {
         if (afterPhoto && QFileInfo::exists(*afterPhoto)) {

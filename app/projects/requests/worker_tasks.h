@@ -102,7 +102,7 @@ QCoro::Task<> postTaskProgress(const RunningWrite &, QByteArray body, QString re
 
 // Uploads the after photo when its file is still there, then posts the
 // finish; returns the job as sent (with the after photo's address).
-QCoro::Task<BriskoCongViecModel> submitTaskCompletion(const RunningWrite &,
-    BriskoCongViecModel finished, std::optional<QString> afterPhoto);
+QCoro::Task<BriskoCongViecModel> submitTaskCompletion(
+    const RunningWrite &, BriskoCongViecModel finished, std::optional<QString> afterPhoto);
 
 } // namespace vx::requests

@@ -14,11 +14,11 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
-#include "session/http_client.h"
 #include "projects/supervision/supervision_support.h"
+#include "session/http_client.h"
+#include "session/user_credentials.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
@@ -319,7 +319,8 @@ QCoro::Task<> StaffListTab::addNewStaff()
     try {
         const vx::RunningWrite running;
         const QByteArray path("/newstaff");
-        const auto response = co_await vx::supervision::postJson(running, path, record.toMap().toJson());
+        const auto response
+            = co_await vx::supervision::postJson(running, path, record.toMap().toJson());
         if (response.status != 200)
             vx::supervision::throwServerReturned(response);
         co_await DBHelper::instance().insertStaffList(record);

@@ -51,7 +51,8 @@ QByteArray userPath(const char *prefix, const QString &user);
 
 // POST with Content-Type application/json and no authentication headers. The
 // caller holds the running write of its operation up to its local write.
-QCoro::Task<vx::http::Response> postJson(const vx::RunningWrite &, QByteArray encodedPath, nlohmann::ordered_json body);
+QCoro::Task<vx::http::Response> postJson(
+    const vx::RunningWrite &, QByteArray encodedPath, nlohmann::ordered_json body);
 
 // "Exception: Server returned <status>" as an HttpError.
 [[noreturn]] void throwServerReturned(const vx::http::Response &response);

@@ -588,14 +588,16 @@ QCoro::Task<> TaskReportSheet::submitReport()
             file.close();
             QByteArray bytes = *m_combinedImageBytes;
             const QString name = QStringLiteral("combined_image.png");
-            report.hinhAnh = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
+            report.hinhAnh
+                = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else if (m_firstImage) {
             QFile file(*m_firstImage);
             if (!file.open(QIODevice::ReadOnly))
                 throw vx::Error(QStringLiteral("Exception: ") + file.errorString());
             QByteArray bytes = file.readAll();
             const QString name = QFileInfo(*m_firstImage).fileName();
-            report.hinhAnh = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
+            report.hinhAnh
+                = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else {
             co_await vx::supervision::postReport(running, report);
         }

@@ -72,8 +72,8 @@ QByteArray joinedPng(const QByteArray &first, const QByteArray &second);
 QCoro::Task<> postReport(const vx::RunningWrite &, vx::data::TaskHistoryModel report);
 // POST /taskhistory as a multipart form with the file under "HinhAnh";
 // returns the reply's "imageUrl". The reply must be JSON, then status 200.
-QCoro::Task<std::optional<QString>> postReportWithPhoto(
-    const vx::RunningWrite &, vx::data::TaskHistoryModel report, QByteArray photo, QString fileName);
+QCoro::Task<std::optional<QString>> postReportWithPhoto(const vx::RunningWrite &,
+    vx::data::TaskHistoryModel report, QByteArray photo, QString fileName);
 // The multipart body (boundary given, for the exact form).
 QByteArray reportFormBody(const QByteArray &boundary, const vx::data::TaskHistoryModel &report,
     const QByteArray &photo, const QString &fileName);

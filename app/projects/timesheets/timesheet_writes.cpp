@@ -180,16 +180,16 @@ data::ColumnMap timesheetColumnsWithoutUid(const WorkingRecord &r)
 }
 } // namespace
 
-QCoro::Task<http::Response> putTimesheetRecord(const RunningWrite &running,
-    QString uid, QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
+QCoro::Task<http::Response> putTimesheetRecord(const RunningWrite &running, QString uid,
+    QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
 {
     QByteArray path = timesheetUidPath("/chamcongsua/", uid);
     co_return co_await timesheetSend(
         running, "PUT", std::move(path), std::move(body), limit, std::move(extra));
 }
 
-QCoro::Task<http::Response> postTimesheetRecord(const RunningWrite &running,
-    QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
+QCoro::Task<http::Response> postTimesheetRecord(const RunningWrite &running, QByteArray body,
+    std::chrono::milliseconds limit, http::Headers extra)
 {
     co_return co_await timesheetSend(
         running, "POST", "/chamconggui", std::move(body), limit, std::move(extra));
@@ -368,7 +368,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         }
         const QString uid = r.uid();
         timesheetLine(QStringLiteral("Sending modified record: "), uid);
-        const http::Response reply = co_await putTimesheetRecord(running, uid, wireRecord(r, false), limit);
+        const http::Response reply
+            = co_await putTimesheetRecord(running, uid, wireRecord(r, false), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, updateFailure + timesheetBodyText(reply));
         co_await db.updateChamCongCN(uid, timesheetColumnsWithoutUid(r));
@@ -388,7 +389,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         }
         timesheetLine(QStringLiteral("Sending new record: "), uid);
         const data::ChamCongCNModel local = localRowOf(r);
-        const http::Response reply = co_await postTimesheetRecord(running, wireRecord(r, true), limit);
+        const http::Response reply
+            = co_await postTimesheetRecord(running, wireRecord(r, true), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, addFailure + timesheetBodyText(reply));
         co_await db.insertChamCongCN(local);
@@ -604,7 +606,8 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
                 gone.insert(uid);
                 continue;
             }
-            const http::Response reply = co_await deleteTimesheetRecord(running, uid, timesheetWriteLimit());
+            const http::Response reply
+                = co_await deleteTimesheetRecord(running, uid, timesheetWriteLimit());
             if (reply.status != 200) {
                 qCWarning(lcTimesheetWrites).noquote() << QStringLiteral(
                     "Failed to delete record with UID: %1 from server. Status: %2")
