@@ -26,10 +26,12 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "core/prefs.h"
+#include "core/running_writes.h"
 #include "platform/file_picker.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/video.h"
+#include "session/user_credentials.h"
 #include "shell/location_scope.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -41,7 +43,6 @@
 #include "ui/question_dialog.h"
 #include "ui/remote_image.h"
 #include "ui/video_view.h"
-#include "session/user_credentials.h"
 
 namespace {
 
@@ -839,6 +840,10 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
         }
     }
 
+    // From here the check-in reaches the backend, also when the screen closes
+    // meanwhile; the reload that shows it is no part of it.
+    std::optional<vx::RunningWrite> running;
+    running.emplace();
     m_busy = true;
     m_submitting = true;
     setStatus(QStringLiteral("Đang xử lý chấm công..."));
@@ -861,7 +866,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     vx::attendance::SubmitOutcome outcome;
     QString error;
     try {
-        outcome = co_await vx::attendance::submitHalf(request);
+        outcome = co_await vx::attendance::submitHalf(*running, request);
     } catch (...) {
         error = vx::describeError(std::current_exception());
         if (error.isEmpty())
@@ -874,6 +879,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     m_submitting = false;
     m_claimed = false;
     hold.release(); // the write has ended; what follows only shows it
+    running.reset();
     ++m_submissionsFinished;
     if (!error.isEmpty()) {
         setStatus(QStringLiteral("Lỗi chấm công: ") + error + u'\n' + vx::attendance::NetworkAdvice);
@@ -969,7 +975,11 @@ QCoro::Task<> ChamCongScreen::_syncTeamCheckInsIfNeeded()
         co_return;
     QPointer<ChamCongScreen> self(this);
     const QString code = m_username;
-    const bool changed = co_await vx::attendance::syncTeamCheckIns(code, m_username);
+    bool changed = false;
+    {
+        const vx::RunningWrite running;
+        changed = co_await vx::attendance::syncTeamCheckIns(running, code, code);
+    }
     if (!self || !changed)
         co_return;
     // The reload does not sync again: a backend that always reports changes

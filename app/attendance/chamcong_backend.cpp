@@ -134,7 +134,7 @@ QCoro::Task<HistoryReply> fetchHistory(QString username)
     co_return out;
 }
 
-QCoro::Task<bool> syncTeamCheckIns(QString teamCode, QString username)
+QCoro::Task<bool> syncTeamCheckIns(const RunningWrite &, QString teamCode, QString username)
 {
     qCInfo(lcAttendance).noquote() << "Starting team check-ins sync for team: " + teamCode;
     try {
@@ -192,7 +192,7 @@ QByteArray dayRecordForm(const QByteArray &boundary, const nlohmann::ordered_jso
     return body;
 }
 
-QCoro::Task<SubmitOutcome> submitHalf(SubmitRequest in)
+QCoro::Task<SubmitOutcome> submitHalf(const RunningWrite &, SubmitRequest in)
 {
     SubmitOutcome out;
     const QDateTime now = vx::Clock::current().now();

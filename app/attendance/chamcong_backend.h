@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "attendance/chamcong_logic.h"
+#include "core/running_writes.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAttendance)
 
@@ -57,7 +58,7 @@ QCoro::Task<HistoryReply> fetchHistory(QString username);
 
 // POST /chamconglsnhomwrite/<code>/<first of month>; whether the backend
 // reports added or updated rows. Failures are logged and give false.
-QCoro::Task<bool> syncTeamCheckIns(QString teamCode, QString username);
+QCoro::Task<bool> syncTeamCheckIns(const RunningWrite &, QString teamCode, QString username);
 
 struct SubmitRequest {
     QString half;
@@ -79,8 +80,9 @@ struct SubmitOutcome {
 };
 
 // Steps from the record look-up to the send. Throws on a network failure or
-// a reply of another shape; the caller words the error.
-QCoro::Task<SubmitOutcome> submitHalf(SubmitRequest request);
+// a reply of another shape; the caller words the error. The caller holds the
+// running write from its start.
+QCoro::Task<SubmitOutcome> submitHalf(const RunningWrite &, SubmitRequest request);
 
 // The multipart body: every key as a text field, then the photo under "photo".
 QByteArray dayRecordForm(const QByteArray &boundary, const nlohmann::ordered_json &object,

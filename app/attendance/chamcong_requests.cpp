@@ -244,8 +244,8 @@ vx::data::ColumnMap editColumns(const QDate &first, const QDate &last, const QSt
         { QStringLiteral("GiaTriNgay"), giaTriNgay } };
 }
 
-QCoro::Task<bool> syncWithServer(
-    QString method, std::optional<nlohmann::ordered_json> data, std::optional<QString> id)
+QCoro::Task<bool> syncWithServer(const RunningWrite &, QString method,
+    std::optional<nlohmann::ordered_json> data, std::optional<QString> id)
 {
     try {
         const QString verb = method.toUpper();

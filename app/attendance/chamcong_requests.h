@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/attendance_models.h"
 
 namespace vx::attendance {
@@ -95,8 +96,9 @@ vx::data::ColumnMap editColumns(const QDate &first, const QDate &last, const QSt
 // One backend write on /chamconglsphep[/<id>]: POST or PUT with `data` as
 // JSON, DELETE without body; plain, without the sign-in headers. True for a
 // status 200–299; every failure is logged and gives false. An empty id is
-// refused before anything is sent.
-QCoro::Task<bool> syncWithServer(QString method,
+// refused before anything is sent. The caller holds the running write from the
+// send to its local write.
+QCoro::Task<bool> syncWithServer(const RunningWrite &, QString method,
     std::optional<nlohmann::ordered_json> data = std::nullopt,
     std::optional<QString> id = std::nullopt);
 

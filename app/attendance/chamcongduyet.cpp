@@ -20,6 +20,7 @@
 #include "core/http.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
@@ -581,6 +582,8 @@ QCoro::Task<> ChamCongDuyetScreen::_updateApprovalStatus(ChamCongLSModel record,
     vx::ui::SnackTone tone = vx::ui::SnackTone::Failure;
     bool stored = false;
     try {
+        // The decision and its local copy, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         if (!record.uid)
             throw vx::FormatError(QStringLiteral("UID is not a text"));
         const Decision decision = decide(record, username, accept);

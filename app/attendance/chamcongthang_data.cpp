@@ -89,9 +89,14 @@ QCoro::Task<MonthList> downloadMonthList(
     const QByteArray body = monthRequestBody(username, month, branch);
     if (step == MonthStep::Attendance)
         qCInfo(lcAttendance).noquote() << "Request Body: " + QString::fromUtf8(body);
-    const QUrl url = backendUrl(monthStepPath(step));
-    const vx::http::Headers headers { { "Content-Type", "application/json" } };
-    const vx::http::Response response = co_await vx::http::post(url, body, headers);
+    // A download that asks by POST: it changes nothing.
+    vx::http::Request request;
+    request.method = "POST";
+    request.url = backendUrl(monthStepPath(step));
+    request.headers = { { "Content-Type", "application/json" } };
+    request.body = body;
+    request.write = false;
+    const vx::http::Response response = co_await vx::http::send(std::move(request));
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body, monthStepFailure(step));
     nlohmann::ordered_json parsed;

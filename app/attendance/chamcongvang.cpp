@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "ui/busy_ring.h"
 #include "ui/date_picker.h"
@@ -890,6 +891,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     // write does (the dialog hands over one write only). The list's buttons
     // and "+ Mới" wait until it has ended.
     vx::ui::WriteGuard hold { m_pages, m_add };
+    // The send and the local row, also when the screen closes meanwhile.
+    const vx::RunningWrite running;
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const Model record = newRequest(m_type, m_username, _determineApprover(effectiveUserRole()),
@@ -897,7 +900,7 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     const QString method = QStringLiteral("POST");
     const nlohmann::ordered_json body = record.toMap().toJson();
     const std::optional<QString> noId;
-    const bool synced = co_await syncWithServer(method, body, noId);
+    const bool synced = co_await syncWithServer(running, method, body, noId);
     QString error;
     try {
         co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
@@ -923,12 +926,13 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     // Handed over by a dialog that has closed: it runs whatever else runs.
     // The list's buttons wait until it has ended.
     vx::ui::WriteGuard hold { m_pages };
+    const vx::RunningWrite running;
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const vx::data::ColumnMap change = editColumns(first, last, truongHop, note, giaTriNgay);
     const QString method = QStringLiteral("PUT");
     const nlohmann::ordered_json body = change.toJson();
-    const bool synced = co_await syncWithServer(method, body, uid);
+    const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
@@ -970,9 +974,10 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     const int answer = co_await vx::ui::runQuestionDialog(this, dialog);
     if (!self || answer != 2)
         co_return;
+    const vx::RunningWrite running;
     const QString method = QStringLiteral("DELETE");
     const std::optional<nlohmann::ordered_json> none;
-    const bool synced = co_await syncWithServer(method, none, uid);
+    const bool synced = co_await syncWithServer(running, method, none, uid);
     QString error;
     try {
         co_await vx::data::DBHelper::instance().deleteChamCongVangNghiTca(uid);
@@ -998,13 +1003,14 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
         co_return;
     // The list's buttons wait until this write has ended.
     vx::ui::WriteGuard hold { m_pages };
+    const vx::RunningWrite running;
     QPointer<ChamCongRequestScreen> self(this);
     const QString word = requestKind(m_type).word();
     const QString status = approved ? request::Accepted : request::Rejected;
     const vx::data::ColumnMap change { { QStringLiteral("TrangThai"), status } };
     const QString method = QStringLiteral("PUT");
     const nlohmann::ordered_json body = change.toJson();
-    const bool synced = co_await syncWithServer(method, body, uid);
+    const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);

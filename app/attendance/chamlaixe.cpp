@@ -23,10 +23,11 @@
 #include "core/http.h"
 #include "core/json_variant.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
-#include "session/http_client.h"
 #include "platform/registry.h"
 #include "platform/sound_effect.h"
+#include "session/http_client.h"
 #include "ui/busy_ring.h"
 #include "ui/confetti.h"
 #include "ui/date_picker.h"
@@ -355,6 +356,8 @@ QCoro::Task<> ChamLaiXeScreen::_submitAttendance()
         ++m_submissionsFinished;
         co_return;
     }
+    // The check, then the record and its second address, also when the screen closes meanwhile.
+    const vx::RunningWrite running;
     m_submitting = true;
     m_status = QStringLiteral("Đang xử lý...");
     redraw();

@@ -59,7 +59,7 @@ QByteArray multipartBody(const QByteArray &boundary, const QString &fileName,
     return body;
 }
 
-QCoro::Task<QString> uploadFloorImage(QString filePath, QString floorUID)
+QCoro::Task<QString> uploadFloorImage(const RunningWrite &, QString filePath, QString floorUID)
 {
     const QString prefix = QStringLiteral("Error uploading image: ");
     QFile file(filePath);
@@ -96,7 +96,7 @@ QCoro::Task<QString> uploadFloorImage(QString filePath, QString floorUID)
     co_return url.toVariant().toString();
 }
 
-QCoro::Task<> saveFloor(data::MapFloorModel floor)
+QCoro::Task<> saveFloor(const RunningWrite &, data::MapFloorModel floor)
 {
     const QString prefix = QStringLiteral("Error saving floor to server: ");
     const QUrl url = backendUrl(QStringLiteral("/mapfloor/"), floor.floorUID.value_or(QString()),
@@ -116,7 +116,7 @@ QCoro::Task<> saveFloor(data::MapFloorModel floor)
     }
 }
 
-QCoro::Task<> deleteFloor(QString floorUID)
+QCoro::Task<> deleteFloor(const RunningWrite &, QString floorUID)
 {
     const QString prefix = QStringLiteral("Error deleting floor from server: ");
     http::Request request;
@@ -135,7 +135,7 @@ QCoro::Task<> deleteFloor(QString floorUID)
     }
 }
 
-QCoro::Task<> saveZone(data::MapZoneModel zone)
+QCoro::Task<> saveZone(const RunningWrite &, data::MapZoneModel zone)
 {
     const QString prefix = QStringLiteral("Error saving zone to server: ");
     try {
@@ -152,7 +152,7 @@ QCoro::Task<> saveZone(data::MapZoneModel zone)
     }
 }
 
-QCoro::Task<> deleteZone(QString zoneUID)
+QCoro::Task<> deleteZone(const RunningWrite &, QString zoneUID)
 {
     const QString prefix = QStringLiteral("Error deleting zone from server: ");
     try {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/running_writes.h"
 #include "data/models/maps_models.h"
 
 namespace vx::maps {
@@ -18,18 +19,21 @@ namespace vx::maps {
 QUrl backendUrl(const QString &prefix, const QString &segment, const QString &what);
 QUrl backendUrl(const QString &path);
 
+// Each write takes the running write of the operation it is part of
+// (core/running_writes.h), held from its first request to its last local write.
+
 // Multipart POST /upload: the file under "file" (base name, "image/<ext>"),
 // and the text field "floorUID". The stored image's address.
-QCoro::Task<QString> uploadFloorImage(QString filePath, QString floorUID);
+QCoro::Task<QString> uploadFloorImage(const RunningWrite &, QString filePath, QString floorUID);
 
 // Plain POST /mapfloor/<uid> with the floor's eight keys; 200 only.
-QCoro::Task<> saveFloor(data::MapFloorModel floor);
+QCoro::Task<> saveFloor(const RunningWrite &, data::MapFloorModel floor);
 // Plain DELETE /mapfloor/<uid>; 200 only.
-QCoro::Task<> deleteFloor(QString floorUID);
+QCoro::Task<> deleteFloor(const RunningWrite &, QString floorUID);
 // Plain POST /mapzone/<uid> with the zone's five texts; 200 only.
-QCoro::Task<> saveZone(data::MapZoneModel zone);
+QCoro::Task<> saveZone(const RunningWrite &, data::MapZoneModel zone);
 // DELETE /mapzone/<uid> without headers; 200 only.
-QCoro::Task<> deleteZone(QString zoneUID);
+QCoro::Task<> deleteZone(const RunningWrite &, QString zoneUID);
 
 // The multipart body of an upload (boundary given, for the exact form).
 QByteArray multipartBody(const QByteArray &boundary, const QString &fileName,

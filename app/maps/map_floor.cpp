@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
@@ -25,8 +26,8 @@
 #include "maps/maps_async.h"
 #include "maps/maps_log.h"
 #include "ui/page_header.h"
-#include "ui/remote_image.h"
 #include "ui/plain_label.h"
+#include "ui/remote_image.h"
 
 namespace vx::maps {
 namespace {
@@ -496,20 +497,22 @@ QCoro::Task<> MapFloorScreen::createFloor(vx::maps::FloorInput input)
     using namespace vx::maps;
     QPointer<MapFloorScreen> self(this);
     const QString floorUID = QString::number(vx::Clock::current().now().toMSecsSinceEpoch());
+    // The upload, the floor and its local row, also when the screen closes meanwhile.
+    const vx::RunningWrite running;
+    const QString mapUID = m_mapUID;
     setBusy(true, QStringLiteral("Đang tạo tầng mới..."));
     try {
         std::optional<QString> image;
         if (input.pickedImage) {
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
             const QString path = *input.pickedImage;
-            image = co_await uploadFloorImage(path, floorUID);
-            if (!self)
-                co_return;
+            image = co_await uploadFloorImage(running, path, floorUID);
         }
-        vx::data::MapFloorModel floor { floorUID, m_mapUID, input.name, image, input.length,
+        vx::data::MapFloorModel floor { floorUID, mapUID, input.name, image, input.length,
             input.height, input.offsetX, input.offsetY };
-        setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
-        co_await saveFloor(floor);
+        if (self)
+            setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
+        co_await saveFloor(running, floor);
         co_await vx::data::DBHelper::instance().insertMapFloor(floor);
         if (!self)
             co_return;
@@ -528,6 +531,7 @@ QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps:
 {
     using namespace vx::maps;
     QPointer<MapFloorScreen> self(this);
+    const vx::RunningWrite running;
     setBusy(true, QStringLiteral("Đang cập nhật tầng..."));
     try {
         std::optional<QString> image;
@@ -535,16 +539,15 @@ QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps:
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
             const QString path = *input.pickedImage;
             const QString uid = old.floorUID.value_or(QString());
-            image = co_await uploadFloorImage(path, uid);
-            if (!self)
-                co_return;
+            image = co_await uploadFloorImage(running, path, uid);
         } else if (input.keepCurrentImage) {
             image = old.hinhAnhTang;
         }
         vx::data::MapFloorModel floor { old.floorUID, old.mapUID, input.name, image, input.length,
             input.height, input.offsetX, input.offsetY };
-        setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
-        co_await saveFloor(floor);
+        if (self)
+            setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
+        co_await saveFloor(running, floor);
         co_await vx::data::DBHelper::instance().updateMapFloor(floor);
         if (!self)
             co_return;
@@ -577,10 +580,11 @@ QCoro::Task<> MapFloorScreen::deleteFloor(vx::data::MapFloorModel floor)
 {
     QPointer<MapFloorScreen> self(this);
     const QString uid = floor.floorUID.value_or(QString());
+    const vx::RunningWrite running;
     setBusy(true, QStringLiteral("Đang xóa tầng..."));
     try {
         setBusy(true, QStringLiteral("Đang xóa tầng từ máy chủ..."));
-        co_await vx::maps::deleteFloor(uid);
+        co_await vx::maps::deleteFloor(running, uid);
         co_await vx::data::DBHelper::instance().deleteMapFloor(uid);
         if (!self)
             co_return;
@@ -633,6 +637,7 @@ QCoro::Task<> MapFloorScreen::createZone(vx::data::MapFloorModel floor, vx::maps
     QPointer<MapFloorScreen> self(this);
     const QString zoneUID
         = QStringLiteral("zone_") + QString::number(vx::Clock::current().now().toMSecsSinceEpoch());
+    const vx::RunningWrite running;
     setBusy(true, QStringLiteral("Đang tạo khu vực mới..."));
     try {
         QList<QPointF> metres;
@@ -641,7 +646,7 @@ QCoro::Task<> MapFloorScreen::createZone(vx::data::MapFloorModel floor, vx::maps
         const vx::data::MapZoneModel zone { zoneUID, floor.floorUID, input.name,
             writeZonePoints(metres), writeColorText(input.color) };
         setBusy(true, QStringLiteral("Đang lưu dữ liệu khu vực lên máy chủ..."));
-        co_await saveZone(zone);
+        co_await saveZone(running, zone);
         co_await vx::data::DBHelper::instance().insertMapZone(zone);
     } catch (const std::exception &) {
         if (self)
@@ -695,11 +700,12 @@ QCoro::Task<> MapFloorScreen::deleteZone(vx::data::MapZoneModel zone)
 {
     QPointer<MapFloorScreen> self(this);
     m_selectedZone.reset();
+    const vx::RunningWrite running;
     setBusy(true, QStringLiteral("Đang xóa khu vực..."));
     try {
         setBusy(true, QStringLiteral("Đang xóa khu vực từ máy chủ..."));
         const QString uid = zone.zoneUID.value_or(QString());
-        co_await vx::maps::deleteZone(uid);
+        co_await vx::maps::deleteZone(running, uid);
         co_await vx::data::DBHelper::instance().deleteMapZone(uid);
     } catch (const std::exception &) {
         if (self)

@@ -7,6 +7,7 @@
 #include "core/backend_url.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 
 Q_LOGGING_CATEGORY(lcAssistant, "vx.assistant")
@@ -40,6 +41,7 @@ QCoro::Task<http::Response> generate(QString service, QString prompt)
     request.body = assistantJson({{"prompt", prompt.toStdString()}});
     request.deadline = Delay::current().scaled(TextLimit);
     request.timeout = request.deadline;
+    request.write = false; // asks the assistant, changes nothing
     co_return co_await http::send(std::move(request));
 }
 
@@ -67,6 +69,7 @@ QCoro::Task<http::Response> generateWithImage(QString service, QString prompt, Q
     request.body = pictureBody(boundary, jpeg, prompt);
     request.deadline = Delay::current().scaled(PictureLimit);
     request.timeout = request.deadline;
+    request.write = false; // asks the assistant, changes nothing
     co_return co_await http::send(std::move(request));
 }
 
@@ -83,6 +86,8 @@ std::optional<QString> responseText(const QByteArray &body)
 
 QCoro::Task<> logQuery(QString text, QString username)
 {
+    // The log is the backend's record of the question: the program's end waits for it.
+    const RunningWrite running;
     try {
         const QUrl url = backendUrl("/aichat");
         const QByteArray body

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "news/news_store.h"
 #include "ui/barrier_dialog.h"
@@ -105,6 +106,8 @@ QCoro::Task<std::optional<CoinGain>> triggerCoinGain(QString username, QPointer<
         complain(QStringLiteral("❌ triggerCoinGain: Empty username, aborting"));
         co_return std::nullopt;
     }
+    // The backend counts the claim: the program's end waits for its answer.
+    const RunningWrite running;
     try {
         QString rate = co_await getCurrentPayRate(username);
         if (rate.isEmpty())

@@ -28,8 +28,10 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "news/coinstat.h"
+#include "news/news_feed.h"
 #include "news/news_store.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -39,9 +41,8 @@
 #include "ui/busy_ring.h"
 #include "ui/image_loader.h"
 #include "ui/plain_label.h"
-#include "ui/write_guard.h"
 #include "ui/video_view.h"
-#include "news/news_feed.h"
+#include "ui/write_guard.h"
 
 using vx::data::NewsActivityModel;
 using vx::data::NewsModel;
@@ -797,9 +798,12 @@ QCoro::Task<> NewsSection::claimCoins(QString username, QPointer<QWidget> place)
 
 QCoro::Task<> NewsSection::submitLike(QString newsId, bool onOpening)
 {
+    // The like and the local count it raises, also when the section closes meanwhile.
+    const vx::RunningWrite running;
     QPointer<NewsSection> self(this);
     try {
-        const int status = co_await vx::news::sendActivity(vx::news::ActivityKind::Like, newsId, QString());
+        const int status = co_await vx::news::sendActivity(
+            running, vx::news::ActivityKind::Like, newsId, QString());
         if (status == 200 || status == 201) {
             qCInfo(lcNews).noquote() << QStringLiteral("Like submitted successfully");
             if (!onOpening) {
@@ -823,8 +827,10 @@ QCoro::Task<bool> NewsSection::submitComment(QString newsId, QString text)
         notify(QStringLiteral("Bình luận không thể trống"), Red);
         co_return false;
     }
+    const vx::RunningWrite running;
     try {
-        const int status = co_await vx::news::sendActivity(vx::news::ActivityKind::Comment, newsId, text);
+        const int status = co_await vx::news::sendActivity(
+            running, vx::news::ActivityKind::Comment, newsId, text);
         if (status == 200 || status == 201) {
             qCInfo(lcNews).noquote() << QStringLiteral("Comment submitted successfully");
             if (self)

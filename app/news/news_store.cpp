@@ -483,7 +483,7 @@ QByteArray activityBody(ActivityKind kind, const QString &newsId, const QString 
     return QByteArray::fromStdString(body.dump());
 }
 
-QCoro::Task<int> sendActivity(ActivityKind kind, QString newsId, QString text)
+QCoro::Task<int> sendActivity(const RunningWrite &, ActivityKind kind, QString newsId, QString text)
 {
     const QString user = currentUsername();
     const qint64 idMs = Clock::current().now().toMSecsSinceEpoch();

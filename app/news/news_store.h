@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/news_models.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcNews)
@@ -89,7 +90,9 @@ enum class ActivityKind { Like, Comment };
 QByteArray activityBody(ActivityKind kind, const QString &newsId, const QString &text,
                         const QString &user, qint64 idMs, const QDateTime &at);
 // Sends a like or comment as the current user; gives the status.
-QCoro::Task<int> sendActivity(ActivityKind kind, QString newsId, QString text);
+// The caller holds the running write of the whole like or comment.
+QCoro::Task<int> sendActivity(
+    const RunningWrite &, ActivityKind kind, QString newsId, QString text);
 
 // Adds 1 to the stored like and/or comment count of the post (null counts
 // as 0). Gives whether a row changed; logs and gives false on failure.

@@ -489,6 +489,8 @@ QCoro::Task<> IntroScreen::confirmPassword(QPointer<vx::ui::BarrierDialog> dialo
         vx::ui::showNotice(this, *problem, true);
         co_return;
     }
+    // The new password reaches the backend even when the program is closed meanwhile.
+    const vx::RunningWrite running;
     if (busy)
         busy->show();
     bool ok = false;

@@ -387,8 +387,13 @@ QCoro::Task<> MainScreen::login()
             { "timestamp", token.timestamp.toStdString() } }.dump());
         const vx::http::Headers jsonHeaders { { "Content-Type", "application/json" },
             { "Accept", "*/*" } };
-        const auto verified
-            = co_await vx::http::post(vx::backendUrl("/tokenweb"), check, jsonHeaders);
+        vx::http::Request verify;
+        verify.method = "POST";
+        verify.url = vx::backendUrl("/tokenweb");
+        verify.headers = jsonHeaders;
+        verify.body = check;
+        verify.write = false; // a sign-in only asks
+        const auto verified = co_await vx::http::send(std::move(verify));
         if (!self)
             co_return;
         if (verified.status != 200)

@@ -151,8 +151,14 @@ QCoro::Task<> PasswordDialog::send(Request request)
                                         {"Accept", "*/*"},
                                         {"Authorization", "Bearer " + token.token.toLatin1()},
                                         {"X-Timestamp", token.timestamp.toLatin1()}};
-        const auto answer = co_await vx::http::post(vx::http::join(base, path), std::nullopt, headers,
-                                                    vx::http::NoTimeout);
+        // Asking for a reset changes nothing of this program's data: no wait at its end.
+        vx::http::Request ask;
+        ask.method = "POST";
+        ask.url = vx::http::join(base, path);
+        ask.headers = headers;
+        ask.timeout = vx::http::NoTimeout;
+        ask.write = false;
+        const auto answer = co_await vx::http::send(std::move(ask));
         // Only an accepted request was sent; any other answer is a failure the
         // user must hear about rather than wait for a password that never comes.
         if (!answer.isSuccess())

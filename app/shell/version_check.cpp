@@ -100,6 +100,7 @@ QCoro::Task<CheckResult> fetch()
         request.url = url;
         request.timeout = Delay::current().scaled(FetchTimeout);
         request.deadline = request.timeout;
+        request.write = false;
         const auto response = co_await vx::http::send(std::move(request));
         if (response.status == 200) {
             const QString body = QString::fromUtf8(response.body).trimmed();

@@ -199,12 +199,15 @@ TEST_F(RequestsTest, TheBackendWriteAndWhatItSends)
     const ChamCongVangNghiTcaModel r
         = newRequest(ChamCongScreenType::nghi, "nv.an", "duyet.rd", QDate(2024, 5, 2),
             QDate(2024, 5, 3), "Nghỉ phép", "Về quê", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    EXPECT_TRUE(run(syncWithServer("post", r.toMap().toJson())));
+    EXPECT_TRUE(run(syncWithServer(vx::RunningWrite(), "post", r.toMap().toJson())));
     const auto edit = editColumns(QDate(2024, 5, 6), QDate(2024, 5, 6), "Nghỉ bù", "", 1.0);
-    EXPECT_FALSE(run(syncWithServer("PUT", edit.toJson(), QStringLiteral("17 14/5"))));
-    EXPECT_TRUE(run(syncWithServer("DELETE", std::nullopt, QStringLiteral("1714"))));
-    EXPECT_FALSE(run(syncWithServer("PATCH", std::nullopt, QStringLiteral("1714"))));
-    EXPECT_FALSE(run(syncWithServer("DELETE", std::nullopt, QString())));
+    EXPECT_FALSE(
+        run(syncWithServer(vx::RunningWrite(), "PUT", edit.toJson(), QStringLiteral("17 14/5"))));
+    EXPECT_TRUE(
+        run(syncWithServer(vx::RunningWrite(), "DELETE", std::nullopt, QStringLiteral("1714"))));
+    EXPECT_FALSE(
+        run(syncWithServer(vx::RunningWrite(), "PATCH", std::nullopt, QStringLiteral("1714"))));
+    EXPECT_FALSE(run(syncWithServer(vx::RunningWrite(), "DELETE", std::nullopt, QString())));
 
     const QList<RecordedRequest> sent = backend.requestsTo("/chamconglsphep.*");
     ASSERT_EQ(sent.size(), 3);
@@ -225,7 +228,7 @@ TEST_F(RequestsTest, TheBackendWriteAndWhatItSends)
     EXPECT_FALSE(sent[2].hasHeader("Content-Type"));
 
     useRequestSettings(QStringLiteral("http://127.0.0.1:9"));
-    EXPECT_FALSE(run(syncWithServer("POST", r.toMap().toJson())));
+    EXPECT_FALSE(run(syncWithServer(vx::RunningWrite(), "POST", r.toMap().toJson())));
 }
 
 TEST_F(RequestsTest, TheRoleOfAScreenWithoutOne)

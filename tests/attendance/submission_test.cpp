@@ -65,7 +65,7 @@ QString submissionPart(const RecordedRequest &r, const QString &name)
 TEST_F(SubmissionTest, ANewRecordIsCreatedAndTheDayIsCompletedOnItsUid)
 {
     serveDay("[]");
-    const SubmitOutcome first = await(submitHalf(request(StartHalf)));
+    const SubmitOutcome first = await(submitHalf(vx::RunningWrite(), request(StartHalf)));
     EXPECT_TRUE(first.sent);
     EXPECT_EQ(first.status, "Chấm công thành công");
 
@@ -97,7 +97,7 @@ TEST_F(SubmissionTest, ANewRecordIsCreatedAndTheDayIsCompletedOnItsUid)
                  .arg(uid)
                  .toUtf8());
     clock->set(QDateTime(AttendanceToday, QTime(16, 30, 5)));
-    const SubmitOutcome second = await(submitHalf(request(EndHalf)));
+    const SubmitOutcome second = await(submitHalf(vx::RunningWrite(), request(EndHalf)));
     EXPECT_TRUE(second.sent);
     const auto updated = backend.requestsTo("/chamcongupdate/.*");
     ASSERT_EQ(updated.size(), 1);
@@ -123,7 +123,7 @@ TEST_F(SubmissionTest, WithAPhotoEveryKeyIsATextFieldAndThePhotoFollows)
     clock->set(QDateTime(AttendanceToday, QTime(7, 50)));
     SubmitRequest r = request(StartHalf);
     r.photoPath = jpeg();
-    const SubmitOutcome out = await(submitHalf(r));
+    const SubmitOutcome out = await(submitHalf(vx::RunningWrite(), r));
     EXPECT_TRUE(out.sent);
     EXPECT_EQ(out.photoUrl, "https://anh.example.vn/d1.jpg");
 
@@ -164,7 +164,7 @@ TEST_F(SubmissionTest, NamesInPathsAreEncodedAndAnEmptyOneSendsNothing)
     serveDay(R"([{"UID":"d 1/x","Ngay":"2024-05-15","BatDau":"08:00:00","PhanLoaiBatDau":"Công thường"}])");
     SubmitRequest r = request(EndHalf);
     r.username = QStringLiteral("nv an");
-    await(submitHalf(r));
+    await(submitHalf(vx::RunningWrite(), r));
     const auto all = backend.requests();
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].target, "/chamcongls/nv%20an/2024-05-15");
@@ -173,7 +173,7 @@ TEST_F(SubmissionTest, NamesInPathsAreEncodedAndAnEmptyOneSendsNothing)
 
     backend.clearRequests();
     r.username.clear();
-    EXPECT_THROW(await(submitHalf(r)), vx::Error);
+    EXPECT_THROW(await(submitHalf(vx::RunningWrite(), r)), vx::Error);
     EXPECT_EQ(backend.count(), 0);
 }
 
@@ -184,7 +184,7 @@ TEST_F(SubmissionTest, A24HourCheckOutWithoutAnOpenShiftSendsNothing)
     backend.on("GET", R"(/chamcongls/nv\.an/2024-05-14)", Reply::json("[]", 500));
     SubmitRequest r = request(EndHalf);
     r.point.phanLoai = QStringLiteral("Chấm 24G");
-    const SubmitOutcome out = await(submitHalf(r));
+    const SubmitOutcome out = await(submitHalf(vx::RunningWrite(), r));
     EXPECT_FALSE(out.sent);
     EXPECT_EQ(out.status, "Không tìm thấy ca làm 24G nào để chấm giờ ra");
     EXPECT_EQ(backend.count(), 2);
@@ -197,7 +197,7 @@ TEST_F(SubmissionTest, A24HourCheckOutWithoutAnOpenShiftSendsNothing)
     backend.on("GET", "/chamconggio/.*",
         Reply::json(R"([{"GioBatDau":"20:00","GioKetThuc":"08:00","SoPhut":720,"SoCong":1.0,"PhanLoai":"Chấm 24G"}])"));
     backend.on("POST", "/chamcongupdate/.*", Reply::json("{}"));
-    const SubmitOutcome done = await(submitHalf(r));
+    const SubmitOutcome done = await(submitHalf(vx::RunningWrite(), r));
     EXPECT_TRUE(done.sent);
     const auto sent = backend.requestsTo("/chamcongupdate/y24");
     ASSERT_EQ(sent.size(), 1);
@@ -209,7 +209,7 @@ TEST_F(SubmissionTest, ARefusedWriteIsReportedWithItsStatus)
 {
     serveDay("[]");
     backend.on("POST", "/chamcongmoi", Reply::text("lỗi", 503));
-    const SubmitOutcome out = await(submitHalf(request(StartHalf)));
+    const SubmitOutcome out = await(submitHalf(vx::RunningWrite(), request(StartHalf)));
     EXPECT_FALSE(out.sent);
     EXPECT_EQ(out.status, "Lỗi chấm công: 503\n" + NetworkAdvice);
 }

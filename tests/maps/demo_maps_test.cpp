@@ -28,8 +28,9 @@ TEST_F(MapsTest, TheDemoServesTheMapTablesAndStoresAnUploadedPlan)
     EXPECT_EQ(rows("SELECT * FROM Map_Position").size(), 3);
     EXPECT_FALSE(await(vx::ui::loadRemoteImage(map[0].value("hinhAnhBanDo").toString())).isNull());
 
+    const vx::RunningWrite running;
     const QString url
-        = await(vx::maps::uploadFloorImage(FakeFilePicker::fixturePng(), "1715000000009"));
+        = await(vx::maps::uploadFloorImage(running, FakeFilePicker::fixturePng(), "1715000000009"));
     EXPECT_EQ(await(vx::ui::loadRemoteImage(url)).size(), QSize(8, 4));
 
     vx::http::resetConnections();

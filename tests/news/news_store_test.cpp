@@ -229,7 +229,9 @@ TEST_F(NewsTest, ALikeAndACommentAsTheBackendReceivesThem)
               R"("PhanLoai":"Like","NoiDung":"","NguoiDung":"lan"})");
 
     prefs().remove("username");
-    EXPECT_EQ(run(news::sendActivity(news::ActivityKind::Comment, "n1", " Hay quá ")), 201);
+    const vx::RunningWrite running;
+    EXPECT_EQ(
+        run(news::sendActivity(running, news::ActivityKind::Comment, "n1", " Hay quá ")), 201);
     const auto sent = backend.requestsTo("/vxgrouplike");
     ASSERT_EQ(sent.size(), 1);
     const qint64 ms = clock->now().toMSecsSinceEpoch();

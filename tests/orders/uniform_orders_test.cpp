@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
+#include <atomic>
+#include <memory>
 
 #include "core/detach.h"
 #include "core/dialog_hold.h"
@@ -312,11 +314,11 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
     ASSERT_TRUE(waitUntil([&] { return top() == d; }));
     EXPECT_EQ(backend.requestsTo("/chitietdpxoa").size(), 0);
 
-    backend.on("POST", "/chitietdpxoa", Reply::text("x", 404));
+    backend.on("POST", "/chitietdpxoa", Reply::text("x", 500));
     deleteFirst();
     click(top(), "confirmDelete");
     ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
-    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi xóa chi tiết: Exception: Server returned 404");
+    EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi xóa chi tiết: Máy chủ trả lời mã 500");
     EXPECT_EQ(count("chitietdp"), 2);
     EXPECT_EQ(d->details().size(), 2);
     EXPECT_EQ(changes, 0);
@@ -650,17 +652,16 @@ TEST_F(UniformTest, TheDeleteConfirmationAnswersTheMouseAndEscapeAndACloseWaitsF
     askToDelete();
     vx::test::windowClick(top()->findChild<QPushButton *>("confirmDelete"));
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chitietdpxoa").size() == 1; }));
-    EXPECT_EQ(vx::runningWrites(), 1);
-    // The window's close button, as the window manager sends it: refused
-    // while the details lie over the window; once they are closed, it waits.
+    EXPECT_GT(vx::runningWrites(), 0);
+    // The window's close button, as the window manager sends it, while the
+    // details lie over the window: they close as with Escape, the window
+    // says it is saving and waits for the delete.
     window().windowHandle()->close();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window().isVisible());
-    vx::test::typeKey(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
-    window().windowHandle()->close();
+    EXPECT_TRUE(vx::isEnding());
     QCoreApplication::processEvents();
     EXPECT_TRUE(window().isVisible());
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/uniform-delete-closing.png"));
     gate->open();
     ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
     EXPECT_EQ(count("chitietdp"), 1);
@@ -671,4 +672,55 @@ TEST_F(UniformTest, TheDeleteConfirmationAnswersTheMouseAndEscapeAndACloseWaitsF
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     window().windowHandle()->close();
     EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(UniformTest, ALineDeleteWhoseAnswerWasLostIsRemovedWhenTheRetryFindsItGone)
+{
+    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+    storeLine("L1", "A");
+    storeLine("L2", "A");
+    auto *list = open(new UniformOrderScreen("Tòa A"));
+    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+    int changes = 0;
+    auto *d = new OrderDetailsDialog(
+        stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
+    nav->showDialog(d);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto *view = d->linesView();
+    // The backend carries the first delete out, but answers only long after
+    // the client's time-out (30 s, here 0.3 s); the line is gone when the
+    // retry asks again.
+    vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(100));
+    auto deletes = std::make_shared<std::atomic<int>>(0);
+    backend.on("POST", "/chitietdpxoa", [deletes](const RecordedRequest &) {
+        return ++*deletes == 1 ? Reply::text("OK").heldBy(ReplyGate::late())
+                               : Reply::text("Not Found", 404);
+    });
+    const auto deleteFirst = [&] {
+        ASSERT_TRUE(waitUntil([&] { return view->binsEnabled() && top() == d; }));
+        vx::test::windowClick(view->viewport(), view->binRect(0).center());
+        ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top()));
+        vx::test::windowClick(top()->findChild<QPushButton *>("confirmDelete"));
+    };
+    deleteFirst();
+    ASSERT_TRUE(waitUntil([this] { return !nav->lastSnackBarText().isEmpty(); }));
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith(
+        "Lỗi khi xóa chi tiết: Hết thời gian chờ máy chủ trả lời"))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(count("chitietdp"), 2);
+    EXPECT_EQ(d->details().size(), 2);
+    EXPECT_EQ(changes, 0);
+
+    nav->showSnackBar(QString());
+    deleteFirst();
+    ASSERT_TRUE(waitUntil([&] { return d->details().size() == 1; }));
+    EXPECT_EQ(d->details().first().uid, "L2");
+    EXPECT_EQ(count("chitietdp"), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(nav->lastSnackBarText().isEmpty()) << nav->lastSnackBarText().toStdString();
+    const auto sent = backend.requestsTo("/chitietdpxoa");
+    ASSERT_EQ(sent.size(), 2);
+    for (const auto &r : sent)
+        EXPECT_EQ(r.body, QByteArray(R"({"UID":"L1"})"));
 }

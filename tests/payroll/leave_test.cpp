@@ -2,16 +2,20 @@
 // day-28 records sent to the fake backend and written locally.
 #include <gtest/gtest.h>
 
+#include "core/running_writes.h"
 #include "payroll_b_fixture.h"
 #include "projects/payroll/payroll_leave.h"
 #include "projects/payroll/projectworkerphep.h"
+#include "support/window_input.h"
 #include "ui/page_header.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using payroll_b::PayrollBTest;
 using vx::payroll::AutoLeaveRun;
@@ -32,6 +36,7 @@ protected:
     {
         PayrollBTest::SetUp();
         vx::Delay::setCurrent(std::make_shared<vx::ScaledDelay>(100));
+        vx::payroll::leaveRequestLimit() = std::chrono::seconds(30);
         backend.on("PUT", "/chamcongsua/.*", Reply::json(R"({"status":"updated"})"));
         backend.on("POST", "/chamconggui", Reply::json(R"({"status":"created"})"));
     }
@@ -172,6 +177,7 @@ TEST_F(PayrollLeaveTest, Eligibility)
     EXPECT_EQ(day28("VX08", "A").value("MaBP").toString(), "A"); // MaBP missing: the project
     EXPECT_EQ(day28("VX13", "A").value("CongThuongChu").toString(), "+P");
     EXPECT_EQ(day28("VX13", "C").value("CongThuongChu").toString(), "+P");
+    EXPECT_NE(day28("VX13", "A").value("UID"), day28("VX13", "C").value("UID"));
 }
 
 TEST_F(PayrollLeaveTest, BodiesAsReceived)
@@ -282,6 +288,80 @@ TEST_F(PayrollLeaveTest, RefusedSaveStopsAndNothingIsSentTwice)
     EXPECT_EQ(count("chamcongcn"), 5);
     EXPECT_TRUE(job.pendingNewRecords().isEmpty());
     EXPECT_TRUE(job.pendingUpdates().isEmpty());
+}
+
+TEST_F(PayrollLeaveTest, ARunAfterALostAnswerSendsTheSameRecordAgain)
+{
+    bio("VX02", 13);
+    sheet("b1", "VX02", "A", "2026-03-10", "X");
+    // The backend stores the record but answers only after the client gave up.
+    vx::payroll::leaveRequestLimit() = std::chrono::milliseconds(300);
+    backend.on("POST", "/chamconggui", Reply::json("{}").heldBy(vx::test::ReplyGate::late()));
+    QStringList m = messages(runLeave());
+    EXPECT_TRUE(m.last().startsWith("Lỗi xử lý: Hết thời gian chờ máy chủ trả lời"))
+        << m.join("\n").toStdString();
+    EXPECT_TRUE(day28("VX02", "A").isEmpty());
+
+    vx::payroll::leaveRequestLimit() = std::chrono::seconds(30);
+    backend.on("POST", "/chamconggui", Reply::json(R"({"status":"created"})"));
+    m = messages(runLeave());
+    EXPECT_EQ(m.last(), "Hoàn thành quá trình tạo phép tự động!") << m.join("\n").toStdString();
+    const auto sent = backend.requestsTo("/chamconggui");
+    ASSERT_EQ(sent.size(), 2);
+    const QString uid = bodyOf(sent[0]).value("UID").toString();
+    EXPECT_EQ(uid.size(), 36);
+    EXPECT_EQ(bodyOf(sent[1]).value("UID").toString(), uid);
+    EXPECT_EQ(day28("VX02", "A").value("UID").toString(), uid);
+    EXPECT_EQ(count("chamcongcn"), 2);
+}
+
+TEST_F(PayrollLeaveTest, AWindowCloseDuringTheSaveWaitsForItThenCloses)
+{
+    clock->set(QDateTime(QDate(2026, 3, 28), QTime(9, 0)));
+    openNavigator();
+    vx::closeAfterRunningWrites(&window());
+    bio("VX01", 13);
+    sheet("a28", "VX01", "A", "2026-03-28", "X", "1");
+    bio("VX02", 13);
+    sheet("b1", "VX02", "A", "2026-03-10", "X");
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/chamconggui", Reply::json(R"({"status":"created"})").heldBy(gate));
+    QCoro::connect(ProjectWorkerPhep::open(nav, "giamsat1", "2026-03"), nav.data(), [](bool) {});
+    auto *screen = qobject_cast<ProjectWorkerPhep *>(nav->widgetOf(nav->topRoute()));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->canProcess());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    vx::test::windowClick(screen->startButton());
+    ASSERT_TRUE(
+        vx::test::waitUntil([&] { return backend.requestsTo("/chamconggui").size() == 1; }));
+
+    // The window manager's close while the new record's answer is held: the
+    // window says it is saving and stays until the record is stored.
+    window().windowHandle()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(vx::isEnding());
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/leave-closing.png"));
+    // What the local table holds at the moment the window goes.
+    qint64 storedAtClose = -1;
+    QObject::connect(window().windowHandle(), &QWindow::visibleChanged, &window(), [&](bool shown) {
+        if (!shown)
+            storedAtClose = raw()
+                                .query("SELECT COUNT(*) AS n FROM chamcongcn WHERE MaNV = 'VX02'")
+                                .first()
+                                .value("n")
+                                .toLongLong();
+    });
+    gate->open();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(storedAtClose, 2);
+    EXPECT_EQ(backend.requestsTo("/chamcongsua/.*").size(), 1);
+    const auto sent = backend.requestsTo("/chamconggui");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(day28("VX01", "A").value("CongThuongChu").toString(), "X+P");
+    const QVariantMap created = day28("VX02", "A");
+    EXPECT_EQ(created.value("CongThuongChu").toString(), "+P");
+    EXPECT_EQ(created.value("UID").toString(), bodyOf(sent[0]).value("UID").toString());
 }
 
 TEST_F(PayrollLeaveTest, NoCandidateStillReports)

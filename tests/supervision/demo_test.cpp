@@ -49,7 +49,7 @@ TEST_F(DemoSupervisionTest, SupervisorDownloadsBothSitesAndWritesAreAccepted)
 
     await(screen->quickStatusChange(screen->workers().first(), "Nghỉ"));
     EXPECT_EQ(nav->lastSnackBarText(), "Đã cập nhật trạng thái thành công");
-    const auto update = await(vx::supervision::postJson(
-        "/updatebio", nlohmann::ordered_json { { "UID", "HS-VX101" }, { "ChieuCao", 160.0 } }));
+    const auto update = await(vx::supervision::postJson(vx::RunningWrite(), "/updatebio",
+        nlohmann::ordered_json { { "UID", "HS-VX101" }, { "ChieuCao", 160.0 } }));
     EXPECT_EQ(update.status, 200);
 }

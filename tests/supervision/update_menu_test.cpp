@@ -1,20 +1,20 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <thread>
 
-#include "support/double_click.h"
 #include "core/clock.h"
+#include "core/running_writes.h"
 #include "data/column_map.h"
-#include "ui/barrier_dialog.h"
 #include "projects/orders/projectorder.h"
 #include "projects/orders/uniformorderscreen.h"
 #include "projects/planning/projectmachineorder.h"
@@ -27,9 +27,12 @@
 #include "projects/supervision/support_check_list.h"
 #include "projects/supervision/task_history_tab.h"
 #include "projects/timesheets/projectworker.h"
-#include "supervision_fixture.h"
-#include "ui/page_header.h"
 #include "session/user_credentials.h"
+#include "supervision_fixture.h"
+#include "support/double_click.h"
+#include "support/window_input.h"
+#include "ui/barrier_dialog.h"
+#include "ui/page_header.h"
 
 using namespace vx::test;
 using vx::data::ColumnMap;
@@ -215,6 +218,32 @@ TEST_F(UpdateMenuTest, StaffAndPositionWritesGoBackendFirstInTheirWireForms)
     await(positions->deletePosition(positions->rows().first().value("UID").toString(), "SẢNH B"));
     EXPECT_EQ(nav->lastSnackBarText(), "Không thể xóa vị trí: Exception: Server returned 500");
     EXPECT_EQ(rows("positionlist"), 1);
+}
+
+// The window manager's close while a new worker is on its way to the backend
+// waits until the backend has him and so has the local list, then closes.
+TEST_F(UpdateMenuTest, AWindowCloseDuringAStaffAddWaitsForItsLocalRow)
+{
+    await(UserCredentials::current()->setCredentials("GiamSat1", "x"));
+    vx::closeAfterRunningWrites(&window());
+    auto gate = std::make_shared<vx::test::ReplyGate>();
+    backend.on("POST", "/newstaff", Reply::text("OK").heldBy(gate));
+    auto *staff = pushAndWait<StaffListTab>(
+        new StaffListTab(Tower), [](auto *t) { return !t->isLoading(); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    staff->codeInput()->setText("CN777");
+    auto *add = staff->findChild<QPushButton *>("addButton");
+    ASSERT_TRUE(add);
+    vx::test::windowClick(add);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/newstaff").size() == 1; }));
+    window().windowHandle()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(vx::isEnding());
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(rows("stafflist"), 1);
+    EXPECT_EQ(backend.requestsTo("/newstaff").size(), 1);
 }
 
 // A double click on an add button, on a row's delete button and on the

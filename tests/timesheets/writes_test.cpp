@@ -378,9 +378,11 @@ TEST_F(WritesTest, RecordByRecordStopsAndARetrySendsOnlyTheRest)
 
     // A path segment holds the whole UID, and an empty one is never sent.
     backend.clearRequests();
-    await(putTimesheetRecord("a/b c", "{}", std::chrono::milliseconds(5000)));
+    await(putTimesheetRecord(vx::RunningWrite(), "a/b c", "{}", std::chrono::milliseconds(5000)));
     EXPECT_EQ(backend.requests().value(0).target, "/chamcongsua/a%2Fb%20c");
-    EXPECT_THROW(await(deleteTimesheetRecord(" ", std::chrono::milliseconds(5000))), vx::Error);
+    EXPECT_THROW(
+        await(deleteTimesheetRecord(vx::RunningWrite(), " ", std::chrono::milliseconds(5000))),
+        vx::Error);
     EXPECT_EQ(backend.count(), 1);
 }
 

@@ -67,6 +67,7 @@ QCoro::Task<QByteArray> directorFetchPhoto(QString address, QString statusText)
     request.url = QUrl(address);
     request.timeout = vx::ui::ImageLoader::timeout();
     request.deadline = vx::ui::ImageLoader::timeout();
+    request.write = false;
     const vx::http::Response response = co_await vx::http::send(request);
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body, statusText);

@@ -238,7 +238,7 @@ nlohmann::ordered_json interactionJson(const NewInteraction &interaction)
     return object;
 }
 
-QCoro::Task<> postInteraction(QString baseUrl, NewInteraction interaction)
+QCoro::Task<> postInteraction(const RunningWrite &, QString baseUrl, NewInteraction interaction)
 {
     // The backend reads the body as a JSON string holding the object's text.
     const QString text = QString::fromStdString(interactionJson(interaction).dump());

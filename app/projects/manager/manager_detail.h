@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/running_writes.h"
+
 // The reads and the two requests of the manager's detail view. A department
 // of none means every department ("Tất cả"). Rows carry no entry for a NULL
 // column: a missing value and an absent one read alike.
@@ -57,6 +59,7 @@ struct NewInteraction {
 nlohmann::ordered_json interactionJson(const NewInteraction &interaction);
 // POST /tuongtacmoi: the object's JSON text sent as a JSON string. A status
 // other than 200 throws HttpError "Exception: Failed to add interaction: <body>".
-QCoro::Task<> postInteraction(QString baseUrl, NewInteraction interaction);
+// The caller holds the running write of the save.
+QCoro::Task<> postInteraction(const RunningWrite &, QString baseUrl, NewInteraction interaction);
 
 } // namespace vx::manager

@@ -25,12 +25,13 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
 #include "projects/manager/manager_detail.h"
 #include "projects/manager/manager_icons.h"
+#include "session/user_credentials.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcManagerDetail, "vx.manager.detail")
@@ -1329,7 +1330,8 @@ QCoro::Task<> InteractionForm::save()
     m_save->setEnabled(false);
     std::exception_ptr failure;
     try {
-        co_await vx::manager::postInteraction(base, interaction);
+        const vx::RunningWrite running;
+        co_await vx::manager::postInteraction(running, base, interaction);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "projects/orders/uniform_store.h"
@@ -320,9 +321,10 @@ void AddUniformItemDialog::chooseSize(vx::uniforms::Garment garment, const QStri
     refresh();
 }
 
-QCoro::Task<> AddUniformItemDialog::submitItemToServer(ChiTietDPModel line)
+QCoro::Task<> AddUniformItemDialog::submitItemToServer(
+    const vx::RunningWrite &running, ChiTietDPModel line)
 {
-    co_await vx::uniforms::postPlainJson("/chitietdpmoi", line.toMap().toJson());
+    co_await vx::uniforms::postPlainJson(running, "/chitietdpmoi", line.toMap().toJson());
     try {
         co_await vx::data::DBHelper::instance().insertChiTietDP(line);
     } catch (...) {
@@ -345,6 +347,8 @@ QCoro::Task<> AddUniformItemDialog::saveItem()
         co_return;
     }
     QPointer<AddUniformItemDialog> self(this);
+    // Every line of the batch and its local row, also when the dialog closes meanwhile.
+    const vx::RunningWrite running;
     m_saving = true;
     vx::uniforms::setButtonBusy(m_save, true, saveText());
 
@@ -392,7 +396,7 @@ QCoro::Task<> AddUniformItemDialog::saveItem()
                 line.thoiGianGanNhat = parsed;
             }
             line.ghiChu = note;
-            co_await submitItemToServer(line);
+            co_await submitItemToServer(running, line);
             stored = 1;
         } else {
             const QString code
@@ -404,7 +408,7 @@ QCoro::Task<> AddUniformItemDialog::saveItem()
                 line.ten = QStringLiteral("Hợp đồng mới ") + gender;
                 line.gioiTinh = gender;
                 line.ghiChu = UniformNewHireNote + note;
-                co_await submitItemToServer(line);
+                co_await submitItemToServer(running, line);
                 ++stored;
             }
         }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/orders_models.h"
 #include "projects/orders/uniform_options.h"
 #include "ui/barrier_dialog.h"
@@ -66,7 +67,7 @@ Q_SIGNALS:
 private:
     void refresh();
     QString saveText() const;
-    static QCoro::Task<> submitItemToServer(ChiTietDPModel line);
+    static QCoro::Task<> submitItemToServer(const vx::RunningWrite &running, ChiTietDPModel line);
 
     QString m_orderUID;
     QString m_boPhan;

@@ -15,14 +15,15 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "projects/card_list.h"
 #include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_widgets.h"
+#include "session/user_credentials.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 
 Q_LOGGING_CATEGORY(lcUniformAdmin, "vx.orders.uniforms.admin")
 
@@ -362,12 +363,15 @@ QCoro::Task<> DongPhucManager::updateOrderStatus(DongPhucModel order, QString st
     const QString approver = credentials ? credentials->username() : QString();
     std::optional<QString> failure;
     try {
+        // The decision and its local row, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         nlohmann::ordered_json decision;
         decision["UID"] = order.uid.toStdString();
         decision["TrangThai"] = status.toStdString();
         decision["NguoiDung"] = approver.toStdString();
         const QString text = QString::fromStdString(decision.dump());
-        const int answer = co_await vx::uniforms::postAuthenticatedText("/dongphuccapnhat", text);
+        const int answer
+            = co_await vx::uniforms::postAuthenticatedText(running, "/dongphuccapnhat", text);
         if (answer != 200)
             throw vx::HttpError(answer, {}, QStringLiteral("Exception: Failed to update order"));
         DongPhucModel decided = order;

@@ -9,6 +9,7 @@
 
 #include "core/detach.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 #include "projects/orders/uniform_store.h"
 #include "projects/orders/uniform_widgets.h"
 
@@ -92,7 +93,9 @@ QCoro::Task<> EditOrderDialog::updateOrder()
     const QString text = QString::fromUtf8(edited.toMap().toJsonBytes());
     std::optional<QString> failure;
     try {
-        const int status = co_await vx::uniforms::postAuthenticatedText("/dongphuccapnhat", text);
+        const vx::RunningWrite running;
+        const int status
+            = co_await vx::uniforms::postAuthenticatedText(running, "/dongphuccapnhat", text);
         if (status != 200)
             throw vx::HttpError(status, {}, vx::uniforms::refusedText(status));
         co_await vx::uniforms::updateOrderRow(edited);

@@ -11,6 +11,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "projects/orders/uniform_store.h"
@@ -106,7 +107,10 @@ QCoro::Task<> NewUniformOrderScreen::submitOrder()
     std::optional<QString> failure;
     bool accepted = false;
     try {
-        const int status = co_await vx::uniforms::postAuthenticatedText("/dongphucmoi", text);
+        // The order and its local row, also when the page closes meanwhile.
+        const vx::RunningWrite running;
+        const int status
+            = co_await vx::uniforms::postAuthenticatedText(running, "/dongphucmoi", text);
         if (status != 200)
             throw vx::HttpError(status, {}, vx::uniforms::refusedText(status));
         accepted = true;

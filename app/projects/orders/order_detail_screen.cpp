@@ -21,6 +21,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/money_text.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "projects/card_list.h"
@@ -30,8 +31,8 @@
 #include "projects/orders/order_ui.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "ui/remote_image.h"
 #include "ui/plain_label.h"
+#include "ui/remote_image.h"
 #include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcOrderDetail, "vx.orders.detail")
@@ -685,12 +686,13 @@ QCoro::Task<> OrderDetailScreen::sendOrder()
     }
     // From here on the work outlives the screen: once the backend holds
     // "Gửi", the local row must say so too.
+    const vx::RunningWrite running;
     const QString orderId = m_orderId;
     const ActionScope action(this, orderId);
     try {
         nlohmann::ordered_json body;
         body["OrderID"] = orderId.toStdString();
-        const int status = co_await postOrderJson("/ordervtgui", body);
+        const int status = co_await postOrderJson(running, "/ordervtgui", body);
         if (status != 200) {
             if (self)
                 notify(this, QStringLiteral("Lỗi khi gửi đơn hàng: máy chủ trả về mã %1").arg(status), NoticeRed);
@@ -782,6 +784,7 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
     const std::optional<QString> vanDe = issue.isNull() ? std::nullopt : std::optional<QString>(issue);
     const std::optional<QString> ghiChu = note.isNull() ? std::nullopt : std::optional<QString>(note);
     const vx::data::DateTime now{vx::Clock::current().now(), 0};
+    const vx::RunningWrite running;
     const QString orderId = m_orderId;
     const ActionScope action(this, orderId);
     try {
@@ -791,7 +794,7 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
         body["VanDe"] = orNull(vanDe);
         body["GhiChu"] = orNull(ghiChu);
         body["NgayCapNhat"] = now.toIso().toStdString();
-        const int status = co_await postOrderJson("/ordervtsua", body);
+        const int status = co_await postOrderJson(running, "/ordervtsua", body);
         if (status != 200) {
             if (self)
                 notify(this, QStringLiteral("Lỗi khi cập nhật đơn hàng: máy chủ trả về mã %1").arg(status),
@@ -836,13 +839,15 @@ QCoro::Task<> OrderDetailScreen::deleteOrder()
         QStringLiteral("Huỷ"), QStringLiteral("Xác nhận xoá"), OrderRed);
     if (!self || !yes || isActionRunning())
         co_return;
+    // The delete and its local rows, also when the screen closes meanwhile.
+    const vx::RunningWrite running;
     const QString orderId = m_orderId;
     const ActionScope action(this, orderId);
     int status = 0;
     try {
         nlohmann::ordered_json body;
         body["OrderID"] = orderId.toStdString();
-        status = co_await postOrderJson("/ordervtxoa", body);
+        status = co_await postOrderJson(running, "/ordervtxoa", body);
     } catch (...) {
         const QString why = vx::describeError(std::current_exception());
         qCWarning(lcOrderDetail) << "delete:" << why;
@@ -879,6 +884,7 @@ QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
     if (isActionRunning() || actionsHeld())
         co_return; // the other decision (or a send) is on its way
     const vx::ui::WriteGuard hold = holdActions();
+    const vx::RunningWrite running;
     QPointer<OrderDetailScreen> self(this);
     const QString orderId = m_orderId;
     const ActionScope action(this, orderId);
@@ -886,7 +892,7 @@ QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
         nlohmann::ordered_json body;
         body["OrderID"] = orderId.toStdString();
         body["TrangThai"] = status.toStdString();
-        const int code = co_await postOrderJson("/ordervtsua", body);
+        const int code = co_await postOrderJson(running, "/ordervtsua", body);
         if (code != 200) {
             if (self)
                 notify(this, QStringLiteral("Lỗi khi cập nhật trạng thái: máy chủ trả về mã %1").arg(code),
@@ -948,6 +954,8 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
     // new lines again under new ids.
     if (!picker || m_saving)
         co_return;
+    // The lines, their local rows and the total, also when the screen closes meanwhile.
+    const vx::RunningWrite running;
     QPointer<OrderDetailScreen> self(this);
     const bool cards = m_side == Side::Approving;
     const QString orderId = m_orderId;
@@ -981,7 +989,7 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
         nlohmann::ordered_json body = nlohmann::ordered_json::array();
         for (const auto &b : built)
             body.push_back(lineObject(b.line, b.isUpdate));
-        const int status = co_await postOrderJson("/ordervtthemct", body);
+        const int status = co_await postOrderJson(running, "/ordervtthemct", body);
         answered = true;
         if (cards && busy)
             busy->close();
@@ -1002,7 +1010,8 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
                 co_await db.insertOrderChiTiet(b.line);
         }
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
             co_await db.updateOrder(orderId, values);
@@ -1110,11 +1119,14 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
             leave(QStringLiteral("Không có vật tư mới để thêm từ đơn hàng trước đó"), std::nullopt);
             co_return;
         }
+        // The copied lines, their local rows and the total, also when the
+        // screen closes meanwhile.
+        const vx::RunningWrite running;
         nlohmann::ordered_json body = nlohmann::ordered_json::array();
         for (const OrderChiTietModel &l : fresh)
             body.push_back(lineObject(l, false));
         const QString orderId = m_orderId;
-        const int status = co_await postOrderJson("/ordervtthemct", body);
+        const int status = co_await postOrderJson(running, "/ordervtthemct", body);
         if (status != 200) {
             if (self)
                 leave(QStringLiteral("Lỗi khi thêm vật tư từ đơn hàng trước đó"), NoticeRed);
@@ -1125,7 +1137,8 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
         for (const OrderChiTietModel &l : fresh)
             co_await db.insertOrderChiTiet(l);
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200 && !self) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
             co_await db.updateOrder(orderId, values);
@@ -1206,6 +1219,7 @@ void OrderDetailScreen::showDeleteItemsDialog()
 QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringList uids, vx::ui::WriteGuard hold)
 {
     Q_UNUSED(hold); // held until this write ends
+    const vx::RunningWrite running;
     QPointer<OrderDetailScreen> self(this);
     const QString orderId = m_orderId;
     const bool approving = m_side == Side::Approving;
@@ -1224,7 +1238,7 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
             std::unique_ptr<BusyLayer> busy;
             if (approving)
                 busy = std::make_unique<BusyLayer>(this);
-            status = co_await postOrderJson("/ordervtxoact", body);
+            status = co_await postOrderJson(running, "/ordervtxoact", body);
         }
         if (status != 200) {
             finish();
@@ -1235,7 +1249,8 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
         for (const QString &u : uids)
             co_await db.deleteOrderChiTiet(u);
         const qint64 total = co_await localOrderTotal(orderId);
-        const int totalStatus = co_await postOrderJson("/ordervtsua", totalObject(orderId, total));
+        const int totalStatus
+            = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus != 200) {
             finish();
             co_return;

@@ -119,7 +119,8 @@ QCoro::Task<QList<OrderMatHangModel>> vx::orders::fetchOrderMatHang()
     co_return vx::data::recordsFromJson<OrderMatHangModel>(response.body);
 }
 
-QCoro::Task<int> vx::orders::postOrderJson(const char *path, nlohmann::ordered_json body)
+QCoro::Task<int> vx::orders::postOrderJson(
+    const vx::RunningWrite &, const char *path, nlohmann::ordered_json body)
 {
     const QByteArray bytes = QByteArray::fromStdString(body.dump());
     vx::http::Headers headers;

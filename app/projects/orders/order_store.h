@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/orders_models.h"
 
 namespace vx::orders {
@@ -34,7 +35,9 @@ QCoro::Task<std::optional<OrderModel>> previousMonthSource(OrderModel order);
 QCoro::Task<QVariantMap> fetchDinhMuc(QString department);
 // The catalogue (GET /ordermathang); throws on a refused or malformed answer.
 QCoro::Task<QList<OrderMatHangModel>> fetchOrderMatHang();
-// A plain JSON POST to the main backend; the answer's status.
-QCoro::Task<int> postOrderJson(const char *path, nlohmann::ordered_json body);
+// A plain JSON POST to the main backend; the answer's status. The caller
+// holds the running write of the whole operation.
+QCoro::Task<int> postOrderJson(
+    const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
 
 } // namespace vx::orders

@@ -281,10 +281,7 @@ QCoro::Task<> OrderDetailsDialog::removeLine(ChiTietDPModel line)
         // Backend and local table agree before the program may end.
         const vx::RunningWrite running;
         try {
-            nlohmann::ordered_json body;
-            body["UID"] = line.uid.toStdString();
-            co_await vx::uniforms::postPlainJson("/chitietdpxoa", body);
-            co_await vx::uniforms::deleteLineRow(line.uid);
+            co_await vx::uniforms::deleteLine(running, line.uid);
         } catch (...) {
             failure = vx::describeError(std::current_exception());
             qCWarning(lcUniformDetail).noquote() << "Error deleting uniform line:" << *failure;
@@ -317,7 +314,9 @@ QCoro::Task<> OrderDetailsDialog::updateOrderStatus()
     sent.trangThai = vx::uniforms::StatusSent;
     std::optional<QString> failure;
     try {
-        co_await vx::uniforms::postPlainJson("/dongphuccapnhat", sent.toMap().toJson());
+        // The send and its local row, also when the details close meanwhile.
+        const vx::RunningWrite running;
+        co_await vx::uniforms::postPlainJson(running, "/dongphuccapnhat", sent.toMap().toJson());
         co_await vx::uniforms::updateOrderRow(sent);
     } catch (...) {
         failure = vx::describeError(std::current_exception());

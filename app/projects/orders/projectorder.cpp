@@ -14,15 +14,16 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/errors.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
 #include "projects/orders/order_store.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorderdetail.h"
+#include "session/user_credentials.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcProjectOrder, "vx.orders.list")
@@ -230,9 +231,11 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
     body["GhiChu"] = order.ghiChu ? nlohmann::ordered_json(note.toStdString()) : nlohmann::ordered_json();
     body["NgayCapNhat"] = order.ngay->toIso().toStdString();
 
+    // The draft and its local row, also when the list closes meanwhile.
+    const vx::RunningWrite running;
     int status = 0;
     try {
-        status = co_await vx::orders::postOrderJson("/ordervtmoi", body);
+        status = co_await vx::orders::postOrderJson(running, "/ordervtmoi", body);
     } catch (...) {
         qCWarning(lcProjectOrder) << "new order:" << vx::describeError(std::current_exception());
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/backend_url.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
@@ -149,18 +150,46 @@ QString vx::uniforms::refusedText(int status)
     return QStringLiteral("Exception: Server returned %1").arg(status);
 }
 
-QCoro::Task<> vx::uniforms::postPlainJson(const char *path, nlohmann::ordered_json body)
+namespace {
+
+QCoro::Task<vx::http::Response> sendPlainJson(const vx::RunningWrite &, const char *path,
+    nlohmann::ordered_json body, std::chrono::milliseconds timeout)
 {
     const QByteArray bytes = QByteArray::fromStdString(body.dump());
     vx::http::Headers headers;
     headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     const QUrl url = vx::backendUrl(QByteArray(path));
-    const auto response = co_await vx::http::post(url, bytes, headers);
+    co_return co_await vx::http::post(url, bytes, headers, timeout);
+}
+
+} // namespace
+
+QCoro::Task<> vx::uniforms::postPlainJson(
+    const vx::RunningWrite &running, const char *path, nlohmann::ordered_json body)
+{
+    const auto response
+        = co_await sendPlainJson(running, path, std::move(body), vx::http::DefaultTimeout);
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body, refusedText(response.status));
 }
 
-QCoro::Task<int> vx::uniforms::postAuthenticatedText(const char *path, QString jsonText)
+QCoro::Task<> vx::uniforms::deleteLine(const vx::RunningWrite &running, QString uid)
+{
+    nlohmann::ordered_json body;
+    body["UID"] = uid.toStdString();
+    const auto response = co_await sendPlainJson(running, "/chitietdpxoa", std::move(body),
+        vx::Delay::current().scaled(vx::http::DefaultTimeout));
+    if (response.status != 200 && response.status != 404)
+        throw vx::HttpError(response.status, response.body,
+            QStringLiteral("Máy chủ trả lời mã %1").arg(response.status));
+    if (response.status == 404)
+        qCInfo(lcUniformStore).noquote()
+            << QStringLiteral("Line %1 was already deleted on the backend").arg(uid);
+    co_await deleteLineRow(uid);
+}
+
+QCoro::Task<int> vx::uniforms::postAuthenticatedText(
+    const vx::RunningWrite &, const char *path, QString jsonText)
 {
     vx::http::Headers headers;
     headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });

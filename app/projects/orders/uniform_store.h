@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/orders_models.h"
 
 namespace vx::uniforms {
@@ -70,12 +71,23 @@ QCoro::Task<std::optional<QVariantMap>> staffProfile(QString maNV);
 
 // ---- backend
 
+// Every write takes the running write of its operation, held from its press
+// to its local write (core/running_writes.h).
+
 // A plain JSON POST to the main backend (Content-Type only). Any status but
 // 200 throws vx::HttpError with refusedText.
-QCoro::Task<> postPlainJson(const char *path, nlohmann::ordered_json body);
+QCoro::Task<> postPlainJson(
+    const vx::RunningWrite &, const char *path, nlohmann::ordered_json body);
 // A POST through the authenticated client whose body is `jsonText` as one
 // JSON string; the answer's status.
-QCoro::Task<int> postAuthenticatedText(const char *path, QString jsonText);
+QCoro::Task<int> postAuthenticatedText(
+    const vx::RunningWrite &, const char *path, QString jsonText);
+// Deletes the line on the backend (POST /chitietdpxoa {"UID": uid}), then its
+// local row. A 404 counts as done: the line is gone already, as after an
+// earlier try whose answer was lost. Another status throws vx::HttpError
+// "Máy chủ trả lời mã " and the status; no answer within the default time-out
+// (scaled by vx::Delay) throws vx::NetworkError.
+QCoro::Task<> deleteLine(const vx::RunningWrite &, QString uid);
 
 // The text of a refused request: "Exception: Server returned " and the status.
 QString refusedText(int status);

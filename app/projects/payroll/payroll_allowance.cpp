@@ -187,7 +187,8 @@ QCoro::Task<> saveAllowanceRows(QList<QVariantMap> rows, QDate today)
     co_await db.commitBatch(std::move(batch));
 }
 
-QCoro::Task<PayrollUploadResult> uploadAllowanceRows(QList<QVariantMap> rows)
+QCoro::Task<PayrollUploadResult> uploadAllowanceRows(
+    const vx::RunningWrite &, QList<QVariantMap> rows)
 {
     PayrollUploadResult r;
     r.sent = true;

@@ -56,6 +56,7 @@ QCoro::Task<QHash<QString, QString>> loadPayrollStaffNames(QStringList codes);
 // in one transaction.
 QCoro::Task<> saveAllowanceRows(QList<QVariantMap> rows, QDate today);
 // POST /chamcongcnthangsua with the upload body and fresh client-token headers.
-QCoro::Task<PayrollUploadResult> uploadAllowanceRows(QList<QVariantMap> rows);
+QCoro::Task<PayrollUploadResult> uploadAllowanceRows(
+    const vx::RunningWrite &, QList<QVariantMap> rows);
 
 } // namespace vx::payroll

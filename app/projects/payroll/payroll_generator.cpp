@@ -13,7 +13,7 @@ namespace vx::payroll {
 namespace {
 
 QCoro::Task<vx::http::Response> payrollSendWithToken(
-    QByteArray method, QByteArray path, QByteArray body)
+    const vx::RunningWrite &, QByteArray method, QByteArray path, QByteArray body)
 {
     const HttpClientAuthentication::TokenResult token
         = co_await HttpClientAuthentication::generateToken();
@@ -44,7 +44,8 @@ QString PayrollRunResult::uploadProblem() const
     return parts.join(QStringLiteral("; "));
 }
 
-QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(QList<vx::data::ColumnMap> rows)
+QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(
+    const vx::RunningWrite &running, QList<vx::data::ColumnMap> rows)
 {
     PayrollUploadResult r;
     r.sent = true;
@@ -54,7 +55,7 @@ QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(QList<vx::data::Colum
             array.push_back(payrollUploadObject(row));
         const QByteArray body = QByteArray::fromStdString(array.dump());
         const vx::http::Response res
-            = co_await payrollSendWithToken("POST", "/chamcongcnthangsua", body);
+            = co_await payrollSendWithToken(running, "POST", "/chamcongcnthangsua", body);
         r.status = res.status;
         if (res.status != 200) {
             r.ok = false;
@@ -69,7 +70,8 @@ QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(QList<vx::data::Colum
     co_return r;
 }
 
-QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(QStringList uids)
+QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(
+    const vx::RunningWrite &running, QStringList uids)
 {
     PayrollUploadResult r;
     r.sent = true;
@@ -82,7 +84,7 @@ QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(QStringList ui
         obj["uids"] = list;
         const QByteArray body = QByteArray::fromStdString(obj.dump());
         const vx::http::Response res
-            = co_await payrollSendWithToken("DELETE", "/chamcongcnthangxoa", body);
+            = co_await payrollSendWithToken(running, "DELETE", "/chamcongcnthangxoa", body);
         r.status = res.status;
         if (res.status == 200) {
             qInfo().noquote() << "Successfully deleted records on server:" << res.text();
@@ -102,6 +104,8 @@ QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(QStringList ui
 QCoro::Task<PayrollRunResult> runPayrollGeneration(
     QString monthKey, QString project, bool perProjectOnly)
 {
+    // The local rows and their upload and deletion, screen or no screen.
+    const vx::RunningWrite running;
     auto &db = vx::data::DBHelper::instance();
     co_await db.database();
     QList<QVariantMap> timesheet;
@@ -149,10 +153,10 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
     result.deleted = int(plan.deleted.size());
     if (!plan.created.isEmpty() || !plan.updated.isEmpty()) {
         QList<vx::data::ColumnMap> all = plan.created + plan.updated;
-        result.upload = co_await syncPayrollRowsWithServer(std::move(all));
+        result.upload = co_await syncPayrollRowsWithServer(running, std::move(all));
     }
     if (!plan.deleted.isEmpty())
-        result.deletion = co_await syncDeletedPayrollRowsWithServer(plan.deleted);
+        result.deletion = co_await syncDeletedPayrollRowsWithServer(running, plan.deleted);
     co_return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "projects/payroll/payroll_rows.h"
 
 namespace vx::payroll {
@@ -38,8 +39,10 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
     QString monthKey, QString project, bool perProjectOnly = false);
 
 // POST /chamcongcnthangsua with the rows as upload objects, fresh client-token headers.
-QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(QList<vx::data::ColumnMap> rows);
+QCoro::Task<PayrollUploadResult> syncPayrollRowsWithServer(
+    const vx::RunningWrite &, QList<vx::data::ColumnMap> rows);
 // DELETE /chamcongcnthangxoa {"uids": [...]}.
-QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(QStringList uids);
+QCoro::Task<PayrollUploadResult> syncDeletedPayrollRowsWithServer(
+    const vx::RunningWrite &, QStringList uids);
 
 } // namespace vx::payroll

@@ -1,22 +1,23 @@
 #include "projects/payroll/payroll_leave.h"
 
-#include <cmath>
 #include <QLoggingCategory>
+#include <QUuid>
 #include <chrono>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/money_text.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "core/settings.h"
-#include "core/uuid.h"
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
 #include "data/record.h"
-#include "projects/payroll/payroll_download.h"
-#include "projects/manager/projectmanager.h"
-#include "projects/timesheets/timesheet_writes.h"
 #include "data/record_rules.h"
+#include "projects/manager/projectmanager.h"
+#include "projects/payroll/payroll_download.h"
+#include "projects/timesheets/timesheet_writes.h"
 
 Q_LOGGING_CATEGORY(lcPayrollLeave, "vx.payroll.leave")
 
@@ -36,7 +37,16 @@ double leaveDayValue(const QVariant &v)
     return d && std::isfinite(*d) ? *d : 0.0;
 }
 
-constexpr std::chrono::milliseconds kLeaveRequestLimit { 30000 };
+// The id of the automatic leave of a worker in a project for a month: the same
+// on every run, so a run that follows a lost answer sends that record again
+// under its first id (the backend keeps one record per UID), never a second
+// leave. A name-based UUID, in the text form of the random ones.
+QString leaveRecordUid(const QString &month, const QString &boPhan, const QString &maNV)
+{
+    static const QUuid space = QUuid::fromString(u"9b3f6c2e-4d1a-5e8b-a7c0-2f61d8e4b593");
+    const QString name = QStringLiteral("auto-leave\n%1\n%2\n%3").arg(month, boPhan, maNV);
+    return QUuid::createUuidV5(space, name).toString(QUuid::WithoutBraces);
+}
 
 QString leaveMonthKey(const QDate &d)
 {
@@ -210,7 +220,7 @@ QCoro::Task<> AutoLeaveRun::collectAndSave()
                 QVariantList latestArgs { e.maNV, e.boPhan, m_month };
                 const QList<QVariantMap> latest = co_await db.rawQuery(latestSql, latestArgs);
                 const QVariant maBP = latest.isEmpty() ? QVariant() : latest.first().value("MaBP");
-                const QString uid = vx::newUuid();
+                const QString uid = leaveRecordUid(m_month, e.boPhan, e.maNV);
                 const QString zero = QStringLiteral("0");
                 vx::data::ColumnMap record {
                     { "UID", uid },
@@ -287,8 +297,16 @@ QCoro::Task<> AutoLeaveRun::collectAndSave()
     log(QStringLiteral("Hoàn thành quá trình tạo phép tự động!"), ok);
 }
 
+std::chrono::milliseconds &leaveRequestLimit()
+{
+    static std::chrono::milliseconds limit { 30000 };
+    return limit;
+}
+
 QCoro::Task<> AutoLeaveRun::saveChanges()
 {
+    // Every record and its local row: the program's end waits for them.
+    const vx::RunningWrite running;
     auto &db = vx::data::DBHelper::instance();
     try {
         // Each entry leaves its map once sent and written, so a run that
@@ -300,7 +318,7 @@ QCoro::Task<> AutoLeaveRun::saveChanges()
             log(QStringLiteral("Đang gửi bản ghi đã sửa đến máy chủ: ") + uid);
             const vx::http::Headers headers = co_await clientTokenHeaders();
             const vx::http::Response res = co_await vx::timesheets::putTimesheetRecord(
-                uid, values.toJsonBytes(), kLeaveRequestLimit, headers);
+                running, uid, values.toJsonBytes(), leaveRequestLimit(), headers);
             if (res.status != 200)
                 throw vx::HttpError(
                     res.status, res.body, QStringLiteral("Lỗi khi cập nhật bản ghi: ") + res.text());
@@ -315,7 +333,7 @@ QCoro::Task<> AutoLeaveRun::saveChanges()
             log(QStringLiteral("Đang gửi bản ghi mới đến máy chủ: ") + uid);
             const vx::http::Headers headers = co_await clientTokenHeaders();
             const vx::http::Response res = co_await vx::timesheets::postTimesheetRecord(
-                record.toJsonBytes(), kLeaveRequestLimit, headers);
+                running, record.toJsonBytes(), leaveRequestLimit(), headers);
             if (res.status != 200)
                 throw vx::HttpError(
                     res.status, res.body, QStringLiteral("Lỗi khi thêm bản ghi mới: ") + res.text());

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -26,6 +27,9 @@ LeaveWindow checkLeaveWindow(const QDate &today, const QString &month);
 // the texts differ.
 bool leaveOverrideCodeMatches(const QString &typed);
 inline constexpr auto LeaveOverrideCodeSetting = "admin_override_code";
+
+// The longest wait of each request of a run (30 s); tests shorten it.
+std::chrono::milliseconds &leaveRequestLimit();
 
 // Records keyed by UID, in the order they were put in.
 using LeavePending = QList<std::pair<QString, vx::data::ColumnMap>>;

@@ -8,23 +8,24 @@
 #include "core/money_text.h"
 #include "core/navigator.h"
 #include "core/number_text.h"
+#include "core/running_writes.h"
 #include "data/column_map.h"
 #include "data/db_helper.h"
-#include "session/http_client.h"
+#include "data/record_rules.h"
 #include "projects/payroll/payroll_dialogs.h"
 #include "projects/payroll/payroll_generation.h"
 #include "projects/payroll/payroll_trace.h"
 #include "projects/payroll/payroll_workbooks.h"
 #include "projects/timesheets/timesheet_store.h"
+#include "session/http_client.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
 #include "ui/flow_layout.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 #include "ui/scroll_nav_bar.h"
 #include "ui/search_pick_dialog.h"
-#include "data/record_rules.h"
-#include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
 #include <QScopeGuard>
@@ -1091,9 +1092,9 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
         vx::http::setHeader(headers, "Content-Type", "application/json");
         const QUrl url = vx::backendUrl("/chamcongcnthangsua");
         std::optional<JsonBody> body = JsonBody(array);
+        // The rows and their local copies, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         const vx::http::Response res = co_await AuthenticatedHttpClient::post(url, body, headers);
-        if (!self)
-            co_return;
         qInfo().noquote() << QStringLiteral("Server response: %1 %2").arg(res.status).arg(res.text());
         if (res.status == 200) {
             const QString today
@@ -1108,15 +1109,15 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
                 const QString table = QStringLiteral("ChamCongCNThang");
                 const std::optional<QString> where = QStringLiteral("UID = ?");
                 co_await db.update(table, values, where, whereArgs);
-                if (!self)
-                    co_return;
             }
+            if (!self)
+                co_return;
             m_modifiedRows.clear();
             payrollSnack(this, QStringLiteral("Lưu dữ liệu thành công"), vx::payroll::kPayrollGreen);
             co_await loadMonthlyData();
             if (!self)
                 co_return;
-        } else {
+        } else if (self) {
             payrollSnack(this,
                 QStringLiteral("Lỗi khi cập nhật dữ liệu: %1 - %2").arg(res.status).arg(res.text()),
                 vx::payroll::kPayrollRed);

@@ -22,16 +22,17 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
-#include "session/http_client.h"
 #include "projects/payroll/payroll_allowance.h"
 #include "projects/payroll/payroll_download.h"
+#include "session/http_client.h"
 #include "ui/busy_overlay.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 #include "ui/question_dialog.h"
 #include "ui/search_pick_dialog.h"
-#include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
 Q_LOGGING_CATEGORY(lcAllowanceScreen, "vx.payroll.allowance.screen")
@@ -661,8 +662,10 @@ QCoro::Task<bool> ProjectWorkerPC::saveChanges()
     const QList<QVariantMap> sending = m_modified;
     bool saved = false;
     try {
+        // The local rows and their upload, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         co_await saveAllowanceRows(sending, vx::Clock::current().now().date());
-        const PayrollUploadResult up = co_await uploadAllowanceRows(sending);
+        const PayrollUploadResult up = co_await uploadAllowanceRows(running, sending);
         if (!self)
             co_return up.ok;
         saved = up.ok;

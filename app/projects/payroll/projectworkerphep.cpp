@@ -63,7 +63,7 @@ ProjectWorkerPhep::ProjectWorkerPhep(QString user, QString month, QWidget *paren
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("ProjectWorkerPhep { background: #FAFAFA; }"));
     QPointer<ProjectWorkerPhep> self(this);
-    m_run = std::make_unique<vx::payroll::AutoLeaveRun>(
+    m_run = std::make_shared<vx::payroll::AutoLeaveRun>(
         m_user, m_month, [self](const QString &message, const QString &kind) {
             if (self)
                 self->addLog(message, kind);
@@ -212,7 +212,8 @@ QCoro::Task<> ProjectWorkerPhep::startAutomaticLeaveProcess()
     QPointer<ProjectWorkerPhep> self(this);
     m_isProcessing = true;
     refresh();
-    co_await m_run->run();
+    const std::shared_ptr<vx::payroll::AutoLeaveRun> job = m_run;
+    co_await job->run();
     if (!self)
         co_return;
     m_isProcessing = false;

@@ -69,7 +69,8 @@ private:
     QString m_statusMessage = QStringLiteral("Đang kiểm tra quyền hạn...");
     bool m_canProcess = false;
     QList<LogEntry> m_logs;
-    std::unique_ptr<vx::payroll::AutoLeaveRun> m_run;
+    // Shared with a run under way, which goes on when the screen closes.
+    std::shared_ptr<vx::payroll::AutoLeaveRun> m_run;
 
     vx::ui::PageHeader *m_header = nullptr;
     QFrame *m_statusCard = nullptr;

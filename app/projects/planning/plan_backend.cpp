@@ -21,7 +21,8 @@ QCoro::Task<vx::http::Response> planFetchRows(QString user)
     co_return response;
 }
 
-QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acceptJson)
+QCoro::Task<vx::http::Response> planSubmit(
+    const vx::RunningWrite &, nlohmann::ordered_json body, bool acceptJson)
 {
     const QUrl url = vx::backendUrl("/submitplan");
     std::optional<JsonBody> json = JsonBody(body);
@@ -33,7 +34,8 @@ QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acc
     co_return response;
 }
 
-QCoro::Task<vx::http::Response> planSubmitDecision(QString uid, QString decision)
+QCoro::Task<vx::http::Response> planSubmitDecision(
+    const vx::RunningWrite &, QString uid, QString decision)
 {
     nlohmann::ordered_json body;
     body["uid"] = uid.toStdString();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/http.h"
+#include "core/running_writes.h"
 
 // The work plans' backend calls, all through the authenticated client. Each
 // returns the answer whatever its status; no connection throws.
@@ -17,8 +18,11 @@ QString planCurrentUser();
 QCoro::Task<vx::http::Response> planFetchRows(QString user);
 // POST /submitplan with a plan (or reply) body. `acceptJson` replaces the
 // client's own "Accept" with "application/json" (the reply dialog's post).
-QCoro::Task<vx::http::Response> planSubmit(nlohmann::ordered_json body, bool acceptJson = false);
+// Each write takes the running write of its operation.
+QCoro::Task<vx::http::Response> planSubmit(
+    const vx::RunningWrite &, nlohmann::ordered_json body, bool acceptJson = false);
 // POST /submitplanchange {"uid", "xetDuyet"}: a decision on an unplanned item.
-QCoro::Task<vx::http::Response> planSubmitDecision(QString uid, QString decision);
+QCoro::Task<vx::http::Response> planSubmitDecision(
+    const vx::RunningWrite &, QString uid, QString decision);
 
 } // namespace vx::planning

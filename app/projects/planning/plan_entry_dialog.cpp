@@ -250,7 +250,11 @@ QCoro::Task<bool> PlanEntryDialog::save()
     QString failure;
     try {
         const nlohmann::ordered_json plan = body();
-        const vx::http::Response response = co_await planSubmit(plan);
+        vx::http::Response response;
+        {
+            const vx::RunningWrite running;
+            response = co_await planSubmit(running, plan);
+        }
         if (response.status != 200)
             throw vx::Error(QStringLiteral("Exception: Failed to save plan"));
         if (reload)

@@ -344,20 +344,10 @@ QCoro::Task<bool> ReportDialogContent::submitReport()
         const QString user = vx::planning::planCurrentUser();
         const QStringList share = m_share->selection();
         const QDateTime now = vx::Clock::current().now();
-        if (!m_replySent) {
-            const nlohmann::ordered_json reply = vx::planning::planReplyBody(
-                m_plan, user, solution, share.join(QLatin1Char(',')),
-                vx::Clock::current().microsecondsSinceEpoch());
-            const vx::http::Response response = co_await vx::planning::planSubmit(reply, true);
-            if (!self)
-                co_return false;
-            if (response.status != 200)
-                throw vx::Error(QStringLiteral("Exception: Server returned ")
-                    + QString::number(response.status) + QStringLiteral(": ")
-                    + QString::fromUtf8(response.body));
-            m_replySent = true;
-        }
         const bool withAppointment = m_switch->isChecked();
+        // What is sent is taken now: the reply and its appointment go out also
+        // when the dialog closes meanwhile.
+        std::optional<nlohmann::ordered_json> appointmentBody;
         if (withAppointment) {
             // The id stays with the appointment until it is accepted, so a
             // retry does not make a second one.
@@ -365,14 +355,32 @@ QCoro::Task<bool> ReportDialogContent::submitReport()
                 m_appointmentUid = QUuid::createUuid().toString(QUuid::WithoutBraces);
             const vx::planning::PlanAppointment appointment { m_appointmentUid, m_day.date(),
                 m_content->toPlainText().trimmed() };
-            const nlohmann::ordered_json body = vx::planning::planAppointmentBody(
+            appointmentBody = vx::planning::planAppointmentBody(
                 appointment, m_plan, user, solution, share, now);
-            const vx::http::Response response = co_await vx::planning::planSubmit(body);
-            if (!self)
-                co_return false;
+        }
+        const vx::RunningWrite running;
+        if (!m_replySent) {
+            const nlohmann::ordered_json reply = vx::planning::planReplyBody(m_plan, user, solution,
+                share.join(QLatin1Char(',')), vx::Clock::current().microsecondsSinceEpoch());
+            const vx::http::Response response
+                = co_await vx::planning::planSubmit(running, reply, true);
+            if (response.status != 200)
+                throw vx::Error(QStringLiteral("Exception: Server returned ")
+                    + QString::number(response.status) + QStringLiteral(": ")
+                    + QString::fromUtf8(response.body));
+            if (self)
+                m_replySent = true;
+        }
+        if (appointmentBody) {
+            const vx::http::Response response
+                = co_await vx::planning::planSubmit(running, *appointmentBody);
             if (response.status != 200)
                 throw vx::Error(QStringLiteral("Exception: Phản hồi đã gửi nhưng lỗi tạo hẹn: ")
                     + QString::number(response.status));
+        }
+        if (!self)
+            co_return true;
+        if (withAppointment) {
             notify(QStringLiteral("Phản hồi và hẹn xử lý đã được gửi thành công"));
         } else {
             notify(QStringLiteral("Phản hồi đã được gửi thành công"));
@@ -453,7 +461,8 @@ QCoro::Task<bool> PlanShortReplyDialog::submit()
         // Sent as typed, shared as the plan is.
         const nlohmann::ordered_json body = planReplyBody(m_plan, planCurrentUser(),
             m_solution->toPlainText(), m_plan.chiaSe, vx::Clock::current().microsecondsSinceEpoch());
-        const vx::http::Response response = co_await planSubmit(body);
+        const vx::RunningWrite running;
+        const vx::http::Response response = co_await planSubmit(running, body);
         if (!self)
             co_return false;
         m_sending = false;

@@ -355,8 +355,9 @@ QCoro::Task<> ProjectPlan::updatePlanStatus(Plan plan, QString decision)
     QPointer<ProjectPlan> self(this);
     QString failure;
     try {
+        const vx::RunningWrite running;
         const vx::http::Response response
-            = co_await vx::planning::planSubmitDecision(plan.uid, decision);
+            = co_await vx::planning::planSubmitDecision(running, plan.uid, decision);
         if (!self)
             co_return;
         m_deciding.remove(plan.uid);

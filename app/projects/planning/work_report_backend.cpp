@@ -157,7 +157,7 @@ QCoro::Task<int> workReportDownloadReports(QString user)
 }
 
 QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
-    WorkReportFields fields, std::optional<QString> photoPath)
+    const vx::RunningWrite &, WorkReportFields fields, std::optional<QString> photoPath)
 {
     std::optional<WorkReportPhoto> photo;
     if (photoPath) {
@@ -196,14 +196,15 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     co_return vx::data::BaocaoModel::fromMap(decoded.toMap());
 }
 
-QCoro::Task<> workReportSubmitAppointment(nlohmann::ordered_json body)
+QCoro::Task<> workReportSubmitAppointment(
+    const vx::RunningWrite &running, nlohmann::ordered_json body)
 {
     qCInfo(lcWorkReport).noquote() << "Submitting task with data:";
     for (const auto &[key, value] : body.items())
         qCInfo(lcWorkReport).noquote()
             << QString::fromStdString(key) + QStringLiteral(": ")
                 + QString::fromStdString(value.get<std::string>());
-    const vx::http::Response response = co_await planSubmit(body);
+    const vx::http::Response response = co_await planSubmit(running, body);
     qCInfo(lcWorkReport).noquote() << "Server response for task: " + response.text();
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body,

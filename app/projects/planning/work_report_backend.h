@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/reports_models.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWorkReport)
@@ -83,10 +84,11 @@ QCoro::Task<int> workReportDownloadReports(QString user);
 // stored report of the reply. Status other than 200 throws HttpError
 // "Exception: Failed to submit report: <status>"; a reply that is not a JSON
 // object throws FormatError; an unreadable photo file throws vx::Error.
+// Both take the running write of the report's whole send.
 QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
-    WorkReportFields fields, std::optional<QString> photoPath);
+    const vx::RunningWrite &, WorkReportFields fields, std::optional<QString> photoPath);
 // POST /submitplan with the appointment; status other than 200 throws
 // HttpError "Exception: Báo cáo đã gửi nhưng lỗi tạo hẹn: <status>".
-QCoro::Task<> workReportSubmitAppointment(nlohmann::ordered_json body);
+QCoro::Task<> workReportSubmitAppointment(const vx::RunningWrite &, nlohmann::ordered_json body);
 
 } // namespace vx::planning

@@ -543,6 +543,8 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
     QString gio = m_reportGio;
     QString failure;
     QString detail;
+    // The report, its local row and the appointment, also when the dialog closes meanwhile.
+    const vx::RunningWrite running;
     try {
         const QString user = planCurrentUser();
         const QString uid = sendReport ? vx::newUuid() : QString();
@@ -552,7 +554,7 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
         const WorkReportFields fields = workReportFields(sent, user, uid, now);
         const std::optional<QString> photo = sent.photo;
         if (sendReport) {
-            const vx::data::BaocaoModel stored = co_await workReportSubmit(fields, photo);
+            const vx::data::BaocaoModel stored = co_await workReportSubmit(running, fields, photo);
             co_await vx::data::DBHelper::instance().insertBaocao(stored);
             reportStored = true;
             if (self) {
@@ -572,7 +574,7 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
                 appointmentContent };
             const nlohmann::ordered_json body
                 = workReportAppointmentBody(appointment, sent, user, gio);
-            co_await workReportSubmitAppointment(body);
+            co_await workReportSubmitAppointment(running, body);
             notify(QStringLiteral("Báo cáo và hẹn xử lý đã được gửi thành công"), false);
         } else {
             notify(QStringLiteral("Báo cáo đã được gửi thành công"), false);

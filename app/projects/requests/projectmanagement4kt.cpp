@@ -20,6 +20,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "platform/file_picker.h"
 #include "platform/registry.h"
@@ -27,12 +28,12 @@
 #include "projects/requests/request_board.h"
 #include "projects/requests/requests_log.h"
 #include "projects/requests/worker_dialogs.h"
+#include "session/user_credentials.h"
 #include "ui/bottom_sheet.h"
 #include "ui/busy_ring.h"
 #include "ui/detail_section.h"
 #include "ui/elided_label.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
@@ -1007,17 +1008,19 @@ QCoro::Task<> WorkerDashboard::startTask(BriskoCongViecModel job)
         = vx::requests::showWorkerProgress(nav, QStringLiteral("Đang tải lên hình ảnh..."));
     QString failure;
     try {
+        // The photo, the start and its local row, also when the screen closes meanwhile.
+        const vx::RunningWrite running;
         std::optional<QString> address;
         if (QFileInfo::exists(photo)) {
             const QString name = job.lichLamViecID.value_or(QString()) + QStringLiteral("_before");
-            const QString uploaded = co_await vx::requests::uploadWorkerImage(photo, name);
+            const QString uploaded = co_await vx::requests::uploadWorkerImage(running, photo, name);
             address = uploaded;
         }
         const QString mark
             = vx::requests::workerTimeMark(vx::Clock::current().microsecondsSinceEpoch());
         const QByteArray body = vx::requests::taskStartBody(job, username, code, mark, address);
         co_await vx::requests::postTaskProgress(
-            body, QStringLiteral("Failed to submit task start. Status code: "));
+            running, body, QStringLiteral("Failed to submit task start. Status code: "));
         // The backend took the start: the row follows even if the screen closed.
         const BriskoCongViecModel row
             = vx::requests::startedJob(job, username, code, mark, address);
@@ -1092,8 +1095,10 @@ QCoro::Task<> WorkerDashboard::finishTask(BriskoCongViecModel job)
             = vx::requests::finishedJob(job, m_username, mark, rating->rating, rating->description);
         const std::optional<QString> photo = m_afterPhoto;
         try {
+            // The photo, the finish and its local row, also when the screen closes meanwhile.
+            const vx::RunningWrite running;
             const BriskoCongViecModel sent
-                = co_await vx::requests::submitTaskCompletion(finished, photo);
+                = co_await vx::requests::submitTaskCompletion(running, finished, photo);
             vx::requests::closeWorkerProgress(nav, uploading);
             co_await vx::data::DBHelper::instance().updateBriskoCongViec(sent);
         } catch (...) {

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "projects/card_list.h"
 #include "projects/requests/painted_ticks.h"
@@ -108,7 +109,7 @@ QList<BriskoTaiKhoanModel> technicalWorkers(const QList<BriskoTaiKhoanModel> &ac
 
 // --- posting
 
-QCoro::Task<> post(const char *path, QByteArray body)
+QCoro::Task<> post(const RunningWrite &, const char *path, QByteArray body)
 {
     const QUrl url = backendUrl(QByteArray(path));
     qCInfo(lcRequests).noquote() << "Posting to" << path << QString::fromUtf8(body);
@@ -124,15 +125,15 @@ QCoro::Task<> post(const char *path, QByteArray body)
     }
 }
 
-QCoro::Task<> sendRequest(BriskoYeuCauModel request)
+QCoro::Task<> sendRequest(const RunningWrite &running, BriskoYeuCauModel request)
 {
-    co_await post("/cleanyeucauupdate", request.toMap().toJsonBytes());
+    co_await post(running, "/cleanyeucauupdate", request.toMap().toJsonBytes());
 }
 
-QCoro::Task<> updateTasksToServer(QList<BriskoCongViecModel> jobs)
+QCoro::Task<> updateTasksToServer(const RunningWrite &running, QList<BriskoCongViecModel> jobs)
 {
     for (const BriskoCongViecModel &job : jobs)
-        co_await post("/cleancongviecupdate", job.toMap().toJsonBytes());
+        co_await post(running, "/cleancongviecupdate", job.toMap().toJsonBytes());
 }
 
 void safelyCloseDialog(const QPointer<Navigator> &nav, RouteHandle handle)
@@ -148,7 +149,8 @@ QCoro::Task<> updateRequestToServer(
 {
     QString failure;
     try {
-        co_await sendRequest(request);
+        const RunningWrite running;
+        co_await sendRequest(running, request);
     } catch (const Error &e) {
         failure = e.message();
     } catch (const std::exception &e) {
@@ -168,8 +170,10 @@ QCoro::Task<> performUpdates(QPointer<Navigator> nav, RouteHandle waiting,
 {
     QString failure;
     try {
-        co_await sendRequest(request);
-        co_await updateTasksToServer(jobs);
+        // The request and every job it assigns, whatever happens to the screens.
+        const RunningWrite running;
+        co_await sendRequest(running, request);
+        co_await updateTasksToServer(running, jobs);
     } catch (const Error &e) {
         failure = e.message();
     } catch (const std::exception &e) {

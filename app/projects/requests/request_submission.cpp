@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "projects/requests/requests_log.h"
 
@@ -21,7 +22,8 @@ QString submissionShortDay(QDate d)
     return QString::number(d.day()) + QString::number(d.month()) + QString::number(d.year());
 }
 
-QCoro::Task<http::Response> postSubmissionJson(QByteArray path, QByteArray body)
+QCoro::Task<http::Response> postSubmissionJson(
+    const RunningWrite &, QByteArray path, QByteArray body)
 {
     http::Headers headers { { QByteArrayLiteral("Content-Type"),
         QByteArrayLiteral("application/json") } };
@@ -127,11 +129,14 @@ BriskoYeuCauModel buildRequestRecord(const WorkRequestEntries &e)
 
 QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
 {
+    // The request, its jobs and their local rows, whatever happens to the form.
+    const RunningWrite running;
     const BriskoYeuCauModel request = buildRequestRecord(entries);
     const QList<BriskoCongViecModel> jobs = generateTaskRecords(entries);
 
     const QByteArray requestBody = request.toMap().toJsonBytes();
-    const http::Response reply = co_await postSubmissionJson(CreateRequestPath, requestBody);
+    const http::Response reply
+        = co_await postSubmissionJson(running, CreateRequestPath, requestBody);
     if (reply.status != 200) {
         qCWarning(lcRequests).noquote()
             << "Request" << entries.requestId << "refused:" << reply.status << reply.text();
@@ -141,7 +146,8 @@ QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
     SubmissionOutcome outcome;
     for (const BriskoCongViecModel &job : jobs) {
         const QByteArray jobBody = job.toMap().toJsonBytes();
-        const http::Response jobReply = co_await postSubmissionJson(CreateJobPath, jobBody);
+        const http::Response jobReply
+            = co_await postSubmissionJson(running, CreateJobPath, jobBody);
         if (jobReply.status != 200) {
             qCWarning(lcRequests).noquote() << "Job" << job.lichLamViecID.value_or(QString())
                                             << "refused:" << jobReply.status << jobReply.text();

@@ -278,7 +278,7 @@ QByteArray workerImageForm(
     return body;
 }
 
-QCoro::Task<QString> uploadWorkerImage(QString filePath, QString name)
+QCoro::Task<QString> uploadWorkerImage(const RunningWrite &, QString filePath, QString name)
 {
     try {
         QFile file(filePath);
@@ -318,7 +318,7 @@ QCoro::Task<QString> uploadWorkerImage(QString filePath, QString name)
     }
 }
 
-QCoro::Task<> postTaskProgress(QByteArray body, QString refusal)
+QCoro::Task<> postTaskProgress(const RunningWrite &, QByteArray body, QString refusal)
 {
     const http::Headers headers { { QByteArrayLiteral("Content-Type"),
         QByteArrayLiteral("application/json") } };
@@ -330,18 +330,18 @@ QCoro::Task<> postTaskProgress(QByteArray body, QString refusal)
 }
 
 QCoro::Task<BriskoCongViecModel> submitTaskCompletion(
-    BriskoCongViecModel finished, std::optional<QString> afterPhoto)
+    const RunningWrite &running, BriskoCongViecModel finished, std::optional<QString> afterPhoto)
 {
     try {
         if (afterPhoto && QFileInfo::exists(*afterPhoto)) {
             const QString name
                 = finished.lichLamViecID.value_or(QString()) + QStringLiteral("_after");
-            const QString url = co_await uploadWorkerImage(*afterPhoto, name);
+            const QString url = co_await uploadWorkerImage(running, *afterPhoto, name);
             finished.hinhAnhSau = url;
         }
         const QByteArray body = taskCompletionBody(finished);
         co_await postTaskProgress(
-            body, QStringLiteral("Failed to submit task completion. Status code: "));
+            running, body, QStringLiteral("Failed to submit task completion. Status code: "));
     } catch (...) {
         qCWarning(lcRequests).noquote()
             << "Error submitting task completion: " + describeError(std::current_exception());

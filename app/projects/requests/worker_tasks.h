@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/models/requests_models.h"
 
 namespace vx::requests {
@@ -92,15 +93,16 @@ QByteArray workerImageForm(
     const QByteArray &boundary, const QString &fileName, const QByteArray &bytes);
 // Uploads the picture file and returns its address. Throws vx::Error with
 // the screen's "Exception: ..." texts.
-QCoro::Task<QString> uploadWorkerImage(QString filePath, QString name);
+QCoro::Task<QString> uploadWorkerImage(const RunningWrite &, QString filePath, QString name);
 
 // POST /cleancongviecxong; anything but 200 throws vx::Error with
-// "Exception: " + `refusal` + the status.
-QCoro::Task<> postTaskProgress(QByteArray body, QString refusal);
+// "Exception: " + `refusal` + the status. Each write here takes the running
+// write of the start or finish it is part of.
+QCoro::Task<> postTaskProgress(const RunningWrite &, QByteArray body, QString refusal);
 
 // Uploads the after photo when its file is still there, then posts the
 // finish; returns the job as sent (with the after photo's address).
 QCoro::Task<BriskoCongViecModel> submitTaskCompletion(
-    BriskoCongViecModel finished, std::optional<QString> afterPhoto);
+    const RunningWrite &, BriskoCongViecModel finished, std::optional<QString> afterPhoto);
 
 } // namespace vx::requests

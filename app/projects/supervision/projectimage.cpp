@@ -882,11 +882,12 @@ QCoro::Task<> ProjectImageScreen::updateImageRecord(HinhAnhZaloModel record)
     const QVariant quanTrong = record.quanTrong ? QVariant(*record.quanTrong) : QVariant();
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path = phd::photoPath("/hinhanhzaloupdate/", record.uid);
         vx::data::ColumnMap values { { QStringLiteral("KhuVuc"), area },
             { QStringLiteral("QuanTrong"), quanTrong } };
         co_await DBHelper::instance().updateHinhAnhZalo(record.uid, values);
-        const auto response = co_await vx::supervision::postJson(path, values.toJson());
+        const auto response = co_await vx::supervision::postJson(running, path, values.toJson());
         if (response.status != 200)
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Exception: Failed to update on server: %1").arg(response.status));

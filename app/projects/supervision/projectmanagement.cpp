@@ -831,9 +831,10 @@ QCoro::Task<> ProjectManagement::quickStatusChange(QVariantMap worker, QString s
 
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/vthistory");
         nlohmann::ordered_json body = record.toMap().toJson();
-        const auto response = co_await postJson(path, std::move(body));
+        const auto response = co_await postJson(running, path, std::move(body));
         if (response.status != 200)
             throwServerReturned(response);
         co_await DBHelper::instance().insertVTHistory(record);

@@ -476,6 +476,9 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
     if (!canSavePosition())
         co_return;
     QPointer<StaffDetailDialog> self(this);
+    // The local change, its send and, when refused, its undoing, also when
+    // the dialog closes meanwhile.
+    const vx::RunningWrite running;
     m_positionSaving = true;
     showButtonBusy(m_savePosition, QStringLiteral("Lưu vị trí"), true);
     updateButtons();
@@ -501,7 +504,7 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
         body["VT"]
             = chosen ? nlohmann::ordered_json(chosen->toStdString()) : nlohmann::ordered_json();
         const QByteArray path("/stafflist/update");
-        const auto response = co_await postJson(path, std::move(body));
+        const auto response = co_await postJson(running, path, std::move(body));
         if (response.status != 200)
             throwServerReturned(response);
     } catch (const std::exception &) {
@@ -565,8 +568,9 @@ QCoro::Task<> StaffDetailDialog::saveBioChanges()
 
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/updatebio");
-        const auto response = co_await postJson(path, std::move(body));
+        const auto response = co_await postJson(running, path, std::move(body));
         if (response.status != 200)
             throwServerReturned(response);
         const QString key = value::isNull(uid) ? QString() : value::textForm(uid);

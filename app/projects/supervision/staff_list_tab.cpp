@@ -11,13 +11,14 @@
 
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
-#include "session/http_client.h"
 #include "projects/supervision/supervision_support.h"
+#include "session/http_client.h"
+#include "session/user_credentials.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
-#include "session/user_credentials.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
@@ -96,7 +97,7 @@ QString signedInUser()
 }
 
 // POST through the authenticated client with the object's JSON text as a JSON string.
-QCoro::Task<> postAsText(QByteArray path, vx::data::ColumnMap object)
+QCoro::Task<> postAsText(const vx::RunningWrite &, QByteArray path, vx::data::ColumnMap object)
 {
     const QUrl url = vx::backendUrl(path);
     std::optional<JsonBody> body = JsonBody::stringLiteral(object);
@@ -316,8 +317,10 @@ QCoro::Task<> StaffListTab::addNewStaff()
     record.boPhan = m_boPhan;
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/newstaff");
-        const auto response = co_await vx::supervision::postJson(path, record.toMap().toJson());
+        const auto response
+            = co_await vx::supervision::postJson(running, path, record.toMap().toJson());
         if (response.status != 200)
             vx::supervision::throwServerReturned(response);
         co_await DBHelper::instance().insertStaffList(record);
@@ -353,9 +356,10 @@ QCoro::Task<> StaffListTab::deleteStaff(QString uid, QString maNV, std::shared_p
     QPointer<StaffListTab> self(this);
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/deletestaff");
         const vx::data::ColumnMap object { { QStringLiteral("UID"), uid } };
-        co_await sld::postAsText(path, object);
+        co_await sld::postAsText(running, path, object);
         const QString table = QStringLiteral("stafflist");
         const QString where = QStringLiteral("UID = ?");
         const QVariantList args { uid };
@@ -521,8 +525,9 @@ QCoro::Task<> PositionListTab::addNewPosition()
     record.caKetthuc = m_end->text();
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/newposition");
-        co_await sld::postAsText(path, record.toMap());
+        co_await sld::postAsText(running, path, record.toMap());
         co_await DBHelper::instance().insertPositionList(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
@@ -557,9 +562,10 @@ QCoro::Task<> PositionListTab::deletePosition(QString uid, QString vt, std::shar
     QPointer<PositionListTab> self(this);
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/deleteposition");
         const vx::data::ColumnMap object { { QStringLiteral("UID"), uid } };
-        co_await sld::postAsText(path, object);
+        co_await sld::postAsText(running, path, object);
         const QString table = QStringLiteral("positionlist");
         const QString where = QStringLiteral("UID = ?");
         const QVariantList args { uid };

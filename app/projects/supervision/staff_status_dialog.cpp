@@ -215,8 +215,9 @@ QCoro::Task<> StaffStatusDialog::saveChanges()
         << "Sending data to server: " + QString::fromStdString(body.dump());
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         const QByteArray path("/vthistory");
-        const auto response = co_await postJson(path, std::move(body));
+        const auto response = co_await postJson(running, path, std::move(body));
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Server response status: %1").arg(response.status);
         qCInfo(lcSupervision).noquote() << "Server response body: " + response.text();

@@ -18,11 +18,12 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
-#include "session/http_client.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/support_check_list.h"
+#include "session/http_client.h"
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
@@ -503,6 +504,8 @@ QCoro::Task<> StaffStatusTab::saveChanges()
         pending << p;
     }
     try {
+        // Every changed worker and his local row, also when the page is left meanwhile.
+        const vx::RunningWrite running;
         for (const Pending &p : std::as_const(pending)) {
             if (!p.record)
                 throw vx::FormatError(QStringLiteral("Không tìm thấy nhân viên ") + p.code);

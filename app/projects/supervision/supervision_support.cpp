@@ -23,7 +23,8 @@ QByteArray userPath(const char *prefix, const QString &user)
     return QByteArray(prefix) + vx::http::encodeComponent(user);
 }
 
-QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::ordered_json body)
+QCoro::Task<vx::http::Response> postJson(
+    const vx::RunningWrite &, QByteArray encodedPath, nlohmann::ordered_json body)
 {
     const QUrl url = backendUrl(encodedPath);
     const vx::http::Headers headers { { "Content-Type", "application/json" } };

@@ -20,6 +20,7 @@
 #include "core/backend_url.h"
 #include "core/detach.h"
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "data/column_map.h"
 #include "data/record.h"
 
@@ -48,8 +49,10 @@ using vx::detach;
 // user name throws (a request for "/stafflist/" alone would ask for everybody).
 QByteArray userPath(const char *prefix, const QString &user);
 
-// POST with Content-Type application/json and no authentication headers.
-QCoro::Task<vx::http::Response> postJson(QByteArray encodedPath, nlohmann::ordered_json body);
+// POST with Content-Type application/json and no authentication headers. The
+// caller holds the running write of its operation up to its local write.
+QCoro::Task<vx::http::Response> postJson(
+    const vx::RunningWrite &, QByteArray encodedPath, nlohmann::ordered_json body);
 
 // "Exception: Server returned <status>" as an HttpError.
 [[noreturn]] void throwServerReturned(const vx::http::Response &response);

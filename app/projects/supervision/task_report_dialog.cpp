@@ -500,7 +500,8 @@ QCoro::Task<> TaskReportDialog::quickSubmitTask(int index)
     report.giaiPhap = QString();
     std::optional<QString> failure;
     try {
-        co_await vx::supervision::postReport(report);
+        const vx::RunningWrite running;
+        co_await vx::supervision::postReport(running, report);
         co_await vx::data::DBHelper::instance().insertTaskHistory(report);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

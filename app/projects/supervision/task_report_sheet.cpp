@@ -573,6 +573,7 @@ QCoro::Task<> TaskReportSheet::submitReport()
 
     std::optional<QString> failure;
     try {
+        const vx::RunningWrite running;
         if (m_combinedImageBytes) {
             // The joined picture's folder lives only as long as its upload.
             QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("vx_report_XXXXXX")));
@@ -587,16 +588,18 @@ QCoro::Task<> TaskReportSheet::submitReport()
             file.close();
             QByteArray bytes = *m_combinedImageBytes;
             const QString name = QStringLiteral("combined_image.png");
-            report.hinhAnh = co_await vx::supervision::postReportWithPhoto(report, bytes, name);
+            report.hinhAnh
+                = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else if (m_firstImage) {
             QFile file(*m_firstImage);
             if (!file.open(QIODevice::ReadOnly))
                 throw vx::Error(QStringLiteral("Exception: ") + file.errorString());
             QByteArray bytes = file.readAll();
             const QString name = QFileInfo(*m_firstImage).fileName();
-            report.hinhAnh = co_await vx::supervision::postReportWithPhoto(report, bytes, name);
+            report.hinhAnh
+                = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else {
-            co_await vx::supervision::postReport(report);
+            co_await vx::supervision::postReport(running, report);
         }
         co_await vx::data::DBHelper::instance().insertTaskHistory(report);
     } catch (const std::exception &) {

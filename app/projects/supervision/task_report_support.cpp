@@ -154,11 +154,11 @@ QByteArray joinedPng(const QByteArray &first, const QByteArray &second)
     return bytes;
 }
 
-QCoro::Task<> postReport(vx::data::TaskHistoryModel report)
+QCoro::Task<> postReport(const vx::RunningWrite &running, vx::data::TaskHistoryModel report)
 {
     report.hinhAnh.reset();
     const QByteArray path("/taskhistory");
-    const auto response = co_await postJson(path, report.toMap().toJson());
+    const auto response = co_await postJson(running, path, report.toMap().toJson());
     if (response.status != 200)
         throwServerReturned(response);
 }
@@ -209,7 +209,7 @@ QByteArray reportFormBody(const QByteArray &boundary, const vx::data::TaskHistor
 }
 
 QCoro::Task<std::optional<QString>> postReportWithPhoto(
-    vx::data::TaskHistoryModel report, QByteArray photo, QString fileName)
+    const vx::RunningWrite &, vx::data::TaskHistoryModel report, QByteArray photo, QString fileName)
 {
     const QByteArray boundary = "----vxreport" + vx::RandomSource::current().bytes(12).toHex();
     vx::http::Request request;

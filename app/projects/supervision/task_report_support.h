@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/running_writes.h"
 #include "data/checklist.h"
 #include "data/models/reports_models.h"
 
@@ -65,11 +66,13 @@ double drawUniform();
 QImage joinPictures(const QByteArray &first, const QByteArray &second);
 QByteArray joinedPng(const QByteArray &first, const QByteArray &second);
 
+// The caller of each post holds the running write of its report up to its
+// local row.
 // POST /taskhistory as JSON (HinhAnh null); status 200 or throws.
-QCoro::Task<> postReport(vx::data::TaskHistoryModel report);
+QCoro::Task<> postReport(const vx::RunningWrite &, vx::data::TaskHistoryModel report);
 // POST /taskhistory as a multipart form with the file under "HinhAnh";
 // returns the reply's "imageUrl". The reply must be JSON, then status 200.
-QCoro::Task<std::optional<QString>> postReportWithPhoto(
+QCoro::Task<std::optional<QString>> postReportWithPhoto(const vx::RunningWrite &,
     vx::data::TaskHistoryModel report, QByteArray photo, QString fileName);
 // The multipart body (boundary given, for the exact form).
 QByteArray reportFormBody(const QByteArray &boundary, const vx::data::TaskHistoryModel &report,

@@ -533,7 +533,10 @@ QCoro::Task<> TimesheetScreen::addNewEmployee()
         WorkingRecord record
             = workerRecordForToday(*code, m_state.selectedDepartment.value_or(QString()),
                 m_state.username, QString(), Clock::current().now());
-        co_await addWorkerRecord(std::move(record), http::NoTimeout);
+        {
+            const RunningWrite running;
+            co_await addWorkerRecord(running, std::move(record), http::NoTimeout);
+        }
         if (!self)
             co_return;
         co_await loadAttendanceData();
@@ -573,12 +576,14 @@ QCoro::Task<> TimesheetScreen::addPreviousEmployees()
         const QDateTime now = Clock::current().now();
         const QString username = m_state.username;
         // Every candidate is sent, also when the screen closes meanwhile.
+        std::optional<RunningWrite> running;
+        running.emplace();
         for (const QString &code : candidates) {
             timesheetLog(QStringLiteral("Sending new employee record: ") + code);
             try {
                 WorkingRecord record = workerRecordForToday(
                     code, department, username, QStringLiteral("Ro"), now);
-                co_await addWorkerRecord(std::move(record), timesheetWriteLimit());
+                co_await addWorkerRecord(*running, std::move(record), timesheetWriteLimit());
                 ++added;
                 timesheetLog(QStringLiteral("Successfully added employee: ") + code);
             } catch (const std::exception &) {
@@ -586,6 +591,7 @@ QCoro::Task<> TimesheetScreen::addPreviousEmployees()
                     + vx::describeError(std::current_exception()));
             }
         }
+        running.reset();
         if (!self)
             co_return;
         if (added > 0)

@@ -88,8 +88,8 @@ QByteArray timesheetUidPath(const char *prefix, const QString &uid)
     return QByteArray(prefix) + http::encodeComponent(uid);
 }
 
-QCoro::Task<http::Response> timesheetSend(QByteArray method, QByteArray path,
-    std::optional<QByteArray> body, std::chrono::milliseconds limit, http::Headers extra = {})
+QCoro::Task<http::Response> timesheetSend(const RunningWrite &, QByteArray method, QByteArray path,
+    std::optional<QByteArray> body, std::chrono::milliseconds limit, http::Headers extra)
 {
     http::Request request;
     request.method = method;
@@ -180,25 +180,26 @@ data::ColumnMap timesheetColumnsWithoutUid(const WorkingRecord &r)
 }
 } // namespace
 
-QCoro::Task<http::Response> putTimesheetRecord(
-    QString uid, QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
+QCoro::Task<http::Response> putTimesheetRecord(const RunningWrite &running, QString uid,
+    QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
 {
     QByteArray path = timesheetUidPath("/chamcongsua/", uid);
     co_return co_await timesheetSend(
-        "PUT", std::move(path), std::move(body), limit, std::move(extra));
+        running, "PUT", std::move(path), std::move(body), limit, std::move(extra));
 }
 
-QCoro::Task<http::Response> postTimesheetRecord(
-    QByteArray body, std::chrono::milliseconds limit, http::Headers extra)
+QCoro::Task<http::Response> postTimesheetRecord(const RunningWrite &running, QByteArray body,
+    std::chrono::milliseconds limit, http::Headers extra)
 {
     co_return co_await timesheetSend(
-        "POST", "/chamconggui", std::move(body), limit, std::move(extra));
+        running, "POST", "/chamconggui", std::move(body), limit, std::move(extra));
 }
 
-QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::milliseconds limit)
+QCoro::Task<http::Response> deleteTimesheetRecord(
+    const RunningWrite &running, QString uid, std::chrono::milliseconds limit)
 {
     QByteArray path = timesheetUidPath("/chamcongxoa/", uid);
-    co_return co_await timesheetSend("DELETE", std::move(path), std::nullopt, limit);
+    co_return co_await timesheetSend(running, "DELETE", std::move(path), std::nullopt, limit, {});
 }
 
 // ---------------------------------------------------------------- saving
@@ -224,6 +225,8 @@ QStringList confirmedUids(const QStringList &sent, int count, const QSet<QString
 
 QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
 {
+    // The batch and the local rows of what it confirms, screen or no screen.
+    const RunningWrite running;
     const TimesheetOwnerGuard guard(owner);
     const Screen screen = state.screen();
     const QList<WorkingRecord> updates = state.modifiedRecords.records();
@@ -244,7 +247,7 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
     // From here on the request is out: whatever happens to the screen, what
     // the backend confirms is stored locally too.
     const http::Response reply = co_await timesheetSend(
-        "POST", "/chamcongbatch", std::move(encoded), timesheetWriteLimit());
+        running, "POST", "/chamcongbatch", std::move(encoded), timesheetWriteLimit(), {});
     const bool statusOk = reply.status == 200 || (screen == Screen::Admin && reply.status == 400);
     if (!statusOk)
         throw vx::HttpError(reply.status, reply.body,
@@ -333,6 +336,8 @@ QCoro::Task<> mirrorSavedRecords(QList<WorkingRecord> updates, QList<WorkingReco
 
 QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
 {
+    // Every record and its local row, screen or no screen.
+    const RunningWrite running;
     const TimesheetOwnerGuard guard(owner);
     const Screen screen = state.screen();
     const std::chrono::milliseconds limit
@@ -363,7 +368,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         }
         const QString uid = r.uid();
         timesheetLine(QStringLiteral("Sending modified record: "), uid);
-        const http::Response reply = co_await putTimesheetRecord(uid, wireRecord(r, false), limit);
+        const http::Response reply
+            = co_await putTimesheetRecord(running, uid, wireRecord(r, false), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, updateFailure + timesheetBodyText(reply));
         co_await db.updateChamCongCN(uid, timesheetColumnsWithoutUid(r));
@@ -383,7 +389,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
         }
         timesheetLine(QStringLiteral("Sending new record: "), uid);
         const data::ChamCongCNModel local = localRowOf(r);
-        const http::Response reply = co_await postTimesheetRecord(wireRecord(r, true), limit);
+        const http::Response reply
+            = co_await postTimesheetRecord(running, wireRecord(r, true), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, addFailure + timesheetBodyText(reply));
         co_await db.insertChamCongCN(local);
@@ -396,6 +403,8 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
 QCoro::Task<CopyOutcome> copyFromYesterday(
     Screen screen, QString department, QString month, QString username, QDateTime now)
 {
+    // Every copied row and its local row, screen or no screen.
+    const RunningWrite running;
     CopyOutcome out;
     const QDate today = now.date();
     const QDate yesterday = QDateTime(today, QTime(0, 0)).addSecs(-86400).date();
@@ -454,7 +463,7 @@ QCoro::Task<CopyOutcome> copyFromYesterday(
                 if (copyPartTime)
                     change.append(QStringLiteral("PartTime"), partTime);
                 QByteArray body = timesheetDump(change.toJson());
-                const http::Response reply = co_await putTimesheetRecord(*it, body, limit);
+                const http::Response reply = co_await putTimesheetRecord(running, *it, body, limit);
                 if (reply.status != 200) {
                     qCWarning(lcTimesheetWrites).noquote()
                         << QStringLiteral("Server returned error for update: %1 - ")
@@ -481,7 +490,7 @@ QCoro::Task<CopyOutcome> copyFromYesterday(
                 if (copyPartTime)
                     r.set(Col::PartTime, partTime);
                 const http::Response reply
-                    = co_await postTimesheetRecord(wireRecord(r, true), limit);
+                    = co_await postTimesheetRecord(running, wireRecord(r, true), limit);
                 if (reply.status != 200) {
                     qCWarning(lcTimesheetWrites).noquote()
                         << QStringLiteral("Server returned error for creation: %1 - ")
@@ -521,10 +530,12 @@ WorkingRecord workerRecordForToday(const QString &maNV, const QString &departmen
     return r;
 }
 
-QCoro::Task<> addWorkerRecord(WorkingRecord record, std::chrono::milliseconds limit)
+QCoro::Task<> addWorkerRecord(
+    const RunningWrite &running, WorkingRecord record, std::chrono::milliseconds limit)
 {
     const data::ChamCongCNModel local = localRowOf(record);
-    const http::Response reply = co_await postTimesheetRecord(wireRecord(record, true), limit);
+    const http::Response reply
+        = co_await postTimesheetRecord(running, wireRecord(record, true), limit);
     if (reply.status != 200)
         throw vx::HttpError(
             reply.status, reply.body, QStringLiteral("Exception: Failed to add new employee"));
@@ -558,6 +569,8 @@ double dayValueSum(const TimesheetState &state, const QString &maNV)
 
 QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *owner)
 {
+    // The deletions on both sides, screen or no screen.
+    const RunningWrite running;
     const TimesheetOwnerGuard guard(owner);
     QStringList uids;
     QSet<QString> unsaved;
@@ -593,7 +606,8 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
                 gone.insert(uid);
                 continue;
             }
-            const http::Response reply = co_await deleteTimesheetRecord(uid, timesheetWriteLimit());
+            const http::Response reply
+                = co_await deleteTimesheetRecord(running, uid, timesheetWriteLimit());
             if (reply.status != 200) {
                 qCWarning(lcTimesheetWrites).noquote() << QStringLiteral(
                     "Failed to delete record with UID: %1 from server. Status: %2")

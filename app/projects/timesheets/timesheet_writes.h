@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/http.h"
+#include "core/running_writes.h"
 #include "data/models/timesheet_models.h"
 #include "projects/timesheets/timesheet_state.h"
 
@@ -34,12 +35,14 @@ data::ChamCongCNModel localRowOf(const WorkingRecord &record);
 // The three write calls; they give the answer whatever its status, and
 // throw only when no answer came. An empty UID is refused (vx::Error).
 // `extra` headers are laid over the JSON one (the client-token headers of
-// callers that send them).
-QCoro::Task<http::Response> putTimesheetRecord(
-    QString uid, QByteArray body, std::chrono::milliseconds limit, http::Headers extra = {});
-QCoro::Task<http::Response> postTimesheetRecord(
-    QByteArray body, std::chrono::milliseconds limit, http::Headers extra = {});
-QCoro::Task<http::Response> deleteTimesheetRecord(QString uid, std::chrono::milliseconds limit);
+// callers that send them). The caller holds the running write of its
+// operation up to its last local write.
+QCoro::Task<http::Response> putTimesheetRecord(const RunningWrite &, QString uid, QByteArray body,
+    std::chrono::milliseconds limit, http::Headers extra = {});
+QCoro::Task<http::Response> postTimesheetRecord(const RunningWrite &, QByteArray body,
+    std::chrono::milliseconds limit, http::Headers extra = {});
+QCoro::Task<http::Response> deleteTimesheetRecord(
+    const RunningWrite &, QString uid, std::chrono::milliseconds limit);
 
 // ---------------------------------------------------------------- saving
 //
@@ -102,7 +105,8 @@ WorkingRecord workerRecordForToday(const QString &maNV, const QString &departmen
     const QString &username, const QString &congThuongChu, const QDateTime &now);
 // Sends the record and stores it locally; throws "Failed to add new employee"
 // on a status other than 200.
-QCoro::Task<> addWorkerRecord(WorkingRecord record, std::chrono::milliseconds limit);
+QCoro::Task<> addWorkerRecord(
+    const RunningWrite &, WorkingRecord record, std::chrono::milliseconds limit);
 // The project's earlier workers who are not among `current`, ascending.
 QCoro::Task<QStringList> previousWorkers(QString department, QStringList current);
 
