@@ -5,10 +5,16 @@
 
 namespace vx::json {
 
+// Arrays and objects nested deeper than this (the outermost counted) fail to
+// decode, in this decoder and the list reader alike: no reply comes near it,
+// and reading one takes a level of the stack per level of nesting.
+inline constexpr int kMaxNesting = 100;
+
 // Decodes a reply body into plain values: null becomes a null QVariant,
 // whole numbers qint64 (or quint64 beyond it), decimals double (so 26.0 keeps
 // its decimal kind, which Qt's own reader would drop), texts QString, arrays
-// QVariantList and objects QVariantMap. A body that is not JSON throws
+// QVariantList and objects QVariantMap. A text keeps a leading U+FEFF; a key
+// does not. A body that is not JSON, or nested past kMaxNesting, throws
 // vx::FormatError with the decoder's message.
 QVariant decode(const QByteArray &body);
 
