@@ -62,6 +62,11 @@ QVariant toVariant(const nlohmann::json &value, int depth)
 
 QVariant decode(const QByteArray &body)
 {
+    // The parser ends the text at a zero byte and reads no further: no JSON
+    // holds one, so a body with one is no JSON, whatever follows it.
+    if (body.contains('\0'))
+        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ"),
+            QStringLiteral("a zero byte in the JSON text"));
     try {
         return toVariant(nlohmann::json::parse(body.constBegin(), body.constEnd()), 0);
     } catch (const nlohmann::json::exception &e) {

@@ -14,8 +14,8 @@ inline constexpr int kMaxNesting = 100;
 // whole numbers qint64 (or quint64 beyond it), decimals double (so 26.0 keeps
 // its decimal kind, which Qt's own reader would drop), texts QString, arrays
 // QVariantList and objects QVariantMap. A text keeps a leading U+FEFF; a key
-// does not. A body that is not JSON, or nested past kMaxNesting, throws
-// vx::FormatError with the decoder's message.
+// does not. A body that is not JSON (a zero byte anywhere included), or
+// nested past kMaxNesting, throws vx::FormatError with the decoder's message.
 QVariant decode(const QByteArray &body);
 
 } // namespace vx::json

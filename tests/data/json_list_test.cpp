@@ -284,6 +284,21 @@ TEST(JsonListReader, BrokenJsonInAValueNoRecordReadsFailsTheList)
     }
 }
 
+// A zero byte ends the tree decoder's parser, which took what came before it
+// for the whole text (found by list_fuzz): no JSON holds one, anywhere.
+TEST(JsonListReader, AZeroByteFailsBothReaders)
+{
+    const QByteArray bodies[] = { QByteArray("[{\"v\":1}]\0", 10), QByteArray("[{\"v\":1}]\0garbage", 17),
+        QByteArray("[{\"v\":1}\0,{\"v\":2}]", 18), QByteArray("[{\"v\":\"a\0b\"}]", 13) };
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toHex().toStdString());
+        json::KeyPlan plan;
+        plan.add("v");
+        EXPECT_THROW(json::readObjects(body, plan, [](qsizetype, const json::ObjectView &) {}), vx::FormatError);
+        EXPECT_THROW(vx::json::decode(body), vx::FormatError);
+    }
+}
+
 // Both readers take arrays and objects nested up to the limit, and fail a
 // reply nested past it (there the stack would run out).
 TEST(JsonListReader, NestingUpToTheLimitReadsAndPastItFails)
