@@ -4,7 +4,7 @@
 
 namespace vx::test {
 
-QByteArray zipParts(const QList<std::pair<QString, QByteArray>> &parts)
+QByteArray zipParts(const QList<std::pair<QString, QByteArray>> &parts, bool compressed)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -19,10 +19,13 @@ QByteArray zipParts(const QList<std::pair<QString, QByteArray>> &parts)
         for (const auto &[name, data] : parts) {
             zip_source_t *part
                 = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-            if (!part
-                || zip_file_add(archive, name.toUtf8().constData(), part, ZIP_FL_OVERWRITE) < 0) {
+            const zip_int64_t index
+                = part ? zip_file_add(archive, name.toUtf8().constData(), part, ZIP_FL_OVERWRITE) : -1;
+            if (index < 0) {
                 zip_source_free(part);
                 added = false;
+            } else if (!compressed) {
+                zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
             }
         }
         if (!added || zip_close(archive) < 0) {

@@ -8,7 +8,8 @@
 namespace vx::test {
 
 // A zip archive of `parts` (name, bytes), made in memory: for workbooks
-// written by hand. Empty when libzip fails.
-QByteArray zipParts(const QList<std::pair<QString, QByteArray>> &parts);
+// written by hand. Not `compressed`, the parts are stored (cheap enough for
+// a fuzz target to zip every input). Empty when libzip fails.
+QByteArray zipParts(const QList<std::pair<QString, QByteArray>> &parts, bool compressed = true);
 
 } // namespace vx::test
