@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace vx::numtext {
 
@@ -14,17 +16,36 @@ namespace {
 // double inside it).
 constexpr double kPast64Bits = 9223372036854775808.0;
 
-// Whole tenths (below 2^53) as a text with the point before the last digit.
-QString tenthsText(double tenths)
+// `text` ("-12.345": a sign, digits, at most one point) cut to `decimals`
+// digits after the point, going away from zero when the first digit dropped
+// is 5 or more: decimal rounding done on the digits themselves, so exact
+// however large the number.
+QString roundedDigits(std::string_view text, int decimals)
 {
-    char buffer[400];
-    const auto result = std::to_chars(
-        buffer, buffer + sizeof buffer, std::abs(tenths), std::chars_format::fixed, 0);
-    QString digits = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (digits.size() < 2)
-        digits.prepend(QLatin1Char('0'));
-    digits.insert(digits.size() - 1, QLatin1Char('.'));
-    return tenths < 0 ? QLatin1Char('-') + digits : digits;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction
+        = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    std::string digits(whole);
+    digits.append(fraction.substr(0, size_t(decimals)));
+    digits.append(size_t(decimals) - std::min(fraction.size(), size_t(decimals)), '0');
+    if (fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    if (decimals > 0)
+        digits.insert(digits.size() - size_t(decimals), 1, '.');
+    if (negative)
+        digits.insert(digits.begin(), '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
 }
 
 } // namespace
@@ -60,18 +81,17 @@ QString wholePartText(double value)
 
 QString oneDecimalText(double value)
 {
-    // From 9 * 10^14 on the tenths pass 2^53 and are no longer exact: the
-    // value's own digits, rounded once, are then the honest text.
+    // From 9 * 10^14 on a double holds no more than a digit or so after the
+    // point: the value's own digits, rounded once, are then the honest text.
     if (!std::isfinite(value) || std::abs(value) >= 9e14)
         return fixedDecimalText(value, 1);
-    // Tenths as a whole number first: 1.75 * 10 is exactly 17.5, and a
-    // value a hair under a half (1.15 is 1.149999...) still rounds as written.
-    const double tenths = value * 10.0;
-    double rounded = std::round(tenths);
-    const double frac = std::abs(tenths - std::trunc(tenths));
-    if (std::abs(frac - 0.5) < 1e-9)
-        rounded = std::trunc(tenths) + (tenths < 0 ? -1.0 : 1.0);
-    return tenthsText(rounded); // -0.04 gives "0.0": -0 is not below 0
+    // The shortest digits that read back as the value, as it was written:
+    // 1.15 (really 1.149999...) is "1.15" and rounds up.
+    char buffer[400];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const QString text = roundedDigits(std::string_view(buffer, size_t(result.ptr - buffer)), 1);
+    return text == u"-0.0" ? QStringLiteral("0.0") : text; // -0.04 gives "0.0"
 }
 
 QString fixedDecimalText(double value, int decimals)
@@ -81,16 +101,17 @@ QString fixedDecimalText(double value, int decimals)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     decimals = std::clamp(decimals, 0, 20);
-    // An exact half at this many decimals is an odd multiple of 2^-(decimals+1);
-    // moving it one step outwards makes the correctly rounded text go away
-    // from zero instead of to the even digit.
+    char buffer[400];
+    // An exact half at this many decimals is an odd multiple of 2^-(decimals+1):
+    // one more decimal writes it exactly, ending in 5, and the digits round
+    // it away from zero (to_chars alone would go to the even digit).
     const double scaled = std::ldexp(value, decimals + 1);
     if (std::isfinite(scaled) && scaled == std::trunc(scaled)
-        && std::fmod(std::abs(scaled), 2.0) == 1.0)
-        value = std::nextafter(value,
-            value > 0 ? std::numeric_limits<double>::infinity()
-                      : -std::numeric_limits<double>::infinity());
-    char buffer[400];
+        && std::fmod(std::abs(scaled), 2.0) == 1.0) {
+        const auto result = std::to_chars(
+            buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals + 1);
+        return roundedDigits(std::string_view(buffer, size_t(result.ptr - buffer)), decimals);
+    }
     const auto result
         = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return QString::fromLatin1(buffer, result.ptr - buffer);

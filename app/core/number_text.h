@@ -28,15 +28,18 @@ std::optional<qint64> truncatedWhole(double value);
 // "0". For counts from outside that are shown, never wrapped.
 QString wholePartText(double value);
 
-// Exactly one digit after the point, a final 5 rounded up (away from zero):
-// 1.75 -> "1.8", 1.25 -> "1.3", 2 -> "2.0". NaN and the infinities give
-// "NaN", "Infinity", "-Infinity", as fixedDecimalText does.
+// Exactly one digit after the point, a final 5 rounded up (away from zero)
+// in the shortest digits that read back as the value, as it was written:
+// 1.75 -> "1.8", 1.25 -> "1.3", 1.15 -> "1.2", 2 -> "2.0", exact at every
+// magnitude; from 9e14 on, the value's own binary digits as fixedDecimalText
+// gives them. NaN and the infinities give "NaN", "Infinity", "-Infinity".
 QString oneDecimalText(double value);
 
 // Exactly `decimals` digits after the point, rounded from the value's exact
 // binary form with an exact half going away from zero: 2.25 -> "2.3" (printf
 // gives "2.2"), but 1.15, really 1.1499..., -> "1.1"; 4.5 with none -> "5";
-// -0.04 -> "-0.0". NaN and the infinities give "NaN", "Infinity", "-Infinity".
+// -0.04 -> "-0.0", exact at every magnitude. NaN and the infinities give
+// "NaN", "Infinity", "-Infinity".
 QString fixedDecimalText(double value, int decimals);
 
 // A decimal number as the user or the backend wrote it ("8", "07.50",

@@ -15,6 +15,38 @@ namespace {
 
 const QString RelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
+// What one workbook may cost. The workbooks come from outside (the storage
+// bucket, a picked file) and a few kilobytes can name a million rows, or one
+// sheet part many times: past these the workbook is refused, not read until
+// the memory runs out. Far beyond any checklist or staff list: a row and a
+// cell slot (empty ones before a cell included) are a few dozen bytes each.
+constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024; // one part, unpacked
+constexpr qint64 kMaxWorkbookBytes = qint64(512) * 1024 * 1024; // all parts read
+constexpr qint64 kMaxRows = qint64(4) * 1024 * 1024; // over every sheet
+constexpr qint64 kMaxCells = qint64(4) * 1024 * 1024; // over every row
+constexpr qint64 kMaxSharedStrings = qint64(4) * 1024 * 1024;
+constexpr int kMaxSheets = 4096;
+constexpr int kLastRow = 1048575; // 0-based, the last row a sheet has
+
+[[noreturn]] void tooLarge()
+{
+    throw FormatError(QStringLiteral("Tệp Excel quá lớn để đọc"));
+}
+
+// What is left to spend while one workbook is read.
+struct Budget {
+    qint64 bytes = kMaxWorkbookBytes;
+    qint64 rows = kMaxRows;
+    qint64 cells = kMaxCells;
+
+    static void spend(qint64 &left, qint64 amount)
+    {
+        if (amount > left)
+            tooLarge();
+        left -= amount;
+    }
+};
+
 class Archive {
 public:
     explicit Archive(const QByteArray &bytes) : m_bytes(bytes)
@@ -48,15 +80,16 @@ public:
         return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
 
-    QByteArray read(const QString &name) const
+    QByteArray read(const QString &name, Budget &budget) const
     {
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw FormatError(QStringLiteral("Tệp Excel thiếu phần ") + name);
-        if (st.size > zip_uint64_t(256) * 1024 * 1024)
+        if (st.size > zip_uint64_t(kMaxPartBytes))
             throw FormatError(QStringLiteral("Phần quá lớn trong tệp Excel: ") + name);
+        Budget::spend(budget.bytes, qint64(st.size));
         zip_file_t *f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)
             throw FormatError(QStringLiteral("Tệp Excel thiếu phần ") + name);
@@ -115,6 +148,8 @@ QStringList readSharedStrings(const QByteArray &data)
         } else if (xml.isEndElement()) {
             const auto name = xml.name();
             if (name == u"si") {
+                if (out.size() >= kMaxSharedStrings)
+                    tooLarge();
                 out << current;
                 inSi = false;
             } else if (name == u"rPh") {
@@ -166,7 +201,7 @@ QVariant numberValue(const QString &text)
 }
 
 XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringList &shared,
-                    const QString &part)
+    const QString &part, Budget &budget)
 {
     XlsxSheet sheet;
     sheet.name = name;
@@ -181,12 +216,13 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
         const auto elem = xml.name();
         if (elem == u"row") {
             const auto r = xml.attributes().value(QStringLiteral("r"));
-            const int index = r.isEmpty() ? rowIndex + 1 : r.toInt() - 1;
-            if (index < 0 || index <= rowIndex || index > 1048575)
+            bool ok = true;
+            const qint64 index = r.isEmpty() ? rowIndex + 1 : r.toLongLong(&ok) - 1;
+            if (!ok || index < 0 || index <= rowIndex || index > kLastRow)
                 throw FormatError(QStringLiteral("Số hàng không hợp lệ trong ") + part);
-            rowIndex = index;
-            while (sheet.rows.size() <= rowIndex)
-                sheet.rows.append(QVariantList());
+            rowIndex = int(index);
+            Budget::spend(budget.rows, rowIndex + 1 - sheet.rows.size());
+            sheet.rows.resize(rowIndex + 1);
             row = &sheet.rows[rowIndex];
             nextColumn = 0;
         } else if (elem == u"c" && row) {
@@ -248,8 +284,10 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
                 value = numberValue(v);
             }
             if (value.isValid()) {
-                while (row->size() <= col)
-                    row->append(QVariant());
+                if (row->size() <= col) {
+                    Budget::spend(budget.cells, col + 1 - row->size());
+                    row->resize(col + 1);
+                }
                 (*row)[col] = value;
             }
         }
@@ -263,12 +301,13 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
 XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
 {
     Archive zip(bytes);
+    Budget budget;
 
     // Relationship id -> part path.
     QHash<QString, QString> targets;
     {
         const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
-        QXmlStreamReader xml(zip.read(part));
+        QXmlStreamReader xml(zip.read(part, budget));
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"Relationship") {
@@ -283,7 +322,7 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
     QList<std::pair<QString, QString>> sheetParts; // name, part
     {
         const QString part = QStringLiteral("xl/workbook.xml");
-        QXmlStreamReader xml(zip.read(part));
+        QXmlStreamReader xml(zip.read(part, budget));
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"sheet") {
@@ -294,6 +333,8 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
                 const QString target = targets.value(id);
                 if (target.isEmpty())
                     throw FormatError(QStringLiteral("Trang tính không có nội dung: ") + id);
+                if (sheetParts.size() >= kMaxSheets)
+                    tooLarge();
                 sheetParts.append({a.value(QStringLiteral("name")).toString(), target});
             }
         }
@@ -303,11 +344,11 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
     QStringList shared;
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     if (zip.has(sharedPart))
-        shared = readSharedStrings(zip.read(sharedPart));
+        shared = readSharedStrings(zip.read(sharedPart, budget));
 
     XlsxWorkbook book;
     for (const auto &[name, part] : sheetParts)
-        book.sheets.append(readSheet(name, zip.read(part), shared, part));
+        book.sheets.append(readSheet(name, zip.read(part, budget), shared, part, budget));
     return book;
 }
 

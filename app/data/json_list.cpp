@@ -1,6 +1,7 @@
 #include "data/json_list.h"
 
 #include <QVariantList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <unordered_map>
 
 #include "core/errors.h"
+#include "core/json_variant.h"
+#include "core/utf8_text.h"
 
 namespace vx::data::json {
 
@@ -37,6 +40,9 @@ constexpr int kUnset = 127;
 // are sized by it, not by the reply.
 constexpr size_t kRunBytes = 1 << 20;
 
+// How deep a field's value sits: inside the list and its object.
+constexpr int kFieldDepth = 2;
+
 QString capitalised(const QString &name)
 {
     return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1).toLower();
@@ -48,12 +54,86 @@ QString capitalised(const QString &name)
         QStringLiteral("not JSON: ") + QLatin1String(what));
 }
 
-QVariant wholeNumberBeyond64Bits(std::string_view raw)
+// A number token as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view t)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, !digits()))
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == t.size();
+}
+
+// Whether a number token that no double holds lies below the smallest one
+// (rather than past the largest): its first significant digit sits hundreds
+// of places after the point.
+bool belowEveryDouble(std::string_view t)
+{
+    const size_t end = t.find_first_of("eE");
+    const std::string_view digits = t.substr(0, end);
+    long long order = 0; // the place of the first significant digit, 1 = units
+    bool significant = false;
+    bool fraction = false;
+    for (const char c : digits) {
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '1' && c <= '9' && !significant) {
+            significant = true;
+            if (fraction)
+                break;
+            ++order;
+        } else if (c >= '0' && c <= '9') {
+            if (significant && !fraction)
+                ++order;
+            else if (!significant && fraction)
+                --order;
+        }
+    }
+    if (end != std::string_view::npos) {
+        std::string_view e = t.substr(end + 1);
+        const bool negative = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '-' || e.front() == '+'))
+            e.remove_prefix(1);
+        long long exponent = 0;
+        for (const char c : e)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000LL);
+        order += negative ? -exponent : exponent;
+    }
+    return order < 0;
+}
+
+// The double nearest to the token, as the tree decoder reads it (a number
+// below the smallest double reads as zero, one past the largest fails).
+// simdjson's own decimals are not trusted: the packaged version gives 0.0
+// for one of more than 19 significant digits.
+QVariant decimalOf(std::string_view raw)
 {
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
         raw.remove_suffix(1);
     double d = 0;
+    if (!isJsonNumber(raw))
+        notJson("number");
     const auto res = std::from_chars(raw.data(), raw.data() + raw.size(), d);
+    if (res.ec == std::errc::result_out_of_range && belowEveryDouble(raw))
+        return raw.front() == '-' ? -0.0 : 0.0;
     if (res.ec != std::errc() || res.ptr != raw.data() + raw.size())
         notJson("number");
     return d;
@@ -64,7 +144,7 @@ QVariant numberOf(od::value &v)
     const std::string_view raw = v.raw_json_token();
     od::number n;
     if (v.get_number().get(n) != simdjson::SUCCESS)
-        return wholeNumberBeyond64Bits(raw); // what the tree decoder does with them
+        return decimalOf(raw); // whole numbers past 64 bits, as the tree decoder reads them
     switch (n.get_number_type()) {
     case od::number_type::signed_integer:
         return qint64(n.get_int64());
@@ -73,12 +153,24 @@ QVariant numberOf(od::value &v)
     case od::number_type::floating_point_number:
         break;
     }
-    return n.get_double();
+    return decimalOf(raw);
 }
 
-QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString textOf(std::string_view s)
+{
+    return vx::utf8Text(s.data(), qsizetype(s.size()));
+}
 
-QVariant valueOf(od::value v)
+// A key's name: a leading U+FEFF is no part of it, as in the tree decoder.
+QString keyOf(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A value read whole, every part checked, also when it is not kept (`keep`
+// false: the value of a key no record reads, which must still be JSON).
+// Nesting past the limit fails instead of running out of stack.
+QVariant valueOf(od::value v, int depth = 0, bool keep = true)
 {
     switch (v.type()) {
     case od::json_type::null:
@@ -89,19 +181,31 @@ QVariant valueOf(od::value v)
         return bool(v.get_bool());
     case od::json_type::number:
         return numberOf(v);
-    case od::json_type::string:
-        return textOf(v.get_string());
+    case od::json_type::string: {
+        const std::string_view text = v.get_string();
+        return keep ? textOf(text) : QVariant();
+    }
     case od::json_type::array: {
+        if (depth >= vx::json::kMaxNesting)
+            notJson("nested too deep");
         QVariantList list;
-        for (auto item : v.get_array())
-            list.append(valueOf(item.value()));
+        for (auto item : v.get_array()) {
+            QVariant element = valueOf(item.value(), depth + 1, keep);
+            if (keep)
+                list.append(std::move(element));
+        }
         return list;
     }
     case od::json_type::object: {
+        if (depth >= vx::json::kMaxNesting)
+            notJson("nested too deep");
         QVariantMap map;
         for (auto field : v.get_object()) {
-            const QString key = textOf(field.unescaped_key());
-            map.insert(key, valueOf(field.value()));
+            const std::string_view name = field.unescaped_key();
+            const QString key = keep ? keyOf(name) : QString();
+            QVariant value = valueOf(field.value(), depth + 1, keep);
+            if (keep)
+                map.insert(key, std::move(value));
         }
         return map;
     }
@@ -276,7 +380,7 @@ public:
                     if (!m_nonObject)
                         throw vx::FormatError(notAnObjectText(m_index),
                             QStringLiteral("element %1 (from 0) is not a JSON object").arg(m_index));
-                    m_nonObject(m_index, valueOf(v));
+                    m_nonObject(m_index, valueOf(v, 1));
                     ++m_index;
                     continue;
                 }
@@ -321,7 +425,9 @@ private:
             od::field field;
             if (const auto error = std::move(result).get(field))
                 throw simdjson::simdjson_error(error);
-            const std::string_view key = field.unescaped_key().value();
+            std::string_view key = field.unescaped_key().value();
+            if (key.starts_with("\xEF\xBB\xBF"))
+                key.remove_prefix(3); // no part of the name, as in the tree decoder
             const std::vector<Target> *targets = targetsOf(key, position++);
             if (targets) {
                 od::value fieldValue = field.value();
@@ -329,7 +435,7 @@ private:
                     keepText(*targets, fieldValue.get_string());
                     continue;
                 }
-                QVariant v = valueOf(fieldValue);
+                QVariant v = valueOf(fieldValue, kFieldDepth);
                 for (const Target &t : *targets) {
                     // An equal key later in the object replaces the earlier one.
                     if (t.rank > m_ranks[size_t(t.slot)])
@@ -341,8 +447,8 @@ private:
                     if (m_plan.wholeDecimal[size_t(t.slot)])
                         wholeIfIntegral(slot);
                 }
-            } else if (!m_plan.anyCase.empty()) {
-                readAnyCase(key, field);
+            } else if (m_plan.anyCase.empty() || !readAnyCase(key, field)) {
+                valueOf(field.value(), kFieldDepth, false); // unread, but it must be JSON
             }
         }
         const ObjectView view(m_planRef, m_values, m_raw);
@@ -379,9 +485,10 @@ private:
         }
     }
 
-    void readAnyCase(std::string_view rawKey, od::field &field)
+    // Whether the value went to a case-tolerant slot (and was read).
+    bool readAnyCase(std::string_view rawKey, od::field &field)
     {
-        const QString key = textOf(rawKey);
+        const QString key = keyOf(rawKey);
         const QString lower = key.toLower();
         bool have = false;
         QVariant v;
@@ -393,7 +500,7 @@ private:
             if (m_ranks[s] < kAnyCase || (m_ranks[s] == kAnyCase && m_anyCaseKeys[s] < key))
                 continue;
             if (!have) {
-                v = valueOf(field.value());
+                v = valueOf(field.value(), kFieldDepth);
                 have = true;
             }
             m_ranks[s] = kAnyCase;
@@ -403,6 +510,7 @@ private:
             if (m_plan.wholeDecimal[s])
                 wholeIfIntegral(m_values[s]);
         }
+        return have;
     }
 
     const KeyPlan::Data &m_plan;
@@ -509,7 +617,7 @@ QVariantList readValues(const QByteArray &body)
     try {
         od::document doc = parser.iterate(text);
         for (auto element : doc.get_array())
-            out.append(valueOf(element.value()));
+            out.append(valueOf(element.value(), 1));
     } catch (const simdjson::simdjson_error &e) {
         notJson(e.what());
     }

@@ -394,10 +394,14 @@ std::optional<DateTime> parseIso(QStringView text)
     if (m.hasCaptured(9)) {
         const int offH = m.capturedView(10).toInt();
         const int offM = m.hasCaptured(11) ? m.capturedView(11).toInt() : 0;
-        if (offM > 59)
+        if (offH > 23 || offM > 59)
             return std::nullopt;
         const int sign = m.capturedView(9) == u"-" ? -1 : 1;
         utc = utc.addSecs(-sign * (offH * 3600 + offM * 60));
+        // Moved past the years written with six digits, the value would be
+        // stored as a text this reader no longer reads.
+        if (std::abs(utc.date().year()) > 999999)
+            return std::nullopt;
     }
     return DateTime{utc, us};
 }

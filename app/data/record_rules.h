@@ -62,8 +62,10 @@ std::optional<qint64> parseWholeNumber(QStringView text);
 std::optional<double> parseDecimal(QStringView text);
 // ISO-8601: a date alone; or a date and a time joined by "T" or a blank,
 // minutes and seconds optional, fractions of a second (more than six digits
-// are cut), then "Z" or an offset, which make the value UTC. Date-only and
-// zone-less values are local. Anything else gives nullopt.
+// are cut), then "Z" or an offset (hours up to 23), which make the value UTC.
+// Date-only and zone-less values are local. Anything else gives nullopt, and
+// so does an offset that moves the value past year 999999 either way (its
+// text would not read back).
 std::optional<DateTime> parseIso(QStringView text);
 
 } // namespace value

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "core/errors.h"
+#include "core/utf8_text.h"
 #include "data/record_rules.h"
 #include "data/stored_records.h"
 
@@ -362,7 +363,8 @@ QVariant Statement::column(int i) const
         return QVariant(sqlite3_column_double(m_stmt, i));
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
+        return QVariant(
+            vx::utf8Text(text, sqlite3_column_bytes(m_stmt, i))); // as stored, U+FEFF too
     }
     case SQLITE_BLOB: {
         const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));

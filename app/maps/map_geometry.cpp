@@ -269,11 +269,45 @@ int pointsCount(const std::optional<QString> &text)
     return int(doc.array().size());
 }
 
+namespace {
+
+// `value` as dump(2) writes it, appended to `out` until `out` passes `limit`
+// bytes: the whole pretty text grows with the square of the nesting (each
+// level indents every line below it), and only its start is shown.
+void appendPretty(
+    const nlohmann::ordered_json &value, size_t indent, std::string &out, size_t limit)
+{
+    if (!value.is_structured() || value.empty()) {
+        out += value.dump();
+        return;
+    }
+    const bool object = value.is_object();
+    out += object ? "{\n" : "[\n";
+    for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
+        if (it != value.begin())
+            out += ",\n";
+        out.append(indent + 2, ' ');
+        if (object) {
+            out += nlohmann::ordered_json(it.key()).dump();
+            out += ": ";
+        }
+        appendPretty(it.value(), indent + 2, out, limit);
+    }
+    out += '\n';
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
+}
+
+} // namespace
+
 QString formatPointsData(const QString &text)
 {
     try {
         const auto value = nlohmann::ordered_json::parse(text.toStdString());
-        const QString pretty = QString::fromStdString(value.dump(2));
+        std::string start;
+        // 200 characters are at most 600 bytes of UTF-8.
+        appendPretty(value, 0, start, 600);
+        const QString pretty = QString::fromStdString(start);
         if (pretty.size() <= 200)
             return pretty;
         return pretty.left(200) + QStringLiteral("...");

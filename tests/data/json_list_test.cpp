@@ -13,6 +13,7 @@
 #include "data/tables/downloaded_list.h"
 #include "data/tables/table_rows.h"
 #include "stored_cells.h"
+#include "support/child_run.h"
 
 using namespace vx::data;
 
@@ -169,6 +170,17 @@ TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
         R"({"v":[1,"hai",{"k":3.5}]})",
         R"({"v":[]})",
         R"({"v":1,"v":"two"})", // a repeated key: the last one counts
+        R"({"v":33.333333333333333333333333333})", // more than 19 significant digits
+        R"({"v":0.1234567890123456789012})",
+        R"({"v":-1.00000000000000000000000000001e-5})",
+        R"({"v":1e-400})", // below every double: zero, as strtod reads it
+        R"({"v":-0.0000000000000000000000000000000001e-300})",
+        R"({"v":4.9e-324})",
+        R"({"v":-0})",
+        R"({"\uFEFFv":"a key behind a byte-order mark"})",
+        R"({"v":"\uFEFFa text behind one"})",
+        "{\"v\":\"\xEF\xBB\xBFits raw bytes\"}",
+        "{\"\xEF\xBB\xBFv\":5}",
     };
     for (const char *c : cases) {
         const QByteArray object(c);
@@ -181,6 +193,178 @@ TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
         EXPECT_EQ(value::textForm(streamed), value::textForm(decoded));
         for (const JlRule &rule : jlRules())
             EXPECT_EQ(rule.read(streamed), rule.read(decoded)) << rule.name;
+    }
+}
+
+// What the agreement above holds, spelled out: the packaged simdjson reads a
+// decimal of more than 19 significant digits as 0.0 (0.0017 for the second
+// one); a U+FEFF is part of a text and no part of a key.
+TEST(JsonListReader, LongDecimalsAndByteOrderMarksReadAsWritten)
+{
+    EXPECT_EQ(jlStreamed(R"({"v":33.333333333333333333333333333})").toDouble(), 100.0 / 3);
+    EXPECT_EQ(jlStreamed(R"({"v":0.1234567890123456789012})").toDouble(), 0.12345678901234568);
+    EXPECT_EQ(jlStreamed(R"({"v":0.1234567890123456789012})").typeId(), QMetaType::Double);
+    EXPECT_EQ(
+        jlStreamed(R"({"v":-12345678901234567890123e-3})").toDouble(), -12345678901234567890.123);
+    const QString marked = QChar(0xFEFF) + QStringLiteral("Khách");
+    for (const QByteArray object :
+        { QByteArray(R"({"v":"\uFEFFKhách"})"), QByteArray("{\"v\":\"\xEF\xBB\xBFKhách\"}") }) {
+        EXPECT_EQ(jlStreamed(object).toString(), marked);
+        EXPECT_EQ(jlDecoded(object).toString(), marked);
+    }
+    EXPECT_EQ(jlStreamed(R"({"\uFEFFv":"tên"})").toString(), QStringLiteral("tên"));
+    EXPECT_EQ(jlStreamed(R"({"\uFEFFtenNV":"tên"})", QStringLiteral("TenNV"), true).toString(),
+        QStringLiteral("tên"));
+    EXPECT_EQ(jlDecoded(R"({"\uFEFFv":"tên"})").toString(), QStringLiteral("tên"));
+    // Inside a nested value, as in the tree decoder.
+    EXPECT_EQ(
+        jlStreamed(R"({"v":{"\uFEFFk":"\uFEFFt"}})"), jlDecoded(R"({"v":{"\uFEFFk":"\uFEFFt"}})"));
+    EXPECT_EQ(jlStreamed(R"({"v":{"\uFEFFk":"\uFEFFt"}})").toMap().value("k").toString(),
+        QChar(0xFEFF) + QStringLiteral("t"));
+}
+
+// A marked text goes into its table and reads back as it came, so the value
+// read back finds its row again.
+TEST(JsonListReader, AMarkedTextReadsBackAsStoredAndFindsItsRow)
+{
+    const QByteArray list = R"([{"UID":"\uFEFFKH01","GhiChu":"\uFEFF"}])";
+    const TableRows rows = tableRowsFromJson<JlAgreeRecord>(list, "got");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = vx::sqlite::Database::open(dir.filePath("marked.db"));
+    QStringList columns;
+    for (const QString &c : columnNames<JlAgreeRecord>())
+        columns << vx::sqlite::quoteIdentifier(c);
+    db->exec(QStringLiteral("CREATE TABLE got (%1)").arg(columns.join(',')));
+    ASSERT_EQ(rows.store(*db), 1);
+    const QList<QVariantMap> stored
+        = db->query(QStringLiteral("SELECT UID, GhiChu, hex(UID) AS h FROM got"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("h").toString(), QStringLiteral("EFBBBF4B483031"));
+    const QString uid = stored[0].value("UID").toString();
+    EXPECT_EQ(uid, QChar(0xFEFF) + QStringLiteral("KH01"));
+    EXPECT_EQ(stored[0].value("GhiChu").toString(), QString(QChar(0xFEFF)));
+    EXPECT_EQ(db->query(QStringLiteral("SELECT UID FROM got WHERE UID = ?"), { uid }).size(), 1);
+}
+
+// The value of a key no record reads is skipped unread, but it must be JSON
+// all the same: the list fails as the tree decoder fails.
+TEST(JsonListReader, BrokenJsonInAValueNoRecordReadsFailsTheList)
+{
+    const char *cases[] = {
+        R"({"v":1,"x":tru})",
+        R"({"v":1,"x":nul})",
+        R"({"v":1,"x":01})",
+        R"({"v":1,"x":1.})",
+        R"({"v":1,"x":-})",
+        R"({"v":1,"x":[1 2]})",
+        R"({"v":1,"x":[1,]})",
+        R"({"v":1,"x":{"a" 1}})",
+        R"({"v":1,"x":{"a":1,}})",
+        R"({"v":1,"x":"\u12"})",
+        R"({"v":1,"x":"\q"})",
+        R"({"v":1,"x":[{"y":falsy}]})",
+        R"({"v":01})",
+        R"({"v":[01]})",
+        R"({"v":1e400})", // past every double
+        R"({"v":1,"x":-1000000000000000000000000000000e300})",
+        R"({"v":1,"TENNV":tru})", // a key tolerant of its case, not its spelling
+        R"({"v":1,"TenNV":1,"tennv":tru})",
+    };
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        json::KeyPlan plan;
+        plan.add("v");
+        plan.add("TenNv", true);
+        EXPECT_THROW(json::readObjects("[" + QByteArray(c) + "]", plan,
+                         [](qsizetype, const json::ObjectView &) {}),
+            vx::FormatError);
+        EXPECT_THROW(json::readValues("[" + QByteArray(c) + "]"), vx::FormatError);
+        EXPECT_THROW(vx::json::decode(c), vx::FormatError);
+    }
+}
+
+// A zero byte ends the tree decoder's parser, which took what came before it
+// for the whole text (found by list_fuzz): no JSON holds one, anywhere.
+TEST(JsonListReader, AZeroByteFailsBothReaders)
+{
+    const QByteArray bodies[] = { QByteArray("[{\"v\":1}]\0", 10), QByteArray("[{\"v\":1}]\0garbage", 17),
+        QByteArray("[{\"v\":1}\0,{\"v\":2}]", 18), QByteArray("[{\"v\":\"a\0b\"}]", 13) };
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toHex().toStdString());
+        json::KeyPlan plan;
+        plan.add("v");
+        EXPECT_THROW(json::readObjects(body, plan, [](qsizetype, const json::ObjectView &) {}), vx::FormatError);
+        EXPECT_THROW(vx::json::decode(body), vx::FormatError);
+    }
+}
+
+// Both readers take arrays and objects nested up to the limit, and fail a
+// reply nested past it (there the stack would run out).
+TEST(JsonListReader, NestingUpToTheLimitReadsAndPastItFails)
+{
+    const int limit = vx::json::kMaxNesting;
+    // Around a field: the list and its object.
+    for (const int levels : { limit - 2, limit - 1 }) {
+        SCOPED_TRACE(levels);
+        const QByteArray arrays = QByteArray(levels, '[') + QByteArray(levels, ']');
+        QByteArray objects;
+        for (int i = 0; i < levels; ++i)
+            objects += "{\"a\":";
+        objects += "1" + QByteArray(levels, '}');
+        for (const QByteArray &nested : { arrays, objects }) {
+            const QByteArray object = "{\"v\":" + nested + "}";
+            const QByteArray unread = "{\"x\":" + nested + "}";
+            if (levels <= limit - 2) {
+                EXPECT_EQ(jlStreamed(object), jlDecoded(object));
+                EXPECT_TRUE(jlStreamed(unread).isNull() || !jlStreamed(unread).isValid());
+                EXPECT_EQ(vx::json::decode("[" + object + "]").toList().size(), 1);
+                continue;
+            }
+            json::KeyPlan plan;
+            plan.add("v");
+            for (const QByteArray &o : { object, unread })
+                EXPECT_THROW(json::readObjects(
+                                 "[" + o + "]", plan, [](qsizetype, const json::ObjectView &) {}),
+                    vx::FormatError);
+            EXPECT_THROW(json::readValues("[" + object + "]"), vx::FormatError);
+            EXPECT_THROW(vx::json::decode("[" + object + "]"), vx::FormatError);
+        }
+    }
+}
+
+// 60,000 levels (120 KB) took the stack of the program in both readers.
+TEST(JsonListReader, DeepNestingFailsWithoutACrash)
+{
+    const vx::test::ChildResult child
+        = vx::test::runTestInChild(QStringLiteral("JsonListChild.DeepNesting"));
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+}
+
+TEST(JsonListChild, DeepNesting)
+{
+    if (!vx::test::inChildRun())
+        GTEST_SKIP() << "runs in the child of DeepNestingFailsWithoutACrash";
+    const int levels = 60000;
+    const QByteArray arrays = QByteArray(levels, '[') + QByteArray(levels, ']');
+    QByteArray objects;
+    for (int i = 0; i < levels; ++i)
+        objects += "{\"a\":";
+    objects += "1" + QByteArray(levels, '}');
+    json::KeyPlan plan;
+    plan.add("v");
+    const auto walk = [&](const QByteArray &body) {
+        json::readObjects(
+            body, plan, [](qsizetype, const json::ObjectView &) {}, {},
+            [](qsizetype, const QVariant &) {});
+    };
+    for (const QByteArray &nested : { arrays, objects }) {
+        EXPECT_THROW(walk("[{\"v\":" + nested + "}]"), vx::FormatError);
+        EXPECT_THROW(walk("[{\"x\":" + nested + "}]"), vx::FormatError);
+        EXPECT_THROW(walk("[" + nested + "]"), vx::FormatError); // an element that is no object
+        EXPECT_THROW(json::readValues("[" + nested + "]"), vx::FormatError);
+        EXPECT_THROW(vx::json::decode(nested), vx::FormatError);
+        EXPECT_THROW(vx::json::decode("[{\"v\":" + nested + "}]"), vx::FormatError);
     }
 }
 

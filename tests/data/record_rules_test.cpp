@@ -228,6 +228,39 @@ TEST(RecordRules, DateTimeKindsSurviveParsing)
     EXPECT_TRUE(utc->isUtc());
 }
 
+// An accepted date with an offset is stored as UTC text, which must read
+// back as the same moment; one that would not is refused when read.
+TEST(RecordRules, DatesWithOffsetsReadBackOrAreRefused)
+{
+    const struct {
+        const char16_t *text;
+        const char *utc; // nullptr: refused
+    } cases[] = {
+        { u"2024-05-01T07:30:00+07:00", "2024-05-01T00:30:00.000Z" },
+        { u"2024-05-01T07:30:00-23:59", "2024-05-02T07:29:00.000Z" },
+        { u"0001-01-01T00:00:00+01:00", "-0001-12-31T23:00:00.000Z" },
+        { u"9999-12-31T23:00:00-05:00", "10000-01-01T04:00:00.000Z" },
+        { u"999999-12-31T12:00:00+10:00", "999999-12-31T02:00:00.000Z" },
+        { u"2024-05-01T07:30:00+24:00", nullptr },
+        { u"2024-05-01T07:30:00+99:00", nullptr },
+        { u"2024-05-01T07:30:00-99:59", nullptr },
+        { u"999999-12-31T23:00:00-01:00", nullptr },
+        { u"-999999-01-01T00:00:00+01:00", nullptr },
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const auto read = value::parseIso(text);
+        if (!c.utc) {
+            EXPECT_FALSE(read) << read->toIso().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->toIso(), QLatin1String(c.utc));
+        EXPECT_EQ(value::parseIso(read->toIso()), read);
+    }
+}
+
 TEST(RecordRules, DateTextsPadEveryPartAtTheEdgesOfTheirRanges)
 {
     using vx::data::DateTime;

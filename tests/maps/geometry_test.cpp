@@ -2,10 +2,12 @@
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/errors.h"
 #include "maps/map_geometry.h"
 #include "maps/zone_painters.h"
+#include "support/child_run.h"
 
 using namespace vx::maps;
 using vx::data::MapFloorModel;
@@ -221,4 +223,47 @@ TEST(MapGeometry, SizesFloorOrderAndPointDetails)
     const QString longText = formatPointsData("[" + corners.join(',') + "]");
     EXPECT_EQ(longText.size(), 203);
     EXPECT_TRUE(longText.endsWith("..."));
+}
+
+// The point details show the start of the text as the pretty printer writes
+// it, without writing the rest: its whole pretty text grows with the square
+// of its nesting.
+TEST(MapGeometry, PointDetailsShowTheStartOfThePrettyText)
+{
+    QString many = "[";
+    for (int i = 0; i < 40; ++i)
+        many += QStringLiteral("%1{\"x\":%2.5,\"tên\":\"Góc \\\"%2\\\"\\n\",\"b\":[true,null,{}]}")
+                    .arg(i ? "," : "")
+                    .arg(i);
+    many += "]";
+    const QString texts[] = { "[]", "{}", "7", "\"chữ\"", "[[],{},[1,[2,[3]]]]",
+        "{\"a\":{\"b\":{\"c\":[1.0,-2e-7]}}}", many, QString(150, u'[') + QString(150, u']') };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        const QString whole
+            = QString::fromStdString(nlohmann::ordered_json::parse(text.toStdString()).dump(2));
+        const QString shown = whole.size() <= 200 ? whole : whole.left(200) + "...";
+        EXPECT_EQ(formatPointsData(text), shown);
+    }
+}
+
+TEST(MapGeometry, DeeplyNestedPointDetailsShowWithoutExpanding)
+{
+    const vx::test::ChildResult child
+        = vx::test::runTestInChild(QStringLiteral("MapGeometryChild.DeeplyNestedPointDetails"));
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+}
+
+TEST(MapGeometryChild, DeeplyNestedPointDetails)
+{
+    if (!vx::test::inChildRun())
+        GTEST_SKIP() << "runs in the child of DeeplyNestedPointDetailsShowWithoutExpanding";
+    // Pretty-printed whole, 60,000 levels (120 KB) would be 7 GB of text.
+    vx::test::limitAddressSpace(qint64(3) << 30);
+    const int levels = 60000;
+    const QString shown = formatPointsData(QString(levels, u'[') + QString(levels, u']'));
+    QString want;
+    for (int i = 0; want.size() < 200; ++i)
+        want += QString(2 * i, u' ') + "[\n";
+    EXPECT_EQ(shown, want.left(200) + "...");
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <sys/resource.h>
 
 namespace vx::test {
 
@@ -95,6 +96,22 @@ bool inChildRun()
 QString childValue(const char *name)
 {
     return qEnvironmentVariable(name);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+void limitAddressSpace(qint64 bytes)
+{
+#ifdef VX_TEST_UNDER_ASAN
+    (void)bytes;
+#else
+    const rlimit limit { rlim_t(bytes), rlim_t(bytes) };
+    setrlimit(RLIMIT_AS, &limit);
+#endif
 }
 
 } // namespace vx::test

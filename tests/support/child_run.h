@@ -45,4 +45,10 @@ bool inChildRun();
 // A value the parent handed to the child.
 QString childValue(const char *name);
 
+// Caps this process's address space, so that a reader that would take the
+// machine's memory fails with std::bad_alloc instead: for the child cases of
+// the bounded-memory checks. Does nothing under AddressSanitizer, which
+// reserves far more address space than it uses.
+void limitAddressSpace(qint64 bytes);
+
 } // namespace vx::test

@@ -59,9 +59,12 @@ TEST(NumberText, RoundingAndParsing)
     EXPECT_EQ(roundHalfAwayFromZero(2.5), 3);
     EXPECT_EQ(roundHalfAwayFromZero(-2.5), -3);
     EXPECT_EQ(roundHalfAwayFromZero(7.49), 7);
-    const std::pair<double, const char *> oneDecimal[]
-        = { { 1.75, "1.8" }, { 1.25, "1.3" }, { 2, "2.0" }, { 4, "4.0" }, { 0.75, "0.8" },
-              { 1.15, "1.2" }, { -1.25, "-1.3" }, { 0.04, "0.0" } };
+    const std::pair<double, const char *> oneDecimal[] = { { 1.75, "1.8" }, { 1.25, "1.3" },
+        { 2, "2.0" }, { 4, "4.0" }, { 0.75, "0.8" }, { 1.15, "1.2" }, { -1.25, "-1.3" },
+        { 0.04, "0.0" }, { 9.95, "10.0" }, { -99.95, "-100.0" },
+        // Past 2^53 tenths: written .34 and .84, held as .34375 and .84375.
+        { 81701471108016.34, "81701471108016.3" }, { 95589915431411.84, "95589915431411.8" },
+        { -81701471108016.34, "-81701471108016.3" } };
     for (auto [v, text] : oneDecimal)
         EXPECT_EQ(oneDecimalText(v), QString::fromLatin1(text)) << v;
     EXPECT_EQ(parseDecimal("07.50"), 7.5);

@@ -30,6 +30,15 @@ TEST(TrendHelpers, FixedDecimalsRoundExactHalvesAwayFromZero)
         { -2.5, 0, "-3" },
         { 20, 0, "20" },
         { 123456789.25, 1, "123456789.3" },
+        { 0.125, 2, "0.13" },
+        { 99.5, 0, "100" },
+        { -9.5, 0, "-10" },
+        // Halves where one step to the next double is more than the last digit.
+        { 70368744177664.125, 2, "70368744177664.13" },
+        { -70368744177664.125, 2, "-70368744177664.13" },
+        { 900709962737049.625, 2, "900709962737049.63" },
+        { 4503599627370495.5, 0, "4503599627370496" },
+        { 9.995, 2, "9.99" }, // really 9.99499999...
         { std::numeric_limits<double>::quiet_NaN(), 1, "NaN" },
         { inf, 1, "Infinity" },
         { -inf, 0, "-Infinity" },

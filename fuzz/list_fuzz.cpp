@@ -1,0 +1,126 @@
+// The streaming list reader (every download into a table) against the tree
+// decoder (every other reply), given the same bytes. Each ends in values or
+// vx::FormatError, never a crash, a sanitizer report or another exception;
+// a list of objects that the tree decoder reads, the streaming reader reads
+// to the same values, planned keys and case-tolerant keys alike; and what the
+// streaming reader reads, the tree decoder reads too (but for an escaped lone
+// surrogate, which only the streaming reader takes, as a replacement).
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "core/errors.h"
+#include "core/json_variant.h"
+#include "core/utf8_text.h"
+#include "data/json_list.h"
+#include "data/record.h"
+#include "fuzz_support.h"
+
+namespace json = vx::data::json;
+using vx::fuzz::broken;
+using vx::fuzz::sameValue;
+
+namespace {
+
+struct Planned {
+    QString key;
+    bool caseTolerant = false;
+    bool raw = false;
+};
+
+const Planned kPlanned[] = {
+    { QStringLiteral("v") },
+    { QStringLiteral("UID") },
+    { QStringLiteral("t"), false, true },
+    { QStringLiteral("TenNV"), true },
+    { QStringLiteral("maBP"), true, true },
+};
+
+struct Plan {
+    json::KeyPlan keys;
+    std::vector<int> slots;
+    Plan()
+    {
+        for (const Planned &p : kPlanned) {
+            slots.push_back(keys.add(p.key, p.caseTolerant));
+            if (p.raw)
+                keys.keepTextRaw(slots.back());
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const Plan plan;
+    const QByteArray body = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    std::optional<QVariant> tree;
+    try {
+        tree = vx::json::decode(body);
+    } catch (const vx::FormatError &) {
+    }
+
+    QList<QVariantList> streamed; // per object, the value of each planned key
+    bool streamOk = true;
+    try {
+        json::readObjects(body, plan.keys, [&](qsizetype, const json::ObjectView &object) {
+            QVariantList values;
+            for (const int slot : plan.slots) {
+                const json::RawText &raw = object.rawText(slot);
+                if (raw.present) {
+                    // The raw bytes are the text value() makes of them.
+                    const QString text
+                        = vx::utf8Text(raw.bytes.data(), qsizetype(raw.bytes.size()));
+                    if (object.value(slot).toString() != text)
+                        broken("raw text differs from its value");
+                }
+                values << object.value(slot);
+            }
+            (void)object.toMap();
+            streamed << values;
+        });
+    } catch (const vx::FormatError &) {
+        streamOk = false;
+    }
+
+    // The other entries of the reader: values or FormatError.
+    try {
+        (void)json::readValues(body);
+    } catch (const vx::FormatError &) {
+    }
+    if (const auto member = json::listMember(body, QStringLiteral("data"))) {
+        try {
+            json::readObjectsSkipping(
+                *member, plan.keys, [](qsizetype, const json::ObjectView &) {}, [](qsizetype) {});
+        } catch (const vx::FormatError &) {
+        }
+    }
+
+    bool treeListOfObjects = tree && tree->typeId() == QMetaType::QVariantList;
+    if (treeListOfObjects)
+        for (const QVariant &element : tree->toList())
+            treeListOfObjects = treeListOfObjects && element.typeId() == QMetaType::QVariantMap;
+
+    if (treeListOfObjects) {
+        if (!streamOk)
+            broken("the tree decoder reads a list of objects that the streaming reader fails");
+        const QVariantList list = tree->toList();
+        if (list.size() != streamed.size())
+            broken("the readers count different objects");
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QVariantMap map = list[i].toMap();
+            for (size_t k = 0; k < std::size(kPlanned); ++k) {
+                const Planned &p = kPlanned[k];
+                const QVariant want
+                    = p.caseTolerant ? vx::data::lookupCaseTolerant(map, p.key) : map.value(p.key);
+                if (!sameValue(streamed[i][qsizetype(k)], want))
+                    broken("the readers give different values");
+            }
+        }
+    } else if (streamOk && !vx::fuzz::escapesSurrogate(body)) {
+        broken("the streaming reader reads what the tree decoder refuses");
+    }
+    return 0;
+}
