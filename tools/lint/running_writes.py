@@ -36,12 +36,17 @@ def function_bodies(blank):
     bodies = []
     stack = []  # for each open brace: 'scope' or ('fn', start, header)
     last_stmt_end = 0
+    parens = 0  # outside bodies: a brace within parentheses is a default argument
     i, n = 0, len(blank)
     while i < n:
         c = blank[i]
-        if c == '{':
+        in_fn = any(isinstance(s, tuple) for s in stack)
+        if not in_fn and c in '()':
+            parens += 1 if c == '(' else -1
+        elif not in_fn and parens > 0:
+            pass
+        elif c == '{':
             head = blank[last_stmt_end:i]
-            in_fn = any(isinstance(s, tuple) for s in stack)
             if in_fn:
                 stack.append('inner')
             elif re.search(r'\b(namespace|class|struct|union|enum)\b[^()]*$', head) \
