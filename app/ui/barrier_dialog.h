@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QPainter;
@@ -9,7 +10,9 @@ namespace vx::ui {
 
 // A dialog that dims its parent window. It is one frameless, translucent,
 // window-modal window laid over the parent's window: the dimmed area is the
-// dialog's own, and the dialog proper (its "card") lies inside it. A tap on
+// dialog's own, and the dialog proper (its "card") lies inside it. Where the
+// display composites nothing (no compositing manager), the dialog paints the
+// covered window's picture, taken when it covers it, under the dim itself. A tap on
 // the dimmed area, the escape key and the window's close button dismiss it,
 // unless it is made non-dismissible; then only the dialog's own actions close
 // it. The toolkit's modality keeps every event from the window beneath.
@@ -65,12 +68,15 @@ private:
 
     bool m_dismissible = true;
     bool m_covering = false;
+    bool m_composited = true;
     bool m_placing = false;
     QSize m_wanted;
     QSize m_cardMin;
     QSize m_cardMax;
     QRect m_card;
     QPointer<QWidget> m_covered;
+    // The covered window as drawn, where nothing composites.
+    QPixmap m_beneath;
 };
 
 // A short notice at the bottom of the window of `from`: red for errors,

@@ -152,6 +152,47 @@ TEST_F(DialogHoldTest, TheDimmedAreaIsTheDialogsOwnWindow)
     EXPECT_EQ(page->presses, 0);
 }
 
+// The page beneath stays in sight around the card, dimmed, with or without a
+// compositing manager (offscreen nothing composites: the dialog paints it).
+TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
+{
+    page->widget->setAutoFillBackground(true);
+    QPalette palette = page->widget->palette();
+    palette.setColor(QPalette::Window, QColor(40, 160, 220));
+    page->widget->setPalette(palette);
+    page->edit->setText(QStringLiteral("Kho HN2"));
+    QCoreApplication::processEvents();
+    const QImage bare = window.grab().toImage();
+    auto *dialog = new vx::ui::BarrierDialog;
+    makeForm(dialog);
+    dialog->resize(240, 120);
+    nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    const QImage shot = dialog->grab().toImage();
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/barrier_dialog_dimmed.png"));
+    ASSERT_EQ(shot.size(), bare.size());
+    const QRect card = dialog->cardRect();
+    const QPoint points[] = {
+        { 20, 20 },
+        { bare.width() - 20, bare.height() - 20 },
+        page->edit->mapTo(&window, QPoint(6, page->edit->height() / 2)),
+        page->button->mapTo(&window, QPoint(6, page->button->height() / 2)),
+    };
+    for (const QPoint &at : points) {
+        ASSERT_FALSE(card.contains(at));
+        const QColor was = bare.pixelColor(at);
+        const QColor now = shot.pixelColor(at);
+        // Black at 90/255 over the page.
+        EXPECT_EQ(now.alpha(), 255) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.red(), was.red() * 165 / 255, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.green(), was.green() * 165 / 255, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.blue(), was.blue() * 165 / 255, 3) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(shot.pixelColor(card.topLeft() + QPoint(2, 2)), dialog->palette().window().color());
+}
+
 // A press under way when a dialog appears is released: the pressed widget
 // does not stay pressed (a scroll-bar arrow would go on scrolling) and is not
 // clicked either.
