@@ -185,8 +185,9 @@ void BarrierDialog::updateCard()
         area &= QRect(mapFromGlobal(s->availableGeometry().topLeft()), s->availableGeometry().size());
     if (area.isEmpty())
         area = rect();
-    const QSize wanted
-        = m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
+    const QSize wanted = m_fillsWindow
+        ? area.size()
+        : m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
     m_card = placeCard(area, wanted) & rect();
     m_placing = true;
     setContentsMargins(
@@ -222,7 +223,11 @@ void BarrierDialog::paintEvent(QPaintEvent *event)
 void BarrierDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (!m_covering || m_placing || !m_covered || event->size() == m_covered->size())
+    // The covering size as the toolkit delivers it (kept for the show, with
+    // no size before it) or the window system echoes it is no size asked of
+    // the card; the same size given in code (in a show event) is.
+    const bool echo = event->spontaneous() || !event->oldSize().isValid();
+    if (!m_covering || m_placing || !m_covered || (echo && event->size() == m_covered->size()))
         return;
     if (layout() && event->size() == event->oldSize().expandedTo(minimumSize())) {
         // The layout grew the window to the least size of what it holds (a

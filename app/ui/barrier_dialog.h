@@ -27,6 +27,13 @@ public:
     ~BarrierDialog() override;
 
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The card takes the whole covered window (on its screen), whatever its
+    // size, also after the window changes its size.
+    void setFillsWindow(bool fills)
+    {
+        m_fillsWindow = fills;
+        updateCard();
+    }
     bool isDismissible() const { return m_dismissible; }
     // What takes the taps outside the card while the dialog is shown over a
     // window: the dialog itself (null when it is not shown that way).
@@ -69,6 +76,7 @@ private:
     bool m_dismissible = true;
     bool m_covering = false;
     bool m_composited = true;
+    bool m_fillsWindow = false;
     bool m_placing = false;
     QSize m_wanted;
     QSize m_cardMin;
