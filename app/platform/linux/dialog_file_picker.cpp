@@ -106,7 +106,9 @@ private:
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest request)
 {
-    auto *dialog = new CameraCaptureDialog(m_window, request.preferFrontCamera);
+    // Modal over the topmost dialog when one is up, as the file chooser.
+    auto *dialog = new CameraCaptureDialog(
+        vx::dialog_hold::parentFor(m_window), request.preferFrontCamera);
     QPointer<CameraCaptureDialog> guard(dialog);
     dialog->open();
     const std::optional<int> code = co_await vx::nextSignal(dialog, &QDialog::finished);

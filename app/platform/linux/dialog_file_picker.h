@@ -27,9 +27,13 @@ public:
     // temporary folder.
     static QString writeFitted(QImage image, const ImageRequest &request);
 
+    // The camera dialog ("Chụp ảnh"), which pickImage opens where a camera
+    // is listed; modal over the topmost dialog. Throws vx::Error when the
+    // camera fails.
+    QCoro::Task<std::optional<QString>> takePhoto(ImageRequest request);
+
 private:
     QCoro::Task<std::optional<QString>> run(QString caption, QStringList nameFilters);
-    QCoro::Task<std::optional<QString>> takePhoto(ImageRequest request);
     QPointer<QWidget> m_window;
 };
 
