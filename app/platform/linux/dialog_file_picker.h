@@ -26,6 +26,9 @@ public:
     // A picture within the request's limits as a new JPEG file in the
     // temporary folder.
     static QString writeFitted(QImage image, const ImageRequest &request);
+    // Where the choosers open: the user's documents folder, the home folder
+    // where there is none (never the program's working folder).
+    static QString startFolder();
 
     // The camera dialog ("Chụp ảnh"), which pickImage opens where a camera
     // is listed; modal over the topmost dialog. Throws vx::Error when the

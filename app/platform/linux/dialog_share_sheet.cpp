@@ -20,6 +20,7 @@
 
 #include "core/dialog_hold.h"
 #include "core/errors.h"
+#include "platform/linux/dialog_file_picker.h"
 #include "ui/plain_label.h"
 
 namespace vx::platform {
@@ -43,14 +44,6 @@ bool saveCopy(const QString &from, const QString &to)
             return false;
     }
     return target.commit();
-}
-
-// Where a copy is saved first: the user's documents folder; the home folder
-// where there is none (the chooser would open the program's working folder).
-QString saveFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // One file's row: its name and the four things one can do with it.
@@ -81,7 +74,7 @@ QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel 
     QPointer<QLabel> note(status);
     button(QStringLiteral("Lưu bản sao..."), [row, path, info, note, kind] {
         auto *picker = new QFileDialog(
-            row->window(), QStringLiteral("Lưu bản sao"), QDir(saveFolder()).filePath(info.fileName()));
+            row->window(), QStringLiteral("Lưu bản sao"), QDir(DialogFilePicker::startFolder()).filePath(info.fileName()));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setAcceptMode(QFileDialog::AcceptSave);
         picker->setObjectName(QStringLiteral("shareSaveCopy"));
