@@ -84,12 +84,8 @@ TEST_F(FilePickerTest, AcceptedDialogGivesTheFileAndCancelGivesNothing)
 // dialog's own windows, modal over it.
 TEST_F(FilePickerTest, ChoosersOpenedFromADialogAreItsChildren)
 {
-    window().show();
-    auto *form = new QDialog(&window());
-    form->setWindowModality(Qt::WindowModal);
-    form->resize(300, 200);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QDialog *form = showForm();
+    ASSERT_NE(form, nullptr);
     DialogFilePicker picker(&window());
 
     std::optional<QString> picked;

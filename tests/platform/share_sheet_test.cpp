@@ -103,17 +103,9 @@ TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
 TEST_F(ShareSheetTest, ASheetOpenedFromADialogIsItsChildAndSavesIntoTheDocuments)
 {
     const QString file = root() + "/baocao.pdf";
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4\n");
-    }
-    window().show();
-    auto *form = new QDialog(&window());
-    form->setWindowModality(Qt::WindowModal);
-    form->resize(300, 200);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    writeFile(file, "%PDF-1.4\n");
+    QDialog *form = showForm();
+    ASSERT_NE(form, nullptr);
     DialogShareSheet sheet(&window());
     bool done = false;
     QCoro::Task<> task = shareUntilClosed(sheet, QStringList { file }, "Báo cáo", "", done);

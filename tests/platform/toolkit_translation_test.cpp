@@ -43,12 +43,13 @@ QStringList shownTexts(const QWidget *dialog)
     return out;
 }
 
-void expectVietnamese(QWidget *dialog, const QStringList &wanted, const QStringList &english,
-    const QString &shot)
+void expectVietnamese(
+    QWidget *dialog, const QStringList &wanted, const QStringList &english, const QString &shot)
 {
     const QStringList texts = shownTexts(dialog);
     for (const QString &w : wanted)
-        EXPECT_TRUE(texts.contains(w)) << w.toStdString() << " in " << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(w))
+            << w.toStdString() << " in " << texts.join(" | ").toStdString();
     for (const QString &e : english)
         EXPECT_FALSE(texts.contains(e)) << e.toStdString();
     QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
@@ -123,8 +124,9 @@ TEST_F(ToolkitTranslationTest, ThePrintAndColourDialogsAndTheStandardButtonsSpea
         "colour_dialog.png");
     vx::test::typeKey(Qt::Key_Escape, colour.windowHandle());
 
-    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close
-        | QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Save);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel
+        | QDialogButtonBox::Close | QDialogButtonBox::Yes | QDialogButtonBox::No
+        | QDialogButtonBox::Save);
     QStringList texts;
     for (const QAbstractButton *b : buttons.buttons())
         texts << b->text();

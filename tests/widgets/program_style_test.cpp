@@ -24,13 +24,17 @@ TEST(ProgramStyle, AScrollBarsHandleIsDarkerThanItsTrack)
         option.maximum = bar.maximum();
         option.pageStep = bar.pageStep();
         option.sliderPosition = option.sliderValue = bar.value();
-        const QRect handle = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-        const QRect track = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
+        const QRect handle
+            = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect track = style.subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
         ASSERT_FALSE(handle.isEmpty());
         ASSERT_FALSE(track.isEmpty());
-        EXPECT_LT(shot.pixelColor(handle.center()).lightness() + 40, shot.pixelColor(track.center()).lightness())
+        EXPECT_LT(shot.pixelColor(handle.center()).lightness() + 40,
+            shot.pixelColor(track.center()).lightness())
             << orientation;
         QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-        shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/scroll_bar_%1.png").arg(int(orientation)));
+        shot.save(
+            QStringLiteral(VX_BINARY_DIR "/screenshots/scroll_bar_%1.png").arg(int(orientation)));
     }
 }
