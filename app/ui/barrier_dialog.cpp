@@ -145,13 +145,14 @@ void BarrierDialog::cover()
         m_covered->installEventFilter(this);
     }
     m_covering = true;
-    if (!m_composited && !m_placing) {
+    if (!m_composited && !m_grabbing) {
         // Nothing blends this window over the one beneath: it paints that
-        // window's picture itself, dimmed. (Drawing it sends this dialog, a
-        // window inside it, its pending move and resize: placing ignores them.)
-        m_placing = true;
+        // window's picture itself, dimmed. Drawing it delivers the pending
+        // moves and resizes of that window and of this one inside it: they
+        // are ignored while it draws.
+        m_grabbing = true;
         m_beneath = covered->grab();
-        m_placing = false;
+        m_grabbing = false;
     }
     m_placing = true;
     setMinimumSize(0, 0);
@@ -198,7 +199,7 @@ void BarrierDialog::updateCard()
 
 bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_covered && m_covering
+    if (watched == m_covered && m_covering && !m_grabbing
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         cover();
     }
@@ -227,7 +228,8 @@ void BarrierDialog::resizeEvent(QResizeEvent *event)
     // no size before it) or the window system echoes it is no size asked of
     // the card; the same size given in code (in a show event) is.
     const bool echo = event->spontaneous() || !event->oldSize().isValid();
-    if (!m_covering || m_placing || !m_covered || (echo && event->size() == m_covered->size()))
+    if (!m_covering || m_placing || m_grabbing || !m_covered
+        || (echo && event->size() == m_covered->size()))
         return;
     if (layout() && event->size() == event->oldSize().expandedTo(minimumSize())) {
         // The layout grew the window to the least size of what it holds (a
@@ -266,7 +268,8 @@ bool BarrierDialog::event(QEvent *event)
 void BarrierDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    if (m_covering && !m_placing && m_covered && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
+    if (m_covering && !m_placing && !m_grabbing && m_covered
+        && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
         cover();
 }
 

@@ -78,6 +78,7 @@ private:
     bool m_composited = true;
     bool m_fillsWindow = false;
     bool m_placing = false;
+    bool m_grabbing = false;
     QSize m_wanted;
     QSize m_cardMin;
     QSize m_cardMax;
