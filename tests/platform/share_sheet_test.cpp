@@ -103,7 +103,7 @@ TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
 TEST_F(ShareSheetTest, ASheetOpenedFromADialogIsItsChildAndSavesIntoTheDocuments)
 {
     const QString file = root() + "/baocao.pdf";
-    writeFile(file, "%PDF-1.4\n");
+    writeSmallFile(file, "%PDF-1.4\n");
     QDialog *form = showForm();
     ASSERT_NE(form, nullptr);
     DialogShareSheet sheet(&window());

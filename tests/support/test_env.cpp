@@ -82,7 +82,7 @@ QDialog *AppTest::showForm()
     return QTest::qWaitForWindowExposed(form) ? form : nullptr;
 }
 
-void AppTest::writeFile(const QString &path, const QByteArray &bytes)
+void AppTest::writeSmallFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();

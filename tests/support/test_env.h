@@ -61,7 +61,7 @@ protected:
     // asks for a file or shares one; null when it did not show.
     QDialog *showForm();
     // A small file of the test's own.
-    static void writeFile(const QString &path, const QByteArray &bytes);
+    static void writeSmallFile(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_dir;
     std::shared_ptr<platform::LinuxPaths> m_paths;
