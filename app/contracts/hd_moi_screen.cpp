@@ -889,6 +889,30 @@ bool HDMoiScreen::validateForm()
         it.value()->setText(message);
         it.value()->setVisible(!message.isEmpty());
     }
+    // The first field at fault, as the form lays them out, comes into sight
+    // with its message and takes the focus.
+    auto *form = findChild<QScrollArea *>(QStringLiteral("hdForm"));
+    QWidget *first = nullptr;
+    QPoint firstAt;
+    for (auto it = failed.cbegin(); form && form->widget() && it != failed.cend(); ++it) {
+        QWidget *field = m_fields.value(it.key());
+        if (!field)
+            field = m_selectBoxes.value(it.key());
+        if (!field || !field->isVisibleTo(form))
+            continue;
+        const QPoint at = field->mapTo(form->widget(), QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = field;
+            firstAt = at;
+        }
+    }
+    if (first) {
+        // The messages just shown take their room first.
+        form->widget()->layout()->activate();
+        form->ensureWidgetVisible(first->parentWidget() ? first->parentWidget() : first, 16, 16);
+        form->ensureWidgetVisible(first, 16, 16);
+        first->setFocus(Qt::OtherFocusReason);
+    }
     return failed.isEmpty();
 }
 

@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace vx::dialog_hold {
 namespace {
@@ -28,6 +30,11 @@ bool within(const QWidget *inner, const QWidget *outer)
     return false;
 }
 
+// The release the hold is sending to a press under way, while it is sent.
+// The toolkit passes a copy on to the parents of a widget that ignores it: the
+// copies keep its time stamp.
+const QMouseEvent *s_cancelledRelease = nullptr;
+
 class HoldFilter final : public QObject {
 public:
     static HoldFilter *instance()
@@ -37,22 +44,24 @@ public:
             filter = new HoldFilter(qApp);
             qApp->installEventFilter(filter);
             QObject::connect(qApp, &QGuiApplication::focusWindowChanged, filter,
-                [f = filter.data()](QWindow *) { f->activateTop(); });
+                [f = filter.data()](QWindow *) { f->activateTop(false); });
         }
         return filter;
     }
 
-    // `beneath`: the window under a dialog that has just closed.
-    void queueActivation(QWidget *beneath = nullptr)
+    // `beneath`: the window under a dialog that has just closed;
+    // `wasActive`: the program had the focus when it closed.
+    void queueActivation(QWidget *beneath, bool wasActive)
     {
         if (beneath)
             m_beneath = beneath;
+        m_activeAtClose = m_activeAtClose || wasActive;
         if (m_activationQueued)
             return;
         m_activationQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_activationQueued = false;
-            activateTop();
+            activateTop(std::exchange(m_activeAtClose, false));
         });
     }
 
@@ -130,7 +139,20 @@ private:
             m_pendingDrop = false;
             m_dropping = false;
         }
-        queueActivation(dialog->parentWidget());
+        // Still focused while it hides when the program had the focus.
+        queueActivation(dialog->parentWidget(), ownWindowFocused());
+    }
+
+    // The window that has the focus is one of the program's widgets' (a
+    // covered one included); none has it while another program is active.
+    static bool ownWindowFocused()
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return false;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+            [focus](const QWidget *w) { return w->windowHandle() == focus; });
     }
 
     static void closeCoveredPopups(QWidget *dialog)
@@ -149,14 +171,19 @@ private:
         if (!m_pressed || QGuiApplication::mouseButtons() == Qt::NoButton
             || within(m_pressed, dialog))
             return;
-        // Outside the widget, so that a button pressed is not clicked.
+        // Outside the widget, so that a button pressed is not clicked; the
+        // widgets that act on a release wherever it lies ask
+        // isCancelledRelease.
         const QPoint local(-1, -1);
         QMouseEvent release(QEvent::MouseButtonRelease, local, m_pressed->mapToGlobal(local),
             m_pressButton, QGuiApplication::mouseButtons() & ~m_pressButton,
             QGuiApplication::keyboardModifiers());
+        release.setTimestamp(m_pressTime);
         QPointer<QWidget> pressed = m_pressed;
         m_pressed = nullptr;
+        const QMouseEvent *outer = std::exchange(s_cancelledRelease, &release);
         QCoreApplication::sendEvent(pressed, &release);
+        s_cancelledRelease = outer;
     }
 
     bool heldInputMethod(QObject *watched, QEvent *event)
@@ -175,14 +202,17 @@ private:
     }
 
 public:
-    void activateTop()
+    // `closing`: a dialog of the program closed while the program had the
+    // focus, which the window beneath takes back. Otherwise, with no window
+    // of the program active, another program has the focus: it keeps it.
+    void activateTop(bool closing)
     {
         QWidget *beneath = m_beneath;
         m_beneath = nullptr;
         QWidget *top = topHolder();
         if (!top)
             top = beneath && beneath->isVisible() ? beneath->window() : nullptr;
-        if (!top)
+        if (!top || (!closing && !ownWindowFocused()))
             return;
         QWidget *active = QApplication::activeWindow();
         if (active && active->isVisible() && !isHeldBack(active))
@@ -227,12 +257,20 @@ private:
     bool m_pendingDrop = false;
     bool m_dropping = false;
     bool m_activationQueued = false;
+    bool m_activeAtClose = false;
     QPointer<QWidget> m_beneath;
 };
 
 } // namespace
 
 void ensureInstalled() { HoldFilter::instance(); }
+
+bool isCancelledRelease(const QMouseEvent *event)
+{
+    return event && s_cancelledRelease && event->type() == QEvent::MouseButtonRelease
+        && event->timestamp() == s_cancelledRelease->timestamp()
+        && event->button() == s_cancelledRelease->button();
+}
 
 QWidget *topHolder()
 {

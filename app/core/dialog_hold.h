@@ -1,5 +1,6 @@
 #pragma once
 
+class QMouseEvent;
 class QWidget;
 
 namespace vx::dialog_hold {
@@ -17,12 +18,19 @@ namespace vx::dialog_hold {
 //   neither dismisses the dialog nor presses a button of it;
 // - a press under way when a dialog appears gets its release (the toolkit
 //   forgets the pressed widget once its window is blocked, and would drop
-//   the release: a scroll-bar arrow would go on scrolling);
+//   the release: a scroll-bar arrow would go on scrolling), outside the
+//   widget and marked as cancelled (isCancelledRelease);
 // - popups of the covered windows close (the toolkit lets input through to
 //   a blocked window while a popup is open);
 // - when a dialog closes, or a covered window is activated (by the window
-//   manager), the topmost dialog is activated, so it takes the keys.
+//   manager), the topmost dialog is activated, so it takes the keys; only
+//   while a window of the program is active (or was, when the dialog
+//   closed): the program never takes the focus from another program.
 void ensureInstalled();
+
+// True for the release the hold sends to a press under way when a dialog
+// appears: it ends the press and acts on nothing (no tap, no swipe, no seek).
+bool isCancelledRelease(const QMouseEvent *event);
 
 // The window a dialog about to be shown is parented to: the topmost shown
 // modal dialog, else `window`.

@@ -8,8 +8,14 @@
 namespace vx::dialog_placement {
 namespace {
 
-QScreen *screenOf(const QWidget *dialog)
+// The screen a dialog is kept on: its parent window's when it is first
+// centred over it, afterwards the one it lies on (the user may have moved it
+// to another screen).
+QScreen *screenOf(const QWidget *dialog, bool centre)
 {
+    if (!centre && dialog->isVisible())
+        if (QScreen *s = dialog->screen())
+            return s;
     if (const QWidget *p = dialog->parentWidget())
         if (QScreen *s = p->window()->screen())
             return s;
@@ -20,7 +26,7 @@ void place(QWidget *dialog, bool centre)
 {
     if (dialog->property(PlacesItself).toBool())
         return;
-    QScreen *screen = screenOf(dialog);
+    QScreen *screen = screenOf(dialog, centre);
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();

@@ -9,8 +9,9 @@ namespace vx::dialog_placement {
 inline constexpr char PlacesItself[] = "vxDialogPlacesItself";
 
 // Sizes `dialog` before it is placed (its size hint when nothing sized it),
-// centres it over its parent's window and keeps it wholly on that window's
-// screen, also when it changes its size later (in its show event, say).
+// centres it over its parent's window on that window's screen, and keeps it
+// wholly on the screen it then lies on (another one, once the user moved it
+// there), also when it changes its size later (in its show event, say).
 void keepOnScreen(QWidget *dialog);
 
 } // namespace vx::dialog_placement

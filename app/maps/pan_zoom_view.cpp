@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dialog_hold.h"
 #include "ui/busy_ring.h"
 
 namespace vx::maps {
@@ -149,7 +150,7 @@ void PanZoomView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_pressed)
         return QWidget::mouseReleaseEvent(event);
     m_pressed = false;
-    if (!m_dragging && m_scene)
+    if (!m_dragging && m_scene && !vx::dialog_hold::isCancelledRelease(event))
         m_scene->tap(toScene(event->position()));
     m_dragging = false;
 }

@@ -1,6 +1,7 @@
 #include "news/floating_draggable_icon.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include "core/dialog_hold.h"
 #include "news/chat_window.h"
 
 namespace vx::assistant {
@@ -90,10 +92,13 @@ protected:
             return QWidget::mouseReleaseEvent(event);
         m_pressed = false;
         setCursor(Qt::OpenHandCursor);
+        const bool cancelled = vx::dialog_hold::isCancelledRelease(event);
         if (m_dragging) {
             m_dragging = false;
-            m_icon->endDrag(event->globalPosition().toPoint());
-        } else {
+            // A cancelled release lies off the icon: the drag ends where the
+            // pointer is.
+            m_icon->endDrag(cancelled ? QCursor::pos() : event->globalPosition().toPoint());
+        } else if (!cancelled) {
             m_icon->badgeClicked();
         }
     }

@@ -1,19 +1,19 @@
 #include "shell/my_app.h"
 
 #include <QApplication>
-#include <QStyleFactory>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "shell/main_screen.h"
 #include "ui/program_font.h"
+#include "ui/program_style.h"
 
 namespace {
 void applyLightBlueTheme()
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new vx::ui::ProgramStyle);
     QPalette palette = QApplication::style()->standardPalette();
     const QColor blue(0x21, 0x96, 0xF3);
     palette.setColor(QPalette::Highlight, blue);

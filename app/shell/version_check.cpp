@@ -140,6 +140,9 @@ VersionDialog::VersionDialog(const vx::version::CheckResult &result, QWidget *pa
     setObjectName(QStringLiteral("versionDialog"));
     setWindowTitle(QStringLiteral("Thông tin phiên bản"));
     setDismissible(!result.forced);
+    // As wide as the shared question dialog: a wrapped status alone asks for
+    // half its line ("… phiên bản mới / nhất.").
+    setMinimumWidth(360);
 
     auto *layout = new QVBoxLayout(this);
     auto *title = vx::ui::plainLabel(QStringLiteral("Thông tin phiên bản"), this);

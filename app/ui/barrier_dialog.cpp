@@ -1,16 +1,61 @@
 #include "ui/barrier_dialog.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
 
 #include "core/dialog_hold.h"
 #include "core/dialog_placement.h"
 #include "core/navigator.h"
 
 namespace vx::ui {
+namespace {
+
+const QColor Dim(0, 0, 0, 90);
+
+template <class T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// True when the display blends a translucent window over what lies beneath
+// (a compositing manager runs). Without one (plain X, light window managers,
+// remote desktops, the offscreen platform) the alpha is dropped and the
+// dimmed area would be black.
+bool displayComposites()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platform != QLatin1String("xcb"))
+        return false;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+    const int roots = xcb_setup_roots_length(xcb_get_setup(c));
+    for (int i = 0; i < roots; ++i) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(i);
+        const XcbReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()),
+                nullptr),
+            &std::free);
+        if (!atom || atom->atom == XCB_ATOM_NONE)
+            continue;
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
+            &std::free);
+        if (owner && owner->owner != XCB_WINDOW_NONE)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 BarrierDialog::BarrierDialog(QWidget *parent) : QDialog(parent) {}
 
@@ -44,6 +89,7 @@ void BarrierDialog::setVisible(bool visible)
             setAttribute(Qt::WA_TranslucentBackground);
             setWindowModality(Qt::WindowModal);
             setProperty(dialog_placement::PlacesItself, true);
+            m_composited = displayComposites();
             cover();
         } else {
             setWindowModality(Qt::ApplicationModal);
@@ -51,6 +97,7 @@ void BarrierDialog::setVisible(bool visible)
     } else if (!visible && m_covering) {
         QDialog::setVisible(false);
         uncover();
+        m_beneath = QPixmap();
         return;
     }
     QDialog::setVisible(visible);
@@ -98,6 +145,15 @@ void BarrierDialog::cover()
         m_covered->installEventFilter(this);
     }
     m_covering = true;
+    if (!m_composited && !m_grabbing) {
+        // Nothing blends this window over the one beneath: it paints that
+        // window's picture itself, dimmed. Drawing it delivers the pending
+        // moves and resizes of that window and of this one inside it: they
+        // are ignored while it draws.
+        m_grabbing = true;
+        m_beneath = covered->grab();
+        m_grabbing = false;
+    }
     m_placing = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -130,8 +186,9 @@ void BarrierDialog::updateCard()
         area &= QRect(mapFromGlobal(s->availableGeometry().topLeft()), s->availableGeometry().size());
     if (area.isEmpty())
         area = rect();
-    const QSize wanted
-        = m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
+    const QSize wanted = m_fillsWindow
+        ? area.size()
+        : m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
     m_card = placeCard(area, wanted) & rect();
     m_placing = true;
     setContentsMargins(
@@ -142,7 +199,7 @@ void BarrierDialog::updateCard()
 
 bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_covered && m_covering
+    if (watched == m_covered && m_covering && !m_grabbing
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         cover();
     }
@@ -156,15 +213,23 @@ void BarrierDialog::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
+    if (!m_composited) {
+        painter.drawPixmap(rect(), m_beneath);
+    }
     for (const QRect &r : QRegion(rect()).subtracted(QRegion(m_card)))
-        painter.fillRect(r, QColor(0, 0, 0, 90));
+        painter.fillRect(r, Dim);
     paintCard(painter, m_card);
 }
 
 void BarrierDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (!m_covering || m_placing || !m_covered || event->size() == m_covered->size())
+    // The covering size as the toolkit delivers it (kept for the show, with
+    // no size before it) or the window system echoes it is no size asked of
+    // the card; the same size given in code (in a show event) is.
+    const bool echo = event->spontaneous() || !event->oldSize().isValid();
+    if (!m_covering || m_placing || m_grabbing || !m_covered
+        || (echo && event->size() == m_covered->size()))
         return;
     if (layout() && event->size() == event->oldSize().expandedTo(minimumSize())) {
         // The layout grew the window to the least size of what it holds (a
@@ -203,7 +268,8 @@ bool BarrierDialog::event(QEvent *event)
 void BarrierDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    if (m_covering && !m_placing && m_covered && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
+    if (m_covering && !m_placing && !m_grabbing && m_covered
+        && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
         cover();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QPainter;
@@ -9,7 +10,9 @@ namespace vx::ui {
 
 // A dialog that dims its parent window. It is one frameless, translucent,
 // window-modal window laid over the parent's window: the dimmed area is the
-// dialog's own, and the dialog proper (its "card") lies inside it. A tap on
+// dialog's own, and the dialog proper (its "card") lies inside it. Where the
+// display composites nothing (no compositing manager), the dialog paints the
+// covered window's picture, taken when it covers it, under the dim itself. A tap on
 // the dimmed area, the escape key and the window's close button dismiss it,
 // unless it is made non-dismissible; then only the dialog's own actions close
 // it. The toolkit's modality keeps every event from the window beneath.
@@ -24,6 +27,13 @@ public:
     ~BarrierDialog() override;
 
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The card takes the whole covered window (on its screen), whatever its
+    // size, also after the window changes its size.
+    void setFillsWindow(bool fills)
+    {
+        m_fillsWindow = fills;
+        updateCard();
+    }
     bool isDismissible() const { return m_dismissible; }
     // What takes the taps outside the card while the dialog is shown over a
     // window: the dialog itself (null when it is not shown that way).
@@ -65,12 +75,17 @@ private:
 
     bool m_dismissible = true;
     bool m_covering = false;
+    bool m_composited = true;
+    bool m_fillsWindow = false;
     bool m_placing = false;
+    bool m_grabbing = false;
     QSize m_wanted;
     QSize m_cardMin;
     QSize m_cardMax;
     QRect m_card;
     QPointer<QWidget> m_covered;
+    // The covered window as drawn, where nothing composites.
+    QPixmap m_beneath;
 };
 
 // A short notice at the bottom of the window of `from`: red for errors,

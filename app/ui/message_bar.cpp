@@ -110,8 +110,9 @@ void MessageBar::post(
         return;
     }
     // A plain message on screen gives way at once to a newer one when none
-    // waits between them; a failure never does.
-    if (!m_current || (!m_current->failure && m_waiting.empty())) {
+    // waits between them, unless it is firm: a failure, or one that waited,
+    // during its short turn.
+    if (!m_current || (!m_firm && m_waiting.empty())) {
         display(std::move(message), false);
         return;
     }
@@ -278,8 +279,14 @@ void MessageBar::place()
     int longest = 0;
     for (const QString &line : m_current->text.split(u'\n'))
         longest = qMax(longest, m_label->fontMetrics().horizontalAdvance(line));
-    const int barWidth = qMin(room, longest + 2 * 16 + 4);
+    int barWidth = qMin(room, longest + 2 * 16 + 4);
     m_label->setMaximumWidth(room);
+    // The label lays its text out a few pixels wider than the advance (the
+    // style sheet's box): it grows until nothing wraps that need not, so that
+    // no last word ("thành / công") goes alone to a second line.
+    const int unwrapped = m_label->heightForWidth(QWIDGETSIZE_MAX / 4);
+    while (barWidth < room && m_label->heightForWidth(barWidth) > unwrapped)
+        barWidth = qMin(room, barWidth + 8);
     const int barHeight = m_label->heightForWidth(barWidth);
     m_label->resize(barWidth, barHeight > 0 ? barHeight : m_label->sizeHint().height());
     m_label->move((width - m_label->width()) / 2,

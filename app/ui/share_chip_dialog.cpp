@@ -117,14 +117,16 @@ void ChipFlow::relayout()
 
 int ChipFlow::place(int width, QList<QRect> *rects) const
 {
-    if (m_names.isEmpty())
-        return 0;
-    const int h = chipHeight();
-    int x = 0, y = 0;
+    // The rectangles always match the names, none for none: the painting
+    // and the hit test read them against the names.
     if (rects) {
         rects->clear();
         rects->reserve(m_names.size());
     }
+    if (m_names.isEmpty())
+        return 0;
+    const int h = chipHeight();
+    int x = 0, y = 0;
     for (int i = 0; i < m_names.size(); ++i) {
         const int w = ChipPadLeft + m_textWidths.at(i) + ChipMarkGap + ChipMark + ChipPadRight;
         if (x > 0 && x + w > width) {

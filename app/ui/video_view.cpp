@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/dialog_hold.h"
 #include "platform/video.h"
 
 namespace vx::ui {
@@ -162,7 +163,7 @@ void VideoProgressBar::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_dragging = false;
     const qint64 wanted = positionAt(event->position().toPoint().x());
-    if (wanted != m_dragPosition)
+    if (wanted != m_dragPosition && !dialog_hold::isCancelledRelease(event))
         seekTo(event->position().toPoint().x());
     update();
 }

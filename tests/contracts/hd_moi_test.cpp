@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/process.h"
@@ -601,6 +603,35 @@ TEST_F(HDMoiTest, ChecksRunOnSaveOnlyAndStopTheRequest)
     EXPECT_FALSE(edited->validateForm());
     EXPECT_EQ(message(edited, "fileHopDong"), "Chỉ được nhập số và dấu gạch ngang");
     save(edited);
+    EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
+}
+
+// A refused save brings the first field at fault into sight, however far the
+// form is scrolled, and gives it the focus: here the tax code, the only fault.
+TEST_F(HDMoiTest, ARefusedSaveScrollsToTheFirstFieldAtFaultAndFocusesIt)
+{
+    HDMoiScreen *editor = openNew(newArguments());
+    QComboBox *month = editor->selectionBox("thang");
+    choose(editor, "thang", month->itemText(0));
+    type(editor, "tenHopDong", QStringLiteral("Vệ sinh toà nhà A"));
+    choose(editor, "vungMien", QStringLiteral("Bắc"));
+    auto *form = editor->findChild<QScrollArea *>(QStringLiteral("hdForm"));
+    ASSERT_NE(form, nullptr);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = form->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the form fits its window: nothing to scroll";
+    for (const int start : { bar->maximum(), 0 }) {
+        bar->setValue(start);
+        editor->lineField("congNhanHopDong")->setFocus();
+        save(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(message(editor, "thang"), "");
+        EXPECT_EQ(message(editor, "fileHopDong"), "Vui lòng nhập mã số thuế");
+        QLineEdit *tax = editor->lineField("fileHopDong");
+        const QRect seen(tax->mapTo(form->viewport(), QPoint()), tax->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(seen)) << start;
+        EXPECT_TRUE(tax->hasFocus()) << start;
+    }
     EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
 }
 

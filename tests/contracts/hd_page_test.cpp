@@ -173,7 +173,8 @@ TEST_F(HDPageTest, AnUnknownUserStopsAtStepOneWithTheWarningAndNoCounts)
     EXPECT_EQ(top(), page.data());
 
     page->findChild<QPushButton *>(QStringLiteral("hdRegister"))->click();
-    EXPECT_EQ(snacks->texts.last(), "Tính năng đang phát triển");
+    // The orange line waited behind the red one: it keeps its short turn first.
+    EXPECT_TRUE(waitUntil([&] { return snacks->texts.last() == "Tính năng đang phát triển"; }));
     savePicture(nav, QStringLiteral("contracts_page_unknown_user"));
 }
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "support/double_click.h"
+#include "support/window_input.h"
 #include "ui/share_chip_dialog.h"
 
 using vx::ui::ChipFlow;
@@ -144,4 +145,53 @@ TEST(ShareChipField, HoldsTheSameWidgetsForFiveNamesAsForFiveHundred)
     QTest::mouseClick(f.flow(), Qt::LeftButton, {}, f.centre(499));
     EXPECT_EQ(f.field->selection().size(), 499);
     EXPECT_FALSE(f.field->selection().contains("nhanvien499"));
+}
+
+// The list may become empty: by "Xoá chia sẻ" or by tapping the only chip
+// away. Nothing is painted or hit for chips that are gone, and a tap where the
+// last chip was removes nothing more.
+TEST(ShareChipField, EmptyingTheChipsLeavesAnEmptyListThatPaintsAndTakesTaps)
+{
+    Field f;
+    for (const bool byClear : { true, false }) {
+        f.field->setSelection({ "an" });
+        QCoreApplication::processEvents();
+        const QPoint was = f.centre(0);
+        f.flow()->grab();
+        if (byClear)
+            vx::test::windowClick(f.field->clearButton());
+        else
+            vx::test::windowClick(f.flow(), was);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.field->selection().isEmpty()) << byClear;
+        EXPECT_EQ(f.flow()->chipAt(was), -1) << byClear;
+        EXPECT_FALSE(f.flow()->grab().isNull());
+        vx::test::windowClick(f.flow(), was);
+        QTest::keyClick(f.flow(), Qt::Key_Delete);
+        EXPECT_TRUE(f.field->selection().isEmpty());
+    }
+}
+
+// The customer editor's flow, used without the field, empties the same way.
+TEST(ShareChipField, ABareChipFlowEmpties)
+{
+    QWidget window;
+    auto *flow = new ChipFlow(&window);
+    flow->setGeometry(0, 0, 300, 100);
+    window.resize(300, 100);
+    window.show();
+    QObject::connect(flow, &ChipFlow::removeRequested, flow, [flow](int index) {
+        QStringList left = flow->names();
+        left.removeAt(index);
+        flow->setNames(left);
+    });
+    flow->setNames({ "an", "binh" });
+    for (int i = 0; i < 2; ++i) {
+        const QPoint first = flow->chipRect(0).center();
+        flow->grab();
+        vx::test::windowClick(flow, first);
+        flow->grab();
+    }
+    EXPECT_TRUE(flow->names().isEmpty());
+    EXPECT_EQ(flow->chipAt(QPoint(5, 5)), -1);
 }

@@ -102,6 +102,11 @@ TEST_F(VersionTest, ComparisonCases)
         EXPECT_EQ(text(dialog, "currentVersion"), "Phiên bản hiện tại: " + c.installed);
         EXPECT_EQ(text(dialog, "serverVersion"), "Phiên bản mới nhất: " + c.published.trimmed());
         EXPECT_EQ(text(dialog, "versionStatus"), c.status);
+        // The status on one line, not broken over two.
+        if (auto *status = dialog->findChild<QLabel *>("versionStatus")) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(status->heightForWidth(status->width()), status->heightForWidth(4000));
+        }
         EXPECT_EQ(buttons(dialog), c.buttons);
         const bool forced = !c.buttons.contains("Đóng");
         EXPECT_EQ(dialog->findChild<QLabel *>("forcedNotice") != nullptr, forced);

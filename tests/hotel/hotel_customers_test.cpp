@@ -464,3 +464,22 @@ TEST_F(CustomerList, TheFilterDialogOffersEachFieldsValuesAndAPullAtTheTopRefres
     ASSERT_TRUE(waitUntil([&] { return backend.count() == 2 && !s->loading(); }));
     EXPECT_EQ(nav->lastSnackBarText(), "Dữ liệu đã được cập nhật");
 }
+
+// Pushed over the whole window (the launcher's "Khách hàng"), the cards take
+// the list's width in columns and a height that shows their names.
+TEST_F(CustomerList, TheCardsFillTheListsWidthWhenPushedOverTheWindow)
+{
+    seed({ listCustomer("K1", "Khách sạn Hoa Sen", "nv.an"), listCustomer("K2", "Resort", "khac"),
+        listCustomer("K3", "Nhà hàng Sen", "khac") });
+    HSKhachHangScreen *s = open();
+    auto *list = s->findChild<QListView *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QCoreApplication::processEvents();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    // Four columns in a 1280-pixel window.
+    EXPECT_GT(first.width(), list->viewport()->width() / 5) << first.width();
+    EXPECT_GE(first.height(), 56) << first.height();
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    window().grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/customer_list_pushed.png"));
+}

@@ -307,6 +307,11 @@ TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
         ASSERT_TRUE(waitUntil([this] { return top()->objectName() == "deleteConfirm"; }));
         EXPECT_EQ(labelsOf(top(), QString()).mid(0, 2),
             QStringList({ "Xác nhận", "Bạn có chắc muốn xóa chi tiết này?" }));
+        // The question on one line, not broken over two.
+        QCoreApplication::processEvents();
+        for (QLabel *label : top()->findChildren<QLabel *>())
+            if (label->text() == "Bạn có chắc muốn xóa chi tiết này?")
+                EXPECT_EQ(label->heightForWidth(label->width()), label->heightForWidth(4000));
     };
     // "Hủy" sends nothing.
     deleteFirst();

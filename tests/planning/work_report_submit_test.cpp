@@ -26,6 +26,7 @@
 #include "ui/remote_image.h"
 #include "ui/searchable_dropdown.h"
 #include "ui/share_chip_dialog.h"
+#include "support/window_input.h"
 
 using namespace vx::test;
 using vx::planning::WorkReportDialog;
@@ -640,4 +641,38 @@ TEST_F(DemoWorkReportTest, ManagerSendsAnInspectionWithPhotoAndAppointment)
     for (const auto &r : page->reports())
         appointment |= r.nhom == "Kế hoạch" && r.moTaChung == "Lau lại trước 10 giờ";
     EXPECT_TRUE(appointment);
+}
+
+// The report dialog lies over the whole window, without scroll bars across,
+// and its share list empties without harm ("Xoá chia sẻ", then the last chip
+// tapped away).
+TEST_F(WorkReportSubmitTest, TheDialogFillsTheWindowAndItsShareListEmpties)
+{
+    WorkReportDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->cardRect(), dialog->rect());
+    EXPECT_EQ(dialog->size(), window().size());
+    for (const QScrollArea *area : dialog->findChildren<QScrollArea *>())
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/work_report_dialog.png"));
+
+    vx::ui::ShareChipField *share = dialog->shareField();
+    share->ensurePolished();
+    vx::test::windowClick(share->clearButton());
+    EXPECT_TRUE(share->selection().isEmpty());
+    dialog->grab();
+    share->setSelection({ "a" });
+    QCoreApplication::processEvents();
+    vx::test::windowClick(share->chips(), share->chips()->chipRect(0).center());
+    EXPECT_TRUE(share->selection().isEmpty());
+    dialog->grab();
+    EXPECT_EQ(share->chips()->chipAt(QPoint(4, 4)), -1);
+
+    // A larger window: the dialog still fills it.
+    window().resize(window().width() + 100, window().height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] { return dialog->cardRect().size() == window().size(); }));
 }

@@ -1,10 +1,12 @@
 // The desktop file picker: the chosen file comes back once the dialog is accepted.
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
 #include "platform/linux/dialog_file_picker.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -76,4 +78,47 @@ TEST_F(FilePickerTest, AcceptedDialogGivesTheFileAndCancelGivesNothing)
         else
             EXPECT_FALSE(picked.has_value());
     }
+}
+
+// The file chooser and the camera dialog opened while a dialog is up are that
+// dialog's own windows, modal over it.
+TEST_F(FilePickerTest, ChoosersOpenedFromADialogAreItsChildren)
+{
+    QDialog *form = showForm();
+    ASSERT_NE(form, nullptr);
+    DialogFilePicker picker(&window());
+
+    std::optional<QString> picked;
+    bool done = false;
+    QCoro::Task<> task = pickUntilClosed(picker, picked, done);
+    QFileDialog *files = openFileDialog(window());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->parentWidget(), form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(files));
+    vx::test::typeKey(Qt::Key_Escape, files->windowHandle());
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    // No camera here: the dialog opens, then closes on the camera's failure
+    // (or stays until cancelled).
+    bool photoDone = false;
+    auto photo = [](DialogFilePicker &p, bool &finished) -> QCoro::Task<> {
+        try {
+            co_await p.takePhoto({});
+        } catch (const vx::Error &) {
+        }
+        finished = true;
+    };
+    QCoro::Task<> shooting = photo(picker, photoDone);
+    QDialog *camera = nullptr;
+    for (QDialog *d : window().findChildren<QDialog *>())
+        if (d->windowTitle() == "Chụp ảnh")
+            camera = d;
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->parentWidget(), form);
+    if (!photoDone && camera->isVisible()) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(camera));
+        vx::test::typeKey(Qt::Key_Escape, camera->windowHandle());
+    }
+    EXPECT_TRUE(waitUntil([&] { return photoDone; }));
+    delete form;
 }

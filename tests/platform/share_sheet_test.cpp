@@ -4,10 +4,15 @@
 #include "core/errors.h"
 #include "platform/linux/dialog_share_sheet.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPushButton>
 
@@ -90,4 +95,46 @@ TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
     // A file that is gone is refused before any dialog opens.
     EXPECT_THROW(vx::test::await(sheet.share(QStringList { root() + "/gone.pdf" }, "x", "y")),
         vx::Error);
+}
+
+// Shared from a dialog, the sheet is that dialog's own window (modal over it),
+// and its save chooser, the sheet's, opens in the documents folder (the home
+// folder where there is none), not in the program's working folder.
+TEST_F(ShareSheetTest, ASheetOpenedFromADialogIsItsChildAndSavesIntoTheDocuments)
+{
+    const QString file = root() + "/baocao.pdf";
+    writeSmallFile(file, "%PDF-1.4\n");
+    QDialog *form = showForm();
+    ASSERT_NE(form, nullptr);
+    DialogShareSheet sheet(&window());
+    bool done = false;
+    QCoro::Task<> task = shareUntilClosed(sheet, QStringList { file }, "Báo cáo", "", done);
+    QDialog *dialog = openShareDialog(window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), form);
+
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(root());
+    QPushButton *save = nullptr;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == "Lưu bản sao...")
+            save = b;
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    vx::test::windowClick(save);
+    QFileDialog *chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        chooser = dialog->findChild<QFileDialog *>("shareSaveCopy");
+        return chooser && chooser->isVisible();
+    }));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(chooser->directory().absolutePath(), QDir(expected).absolutePath());
+    EXPECT_NE(chooser->directory().absolutePath(), QDir(root()).absolutePath());
+    QDir::setCurrent(working);
+    vx::test::typeKey(Qt::Key_Escape, chooser->windowHandle());
+    ASSERT_TRUE(waitUntil([&] { return !chooser || !chooser->isVisible(); }));
+    vx::test::windowClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close));
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    delete form;
 }

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <limits>
 
 #include "core/settings.h"
@@ -67,6 +70,23 @@ void AppTest::TearDown()
 void AppTest::useSettings(const QJsonObject &values)
 {
     Settings::setCurrent(Settings(values, QStringLiteral("test")));
+}
+
+QDialog *AppTest::showForm()
+{
+    m_window->show();
+    auto *form = new QDialog(m_window.get());
+    form->setWindowModality(Qt::WindowModal);
+    form->resize(300, 200);
+    form->show();
+    return QTest::qWaitForWindowExposed(form) ? form : nullptr;
+}
+
+void AppTest::writeSmallFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
 }
 
 double waitFactor()

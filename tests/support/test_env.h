@@ -13,6 +13,8 @@
 #include "core/clock.h"
 #include "support/fake_facilities.h"
 
+class QDialog;
+
 namespace vx::platform {
 class JsonPreferences;
 class LinuxPaths;
@@ -55,6 +57,11 @@ protected:
     QMainWindow &window() { return *m_window; }
     // Replaces the settings of the run with these values.
     void useSettings(const QJsonObject &values);
+    // The window shown with a window-modal dialog over it, as a form that
+    // asks for a file or shares one; null when it did not show.
+    QDialog *showForm();
+    // A small file of the test's own.
+    static void writeSmallFile(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_dir;
     std::shared_ptr<platform::LinuxPaths> m_paths;

@@ -18,6 +18,10 @@
 
 #include "core/dialog_hold.h"
 #include "core/navigator.h"
+#include "data/checklist.h"
+#include "maps/pan_zoom_view.h"
+#include "projects/manager/projecttimeline2.h"
+#include "projects/supervision/task_report_dialog.h"
 #include "support/double_click.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
@@ -148,6 +152,47 @@ TEST_F(DialogHoldTest, TheDimmedAreaIsTheDialogsOwnWindow)
     EXPECT_EQ(page->presses, 0);
 }
 
+// The page beneath stays in sight around the card, dimmed, with or without a
+// compositing manager (offscreen nothing composites: the dialog paints it).
+TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
+{
+    page->widget->setAutoFillBackground(true);
+    QPalette palette = page->widget->palette();
+    palette.setColor(QPalette::Window, QColor(40, 160, 220));
+    page->widget->setPalette(palette);
+    page->edit->setText(QStringLiteral("Kho HN2"));
+    QCoreApplication::processEvents();
+    const QImage bare = window.grab().toImage();
+    auto *dialog = new vx::ui::BarrierDialog;
+    makeForm(dialog);
+    dialog->resize(240, 120);
+    nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    const QImage shot = dialog->grab().toImage();
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/barrier_dialog_dimmed.png"));
+    ASSERT_EQ(shot.size(), bare.size());
+    const QRect card = dialog->cardRect();
+    const QPoint points[] = {
+        { 20, 20 },
+        { bare.width() - 20, bare.height() - 20 },
+        page->edit->mapTo(&window, QPoint(6, page->edit->height() / 2)),
+        page->button->mapTo(&window, QPoint(6, page->button->height() / 2)),
+    };
+    for (const QPoint &at : points) {
+        ASSERT_FALSE(card.contains(at));
+        const QColor was = bare.pixelColor(at);
+        const QColor now = shot.pixelColor(at);
+        // Black at 90/255 over the page.
+        EXPECT_EQ(now.alpha(), 255) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.red(), was.red() * 165 / 255, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.green(), was.green() * 165 / 255, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.blue(), was.blue() * 165 / 255, 3) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(shot.pixelColor(card.topLeft() + QPoint(2, 2)), dialog->palette().window().color());
+}
+
 // A press under way when a dialog appears is released: the pressed widget
 // does not stay pressed (a scroll-bar arrow would go on scrolling) and is not
 // clicked either.
@@ -191,6 +236,108 @@ TEST_F(DialogHoldTest, APressUnderWayIsReleasedWhenADialogOpens)
         ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
     }
     EXPECT_EQ(page->presses, 0);
+}
+
+namespace {
+class CountingScene final : public vx::maps::MapScene {
+public:
+    using MapScene::MapScene;
+    void setViewSize(QSizeF) override {}
+    void paint(QPainter &) override {}
+    void tap(QPointF) override { ++taps; }
+    int taps = 0;
+};
+} // namespace
+
+// The release sent to a press under way reaches a card, a page or a scene,
+// each of which acts on a release wherever it lies: none takes it as a tap
+// or a swipe.
+TEST_F(DialogHoldTest, TheReleaseOfAPressUnderWayIsNoTap)
+{
+    auto *cards = new vx::supervision::TaskCardList(page->widget);
+    ChecklistModel task;
+    task.taskId = QStringLiteral("T1");
+    task.task = QStringLiteral("Lau kính sảnh");
+    cards->setTasks({ task });
+    cards->setFixedHeight(120);
+    int tapped = 0;
+    QObject::connect(cards, &vx::projects::PaintedRowsView::tapped, cards, [&] { ++tapped; });
+
+    QList<vx::data::TaskHistoryModel> reports(2);
+    reports[0].uid = QStringLiteral("H0");
+    reports[1].uid = QStringLiteral("H1");
+    auto *pager = new SlidePager(page->widget);
+    pager->setReports(&reports);
+    pager->setFixedHeight(160);
+    int turned = 0;
+    QObject::connect(pager, &SlidePager::pageTurned, pager, [&] { ++turned; });
+
+    auto *map = new vx::maps::PanZoomView(page->widget);
+    auto *scene = new CountingScene(map);
+    map->setScene(scene);
+    map->setFixedHeight(120);
+    for (QWidget *w : std::initializer_list<QWidget *> { cards, pager, map })
+        page->widget->layout()->addWidget(w);
+    QCoreApplication::processEvents();
+
+    const struct {
+        QWidget *pressed;
+        QPoint at;
+    } cases[] = {
+        { cards->viewport(), cards->cardRect(0).center() },
+        // Far from the left edge: a release at the edge would be a swipe.
+        { pager, QPoint(pager->width() - 20, pager->height() / 2) },
+        { map, map->rect().center() },
+    };
+    for (const auto &c : cases) {
+        vx::test::windowPress(c.pressed, c.at);
+        auto *dialog = new vx::ui::BarrierDialog;
+        dialog->resize(100, 60);
+        nav->showDialog(dialog);
+        QCoreApplication::processEvents();
+        vx::test::windowRelease(c.pressed, c.at);
+        dialog->close();
+        ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    }
+    EXPECT_EQ(tapped, 0);
+    EXPECT_EQ(turned, 0);
+    EXPECT_EQ(pager->page(), 0);
+    EXPECT_EQ(scene->taps, 0);
+    EXPECT_EQ(cards->offset(0), 0);
+    // Without a dialog they still take their taps.
+    vx::test::windowClick(cards->viewport(), cards->cardRect(0).center());
+    vx::test::windowClick(map);
+    EXPECT_TRUE(vx::test::waitUntil([&] { return tapped == 1; }));
+    EXPECT_EQ(scene->taps, 1);
+}
+
+// Another program's window (here a window of no widget) activated while a
+// dialog is up keeps the focus, and keeps it when the dialog closes.
+TEST_F(DialogHoldTest, AnotherProgramKeepsTheFocusWhileADialogIsUp)
+{
+    auto *dialog = new vx::ui::BarrierDialog;
+    makeForm(dialog);
+    dialog->resize(240, 120);
+    nav->showDialog(dialog);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return QGuiApplication::focusWindow() == &other; }));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+    };
+    settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), &other);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    dialog->close();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
+    settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), &other);
 }
 
 // A drop-down of the page open when a dialog appears closes: it would take

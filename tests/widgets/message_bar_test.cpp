@@ -15,6 +15,7 @@
 #include "core/dialog_hold.h"
 #include "core/navigator.h"
 #include "support/held_delay.h"
+#include "support/program_font.h"
 #include "support/test_env.h"
 #include "ui/message_bar.h"
 #include "ui/question_dialog.h"
@@ -98,6 +99,56 @@ TEST_F(MessageBarTest, MessagesComeInOrderOfArrivalAndARedStaysItsWholeTime)
     drain();
     EXPECT_EQ(seen, QStringList({ "Đang tải", "Đã tải xong", "R", "A", "B", "C" }));
     EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("C"));
+}
+
+// A plain message that had to wait keeps its short turn once shown, even when
+// a newer one comes while nothing else waits.
+TEST_F(MessageBarTest, AMessageThatWaitedKeepsItsTurn)
+{
+    // The waited turn is held until the test lets it pass.
+    MessageBar::setDelay(
+        std::make_shared<HeldDelay>(std::chrono::milliseconds(MessageBar::WaitedTurnMs), 1.0));
+    nav->showSnackBar(QStringLiteral("Lỗi khi lưu"), Red, MessageBar::WaitedTurnMs);
+    nav->showSnackBar(QStringLiteral("A"));
+    ASSERT_EQ(HeldDelay::fireParkedTimers(nav), 1);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->shownSnackBarText() == QStringLiteral("A"); }));
+    nav->showSnackBar(QStringLiteral("B"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->shownSnackBarText(), QStringLiteral("A"));
+    EXPECT_EQ(bar()->waitingTexts(), QStringList({ "B" }));
+    ASSERT_EQ(HeldDelay::fireParkedTimers(nav), 1);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return nav->shownSnackBarText() == QStringLiteral("B"); }));
+    EXPECT_EQ(seen, QStringList({ "Lỗi khi lưu", "A", "B" }));
+}
+
+// A message is as wide as its text where the window has room: one line, no
+// word pair broken over two; in a narrow window it wraps within it.
+TEST_F(MessageBarTest, AMessageIsWideEnoughForItsText)
+{
+    const vx::test::ProgramFont font;
+    const QString texts[] = {
+        QStringLiteral("Nhập kho thành công"),
+        QStringLiteral("Cập nhật hồ sơ nhân sự thành công"),
+        QStringLiteral("Đã tạo yêu cầu công việc thành công"),
+    };
+    auto *dialog = new QDialog;
+    dialog->resize(360, 200);
+    const vx::RouteHandle route = nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    for (QWidget *host : { static_cast<QWidget *>(dialog), static_cast<QWidget *>(nav) }) {
+        for (const QString &text : texts) {
+            nav->showSnackBar(text, Green);
+            ASSERT_TRUE(vx::test::waitUntil([&] { return bar()->host() == host && bar()->label(); }));
+            QLabel *label = bar()->label();
+            // As high as the text on one line.
+            EXPECT_EQ(label->height(), label->heightForWidth(4000)) << text.toStdString();
+            EXPECT_LE(label->width(), host->width()) << text.toStdString();
+            if (host == dialog)
+                dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/message_in_dialog.png"));
+        }
+        if (host == dialog)
+            nav->close(route);
+    }
 }
 
 // A chooser opened from a dialog (it is that dialog's child window) lies

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <exception>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -463,6 +464,9 @@ void HSKhachHangScreen::showList()
 
 void HSKhachHangScreen::layoutCards()
 {
+    // The scroll bar showing or going resizes the viewport: one pass.
+    if (std::exchange(m_layingOut, true))
+        return;
     const int width = window() ? window()->width() : this->width();
     m_columns = hs::customerColumns(width);
     auto *delegate = static_cast<CustomerCardDelegate *>(m_list->itemDelegate());
@@ -478,6 +482,7 @@ void HSKhachHangScreen::layoutCards()
     m_addButton->move(this->width() - 52 - 16, this->height() - 2 * 52 - 28);
     m_refreshButton->raise();
     m_addButton->raise();
+    m_layingOut = false;
 }
 
 void HSKhachHangScreen::resizeEvent(QResizeEvent *event)
@@ -488,6 +493,10 @@ void HSKhachHangScreen::resizeEvent(QResizeEvent *event)
 
 bool HSKhachHangScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // The cards are sized from the list's own width, which it takes only
+    // once laid out (after this screen's resize when pushed over a window).
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_layingOut)
+        layoutCards();
     // Pulling the list down past its top (the wheel or a touchpad there) refreshes.
     if (watched == m_list->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);

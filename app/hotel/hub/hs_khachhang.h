@@ -84,6 +84,7 @@ private:
     QWidget *m_chipStrip = nullptr;
     QStackedWidget *m_area = nullptr;
     QListView *m_list = nullptr;
+    bool m_layingOut = false;
     vx::hotel::CustomerListModel *m_model = nullptr;
     QPushButton *m_clearFilters = nullptr;
     QToolButton *m_addButton = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QCamera>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageCapture>
@@ -11,6 +12,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -20,11 +22,17 @@
 
 namespace vx::platform {
 
+QString DialogFilePicker::startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStringList nameFilters)
 {
     // Not deleted on close: its choice is read after the wait; it goes then.
     // Modal over the topmost dialog when one is up (a form asking for a photo).
-    auto *dialog = new QFileDialog(vx::dialog_hold::parentFor(m_window), caption);
+    auto *dialog = new QFileDialog(vx::dialog_hold::parentFor(m_window), caption, startFolder());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters);
     QPointer<QFileDialog> guard(dialog);
@@ -106,7 +114,9 @@ private:
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest request)
 {
-    auto *dialog = new CameraCaptureDialog(m_window, request.preferFrontCamera);
+    // Modal over the topmost dialog when one is up, as the file chooser.
+    auto *dialog = new CameraCaptureDialog(
+        vx::dialog_hold::parentFor(m_window), request.preferFrontCamera);
     QPointer<CameraCaptureDialog> guard(dialog);
     dialog->open();
     const std::optional<int> code = co_await vx::nextSignal(dialog, &QDialog::finished);

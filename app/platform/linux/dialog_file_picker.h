@@ -26,10 +26,17 @@ public:
     // A picture within the request's limits as a new JPEG file in the
     // temporary folder.
     static QString writeFitted(QImage image, const ImageRequest &request);
+    // Where the choosers open: the user's documents folder, the home folder
+    // where there is none (never the program's working folder).
+    static QString startFolder();
+
+    // The camera dialog ("Chụp ảnh"), which pickImage opens where a camera
+    // is listed; modal over the topmost dialog. Throws vx::Error when the
+    // camera fails.
+    QCoro::Task<std::optional<QString>> takePhoto(ImageRequest request);
 
 private:
     QCoro::Task<std::optional<QString>> run(QString caption, QStringList nameFilters);
-    QCoro::Task<std::optional<QString>> takePhoto(ImageRequest request);
     QPointer<QWidget> m_window;
 };
 

@@ -18,7 +18,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/dialog_hold.h"
 #include "core/errors.h"
+#include "platform/linux/dialog_file_picker.h"
 #include "ui/plain_label.h"
 
 namespace vx::platform {
@@ -71,9 +73,8 @@ QWidget *shareSheetFileRow(const QString &path, const QString &mimeType, QLabel 
     };
     QPointer<QLabel> note(status);
     button(QStringLiteral("Lưu bản sao..."), [row, path, info, note, kind] {
-        auto *picker = new QFileDialog(row->window(), QStringLiteral("Lưu bản sao"),
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .filePath(info.fileName()));
+        auto *picker = new QFileDialog(
+            row->window(), QStringLiteral("Lưu bản sao"), QDir(DialogFilePicker::startFolder()).filePath(info.fileName()));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setAcceptMode(QFileDialog::AcceptSave);
         picker->setObjectName(QStringLiteral("shareSaveCopy"));
@@ -120,7 +121,8 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
     for (const QString &file : files)
         if (!QFileInfo(file).isFile())
             throw Error(QStringLiteral("Không tìm thấy tệp để chia sẻ: ") + file);
-    auto *dialog = new QDialog(m_window);
+    // Modal over the topmost dialog when one is up (a report shared from its dialog).
+    auto *dialog = new QDialog(vx::dialog_hold::parentFor(m_window));
     dialog->setObjectName(QStringLiteral("shareSheet"));
     // Not deleted on close: the wait below is resumed through a queued call on
     // the dialog, which a deletion on close would drop, and the share would never end.

@@ -16,6 +16,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "core/dialog_hold.h"
+#include "platform/linux/dialog_file_picker.h"
 
 namespace vx::platform {
 
@@ -89,7 +90,7 @@ private:
         for (const QByteArray &format : QImageReader::supportedImageFormats())
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
         auto *dialog = new QFileDialog(vx::dialog_hold::parentFor(m_window ? m_window.data() : window()),
-            QStringLiteral("Chọn ảnh có mã QR"));
+            QStringLiteral("Chọn ảnh có mã QR"), DialogFilePicker::startFolder());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilters(

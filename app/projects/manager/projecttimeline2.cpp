@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/dialog_hold.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "projects/manager/display_icons.h"
@@ -390,7 +391,7 @@ void SlidePager::mouseReleaseEvent(QMouseEvent *event)
         return;
     const double dx = event->position().x() - m_pressAt->x();
     m_pressAt.reset();
-    if (std::abs(dx) > 60)
+    if (std::abs(dx) > 60 && !vx::dialog_hold::isCancelledRelease(event))
         turnBy(dx < 0 ? 1 : -1);
 }
 

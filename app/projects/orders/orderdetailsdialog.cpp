@@ -246,6 +246,9 @@ void OrderDetailsDialog::deleteOrderItem(const ChiTietDPModel &line)
     auto *confirm = new vx::ui::BarrierDialog;
     confirm->setObjectName(QStringLiteral("deleteConfirm"));
     confirm->setWindowTitle(QStringLiteral("Xác nhận"));
+    // As wide as the shared question dialog: a wrapped label alone asks for
+    // half its line and would break the question over two.
+    confirm->setMinimumWidth(360);
     auto *column = new QVBoxLayout(confirm);
     column->addWidget(vx::uniforms::uniformLabel(QStringLiteral("Xác nhận"), confirm, 18, true));
     column->addWidget(

@@ -172,6 +172,8 @@ WorkReportDialog::WorkReportDialog(std::shared_ptr<WorkReportDraft> draft, QStri
 {
     setObjectName(QStringLiteral("WorkReportDialog"));
     setDismissible(false);
+    // Over the whole window.
+    setFillsWindow(true);
     setWindowTitle(QStringLiteral("Tạo báo cáo"));
     setStyleSheet(QStringLiteral("#WorkReportDialog { background: white; }"));
     auto *outer = new QVBoxLayout(this);
@@ -343,16 +345,6 @@ WorkReportDialog::WorkReportDialog(std::shared_ptr<WorkReportDraft> draft, QStri
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { setAppointment(on); });
     connect(m_dayButton, &QToolButton::clicked, this, [this] { vx::detach(pickDay()); });
     redraw();
-}
-
-void WorkReportDialog::showEvent(QShowEvent *event)
-{
-    // Over the whole window.
-    if (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr) {
-        resize(w->size());
-        move(w->mapToGlobal(QPoint(0, 0)));
-    }
-    BarrierDialog::showEvent(event);
 }
 
 void WorkReportDialog::redraw()

@@ -74,9 +74,6 @@ public:
     QPushButton *sendButton() const { return m_send; }
     QToolButton *closeButton() const { return m_close; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void redraw();
     void closeDialog();

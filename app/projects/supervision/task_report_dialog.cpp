@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/dialog_hold.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "core/uuid.h"
@@ -298,6 +299,11 @@ void TaskCardList::mouseReleaseEvent(QMouseEvent *event)
     const int row = std::exchange(m_pressRow, -1);
     if (row < 0 || isBusy(row))
         return;
+    if (vx::dialog_hold::isCancelledRelease(event)) {
+        // A dialog came up over the press: neither a tap nor a swipe.
+        setOffset(row, 0);
+        return;
+    }
     if (!m_moved) {
         m_lastTapRow = row;
         Q_EMIT tapped(row, QString());
