@@ -12,11 +12,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <cstring>
-#include <dlfcn.h>
 #include <utility>
 #include <vector>
 #include <xcb/xcb.h>
+
+#include "core/x11_atoms.h"
 
 Q_LOGGING_CATEGORY(lcEnd, "vx.end")
 
@@ -228,34 +228,10 @@ public:
 
     void intern()
     {
-        if (known())
-            return;
-        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection())
-            return;
-        // Loaded by the platform plugin already, though not into the global
-        // namespace.
-        void *lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            return;
-        using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t, const char *);
-        using AtomReply = xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t,
-                                                        xcb_generic_error_t **);
-        auto internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "xcb_intern_atom"));
-        auto atomReply = reinterpret_cast<AtomReply>(dlsym(lib, "xcb_intern_atom_reply"));
-        if (internAtom && atomReply) {
-            xcb_connection_t *c = x11->connection();
-            const auto atom = [&](const char *name) -> uint32_t {
-                xcb_intern_atom_reply_t *reply
-                    = atomReply(c, internAtom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
-                const uint32_t a = reply ? reply->atom : 0;
-                std::free(reply);
-                return a;
-            };
-            m_protocols = atom("WM_PROTOCOLS");
-            m_delete = atom("WM_DELETE_WINDOW");
+        if (!known()) {
+            m_protocols = x11::existingAtom("WM_PROTOCOLS");
+            m_delete = x11::existingAtom("WM_DELETE_WINDOW");
         }
-        dlclose(lib);
     }
 
     // The window a close request is for, or 0.

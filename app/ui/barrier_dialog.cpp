@@ -13,6 +13,7 @@
 #include "core/dialog_hold.h"
 #include "core/dialog_placement.h"
 #include "core/navigator.h"
+#include "core/x11_atoms.h"
 
 namespace vx::ui {
 namespace {
@@ -30,24 +31,18 @@ bool displayComposites()
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland")))
         return true;
-    if (platform != QLatin1String("xcb"))
-        return false;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = x11::connection();
     if (!c)
         return false;
     // A compositing manager owns the selection _NET_WM_CM_S<screen>.
     const int roots = xcb_setup_roots_length(xcb_get_setup(c));
     for (int i = 0; i < roots; ++i) {
         const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(i);
-        const XcbReply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()),
-                nullptr),
-            &std::free);
-        if (!atom || atom->atom == XCB_ATOM_NONE)
+        const uint32_t atom = x11::existingAtom(name.constData());
+        if (atom == XCB_ATOM_NONE)
             continue;
         const XcbReply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr),
             &std::free);
         if (owner && owner->owner != XCB_WINDOW_NONE)
             return true;
