@@ -57,6 +57,12 @@ PanZoomView::PanZoomView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+PanZoomView::~PanZoomView()
+{
+    if (m_scene)
+        disconnect(m_scene, nullptr, this, nullptr);
+}
+
 void PanZoomView::setScene(MapScene *scene)
 {
     if (m_scene)

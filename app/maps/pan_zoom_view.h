@@ -53,6 +53,9 @@ public:
     static constexpr double MaxScale = 5.0;
 
     explicit PanZoomView(QWidget *parent = nullptr);
+    // A scene that dies with the view's siblings must not call back into a
+    // view already half destroyed.
+    ~PanZoomView() override;
 
     void setScene(MapScene *scene);
     MapScene *scene() const { return m_scene; }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 using vx::platform::DialogShareSheet;
@@ -122,7 +123,8 @@ TEST_F(ShareSheetTest, ASheetOpenedFromADialogIsItsChildAndSavesIntoTheDocuments
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     vx::test::windowClick(save);
-    QFileDialog *chooser = nullptr;
+    // The chooser is deleted once it closes: the pointer must notice.
+    QPointer<QFileDialog> chooser;
     ASSERT_TRUE(waitUntil([&] {
         chooser = dialog->findChild<QFileDialog *>("shareSaveCopy");
         return chooser && chooser->isVisible();
