@@ -131,6 +131,15 @@ struct JlAgreeRecord {
     ColumnMap toMap() const { return writeRecord(*this); }
 };
 
+
+// The record's columns, quoted, for a CREATE TABLE or a SELECT.
+template <class R> QString quotedColumns()
+{
+    QStringList columns;
+    for (const QString &c : columnNames<R>())
+        columns << vx::sqlite::quoteIdentifier(c);
+    return columns.join(',');
+}
 } // namespace
 
 TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
@@ -232,10 +241,8 @@ TEST(JsonListReader, AMarkedTextReadsBackAsStoredAndFindsItsRow)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto db = vx::sqlite::Database::open(dir.filePath("marked.db"));
-    QStringList columns;
-    for (const QString &c : columnNames<JlAgreeRecord>())
-        columns << vx::sqlite::quoteIdentifier(c);
-    db->exec(QStringLiteral("CREATE TABLE got (%1)").arg(columns.join(',')));
+    const QString columns = quotedColumns<JlAgreeRecord>();
+    db->exec(QStringLiteral("CREATE TABLE got (%1)").arg(columns));
     ASSERT_EQ(rows.store(*db), 1);
     const QList<QVariantMap> stored
         = db->query(QStringLiteral("SELECT UID, GhiChu, hex(UID) AS h FROM got"));
@@ -437,17 +444,15 @@ TEST(JsonListReader, StoredRowsEqualThoseOfTheRecordsReadFromTheTree)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto db = vx::sqlite::Database::open(dir.filePath("rows.db"));
-    QStringList columns;
-    for (const QString &c : columnNames<JlAgreeRecord>())
-        columns << vx::sqlite::quoteIdentifier(c);
+    const QString columns = quotedColumns<JlAgreeRecord>();
     for (const char *table : { "want", "got" })
-        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns.join(',')));
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns));
     EXPECT_EQ(want.store(*db), 4);
     EXPECT_EQ(got.store(*db), 4);
     const auto rowsOf = [&](const char *table) {
         QList<QList<QVariant>> out;
         for (const QVariantMap &row : db->query(
-                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(','), QLatin1String(table)))) {
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, QLatin1String(table)))) {
             QList<QVariant> values;
             for (const QString &c : columnNames<JlAgreeRecord>())
                 values << row.value(c);
@@ -619,11 +624,9 @@ TEST(JsonListReader, NumbersStoreWhatTheirRulesStore)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto db = vx::sqlite::Database::open(dir.filePath("numbers.db"));
-    QStringList columns;
-    for (const QString &c : columnNames<JlNumbers>())
-        columns << vx::sqlite::quoteIdentifier(c);
+    const QString columns = quotedColumns<JlNumbers>();
     for (const char *table : { "want", "got" })
-        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns.join(',')));
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns));
     ASSERT_EQ(want.store(*db), values.size() + 1);
     ASSERT_EQ(got.store(*db), values.size() + 1);
     const auto wanted = vx::test::storedCells(*db, "want", columnNames<JlNumbers>());

@@ -17,7 +17,9 @@
 #include "core/navigator.h"
 #include "projects/card_list.h"
 #include "data/db_helper.h"
+#include "projects/orders/orderdetailsdialog.h"
 #include "projects/orders/uniform_store.h"
+#include "projects/orders/uniformorderscreen.h"
 #include "support/db_test_support.h"
 #include "support/fake_backend.h"
 #include "ui/date_picker.h"
@@ -110,6 +112,20 @@ protected:
         vx::Navigator::setRoot(nav);
         nav->push(screen);
         return screen;
+    }
+    // A draft "A" of two lines, its details open over the loaded list;
+    // each change the dialog reports counts in `changes`.
+    OrderDetailsDialog *openTwoLineDraft(int &changes)
+    {
+        store(order("A", QDate(2024, 5, 1), QString("Nháp")));
+        storeLine("L1", "A");
+        storeLine("L2", "A");
+        auto *list = open(new UniformOrderScreen("Tòa A"));
+        EXPECT_TRUE(waitUntil([list] { return !list->isLoading(); }));
+        auto *d = new OrderDetailsDialog(
+            stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
+        nav->showDialog(d);
+        return d;
     }
     QWidget *top() const { return nav->widgetOf(nav->topRoute()); }
     template <class W> W *topAs() const { return qobject_cast<W *>(top()); }

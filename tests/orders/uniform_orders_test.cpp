@@ -289,15 +289,8 @@ TEST_F(UniformTest, SendPostsThePlainEightKeyObjectAndAFailureKeepsTheDraft)
 
 TEST_F(UniformTest, DeletingALineAsksFirstAndAFailureKeepsIt)
 {
-    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
-    storeLine("L1", "A");
-    storeLine("L2", "A");
-    auto *list = open(new UniformOrderScreen("Tòa A"));
-    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
     int changes = 0;
-    auto *d = new OrderDetailsDialog(
-        stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
-    nav->showDialog(d);
+    auto *d = openTwoLineDraft(changes);
     auto *view = d->linesView();
     const auto tapBin = [view](int row) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->binRect(row).center());
@@ -681,15 +674,8 @@ TEST_F(UniformTest, TheDeleteConfirmationAnswersTheMouseAndEscapeAndACloseWaitsF
 
 TEST_F(UniformTest, ALineDeleteWhoseAnswerWasLostIsRemovedWhenTheRetryFindsItGone)
 {
-    store(order("A", QDate(2024, 5, 1), QString("Nháp")));
-    storeLine("L1", "A");
-    storeLine("L2", "A");
-    auto *list = open(new UniformOrderScreen("Tòa A"));
-    ASSERT_TRUE(waitUntil([list] { return !list->isLoading(); }));
     int changes = 0;
-    auto *d = new OrderDetailsDialog(
-        stored("A"), run(vx::uniforms::linesOfOrder("A")), [&changes] { ++changes; });
-    nav->showDialog(d);
+    auto *d = openTwoLineDraft(changes);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     auto *view = d->linesView();
     // The backend carries the first delete out, but answers only long after
