@@ -2,9 +2,9 @@
 """Cases the co_await lint must tell apart."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lint_cases  # noqa: E402
 import coawait_lambdas  # noqa: E402
 
 FLAGGED = [
@@ -25,20 +25,8 @@ CLEAN = [
 ]
 
 
-def flagged(code):
-    with tempfile.NamedTemporaryFile('w', suffix='.cpp', delete=False) as f:
-        f.write(code)
-    try:
-        return bool(coawait_lambdas.sites(f.name))
-    finally:
-        os.unlink(f.name)
-
-
 def main():
-    wrong = [c for c in FLAGGED if not flagged(c)] + [c for c in CLEAN if flagged(c)]
-    for c in wrong:
-        print('coawait lint misjudges: ' + c.replace('\n', ' '), file=sys.stderr)
-    return 1 if wrong else 0
+    return lint_cases.run('coawait', coawait_lambdas.sites, FLAGGED, CLEAN)
 
 
 if __name__ == '__main__':

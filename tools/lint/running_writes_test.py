@@ -2,9 +2,9 @@
 """Cases the running-write lint must tell apart."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lint_cases  # noqa: E402
 import running_writes  # noqa: E402
 
 FLAGGED = [
@@ -26,20 +26,8 @@ CLEAN = [
 ]
 
 
-def flagged(code):
-    with tempfile.NamedTemporaryFile('w', suffix='.cpp', delete=False) as f:
-        f.write(code)
-    try:
-        return bool(running_writes.check_file(f.name, f.name))
-    finally:
-        os.unlink(f.name)
-
-
 def main():
-    wrong = [c for c in FLAGGED if not flagged(c)] + [c for c in CLEAN if flagged(c)]
-    for c in wrong:
-        print('running-write lint misjudges: ' + c.replace('\n', ' '), file=sys.stderr)
-    return 1 if wrong else 0
+    return lint_cases.run('running-write', lambda path: running_writes.check_file(path, path), FLAGGED, CLEAN)
 
 
 if __name__ == '__main__':
