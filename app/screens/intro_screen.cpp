@@ -31,6 +31,7 @@
 #include "platform/web_view.h"
 #include "shell/version_check.h"
 #include "ui/barrier_dialog.h"
+#include "ui/corner_ribbon.h"
 #include "ui/tinted_icon.h"
 #include "session/user_credentials.h"
 #include "session/user_state.h"
@@ -103,6 +104,7 @@ IntroScreen::IntroScreen(std::optional<QJsonObject> userData, QWidget *parent)
         connect(logout, &QToolButton::clicked, this, [this] { QCoro::connect(logOut(), this, [] {}); });
         header->addWidget(logout);
         layout->addLayout(header);
+        vx::ui::keepClearOfCornerRibbon(this, header);
     }
 
     auto *controls = new QHBoxLayout;

@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
 #include <QToolButton>
@@ -22,6 +20,7 @@
 #include "projects/director/projectdirector2.h"
 #include "screens/intro_screen.h"
 #include "screens/webview_screen.h"
+#include "ui/corner_ribbon.h"
 #include "ui/tinted_icon.h"
 #include "session/user_state.h"
 
@@ -82,57 +81,6 @@ QIcon buttonIcon(const QString &key)
                                                      : "airplane";
     return vx::ui::tintedIcon(iconPath(name), Qt::white, QSize(35, 35));
 }
-
-// The diagonal band across the top right corner.
-class CornerRibbon final : public QWidget {
-public:
-    static constexpr int Size = 90;
-
-    explicit CornerRibbon(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("cornerRibbon"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(Size, Size);
-    }
-    static QString text() { return QStringLiteral("VX GROUP"); }
-    // The page under the ribbon: its buttons in the corner stay in sight.
-    void setPage(QWidget *page)
-    {
-        m_page = page;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The band passes behind a header's buttons (a page's "Đăng xuất",
-        // "Đồng bộ"), which stay whole and readable.
-        QRegion shown(rect());
-        if (m_page)
-            for (const QAbstractButton *b : m_page->findChildren<QAbstractButton *>())
-                if (b->isVisibleTo(m_page)) {
-                    const QRect at(b->mapTo(parentWidget(), QPoint(0, 0)) - pos(), b->size());
-                    if (at.intersects(rect()))
-                        shown -= at.adjusted(-2, -2, 2, 2);
-                }
-        p.setClipRegion(shown);
-        p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(45);
-        const QRectF band(-width(), -10 - height() / 6.0, 2.0 * width(), 20);
-        p.fillRect(band, QColor(0xF4, 0x36, 0x36));
-        QFont f = font();
-        f.setPixelSize(10);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(band, Qt::AlignCenter, text());
-    }
-
-private:
-    QPointer<QWidget> m_page;
-};
 
 } // namespace
 
@@ -217,7 +165,7 @@ HomeTabs::HomeTabs(QWidget *parent) : QWidget(parent)
     // The row is placed by hand: it follows its own size hint whenever that changes.
     m_buttonRow->installEventFilter(this);
 
-    m_ribbon = new CornerRibbon(this);
+    m_ribbon = new vx::ui::CornerRibbon(QStringLiteral("VX GROUP"), QColor(0xF4, 0x36, 0x36), this);
     redraw();
 }
 
@@ -339,7 +287,6 @@ void HomeTabs::placeOverlays()
         (width() - row.width()) / 2, barTop - row.height() / 2, row.width(), row.height());
     m_buttonRow->raise();
     m_ribbon->move(width() - m_ribbon->width(), 0);
-    static_cast<CornerRibbon *>(m_ribbon)->setPage(m_page);
     m_ribbon->raise();
 }
 

@@ -1,4 +1,5 @@
 #include "ui/page_header.h"
+#include "ui/corner_ribbon.h"
 #include "ui/plain_label.h"
 
 #include <QEvent>
@@ -43,6 +44,8 @@ PageHeader::PageHeader(const QString &title, QWidget *parent)
     layout->addWidget(m_title, 1);
     m_actions->setSpacing(4);
     layout->addLayout(m_actions);
+    // A page shown under the main screen's corner ribbon keeps its actions clear of it.
+    keepClearOfCornerRibbon(this, layout);
     applyColors();
 }
 

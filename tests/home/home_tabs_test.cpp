@@ -5,6 +5,7 @@
 
 #include "home_fixture.h"
 #include "shell/home_tabs.h"
+#include "ui/corner_ribbon.h"
 #include "maps/map_project.h"
 #include "news/vxai_screen.h"
 #include "shell/projectrouter.h"
@@ -223,7 +224,7 @@ TEST_F(HomeTabsTest, TheRibbonSitsInTheTopRightCorner)
     EXPECT_TRUE(tabs->ribbon()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST_F(HomeTabsTest, TheRibbonCoversNoButtonOfAPageHeader)
+TEST_F(HomeTabsTest, TheRibbonIsWholeAndCoversNoButtonOfAPageHeader)
 {
     // The supervisor's projects (its header's "Đồng bộ") and the guide with
     // the signed-in user ("Đăng xuất"), at a narrow and a wide window.
@@ -256,14 +257,24 @@ TEST_F(HomeTabsTest, TheRibbonCoversNoButtonOfAPageHeader)
                 for (int x = area.left(); x <= area.right(); ++x)
                     covered += shot.pixelColor(x, y) == ribbon;
             EXPECT_EQ(covered, 0);
-            // The ribbon is still there, in the corner.
+            // The ribbon lies whole in the corner, its text and all: every
+            // pixel a ribbon draws with nothing near it is on the screen.
             EXPECT_TRUE(tabs->ribbon()->isVisible());
-            int drawn = 0;
-            const QRect corner = tabs->ribbon()->geometry();
-            for (int y = corner.top(); y <= corner.bottom(); ++y)
-                for (int x = corner.left(); x <= corner.right(); ++x)
-                    drawn += shot.pixelColor(x, y) == ribbon;
-            EXPECT_GT(drawn, 300);
+            vx::ui::CornerRibbon alone(QStringLiteral("VX GROUP"), ribbon);
+            alone.setFont(tabs->ribbon()->font());
+            QImage drawn(alone.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            alone.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+            const QPoint corner = tabs->ribbon()->pos();
+            int opaque = 0, missing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) == 255) {
+                        ++opaque;
+                        missing += shot.pixel(corner + QPoint(x, y)) != drawn.pixel(x, y);
+                    }
+            EXPECT_GT(opaque, 600);
+            EXPECT_EQ(missing, 0);
             vx::Navigator::setRoot(nullptr);
             delete nav.data();
             QCoreApplication::processEvents();
