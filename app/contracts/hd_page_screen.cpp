@@ -28,6 +28,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
+#include "ui/video_view.h"
 #include "session/user_state.h"
 
 using vx::platform::MediaPlayer;
@@ -303,11 +304,10 @@ void HDPage::paintEvent(QPaintEvent *)
     const QImage frame
         = m_player && m_player->isInitialized() ? m_player->currentFrame() : QImage();
     if (!frame.isNull()) {
-        p.fillRect(rect(), Qt::black);
-        const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-        p.drawImage(
-            QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
-            frame);
+        // Covering the page as every video of the program does: a picture
+        // fitted whole would leave black bands wherever the page's shape
+        // differs from the video's (a maximised or resized window).
+        p.drawImage(vx::ui::VideoView::coverRect(frame.size(), rect()), frame);
         return;
     }
     if (m_picture.isNull()) {

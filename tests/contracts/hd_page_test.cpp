@@ -8,6 +8,7 @@
 #include "contracts/hd_page.h"
 #include "contracts_fixture.h"
 #include "data/models/contract_costs_models.h"
+#include "support/black_edges.h"
 #include "support/held_delay.h"
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
@@ -319,10 +320,39 @@ TEST_F(HDPageTest, WithoutAPlayingVideoTheStillPictureCoversThePage)
     player->deliverFrame(QColor(Qt::red));
     const QImage playing = page->grab().toImage();
     EXPECT_NE(still.pixelColor(5, page->height() - 5), QColor(Qt::red));
-    // 1280 x 800 holds a 16:9 picture with black bands above and below.
     EXPECT_EQ(playing.pixelColor(page->width() / 2, page->height() / 2), QColor(Qt::red));
     player->pause();
     EXPECT_TRUE(player->isPlaying());
+}
+
+// However the window is shaped (maximised by a window manager, resized by
+// hand), the playing video covers the downloading page to all four edges:
+// no black band beside or above and below the picture.
+TEST_F(HDPageTest, ThePlayingVideoCoversThePageToItsEdgesWhileDownloading)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/hddinhky/quanly2", Reply::json(R"([{"uid":"dk-1"}])").heldBy(gate));
+    openPage();
+    FakeMediaPlayer *player = video.assets->last();
+    ASSERT_NE(player, nullptr);
+    player->finishOpening(QSize(320, 180));
+    player->deliverFrame(QColor(0xC6, 0x28, 0x28));
+    ASSERT_TRUE(waitUntil([&] { return backend.count() == 4; }));
+    const QSize windows[] = { { 1500, 800 }, { 1000, 800 }, { 1280, 720 } };
+    for (const QSize &size : windows) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        window().resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->isRunning());
+        ASSERT_TRUE(page->panel()->isVisible());
+        const QImage shot = window().grab().toImage();
+        const QRect area(page->mapTo(&window(), QPoint(0, 0)), page->size());
+        ASSERT_EQ(area.size(), size);
+        const BlackEdges black = blackOnEdges(shot, area);
+        EXPECT_TRUE(black.none()) << black.count << " black pixels:" << black.where.toStdString();
+    }
+    gate->open();
+    ASSERT_TRUE(waitForRuns(1));
 }
 
 } // namespace

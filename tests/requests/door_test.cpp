@@ -11,6 +11,7 @@
 #include "projects/requests/projectmanagement4kt.h"
 #include "requests_fixture.h"
 #include "shell/main_screen.h"
+#include "support/black_edges.h"
 #include "ui/page_header.h"
 #include "ui/sync_steps_panel.h"
 
@@ -318,6 +319,38 @@ TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
     // The bar over the video is drawn black.
     EXPECT_EQ(vx::ui::pageHeaderOf(door)->grab().toImage().pixelColor(600, 20), QColor(Qt::black));
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door.png"));
+    answer->open();
+    ASSERT_TRUE(waitForEnd());
+}
+
+// Between its black bar and the download panel, the video covers the door
+// to the edges whatever the window's shape (maximised by a window manager,
+// resized by hand): no black band beside or above and below the picture.
+TEST_F(DoorTest, TheVideoCoversTheDoorToItsEdgesWhileDownloading)
+{
+    auto answer = std::make_shared<ReplyGate>();
+    backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
+    openFromLauncher();
+    video.assets->last()->finishOpening(QSize(640, 360));
+    video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
+    ASSERT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
+    const QSize windows[] = { { 1500, 800 }, { 1000, 800 }, { 1280, 720 } };
+    for (const QSize &size : windows) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        window().resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(door->panel()->isVisible());
+        const QImage shot = window().grab().toImage();
+        const QWidget *bar = vx::ui::pageHeaderOf(door);
+        const int below = bar->mapTo(&window(), QPoint(0, bar->height())).y();
+        const int above = door->panel()->mapTo(&window(), QPoint(0, 0)).y();
+        const QRect area(
+            door->mapTo(&window(), QPoint(0, 0)).x(), below, door->width(), above - below);
+        ASSERT_EQ(area.width(), size.width());
+        ASSERT_GT(area.height(), 0);
+        const BlackEdges black = blackOnEdges(shot, area);
+        EXPECT_TRUE(black.none()) << black.count << " black pixels:" << black.where.toStdString();
+    }
     answer->open();
     ASSERT_TRUE(waitForEnd());
 }

@@ -221,12 +221,12 @@ void ProjectManagement4::paintEvent(QPaintEvent *)
     const QImage frame = m_player->currentFrame();
     if (frame.isNull())
         return;
-    // The whole picture, centred, at its own aspect ratio.
-    const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(
-        QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    // The picture covers the page, centred, as every video of the program
+    // does: fitted whole it would leave black bands at the edges wherever the
+    // page's shape differs from the video's (the page above the home tabs'
+    // bar, a maximised window).
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, frame);
+    p.drawImage(vx::ui::VideoView::coverRect(frame.size(), rect()), frame);
 }
 
 void ProjectManagement4::refresh()
