@@ -52,6 +52,18 @@ protected:
         nav->push(door);
         return door;
     }
+    // Opens the door with its video playing and holds the second step's
+    // answer until the test opens the gate returned.
+    std::shared_ptr<ReplyGate> openHeldAtTheSecondStep()
+    {
+        auto answer = std::make_shared<ReplyGate>();
+        backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
+        openFromLauncher();
+        video.assets->last()->finishOpening(QSize(640, 360));
+        video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
+        EXPECT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
+        return answer;
+    }
     bool waitForEnd()
     {
         if (!door)
@@ -306,12 +318,8 @@ TEST_F(DoorTest, AStartByHandWithinTheFirstHalfSecondReplacesTheAutomaticOne)
 TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
 {
     // The second step's answer is held until the test has looked.
-    auto answer = std::make_shared<ReplyGate>();
-    backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
-    openFromLauncher();
-    video.assets->last()->finishOpening(QSize(640, 360));
-    video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
-    ASSERT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
+    const auto answer = openHeldAtTheSecondStep();
+    ASSERT_EQ(door->runner()->state().current, 1);
     QTest::qWait(50); // only for the picture below: the panel drawn
     EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Running, StepLook::Waiting }));
     EXPECT_TRUE(door->panel()->isVisible());
@@ -328,12 +336,8 @@ TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
 // resized by hand): no black band beside or above and below the picture.
 TEST_F(DoorTest, TheVideoCoversTheDoorToItsEdgesWhileDownloading)
 {
-    auto answer = std::make_shared<ReplyGate>();
-    backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
-    openFromLauncher();
-    video.assets->last()->finishOpening(QSize(640, 360));
-    video.assets->last()->deliverFrame(QColor(0x0D, 0x47, 0xA1));
-    ASSERT_TRUE(waitUntil([&] { return door->runner()->state().current == 1; }));
+    const auto answer = openHeldAtTheSecondStep();
+    ASSERT_EQ(door->runner()->state().current, 1);
     const QSize windows[] = { { 1500, 800 }, { 1000, 800 }, { 1280, 720 } };
     for (const QSize &size : windows) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
