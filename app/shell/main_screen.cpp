@@ -203,6 +203,11 @@ QCoro::Task<> MainScreen::initializeAuth()
             co_return;
         if (state.isAuthenticated() && state.currentUser()) {
             // The stored session is used as it is, without asking the backend.
+            // The remembered user name is loaded before the tabs open: the
+            // screens behind them read it when they are built.
+            co_await loadCredentialsForRestoredSession();
+            if (!self)
+                co_return;
             m_loadingTimer->stop();
             m_isAuthenticated = true;
             m_userData = *state.currentUser();
@@ -220,6 +225,18 @@ QCoro::Task<> MainScreen::initializeAuth()
     qCWarning(lcSignIn).noquote() << QStringLiteral("Authentication error: ") + describe(failure);
     if (self)
         co_await forceNewLogin();
+}
+
+QCoro::Task<> MainScreen::loadCredentialsForRestoredSession()
+{
+    try {
+        co_await UserCredentials::instance();
+    } catch (...) {
+        // The session itself is stored apart from the credentials: it goes on,
+        // and the next screen that asks for the credentials tries again.
+        qCWarning(lcSignIn).noquote() << QStringLiteral("Stored credentials not loaded: ")
+                + describe(std::current_exception());
+    }
 }
 
 QCoro::Task<> MainScreen::loadSavedCredentials()

@@ -64,6 +64,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> start();
     QCoro::Task<> initializeAuth();
+    QCoro::Task<> loadCredentialsForRestoredSession();
     QCoro::Task<> loadSavedCredentials();
     QCoro::Task<> forceNewLogin();
     QCoro::Task<> login();
