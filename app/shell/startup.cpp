@@ -23,6 +23,7 @@
 #include "shell/my_app.h"
 #include "shell/version_check.h"
 #include "ui/first_frame.h"
+#include "ui/paste_guard.h"
 #include "ui/wheel_rule.h"
 #include "session/user_credentials.h"
 #include "session/user_state.h"
@@ -101,6 +102,7 @@ StartupSteps defaultStartupSteps()
         // the program's language.
         QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
         vx::ui::installWheelRule(qApp);
+        vx::ui::installPasteGuard(qApp);
     };
     s.loadSettings = [] {
         const QString dir = Registry::get<vx::platform::Paths>().configDir();

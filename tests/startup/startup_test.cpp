@@ -14,6 +14,7 @@
 #include "platform/window_manager.h"
 #include "shell/startup.h"
 #include "support/test_env.h"
+#include "ui/paste_guard.h"
 #include "ui/wheel_rule.h"
 
 using namespace vx::test;
@@ -183,6 +184,7 @@ TEST_F(StartupTest, TheToolkitNamesMonthsAndDaysInVietnameseAndPagesKeepTheWheel
     defaultStartupSteps().initToolkit();
     EXPECT_EQ(QLocale().language(), QLocale::Vietnamese);
     EXPECT_TRUE(vx::ui::wheelRuleInstalled());
+    EXPECT_TRUE(vx::ui::pasteGuardInstalled());
     // The toolkit's own calendar (a staff member's uniform date) follows the
     // program's language.
     QCalendarWidget calendar;
