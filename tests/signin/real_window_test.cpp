@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <xcb/xcb.h>
 
 #include "core/running_writes.h"
@@ -58,6 +59,46 @@ void requestClose(QWidget *window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     sendEvent(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     flush(c);
+}
+
+// Runs `then` once, on the turn after `watched` has received an event of
+// `type` (so after the receiver has acted on it).
+class AfterEvent final : public QObject {
+public:
+    AfterEvent(QObject *watched, QEvent::Type type, std::function<void()> then)
+        : m_type(type), m_then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && !m_fired) {
+            m_fired = true;
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
+
+// Runs `then` once `condition` holds, looking at it on every turn of the loop.
+void whenTrue(std::function<bool()> condition, std::function<void()> then)
+{
+    auto *look = new QTimer(qApp);
+    QObject::connect(look, &QTimer::timeout, look, [look, condition, then] {
+        if (!condition())
+            return;
+        look->stop();
+        look->deleteLater();
+        then();
+    });
+    look->start(0);
 }
 
 // The program's start-up in the test window: the real steps that show the
@@ -147,13 +188,12 @@ TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
     // As the host runs it: the program ends when its last window closes.
     QApplication::setQuitOnLastWindowClosed(true);
     bool dialogStayed = false;
-    QTimer::singleShot(0, [&] {
-        requestClose(dialog);
-        QTimer::singleShot(1000, [&] {
-            dialogStayed = dialog && dialog->isVisible() && nav().isOpen(route);
-            requestClose(&window());
-        });
+    // Once the dialog has had its close request and refused it.
+    const AfterEvent refused(dialog, QEvent::Close, [&] {
+        dialogStayed = dialog && dialog->isVisible() && nav().isOpen(route);
+        requestClose(&window());
     });
+    QTimer::singleShot(0, [&] { requestClose(dialog); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
     const int code = QApplication::exec();
     EXPECT_TRUE(dialogStayed) << "the close request closed the sign-in dialog";
@@ -176,16 +216,18 @@ TEST_F(RealWindowChild, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWri
 
     QApplication::setQuitOnLastWindowClosed(true);
     bool dialogClosed = false, waited = false, busy = false;
-    QTimer::singleShot(0, [&] {
-        requestClose(&window());
-        QTimer::singleShot(1000, [&] {
-            dialogClosed = !dialog || !dialog->isVisible();
-            waited = window().isVisible();
-            const auto *notice = window().findChild<QWidget *>(QStringLiteral("vxEndingNotice"));
-            busy = notice && notice->isVisible();
-            write->reset();
-        });
+    const auto notice = [&] {
+        const auto *n = window().findChild<QWidget *>(QStringLiteral("vxEndingNotice"));
+        return n && n->isVisible();
+    };
+    // Once the window shows that it is saving (the close request is in).
+    whenTrue(notice, [&] {
+        dialogClosed = !dialog || !dialog->isVisible();
+        waited = window().isVisible();
+        busy = notice();
+        write->reset();
     });
+    QTimer::singleShot(0, [&] { requestClose(&window()); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
     const int code = QApplication::exec();
     EXPECT_TRUE(dialogClosed) << "the dialog stayed over the window";
