@@ -26,7 +26,8 @@ void runQueuedTurns()
 {
     for (int i = 0; i < 2; ++i) {
         bool reached = false;
-        QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { reached = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(waitUntil([&] { return reached; }));
     }
 }
@@ -157,7 +158,7 @@ TEST_F(EndSignalsChild, ASignalEndsTheProgramOnceTheWriteHasEnded)
     EXPECT_EQ(vx::runningWrites(), 0);
 }
 
-class EndSignals : public ::testing::TestWithParam<int> {};
+class EndSignals : public ::testing::TestWithParam<int> { };
 
 TEST_P(EndSignals, EndAsTheCloseButtonDoes)
 {

@@ -18,7 +18,8 @@ namespace vx::test {
 inline void pressUnderADialog(QWidget *pressed, QPoint at = {})
 {
     windowPress(pressed, at);
-    QPointer<ui::BarrierDialog> dialog = new ui::BarrierDialog(dialog_hold::parentFor(pressed->window()));
+    QPointer<ui::BarrierDialog> dialog
+        = new ui::BarrierDialog(dialog_hold::parentFor(pressed->window()));
     dialog->setObjectName(QStringLiteral("dialogOverThePress"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(100, 60);
