@@ -2,8 +2,10 @@
 // taken the program is refused, one begun while the end waits is waited for,
 // and the end signals go through the window's own close.
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <optional>
 
@@ -122,6 +124,32 @@ TEST_F(RunningWritesTest, TheCloseLetsNoWriteBeginAfterTheLastOneEnded)
     // Shown again (as the tests do), the window works as before.
     EXPECT_FALSE(vx::isEnding());
     EXPECT_NO_THROW(vx::RunningWrite());
+}
+
+// A dialog that opens once the end has begun (a write's answer) stays off
+// screen; the end called off (a sign-out that failed), it comes on screen
+// after all, and the window works again.
+TEST_F(RunningWritesTest, ADialogOpenedDuringTheEndComesOnScreenOnlyIfTheEndIsCalledOff)
+{
+    window().resize(600, 400);
+    window().show();
+    vx::closeAfterRunningWrites(&window());
+    std::optional<vx::RunningWrite> running(std::in_place);
+    vx::showEnding();
+    ASSERT_NE(endingNotice(&window()), nullptr);
+    auto *dialog = new QDialog(&window());
+    dialog->resize(200, 100);
+    dialog->open();
+    runQueuedTurns();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->windowHandle() && dialog->windowHandle()->isExposed());
+    running.reset();
+    vx::stopEnding();
+    EXPECT_EQ(endingNotice(&window()), nullptr);
+    EXPECT_TRUE(
+        waitUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
 }
 
 // The end signals, each sent by the parent process to a child that runs a
