@@ -3,6 +3,7 @@
 #include <clocale>
 #include <malloc.h>
 
+#include "core/end_signals.h"
 #include "platform/linux/linux_facilities.h"
 #include "shell/main.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vxgroup"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // A logout, a shutdown or kill ends the program as its close button does.
+    vx::endOnSignals();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainWindow"));

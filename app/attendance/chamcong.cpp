@@ -1,6 +1,7 @@
 #include "attendance/chamcong.h"
 
 #include "core/async_wait.h"
+#include "core/dialog_hold.h"
 #include "ui/plain_label.h"
 #include "ui/write_guard.h"
 
@@ -114,7 +115,10 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && m_open)
+        // A release off the picture (also the one a dialog's arrival
+        // cancels) opens nothing.
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && !vx::dialog_hold::isCancelledRelease(event) && m_open)
             m_open(m_address);
     }
 
@@ -722,7 +726,8 @@ QCoro::Task<> ChamCongScreen::_findNearestCheckInLocation(bool checkForAuto)
                .arg(nearest.distance)
                .arg(nearest.inRange() ? QStringLiteral("true") : QStringLiteral("false"));
     setStatus(vx::attendance::rangeStatus(nearest));
-    if (checkForAuto && entered) {
+    // Once the program is ending no check-in begins of itself.
+    if (checkForAuto && entered && !vx::isEnding()) {
         ++m_autoStarts;
         vx::detach(_checkForAutoCheckIn());
     }

@@ -16,6 +16,7 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "core/process.h"
 #include "core/x11_atoms.h"
 
 Q_LOGGING_CATEGORY(lcEnd, "vx.end")
@@ -46,8 +47,15 @@ void wakeWaiters()
     woken.swap(waiters());
     for (Waiter &w : woken)
         if (w.context)
-            // Out of the finishing write's own frame first.
-            QTimer::singleShot(0, w.context.data(), std::move(w.then));
+            // Out of the finishing write's own frame first; a write begun
+            // meanwhile is waited for as well.
+            QTimer::singleShot(0, w.context.data(),
+                [context = w.context, then = std::move(w.then)]() mutable {
+                    if (count() > 0)
+                        waiters().push_back({ context, std::move(then) });
+                    else
+                        then();
+                });
 }
 
 QPointer<QWidget> &mainWindow()
@@ -64,7 +72,19 @@ bool &endingFlag()
 
 } // namespace
 
-RunningWrite::RunningWrite() { ++count(); }
+RunningWrite::RunningWrite()
+{
+    if (endingFlag() && count() == 0) {
+        qCInfo(lcEnd) << "A write was refused: the program is ending";
+        throw WritesClosed();
+    }
+    ++count();
+}
+
+WritesClosed::WritesClosed()
+    : Error(QString(), QStringLiteral("The program is ending: no new write begins"))
+{
+}
 
 RunningWrite::~RunningWrite()
 {
@@ -168,13 +188,26 @@ std::vector<QPointer<QWidget>> &disabledByNotice()
     return list;
 }
 
+std::vector<QPointer<QWidget>> &notices()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+
 EndingNotice *noticeOn(QWidget *window)
 {
     return window ? window->findChild<EndingNotice *>(QLatin1String(EndingNotice::Name), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 
-void showNoticeOn(QWidget *window)
+// The windows the program shows over its main window: dialogs, choosers.
+bool isProgramWindow(const QWidget *w, const QWidget *main)
+{
+    return w && w != main && w->isWindow() && w->windowType() != Qt::ToolTip
+        && w->windowType() != Qt::Desktop && w->objectName() != QLatin1String("snackBar");
+}
+
+void coverWithNotice(QWidget *window)
 {
     if (!window || noticeOn(window))
         return;
@@ -185,19 +218,102 @@ void showNoticeOn(QWidget *window)
             disabledByNotice().emplace_back(w);
         }
     auto *notice = new EndingNotice(window);
+    notices().emplace_back(notice);
     notice->show();
     notice->raise();
     notice->setFocus();
 }
 
-// After the window has closed: a window shown again (the tests do) is as it was.
-void dropNoticeOn(QWidget *window)
+void showNoticeOn(QWidget *window)
 {
-    delete noticeOn(window);
+    if (!window || noticeOn(window))
+        return;
+    coverWithNotice(window);
+    // A dialog that stays up (one that refuses Escape: a progress dialog)
+    // would lie over the window's notice: it carries the notice too.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (isProgramWindow(w, window) && w->isVisible() && w->windowType() != Qt::Popup)
+            coverWithNotice(w);
+}
+
+// Once the end has begun, a window the program opens (the answer to a write
+// that has just ended) does not come on screen: the toolkit announces it
+// before it maps it, and a window marked so is never mapped. The end did not
+// come after all: they come on screen.
+class QuietWindows final : public QObject {
+public:
+    static QuietWindows &instance()
+    {
+        static QPointer<QuietWindows> filter;
+        if (!filter) {
+            filter = new QuietWindows(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(filter);
+        }
+        return *filter;
+    }
+
+    // `bringBack`: the windows kept off screen and still open come on screen;
+    // otherwise they are hidden for good (the window has closed).
+    void release(bool bringBack)
+    {
+        for (const QPointer<QWidget> &w : std::exchange(m_kept, {}))
+            if (w && w->testAttribute(Qt::WA_DontShowOnScreen)) {
+                const bool open = w->isVisible();
+                if (open)
+                    w->hide();
+                w->setAttribute(Qt::WA_DontShowOnScreen, false);
+                if (open && bringBack)
+                    w->show();
+            }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && endingFlag() && mainWindow() && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (isProgramWindow(w, mainWindow()) && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
+                qCInfo(lcEnd) << "A window opened during the end stays off screen:" << w->objectName();
+                w->setAttribute(Qt::WA_DontShowOnScreen);
+                m_kept.emplace_back(w);
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::vector<QPointer<QWidget>> m_kept;
+};
+
+void beginEnding()
+{
+    endingFlag() = true;
+    QuietWindows::instance();
+}
+
+// After the window has closed (`closed`), or when the end did not come after
+// all: a window shown again (the tests do) is as it was.
+void dropNotices(bool closed)
+{
+    for (const QPointer<QWidget> &n : std::exchange(notices(), {}))
+        delete n.data();
     for (const QPointer<QWidget> &w : std::exchange(disabledByNotice(), {}))
         if (w)
             w->setEnabled(true);
     endingFlag() = false;
+    QuietWindows::instance().release(!closed);
+}
+
+// The program's other windows go with the main window, in the same turn, so
+// that none stays alone on the desktop until the process has ended.
+void hideOtherWindows(QWidget *main)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (isProgramWindow(w, main) && w->isVisible())
+            w->hide();
 }
 
 // Every dialog up, from the top one down, gets the Escape key as the user
@@ -301,6 +417,7 @@ private:
         if (m_waiting)
             return;
         m_waiting = true;
+        beginEnding();
         closeDialogsAsEscape();
         if (runningWrites() > 0) {
             qCInfo(lcEnd) << "The window closes once" << runningWrites() << "running writes have ended";
@@ -312,7 +429,8 @@ private:
             m_final = false;
             m_waiting = false;
             if (closed)
-                dropNoticeOn(m_window);
+                hideOtherWindows(m_window);
+            dropNotices(closed);
         });
     }
 
@@ -333,14 +451,23 @@ void closeAfterRunningWrites(QWidget *window)
         new CloseAfterWrites(window);
 }
 
+void endProgram()
+{
+    QWidget *window = mainWindow();
+    if (window && window->isVisible())
+        window->close();
+    else
+        exitProgram(0);
+}
+
 void showEnding()
 {
-    endingFlag() = true;
+    beginEnding();
     if (runningWrites() > 0)
         showNoticeOn(mainWindow());
 }
 
-void stopEnding() { dropNoticeOn(mainWindow()); }
+void stopEnding() { dropNotices(false); }
 
 bool isEnding() { return endingFlag(); }
 

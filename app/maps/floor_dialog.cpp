@@ -1,3 +1,4 @@
+#include "core/dialog_hold.h"
 #include "maps/floor_dialog.h"
 
 #include <QGridLayout>
@@ -79,7 +80,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && onClick)
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())
+            && !vx::dialog_hold::isCancelledRelease(e) && onClick)
             onClick();
     }
 };

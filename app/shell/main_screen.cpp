@@ -1,5 +1,6 @@
 #include "shell/main_screen.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -320,8 +321,12 @@ void MainScreen::showLoginDialog()
     // The dialog is up: nobody is to be forced out of it while typing.
     m_loadingTimer->stop();
     if (m_loginDialog && navigator() && navigator()->isOpen(m_loginRoute)) {
-        m_loginDialog->raise();
-        m_loginDialog->activateWindow();
+        // Brought forward only while the program has the focus: another
+        // program keeps it.
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            m_loginDialog->raise();
+            m_loginDialog->activateWindow();
+        }
         return;
     }
     vx::Navigator *nav = navigator();

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/navigator.h"
+#include "core/running_writes.h"
 
 namespace vx::ui {
 namespace {
@@ -91,6 +92,10 @@ QStringList MessageBar::waitingTexts() const
 void MessageBar::post(
     const QString &text, const QColor &background, int milliseconds, const QWidget *screen)
 {
+    // Once the end has begun the window only waits for its writes: what
+    // they or anything else would say is not shown.
+    if (isEnding())
+        return;
     Message message { text, background, milliseconds, isFailure(background), 0, nullptr };
     if (screen) {
         // Bound to the screen's route while it is open; a screen already

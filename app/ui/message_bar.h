@@ -31,7 +31,8 @@ namespace vx::ui {
 // those behind it. At most
 // MaxWaiting messages wait: a repeat of one on screen or waiting is merged
 // with it, and when too many wait the oldest plain one goes first. A message
-// posted for a screen is dropped when that screen has closed before its turn.
+// posted for a screen is dropped when that screen has closed before its turn;
+// one posted once the program's end has begun is dropped.
 class MessageBar final : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "core/dialog_hold.h"
+
 namespace vx::ui {
 
 // A frame that runs `onTap` when it is clicked anywhere (a card of a list).
@@ -14,7 +16,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && m_onTap)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && !dialog_hold::isCancelledRelease(event) && m_onTap)
             m_onTap();
     }
 

@@ -10,6 +10,7 @@
 
 #include "attendance/chamcong2.h"
 #include "attendance_fixture.h"
+#include "support/cancelled_release.h"
 #include "ui/confetti.h"
 #include "ui/image_loader.h"
 
@@ -319,6 +320,29 @@ TEST_F(ScreenTest, HistoryShowsTheUsersDaysOfTheMonthAndCountsEveryRecord)
 
     button(screen, "viewAllButton")->click();
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 1; }));
+}
+
+// A history row's photo opens on a tap; a press that a dialog's arrival
+// cancels, or one released off the photo, opens nothing.
+TEST_F(ScreenTest, AHistoryPhotoOpensOnATapOnly)
+{
+    servePoints({});
+    backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(ScreenHistory));
+    random->draws = { 0.1 };
+    ChamCongScreen *screen = openScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen->historyLoadsStarted() == 1 && !screen->historyLoading(); }))
+        << screen->historyLoadsStarted();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *image = screen->findChild<QWidget *>("historyThumb");
+    ASSERT_NE(image, nullptr);
+    QWidget *thumb = image->parentWidget();
+    const auto opened = [&] { return window().findChild<QWidget *>("fullImageDialog") != nullptr; };
+    pressUnderADialog(thumb);
+    pressAndReleaseOff(thumb);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened());
+    windowClick(thumb);
+    EXPECT_TRUE(waitUntil(opened));
 }
 
 TEST_F(ScreenTest, AnEmptyHistoryShowsItsTextWithoutDropDownOrViewAll)

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
+#include <csignal>
 
 #include "core/process.h"
 #include "screens/intro_screen.h"
@@ -23,9 +25,11 @@
 #include "contracts/hd_moi_screen.h"
 #include "contracts/hd_page.h"
 #include "contracts_fixture.h"
+#include "core/end_signals.h"
 #include "core/process.h"
 #include "data/models/contract_costs_models.h"
 #include "screens/intro_screen.h"
+#include "support/child_run.h"
 #include "support/demo_backend_process.h"
 #include "support/program_end.h"
 #include "support/window_input.h"
@@ -910,14 +914,37 @@ protected:
     }
 };
 
+// The names of the windows that came on screen (were exposed).
+class ExposedWindows final : public QObject {
+public:
+    ExposedWindows() { qApp->installEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            if (auto *w = qobject_cast<QWindow *>(watched); w && w->isExposed())
+                names << w->objectName();
+        return false;
+    }
+};
+
 // The window's close button while an edited contract is on its way: the
-// window stays, busy, until the backend has answered, then it closes.
+// window stays, busy, until the backend has answered, then it closes. The
+// save's "Thành công", opened once the end had begun, never comes on screen,
+// and no window of the program is left after the window.
 TEST_F(HDMoiEndTest, ACloseDuringTheSaveWaitsForItThenEnds)
 {
     auto gate = std::make_shared<ReplyGate>();
     startHeldSave(gate);
+    const ExposedWindows exposed;
     expectCloseWaitsFor(&window(), [&] { gate->open(); });
     expectTheEditSaved();
+    EXPECT_TRUE(exposed.names.filter(QStringLiteral("hdSaveSuccess")).isEmpty())
+        << exposed.names.join(u' ').toStdString();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << "left on the desktop: " << w->objectName().toStdString();
 }
 
 // "Đăng xuất" during the save: the session is cleared and the program ends
@@ -946,6 +973,52 @@ TEST_F(HDMoiEndTest, ASignOutDuringTheSaveWaitsForItThenEnds)
     EXPECT_EQ(prefs().getBool("is_authenticated"), false);
     expectTheEditSaved();
     vx::setExitHandler({});
+}
+
+// SIGTERM (a desktop logout, a shutdown) while the edit is on its way, sent
+// by the parent process: the program shows that it is saving, the edit
+// reaches the backend whole, then the program ends by itself.
+class HDMoiSignalEndChild : public HDMoiEndTest {
+protected:
+    void SetUp() override
+    {
+        if (!inChildRun())
+            GTEST_SKIP() << "runs in a child process the parent signals";
+        HDMoiEndTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (inChildRun())
+            HDMoiEndTest::TearDown();
+    }
+};
+
+TEST_F(HDMoiSignalEndChild, TermDuringTheSaveWaitsForItThenEnds)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    vx::endOnSignals();
+    auto gate = std::make_shared<ReplyGate>();
+    startHeldSave(gate);
+    tellParentReady("the save is held");
+    ASSERT_TRUE(waitUntil([&] { return endingNotice(&window()) != nullptr; }, 30000))
+        << "SIGTERM did not begin the end";
+    EXPECT_TRUE(window().isVisible()) << "ended while the save was on its way";
+    EXPECT_GT(vx::runningWrites(), 0);
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/hdupdate")).size(), 1);
+    QTimer::singleShot(0, qApp, [gate] { gate->open(); });
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end after the save";
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/hdupdate")).size(), 1);
+    expectTheEditSaved();
+}
+
+TEST(HDMoiSignalEnd, TermDuringTheSaveWaitsForItThenEnds)
+{
+    const ChildResult r = runTestInChildSignalled(
+        QStringLiteral("HDMoiSignalEndChild.TermDuringTheSaveWaitsForItThenEnds"), SIGTERM,
+        "the save is held");
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }
 
 } // namespace

@@ -524,7 +524,8 @@ TEST_F(EntrySubmitTest, SendingGoesOnWhenTheWizardCloses)
 
 // The window's close button while the order goes out, held at its second
 // line: the window stays, busy, until the header and all three lines are
-// sent, then it closes by itself.
+// sent, then it closes by itself. The notice lies above "Đang gửi đơn hàng",
+// which stays up (it refuses Escape).
 TEST_F(EntrySubmitTest, AClosedWindowWaitsForTheHeaderAndEveryLine)
 {
     vx::closeAfterRunningWrites(&window());
@@ -541,6 +542,15 @@ TEST_F(EntrySubmitTest, AClosedWindowWaitsForTheHeaderAndEveryLine)
 
     expectCloseWaitsFor(&window(), [&] {
         screenshot(&window(), "entry_close_waits_for_the_order");
+        auto *progress = qobject_cast<SubmissionProgressDialog *>(topDialog());
+        ASSERT_NE(progress, nullptr);
+        auto *notice = progress->findChild<QWidget *>(
+            QStringLiteral("vxEndingNotice"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(notice, nullptr) << "the notice lies beneath the progress dialog";
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->geometry(), progress->rect());
+        EXPECT_EQ(progress->childAt(progress->cardRect().center()), notice);
+        screenshot(progress, "entry_close_notice_over_the_progress");
         gate->open();
     });
     EXPECT_EQ(backend.requestsTo("/hoteldonhangmoi").size(), 1);

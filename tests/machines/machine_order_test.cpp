@@ -10,6 +10,7 @@
 #include "core/navigator.h"
 #include "projects/planning/machine_catalogue.h"
 #include "projects/planning/projectmachineorder.h"
+#include "support/cancelled_release.h"
 #include "support/test_env.h"
 #include "ui/date_picker.h"
 
@@ -140,6 +141,27 @@ TEST_F(MachineOrderTest, TheDayPickerAlwaysOpensAtTomorrow)
         EXPECT_EQ(last, QDate(2026, 4, 3));
         EXPECT_EQ(initial, QDate(2026, 3, 5));
     }
+}
+
+// The day field opens the picker on a tap; a press that a dialog's arrival
+// cancels, or one released off the field, opens nothing.
+TEST_F(MachineOrderTest, TheDayPickerOpensOnATapOnly)
+{
+    ProjectMachineOrder *form = open();
+    window().show();
+    int asked = 0;
+    vx::ui::DatePickerDialog::setOverride([&](QDate, QDate, QDate) -> std::optional<QDate> {
+        ++asked;
+        return std::nullopt;
+    });
+    auto *day = form->findChild<QWidget *>(QStringLiteral("dayField"));
+    ASSERT_NE(day, nullptr);
+    pressUnderADialog(day);
+    pressAndReleaseOff(day);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    windowClick(day);
+    EXPECT_TRUE(waitUntil([&] { return asked == 1; }));
 }
 
 TEST_F(MachineOrderTest, ConfirmationCountsLinesAndClosesTheFormOnce)

@@ -273,6 +273,15 @@ TEST_F(StatisticsTest, RecentIssuesAreTheFirstFiveWithTheirPhotos)
     // The local file was never asked of anyone.
     EXPECT_EQ(backend.requestsTo("/.*").size(), 2);
     EXPECT_FALSE(entries.at(3)->findChild<vx::ui::NetworkImage *>());
+    // A release off a header (where the hold puts the one a dialog's arrival
+    // cancels) leaves the details as they were.
+    QWidget *header = entries.at(4)->findChildren<QWidget *>().first();
+    auto *hidden = entries.at(4)->findChild<QWidget *>("issueDetails");
+    ASSERT_TRUE(hidden->isHidden());
+    QMouseEvent off(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &off);
+    EXPECT_TRUE(hidden->isHidden());
 }
 
 TEST_F(StatisticsTest, TheSummaryCountsProjectsAndStaffedPositions)

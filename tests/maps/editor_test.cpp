@@ -10,6 +10,7 @@
 #include "maps/map_geometry.h"
 #include "maps_fixture.h"
 #include "support/db_log.h"
+#include "support/cancelled_release.h"
 
 using namespace vx::test;
 using vx::maps::FloorLimits;
@@ -101,6 +102,26 @@ TEST(FloorLimits, BoundsAndFieldChecks)
     }
     // A map of length 0 refuses every positive length.
     EXPECT_EQ(vx::maps::checkFloorSize("1", 0), "Tối đa 0.0m");
+}
+
+// The floor dialog's picture box asks for a plan on a tap; a press that a
+// dialog's arrival cancels, or one released off the box, asks nothing.
+TEST_F(EditorTest, ThePlanBoxAsksForAPictureOnATapOnly)
+{
+    exec("INSERT INTO Map_List (mapUID, tenBanDo, chieuDaiMet, chieuCaoMet) VALUES ('m1', 'Tòa A', "
+         "30, 20)");
+    auto *screen = open();
+    click(screen->addButton());
+    auto *dialog = topDialog<vx::maps::FloorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *box = dialog->findChild<QWidget *>("imageBox");
+    ASSERT_NE(box, nullptr);
+    pressUnderADialog(box);
+    pressAndReleaseOff(box);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker->imageRequests.isEmpty());
+    windowClick(box);
+    EXPECT_TRUE(waitUntil([&] { return picker->imageRequests.size() == 1; }));
 }
 
 TEST_F(EditorTest, CreatingAFloorUploadsItsPlanThenPostsItThenStoresIt)

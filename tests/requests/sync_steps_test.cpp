@@ -230,10 +230,17 @@ TEST_F(SyncStepsTest, AChangeOfTheSessionDuringAStepIsUndone)
     // The step's answer comes only after the change.
     auto answer = std::make_shared<ReplyGate>();
     backend.on("GET", "/cleancongviec/dichvu4", Reply::json("null").heldBy(answer));
-    QTimer::singleShot(50, [this, answer] {
+    // Changed once the step's request is on its way, whatever the machine's speed.
+    auto *look = new QTimer(qApp);
+    QObject::connect(look, &QTimer::timeout, look, [this, answer, look] {
+        if (backend.requestsTo("/cleancongviec/dichvu4").isEmpty())
+            return;
+        look->stop();
+        look->deleteLater();
         prefs().setString(QStringLiteral("current_user"), QStringLiteral("{}"));
         answer->open();
     });
+    look->start(0);
     await(executeSyncStep(1, QStringLiteral("dichvu4")));
     EXPECT_EQ(pref("current_user"), R"({"username":"dichvu4"})");
 }

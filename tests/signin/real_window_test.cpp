@@ -2,12 +2,14 @@
 // close button under the sign-in dialog. The offscreen platform hides both:
 // it paints and exposes every widget at once and has no window manager's
 // close request. Each check runs as a child process on a private Xvfb.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <xcb/xcb.h>
 
 #include "core/running_writes.h"
@@ -59,6 +61,124 @@ void requestClose(QWidget *window)
     sendEvent(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     flush(c);
 }
+
+// Runs `then` once, on the turn after `watched` has received an event of
+// `type` (so after the receiver has acted on it).
+class AfterEvent final : public QObject {
+public:
+    AfterEvent(QObject *watched, QEvent::Type type, std::function<void()> then)
+        : m_type(type), m_then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && !m_fired) {
+            m_fired = true;
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
+
+// Runs `then` once `condition` holds, looking at it on every turn of the loop.
+void whenTrue(std::function<bool()> condition, std::function<void()> then)
+{
+    auto *look = new QTimer(qApp);
+    QObject::connect(look, &QTimer::timeout, look, [look, condition, then] {
+        if (!condition())
+            return;
+        look->stop();
+        look->deleteLater();
+        then();
+    });
+    look->start(0);
+}
+
+// Another program on the same X server: its own connection and window,
+// which takes the input focus.
+class OtherProgram final {
+public:
+    OtherProgram()
+    {
+        m_c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        if (!m_c || xcb_connection_has_error(m_c))
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_c, m_window);
+        focus(m_c);
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        focus(m_c);
+    }
+    ~OtherProgram()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+    bool ready() const { return m_c && !xcb_connection_has_error(m_c) && m_window; }
+
+    // Changes a property of `target` (the program's window): the program then
+    // knows the server's time of now, newer than the focus change, so that a
+    // focus request of its own would not lose to that change by its age.
+    xcb_atom_t touch(xcb_window_t target)
+    {
+        const char name[] = "VX_TEST_TOUCH";
+        xcb_intern_atom_reply_t *reply
+            = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : 0;
+        free(reply);
+        const uint32_t value = 1;
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, target, atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+        xcb_flush(m_c);
+        return atom;
+    }
+    xcb_window_t window() const { return m_window; }
+
+    // The window that has the input focus, once every request `c` has made
+    // is done (the reply comes after them).
+    static xcb_window_t focus(xcb_connection_t *c)
+    {
+        xcb_get_input_focus_reply_t *reply
+            = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t w = reply ? reply->focus : 0;
+        free(reply);
+        return w;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+// Sees the change of one property on the program's side of the connection.
+class PropertySeen final : public QAbstractNativeEventFilter {
+public:
+    PropertySeen() { qApp->installNativeEventFilter(this); }
+    ~PropertySeen() override { qApp->removeNativeEventFilter(this); }
+    xcb_atom_t atom = 0;
+    bool seen = false;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && static_cast<const xcb_property_notify_event_t *>(message)->atom == atom)
+            seen = true;
+        return false;
+    }
+};
 
 // The program's start-up in the test window: the real steps that show the
 // window, build the root and wait for the first frame.
@@ -147,18 +267,50 @@ TEST_F(RealWindowChild, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
     // As the host runs it: the program ends when its last window closes.
     QApplication::setQuitOnLastWindowClosed(true);
     bool dialogStayed = false;
-    QTimer::singleShot(0, [&] {
-        requestClose(dialog);
-        QTimer::singleShot(1000, [&] {
-            dialogStayed = dialog && dialog->isVisible() && nav().isOpen(route);
-            requestClose(&window());
-        });
+    // Once the dialog has had its close request and refused it.
+    const AfterEvent refused(dialog, QEvent::Close, [&] {
+        dialogStayed = dialog && dialog->isVisible() && nav().isOpen(route);
+        requestClose(&window());
     });
+    QTimer::singleShot(0, [&] { requestClose(dialog); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
     const int code = QApplication::exec();
     EXPECT_TRUE(dialogStayed) << "the close request closed the sign-in dialog";
     EXPECT_EQ(code, 0) << "the program did not end when its window was closed";
     EXPECT_FALSE(window().isVisible());
+}
+
+// The loading timer's new sign-in while another program has the focus: the
+// sign-in dialog is brought back, but the focus stays with the other program.
+TEST_F(RealWindowChild, TheSignInDialogTakesNoFocusFromAnotherProgram)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(
+        waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
+    s->loginDialog()->usernameField()->setText(QStringLiteral("quanly2"));
+    const QPointer<LoginDialog> first = s->loginDialog();
+    OtherProgram other;
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+        << "the program did not learn that it lost the focus";
+    PropertySeen touched;
+    touched.atom = other.touch(xcb_window_t(window().winId()));
+    ASSERT_TRUE(waitUntil([&] { return touched.seen; }));
+
+    auto *loading = s->findChild<QTimer *>(QStringLiteral("loadingTimer"));
+    ASSERT_NE(loading, nullptr);
+    loading->start(0);
+    // The forced sign-in empties the fields, then brings the dialog back.
+    ASSERT_TRUE(waitUntil([&] { return s->usernameText().isEmpty(); }));
+    ASSERT_TRUE(s->loginDialog() && s->loginDialog()->isVisible());
+    EXPECT_EQ(s->loginDialog(), first.data()) << "not the dialog that was up";
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_flush(x11->connection());
+    EXPECT_EQ(OtherProgram::focus(x11->connection()), other.window())
+        << "the sign-in dialog took the focus from the other program";
+    EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
 }
 
 // The window manager's close button while a dialog lies over the window and
@@ -176,16 +328,18 @@ TEST_F(RealWindowChild, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWri
 
     QApplication::setQuitOnLastWindowClosed(true);
     bool dialogClosed = false, waited = false, busy = false;
-    QTimer::singleShot(0, [&] {
-        requestClose(&window());
-        QTimer::singleShot(1000, [&] {
-            dialogClosed = !dialog || !dialog->isVisible();
-            waited = window().isVisible();
-            const auto *notice = window().findChild<QWidget *>(QStringLiteral("vxEndingNotice"));
-            busy = notice && notice->isVisible();
-            write->reset();
-        });
+    const auto notice = [&] {
+        const auto *n = window().findChild<QWidget *>(QStringLiteral("vxEndingNotice"));
+        return n && n->isVisible();
+    };
+    // Once the window shows that it is saving (the close request is in).
+    whenTrue(notice, [&] {
+        dialogClosed = !dialog || !dialog->isVisible();
+        waited = window().isVisible();
+        busy = notice();
+        write->reset();
     });
+    QTimer::singleShot(0, [&] { requestClose(&window()); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
     const int code = QApplication::exec();
     EXPECT_TRUE(dialogClosed) << "the dialog stayed over the window";
@@ -220,6 +374,11 @@ TEST_F(RealWindow, AStoredSessionIsRestoredWithoutADialog)
 TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 {
     runOnXvfb("TheWindowClosesUnderTheSignInDialogWhichRefusesToClose");
+}
+
+TEST_F(RealWindow, TheSignInDialogTakesNoFocusFromAnotherProgram)
+{
+    runOnXvfb("TheSignInDialogTakesNoFocusFromAnotherProgram");
 }
 
 TEST_F(RealWindow, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite)

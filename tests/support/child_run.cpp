@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace vx::test {
@@ -86,6 +88,51 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     if (!result.output.contains(QStringLiteral("[       OK ] ")))
         result.exitCode = result.exitCode == 0 ? -2 : result.exitCode;
     return result;
+}
+
+ChildResult runTestInChildSignalled(const QString &testName, int signalNumber,
+    const QByteArray &readyLine, const QProcessEnvironment &extra, int timeoutMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    env.insert(QStringLiteral("VX_CHILD_RUN"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=") + testName });
+    ChildResult result;
+    if (!child.waitForStarted(10000)) {
+        result.output = child.errorString();
+        return result;
+    }
+    QByteArray out;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!out.contains(readyLine) && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        out += child.readAll();
+    }
+    if (out.contains(readyLine))
+        ::kill(pid_t(child.processId()), signalNumber);
+    if (!child.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)))) {
+        child.kill();
+        child.waitForFinished(5000);
+        result.output = QString::fromLocal8Bit(out + child.readAll())
+            + QStringLiteral("\n(killed: no end in time)");
+        return result;
+    }
+    result.output = QString::fromLocal8Bit(out + child.readAll());
+    result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    if (!result.output.contains(QStringLiteral("[       OK ] ")))
+        result.exitCode = result.exitCode == 0 ? -2 : result.exitCode;
+    return result;
+}
+
+void tellParentReady(const QByteArray &readyLine)
+{
+    const QByteArray line = readyLine + '\n';
+    std::fputs(line.constData(), stdout);
+    std::fflush(stdout);
 }
 
 bool inChildRun()

@@ -40,6 +40,16 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
     const QString &display = {}, int timeoutMs = 100000, // under the test case's 120 s
     const QStringList &wrapper = {});
 
+// As runTestInChild, and once the child has written `readyLine` to its
+// output, sends it `signalNumber` (kill(2)): a real signal from another
+// process, so that a child without a handler dies of it (exitCode -1).
+ChildResult runTestInChildSignalled(const QString &testName, int signalNumber,
+    const QByteArray &readyLine, const QProcessEnvironment &extra = {}, int timeoutMs = 100000);
+
+// In the child: tells the parent of runTestInChildSignalled that it may send
+// its signal now.
+void tellParentReady(const QByteArray &readyLine);
+
 // Inside runTestInChild's process; the child cases skip everywhere else.
 bool inChildRun();
 // A value the parent handed to the child.

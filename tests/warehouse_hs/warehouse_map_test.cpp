@@ -12,6 +12,7 @@
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
 #include "warehouse_fixture.h"
+#include "support/cancelled_release.h"
 
 using namespace vx::warehouse;
 using vx::test::MapSpot;
@@ -354,7 +355,19 @@ TEST_F(WarehouseMap, TheOverviewListsFloorsAndRoomsInDescendingTextAndATapOpensT
     ASSERT_EQ(cards.size(), 4); // HN-T2: P9; HN-T10: P1; HN-T1: P2, P1
     QCoreApplication::processEvents();
     screenshot("warehouse_overview");
+    // A press that a dialog's arrival cancels, or one released off the
+    // card, opens nothing.
+    // (A tap closes the overview at once, then opens the search.)
+    const auto searchOpen = [&] { return top<QWidget>() && top<QWidget>()->objectName() == "ProductSearchScreen"; };
+    const vx::RouteHandle route = nav->routeOf(overview);
+    ASSERT_TRUE(nav->isOpen(route));
+    QWidget *card = cards.first();
+    ASSERT_FALSE(card->visibleRegion().isEmpty());
+    vx::test::pressUnderADialog(card);
+    EXPECT_TRUE(nav->isOpen(route)) << "a cancelled press";
+    vx::test::pressAndReleaseOff(card);
+    EXPECT_TRUE(nav->isOpen(route)) << "a release off the card";
     QTest::mouseClick(cards.last(), Qt::LeftButton, {}, cards.last()->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return top<QWidget>() && top<QWidget>()->objectName() == "ProductSearchScreen"; }));
+    ASSERT_TRUE(waitUntil(searchOpen));
     EXPECT_EQ(nav->depth(), 2);
 }

@@ -27,6 +27,7 @@
 #include "support/window_input.h"
 #include "ui/barrier_dialog.h"
 #include "ui/plain_label.h"
+#include "ui/tap_frame.h"
 #include "ui/write_guard.h"
 
 namespace {
@@ -272,11 +273,15 @@ TEST_F(DialogHoldTest, TheReleaseOfAPressUnderWayIsNoTap)
     int turned = 0;
     QObject::connect(pager, &SlidePager::pageTurned, pager, [&] { ++turned; });
 
+    int frameTaps = 0;
+    auto *frame = new vx::ui::TapFrame([&] { ++frameTaps; }, page->widget);
+    frame->setFixedHeight(60);
+
     auto *map = new vx::maps::PanZoomView(page->widget);
     auto *scene = new CountingScene(map);
     map->setScene(scene);
     map->setFixedHeight(120);
-    for (QWidget *w : std::initializer_list<QWidget *> { cards, pager, map })
+    for (QWidget *w : std::initializer_list<QWidget *> { cards, pager, map, frame })
         page->widget->layout()->addWidget(w);
     QCoreApplication::processEvents();
 
@@ -288,6 +293,7 @@ TEST_F(DialogHoldTest, TheReleaseOfAPressUnderWayIsNoTap)
         // Far from the left edge: a release at the edge would be a swipe.
         { pager, QPoint(pager->width() - 20, pager->height() / 2) },
         { map, map->rect().center() },
+        { frame, frame->rect().center() },
     };
     for (const auto &c : cases) {
         vx::test::windowPress(c.pressed, c.at);
@@ -304,11 +310,14 @@ TEST_F(DialogHoldTest, TheReleaseOfAPressUnderWayIsNoTap)
     EXPECT_EQ(pager->page(), 0);
     EXPECT_EQ(scene->taps, 0);
     EXPECT_EQ(cards->offset(0), 0);
+    EXPECT_EQ(frameTaps, 0);
     // Without a dialog they still take their taps.
     vx::test::windowClick(cards->viewport(), cards->cardRect(0).center());
     vx::test::windowClick(map);
+    vx::test::windowClick(frame);
     EXPECT_TRUE(vx::test::waitUntil([&] { return tapped == 1; }));
     EXPECT_EQ(scene->taps, 1);
+    EXPECT_EQ(frameTaps, 1);
 }
 
 // Another program's window (here a window of no widget) activated while a

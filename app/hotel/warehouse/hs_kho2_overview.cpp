@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/detach.h"
+#include "core/dialog_hold.h"
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
@@ -45,7 +46,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && m_onTap)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && !vx::dialog_hold::isCancelledRelease(event) && m_onTap)
             m_onTap();
     }
     void paintEvent(QPaintEvent *) override

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/detach.h"
+#include "core/dialog_hold.h"
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "projects/manager/projectmanagement2.h"
@@ -160,8 +161,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_header && event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == m_header && event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton
+                || !m_header->rect().contains(mouse->position().toPoint())
+                || vx::dialog_hold::isCancelledRelease(mouse))
+                return false;
             toggle();
             return true;
         }

@@ -5,6 +5,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/dialog_hold.h"
 #include "core/navigator.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
@@ -401,8 +403,14 @@ void ProjectMachineOrder::redraw()
 
 bool ProjectMachineOrder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_day && event->type() == QEvent::MouseButtonRelease)
-        vx::detach(selectDate());
+    if (watched == m_day && event->type() == QEvent::MouseButtonRelease) {
+        // A tap on the field: not a release dragged off it, nor the one a
+        // dialog's arrival cancels.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && m_day->rect().contains(mouse->position().toPoint())
+            && !vx::dialog_hold::isCancelledRelease(mouse))
+            vx::detach(selectDate());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
