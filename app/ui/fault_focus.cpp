@@ -27,17 +27,16 @@ QWidget *focusFirstFault(QScrollArea *area, const QList<FaultyField> &faults)
     }
     if (!first)
         return nullptr;
-    const auto rectOf = [content](QWidget *w) {
-        return QRect(w->mapTo(content, QPoint()), w->size());
-    };
+    const auto rectOf
+        = [content](QWidget *w) { return QRect(w->mapTo(content, QPoint()), w->size()); };
     QRect together = rectOf(first->field);
     for (QWidget *w : first->around)
         if (shown(w))
             together |= rectOf(w);
     constexpr int Margin = 16;
     const QPoint centre = together.center();
-    area->ensureVisible(centre.x(), centre.y(), together.width() / 2 + Margin,
-        together.height() / 2 + Margin);
+    area->ensureVisible(
+        centre.x(), centre.y(), together.width() / 2 + Margin, together.height() / 2 + Margin);
     // Whatever does not fit around it, the field itself does.
     area->ensureWidgetVisible(first->field, Margin, Margin);
     first->field->setFocus(Qt::OtherFocusReason);

@@ -1,8 +1,8 @@
 // Employee attendance, the month: the four monthly lists of two branches
 // (MIENBAC, MIENNAM) with thirty staff between them, made up from the month
-// asked for (check-ins only on the days gone by), and the drivers' standard days, of which /chamcongmoilx refuses
-// giamsat1's so the program falls back to /chamcongmoi. All plain, as the
-// program sends them.
+// asked for (check-ins only on the days gone by), and the drivers' standard
+// days, of which /chamcongmoilx refuses giamsat1's so the program falls back
+// to /chamcongmoi. All plain, as the program sends them.
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>

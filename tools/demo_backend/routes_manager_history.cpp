@@ -224,7 +224,8 @@ ordered_json historyTimesheets()
                     const std::string code = n % 7 ? (n % 13 ? "X" : "X/2") : "P";
                     out.push_back({ { "UID", "CC" + std::to_string(n) }, { "Ngay", date },
                         { "Gio", "07:30" }, { "NguoiDung", HistoryDemoUser }, { "BoPhan", p.name },
-                        { "MaBP", p.code }, { "PhanLoai", historyDayValue(code) }, { "MaNV", w.code },
+                        { "MaBP", p.code }, { "PhanLoai", historyDayValue(code) },
+                        { "MaNV", w.code },
                         { "CongThuongChu", code },
                         { "NgoaiGioThuong", n % 4 ? 0.0 : 1.5 }, { "NgoaiGioKhac", 0.0 },
                         { "NgoaiGiox15", 0.0 }, { "NgoaiGiox2", 0.0 }, { "HoTro", 0 },
