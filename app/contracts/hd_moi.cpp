@@ -80,6 +80,20 @@ QString costKey(CostKind kind)
     return QString::fromLatin1(CostKeys[int(kind)]);
 }
 
+const std::vector<std::pair<const char *, numentry::Rule>> &numberFieldRules()
+{
+    static const std::vector<std::pair<const char *, numentry::Rule>> rules {
+        { "congNhanHopDong", WorkersRule }, { "giamSatCoDinh", WorkersRule },
+        { "congNhanHDTang", WorkersRule }, { "congNhanHDGiam", WorkersRule },
+        { "doanhThuCu", MoneyRule }, { "doanhThuXuatHoaDon", MoneyRule }, { "comCu", MoneyRule },
+        { "comCu10phantram", MoneyRule }, { "comKHThucNhan", MoneyRule }, { "comGiam", MoneyRule },
+        { "comTangKhongThue", MoneyRule }, { "comTangTinhThue", MoneyRule },
+        { "doanhThuTangCNGia", MoneyRule }, { "chiPhiGiamSat", MoneyRule },
+        { "giaNetCN", MoneyRule },
+    };
+    return rules;
+}
+
 HDDerivedFigures deriveContractFigures(
     const HDMoiInputs &in, const CostTotals &costs, qint64 previousNetCN)
 {

@@ -9,6 +9,10 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/number_entry.h"
 
 struct LinkHopDongModel;
 
@@ -18,6 +22,13 @@ namespace vx::contracts {
 // Not-a-number and infinities give 0; a value beyond the 64-bit range gives
 // the nearest end of it.
 qint64 nearestWhole(double value);
+
+// What the editor's number fields hold as they are typed: the money fields
+// whole dong, the worker counts decimals (halves); both may be negative.
+inline const numentry::Rule MoneyRule { numentry::Form::Whole, true };
+inline const numentry::Rule WorkersRule { numentry::Form::Decimal, true };
+// The number fields with their rules, by column, in the form's order.
+const std::vector<std::pair<const char *, numentry::Rule>> &numberFieldRules();
 
 // The editor's typed inputs, as the texts of its fields.
 struct HDMoiInputs {

@@ -28,7 +28,9 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/date_picker.h"
+#include "ui/fault_focus.h"
 #include "ui/first_frame.h"
+#include "ui/number_field.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
 #include "ui/tinted_icon.h"
@@ -349,6 +351,8 @@ void HDMoiScreen::buildPage()
     for (QToolButton *b : std::as_const(m_dateButtons))
         b->setEnabled(m_canEdit);
 
+    for (const auto &[column, rule] : vx::contracts::numberFieldRules())
+        guardNumber(latin(column), rule);
     for (const QString &column : hdMoiRecomputingColumns())
         if (auto *edit = lineField(column))
             connect(edit, &QLineEdit::textChanged, this, [this] {
@@ -756,6 +760,26 @@ void HDMoiScreen::setFieldText(const QString &column, const QString &text)
         a->setPlainText(text);
 }
 
+void HDMoiScreen::guardNumber(const QString &column, const vx::numentry::Rule &rule)
+{
+    QLineEdit *edit = lineField(column);
+    QLabel *message = m_messages.value(column);
+    if (!edit || !message)
+        return;
+    // A refused keystroke or paste says why under its field, until the next
+    // edit the field takes.
+    connect(vx::ui::guardNumberField(edit, rule), &vx::ui::NumberFieldGuard::refused, message,
+        [message](const QString &text) {
+            message->setText(text);
+            message->show();
+        });
+    connect(edit, &QLineEdit::textEdited, message, [message] {
+        if (message->text() == vx::numentry::NotANumberText
+            || message->text() == vx::numentry::TooLargeText)
+            message->hide();
+    });
+}
+
 void HDMoiScreen::filterTaxCode(const QString &typed)
 {
     QString kept;
@@ -878,6 +902,16 @@ bool HDMoiScreen::validateForm()
         if (!v || *v <= 0)
             failed.insert(latin("congNhanHopDong"), QStringLiteral("Phải lớn hơn 0"));
     }
+    // A number field sends its number or nothing (empty): never a text it
+    // cannot read, sent as null.
+    for (const auto &[column, rule] : vx::contracts::numberFieldRules()) {
+        const QString key = latin(column);
+        const vx::numentry::Fault fault = vx::numentry::enteredFault(fieldText(key), rule);
+        // A field's own words for a wrong number stay, but not for one too large.
+        if (fault == vx::numentry::Fault::TooLarge
+            || (fault != vx::numentry::Fault::None && !failed.contains(key)))
+            failed.insert(key, vx::numentry::faultText(fault));
+    }
     const QString term = fieldText(latin("thoiHanHopDong"));
     if (!term.isEmpty()) {
         const std::optional<qint64> v = vx::numtext::parseWholeNumber(term);
@@ -890,29 +924,16 @@ bool HDMoiScreen::validateForm()
         it.value()->setVisible(!message.isEmpty());
     }
     // The first field at fault, as the form lays them out, comes into sight
-    // with its message and takes the focus.
-    auto *form = findChild<QScrollArea *>(QStringLiteral("hdForm"));
-    QWidget *first = nullptr;
-    QPoint firstAt;
-    for (auto it = failed.cbegin(); form && form->widget() && it != failed.cend(); ++it) {
+    // with its cell (caption and message) and takes the focus.
+    QList<vx::ui::FaultyField> faults;
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
         QWidget *field = m_fields.value(it.key());
         if (!field)
             field = m_selectBoxes.value(it.key());
-        if (!field || !field->isVisibleTo(form))
-            continue;
-        const QPoint at = field->mapTo(form->widget(), QPoint());
-        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
-            first = field;
-            firstAt = at;
-        }
+        if (field)
+            faults.append(vx::ui::FaultyField { field, { field->parentWidget() } });
     }
-    if (first) {
-        // The messages just shown take their room first.
-        form->widget()->layout()->activate();
-        form->ensureWidgetVisible(first->parentWidget() ? first->parentWidget() : first, 16, 16);
-        form->ensureWidgetVisible(first, 16, 16);
-        first->setFocus(Qt::OtherFocusReason);
-    }
+    vx::ui::focusFirstFault(findChild<QScrollArea *>(QStringLiteral("hdForm")), faults);
     return failed.isEmpty();
 }
 

@@ -96,6 +96,7 @@ private:
     void refreshSaveState();
     void refreshFetchState();
     void filterTaxCode(const QString &typed);
+    void guardNumber(const QString &column, const vx::numentry::Rule &rule);
     vx::contracts::HDMoiInputs inputs() const;
     QCoro::Task<> selectDate(bool start);
 

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <csignal>
@@ -290,8 +291,6 @@ TEST_F(HDMoiTest, ANewContractIsSentInItsFixedKeyOrderWithNullsAndNoUid)
     choose(editor, "vungMien", QStringLiteral("Bắc"));
     type(editor, "fileHopDong", QStringLiteral("0123456789-001"));
     type(editor, "congNhanHopDong", QStringLiteral("5"));
-    type(editor, "doanhThuCu", QStringLiteral("1.500.000"));
-    type(editor, "comCu", QStringLiteral("1500000.5"));
     type(editor, "soHopDong", QStringLiteral("   "));
     savePicture(editor, QStringLiteral("contracts_editor_new"));
     save(editor);
@@ -584,6 +583,17 @@ TEST_F(HDMoiTest, ChecksRunOnSaveOnlyAndStopTheRequest)
         { "congNhanHopDong", "-1", "Phải lớn hơn 0" },
         { "congNhanHopDong", "abc", "Phải lớn hơn 0" },
         { "congNhanHopDong", "nan", "Phải lớn hơn 0" },
+        { "congNhanHopDong", "99999999999999999999", "Giá trị quá lớn" },
+        { "giamSatCoDinh", "1,5", "Vui lòng nhập số hợp lệ" },
+        { "giamSatCoDinh", "1.5", "" },
+        { "doanhThuCu", "abc", "Vui lòng nhập số hợp lệ" },
+        { "doanhThuCu", "1.500.000", "Vui lòng nhập số hợp lệ" },
+        { "doanhThuCu", "1500000.5", "Vui lòng nhập số hợp lệ" },
+        { "doanhThuCu", "99999999999999999999", "Giá trị quá lớn" },
+        { "doanhThuCu", "9007199254740991", "" },
+        { "doanhThuCu", "-2000", "" },
+        { "doanhThuCu", "", "" },
+        { "giaNetCN", "9007199254740992", "Giá trị quá lớn" },
         { "thoiHanHopDong", "1", "" },
         { "thoiHanHopDong", "60", "" },
         { "thoiHanHopDong", "0", "Từ 1 đến 60 tháng" },
@@ -637,6 +647,49 @@ TEST_F(HDMoiTest, ARefusedSaveScrollsToTheFirstFieldAtFaultAndFocusesIt)
         EXPECT_TRUE(tax->hasFocus()) << start;
     }
     EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
+}
+
+// "Doanh thu cũ" typed through the window: letters and a pasted amount too
+// large for a double are refused under the field as they come; a text the
+// field cannot read stops the save there, with nothing sent, and its number
+// goes out once it is one.
+TEST_F(HDMoiTest, ARevenueTheFieldCannotHoldIsRefusedUnderItAndNeverSentAsNull)
+{
+    HDMoiScreen *editor = openNew(newArguments());
+    type(editor, "tenHopDong", QStringLiteral("Vệ sinh toà nhà A"));
+    choose(editor, "vungMien", QStringLiteral("Bắc"));
+    type(editor, "fileHopDong", QStringLiteral("0123456789"));
+    QLineEdit *old = editor->lineField("doanhThuCu");
+    QWindow *window = editor->window()->windowHandle();
+    old->setFocus();
+    typeKeys(QStringLiteral("15abc"), window);
+    EXPECT_EQ(old->text(), QStringLiteral("15"));
+    EXPECT_EQ(message(editor, "doanhThuCu"), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("99999999999999999999"));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(old->text(), QStringLiteral("15"));
+    EXPECT_EQ(message(editor, "doanhThuCu"), QStringLiteral("Giá trị quá lớn"));
+    typeKeys(QStringLiteral("00000"), window);
+    EXPECT_EQ(old->text(), QStringLiteral("1500000"));
+    EXPECT_EQ(message(editor, "doanhThuCu"), QString());
+
+    old->setText(QStringLiteral("abc"));
+    auto *form = editor->findChild<QScrollArea *>(QStringLiteral("hdForm"));
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    editor->lineField("tenHopDong")->setFocus();
+    save(editor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(message(editor, "doanhThuCu"), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    EXPECT_TRUE(old->hasFocus());
+    EXPECT_TRUE(form->viewport()->rect().contains(
+        QRect(old->mapTo(form->viewport(), QPoint()), old->size())));
+    savePicture(editor, QStringLiteral("contracts_editor_refused_revenue"));
+    EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
+
+    old->setText(QStringLiteral("1500000"));
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/hdupdate").size() == 1; }));
+    EXPECT_TRUE(savedBody().contains(QStringLiteral("\"doanhThuCu\":1500000,"))) << savedBody().toStdString();
 }
 
 TEST_F(HDMoiTest, OnlyTheThirteenFieldsRecomputeTheFigures)

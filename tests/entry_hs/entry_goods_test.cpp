@@ -1,16 +1,20 @@
 // The goods step: catalogue picker, line form, line cards, batch removal,
 // and the same dialogs in the import/export wizard's mode.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "entry_hs/entry_hs_fixture.h"
 #include "support/fake_backend.h"
+#include "support/window_input.h"
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods_view.h"
 #include "ui/bottom_sheet.h"
@@ -228,7 +232,12 @@ TEST_F(EntryGoodsTest, AddingAcceptsPriceZeroButSavingAnEditDoesNot)
     editor->quantityField()->setText(QStringLiteral("inf"));
     EXPECT_FALSE(editor->confirm());
     editor->quantityField()->setText(QStringLiteral("3"));
+    // Letters are never read as a price of 0.
     editor->priceField()->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(editor->confirm());
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    EXPECT_TRUE(s._orderItems.isEmpty());
+    editor->priceField()->setText(QStringLiteral("0"));
     ASSERT_TRUE(editor->confirm());
     ASSERT_EQ(s._orderItems.size(), 1);
     EXPECT_EQ(s._orderItems[0].donGia, 0);
@@ -531,4 +540,54 @@ TEST_F(EntryGoodsTest, OutsideTextsShowAsWritten)
         review->done(QDialog::Rejected);
         ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == 0; }));
     }
+}
+
+// Typed through the window: letters, a price past what a double holds
+// exactly and a pasted huge quantity are refused in the field with their
+// reason; an amount too large keeps the line out.
+TEST_F(EntryGoodsTest, FiguresTheFieldsCannotHoldAreRefusedWhereTheyAreTyped)
+{
+    HSDonHangMoiScreen *wizard = onGoodsStep();
+    auto &s = wizard->state();
+    openPicker(s)->pick(1);
+    auto *editor = waitForDialog<OrderLineEditor>();
+    ASSERT_TRUE(editor);
+    QWindow *window = editor->window()->windowHandle();
+    const QString notANumber = QStringLiteral("Vui lòng nhập số hợp lệ");
+    const QString tooLarge = QStringLiteral("Giá trị quá lớn");
+
+    editor->quantityField()->clear();
+    editor->quantityField()->setFocus();
+    typeKeys(QStringLiteral("1abc0"), window);
+    EXPECT_EQ(editor->quantityField()->text(), QStringLiteral("10"));
+    EXPECT_EQ(nav->lastSnackBarText(), notANumber);
+
+    editor->priceField()->clear();
+    editor->priceField()->setFocus();
+    typeKeys(QStringLiteral("99999999999999999999"), window);
+    EXPECT_EQ(editor->priceField()->text(), QString(15, QChar(u'9')));
+    EXPECT_EQ(nav->lastSnackBarText(), tooLarge);
+    // 10 × 999999999999999: no amount the backend keeps exactly.
+    EXPECT_EQ(editor->amountLabel()->text(), tooLarge);
+
+    editor->quantityField()->setFocus();
+    editor->quantityField()->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("99999999999999999999"));
+    nav->showSnackBar(QStringLiteral("-"));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->quantityField()->text(), QStringLiteral("10"));
+    EXPECT_EQ(nav->lastSnackBarText(), tooLarge);
+    screenshot(editor, "entry_line_form_too_large");
+
+    windowClick(editor->findChild<QPushButton *>(QStringLiteral("lineConfirm")));
+    EXPECT_EQ(nav->lastSnackBarText(), tooLarge);
+    EXPECT_TRUE(s._orderItems.isEmpty());
+    EXPECT_EQ(nav->dialogCount(), 1);
+
+    editor->priceField()->setText(QStringLiteral("150000"));
+    windowClick(editor->findChild<QPushButton *>(QStringLiteral("lineConfirm")));
+    ASSERT_EQ(s._orderItems.size(), 1);
+    EXPECT_EQ(s._orderItems[0].soLuongYeuCau, 10.0);
+    EXPECT_EQ(s._orderItems[0].donGia, 150000);
+    EXPECT_EQ(s._orderItems[0].thanhTien, 1500000);
 }

@@ -163,41 +163,52 @@ TEST(EntryRules, FirstStatusByKindAndCustomer)
 
 TEST(EntryRules, LineMoneyTable)
 {
+    const QString qty = QStringLiteral("Số lượng yêu cầu phải lớn hơn 0");
+    const QString large = QStringLiteral("Giá trị quá lớn");
+    const QString number = QStringLiteral("Vui lòng nhập số hợp lệ");
     struct Case {
         QString quantity;
         QString price;
         qint64 pct;
         qint64 amount;
         qint64 vat;
-        bool refused; // by the quantity check
+        QString refusal; // of the adding form's checks; empty: accepted
     };
     const QList<Case> cases {
-        { "1.5", "333", 10, 499, 49, false },
-        { "1.5", "333", 8, 499, 39, false },
-        { "1.5", "333", 0, 499, 0, false },
+        { "1.5", "333", 10, 499, 49, {} },
+        { "1.5", "333", 8, 499, 39, {} },
+        { "1.5", "333", 0, 499, 0, {} },
         // Binary products just under a whole number.
-        { "0.29", "100", 0, 29, 0, false },
-        { "1.15", "100", 0, 115, 0, false },
-        { "2.3", "100000", 0, 230000, 0, false },
-        { "2", "150000", 8, 300000, 24000, false },
-        { "0.5", "7", 10, 3, 0, false },
+        { "0.29", "100", 0, 29, 0, {} },
+        { "1.15", "100", 0, 115, 0, {} },
+        { "2.3", "100000", 0, 230000, 0, {} },
+        { "2", "150000", 8, 300000, 24000, {} },
+        { "0.5", "7", 10, 3, 0, {} },
         // A comma is no decimal sign.
-        { "0,5", "100", 10, 0, 0, true },
-        { "", "100", 10, 0, 0, true },
-        { "-2", "100", 0, -200, 0, true },
-        { "0", "100", 0, 0, 0, true },
-        { "abc", "100", 0, 0, 0, true },
-        { "inf", "100", 0, 0, 0, true },
-        { "nan", "100", 0, 0, 0, true },
-        { "1e300", "100", 0, 0, 0, true },
-        // Past 9007199254740991 a quantity is refused like a text that is no number.
-        { "9223372036854775808", "1", 0, 0, 0, true },
-        { "9223372036854774784", "1", 0, 0, 0, true },
-        { "9007199254740992", "1", 0, 0, 0, true },
-        { "9007199254740991", "1", 0, 9007199254740991LL, 0, false },
-        // Price letters count 0.
-        { "3", "abc", 10, 0, 0, false },
-        { "3", "-5", 0, -15, 0, false },
+        { "0,5", "100", 10, 0, 0, qty },
+        { "", "100", 10, 0, 0, qty },
+        { "-2", "100", 0, -200, 0, qty },
+        { "0", "100", 0, 0, 0, qty },
+        { "abc", "100", 0, 0, 0, qty },
+        { "inf", "100", 0, 0, 0, qty },
+        { "nan", "100", 0, 0, 0, qty },
+        { "1e300", "100", 0, 0, 0, qty },
+        // Past 9007199254740991 a quantity, a price or their amount is too
+        // large for the field: the backend would keep another number.
+        { "9223372036854775808", "1", 0, 0, 0, large },
+        { "9223372036854774784", "1", 0, 0, 0, large },
+        { "9007199254740992", "1", 0, 0, 0, large },
+        { "99999999999999999999", "1", 0, 0, 0, large },
+        { "9007199254740991", "1", 0, 9007199254740991LL, 0, {} },
+        { "1", "99999999999999999999", 0, 0, 0, large },
+        { "1", "9007199254740992", 0, 0, 0, large },
+        { "1", "9007199254740991", 10, 9007199254740991LL, 900719925474099LL, {} },
+        { "2", "9007199254740991", 0, 0, 0, large },
+        { "4503599627370496", "2", 0, 0, 0, large },
+        // A new line's price that is no whole number is refused, not read as 0.
+        { "3", "abc", 10, 0, 0, number },
+        { "3", "1.5", 10, 0, 0, number },
+        { "3", "-5", 0, -15, 0, {} },
     };
     for (const Case &c : cases) {
         const LineFigures f = lineFigures(c.quantity, c.price, c.pct);
@@ -208,9 +219,8 @@ TEST(EntryRules, LineMoneyTable)
         in.quantity = c.quantity;
         in.price = c.price;
         in.vatPercent = c.pct;
-        const bool refused = addLineCheck(LineFormMode::Order, in)
-            == QStringLiteral("Số lượng yêu cầu phải lớn hơn 0");
-        EXPECT_EQ(refused, c.refused) << c.quantity.toStdString();
+        EXPECT_EQ(addLineCheck(LineFormMode::Order, in), c.refusal)
+            << c.quantity.toStdString() << " x " << c.price.toStdString();
     }
 }
 
@@ -239,9 +249,14 @@ TEST(EntryRules, LineChecksByModeAndForm)
     const QString qty = QStringLiteral("Số lượng yêu cầu phải lớn hơn 0");
     const QString empty = QStringLiteral("Đơn giá phải không được trống");
     const QString above = QStringLiteral("Đơn giá phải lớn hơn 0");
+    const QString number = QStringLiteral("Vui lòng nhập số hợp lệ");
+    const QString large = QStringLiteral("Giá trị quá lớn");
     const QList<Case> cases {
         { "price 0", in("Khăn", "1", "0"), ok, above, above },
-        { "price letters", in("Khăn", "1", "abc"), ok, above, above },
+        { "price letters", in("Khăn", "1", "abc"), number, above, above },
+        { "price too large", in("Khăn", "1", "99999999999999999999"), large, large, large },
+        { "quantity too large", in("Khăn", "99999999999999999999", "5"), large, large, large },
+        { "amount too large", in("Khăn", "3", "4000000000000000"), large, large, large },
         { "price -5", in("Khăn", "1", "-5"), ok, above, above },
         { "price empty", in("Khăn", "1", ""), empty, above, above },
         { "price 10", in("Khăn", "2", "10"), ok, ok, ok },

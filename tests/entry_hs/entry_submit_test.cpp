@@ -1,10 +1,12 @@
 // Completing an order: the finalize and review dialogs, the sending of the
 // header and its lines to the fake backend, and the wizard's result.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -179,7 +181,7 @@ TEST_F(EntrySubmitTest, NewOrderGoesOutByteForByteAndClosesWithItsNumber)
     FinalizeOrderDialog *dialog = finalize(wizard);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->hoaHongField()->text(), QStringLiteral("0"));
-    type(dialog, { "8000", "", "-5000", "abc" });
+    type(dialog, { "8000", "", "-5000", "" });
     EXPECT_EQ(dialog->netLabel()->text(), QStringLiteral("408.000 VNĐ"));
     screenshot(dialog, "entry_finalize_dialog");
     dialog->completeButton()->click();
@@ -208,6 +210,51 @@ TEST_F(EntrySubmitTest, NewOrderGoesOutByteForByteAndClosesWithItsNumber)
     EXPECT_EQ(QString::fromUtf8(lines[0]), QString::fromUtf8(FirstLine));
     EXPECT_TRUE(lines[1].contains(R"("SoLuongYeuCau":1.5,"DonGia":50000,"ThanhTien":75000,)"));
     EXPECT_EQ(nlohmann::ordered_json::parse(lines[1].toStdString()).size(), 22u);
+}
+
+// "Tiền gửi" and the other deductions take whole dong within what a double
+// holds exactly: a letter or a huge amount typed or pasted is refused in the
+// field, and one that is there anyway (an order opened for editing) stops
+// "Hoàn thành" with its reason before anything is sent.
+TEST_F(EntrySubmitTest, DeductionsTheFieldsCannotHoldAreRefusedAndNothingIsSent)
+{
+    HSDonHangMoiScreen *wizard = newOrderWith(
+        { sentLine("TEMP-1709633730000-7", QStringLiteral("Khăn tắm Đỏ"), 2, 150000, 10) });
+    FinalizeOrderDialog *dialog = finalize(wizard);
+    ASSERT_TRUE(dialog);
+    QWindow *window = dialog->window()->windowHandle();
+    QLineEdit *deposit = dialog->tienGuiField();
+    deposit->clear();
+    deposit->setFocus();
+    typeKeys(QStringLiteral("12abc"), window);
+    EXPECT_EQ(deposit->text(), QStringLiteral("12"));
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("99999999999999999999"));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(deposit->text(), QStringLiteral("12"));
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Giá trị quá lớn"));
+    EXPECT_EQ(dialog->netLabel()->text(), QStringLiteral("329.988 VNĐ"));
+    screenshot(dialog, "entry_finalize_refused");
+
+    deposit->setText(QStringLiteral("99999999999999999999"));
+    dialog->hoaHongField()->setFocus();
+    nav->showSnackBar(QStringLiteral("-"));
+    windowClick(dialog->completeButton());
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Giá trị quá lớn"));
+    EXPECT_TRUE(deposit->hasFocus());
+    EXPECT_EQ(topDialog(), dialog);
+    deposit->setText(QStringLiteral("-"));
+    windowClick(dialog->completeButton());
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    EXPECT_EQ(topDialog(), dialog);
+    EXPECT_TRUE(backend.requestsTo("/hoteldonhangmoi").isEmpty());
+
+    deposit->setText(QStringLiteral("5000"));
+    windowClick(dialog->completeButton());
+    EXPECT_EQ(finishingText(), QStringLiteral("Đơn hàng đã được tạo thành công."));
+    const QList<RecordedRequest> sent = backend.requestsTo("/hoteldonhangmoi");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.first().body.contains("\"TienGui10\":5000")) << sent.first().body.toStdString();
 }
 
 TEST_F(EntrySubmitTest, EditKeepsItsOwnFieldsAndFiguresAndStampsEmptyLines)

@@ -12,6 +12,8 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -273,6 +275,70 @@ TEST_F(CustomerScreen, ARefusedCustomerSendsNoContactAndANamelessOneIsNotSent)
     EXPECT_FALSE(s->submitting());
     EXPECT_TRUE(s->findChild<QPushButton *>("sendButton")->isEnabled());
     EXPECT_EQ(s->drafts().size(), 1);
+}
+
+// "Lưu và tiếp tục" sits at the foot of the form: a refused save brings the
+// first field at fault into sight, with its caption and red message, and
+// gives it the focus; for a service customer whose rules pass, the missing
+// contract.
+TEST_F(CustomerScreen, ARefusedSaveScrollsToTheFirstFieldAtFaultAndFocusesIt)
+{
+    AddKhachHangScreen *s = openEditor("tm.lan");
+    auto *scroll = s->findChild<QScrollArea *>("customerFormScroll");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QPushButton *save = s->findChild<QPushButton *>("saveButton");
+    const auto inSight = [&](const char *name) {
+        auto *w = s->findChild<QWidget *>(QString::fromLatin1(name));
+        return w && w->isVisible()
+            && scroll->viewport()->rect().contains(
+                QRect(w->mapTo(scroll->viewport(), QPoint()), w->size()));
+    };
+    const auto pressSave = [&] {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(inSight("saveButton"));
+        windowClick(save);
+        QCoreApplication::processEvents();
+    };
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0) << "the form fits its window: nothing to scroll";
+
+    pressSave();
+    EXPECT_EQ(s->currentTab(), 0);
+    EXPECT_TRUE(inSight("choice_vungMien"));
+    EXPECT_TRUE(inSight("error_vungMien"));
+    EXPECT_TRUE(s->findChild<QWidget *>("choice_vungMien")->hasFocus());
+    EXPECT_TRUE(s->findChild<QLabel *>("error_tenDuAn")->isVisible());
+    screenshot("customer_editor_refused_save");
+
+    choose(s, "vungMien", "Nam");
+    choose(s, "loaiCongTrinh", "Resort");
+    choose(s, "trangThaiHopDong", "Đã ký");
+    pressSave();
+    EXPECT_TRUE(inSight("text_tenDuAn"));
+    EXPECT_TRUE(inSight("error_tenDuAn"));
+    EXPECT_TRUE(s->findChild<QWidget *>("text_tenDuAn")->hasFocus());
+    EXPECT_FALSE(s->body().contains("tenDuAn"));
+    EXPECT_EQ(backend.count(), 0);
+}
+
+TEST_F(CustomerScreen, AServiceCustomerWithoutAContractIsBroughtToTheContract)
+{
+    AddKhachHangScreen *s = openEditor("nv.binh");
+    ASSERT_FALSE(s->findChild<QWidget *>("contractRow")->isHidden());
+    fillRequired(s, "Toà nhà Sen");
+    auto *scroll = s->findChild<QScrollArea *>("customerFormScroll");
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    windowClick(s->findChild<QPushButton *>("saveButton"));
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng chọn số hợp đồng cho khách hàng dịch vụ");
+    auto *box = s->findChild<QWidget *>("contractBox");
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(
+        QRect(box->mapTo(scroll->viewport(), QPoint()), box->size())));
+    EXPECT_EQ(s->currentTab(), 0);
 }
 
 TEST_F(CustomerScreen, AnEditSendsStoredContactsAsUpdatesAndNewOnesAsNew)

@@ -13,6 +13,7 @@
 #include "hotel/hub/hs_contact_cards.h"
 #include "hotel/hub/hs_customers.h"
 #include "hotel/hub/hs_khachhang.h"
+#include "hotel/hub/hs_page.h"
 #include "hotel_fixture.h"
 #include "ui/barrier_dialog.h"
 
@@ -158,7 +159,9 @@ TEST_F(CustomerList, TheDailyDownloadSharesItsDayWithTheHub)
 {
     backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));
     backend.on("GET", "/hotelkhachhangcontact/.*", Reply::json("[]", 404));
-    // Today already marked (by the hub or an earlier opening): no download.
+    // Today already marked (by the hub or an earlier opening) and customers
+    // at hand: no download.
+    seed({ listCustomer("K1", "Khách sạn Cũ") });
     open();
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.count(), 0);
@@ -171,7 +174,42 @@ TEST_F(CustomerList, TheDailyDownloadSharesItsDayWithTheHub)
     EXPECT_EQ(backend.count(), 2);
     EXPECT_TRUE(nav->lastSnackBarText().contains("KhachHangContact"));
     EXPECT_EQ(count("KhachHang"), 1);
-    EXPECT_TRUE(s->shown().isEmpty());
+    // The failed refresh reads nothing again: the list shows what it opened with.
+    EXPECT_EQ(listNames(s->shown()), QStringList { "Khách sạn Cũ" });
+}
+
+// The hub's daily download marks the day but brings no customers: the
+// customer list opened after it the same day, on an empty customer table,
+// downloads them anyway and shows them; the day mark stays as the hub left it.
+TEST_F(CustomerList, AfterTheHubsDailyDownloadAnEmptyListStillDownloadsItsCustomers)
+{
+    useSettings(QJsonObject { { "backend_url", backend.baseUrl() },
+        { "client_signing_key", "khoa_thu_nghiem" } });
+    backend.on("GET", "/hotel.*", Reply::json("[]"));
+    backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));
+    backend.on("GET", "/hotelkhachhangcontact/.*", Reply::json("[]"));
+    prefs().setString("last_sync_date", "2024-05-09");
+    nav->push(new HSPage(QJsonObject { { "username", "nv.an" } }));
+    ASSERT_TRUE(waitUntil([&] { return pref("last_sync_date") == "2024-05-10" && backend.allAnswered(); }));
+    const auto customerDownloads = [&] { return backend.requestsTo("/hotelkhachhang/nv.an").size(); };
+    EXPECT_FALSE(backend.requestsTo("/hoteldonhang/nv.an").isEmpty());
+    EXPECT_NE(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F)) << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(customerDownloads(), 0);
+    EXPECT_EQ(count("KhachHang"), 0);
+    nav->pop();
+
+    HSKhachHangScreen *s = open();
+    ASSERT_TRUE(waitUntil([&] { return listNames(s->shown()) == QStringList { "Khách sạn Mới" }; }));
+    EXPECT_EQ(customerDownloads(), 1);
+    EXPECT_EQ(count("KhachHang"), 1);
+    EXPECT_EQ(pref("last_sync_date"), "2024-05-10");
+    screenshot("customer_list_after_hub_download");
+    nav->pop();
+
+    // With the customers at hand, the day's mark holds again.
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customerDownloads(), 1);
 }
 
 TEST_F(CustomerList, TheAddRightNeedsOneOwnCustomerAndFollowsARefresh)

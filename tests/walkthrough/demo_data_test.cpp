@@ -342,6 +342,55 @@ TEST_F(DemoDataTest, TodaysFieldReportsLieInThePast)
     }
 }
 
+// The manager's time sheets keep each day's value in PhanLoai, as the
+// time-sheet screens write it and the payroll adds it up: "1.0" for a day
+// worked or on leave, "0.5" for half a day.
+TEST_F(DemoDataTest, TimeSheetsCarryTheDayValueOfTheirCodes)
+{
+    const QHash<QString, double> values { { "X", 1.0 }, { "P", 1.0 }, { "X/2", 0.5 } };
+    QSet<QString> seen;
+    double worked = 0;
+    for (const QJsonValue &row : list("/chamcongqldv/quanly2")) {
+        const QString code = textOf(row, "CongThuongChu");
+        ASSERT_TRUE(row["PhanLoai"].isString()) << textOf(row, "UID").toStdString();
+        bool number = false;
+        const double value = textOf(row, "PhanLoai").toDouble(&number);
+        ASSERT_TRUE(number) << textOf(row, "UID").toStdString() << " " << textOf(row, "PhanLoai").toStdString();
+        EXPECT_EQ(value, values.value(code, 0.0)) << code.toStdString();
+        seen << textOf(row, "PhanLoai");
+        worked += value;
+    }
+    EXPECT_TRUE(seen.contains("1.0"));
+    EXPECT_TRUE(seen.contains("0.5"));
+    EXPECT_GT(worked, 0);
+}
+
+// The month's check-ins hold only the days gone by: last month whole, this
+// month up to yesterday, none of a month to come.
+TEST_F(DemoDataTest, TheAttendanceMonthHoldsNoDayFromTodayOn)
+{
+    const QDate today = QDate::currentDate();
+    const auto month = [&](QDate day) {
+        const QByteArray body = QJsonDocument(QJsonObject { { "month", day.toString("yyyy-MM") },
+                                                  { "branch", "Tất cả" }, { "username", "quanly2" } })
+                                    .toJson(QJsonDocument::Compact);
+        const auto response = await(vx::http::post(QUrl(base + "/chamcongthangb1/"), body,
+            { { "Content-Type", "application/json" } }));
+        EXPECT_EQ(response.status, 200);
+        return QJsonDocument::fromJson(response.body).array();
+    };
+    QStringList ahead;
+    for (const QJsonValue &row : month(today))
+        if (QDate::fromString(textOf(row, "NgayGhi"), Qt::ISODate) >= today)
+            ahead << textOf(row, "UID");
+    EXPECT_TRUE(ahead.isEmpty()) << ahead.join(", ").toStdString();
+    int lastDay = 0;
+    for (const QJsonValue &row : month(today.addMonths(-1)))
+        lastDay = std::max(lastDay, QDate::fromString(textOf(row, "NgayGhi"), Qt::ISODate).day());
+    EXPECT_GE(lastDay, 26);
+    EXPECT_TRUE(month(today.addMonths(1)).isEmpty());
+}
+
 // ---------------------------------------------------------------- hotel supply
 
 namespace {

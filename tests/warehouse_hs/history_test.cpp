@@ -286,7 +286,7 @@ TEST_F(HistoryScreenTest, SummarySheetGroupsTheDayByWarehouseInOrderMet)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Tổng kho:\\s+3.5")).match(text).hasMatch());
 }
 
-TEST_F(HistoryScreenTest, SheetPrintsFromACardEvenWhenTheDialogIsCancelled)
+TEST_F(HistoryScreenTest, SheetPrintsFromACardAndACancelledDialogClaimsNoSheet)
 {
     prefs().setString(QStringLiteral("username"), QStringLiteral("thukho"));
     addBatch("LO-HN-1", "HS1", "HN", 5);
@@ -300,6 +300,10 @@ TEST_F(HistoryScreenTest, SheetPrintsFromACardEvenWhenTheDialogIsCancelled)
     press(in, 0, HistoryAction::Sheet);
     ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 1 && !screen->isBusy(); }));
     EXPECT_EQ(printer->jobs[0].name, QStringLiteral("PhieuTong_Nhap_5-3.pdf"));
+    EXPECT_NE(nav->lastSnackBarText(), QStringLiteral("Đã tạo phiếu tổng thành công"));
+    printer->cancel = false;
+    press(in, 0, HistoryAction::Sheet);
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs.size() == 2 && !screen->isBusy(); }));
     EXPECT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == QStringLiteral("Đã tạo phiếu tổng thành công"); }));
     const QString text = pdfText(printer->jobs[0].bytes);
     EXPECT_TRUE(text.contains(QStringLiteral("Ngày: 5/3")));

@@ -83,11 +83,16 @@ TEST_F(KhoTest, TheOrderLabelPrintsItsCutsAndAWholeQrCode)
     auto *screen = openScreen();
     ASSERT_EQ(screen->filteredOrders().size(), 2);
 
-    printer->cancel = true; // the message shows whatever the user chose
+    // "Hủy" in the print dialog printed nothing: no word of success.
+    printer->cancel = true;
+    nav->showSnackBar(QStringLiteral("-"));
+    run(screen->printOrderQRCode(screen->filteredOrders()[0]));
+    EXPECT_EQ(snack(), "-");
+    printer->cancel = false;
     run(screen->printOrderQRCode(screen->filteredOrders()[0]));
     EXPECT_EQ(snack(), "Đã gửi lệnh in mã QR thành công");
     EXPECT_EQ(snackColour(), QColor(0x38, 0x8E, 0x3C));
-    ASSERT_EQ(printer->jobs.size(), 1);
+    ASSERT_EQ(printer->jobs.size(), 2);
     const auto &job = printer->jobs.first();
     EXPECT_EQ(job.name, "ORDER_QR_1312-140326-1234_30x30.pdf");
     EXPECT_NEAR(job.format.size.width(), 85.04, 0.01);

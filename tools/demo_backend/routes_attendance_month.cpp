@@ -1,8 +1,8 @@
 // Employee attendance, the month: the four monthly lists of two branches
 // (MIENBAC, MIENNAM) with thirty staff between them, made up from the month
-// asked for, and the drivers' standard days, of which /chamcongmoilx refuses
-// giamsat1's so the program falls back to /chamcongmoi. All plain, as the
-// program sends them.
+// asked for (check-ins only on the days gone by), and the drivers' standard
+// days, of which /chamcongmoilx refuses giamsat1's so the program falls back
+// to /chamcongmoi. All plain, as the program sends them.
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -106,11 +106,28 @@ void monthRoute(httplib::Server &server, const char *path,
     });
 }
 
+// The last day of the month whose check-ins have happened: none of a month
+// to come, the days before today of this month, every day of one gone by.
+// Today is still under way: its check-in is the user's own, at /chamcongls/.
+int monthDaysGone(int year, int mon, int days)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm today {};
+    localtime_r(&now, &today);
+    const int thisYear = today.tm_year + 1900, thisMonth = today.tm_mon + 1;
+    if (year > thisYear || (year == thisYear && mon > thisMonth))
+        return 0;
+    if (year == thisYear && mon == thisMonth)
+        return today.tm_mday - 1;
+    return days;
+}
+
 ordered_json monthCheckIns(const std::vector<const MonthStaff *> &staff, int year, int mon, int days)
 {
     ordered_json out = ordered_json::array();
+    const int gone = monthDaysGone(year, mon, days);
     for (size_t k = 0; k < staff.size(); ++k)
-        for (int d = 1; d <= days; ++d) {
+        for (int d = 1; d <= gone; ++d) {
             const int w = monthWeekday(year, mon, d);
             if (w == 7 || (w == 6 && k % 3) || (d + int(k)) % 11 == 0)
                 continue;

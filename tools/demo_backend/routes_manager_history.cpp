@@ -195,6 +195,18 @@ ordered_json historyInteractions()
     return out;
 }
 
+// The day value a time sheet keeps in PhanLoai for a day code, in the text
+// form the time-sheet screens write: the monthly summaries and the payroll
+// add these up.
+const char *historyDayValue(const std::string &code)
+{
+    if (code == "X" || code == "P")
+        return "1.0";
+    if (code == "X/2")
+        return "0.5";
+    return "0.0";
+}
+
 // Last month whole and this month up to today, for the workers of each project.
 ordered_json historyTimesheets()
 {
@@ -209,10 +221,12 @@ ordered_json historyTimesheets()
             for (const HistoryProject &p : historyProjects())
                 for (const demo::Person &w : demo::peopleAt(p.name)) {
                     ++n;
+                    const std::string code = n % 7 ? (n % 13 ? "X" : "X/2") : "P";
                     out.push_back({ { "UID", "CC" + std::to_string(n) }, { "Ngay", date },
                         { "Gio", "07:30" }, { "NguoiDung", HistoryDemoUser }, { "BoPhan", p.name },
-                        { "MaBP", p.code }, { "PhanLoai", "Công nhân" }, { "MaNV", w.code },
-                        { "CongThuongChu", n % 7 ? "X" : "P" },
+                        { "MaBP", p.code }, { "PhanLoai", historyDayValue(code) },
+                        { "MaNV", w.code },
+                        { "CongThuongChu", code },
                         { "NgoaiGioThuong", n % 4 ? 0.0 : 1.5 }, { "NgoaiGioKhac", 0.0 },
                         { "NgoaiGiox15", 0.0 }, { "NgoaiGiox2", 0.0 }, { "HoTro", 0 },
                         { "PartTime", 0 }, { "PartTimeSang", 0 }, { "PartTimeChieu", 0 },

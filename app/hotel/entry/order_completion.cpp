@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "hotel/entry/order_goods.h"
 #include "hotel/entry/order_goods_dialogs.h"
 #include "ui/busy_ring.h"
+#include "ui/number_field.h"
 
 namespace vx::hotel::entry {
 
@@ -114,10 +114,6 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
         QStringLiteral("finalizeThueTNDN"), QStringLiteral("finalizeVanChuyen") };
     const QString texts[4] = { s._hoaHongController, s._tienGuiController, s._thueTNDNController,
         s._vanChuyenController };
-    // Digits with an optional leading minus: "1.000.000" cannot be typed and
-    // then silently count as nothing.
-    auto *validator
-        = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this);
     for (int i = 0; i < 4; ++i) {
         auto *caption = new QLabel(captions[i]);
         caption->setStyleSheet(QStringLiteral("color: #546E7A;"));
@@ -126,7 +122,11 @@ FinalizeOrderDialog::FinalizeOrderDialog(OrderCompletion &host, QWidget *parent)
         m_fields[i] = new QLineEdit;
         m_fields[i]->setObjectName(names[i]);
         m_fields[i]->setMinimumHeight(34);
-        m_fields[i]->setValidator(validator);
+        // Digits with an optional leading minus, up to the range a double
+        // keeps exactly: "1.000.000" or a huge amount cannot be typed and
+        // then silently count as nothing.
+        connect(ui::guardNumberField(m_fields[i], DeductionRule), &ui::NumberFieldGuard::refused,
+            this, [this](const QString &message) { tell(message); });
         m_fields[i]->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         m_fields[i]->setText(texts[i]);
         row->addWidget(m_fields[i], 1);
@@ -177,10 +177,32 @@ void FinalizeOrderDialog::refresh()
         QStringLiteral("color: %1;").arg((net.negative() ? EntryRed : EntryGreen).name()));
 }
 
+void FinalizeOrderDialog::tell(const QString &message)
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->showSnackBar(message);
+}
+
+bool FinalizeOrderDialog::refuseFaultyField()
+{
+    for (QLineEdit *field : m_fields) {
+        // An empty field counts 0.
+        const numentry::Fault fault = numentry::enteredFault(field->text(), DeductionRule);
+        if (fault != numentry::Fault::None) {
+            field->setFocus(Qt::OtherFocusReason);
+            tell(numentry::faultText(fault));
+            return true;
+        }
+    }
+    return false;
+}
+
 void FinalizeOrderDialog::complete()
 {
     // Confirmable once: a second press (a double click) sends nothing more.
     if (m_completed)
+        return;
+    if (refuseFaultyField())
         return;
     m_completed = true;
     if (!m_state) {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include "core/number_entry.h"
 #include "hotel/entry/order_submission.h"
 #include "ui/barrier_dialog.h"
 
@@ -39,6 +40,10 @@ struct NetAmount {
 };
 NetAmount netAmountOf(qint64 tongCong, const FinalizeFigures &figures);
 
+// What the four deduction fields can hold as they are typed: whole dong, a
+// leading minus allowed.
+inline const numentry::Rule DeductionRule { numentry::Form::Whole, true };
+
 class FinalizeOrderDialog final : public ui::BarrierDialog {
     Q_OBJECT
 public:
@@ -58,6 +63,10 @@ public:
 
 private:
     void refresh();
+    void tell(const QString &message);
+    // The first field that holds no whole number in range takes the focus
+    // and its message shows; true when there was one.
+    bool refuseFaultyField();
 
     OrderCompletion &m_host;
     QPointer<OrderGoodsState> m_state;

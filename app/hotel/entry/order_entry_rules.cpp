@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/money_text.h"
@@ -190,7 +191,9 @@ LineFigures lineFigures(const QString &quantityText, const QString &priceText, q
     const double q = f.quantity.value_or(0.0);
     const qint64 p = f.price.value_or(0);
     const std::optional<qint64> amount = truncatedMoney(q * double(p));
-    if (!amount) {
+    // The backend reads the amount as a double: past the last whole number
+    // one holds exactly, it would keep another amount than the line's.
+    if (!amount || std::abs(double(*amount)) > numtext::kLargestNumber) {
         f.overflow = true;
         return f;
     }
@@ -229,16 +232,43 @@ namespace {
 const QString QuantityMessage = QStringLiteral("Số lượng yêu cầu phải lớn hơn 0");
 const QString PriceAboveZeroMessage = QStringLiteral("Đơn giá phải lớn hơn 0");
 
-bool quantityRefused(const LineFormInput &input)
+bool tooLarge(const QString &text, const numentry::Rule &rule)
 {
-    const LineFigures f = lineFigures(input.quantity, input.price, input.vatPercent);
-    return !f.quantity || *f.quantity <= 0 || f.overflow;
+    return numentry::typingFault(text, rule) == numentry::Fault::TooLarge;
+}
+
+bool quantityRefused(const QString &quantity)
+{
+    const std::optional<double> q = numtext::parseDecimal(quantity);
+    return !q || *q <= 0;
 }
 
 bool priceNotAboveZero(const QString &price)
 {
     const std::optional<qint64> p = numtext::parseWholeNumber(price);
     return !p || *p <= 0;
+}
+
+// The checks both forms share after the name, in their order: the quantity,
+// then the price by `priceCheck`, then the amount the two make.
+QString figureChecks(const LineFormInput &input, const std::function<QString()> &priceCheck)
+{
+    if (tooLarge(input.quantity, QuantityRule))
+        return numentry::TooLargeText;
+    if (quantityRefused(input.quantity))
+        return QuantityMessage;
+    if (tooLarge(input.price, PriceRule))
+        return numentry::TooLargeText;
+    if (const QString price = priceCheck(); !price.isEmpty())
+        return price;
+    if (lineFigures(input.quantity, input.price, input.vatPercent).overflow)
+        return numentry::TooLargeText;
+    return {};
+}
+
+QString priceAboveZeroCheck(const QString &price)
+{
+    return priceNotAboveZero(price) ? PriceAboveZeroMessage : QString();
 }
 
 } // namespace
@@ -253,26 +283,23 @@ QString addLineCheck(LineFormMode mode, const LineFormInput &input)
         if (*input.quoteUser == CustomQuoteUser && input.customQuote.isEmpty())
             return QStringLiteral("Vui lòng nhập báo giá tùy chỉnh");
     }
-    if (quantityRefused(input))
-        return QuantityMessage;
-    if (mode == LineFormMode::ImportExport) {
-        if (priceNotAboveZero(input.price))
-            return PriceAboveZeroMessage;
-    } else if (input.price.isEmpty()) {
-        return QStringLiteral("Đơn giá phải không được trống");
-    }
-    return {};
+    return figureChecks(input, [&]() -> QString {
+        if (mode == LineFormMode::ImportExport)
+            return priceAboveZeroCheck(input.price);
+        if (input.price.isEmpty())
+            return QStringLiteral("Đơn giá phải không được trống");
+        // A new line takes a price of 0, but never a text read as 0.
+        if (!numtext::parseWholeNumber(input.price))
+            return numentry::NotANumberText;
+        return {};
+    });
 }
 
 QString editLineCheck(const LineFormInput &input)
 {
     if (input.name.isEmpty())
         return QStringLiteral("Tên hàng không được để trống");
-    if (quantityRefused(input))
-        return QuantityMessage;
-    if (priceNotAboveZero(input.price))
-        return PriceAboveZeroMessage;
-    return {};
+    return figureChecks(input, [&] { return priceAboveZeroCheck(input.price); });
 }
 
 bool isFreeTextProduct(const DSHangModel &product)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/number_entry.h"
 #include "data/models/catalogue_models.h"
 #include "data/models/customers_models.h"
 #include "data/models/hotel_orders_models.h"
@@ -100,9 +101,15 @@ QString lineStatusFor(const QString &orderType, const std::optional<QString> &cu
 
 // ---- line money -------------------------------------------------------------
 
+// What the line form's "Số lượng yêu cầu *" and "Đơn giá *" can hold as they
+// are typed: a decimal quantity (a "-" can be typed, the checks refuse it)
+// and a whole price of dong.
+inline const numentry::Rule QuantityRule { numentry::Form::Decimal, true };
+inline const numentry::Rule PriceRule { numentry::Form::Whole, false };
+
 // The form's live figures. A quantity that is no finite number counts 0; an
-// amount (or VAT) that a 64-bit whole number cannot hold sets `overflow`
-// and gives 0.
+// amount past numtext::kLargestNumber (or a VAT a 64-bit whole number cannot
+// hold) sets `overflow` and gives 0.
 struct LineFigures {
     std::optional<double> quantity; // as read; none when not a number
     std::optional<qint64> price; // as read; none when not a whole number
@@ -145,7 +152,9 @@ struct LineFormInput {
     QString customQuote; // import/export: the text for "Khác"
 };
 
-// The first failing check's message, empty when all pass.
+// The first failing check's message, empty when all pass. A quantity, price
+// or amount past the range a field holds gives "Giá trị quá lớn"; a new
+// line's price that is no whole number "Vui lòng nhập số hợp lệ".
 QString addLineCheck(LineFormMode mode, const LineFormInput &input);
 QString editLineCheck(const LineFormInput &input);
 

@@ -17,6 +17,7 @@
 #include "hotel/entry/entry_widgets.h"
 #include "hotel/entry/order_goods.h"
 #include "ui/image_loader.h"
+#include "ui/number_field.h"
 
 namespace vx::hotel::entry {
 
@@ -208,6 +209,7 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     m_quantity = formText(
         form, QStringLiteral("Số lượng yêu cầu *"), quantity, QStringLiteral("lineQuantity"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    guardFigure(m_quantity, QuantityRule);
     QString price = QStringLiteral("0");
     if (line && line->donGia)
         price = QString::number(*line->donGia);
@@ -216,6 +218,7 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     m_price->setObjectName(QStringLiteral("linePrice"));
     m_price->setMinimumHeight(34);
     m_price->setInputMethodHints(Qt::ImhDigitsOnly);
+    guardFigure(m_price, PriceRule);
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(m_price, 1);
     priceRow->addWidget(new QLabel(QStringLiteral("VNĐ"), content));
@@ -285,6 +288,12 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     refreshFigures();
 }
 
+void OrderLineEditor::guardFigure(QLineEdit *field, const numentry::Rule &rule)
+{
+    connect(ui::guardNumberField(field, rule), &ui::NumberFieldGuard::refused, this,
+        [this](const QString &message) { showFormSnack(this, message); });
+}
+
 void OrderLineEditor::quoteChosen(int index)
 {
     const bool custom = index >= 0 && m_quote->itemText(index) == CustomQuoteUser;
@@ -321,8 +330,8 @@ void OrderLineEditor::refreshFigures()
     if (!m_amount || !m_vatAmount || !m_vat)
         return;
     const LineFigures f = figures();
-    m_amount->setText(moneyVnd(f.amount));
-    m_vatAmount->setText(moneyVnd(f.vat));
+    m_amount->setText(f.overflow ? numentry::TooLargeText : moneyVnd(f.amount));
+    m_vatAmount->setText(f.overflow ? numentry::TooLargeText : moneyVnd(f.vat));
 }
 
 QString OrderLineEditor::checkMessage() const

@@ -68,6 +68,8 @@ private:
         const data::ChiTietDonModel *line, const QStringList &quoteUsers);
     void refreshFigures();
     void quoteChosen(int index);
+    // The field takes what `rule` holds; a refused keystroke or paste says why.
+    void guardFigure(QLineEdit *field, const numentry::Rule &rule);
 
     LineFormMode m_mode;
     bool m_adding;

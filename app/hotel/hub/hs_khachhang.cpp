@@ -79,6 +79,21 @@ private:
 
 namespace {
 
+// True when the local customer table holds no row; false when it holds some
+// or cannot be read (the list's own reading reports that).
+QCoro::Task<bool> customerTableEmpty()
+{
+    try {
+        const QList<QVariantMap> rows = co_await vx::data::DBHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM KhachHang"));
+        co_return rows.isEmpty() || rows.first().value(QStringLiteral("n")).toLongLong() == 0;
+    } catch (...) {
+        qCWarning(lcHotelCustomerList).noquote()
+            << "Could not count the customers: " + vx::describeError(std::current_exception());
+    }
+    co_return false;
+}
+
 class CustomerCardDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -297,7 +312,9 @@ QCoro::Task<> HSKhachHangScreen::dailyCheck(Self self)
     const QString today = vx::Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd"));
     auto &prefs = vx::platform::Registry::get<vx::platform::Preferences>();
     const QString key = QString::fromLatin1(hs::stamp::SyncDate);
-    if (prefs.getString(key).value_or(QString()) == today)
+    // The hub's daily download shares the day mark but brings no customers:
+    // an empty customer table is downloaded whatever the mark says.
+    if (prefs.getString(key).value_or(QString()) == today && !co_await customerTableEmpty())
         co_return;
     co_await refresh(self);
     // Stored after a failed refresh too: it reported its own failure.

@@ -30,6 +30,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
+#include "ui/fault_focus.h"
 #include "ui/first_frame.h"
 #include "ui/flow_layout.h"
 #include "ui/page_header.h"
@@ -197,8 +198,10 @@ void AddKhachHangScreen::buildLayout()
 QWidget *AddKhachHangScreen::buildFormTab()
 {
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("customerFormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    m_formScroll = scroll;
     auto *form = new QWidget(scroll);
     form->setObjectName(QStringLiteral("customerForm"));
     auto *l = new QVBoxLayout(form);
@@ -214,7 +217,9 @@ QWidget *AddKhachHangScreen::buildFormTab()
         l->addWidget(value);
     };
     const auto text = [&](const QString &key, const QString &label) {
-        l->addWidget(boldLabel(label, form));
+        QLabel *caption = boldLabel(label, form);
+        m_captions.insert(key, caption);
+        l->addWidget(caption);
         auto *edit = new QLineEdit(form);
         edit->setObjectName(QStringLiteral("text_") + key);
         m_texts.insert(key, edit);
@@ -222,7 +227,9 @@ QWidget *AddKhachHangScreen::buildFormTab()
         return edit;
     };
     const auto choice = [&](const QString &key, const QString &label, auto setter) {
-        l->addWidget(boldLabel(label, form));
+        QLabel *caption = boldLabel(label, form);
+        m_captions.insert(key, caption);
+        l->addWidget(caption);
         auto *box = new QComboBox(form);
         box->setObjectName(QStringLiteral("choice_") + key);
         box->setPlaceholderText(QStringLiteral("Chọn"));
@@ -543,6 +550,30 @@ void AddKhachHangScreen::showFormProblems(const QStringList &problems)
     }
 }
 
+void AddKhachHangScreen::revealFirstProblem(const QStringList &problems)
+{
+    const std::pair<const char *, const char *> rules[] = {
+        { "vungMien", "Vui lòng chọn vùng miền" },
+        { "loaiCongTrinh", "Vui lòng chọn loại công trình" },
+        { "trangThaiHopDong", "Vui lòng chọn trạng thái hợp đồng" },
+        { "tenDuAn", "Vui lòng nhập tên dự án" },
+    };
+    QList<vx::ui::FaultyField> faults;
+    for (const auto &[key, message] : rules) {
+        if (!problems.contains(QString::fromUtf8(message)))
+            continue;
+        const QString k = QString::fromLatin1(key);
+        QWidget *field = m_choices.value(k);
+        if (!field)
+            field = m_texts.value(k);
+        faults.append(vx::ui::FaultyField { field, { m_captions.value(k), m_errors.value(k) } });
+    }
+    // The rules passed: the service customer's contract is what is missing.
+    if (faults.isEmpty())
+        faults.append(vx::ui::FaultyField { m_contractBox, { m_contractRow } });
+    vx::ui::focusFirstFault(m_formScroll, faults);
+}
+
 QString AddKhachHangScreen::saveCustomerForm()
 {
     const vx::hotel::CustomerForm form = currentForm();
@@ -551,6 +582,7 @@ QString AddKhachHangScreen::saveCustomerForm()
     const QString stop = vx::hotel::saveCustomerForm(m_body, form);
     if (!stop.isEmpty()) {
         m_tabs->setCurrentIndex(0);
+        revealFirstProblem(problems);
         if (problems.isEmpty())
             notify(stop);
         return stop;
@@ -946,6 +978,7 @@ QCoro::Task<> AddKhachHangScreen::submitData()
     const QString stop = vx::hotel::saveCustomerForm(m_body, form);
     if (!stop.isEmpty()) {
         m_tabs->setCurrentIndex(0);
+        revealFirstProblem(problems);
         notify(stop);
         co_return;
     }

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
@@ -85,6 +86,10 @@ private:
     vx::ui::BarrierDialog *contactDialog(int index);
     vx::hotel::CustomerForm currentForm() const;
     void showFormProblems(const QStringList &problems);
+    // After a refused save, on the form's tab: the first field at fault (a
+    // missing contract when the rules passed) comes into sight with its
+    // caption and message and takes the focus.
+    void revealFirstProblem(const QStringList &problems);
     void fillForm();
     void refreshChoices();
     void refreshContracts();
@@ -121,6 +126,8 @@ private:
     QPlainTextEdit *m_ghiChu = nullptr;
     QHash<QString, QComboBox *> m_choices;
     QHash<QString, QLabel *> m_errors;
+    QHash<QString, QLabel *> m_captions;
+    QScrollArea *m_formScroll = nullptr;
     QLabel *m_uidLabel = nullptr;
     QLabel *m_userLabel = nullptr;
     QLabel *m_categoryLabel = nullptr;

@@ -699,8 +699,9 @@ QCoro::Task<> KhoHistory::printSummarySheet(GiaoDichKhoModel transaction)
     try {
         platform::PrintJob job { sheet.documentName(), platform::PdfPageFormat::a4WithoutMargins(),
             [sheet](const platform::PdfPageFormat &) { return renderSummarySheet(sheet); } };
-        co_await platform::Registry::get<platform::Printer>().print(std::move(job));
-        notify(QStringLiteral("Đã tạo phiếu tổng thành công"), HistoryGreen);
+        // Nothing is written but the printout: a cancelled dialog made no sheet.
+        if (co_await platform::Registry::get<platform::Printer>().print(std::move(job)))
+            notify(QStringLiteral("Đã tạo phiếu tổng thành công"), HistoryGreen);
     } catch (...) {
         const QString text = describeError(std::current_exception());
         qCWarning(lcWarehouseHistory).noquote() << "Error creating comprehensive report: " + text;

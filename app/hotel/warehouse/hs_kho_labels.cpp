@@ -123,8 +123,9 @@ QCoro::Task<> printLabel(QWidget *context, QString jobName, std::function<QByteA
         const QByteArray bytes = build();
         auto &printer = vx::platform::Registry::get<vx::platform::Printer>();
         const vx::platform::PdfPageFormat format = labelFormat();
-        co_await printer.printBytes(jobName, bytes, format);
-        if (nav)
+        // A cancelled print dialog printed nothing: no word of success.
+        const bool printed = co_await printer.printBytes(jobName, bytes, format);
+        if (printed && nav)
             nav->showSnackBar(QStringLiteral("Đã gửi lệnh in mã QR thành công"), QColor(0x38, 0x8E, 0x3C), 3000);
     } catch (...) {
         const QString error = vx::describeError(std::current_exception());

@@ -46,9 +46,10 @@ QString orderLabelJob(const QString &soPhieu);
 QString batchLabelJob(const QString &loHangID);
 
 // Lays the label out once, hands its bytes to the print dialog and, when the
-// dialog has closed (printed or not), shows "Đã gửi lệnh in mã QR thành
-// công"; a failure shows "Lỗi khi in mã QR: " and the error. The messages go
-// to the navigator of `context` as it was when the call began.
+// pages went to a printer, shows "Đã gửi lệnh in mã QR thành công"; a
+// cancelled dialog shows nothing, a failure "Lỗi khi in mã QR: " and the
+// error. The messages go to the navigator of `context` as it was when the
+// call began.
 QCoro::Task<> printLabel(QWidget *context, QString jobName, std::function<QByteArray()> build);
 
 } // namespace vx::warehouse::labels
