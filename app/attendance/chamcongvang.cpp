@@ -1,4 +1,5 @@
 #include "attendance/chamcongvang.h"
+#include "data/table_lock.h"
 #include "ui/write_guard.h"
 
 #include <QComboBox>
@@ -903,6 +904,7 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     const bool synced = co_await syncWithServer(running, method, body, noId);
     QString error;
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -935,6 +937,7 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -980,6 +983,7 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     const bool synced = co_await syncWithServer(running, method, none, uid);
     QString error;
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().deleteChamCongVangNghiTca(uid);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -1013,6 +1017,7 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());

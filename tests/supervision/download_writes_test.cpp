@@ -4,7 +4,9 @@
 #include "core/detach.h"
 #include "data/table_lock.h"
 #include "projects/manager/manager_history.h"
+#include "core/running_writes.h"
 #include "projects/supervision/staff_list_tab.h"
+#include "projects/timesheets/timesheet_writes.h"
 #include "supervision_fixture.h"
 
 using namespace vx::test;
@@ -102,6 +104,32 @@ TEST_F(DownloadWrites, StaffChangesDuringTheSupervisorsDownloadOutliveItsCommit)
         // The rest of the download ran on.
         EXPECT_EQ(rows("chamcongcn"), 2);
     }
+}
+
+// Another module's write to a table of the supervisor's download: a worker's
+// time sheet added on the time sheet screen while the download holds the
+// time sheets at their reply.
+TEST_F(DownloadWrites, ATimeSheetAddedDuringTheSupervisorsDownloadOutlivesItsCommit)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    ASSERT_EQ(rows("chamcongcn"), 2);
+    backend.on("POST", "/chamconggui", Reply::text("OK"));
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json(replies::TimeSheets).heldBy(gate));
+    bool downloaded = false;
+    vx::detach(runToEnd(screen->loadProjects(), downloaded));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamcongcn/giamsat1").size() == 2; }));
+
+    const auto add = []() -> QCoro::Task<> {
+        const vx::RunningWrite running;
+        const vx::timesheets::WorkingRecord record = vx::timesheets::workerRecordForToday(
+            "CN777", Tower, "giamsat1", "X", vx::Clock::current().now());
+        co_await vx::timesheets::addWorkerRecord(running, record, std::chrono::seconds(30));
+    };
+    writeDuring(gate, "chamcongcn", add, downloaded);
+    EXPECT_EQ(backend.requestsTo("/chamconggui").size(), 1);
+    EXPECT_EQ(column("SELECT MaNV FROM chamcongcn", "MaNV"), (QStringList { "CN001", "CN002", "CN777" }));
 }
 
 // A status record saved while the manager's history download holds the

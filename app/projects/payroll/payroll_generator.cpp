@@ -3,6 +3,7 @@
 #include "core/backend_url.h"
 #include "core/http.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "session/http_client.h"
 
 #include <QDebug>
@@ -108,6 +109,9 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
     const vx::RunningWrite running;
     auto &db = vx::data::DBHelper::instance();
     co_await db.database();
+    // From the read of the stored rows to the commit of their changes: a
+    // download in between would be undone by rows planned from before it.
+    vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     QList<QVariantMap> timesheet;
     QList<QVariantMap> existing;
     if (perProjectOnly) {
@@ -146,6 +150,7 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
         batch.deleteRows(table, QStringLiteral("UID = ?"), QVariantList { uid });
     if (!batch.isEmpty())
         co_await db.commitBatch(std::move(batch));
+    lock.unlock();
 
     PayrollRunResult result;
     result.created = int(plan.created.size());

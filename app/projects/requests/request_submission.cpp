@@ -8,6 +8,7 @@
 #include "core/http.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/requests/requests_log.h"
 
 namespace vx::requests {
@@ -155,6 +156,8 @@ QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
         }
     }
 
+    const data::TableLocks locks = co_await data::lockTables(
+        { QStringLiteral("Brisko_YeuCau"), QStringLiteral("Brisko_CongViec") });
     auto &db = data::DBHelper::instance();
     co_await db.insertBriskoYeuCau(request);
     for (const BriskoCongViecModel &job : jobs)
