@@ -303,7 +303,8 @@ QCoro::Task<> downloadRequests(QString username)
 {
     using M = ChamCongVangNghiTcaModel;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         const QUrl url = backendUrl("/chamconglsphep/", { username });
         const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
         if (response.status != 200) {

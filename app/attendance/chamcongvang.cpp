@@ -904,7 +904,8 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     const bool synced = co_await syncWithServer(running, method, body, noId);
     QString error;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -937,7 +938,8 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -983,7 +985,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     const bool synced = co_await syncWithServer(running, method, none, uid);
     QString error;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().deleteChamCongVangNghiTca(uid);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -1017,7 +1020,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());

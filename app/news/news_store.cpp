@@ -363,7 +363,8 @@ QCoro::Task<> syncNewsComments()
     try {
         co_await ensureNewsActivityTableExists();
         qCInfo(lcNews).noquote() << QStringLiteral("Syncing news comments...");
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("NewsActivity"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("NewsActivity"));
         const QUrl url = backendUrl(CommentsPath);
         const http::Response reply = co_await http::get(url);
         if (reply.status == 200) {
@@ -503,6 +504,7 @@ QCoro::Task<int> sendActivity(const RunningWrite &, ActivityKind kind, QString n
 QCoro::Task<bool> refreshNewsItem(QString newsId, bool incrementLike, bool incrementComment)
 {
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("News"));
         auto &db = data::DBHelper::instance();
         const QVariantList args{newsId};
         const auto rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM News WHERE NewsID = ?"), args);

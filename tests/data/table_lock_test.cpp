@@ -86,8 +86,8 @@ TEST_F(TableLocking, TwoWritersOfTheSameTablesInOppositeOrdersBothFinish)
     holder.release = true;
     ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }));
     EXPECT_EQ(order, (QStringList { "holder", "first", "second" }));
-    EXPECT_EQ((std::vector { holder.resumes, first.resumes, second.resumes }),
-        (std::vector { 1, 1, 1 }));
+    EXPECT_EQ(
+        (std::vector { holder.resumes, first.resumes, second.resumes }), (std::vector { 1, 1, 1 }));
     EXPECT_FALSE(vx::data::tableLocks().isLocked("orders"));
     EXPECT_FALSE(vx::data::tableLocks().isLocked("orderchitiet"));
 }

@@ -2,9 +2,9 @@
 // for the download's commit and is written over it, so none is wiped.
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/running_writes.h"
 #include "data/table_lock.h"
 #include "projects/manager/manager_history.h"
-#include "core/running_writes.h"
 #include "projects/supervision/staff_list_tab.h"
 #include "projects/timesheets/timesheet_writes.h"
 #include "supervision_fixture.h"
@@ -47,8 +47,8 @@ protected:
         vx::detach(runToEnd(write(), written));
         // The write's backend call is answered; its local row waits for the
         // download (or, without the lock, is already written).
-        ASSERT_TRUE(waitUntil(
-            [&] { return written || vx::data::tableLocks().waiting(table) == 1; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return written || vx::data::tableLocks().waiting(table) == 1; }));
         gate->open();
         ASSERT_TRUE(waitUntil([&] { return written && downloadDone; }));
         QCoreApplication::processEvents();
@@ -129,7 +129,8 @@ TEST_F(DownloadWrites, ATimeSheetAddedDuringTheSupervisorsDownloadOutlivesItsCom
     };
     writeDuring(gate, "chamcongcn", add, downloaded);
     EXPECT_EQ(backend.requestsTo("/chamconggui").size(), 1);
-    EXPECT_EQ(column("SELECT MaNV FROM chamcongcn", "MaNV"), (QStringList { "CN001", "CN002", "CN777" }));
+    EXPECT_EQ(
+        column("SELECT MaNV FROM chamcongcn", "MaNV"), (QStringList { "CN001", "CN002", "CN777" }));
 }
 
 // A status record saved while the manager's history download holds the
@@ -154,11 +155,12 @@ TEST_F(DownloadWrites, AStatusRecordDuringTheHistoryDownloadOutlivesItsCommit)
         co_await vx::manager::downloadHistory(std::move(o));
     };
     vx::detach(runToEnd(history(options), downloaded));
-    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/historyvitri/giamsat1").size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return backend.requestsTo("/historyvitri/giamsat1").size() == 1; }));
 
     const QVariantMap worker { { "UID", "S1" }, { "MaNV", "CN001" }, { "VT", "Sảnh chính" } };
-    writeDuring(gate, "vthistory", [&] { return screen->quickStatusChange(worker, "Thiếu"); },
-        downloaded);
+    writeDuring(
+        gate, "vthistory", [&] { return screen->quickStatusChange(worker, "Thiếu"); }, downloaded);
     EXPECT_EQ(backend.requestsTo("/vthistory").size(), 1);
     EXPECT_EQ(column("SELECT NhanVien || ' ' || TrangThai AS s FROM vthistory", "s"),
         (QStringList { "CN001 Thiếu", "CN002 Nghỉ" }));

@@ -603,7 +603,8 @@ QCoro::Task<> OrderDetailScreen::loadAvailableItems()
         if (items.isEmpty()) {
             notify(this, QStringLiteral("Đang đồng bộ danh sách vật tư từ server..."));
             try {
-                const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("ordermathang"));
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("ordermathang"));
                 const auto fetched = co_await fetchOrderMatHang();
                 if (!self)
                     co_return;

@@ -173,7 +173,8 @@ QCoro::Task<QHash<QString, QString>> loadPayrollStaffNames(QStringList codes)
 QCoro::Task<> saveAllowanceRows(QList<QVariantMap> rows, QDate today)
 {
     auto &db = vx::data::DBHelper::instance();
-    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     vx::data::Batch batch = co_await db.startBatch();
     const QString changed = today.toString(QStringLiteral("yyyy-MM-dd"));
     for (const QVariantMap &row : rows) {

@@ -81,7 +81,8 @@ QCoro::Task<> storePayrollRows(vx::data::TableRows rows)
 
 QCoro::Task<int> downloadPayrollRows()
 {
-    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     const QUrl url = vx::backendUrl("/chamcongcnthangfull");
     vx::http::Headers headers { { "Content-Type", "application/json" } };
     vx::http::Response res = co_await AuthenticatedHttpClient::get(url, headers);

@@ -109,9 +109,11 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
     const vx::RunningWrite running;
     auto &db = vx::data::DBHelper::instance();
     co_await db.database();
-    // From the read of the stored rows to the commit of their changes: a
-    // download in between would be undone by rows planned from before it.
-    vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
+    // From the read of the stored rows until the backend has their changes:
+    // a download in between would be undone by rows planned before it, or
+    // would wipe rows the backend does not have yet.
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     QList<QVariantMap> timesheet;
     QList<QVariantMap> existing;
     if (perProjectOnly) {
@@ -150,7 +152,6 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
         batch.deleteRows(table, QStringLiteral("UID = ?"), QVariantList { uid });
     if (!batch.isEmpty())
         co_await db.commitBatch(std::move(batch));
-    lock.unlock();
 
     PayrollRunResult result;
     result.created = int(plan.created.size());

@@ -446,7 +446,8 @@ QCoro::Task<> ProjectTimeline::syncData()
     redraw();
     std::exception_ptr failure;
     try {
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QByteArray path = "/historybaocao/" + QUrl::toPercentEncoding(m_username);
         const QUrl url = vx::backendUrl(path);
         const vx::http::Response response = co_await vx::http::get(url);

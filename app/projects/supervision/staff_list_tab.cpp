@@ -531,7 +531,8 @@ QCoro::Task<> PositionListTab::addNewPosition()
         const vx::RunningWrite running;
         const QByteArray path("/newposition");
         co_await sld::postAsText(running, path, record.toMap());
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("positionlist"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("positionlist"));
         co_await DBHelper::instance().insertPositionList(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

@@ -509,7 +509,8 @@ QCoro::Task<> TaskReportDialog::quickSubmitTask(int index)
     try {
         const vx::RunningWrite running;
         co_await vx::supervision::postReport(running, report);
-        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         co_await vx::data::DBHelper::instance().insertTaskHistory(report);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
