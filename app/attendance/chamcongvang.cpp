@@ -906,7 +906,11 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     try {
         const vx::data::TableLock lock
             = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
-        co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
+        const QVariant uid = record.uid ? QVariant(*record.uid) : QVariant();
+        const bool stored = co_await vx::data::holdsRow(
+            QStringLiteral("ChamCongVangNghiTca"), QStringLiteral("UID"), uid);
+        if (!stored)
+            co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
     } catch (...) {
         error = vx::describeError(std::current_exception());
         qCInfo(lcAttendance).noquote() << "Error saving new entry: " + error;

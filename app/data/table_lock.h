@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 namespace vx::data {
@@ -31,5 +32,11 @@ vx::KeyedLocks::Acquire lockTable(QString table);
 // that two writers of overlapping sets never wait for each other crosswise.
 // Never take a second set while holding one: take them all in one call.
 QCoro::Task<TableLocks> lockTables(QStringList tables);
+
+// Whether `table` holds a row whose `column` is `value`. A record added after
+// the backend took it may find itself already there, brought by the download
+// it waited for; a table without a key of its own would otherwise hold it
+// twice. `table` and `column` are the caller's constants.
+QCoro::Task<bool> holdsRow(QString table, QString column, QVariant value);
 
 } // namespace vx::data

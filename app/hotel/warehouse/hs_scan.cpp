@@ -718,7 +718,10 @@ QCoro::Task<> submitDeliveryConfirmation(DeliveryConfirmation c)
             {
                 const vx::data::TableLock lock
                     = co_await vx::data::lockTable(QStringLiteral("giaohang"));
-                co_await vx::data::DBHelper::instance().insertGiaoHang(std::move(row));
+                const bool stored = co_await vx::data::holdsRow(
+                    QStringLiteral("giaohang"), QStringLiteral("UID"), uid);
+                if (!stored)
+                    co_await vx::data::DBHelper::instance().insertGiaoHang(std::move(row));
             }
         } catch (...) {
             // The backend holds the proof; the history shows it after the next download.

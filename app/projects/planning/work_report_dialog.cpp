@@ -551,7 +551,10 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
             {
                 const vx::data::TableLock lock
                     = co_await vx::data::lockTable(QStringLiteral("baocao"));
-                co_await vx::data::DBHelper::instance().insertBaocao(stored);
+                const bool there = co_await vx::data::holdsRow(
+                    QStringLiteral("baocao"), QStringLiteral("UID"), stored.uid);
+                if (!there)
+                    co_await vx::data::DBHelper::instance().insertBaocao(stored);
             }
             reportStored = true;
             if (self) {
