@@ -9,6 +9,7 @@
 #include "core/json_variant.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/record_rules.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
@@ -89,6 +90,7 @@ QCoro::Task<QList<ChamCongModel>> loadPoints(QString username)
     bool failed = false;
     QList<ChamCongModel> points;
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("ChamCong"));
         auto &db = vx::data::DBHelper::instance();
         points = co_await db.getChamCongByNguoiDung(username);
         if (points.isEmpty()) {

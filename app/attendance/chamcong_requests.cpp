@@ -10,6 +10,7 @@
 #include "core/http.h"
 #include "core/number_text.h"
 #include "core/settings.h"
+#include "data/table_lock.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
@@ -302,6 +303,8 @@ QCoro::Task<> downloadRequests(QString username)
 {
     using M = ChamCongVangNghiTcaModel;
     try {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         const QUrl url = backendUrl("/chamconglsphep/", { username });
         const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
         if (response.status != 200) {

@@ -22,6 +22,7 @@
 #include "core/number_text.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "ui/busy_ring.h"
@@ -527,6 +528,8 @@ QCoro::Task<> ChamCongDuyetScreen::_loadPendingRecords(bool download)
                 qCInfo(lcAttendance) << "No records in local DB, fetching from API...";
         }
         if (download || local.isEmpty()) {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("chamcongls"));
             const QUrl url = backendUrl(path::History, { username });
             const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
             if (response.status != 200)
@@ -595,6 +598,8 @@ QCoro::Task<> ChamCongDuyetScreen::_updateApprovalStatus(ChamCongLSModel record,
             message = accept ? QStringLiteral("Đã phê duyệt") : QStringLiteral("Đã từ chối");
             tone = accept ? vx::ui::SnackTone::Success : vx::ui::SnackTone::Failure;
             auto &db = vx::data::DBHelper::instance();
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("chamcongls"));
             const std::optional<ChamCongLSModel> local
                 = co_await db.getChamCongLSByUID(*record.uid);
             if (local)

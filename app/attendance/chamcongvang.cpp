@@ -1,4 +1,5 @@
 #include "attendance/chamcongvang.h"
+#include "data/table_lock.h"
 #include "ui/write_guard.h"
 
 #include <QComboBox>
@@ -903,7 +904,13 @@ QCoro::Task<> ChamCongRequestScreen::_saveNewEntry(
     const bool synced = co_await syncWithServer(running, method, body, noId);
     QString error;
     try {
-        co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
+        const QVariant uid = record.uid ? QVariant(*record.uid) : QVariant();
+        const bool stored = co_await vx::data::holdsRow(
+            QStringLiteral("ChamCongVangNghiTca"), QStringLiteral("UID"), uid);
+        if (!stored)
+            co_await vx::data::DBHelper::instance().insertChamCongVangNghiTca(record);
     } catch (...) {
         error = vx::describeError(std::current_exception());
         qCInfo(lcAttendance).noquote() << "Error saving new entry: " + error;
@@ -935,6 +942,8 @@ QCoro::Task<> ChamCongRequestScreen::_updateEntry(
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -980,6 +989,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleDelete(QString uid)
     const bool synced = co_await syncWithServer(running, method, none, uid);
     QString error;
     try {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().deleteChamCongVangNghiTca(uid);
     } catch (...) {
         error = vx::describeError(std::current_exception());
@@ -1013,6 +1024,8 @@ QCoro::Task<> ChamCongRequestScreen::_handleApproval(QString uid, bool approved)
     const bool synced = co_await syncWithServer(running, method, body, uid);
     QString error;
     try {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongvangnghitca"));
         co_await vx::data::DBHelper::instance().updateChamCongVangNghiTca(uid, change);
     } catch (...) {
         error = vx::describeError(std::current_exception());

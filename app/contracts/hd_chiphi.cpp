@@ -34,6 +34,7 @@
 #include "core/settings.h"
 #include "core/uuid.h"
 #include "data/models/contract_costs_models.h"
+#include "data/table_lock.h"
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
@@ -1138,6 +1139,9 @@ QCoro::Task<> CostItemDialog::_saveRecord()
         line.insert(QStringLiteral("maKinhDoanh"), ctx.maKinhDoanh);
     }
 
+    // Held until the backend has answered: a download in between would wipe
+    // the local line before the backend has it.
+    vx::data::TableLock lock = co_await vx::data::lockTable(d.table);
     try {
         if (editing)
             co_await d.ops.update(line);
@@ -1152,6 +1156,7 @@ QCoro::Task<> CostItemDialog::_saveRecord()
     const nlohmann::ordered_json payload = costWritePayload(d.table,
         editing ? QStringLiteral("update") : QStringLiteral("insert"), d.ops.wireData(line));
     const bool accepted = co_await HDChiPhi::_sendDataToServer(payload);
+    lock.unlock();
     if (self) {
         if (accepted) {
             self->_showSuccessMessage(editing ? QStringLiteral("Đã cập nhật thành công!")
@@ -1187,6 +1192,7 @@ QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
     QPointer<CostItemDialog> self(this);
     const CostDescriptor &d = m_d;
     const HDChiPhiContext ctx = m_ctx;
+    vx::data::TableLock lock = co_await vx::data::lockTable(d.table);
     try {
         co_await d.ops.remove(uid);
     } catch (...) {
@@ -1200,6 +1206,7 @@ QCoro::Task<> CostItemDialog::_deleteRecord(QString uid)
         self->_exitEditMode();
     const nlohmann::ordered_json payload = costDeletePayload(d.table, uid);
     co_await HDChiPhi::_sendDataToServer(payload); // the answer changes nothing here
+    lock.unlock();
     try {
         const qint64 total = co_await HDChiPhi::_calculateTotalCost(*ctx.hopDongID, d.key);
         if (ctx.onCostUpdated)

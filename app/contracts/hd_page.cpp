@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "core/settings.h"
 #include "data/models/contract_costs_models.h"
+#include "data/table_lock.h"
 #include "data/models/contracts_models.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
@@ -225,6 +226,7 @@ QCoro::Task<> HDPageSync::syncRole(QString username)
 QCoro::Task<> HDPageSync::_syncTableData(QString pathWord, QString username, QString table)
 {
     QPointer<HDPageSync> self(this);
+    const vx::data::TableLock lock = co_await vx::data::lockTable(table);
     const QByteArray path = "/" + pathWord.toUtf8() + "/";
     const QUrl url = contractAddress(path, username);
     const vx::http::Response reply = co_await vx::http::get(url, {}, vx::http::NoTimeout);

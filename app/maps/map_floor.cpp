@@ -20,6 +20,7 @@
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
 #include "maps/map_widgets.h"
@@ -513,7 +514,11 @@ QCoro::Task<> MapFloorScreen::createFloor(vx::maps::FloorInput input)
         if (self)
             setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
         co_await saveFloor(running, floor);
-        co_await vx::data::DBHelper::instance().insertMapFloor(floor);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Map_Floor"));
+            co_await vx::data::DBHelper::instance().insertMapFloor(floor);
+        }
         if (!self)
             co_return;
     } catch (const std::exception &) {
@@ -548,7 +553,11 @@ QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps:
         if (self)
             setBusy(true, QStringLiteral("Đang lưu dữ liệu tầng lên máy chủ..."));
         co_await saveFloor(running, floor);
-        co_await vx::data::DBHelper::instance().updateMapFloor(floor);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Map_Floor"));
+            co_await vx::data::DBHelper::instance().updateMapFloor(floor);
+        }
         if (!self)
             co_return;
     } catch (const std::exception &) {
@@ -585,7 +594,11 @@ QCoro::Task<> MapFloorScreen::deleteFloor(vx::data::MapFloorModel floor)
     try {
         setBusy(true, QStringLiteral("Đang xóa tầng từ máy chủ..."));
         co_await vx::maps::deleteFloor(running, uid);
-        co_await vx::data::DBHelper::instance().deleteMapFloor(uid);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Map_Floor"));
+            co_await vx::data::DBHelper::instance().deleteMapFloor(uid);
+        }
         if (!self)
             co_return;
     } catch (const std::exception &) {
@@ -647,7 +660,11 @@ QCoro::Task<> MapFloorScreen::createZone(vx::data::MapFloorModel floor, vx::maps
             writeZonePoints(metres), writeColorText(input.color) };
         setBusy(true, QStringLiteral("Đang lưu dữ liệu khu vực lên máy chủ..."));
         co_await saveZone(running, zone);
-        co_await vx::data::DBHelper::instance().insertMapZone(zone);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Map_Zone"));
+            co_await vx::data::DBHelper::instance().insertMapZone(zone);
+        }
     } catch (const std::exception &) {
         if (self)
             fail(QStringLiteral("Lỗi khi tạo khu vực mới: "),
@@ -706,7 +723,11 @@ QCoro::Task<> MapFloorScreen::deleteZone(vx::data::MapZoneModel zone)
         setBusy(true, QStringLiteral("Đang xóa khu vực từ máy chủ..."));
         const QString uid = zone.zoneUID.value_or(QString());
         co_await vx::maps::deleteZone(running, uid);
-        co_await vx::data::DBHelper::instance().deleteMapZone(uid);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Map_Zone"));
+            co_await vx::data::DBHelper::instance().deleteMapZone(uid);
+        }
     } catch (const std::exception &) {
         if (self)
             fail(QStringLiteral("Lỗi khi xóa khu vực: "),

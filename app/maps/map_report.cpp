@@ -18,6 +18,7 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "maps/map_geometry.h"
 #include "maps/map_report_dialogs.h"
 #include "maps/map_report_stats.h"
@@ -630,6 +631,7 @@ QCoro::Task<> MapReportScreen::syncMapReports()
     bool ok = false;
     try {
         status(QStringLiteral("Đang lấy báo cáo bản đồ từ server..."));
+        vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QByteArray body = co_await fetchMapReportsBody();
         // A screen closed meanwhile leaves the tables as they are.
         if (!self)
@@ -644,6 +646,7 @@ QCoro::Task<> MapReportScreen::syncMapReports()
             status(QStringLiteral("Đã lưu %1/%2 báo cáo...").arg(written).arg(all));
         };
         co_await writeMapReportRows(std::move(rows), progress);
+        lock.unlock();
         if (!self)
             co_return;
         status(QStringLiteral("Đang đồng bộ lịch công việc (checklist)..."));
@@ -691,6 +694,7 @@ QCoro::Task<> MapReportScreen::syncChecklist()
     QPointer<MapReportScreen> self(this);
     try {
         const QString name = m_tenBanDo;
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("checklist"));
         const QByteArray body = co_await fetchScheduleBody(name);
         vx::data::TableRows rows = scheduleRows(body);
         qCInfo(lcMaps).noquote()

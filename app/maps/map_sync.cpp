@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/json_list.h"
 #include "data/models/staff_models.h"
 #include "data/record_rules.h"
@@ -243,6 +244,7 @@ QCoro::Task<> writeMapStep(int stepIndex, QList<data::ColumnMap> rows)
 QCoro::Task<> runMapStep(int stepIndex, QString username)
 {
     const MapSyncStep &step = mapSyncSteps().at(stepIndex);
+    const data::TableLock lock = co_await data::lockTable(step.table);
     const QUrl url = stepIndex == 0
         ? backendUrl(step.path, username, QStringLiteral("tên người dùng"))
         : backendUrl(step.path);

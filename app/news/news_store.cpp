@@ -9,6 +9,7 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/sqlite.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -330,6 +331,7 @@ QUrl newsUrl(const QString &fromDate)
 
 QCoro::Task<std::optional<NewsCounts>> downloadNews()
 {
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("News"));
     const QString from = co_await latestNewsDate();
     qCInfo(lcNews).noquote() << QStringLiteral("Calling API with fromDate: ") + from;
     const QUrl url = newsUrl(from);
@@ -361,6 +363,8 @@ QCoro::Task<> syncNewsComments()
     try {
         co_await ensureNewsActivityTableExists();
         qCInfo(lcNews).noquote() << QStringLiteral("Syncing news comments...");
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("NewsActivity"));
         const QUrl url = backendUrl(CommentsPath);
         const http::Response reply = co_await http::get(url);
         if (reply.status == 200) {
@@ -500,6 +504,7 @@ QCoro::Task<int> sendActivity(const RunningWrite &, ActivityKind kind, QString n
 QCoro::Task<bool> refreshNewsItem(QString newsId, bool incrementLike, bool incrementComment)
 {
     try {
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("News"));
         auto &db = data::DBHelper::instance();
         const QVariantList args{newsId};
         const auto rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM News WHERE NewsID = ?"), args);

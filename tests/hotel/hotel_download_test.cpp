@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/detach.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "core/errors.h"
 #include "hotel_fixture.h"
 
@@ -345,7 +345,7 @@ TEST_F(HotelDownload, HundredsOfOverlappingDownloadsOfTwoTablesEachRunOnceAndLea
     ASSERT_TRUE(waitUntil([&] { return ended == Runs; }, 120000));
     EXPECT_EQ(failures, QStringList {});
     EXPECT_EQ(backend.count(), Runs);
-    EXPECT_FALSE(hs::tableLocks().isLocked("donhang"));
-    EXPECT_FALSE(hs::tableLocks().isLocked("chitietdon"));
+    EXPECT_FALSE(vx::data::tableLocks().isLocked("donhang"));
+    EXPECT_FALSE(vx::data::tableLocks().isLocked("chitietdon"));
     EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
 }

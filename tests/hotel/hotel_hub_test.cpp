@@ -8,7 +8,7 @@
 #include "hotel/hub/hs_dshang.h"
 #include "hotel/hub/hs_page.h"
 #include "hotel/hub/hs_pane_screens.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "hotel_fixture.h"
 #include "support/fake_facilities.h"
 #include "support/program_end.h"
@@ -324,11 +324,11 @@ TEST_F(HotelHub, OverlappingOrderDownloadsNeverCrashNorLeaveATableLocked)
     }
     ASSERT_TRUE(waitUntil(
         [&] {
-            return backend.allAnswered() && !hs::tableLocks().isLocked("donhang")
-                && !hs::tableLocks().isLocked("chitietdon");
+            return backend.allAnswered() && !vx::data::tableLocks().isLocked("donhang")
+                && !vx::data::tableLocks().isLocked("chitietdon");
         },
         120000));
-    EXPECT_EQ(hs::tableLocks().waiting("donhang"), 0);
+    EXPECT_EQ(vx::data::tableLocks().waiting("donhang"), 0);
     EXPECT_EQ(column("SELECT soPhieu FROM donhang"), QStringList {"DH1"});
     EXPECT_EQ(column("SELECT uid FROM chitietdon"), QStringList {"U1"});
 }
@@ -384,7 +384,7 @@ TEST_F(HotelHub, AStalledGoodsDownloadEndsWithItsFailureAndTheButtonWorksAgain)
         EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ: Hết thời gian chờ máy chủ trả lời"))
             << nav->lastSnackBarText().toStdString();
         for (const char *table : {"dshang", "kho", "lohang", "tonkho", "giaodikhkho", "giaohang"})
-            EXPECT_FALSE(hs::tableLocks().isLocked(table)) << table;
+            EXPECT_FALSE(vx::data::tableLocks().isLocked(table)) << table;
 
         vx::http::setInactivityLimit({});
         useSettings(healthy);

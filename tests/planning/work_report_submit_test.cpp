@@ -1,22 +1,23 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 #include <atomic>
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
 #include "core/detach.h"
+#include "data/table_lock.h"
 #include "projects/planning/work_report_dialog.h"
 #include "projects/planning/work_report_topics.h"
 #include "support/demo_backend_process.h"
@@ -675,4 +676,37 @@ TEST_F(WorkReportSubmitTest, TheDialogFillsTheWindowAndItsShareListEmpties)
     window().resize(window().width() + 100, window().height() + 60);
     QCoreApplication::processEvents();
     EXPECT_TRUE(waitUntil([&] { return dialog->cardRect().size() == window().size(); }));
+}
+
+// A report sent while the screen downloads the report list: the list waits
+// at the backend until the report is stored there, so it carries the report;
+// the report's own local write waits for that download and finds it there.
+// The table holds it once.
+TEST_F(WorkReportSubmitTest, AReportSentDuringTheListDownloadIsStoredOnce)
+{
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/userbaocao/.*",
+        Reply::json(QStringLiteral(R"([{"UID":"%1","NguoiDung":"abc","Ngay":"2024-05-08",)"
+                                   R"("Gio":"08:05","BoPhan":"P1","MoTaChung":"Sảnh bẩn"}])")
+                        .arg(ReportUid)
+                        .toUtf8())
+            .heldBy(gate));
+    const int asked = backend.requestsTo("/userbaocao/.*").size();
+    vx::detach(screen->_syncData());
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() > asked; }));
+
+    QPointer<WorkReportDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->box(0)->setPlainText("Sảnh bẩn");
+    dialog->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return reports().size() == 1
+            && (vx::data::tableLocks().waiting("baocao") == 1 || count("baocao") > 0);
+    }));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing() && !vx::data::tableLocks().isLocked("baocao"); }));
+    ASSERT_TRUE(waitUntil([&] { return count("baocao") >= 1 && (!dialog || !dialog->isSending()); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("baocao"), 1);
+    EXPECT_EQ(reports().size(), 1);
 }

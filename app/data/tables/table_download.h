@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "core/http.h"
 #include "data/tables/table_rows.h"
 
@@ -77,10 +78,12 @@ QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers = {});
 // straight from the reply (data/json_list.h), the rows bound by column
 // position; gives the number of rows stored. A body that is not a JSON array
 // of objects, or an object M does not read, throws vx::FormatError before
-// anything is written.
+// anything is written. The table's lock is held from the request to the
+// commit (data/table_lock.h).
 template <class M>
 QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress progress = {})
 {
+    const TableLocks locks = co_await lockTables({ table });
     if (progress)
         progress(DownloadStep::Fetching);
     const QByteArray body = co_await fetchListBody(std::move(url));

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "platform/preferences.h"
@@ -71,6 +72,7 @@ QCoro::Task<data::TableRows> readCustomerRows(QByteArray body, QString table)
 template<class M>
 QCoro::Task<> downloadCustomers(QString path, QString user, QString name, QString table)
 {
+    const data::TableLock lock = co_await data::lockTable(table);
     const QUrl url = backendUrl(path.toUtf8() + http::encodeComponent(user));
     qCInfo(lcHotelCustomers).noquote() << "Requesting " + url.path(QUrl::FullyEncoded);
     http::Headers headers {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};

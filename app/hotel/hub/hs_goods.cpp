@@ -11,7 +11,7 @@
 #include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 
 Q_LOGGING_CATEGORY(lcHotelGoods, "vx.hotel.goods")
 
@@ -199,7 +199,7 @@ QCoro::Task<> storeSavedGoods(DSHangModel item, bool adding, std::optional<QStri
 {
     const RunningWrite running;
     // After a download of the goods under way has committed, not before.
-    const TableLock lock = co_await lockTable(QStringLiteral("dshang"));
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("dshang"));
     data::DBHelper &db = data::DBHelper::instance();
     if (adding) {
         co_await db.insertDSHang(item);

@@ -1,5 +1,5 @@
 #include "hotel/hub/hs_sync.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 
 #include <type_traits>
 #include <QDateTime>
@@ -130,7 +130,7 @@ template <class M>
 QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
 {
     try {
-        TableLock lock = co_await lockTable(table);
+        vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
         const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
@@ -170,7 +170,7 @@ template <class M>
 QCoro::Task<> replaceHistory(QString name, QString table, QUrl url)
 {
     try {
-        TableLock lock = co_await lockTable(table);
+        vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failure = QStringLiteral("Exception: Failed to sync %1 history. Status code: ").arg(name);
         const QByteArray body = co_await fetchBody(std::move(url), failure);
         if (!isList(body))
@@ -210,7 +210,7 @@ template <class M, class Key, class Write>
 QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write)
 {
     try {
-        TableLock lock = co_await lockTable(table);
+        vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
         const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body))
@@ -240,7 +240,7 @@ template <class M, class Valid, class Describe>
 QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Valid valid, Describe describe)
 {
     try {
-        TableLock lock = co_await lockTable(table);
+        vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
         const QByteArray body = co_await fetchBody(std::move(url), failedText);
         if (!isList(body)) {
@@ -289,12 +289,6 @@ QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Val
 bool filled(const std::optional<QString> &s) { return s && !s->isEmpty(); }
 
 } // namespace
-
-vx::KeyedLocks &tableLocks()
-{
-    static vx::KeyedLocks locks;
-    return locks;
-}
 
 QString readStamp(const char *key)
 {

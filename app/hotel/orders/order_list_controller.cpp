@@ -13,7 +13,7 @@
 #include "core/running_writes.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "hotel/orders/order_palette.h"
 #include "session/user_credentials.h"
 
@@ -52,7 +52,7 @@ QCoro::Task<bool> writeStatus(QString number, QString status)
 {
     try {
         // After a download of the orders under way has committed, not before.
-        const TableLock lock = co_await lockTable(QStringLiteral("donhang"));
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("donhang"));
         co_await data::DBHelper::instance().updateDonHangStatus(number, status);
         co_return true;
     } catch (...) {

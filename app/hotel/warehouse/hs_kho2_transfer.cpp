@@ -19,7 +19,7 @@
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "hotel/warehouse/warehouse_ops.h"
@@ -500,7 +500,7 @@ QCoro::Task<QList<LoHangModel>> HSKho2Screen::fetchAvailableBatchesForTransfer(Q
 QCoro::Task<> recordTransferLocally(QString loHangID, QString chiTietID)
 {
     // After a download of the batches under way has committed, not before.
-    const vx::hotel::TableLock lock = co_await vx::hotel::lockTable(QStringLiteral("lohang"));
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("lohang"));
     vx::data::DBHelper &db = vx::data::DBHelper::instance();
     std::optional<LoHangModel> stored = co_await db.getLoHangById(loHangID);
     if (!stored)

@@ -25,7 +25,7 @@
 #include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "hotel/forms/form_kit.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "hotel/warehouse/hs_kho_labels.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -247,7 +247,7 @@ QCoro::Task<ReceiptSync> storeAndPostReceipt(ReceiptRecords records)
     DBHelper &db = DBHelper::instance();
     {
         // After a download of the batches under way has committed, not before.
-        const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
+        const auto locks = co_await vx::data::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
         vx::data::Batch batch = co_await db.startBatch();
         batch.insert(QStringLiteral("lohang"), records.batch.toMap());
         batch.insert(QStringLiteral("giaodikhkho"), records.transaction.toMap());

@@ -33,7 +33,7 @@
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "hotel/entry/order_entry_rules.h"
-#include "hotel/hub/hs_table_lock.h"
+#include "data/table_lock.h"
 #include "hotel/warehouse/hs_kho.h"
 #include "hotel/warehouse/hs_kho_post.h"
 #include "hotel/warehouse/hs_kho_ui.h"
@@ -577,7 +577,7 @@ QCoro::Task<> writeIssueRows(LoHangModel changed, GiaoDichKhoModel transaction)
 {
     const RunningWrite running;
     // After a download of the batches under way has committed, not before.
-    const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
+    const auto locks = co_await vx::data::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
     data::DBHelper &db = data::DBHelper::instance();
     sqlite::Database *connection = co_await db.database();
     // The batch's new quantity must never stand without its transaction:
@@ -625,7 +625,7 @@ QCoro::Task<SyncResult> runSingleIssue(SingleIssue issue)
     data::DBHelper &db = data::DBHelper::instance();
     LoHangModel changed;
     {
-        const auto locks = co_await vx::hotel::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
+        const auto locks = co_await vx::data::lockTables({ QStringLiteral("lohang"), QStringLiteral("giaodikhkho") });
         sqlite::Database *connection = co_await db.database();
         // Read and write in one local transaction, so the quantity written is
         // the stored one less this issue, never what the form cached.

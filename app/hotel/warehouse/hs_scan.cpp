@@ -31,6 +31,7 @@
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "hotel/warehouse/hs_kho_ui.h"
 #include "platform/file_picker.h"
@@ -714,7 +715,14 @@ QCoro::Task<> submitDeliveryConfirmation(DeliveryConfirmation c)
             { QStringLiteral("DinhVi"), c.dinhVi },
         };
         try {
-            co_await vx::data::DBHelper::instance().insertGiaoHang(std::move(row));
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("giaohang"));
+                const bool stored = co_await vx::data::holdsRow(
+                    QStringLiteral("giaohang"), QStringLiteral("UID"), uid);
+                if (!stored)
+                    co_await vx::data::DBHelper::instance().insertGiaoHang(std::move(row));
+            }
         } catch (...) {
             // The backend holds the proof; the history shows it after the next download.
             qCWarning(lcScan).noquote() << "ERROR saving to local database: " + currentErrorText();

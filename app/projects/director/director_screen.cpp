@@ -18,6 +18,7 @@
 #include "core/navigator.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/sqlite.h"
 #include "session/http_client.h"
 #include "news/floating_draggable_icon.h"
@@ -433,6 +434,8 @@ QCoro::Task<> DirectorScreen::loadProjects()
         setSyncStatus(QStringLiteral("Đang lấy danh sách dự án..."));
         std::exception_ptr projectFailure;
         try {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("projectlist"));
             const QUrl url = vx::director::directorUrl(vx::director::ProjectListPath, user);
             const vx::http::Response projects = co_await AuthenticatedHttpClient::get(url);
             if (projects.status != 200)
@@ -455,6 +458,8 @@ QCoro::Task<> DirectorScreen::loadProjects()
             co_return;
 
         setSyncStatus(QStringLiteral("Đang lấy danh sách nhân viên..."));
+        vx::data::TableLock staffLock
+            = co_await vx::data::lockTable(QStringLiteral("stafflist"));
         const QUrl staffUrl = vx::director::directorUrl(vx::director::StaffListPath, user);
         const vx::http::Response staff = co_await AuthenticatedHttpClient::get(staffUrl);
         // Another status keeps the old staff list and is not reported: the
@@ -466,6 +471,7 @@ QCoro::Task<> DirectorScreen::loadProjects()
             tables.push_back(std::move(rows));
             co_await vx::data::replaceTables(std::move(tables));
         }
+        staffLock.unlock();
         if (!self)
             co_return;
 
@@ -499,6 +505,7 @@ QCoro::Task<> DirectorScreen::loadHistory()
     try {
         const QString user = username().toLower();
         setSyncStatus(QStringLiteral("Đang lấy lịch sử báo cáo..."));
+        vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QUrl url = vx::director::directorUrl(m_variant.historyPath, user);
         const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
         if (!self)
@@ -526,6 +533,7 @@ QCoro::Task<> DirectorScreen::loadHistory()
         const int valid = int(converted.rows.rowCount());
         if (valid > 0 || converted.elements == 0)
             co_await vx::director::replaceHistoryInRuns(std::move(converted.rows), status, pause);
+        lock.unlock();
         if (!self)
             co_return;
         if (valid == 0) {

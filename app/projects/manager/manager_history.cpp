@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/http_deadline.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/json_list.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
@@ -621,37 +622,62 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
 
 QCoro::Task<bool> downloadHistory(HistoryOptions options)
 {
-    co_await historyTaskReports(options);
+    // Each step holds the tables it replaces from its request to its commit,
+    // so a local write made meanwhile lands after the commit, not under it.
+    {
+        const data::TableLock lock = co_await data::lockTable(QStringLiteral("taskhistory"));
+        co_await historyTaskReports(options);
+    }
 
     const QString staffingLine = QStringLiteral("Đang lấy lịch sử vị trí...");
     const QString staffingTable = QStringLiteral("vthistory");
-    co_await historySimpleStep<data::VTHistoryModel>(options, staffingLine, PositionHistoryPath,
-        staffingTable,
-        "Error fetching position history, skipping: ");
+    {
+        const data::TableLock lock = co_await data::lockTable(staffingTable);
+        co_await historySimpleStep<data::VTHistoryModel>(options, staffingLine,
+            PositionHistoryPath, staffingTable, "Error fetching position history, skipping: ");
+    }
 
-    co_await historyUniforms(options);
+    {
+        const data::TableLocks locks = co_await data::lockTables(
+            { QStringLiteral("dongphuc"), QStringLiteral("chitietdp") });
+        co_await historyUniforms(options);
+    }
 
     const QString interactionLine = QStringLiteral("Đang lấy lịch sử tương tác...");
     const QString interactionTable = QStringLiteral("interaction");
-    co_await historySimpleStep<data::InteractionModel>(options, interactionLine,
-        InteractionHistoryPath, interactionTable,
-        "Error fetching interaction history, skipping: ");
+    {
+        const data::TableLock lock = co_await data::lockTable(interactionTable);
+        co_await historySimpleStep<data::InteractionModel>(options, interactionLine,
+            InteractionHistoryPath, interactionTable,
+            "Error fetching interaction history, skipping: ");
+    }
 
-    const bool goesOn = co_await historyTimesheets(options);
+    bool goesOn = false;
+    {
+        const data::TableLock lock = co_await data::lockTable(QStringLiteral("chamcongcn"));
+        goesOn = co_await historyTimesheets(options);
+    }
     if (!goesOn)
         co_return false;
 
     const QString ordersLine = QStringLiteral("Đang lấy lịch sử đơn hàng...");
     const QString ordersTable = QStringLiteral("orders");
-    co_await historyOrderStep<::OrderModel>(options, ordersLine, OrdersPath, ordersTable,
-        "Error converting order record: ", "Problematic order data: ",
-        "Failed to fetch order data: ", "ERROR in order sync:");
+    {
+        const data::TableLock lock = co_await data::lockTable(ordersTable);
+        co_await historyOrderStep<::OrderModel>(options, ordersLine, OrdersPath, ordersTable,
+            "Error converting order record: ", "Problematic order data: ",
+            "Failed to fetch order data: ", "ERROR in order sync:");
+    }
 
     const QString linesLine = QStringLiteral("Đang lấy chi tiết đơn hàng...");
     const QString linesTable = QStringLiteral("orderchitiet");
-    co_await historyOrderStep<::OrderChiTietModel>(options, linesLine, OrderLinesPath, linesTable,
-        "Error converting order detail record: ", "Problematic order detail data: ",
-        "Failed to fetch order details: ", "ERROR in order details sync:");
+    {
+        const data::TableLock lock = co_await data::lockTable(linesTable);
+        co_await historyOrderStep<::OrderChiTietModel>(options, linesLine, OrderLinesPath,
+            linesTable, "Error converting order detail record: ",
+            "Problematic order detail data: ", "Failed to fetch order details: ",
+            "ERROR in order details sync:");
+    }
     co_return true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/http.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -49,6 +50,7 @@ QString compact(const QJsonValue &value)
 
 QCoro::Task<int> projectListSteps(QString baseUrl, QString username)
 {
+    const data::TableLock lock = co_await data::lockTable(QStringLiteral("projectlist"));
     qCInfo(lcManagerSync).noquote() << "Fetching project list for: " + username;
     const http::Response response
         = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, ProjectListPath, username));
@@ -154,6 +156,7 @@ QCoro::Task<int> downloadProjectList(QString baseUrl, QString username)
 
 QCoro::Task<int> downloadStaffbio(QString baseUrl)
 {
+    const data::TableLock lock = co_await data::lockTable(QStringLiteral("staffbio"));
     const http::Response response
         = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffbioPath));
     if (response.status != 200)
@@ -168,6 +171,7 @@ QCoro::Task<int> downloadStaffbio(QString baseUrl)
 
 QCoro::Task<int> downloadStaffList(QString baseUrl, QString username)
 {
+    const data::TableLock lock = co_await data::lockTable(QStringLiteral("stafflist"));
     const http::Response response
         = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffListPath, username));
     if (response.status != 200)

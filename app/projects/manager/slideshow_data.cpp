@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/manager/manager_history.h"
@@ -60,6 +61,7 @@ QCoro::Task<int> downloadSlideshowHistory(QString username)
 {
     const QByteArray path = QByteArray(SlideshowHistoryPath) + http::encodeComponent(username);
     const QUrl url = backendUrl(path);
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
     const http::Response response = co_await http::get(url, {}, SlideshowIdleLimit);
     if (response.status != 200)
         throw HttpError(response.status, response.body,

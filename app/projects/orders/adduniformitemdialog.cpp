@@ -15,6 +15,7 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/orders/uniform_store.h"
 #include "projects/orders/uniform_widgets.h"
 
@@ -326,7 +327,11 @@ QCoro::Task<> AddUniformItemDialog::submitItemToServer(
 {
     co_await vx::uniforms::postPlainJson(running, "/chitietdpmoi", line.toMap().toJson());
     try {
-        co_await vx::data::DBHelper::instance().insertChiTietDP(line);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("chitietdp"));
+            co_await vx::data::DBHelper::instance().insertChiTietDP(line);
+        }
     } catch (...) {
         // The backend holds the line; it shows after the next download.
         qCWarning(lcUniformLines).noquote()

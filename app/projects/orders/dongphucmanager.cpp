@@ -17,6 +17,7 @@
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/card_list.h"
 #include "projects/orders/uniform_lines_view.h"
 #include "projects/orders/uniform_widgets.h"
@@ -377,7 +378,11 @@ QCoro::Task<> DongPhucManager::updateOrderStatus(DongPhucModel order, QString st
         DongPhucModel decided = order;
         decided.trangThai = status;
         decided.nguoiDung = approver;
-        co_await vx::data::DBHelper::instance().insertDongPhuc(decided);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("dongphuc"));
+            co_await vx::data::DBHelper::instance().insertDongPhuc(decided);
+        }
     } catch (...) {
         failure = vx::describeError(std::current_exception());
         qCWarning(lcUniformAdmin).noquote() << "Error updating order:" << *failure;

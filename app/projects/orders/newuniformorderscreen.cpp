@@ -14,6 +14,7 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/orders/uniform_store.h"
 #include "projects/orders/uniform_widgets.h"
 #include "ui/page_header.h"
@@ -114,7 +115,11 @@ QCoro::Task<> NewUniformOrderScreen::submitOrder()
         if (status != 200)
             throw vx::HttpError(status, {}, vx::uniforms::refusedText(status));
         accepted = true;
-        co_await vx::data::DBHelper::instance().insertDongPhuc(order);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("dongphuc"));
+            co_await vx::data::DBHelper::instance().insertDongPhuc(order);
+        }
     } catch (...) {
         const QString error = vx::describeError(std::current_exception());
         if (accepted) {

@@ -24,6 +24,7 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/card_list.h"
 #include "projects/orders/order_item_picker.h"
 #include "projects/orders/order_lines.h"
@@ -602,6 +603,8 @@ QCoro::Task<> OrderDetailScreen::loadAvailableItems()
         if (items.isEmpty()) {
             notify(this, QStringLiteral("Đang đồng bộ danh sách vật tư từ server..."));
             try {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("ordermathang"));
                 const auto fetched = co_await fetchOrderMatHang();
                 if (!self)
                     co_return;
@@ -704,7 +707,11 @@ QCoro::Task<> OrderDetailScreen::sendOrder()
             redraw();
         }
         const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), StatusSent}};
-        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        }
         if (self)
             notify(this, QStringLiteral("Đã gửi đơn hàng thành công"));
     } catch (...) {
@@ -806,7 +813,11 @@ QCoro::Task<> OrderDetailScreen::saveEdit(QPointer<QDialog> dialog, std::optiona
                                          {QStringLiteral("VanDe"), variant(vanDe)},
                                          {QStringLiteral("GhiChu"), variant(ghiChu)},
                                          {QStringLiteral("NgayCapNhat"), now.toIso()}};
-        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        }
         if (dialog)
             dialog->accept();
         if (!self)
@@ -864,7 +875,11 @@ QCoro::Task<> OrderDetailScreen::deleteOrder()
     // not the screen is still open.
     bool localOk = true;
     try {
-        co_await deleteOrderWithLines(orderId);
+        {
+            const vx::data::TableLocks locks = co_await vx::data::lockTables(
+                { QStringLiteral("orderchitiet"), QStringLiteral("orders") });
+            co_await deleteOrderWithLines(orderId);
+        }
     } catch (...) {
         qCWarning(lcOrderDetail) << "delete, local:" << vx::describeError(std::current_exception());
         localOk = false;
@@ -900,7 +915,11 @@ QCoro::Task<> OrderDetailScreen::updateOrderStatus(QString status)
             co_return;
         }
         const vx::data::ColumnMap values{{QStringLiteral("TrangThai"), status}};
-        co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await vx::data::DBHelper::instance().updateOrder(orderId, values);
+        }
         if (!self)
             co_return;
         if (m_order)
@@ -1003,18 +1022,26 @@ QCoro::Task<> OrderDetailScreen::saveFromPicker(QPointer<OrderItemPicker> picker
         // when the screen has closed meanwhile.
         linesStored = true;
         auto &db = vx::data::DBHelper::instance();
-        for (const auto &b : built) {
-            if (b.isUpdate)
-                co_await db.updateOrderChiTiet(b.line.uid, b.line.toMap());
-            else
-                co_await db.insertOrderChiTiet(b.line);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orderchitiet"));
+            for (const auto &b : built) {
+                if (b.isUpdate)
+                    co_await db.updateOrderChiTiet(b.line.uid, b.line.toMap());
+                else
+                    co_await db.insertOrderChiTiet(b.line);
+            }
         }
         const qint64 total = co_await localOrderTotal(orderId);
         const int totalStatus
             = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-            co_await db.updateOrder(orderId, values);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("orders"));
+                co_await db.updateOrder(orderId, values);
+            }
             saved = true;
         }
     } catch (...) {
@@ -1134,14 +1161,22 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
         }
         // The backend holds the copied lines: so does the local table, and
         // the total follows, whether or not the screen is still open.
-        for (const OrderChiTietModel &l : fresh)
-            co_await db.insertOrderChiTiet(l);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orderchitiet"));
+            for (const OrderChiTietModel &l : fresh)
+                co_await db.insertOrderChiTiet(l);
+        }
         const qint64 total = co_await localOrderTotal(orderId);
         const int totalStatus
             = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
         if (totalStatus == 200 && !self) {
             const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-            co_await db.updateOrder(orderId, values);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("orders"));
+                co_await db.updateOrder(orderId, values);
+            }
             co_return;
         }
         if (!self)
@@ -1154,7 +1189,11 @@ QCoro::Task<> OrderDetailScreen::addItemsFromPreviousMonth()
             co_return;
         }
         const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-        co_await db.updateOrder(m_orderId, values);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await db.updateOrder(m_orderId, values);
+        }
         co_await loadOrderDetails();
         if (!self)
             co_return;
@@ -1246,8 +1285,12 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
         }
         // Removed on the backend: removed locally too, screen or no screen.
         auto &db = vx::data::DBHelper::instance();
-        for (const QString &u : uids)
-            co_await db.deleteOrderChiTiet(u);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orderchitiet"));
+            for (const QString &u : uids)
+                co_await db.deleteOrderChiTiet(u);
+        }
         const qint64 total = co_await localOrderTotal(orderId);
         const int totalStatus
             = co_await postOrderJson(running, "/ordervtsua", totalObject(orderId, total));
@@ -1256,7 +1299,11 @@ QCoro::Task<> OrderDetailScreen::removeLines(QPointer<QDialog> dialog, QStringLi
             co_return;
         }
         const vx::data::ColumnMap values{{QStringLiteral("TongTien"), total}};
-        co_await db.updateOrder(orderId, values);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await db.updateOrder(orderId, values);
+        }
         if (!self) {
             if (dialog)
                 dialog->accept();

@@ -18,6 +18,7 @@
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 #include "projects/orders/order_store.h"
 #include "projects/orders/order_ui.h"
 #include "projects/orders/projectorderdetail.h"
@@ -275,7 +276,11 @@ QCoro::Task<> ProjectOrder::saveDraft(QPointer<QDialog> dialog, QVariantMap norm
         }
         if (approver.isValid() && !approver.isNull())
             order.nguoiDuyet = approver.toString();
-        co_await vx::data::DBHelper::instance().insertOrder(order);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("orders"));
+            co_await vx::data::DBHelper::instance().insertOrder(order);
+        }
     } catch (...) {
         qCWarning(lcProjectOrder) << "new order, local write:" << vx::describeError(std::current_exception());
         if (self)

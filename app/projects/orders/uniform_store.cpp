@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "session/http_client.h"
 
 Q_LOGGING_CATEGORY(lcUniformStore, "vx.orders.uniforms")
@@ -124,6 +125,7 @@ QCoro::Task<QList<ChiTietDPModel>> vx::uniforms::linesOfOrder(QString orderUID)
 QCoro::Task<> vx::uniforms::updateOrderRow(DongPhucModel order)
 {
     const QVariantList args { order.uid };
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("dongphuc"));
     co_await vx::data::DBHelper::instance().update(
         QStringLiteral("dongphuc"), order.toMap(), QStringLiteral("UID = ?"), args);
 }
@@ -131,6 +133,7 @@ QCoro::Task<> vx::uniforms::updateOrderRow(DongPhucModel order)
 QCoro::Task<> vx::uniforms::deleteLineRow(QString uid)
 {
     const QVariantList args { uid };
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chitietdp"));
     co_await vx::data::DBHelper::instance().deleteRows(
         QStringLiteral("chitietdp"), QStringLiteral("UID = ?"), args);
 }

@@ -9,6 +9,7 @@
 #include "data/column_map.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 #include "projects/payroll/payroll_download.h"
 
 Q_LOGGING_CATEGORY(lcPayrollAllowance, "vx.payroll.allowance")
@@ -172,6 +173,8 @@ QCoro::Task<QHash<QString, QString>> loadPayrollStaffNames(QStringList codes)
 QCoro::Task<> saveAllowanceRows(QList<QVariantMap> rows, QDate today)
 {
     auto &db = vx::data::DBHelper::instance();
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     vx::data::Batch batch = co_await db.startBatch();
     const QString changed = today.toString(QStringLiteral("yyyy-MM-dd"));
     for (const QVariantMap &row : rows) {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "ui/question_dialog.h"
@@ -80,6 +81,8 @@ QCoro::Task<> storePayrollRows(vx::data::TableRows rows)
 
 QCoro::Task<int> downloadPayrollRows()
 {
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     const QUrl url = vx::backendUrl("/chamcongcnthangfull");
     vx::http::Headers headers { { "Content-Type", "application/json" } };
     vx::http::Response res = co_await AuthenticatedHttpClient::get(url, headers);

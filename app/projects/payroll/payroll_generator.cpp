@@ -3,6 +3,7 @@
 #include "core/backend_url.h"
 #include "core/http.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "session/http_client.h"
 
 #include <QDebug>
@@ -108,6 +109,11 @@ QCoro::Task<PayrollRunResult> runPayrollGeneration(
     const vx::RunningWrite running;
     auto &db = vx::data::DBHelper::instance();
     co_await db.database();
+    // From the read of the stored rows until the backend has their changes:
+    // a download in between would be undone by rows planned before it, or
+    // would wipe rows the backend does not have yet.
+    const vx::data::TableLock lock
+        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
     QList<QVariantMap> timesheet;
     QList<QVariantMap> existing;
     if (perProjectOnly) {

@@ -15,6 +15,7 @@
 #include "data/models/timesheet_models.h"
 #include "data/record.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 #include "projects/manager/projectmanager.h"
 #include "projects/payroll/payroll_download.h"
 #include "projects/timesheets/timesheet_writes.h"
@@ -322,7 +323,11 @@ QCoro::Task<> AutoLeaveRun::saveChanges()
             if (res.status != 200)
                 throw vx::HttpError(
                     res.status, res.body, QStringLiteral("Lỗi khi cập nhật bản ghi: ") + res.text());
-            co_await db.updateChamCongCN(uid, values);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+                co_await db.updateChamCongCN(uid, values);
+            }
             m_pendingUpdates.removeFirst();
             ++m_saved;
             log(QStringLiteral("Đã cập nhật cơ sở dữ liệu cho UID: ") + uid);
@@ -359,7 +364,11 @@ QCoro::Task<> AutoLeaveRun::saveChanges()
             local.partTime = 0;
             local.partTimeSang = 0;
             local.partTimeChieu = 0;
-            co_await db.insertChamCongCN(local);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+                co_await db.insertChamCongCN(local);
+            }
             m_pendingNew.removeFirst();
             ++m_saved;
             log(QStringLiteral("Đã cập nhật cơ sở dữ liệu cho bản ghi mới: ") + uid);

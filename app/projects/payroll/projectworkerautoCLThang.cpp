@@ -12,6 +12,7 @@
 #include "data/column_map.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 #include "projects/payroll/payroll_dialogs.h"
 #include "projects/payroll/payroll_generation.h"
 #include "projects/payroll/payroll_trace.h"
@@ -1108,7 +1109,11 @@ QCoro::Task<> ProjectWorkerAutoCLThang::saveData()
                 QVariantList whereArgs { uid };
                 const QString table = QStringLiteral("ChamCongCNThang");
                 const std::optional<QString> where = QStringLiteral("UID = ?");
-                co_await db.update(table, values, where, whereArgs);
+                {
+                    const vx::data::TableLock lock
+                        = co_await vx::data::lockTable(QStringLiteral("chamcongcnthang"));
+                    co_await db.update(table, values, where, whereArgs);
+                }
             }
             if (!self)
                 co_return;

@@ -29,6 +29,7 @@
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/planning/timeline_canvas.h"
@@ -445,6 +446,8 @@ QCoro::Task<> ProjectTimeline::syncData()
     redraw();
     std::exception_ptr failure;
     try {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QByteArray path = "/historybaocao/" + QUrl::toPercentEncoding(m_username);
         const QUrl url = vx::backendUrl(path);
         const vx::http::Response response = co_await vx::http::get(url);

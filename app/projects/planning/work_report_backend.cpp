@@ -12,6 +12,7 @@
 #include "data/db_helper.h"
 #include "data/record.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "projects/planning/plan_backend.h"
@@ -140,6 +141,7 @@ QCoro::Task<QStringList> workReportFetchUserList()
 
 QCoro::Task<int> workReportDownloadReports(QString user)
 {
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("baocao"));
     const vx::http::Response response = co_await planFetchRows(user.toLower());
     if (response.status != 200)
         throw vx::HttpError(

@@ -22,6 +22,7 @@
 #include "core/navigator.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "platform/registry.h"
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/work_report_topics.h"
@@ -547,7 +548,14 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
         const std::optional<QString> photo = sent.photo;
         if (sendReport) {
             const vx::data::BaocaoModel stored = co_await workReportSubmit(running, fields, photo);
-            co_await vx::data::DBHelper::instance().insertBaocao(stored);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("baocao"));
+                const bool there = co_await vx::data::holdsRow(
+                    QStringLiteral("baocao"), QStringLiteral("UID"), stored.uid);
+                if (!there)
+                    co_await vx::data::DBHelper::instance().insertBaocao(stored);
+            }
             reportStored = true;
             if (self) {
                 m_reportStored = true;

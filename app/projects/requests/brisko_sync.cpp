@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
@@ -145,6 +146,7 @@ template <class M>
 QCoro::Task<int> syncTable(
     const char *path, const char *what, QString table, QString keyField, QString username)
 {
+    const data::TableLock lock = co_await data::lockTable(table);
     const http::Response reply = co_await fetch(path, username);
     if (reply.status != 200)
         failStatus(what, reply);
@@ -225,6 +227,7 @@ QList<BriskoTaiKhoanModel> readAccounts(const QVariantList &elements)
 
 QCoro::Task<QString> syncAccounts(QString username)
 {
+    const data::TableLock lock = co_await data::lockTable(TaiKhoanTable);
     const http::Response reply = co_await fetch(AccountsPath, username);
     if (reply.status != 200)
         failStatus("user", reply);

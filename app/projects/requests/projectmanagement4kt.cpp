@@ -22,6 +22,7 @@
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "platform/file_picker.h"
 #include "platform/registry.h"
 #include "projects/requests/dashboard_back.h"
@@ -1024,7 +1025,11 @@ QCoro::Task<> WorkerDashboard::startTask(BriskoCongViecModel job)
         // The backend took the start: the row follows even if the screen closed.
         const BriskoCongViecModel row
             = vx::requests::startedJob(job, username, code, mark, address);
-        co_await vx::data::DBHelper::instance().updateBriskoCongViec(row);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("Brisko_CongViec"));
+            co_await vx::data::DBHelper::instance().updateBriskoCongViec(row);
+        }
     } catch (...) {
         failure = vx::describeError(std::current_exception());
         if (failure.isEmpty())
@@ -1100,7 +1105,11 @@ QCoro::Task<> WorkerDashboard::finishTask(BriskoCongViecModel job)
             const BriskoCongViecModel sent
                 = co_await vx::requests::submitTaskCompletion(running, finished, photo);
             vx::requests::closeWorkerProgress(nav, uploading);
-            co_await vx::data::DBHelper::instance().updateBriskoCongViec(sent);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("Brisko_CongViec"));
+                co_await vx::data::DBHelper::instance().updateBriskoCongViec(sent);
+            }
         } catch (...) {
             failure = vx::describeError(std::current_exception());
             if (failure.isEmpty())

@@ -8,6 +8,7 @@
 #include "core/http.h"
 #include "core/running_writes.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/requests/requests_log.h"
 
 namespace vx::requests {
@@ -155,10 +156,23 @@ QCoro::Task<SubmissionOutcome> submitWorkRequest(WorkRequestEntries entries)
         }
     }
 
+    const data::TableLocks locks = co_await data::lockTables(
+        { QStringLiteral("Brisko_YeuCau"), QStringLiteral("Brisko_CongViec") });
     auto &db = data::DBHelper::instance();
-    co_await db.insertBriskoYeuCau(request);
-    for (const BriskoCongViecModel &job : jobs)
-        co_await db.insertBriskoCongViec(job);
+    // A download the rows waited for may have brought them already.
+    const auto key = [](const std::optional<QString> &id) {
+        return id ? QVariant(*id) : QVariant();
+    };
+    const bool requestThere = co_await data::holdsRow(
+        QStringLiteral("Brisko_YeuCau"), QStringLiteral("GiaoViecID"), key(request.giaoViecID));
+    if (!requestThere)
+        co_await db.insertBriskoYeuCau(request);
+    for (const BriskoCongViecModel &job : jobs) {
+        const bool jobThere = co_await data::holdsRow(
+            QStringLiteral("Brisko_CongViec"), QStringLiteral("LichLamViecID"), key(job.lichLamViecID));
+        if (!jobThere)
+            co_await db.insertBriskoCongViec(job);
+    }
     co_return outcome;
 }
 

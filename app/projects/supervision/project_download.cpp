@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "platform/preferences.h"
@@ -213,6 +214,36 @@ const DownloadStep &step(int number)
     return steps[number - 1];
 }
 
+// The tables a step replaces: each is held from the step's request to its
+// commit, so a local write made meanwhile waits and lands after the commit.
+QStringList stepTables(int number)
+{
+    switch (number) {
+    case 2:
+        return { QStringLiteral("stafflist") };
+    case 3:
+        return { QStringLiteral("positionlist") };
+    case 4:
+        return { QStringLiteral("taskhistory") };
+    case 5:
+        return { QStringLiteral("staffbio") };
+    case 6:
+        return { QStringLiteral("dongphuc"), QStringLiteral("chitietdp") };
+    case 7:
+        return { QStringLiteral("ordermathang") };
+    case 8:
+        return { QStringLiteral("orderdinhmuc") };
+    case 9:
+        return { QStringLiteral("orders") };
+    case 10:
+        return { QStringLiteral("orderchitiet") };
+    case 11:
+        return { QStringLiteral("chamcongcn") };
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the screen's entry
@@ -365,6 +396,7 @@ QCoro::Task<bool> ProjectDownload::plainStep(const DownloadStep &s)
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
+        const TableLocks locks = co_await lockTables(stepTables(s.number));
         QByteArray body = co_await fetch(pathOf(s), s.failureText);
         co_await s.store(std::move(body));
     } catch (const std::exception &) {
@@ -435,6 +467,7 @@ QCoro::Task<> ProjectDownload::staffProfiles()
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
+        const TableLocks locks = co_await lockTables(stepTables(s.number));
         const QByteArray body = co_await fetch(pathOf(s), s.failureText);
         // The profiles come as a list, or wrapped as the member "data".
         QByteArray list = body;
@@ -505,6 +538,7 @@ QCoro::Task<> ProjectDownload::uniforms()
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
+        const TableLocks locks = co_await lockTables(stepTables(s.number));
         // dongphuc is complete before chitietdp is asked for.
         QByteArray orders = co_await fetch(pathOf(s), s.failureText);
         const QString orderTable = QStringLiteral("dongphuc");
@@ -531,6 +565,7 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
     DBHelper &db = DBHelper::instance();
     const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM orderdinhmuc");
     try {
+        const TableLocks locks = co_await lockTables(stepTables(s.number));
         const QUrl url = backendUrl(pathOf(s));
         const auto response
             = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
@@ -647,6 +682,7 @@ QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
     std::optional<QString> failure;
     QString typeName;
     try {
+        const TableLocks locks = co_await lockTables(stepTables(s.number));
         const QUrl url = backendUrl(pathOf(s));
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Fetching data from URL: ") + url.toString();

@@ -21,6 +21,7 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "platform/preferences.h"
@@ -826,6 +827,7 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
     setSyncing(true);
     std::optional<QString> failure;
     try {
+        vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("hinhanhzalo"));
         const QUrl url = vx::backendUrl(vx::supervision::userPath("/hinhanhzalo/", m_user));
         const auto response = co_await vx::http::get(url, {}, vx::http::NoTimeout);
         if (response.status != 200)
@@ -851,6 +853,7 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
                 [&](qsizetype, const vx::data::json::ObjectView &object) { add(object.toMap()); },
                 {}, [&](qsizetype, const QVariant &) { add(QVariantMap()); });
             co_await DBHelper::instance().batchInsertHinhAnhZalo(records);
+            lock.unlock();
             vx::prefs::setBool(phd::SyncedKey, true);
             if (self) {
                 co_await loadData();
@@ -883,6 +886,10 @@ QCoro::Task<> ProjectImageScreen::updateImageRecord(HinhAnhZaloModel record)
     std::optional<QString> failure;
     try {
         const vx::RunningWrite running;
+        // Held until the backend has the change: a download answered before
+        // it would put the old area back.
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("hinhanhzalo"));
         const QByteArray path = phd::photoPath("/hinhanhzaloupdate/", record.uid);
         vx::data::ColumnMap values { { QStringLiteral("KhuVuc"), area },
             { QStringLiteral("QuanTrong"), quanTrong } };

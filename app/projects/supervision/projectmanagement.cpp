@@ -22,6 +22,7 @@
 #include "core/prefs.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "platform/preferences.h"
 #include "projects/supervision/projectupdatescreen.h"
 #include "projects/supervision/staff_detail_dialog.h"
@@ -837,6 +838,7 @@ QCoro::Task<> ProjectManagement::quickStatusChange(QVariantMap worker, QString s
         const auto response = co_await postJson(running, path, std::move(body));
         if (response.status != 200)
             throwServerReturned(response);
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("vthistory"));
         co_await DBHelper::instance().insertVTHistory(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

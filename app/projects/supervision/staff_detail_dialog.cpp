@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/supervision/supervision_support.h"
 #include "ui/plain_label.h"
 
@@ -491,6 +492,9 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
     const QVariantList args { code, boPhan };
     DBHelper &db = DBHelper::instance();
 
+    // Held until the backend has answered and a refused change is undone: a
+    // download's commit in between would put back or wipe the local change.
+    vx::data::TableLock lock = co_await vx::data::lockTable(table);
     bool changedLocally = false;
     std::optional<QString> failure;
     try {
@@ -523,6 +527,7 @@ QCoro::Task<> StaffDetailDialog::saveChanges()
         if (restoreFailure)
             qCInfo(lcSupervision).noquote() << "Error restoring the position: " + *restoreFailure;
     }
+    lock.unlock();
     if (failure)
         qCInfo(lcSupervision).noquote() << "Error saving changes: " + *failure;
     if (!self)
@@ -574,6 +579,7 @@ QCoro::Task<> StaffDetailDialog::saveBioChanges()
         if (response.status != 200)
             throwServerReturned(response);
         const QString key = value::isNull(uid) ? QString() : value::textForm(uid);
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("staffbio"));
         co_await DBHelper::instance().updateStaffbioEditableFields(key, height, weight, issued);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

@@ -14,6 +14,7 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/supervision/supervision_support.h"
 #include "session/http_client.h"
 #include "session/user_credentials.h"
@@ -323,6 +324,7 @@ QCoro::Task<> StaffListTab::addNewStaff()
             = co_await vx::supervision::postJson(running, path, record.toMap().toJson());
         if (response.status != 200)
             vx::supervision::throwServerReturned(response);
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("stafflist"));
         co_await DBHelper::instance().insertStaffList(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
@@ -363,6 +365,7 @@ QCoro::Task<> StaffListTab::deleteStaff(QString uid, QString maNV, std::shared_p
         const QString table = QStringLiteral("stafflist");
         const QString where = QStringLiteral("UID = ?");
         const QVariantList args { uid };
+        const vx::data::TableLock lock = co_await vx::data::lockTable(table);
         co_await DBHelper::instance().deleteRows(table, where, args);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
@@ -528,6 +531,8 @@ QCoro::Task<> PositionListTab::addNewPosition()
         const vx::RunningWrite running;
         const QByteArray path("/newposition");
         co_await sld::postAsText(running, path, record.toMap());
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("positionlist"));
         co_await DBHelper::instance().insertPositionList(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());
@@ -569,6 +574,7 @@ QCoro::Task<> PositionListTab::deletePosition(QString uid, QString vt, std::shar
         const QString table = QStringLiteral("positionlist");
         const QString where = QStringLiteral("UID = ?");
         const QVariantList args { uid };
+        const vx::data::TableLock lock = co_await vx::data::lockTable(table);
         co_await DBHelper::instance().deleteRows(table, where, args);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

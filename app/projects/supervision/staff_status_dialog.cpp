@@ -1,5 +1,6 @@
 #include "projects/supervision/staff_status_dialog.h"
 
+#include "data/table_lock.h"
 #include "projects/supervision/support_check_list.h"
 
 #include <QApplication>
@@ -224,6 +225,7 @@ QCoro::Task<> StaffStatusDialog::saveChanges()
         if (response.status != 200)
             throwServerReturned(response);
         // Written also when the dialog closed meanwhile: the backend has the record.
+        const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("vthistory"));
         co_await DBHelper::instance().insertVTHistory(record);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

@@ -21,6 +21,7 @@
 #include "core/running_writes.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/support_check_list.h"
 #include "session/http_client.h"
@@ -516,7 +517,11 @@ QCoro::Task<> StaffStatusTab::saveChanges()
                 = co_await AuthenticatedHttpClient::post(url, std::move(body), headers);
             if (response.status != 200)
                 vx::supervision::throwServerReturned(response);
-            co_await DBHelper::instance().insertVTHistory(*p.record);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("vthistory"));
+                co_await DBHelper::instance().insertVTHistory(*p.record);
+            }
             // Stored: a retry after a later failure must not send him again,
             // unless he was edited while his record was on its way.
             if (self && m_edits.value(p.code) == p.edits) {

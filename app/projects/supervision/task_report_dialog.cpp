@@ -19,6 +19,7 @@
 #include "core/navigator.h"
 #include "core/uuid.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/task_report_sheet.h"
 #include "projects/requests/painted_ticks.h"
@@ -508,6 +509,8 @@ QCoro::Task<> TaskReportDialog::quickSubmitTask(int index)
     try {
         const vx::RunningWrite running;
         co_await vx::supervision::postReport(running, report);
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         co_await vx::data::DBHelper::instance().insertTaskHistory(report);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

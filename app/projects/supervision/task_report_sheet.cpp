@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "data/table_lock.h"
 #include "platform/file_picker.h"
 #include "platform/registry.h"
 #include "platform/scanner.h"
@@ -601,6 +602,8 @@ QCoro::Task<> TaskReportSheet::submitReport()
         } else {
             co_await vx::supervision::postReport(running, report);
         }
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         co_await vx::data::DBHelper::instance().insertTaskHistory(report);
     } catch (const std::exception &) {
         failure = vx::describeError(std::current_exception());

@@ -15,6 +15,7 @@
 #include "data/sqlite.h"
 #include "data/models/timesheet_models.h"
 #include "data/json_list.h"
+#include "data/table_lock.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -90,6 +91,7 @@ QCoro::Task<QStringList> fetchProjectList(QString account)
 
 QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
 {
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
     const QUrl url = vx::backendUrl(accountPath(prefix, account));
     const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
     if (response.status != 200)

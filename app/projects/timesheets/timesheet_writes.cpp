@@ -11,6 +11,7 @@
 #include "core/uuid.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "data/table_lock.h"
 
 Q_LOGGING_CATEGORY(lcTimesheetWrites, "vx.timesheets.writes")
 
@@ -325,6 +326,7 @@ QCoro::Task<BatchOutcome> saveBatch(TimesheetState &state, QObject *owner)
 QCoro::Task<> mirrorSavedRecords(QList<WorkingRecord> updates, QList<WorkingRecord> additions)
 {
     auto &db = data::DBHelper::instance();
+    const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
     data::Batch batch = co_await db.startBatch();
     for (const WorkingRecord &r : updates)
         batch.update(QStringLiteral("chamcongcn"), timesheetColumnsWithoutUid(r),
@@ -372,7 +374,11 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
             = co_await putTimesheetRecord(running, uid, wireRecord(r, false), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, updateFailure + timesheetBodyText(reply));
-        co_await db.updateChamCongCN(uid, timesheetColumnsWithoutUid(r));
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+            co_await db.updateChamCongCN(uid, timesheetColumnsWithoutUid(r));
+        }
         done(&TimesheetState::modifiedRecords, uid);
     }
     for (const WorkingRecord &r : added) {
@@ -393,7 +399,11 @@ QCoro::Task<> saveRecordByRecord(TimesheetState &state, QObject *owner)
             = co_await postTimesheetRecord(running, wireRecord(r, true), limit);
         if (reply.status != 200)
             throw vx::HttpError(reply.status, reply.body, addFailure + timesheetBodyText(reply));
-        co_await db.insertChamCongCN(local);
+        {
+            const vx::data::TableLock lock
+                = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+            co_await db.insertChamCongCN(local);
+        }
         done(&TimesheetState::newRecords, uid);
     }
 }
@@ -471,7 +481,11 @@ QCoro::Task<CopyOutcome> copyFromYesterday(
                             + timesheetBodyText(reply);
                     continue;
                 }
-                co_await db.updateChamCongCN(*it, change);
+                {
+                    const vx::data::TableLock lock
+                        = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+                    co_await db.updateChamCongCN(*it, change);
+                }
                 ++out.updated;
             } else {
                 WorkingRecord r;
@@ -498,7 +512,11 @@ QCoro::Task<CopyOutcome> copyFromYesterday(
                             + timesheetBodyText(reply);
                     continue;
                 }
-                co_await db.insertChamCongCN(localRowOf(r));
+                {
+                    const vx::data::TableLock lock
+                        = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+                    co_await db.insertChamCongCN(localRowOf(r));
+                }
                 ++out.added;
             }
         } catch (const std::exception &) {
@@ -539,7 +557,11 @@ QCoro::Task<> addWorkerRecord(
     if (reply.status != 200)
         throw vx::HttpError(
             reply.status, reply.body, QStringLiteral("Exception: Failed to add new employee"));
-    co_await data::DBHelper::instance().insertChamCongCN(local);
+    {
+        const vx::data::TableLock lock
+            = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+        co_await data::DBHelper::instance().insertChamCongCN(local);
+    }
 }
 
 QCoro::Task<QStringList> previousWorkers(QString department, QStringList current)
@@ -619,7 +641,11 @@ QCoro::Task<> deleteWorkerRecords(TimesheetState &state, QString maNV, QObject *
             const QString sql = QStringLiteral("DELETE FROM chamcongcn WHERE UID = ?");
             QVariantList args;
             args << uid;
-            co_await db.rawQuery(sql, args);
+            {
+                const vx::data::TableLock lock
+                    = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
+                co_await db.rawQuery(sql, args);
+            }
             gone.insert(uid);
         }
     } catch (...) {
