@@ -217,7 +217,7 @@ void ProjectWorkerAutoCL::buildLayout()
     auto *grey = vx::ui::plainLabel(QStringLiteral("Chế độ này chỉ hỗ trợ xuất báo cáo Excel tổng hợp"), notice);
     grey->setAlignment(Qt::AlignCenter);
     grey->setStyleSheet(QStringLiteral("color: #757575;"));
-    auto *hint = vx::ui::plainLabel(QStringLiteral("ⓘ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
+    auto *hint = vx::ui::plainLabel(QStringLiteral("ℹ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
                                            "từ danh sách trên"), notice);
     hint->setObjectName(QStringLiteral("allHint"));
     hint->setAlignment(Qt::AlignCenter);
