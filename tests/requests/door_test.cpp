@@ -348,6 +348,10 @@ TEST_F(DoorTest, TheVideoCoversTheDoorToItsEdgesWhileDownloading)
         QCoreApplication::processEvents();
         ASSERT_TRUE(door->panel()->isVisible());
         const QImage shot = window().grab().toImage();
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/requests_door_video_%1x%2.png")
+                      .arg(size.width())
+                      .arg(size.height()));
         const QWidget *bar = vx::ui::pageHeaderOf(door);
         ASSERT_TRUE(bar->isVisible());
         const QPoint top = door->mapTo(&window(), QPoint(0, 0));
