@@ -44,6 +44,7 @@
 #include "ui/question_dialog.h"
 #include "ui/remote_image.h"
 #include "ui/video_view.h"
+#include "ui/switch_button.h"
 
 namespace {
 
@@ -256,12 +257,10 @@ void ChamCongScreen::buildLayout()
     auto *modeRow = new QHBoxLayout(mode);
     modeRow->setContentsMargins(14, 8, 14, 8);
     modeRow->addWidget(checkInLabel(QStringLiteral("Chấm bất thường:"), mode, 14, true));
-    m_abnormalSwitch = new QCheckBox(mode);
+    auto *abnormal = new vx::ui::SwitchButton({}, mode);
+    abnormal->setOnColor(CheckInOrange);
+    m_abnormalSwitch = abnormal;
     m_abnormalSwitch->setObjectName(QStringLiteral("abnormalSwitch"));
-    m_abnormalSwitch->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: #BDBDBD; }"
-        "QCheckBox::indicator:checked { background: %1; }")
-                                        .arg(checkInCss(CheckInOrange)));
     connect(m_abnormalSwitch, &QCheckBox::toggled, this, &ChamCongScreen::setAbnormalMode);
     modeRow->addWidget(m_abnormalSwitch);
     modeRow->addStretch(1);

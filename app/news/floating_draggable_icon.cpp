@@ -183,6 +183,61 @@ QPoint FloatingDraggableIcon::getPositionWithinBounds(QPoint drop, QSize screen)
     return {x, y};
 }
 
+QPoint FloatingDraggableIcon::nearestFreePlace(QPoint preferred, QSize screen, const QList<QRect> &clear)
+{
+    constexpr int Gap = 8;
+    constexpr int Step = 8;
+    const auto isFree = [&](QPoint at) {
+        const QRect badge(at, BadgeExtent);
+        for (const QRect &r : clear)
+            if (badge.intersects(r.adjusted(-Gap, -Gap, Gap, Gap)))
+                return false;
+        return true;
+    };
+    if (isFree(preferred))
+        return preferred;
+    std::optional<QPoint> best;
+    qint64 bestDistance = 0;
+    for (int y = 0; y + BadgeExtent.height() <= screen.height(); y += Step)
+        for (int x = 0; x + BadgeExtent.width() <= screen.width(); x += Step) {
+            const QPoint at(x, y);
+            const qint64 dx = x - preferred.x();
+            const qint64 dy = y - preferred.y();
+            const qint64 distance = dx * dx + dy * dy;
+            if ((!best || distance < bestDistance) && isFree(at)) {
+                best = at;
+                bestDistance = distance;
+            }
+        }
+    return best.value_or(preferred);
+}
+
+void FloatingDraggableIcon::keepClearOf(const QList<QWidget *> &widgets)
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_keepClear))
+        if (w)
+            w->removeEventFilter(this);
+    m_keepClear.clear();
+    for (QWidget *w : widgets)
+        if (w) {
+            m_keepClear.append(w);
+            w->installEventFilter(this);
+        }
+    layoutContent();
+}
+
+QPoint FloatingDraggableIcon::initialPlace() const
+{
+    const QSize screen = screenSize();
+    const QPoint preferred(screen.width() * 70 / 100, screen.height() * 70 / 100);
+    const QWidget *top = window();
+    QList<QRect> clear;
+    for (const QPointer<QWidget> &w : m_keepClear)
+        if (w && top && w->isVisibleTo(top))
+            clear.append(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+    return nearestFreePlace(preferred, screen, clear);
+}
+
 FloatingDraggableIcon::FloatingDraggableIcon(QWidget *host) : QWidget(host)
 {
     setObjectName(QStringLiteral("FloatingDraggableIcon"));
@@ -288,6 +343,11 @@ void FloatingDraggableIcon::placeInParent()
 
 bool FloatingDraggableIcon::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_placedByUser && watched != parentWidget()) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show || t == QEvent::Hide)
+            layoutContent();
+    }
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             placeInParent();
@@ -313,9 +373,11 @@ void FloatingDraggableIcon::resizeEvent(QResizeEvent *event)
 void FloatingDraggableIcon::layoutContent()
 {
     const QSize screen = screenSize();
-    if (!m_position) {
-        // Placed for good once drawn: before, the window may not have its size yet.
-        const QPoint initial(screen.width() * 70 / 100, screen.height() * 70 / 100);
+    if (!m_placedByUser) {
+        // Until the user places it, its place follows the window's size and
+        // what it keeps clear of: the window may not have its final size
+        // when the badge is first drawn.
+        const QPoint initial = initialPlace();
         if (isVisible())
             m_position = initial;
         m_shownAt = initial;
@@ -359,6 +421,7 @@ void FloatingDraggableIcon::updateMask()
 
 void FloatingDraggableIcon::moveBadgeTo(QPoint screenPoint, bool animated)
 {
+    m_placedByUser = true;
     m_position = screenPoint;
     m_slide->stop();
     if (animated && m_shownAt != screenPoint) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -40,6 +42,17 @@ public:
     static constexpr QSize BadgeExtent{56, 80};
     // The drop point moved into [0, W − 56] × [0, H − 80] of the screen.
     static QPoint getPositionWithinBounds(QPoint drop, QSize screen);
+    // The badge's place nearest `preferred` (its top-left corner) where it
+    // lies on the screen and clear of every rectangle of `clear`, a gap
+    // around each; `preferred` itself when there is no such place.
+    static QPoint nearestFreePlace(QPoint preferred, QSize screen, const QList<QRect> &clear);
+
+    // Widgets of the host the badge keeps clear of while the user has not
+    // placed it (a news card's title, a screen's content): it takes the free
+    // place nearest 70 % / 70 % of the window, worked out again whenever the
+    // window or those widgets change their size, so it does not depend on
+    // the window's size at the moment it was first drawn.
+    void keepClearOf(const QList<QWidget *> &widgets);
 
     // Opens the chat window and scrolls it to its end after the next frame.
     void openChat();
@@ -88,7 +101,13 @@ private:
     void endDrag(QPoint globalPoint);
     void badgeClicked();
 
+    QPoint initialPlace() const;
+
     bool m_chatOpen = false;
+    // Set once the user dragged the badge or closed the chat: from then on
+    // it stays where it was put.
+    bool m_placedByUser = false;
+    QList<QPointer<QWidget>> m_keepClear;
     std::optional<QPoint> m_position;
     QPoint m_shownAt; // where the badge is drawn, window coordinates
     QString m_attachedImage;

@@ -421,7 +421,8 @@ void WebViewScreen::rebuild()
         auto *column = new QWidget;
         auto *columnLayout = new QVBoxLayout(column);
         columnLayout->addWidget(m_video);
-        columnLayout->addWidget(buildWelcomeSection(false));
+        m_welcome = buildWelcomeSection(false);
+        columnLayout->addWidget(m_welcome);
         columnLayout->addSpacing(100);
         columnLayout->addStretch();
         leftLayout->addWidget(scrolled(column), 1);
@@ -484,7 +485,9 @@ QStringList WebViewScreen::listedNames(int tab) const
 
 void WebViewScreen::placeOverlay()
 {
-    // The icon covers the tab and lets clicks beside its badge through.
+    // The icon covers the tab and lets clicks beside its badge through; its
+    // badge keeps clear of the news, the lists and the welcome block.
+    m_icon->keepClearOf({ m_news, m_tabs, m_lists, m_video, m_welcome });
     m_icon->placeInParent();
     m_icon->raise();
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -197,6 +198,21 @@ bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_covered && m_covering && !m_grabbing
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         cover();
+    } else if (watched == m_covered && m_covering && !m_composited && !m_grabbing
+        && event->type() == QEvent::UpdateRequest && !m_refreshing) {
+        // The window beneath drew something new (a video's frame, the
+        // sign-in laid over it after the dialog opened): its picture under
+        // the dim follows, a few times a second at most.
+        m_refreshing = true;
+        QTimer::singleShot(BeneathRefreshMs, this, [this] {
+            m_refreshing = false;
+            if (!m_covering || m_composited || !m_covered)
+                return;
+            m_grabbing = true;
+            m_beneath = m_covered->grab();
+            m_grabbing = false;
+            update();
+        });
     }
     return QDialog::eventFilter(watched, event);
 }

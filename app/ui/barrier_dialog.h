@@ -79,6 +79,9 @@ private:
     bool m_fillsWindow = false;
     bool m_placing = false;
     bool m_grabbing = false;
+    bool m_refreshing = false;
+    // How soon the picture beneath follows a change of the window beneath.
+    static constexpr int BeneathRefreshMs = 60;
     QSize m_wanted;
     QSize m_cardMin;
     QSize m_cardMax;

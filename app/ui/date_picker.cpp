@@ -32,7 +32,7 @@ QDate datePickerClamp(QDate day, QDate first, QDate last)
 } // namespace
 
 DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial, QWidget *parent)
-    : QDialog(parent)
+    : BarrierDialog(parent)
     , m_chosen(datePickerClamp(initial, first, last))
 {
     setObjectName(QStringLiteral("DatePickerDialog"));

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 #include <QDate>
-#include <QDialog>
+#include "ui/barrier_dialog.h"
 #include <functional>
 #include <optional>
 
@@ -12,7 +12,7 @@ class DayCalendar;
 
 // Picks one day between a first and a last selectable day ("Hủy" / "OK").
 // A tap on a day chooses it; "OK" confirms the chosen day.
-class DatePickerDialog final : public QDialog {
+class DatePickerDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     DatePickerDialog(QDate first, QDate last, QDate initial, QWidget *parent = nullptr);

@@ -23,7 +23,7 @@ DateRangePickerDialog::Override &dateRangeOverride()
 
 DateRangePickerDialog::DateRangePickerDialog(
     QDate first, QDate last, std::optional<DateRange> initial, QWidget *parent)
-    : QDialog(parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("DateRangePickerDialog"));
     setWindowTitle(QStringLiteral("Chọn khoảng ngày"));

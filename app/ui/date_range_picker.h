@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 #include <QDate>
-#include <QDialog>
+#include "ui/barrier_dialog.h"
 #include <QPair>
 #include <functional>
 #include <optional>
@@ -19,7 +19,7 @@ using DateRange = QPair<QDate, QDate>;
 // Picks a range of days between a first and a last selectable day: the
 // first tap sets the start, the next tap on that day or later the end (an
 // earlier tap starts again). "Lưu" confirms; a start alone is a one-day range.
-class DateRangePickerDialog final : public QDialog {
+class DateRangePickerDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     DateRangePickerDialog(

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/navigator.h"
 #include "core/running_writes.h"
+#include "ui/barrier_dialog.h"
 
 namespace vx::ui {
 namespace {
@@ -225,6 +226,31 @@ QWidget *MessageBar::topWindow() const
     return dialog->window();
 }
 
+namespace {
+
+// The bar's top in `host`: at the bottom of the window, unless that covers
+// the card of a dialog laid over the window (its last row, its buttons);
+// then in the dimmed part below the card where it fits, else above the card,
+// over at most the card's top (its title) and never its buttons. A card
+// that fills the window keeps the bar at its bottom.
+int barTop(const QWidget *host, int barHeight)
+{
+    constexpr int Gap = 24;
+    const int bottom = qMax(0, host->height() - barHeight - Gap);
+    const auto *dialog = qobject_cast<const BarrierDialog *>(host);
+    if (!dialog || !dialog->coversParent())
+        return bottom;
+    const QRect card = dialog->cardRect();
+    if (bottom >= card.bottom() + 1 || card.top() <= 0)
+        return bottom;
+    const int below = host->height() - card.bottom() - 1;
+    if (below >= barHeight + 8)
+        return card.bottom() + 1 + (below - barHeight) / 2;
+    return qMax(0, (card.top() - barHeight) / 2);
+}
+
+} // namespace
+
 void MessageBar::placeLater()
 {
     if (m_placing)
@@ -294,8 +320,7 @@ void MessageBar::place()
         barWidth = qMin(room, barWidth + 8);
     const int barHeight = m_label->heightForWidth(barWidth);
     m_label->resize(barWidth, barHeight > 0 ? barHeight : m_label->sizeHint().height());
-    m_label->move((width - m_label->width()) / 2,
-        qMax(0, host->height() - m_label->height() - 24));
+    m_label->move((width - m_label->width()) / 2, barTop(host, m_label->height()));
     m_label->show();
     m_label->raise();
 }

@@ -25,7 +25,6 @@ BarrierDialog *makeQuestionDialog(QWidget *over, const QString &objectName, cons
     auto *dialog = new BarrierDialog(over ? over->window() : nullptr);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(360);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
@@ -41,6 +40,13 @@ BarrierDialog *makeQuestionDialog(QWidget *over, const QString &objectName, cons
     body->setObjectName(QStringLiteral("questionText"));
     body->setWordWrap(true);
     column->addWidget(body);
+    // A long text widens the card (up to 560) to about three lines, rather
+    // than running down a narrow card line after line.
+    const int margins = column->contentsMargins().left() + column->contentsMargins().right();
+    const int advance = body->fontMetrics().horizontalAdvance(text);
+    const int headingAdvance = heading->fontMetrics().horizontalAdvance(title);
+    const int wanted = qMax(advance / 3 + 24, headingAdvance) + margins;
+    dialog->setMinimumWidth(qBound(360, wanted, 560));
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     for (const QuestionButton &b : buttons) {

@@ -13,7 +13,7 @@
 namespace vx::ui {
 
 TimePickerDialog::TimePickerDialog(QTime start, QWidget *parent)
-    : QDialog(parent)
+    : BarrierDialog(parent)
 {
     setObjectName(QStringLiteral("TimePickerDialog"));
     setWindowTitle(QStringLiteral("Chọn giờ"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
+#include "ui/barrier_dialog.h"
 #include <QTime>
 #include <optional>
 
@@ -10,7 +10,7 @@ class QSpinBox;
 namespace vx::ui {
 
 // Picks an hour and a minute ("Hủy" / "OK").
-class TimePickerDialog final : public QDialog {
+class TimePickerDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     explicit TimePickerDialog(QTime start, QWidget *parent = nullptr);

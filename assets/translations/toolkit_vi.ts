@@ -299,7 +299,8 @@ Bạn vẫn muốn xóa chứ?</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation>Kích thước</translation>
+        <translatorcomment>Short: the file dialog sizes this column for &quot;128.88 GB&quot;, and &quot;Kích thước&quot; was cut.</translatorcomment>
+        <translation>Cỡ</translation>
     </message>
     <message>
         <source>Type</source>

@@ -245,8 +245,27 @@ TEST_F(LauncherTest, NewsBesideAndTheAssistantIconOverTheWholeTab)
     EXPECT_EQ(screen->overlay()->geometry(), screen->rect());
     EXPECT_EQ(screen->overlay(), screen->floatingIcon());
     EXPECT_EQ(FloatingDraggableIcon::global(), screen->floatingIcon());
-    const QPoint at = screen->floatingIcon()->badge()->mapTo(screen->window(), QPoint(0, 0));
-    EXPECT_EQ(at, QPoint(window().width() * 70 / 100, window().height() * 70 / 100));
+    // The badge lies clear of the news, the lists, the video and the welcome
+    // block: at 70 % / 70 % it would cover a news card's title.
+    FloatingDraggableIcon *icon = screen->floatingIcon();
+    const auto badgeRect = [&] { return QRect(icon->badge()->mapTo(screen->window(), QPoint(0, 0)), icon->badge()->size()); };
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(screen->window(), QPoint(0, 0)), w->size()); };
+    const QRect placed = badgeRect();
+    EXPECT_TRUE(screen->rect().contains(placed));
+    const QWidget *clear[] = { screen->news(), screen->tabs(), screen->video(),
+        screen->findChild<QPushButton *>("customersButton") };
+    for (const QWidget *w : clear)
+        EXPECT_FALSE(placed.intersects(inWindow(w))) << w->metaObject()->className();
+    // The same place whatever size the window had when the badge was first
+    // drawn: smaller, then back to its size (a window maximised after it showed).
+    const QSize size = window().size();
+    window().resize(900, 640);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(badgeRect().intersects(inWindow(screen->news())));
+    window().resize(size);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(badgeRect(), placed);
     // Clicks beside the icon reach the launcher.
     auto *button = screen->findChild<QPushButton *>("customersButton");
     EXPECT_EQ(screen->childAt(button->mapTo(screen, QPoint(2, 2))), button);

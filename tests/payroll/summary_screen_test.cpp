@@ -1,6 +1,8 @@
 // The all-projects monthly summary: the "Tất cả" mode and its row cap, the
 // all-projects sheet driven through the screen, the range export and the
 // payroll table it opens.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 
@@ -11,6 +13,8 @@
 #include "projects/payroll/projectworkerautoCL.h"
 #include "projects/payroll/projectworkerautoCLThang.h"
 #include "payroll_screen_fixture.h"
+#include "support/program_font.h"
+#include "support/whole_texts.h"
 #include "ui/search_pick_dialog.h"
 
 using vx::test::PayrollScreenTest;
@@ -91,6 +95,7 @@ TEST(SummaryScreenRules, RangePresetAndLoadedRow)
 
 TEST_F(SummaryScreenTest, OpensOnAllWithTheNoticeAndFiftyRows)
 {
+    const vx::test::ProgramFont programFont;
     auto *s = openSummary();
     EXPECT_EQ(s->selectedProject(), "Tất cả");
     EXPECT_EQ(s->projectList(), (QStringList { "Tất cả", "A", "B", "C" }));
@@ -99,6 +104,36 @@ TEST_F(SummaryScreenTest, OpensOnAllWithTheNoticeAndFiftyRows)
     EXPECT_TRUE(s->findChild<QWidget *>("allNotice")->isVisible());
     EXPECT_FALSE(s->findChild<QWidget *>("sectionsArea")->isVisible());
     grab(s, "summary_all");
+    // The notice's lines whole, its blue hint too, at the window's width and
+    // narrower, in the program's text size.
+    for (const int width : { 1280, 900, 700, 480 }) {
+        SCOPED_TRACE(width);
+        s->window()->resize(width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vx::test::cutLabels(s->findChild<QWidget *>("allNotice")), QStringList());
+    }
+    // The month drop-down paints one month green: the one under the pointer.
+    {
+        auto *combo = s->findChild<QComboBox *>("monthSelector");
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        for (const int hovered : { 1, 0 }) {
+            SCOPED_TRACE(hovered);
+            QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(hovered, 0)).center());
+            QCoreApplication::processEvents();
+            const QImage shot = view->viewport()->grab().toImage();
+            QList<int> green;
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QRect at = view->visualRect(view->model()->index(r, 0));
+                if (QColor(shot.pixel(at.left() + 2, at.center().y())) == QColor(0x43, 0xA0, 0x47))
+                    green << r;
+            }
+            EXPECT_EQ(green, QList<int> { hovered });
+        }
+        view->window()->grab().save(QDir::tempPath() + "/t22/summary_month_popup.png");
+        combo->hidePopup();
+    }
     const auto &rows = s->attendanceData();
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(rows[0].value("UID"), "AW11");

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "platform/linux/dialog_share_sheet.h"
+#include "support/program_dialog.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using vx::platform::DialogShareSheet;
 using vx::test::waitUntil;
@@ -84,6 +86,9 @@ TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
         ASSERT_NE(dialog, nullptr) << c.text.toStdString();
         EXPECT_EQ(shareLabel(dialog, "shareTitle"), c.title);
         EXPECT_EQ(shareLabel(dialog, "shareText"), c.line);
+        // One of the program's dialogs over the window, not a window of its own.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        vx::test::expectProgramDialog(dialog, &window());
         if (!c.subject.isEmpty())
             dialog->grab().save(root() + "/share_sheet.png");
         EXPECT_FALSE(done);

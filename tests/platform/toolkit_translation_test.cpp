@@ -52,6 +52,13 @@ void expectVietnamese(
             << w.toStdString() << " in " << texts.join(" | ").toStdString();
     for (const QString &e : english)
         EXPECT_FALSE(texts.contains(e)) << e.toStdString();
+    // Every column heading whole in its column ("Kích thước" was cut to "Kích thướ").
+    for (const QHeaderView *h : dialog->findChildren<QHeaderView *>())
+        if (h->model() && h->isVisibleTo(dialog))
+            for (int i = 0; i < h->count(); ++i)
+                if (!h->isSectionHidden(i))
+                    EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i))
+                        << h->model()->headerData(i, Qt::Horizontal).toString().toStdString();
     QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
     dialog->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/") + shot);
 }

@@ -17,6 +17,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/multi_select_dialog.h"
+#include "support/whole_texts.h"
 
 namespace vx::test {
 namespace {
@@ -219,6 +220,9 @@ TEST_F(CreateWizardTest, BothDialogsCloseOnATapOutside)
     screen->continueStep();
     confirm = shownConfirmation();
     ASSERT_NE(confirm, nullptr);
+    // Every label of the summary whole ("Số người thực hiện:", "Số công việc sẽ tạo:").
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    EXPECT_EQ(vx::test::cutLabels(confirm), QStringList());
     click(confirm->findChild<QPushButton *>(QStringLiteral("confirmGo")));
     ASSERT_EQ(screen->currentStep(), 2);
     click(screen->findChild<QPushButton *>(QStringLiteral("equipment0")));

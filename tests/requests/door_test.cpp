@@ -324,16 +324,19 @@ TEST_F(DoorTest, TheScreenAsItsUserSeesItWhileDownloading)
     EXPECT_EQ(looks(), QList<StepLook>({ StepLook::Done, StepLook::Running, StepLook::Waiting }));
     EXPECT_TRUE(door->panel()->isVisible());
     EXPECT_FALSE(door->startButton()->isVisible());
-    // The bar over the video is drawn black.
-    EXPECT_EQ(vx::ui::pageHeaderOf(door)->grab().toImage().pixelColor(600, 20), QColor(Qt::black));
+    // The back arrow is white over the video, its bar see-through (the
+    // next test looks at the pixels).
+    EXPECT_EQ(vx::ui::pageHeaderOf(door)->background().alpha(), 0);
+    EXPECT_EQ(vx::ui::pageHeaderOf(door)->foreground(), QColor(Qt::white));
     window().grab().save(QStringLiteral(VX_BINARY_DIR "/requests_door.png"));
     answer->open();
     ASSERT_TRUE(waitForEnd());
 }
 
-// Between its black bar and the download panel, the video covers the door
-// to the edges whatever the window's shape (maximised by a window manager,
-// resized by hand): no black band beside or above and below the picture.
+// Above the download panel, the video covers the door to the edges whatever
+// the window's shape (maximised by a window manager, resized by hand): no
+// black band beside, above or below the picture, and none under the back
+// arrow's bar, which lies over the video with the arrow alone.
 TEST_F(DoorTest, TheVideoCoversTheDoorToItsEdgesWhileDownloading)
 {
     const auto answer = openHeldAtTheSecondStep();
@@ -345,15 +348,23 @@ TEST_F(DoorTest, TheVideoCoversTheDoorToItsEdgesWhileDownloading)
         QCoreApplication::processEvents();
         ASSERT_TRUE(door->panel()->isVisible());
         const QImage shot = window().grab().toImage();
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/requests_door_video_%1x%2.png")
+                      .arg(size.width())
+                      .arg(size.height()));
         const QWidget *bar = vx::ui::pageHeaderOf(door);
-        const int below = bar->mapTo(&window(), QPoint(0, bar->height())).y();
+        ASSERT_TRUE(bar->isVisible());
+        const QPoint top = door->mapTo(&window(), QPoint(0, 0));
         const int above = door->panel()->mapTo(&window(), QPoint(0, 0)).y();
-        const QRect area(
-            door->mapTo(&window(), QPoint(0, 0)).x(), below, door->width(), above - below);
+        const QRect area(top.x(), top.y(), door->width(), above - top.y());
         ASSERT_EQ(area.width(), size.width());
-        ASSERT_GT(area.height(), 0);
+        ASSERT_GT(area.height(), bar->height());
         const BlackEdges black = blackOnEdges(shot, area);
         EXPECT_TRUE(black.none()) << black.count << " black pixels:" << black.where.toStdString();
+        // The bar's whole width shows the video, beside the arrow.
+        const int middle = top.y() + bar->height() / 2;
+        const BlackEdges band = blackOnEdges(shot, QRect(top.x() + 80, middle, area.width() - 80, 1));
+        EXPECT_TRUE(band.none()) << band.count << " black pixels in the bar:" << band.where.toStdString();
     }
     answer->open();
     ASSERT_TRUE(waitForEnd());

@@ -16,6 +16,7 @@
 #include "support/window_input.h"
 #include "core/dialog_hold.h"
 #include "warehouse_fixture.h"
+#include "support/program_dialog.h"
 
 using namespace vx::warehouse;
 using vx::test::MapSpot;
@@ -86,6 +87,7 @@ TEST_F(BatchMoves, TheListOffersOtherShelvesNewestFirstAndSearchesCodesAndIds)
     auto *screen = openMap();
     auto *dialog = openTransfer(screen);
     EXPECT_EQ(dialog->findChild<QLabel *>("transferTitle")->text(), "Chuyển lô hàng về kệ A");
+    vx::test::expectProgramDialog(dialog, screen->window());
     SearchableBatchList *list = dialog->list();
     EXPECT_EQ(shownIds(list), (QStringList { "LO-far", "LO-onB" }) << "LO-xAbyaB");
     EXPECT_EQ(list->countLabel()->text(), "Tìm thấy 3 lô hàng");

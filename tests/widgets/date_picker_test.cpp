@@ -1,9 +1,20 @@
+#include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "core/detach.h"
+#include "core/navigator.h"
+#include "support/program_dialog.h"
+#include "support/test_env.h"
 #include "ui/date_picker.h"
+#include "ui/date_range_picker.h"
 #include "ui/day_calendar.h"
+#include "ui/message_bar.h"
+#include "ui/time_picker.h"
 
 namespace {
 
@@ -72,6 +83,92 @@ TEST(DatePickerTest, OverrideAnswersInPlaceOfTheDialog)
         nullptr, QDate(2020, 1, 1), QDate(2024, 1, 1), QDate(2022, 1, 1));
     EXPECT_FALSE(QCoro::waitFor(dismissed).has_value());
     vx::ui::DatePickerDialog::setOverride({});
+}
+
+// Runs a picker's wait to its end without keeping its answer.
+template <class T> QCoro::Task<> answerDropped(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+// The pickers are the program's dialogs: laid over the window with the page
+// dimmed, modal over it, no minimise or maximise buttons.
+TEST(DatePickerTest, ThePickersOpenAsTheProgramsDialogsOverTheWindow)
+{
+    QMainWindow window;
+    auto *home = new QWidget;
+    auto *nav = new vx::Navigator(home);
+    window.setCentralWidget(nav);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QDate first(2026, 1, 1), last(2026, 12, 31), day(2026, 12, 17);
+    const struct {
+        const char *name;
+        std::function<void()> open;
+    } pickers[] = {
+        { "DatePickerDialog",
+            [&] { vx::detach(answerDropped(vx::ui::DatePickerDialog::pick(home, first, last, day))); } },
+        { "DateRangePickerDialog",
+            [&] {
+                vx::detach(answerDropped(
+                    vx::ui::DateRangePickerDialog::pick(home, first, last, vx::ui::DateRange { day, day })));
+            } },
+        { "TimePickerDialog",
+            [&] { vx::detach(answerDropped(vx::ui::TimePickerDialog::pick(home, QTime(8, 30)))); } },
+    };
+    for (const auto &picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        picker.open();
+        QWidget *dialog = nav->topDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_STREQ(dialog->metaObject()->className(), (std::string("vx::ui::") + picker.name).c_str());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        vx::test::expectProgramDialog(dialog, &window);
+        nav->pop();
+        ASSERT_TRUE(vx::test::waitUntil([&] { return !nav->topDialog(); }));
+    }
+}
+
+// A message shown while the picker is up never lies over its last row or its
+// buttons, whatever room the window leaves around the card.
+TEST(DatePickerTest, AMessageLeavesThePickersButtonsAndLastRowClear)
+{
+    QMainWindow window;
+    auto *home = new QWidget;
+    auto *nav = new vx::Navigator(home);
+    window.setCentralWidget(nav);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int heights[] = { 900, 380, 340 };
+    for (const int height : heights) {
+        SCOPED_TRACE(height);
+        window.resize(700, height);
+        QCoreApplication::processEvents();
+        vx::detach(answerDropped(vx::ui::DatePickerDialog::pick(
+            home, QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 12, 17))));
+        auto *dialog = qobject_cast<vx::ui::DatePickerDialog *>(nav->topDialog());
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        nav->showSnackBar(QStringLiteral("Vui lòng chọn ngày trong tháng này"));
+        ASSERT_TRUE(vx::test::waitUntil([&] {
+            QLabel *bar = nav->messageBar()->label();
+            return bar && bar->isVisible() && bar->window() == dialog;
+        }));
+        QCoreApplication::processEvents();
+        const QRect bar = nav->messageBar()->label()->geometry();
+        for (const char *name : { "dateOk", "dateCancel" }) {
+            auto *button = dialog->findChild<QPushButton *>(name);
+            ASSERT_TRUE(button);
+            const QRect at(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            EXPECT_FALSE(bar.intersects(at)) << name;
+        }
+        QToolButton *lastDay = dialog->calendar()->dayButton(QDate(2026, 12, 31));
+        ASSERT_TRUE(lastDay);
+        EXPECT_FALSE(bar.intersects(QRect(lastDay->mapTo(dialog, QPoint(0, 0)), lastDay->size())));
+        nav->pop();
+        ASSERT_TRUE(vx::test::waitUntil([&] { return !nav->topDialog(); }));
+    }
 }
 
 } // namespace

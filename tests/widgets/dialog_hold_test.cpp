@@ -194,6 +194,38 @@ TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
     EXPECT_EQ(shot.pixelColor(card.topLeft() + QPoint(2, 2)), dialog->palette().window().color());
 }
 
+// Where nothing composites, the dimmed page beneath is the dialog's own
+// picture of it: it follows what the page draws after the dialog opened (a
+// video's next frame, the sign-in laid over it), dimmed like the rest.
+TEST_F(DialogHoldTest, ThePageBeneathStaysLiveUnderTheDim)
+{
+    page->widget->setAutoFillBackground(true);
+    auto paint = [&](const QColor &colour) {
+        QPalette palette = page->widget->palette();
+        palette.setColor(QPalette::Window, colour);
+        page->widget->setPalette(palette);
+    };
+    paint(QColor(40, 160, 220));
+    auto *dialog = new vx::ui::BarrierDialog;
+    makeForm(dialog);
+    dialog->resize(240, 120);
+    nav->showDialog(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    const QPoint corner(20, 20);
+    ASSERT_FALSE(dialog->cardRect().contains(corner));
+    const QColor colours[] = { QColor(220, 60, 40), QColor(30, 200, 90) };
+    for (const QColor &colour : colours) {
+        paint(colour);
+        const QColor dimmed(colour.red() * 165 / 255, colour.green() * 165 / 255, colour.blue() * 165 / 255);
+        EXPECT_TRUE(vx::test::waitUntil([&] {
+            const QColor now = dialog->grab().toImage().pixelColor(corner);
+            return qAbs(now.red() - dimmed.red()) <= 3 && qAbs(now.green() - dimmed.green()) <= 3
+                && qAbs(now.blue() - dimmed.blue()) <= 3;
+        })) << colour.name().toStdString();
+    }
+}
+
 // A press under way when a dialog appears is released: the pressed widget
 // does not stay pressed (a scroll-bar arrow would go on scrolling) and is not
 // clicked either.

@@ -128,7 +128,6 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
 {
     setObjectName(QStringLiteral("orderLineEditor"));
     setMinimumWidth(460);
-    resize(480, 640);
     auto *outer = new QVBoxLayout(this);
     auto *title = boldLabel(
         m_adding ? QStringLiteral("Thêm sản phẩm") : QStringLiteral("Sửa sản phẩm"), 20, this);
@@ -286,6 +285,13 @@ void OrderLineEditor::build(const QString &pictureAddress, const DSHangModel *pr
     connect(m_price, &QLineEdit::textChanged, this, &OrderLineEditor::refreshFigures);
     connect(m_vat, &QComboBox::currentIndexChanged, this, &OrderLineEditor::refreshFigures);
     refreshFigures();
+
+    // As tall as the whole form (the card is bounded by the window it lies
+    // over): the form scrolls only where the window is lower than it.
+    content->ensurePolished();
+    outer->activate();
+    const int around = outer->sizeHint().height() - scroll->sizeHint().height();
+    resize(480, around + content->sizeHint().height() + 2 * scroll->frameWidth());
 }
 
 void OrderLineEditor::guardFigure(QLineEdit *field, const numentry::Rule &rule)

@@ -34,6 +34,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/switch_button.h"
 
 Q_LOGGING_CATEGORY(lcTrendScreen, "vx.hotel.trends.screen")
 
@@ -114,12 +115,10 @@ QCheckBox *trendSwitchRow(QVBoxLayout *col, const QString &title, const QString 
     texts->addWidget(trendScreenLabel(title, 15, false, Qt::black, parent));
     texts->addWidget(trendScreenLabel(subtitle, 12, false, TrendScreenGrey, parent));
     row->addLayout(texts, 1);
-    auto *box = new QCheckBox(parent);
+    auto *box = new vx::ui::SwitchButton({}, parent);
     box->setObjectName(name);
     box->setChecked(on);
-    box->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; "
-        "background: #BDBDBD; } QCheckBox::indicator:checked { background: #FF9800; }"));
+    box->setOnColor(QColor(0xFF, 0x98, 0x00));
     row->addWidget(box);
     col->addLayout(row);
     return box;

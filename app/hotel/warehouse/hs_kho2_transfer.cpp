@@ -331,10 +331,9 @@ void SearchableBatchList::rebuild()
 // ---------------------------------------------------------------- the dialog
 
 BatchTransferDialog::BatchTransferDialog(HSKho2Screen *screen, QString shelf, Locations targets, QWidget *parent)
-    : QDialog(parent), m_screen(screen), m_shelf(std::move(shelf)), m_targets(std::move(targets))
+    : vx::ui::BarrierDialog(parent), m_screen(screen), m_shelf(std::move(shelf)), m_targets(std::move(targets))
 {
     setObjectName(QStringLiteral("batchTransfer"));
-    setModal(true);
     if (QWidget *win = parent ? parent->window() : nullptr)
         resize(int(win->width() * 0.9), int(win->height() * 0.8));
     auto *col = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 
 #include "hotel/warehouse/hs_kho2.h"
 #include "hotel/warehouse/hs_kho_ui.h"
+#include "ui/barrier_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -102,7 +103,7 @@ private:
     QLabel *m_noneText;
 };
 
-class BatchTransferDialog final : public QDialog {
+class BatchTransferDialog final : public vx::ui::BarrierDialog {
     Q_OBJECT
 public:
     BatchTransferDialog(HSKho2Screen *screen, QString shelf, Locations targets, QWidget *parent);

@@ -21,6 +21,7 @@
 #include "core/dialog_hold.h"
 #include "core/errors.h"
 #include "platform/linux/dialog_file_picker.h"
+#include "ui/barrier_dialog.h"
 #include "ui/plain_label.h"
 
 namespace vx::platform {
@@ -122,7 +123,8 @@ QCoro::Task<> DialogShareSheet::share(QStringList files, QString text, QString s
         if (!QFileInfo(file).isFile())
             throw Error(QStringLiteral("Không tìm thấy tệp để chia sẻ: ") + file);
     // Modal over the topmost dialog when one is up (a report shared from its dialog).
-    auto *dialog = new QDialog(vx::dialog_hold::parentFor(m_window));
+    // One of the program's dialogs: laid over the window, the page dimmed.
+    auto *dialog = new vx::ui::BarrierDialog(vx::dialog_hold::parentFor(m_window));
     dialog->setObjectName(QStringLiteral("shareSheet"));
     // Not deleted on close: the wait below is resumed through a queued call on
     // the dialog, which a deletion on close would drop, and the share would never end.

@@ -23,6 +23,7 @@
 #include "ui/plain_label.h"
 
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
@@ -126,7 +127,14 @@ void ProjectWorkerAutoCL::buildLayout()
     m_monthCombo->setObjectName(QStringLiteral("monthSelector"));
     m_monthCombo->setStyleSheet(QStringLiteral(
         "QComboBox { color: white; background: transparent; border: none; font-size: 15px;"
-        " padding: 4px 8px; } QComboBox QAbstractItemView { color: white; background: #43A047; }"));
+        " padding: 4px 8px; }"
+        // One month at a time in green: the one under the pointer or chosen.
+        " QComboBox QAbstractItemView { background: white; outline: 0; }"
+        " QComboBox QAbstractItemView::item { color: #212121; background: white; padding: 4px 8px; }"
+        " QComboBox QAbstractItemView::item:selected { color: white; background: #43A047; }"));
+    // Items drawn by a styled delegate follow the ::item rules above (the
+    // default menu delegate painted every month alike).
+    m_monthCombo->setItemDelegate(new QStyledItemDelegate(m_monthCombo));
     connect(m_monthCombo, &QComboBox::activated, this,
         [this](int i) { selectMonth(m_monthCombo->itemData(i).toString()); });
     pick->addWidget(m_projectBox, 3);
@@ -217,19 +225,26 @@ void ProjectWorkerAutoCL::buildLayout()
     auto *grey = vx::ui::plainLabel(QStringLiteral("Chế độ này chỉ hỗ trợ xuất báo cáo Excel tổng hợp"), notice);
     grey->setAlignment(Qt::AlignCenter);
     grey->setStyleSheet(QStringLiteral("color: #757575;"));
-    auto *hint = vx::ui::plainLabel(QStringLiteral("ⓘ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
+    auto *hint = vx::ui::plainLabel(QStringLiteral("ℹ  Để xem chi tiết từng dự án, vui lòng chọn dự án cụ thể "
                                            "từ danh sách trên"), notice);
     hint->setObjectName(QStringLiteral("allHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setMinimumWidth(520);
+    hint->setMinimumWidth(360);
+    hint->setMaximumWidth(640);
     hint->setStyleSheet(QStringLiteral("background: #E3F2FD; color: #1565C0; padding: 12px;"
                                        " border-radius: 6px;"));
     n->addWidget(icon);
     n->addWidget(headline);
     n->addWidget(grey);
     n->addSpacing(12);
-    n->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred in a row of its own, not by an alignment: an aligned wrapped
+    // label gets the height of its one-line hint and its second line is cut.
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 100);
+    hintRow->addStretch(1);
+    n->addLayout(hintRow);
     n->addStretch(1);
     m_viewStack->addWidget(notice);
     auto *scroll = new QScrollArea;

@@ -547,7 +547,7 @@ void ProjectWorkerAutoCLThang::buildLayout()
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto *info = vx::ui::plainLabel(QStringLiteral("ⓘ"), empty);
+    auto *info = vx::ui::plainLabel(QStringLiteral("ℹ"), empty);
     info->setAlignment(Qt::AlignCenter);
     info->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 48px;"));
     auto *emptyText = vx::ui::plainLabel(QStringLiteral("Không có dữ liệu cho tháng này"), empty);

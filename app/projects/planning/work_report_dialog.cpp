@@ -31,6 +31,7 @@
 #include "ui/remote_image.h"
 #include "ui/share_chip_dialog.h"
 #include "ui/plain_label.h"
+#include "ui/switch_button.h"
 
 namespace vx::planning {
 
@@ -287,15 +288,14 @@ WorkReportDialog::WorkReportDialog(std::shared_ptr<WorkReportDraft> draft, QStri
     auto *frameColumn = new QVBoxLayout(frame);
     frameColumn->setContentsMargins(12, 10, 12, 10);
     frameColumn->setSpacing(8);
-    m_switch = new QCheckBox(QStringLiteral("Tạo hẹn xử lý"), frame);
+    auto *appointment = new vx::ui::SwitchButton(QStringLiteral("Tạo hẹn xử lý"), frame);
+    appointment->setTrackSize(QSize(36, 20));
+    m_switch = appointment;
     m_switch->setObjectName(QStringLiteral("workReportAppointmentSwitch"));
     QFont sf = m_switch->font();
     sf.setPixelSize(14);
     sf.setBold(true);
     m_switch->setFont(sf);
-    m_switch->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 36px; height: 20px; border-radius: 10px;"
-        " background: #BDBDBD; } QCheckBox::indicator:checked { background: #1E88E5; }"));
     frameColumn->addWidget(m_switch);
     m_appointmentBox = new QWidget(frame);
     m_appointmentBox->setObjectName(QStringLiteral("workReportAppointment"));

@@ -76,7 +76,9 @@ ProjectManagement4::ProjectManagement4(QWidget *parent)
     // Colours given before the header's first polish would be lost to the
     // style sheet it was made with.
     header->ensurePolished();
-    header->setColors(Qt::black, Qt::white);
+    // The bar is see-through: the video runs under the back arrow to the
+    // page's top edge, with no band of its own.
+    header->setColors(Qt::transparent, Qt::white);
 
     m_videoArea = new QWidget(this);
     m_videoArea->setAttribute(Qt::WA_TransparentForMouseEvents, false);

@@ -953,7 +953,8 @@ QCoro::Task<> CreateWorkRequestScreen::showConfirmationDialog()
     auto item = [&](const QString &label, const QString &value) { // _buildConfirmationItem
         auto *l = vx::ui::plainLabel(label + QLatin1Char(':'), list);
         l->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        l->setFixedWidth(150);
+        // At least 150 wide, and as wide as the longest label: never cut.
+        l->setMinimumWidth(150);
         auto *v = vx::ui::plainLabel(value, list);
         v->setObjectName(QStringLiteral("confirm_") + label);
         v->setWordWrap(true);
@@ -978,6 +979,7 @@ QCoro::Task<> CreateWorkRequestScreen::showConfirmationDialog()
         item(QStringLiteral("Số ngày đã chọn"), QStringLiteral("%1 ngày").arg(m_chosenDays.size()));
     item(QStringLiteral("Số công việc sẽ tạo"), QString::number(jobCount()));
     grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
     auto *actions = new QHBoxLayout;

@@ -641,7 +641,8 @@ void ProjectManagement::rebuild()
     m_countsLabel = nullptr;
     m_workerView = nullptr;
     m_gridButton->setText(
-        m_grid ? QStringLiteral("Xếp dạng thường") : QStringLiteral("Xếp dạng ô 𖣯"));
+        // The grid sign is one the installed fonts draw (no font has U+168EF).
+        m_grid ? QStringLiteral("Xếp dạng thường") : QStringLiteral("Xếp dạng ô ⊞"));
     m_updateButton->setEnabled(m_selected.has_value());
 
     if (m_busy) {
