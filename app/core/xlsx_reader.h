@@ -29,11 +29,34 @@ struct XlsxSheet {
     }
 };
 
+// What one read spent, kept up to date while it runs (so that it also tells
+// how far a refused workbook got).
+struct XlsxReadCost {
+    qint64 unpackedBytes = 0; // parts inflated, all parts together
+    qint64 elements = 0; // XML elements read, every part and every depth
+    int partsParsed = 0; // XML parts parsed, each at most once
+};
+
 struct XlsxWorkbook {
+    // What a workbook may cost before it is refused as too large ("Tệp Excel
+    // quá lớn để đọc"). The workbooks come from outside (the storage bucket, a
+    // picked file), and a few kilobytes can unpack into gigabytes or name
+    // one part thousands of times. Sized from the largest workbooks the
+    // program reads, the checklist (ten columns) and the staff salary lines
+    // (four), with room for some hundred thousand rows of either.
+    static constexpr qint64 MaxUnpackedBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 MaxElements = qint64(4) * 1024 * 1024;
+    // Row and cell slots held, the empty ones before a present one included.
+    static constexpr qint64 MaxRows = qint64(2) * 1024 * 1024;
+    static constexpr qint64 MaxCells = qint64(2) * 1024 * 1024;
+    static constexpr int MaxSheets = 256;
+
     QList<XlsxSheet> sheets;
 
-    // Throws vx::FormatError when the bytes are not a readable workbook.
-    static XlsxWorkbook fromBytes(const QByteArray &bytes);
+    // Throws vx::FormatError when the bytes are not a readable workbook or
+    // would cost more than the bounds above. Touches no object but its own:
+    // it may run on any thread. `cost`, when given, is filled as the read goes.
+    static XlsxWorkbook fromBytes(const QByteArray &bytes, XlsxReadCost *cost = nullptr);
 };
 
 } // namespace vx
