@@ -43,12 +43,15 @@ struct XlsxWorkbook {
     // picked file), and a few kilobytes can unpack into gigabytes or name
     // one part thousands of times. Sized from the largest workbooks the
     // program reads, the checklist (ten columns) and the staff salary lines
-    // (four), with room for some hundred thousand rows of either.
-    static constexpr qint64 MaxUnpackedBytes = qint64(64) * 1024 * 1024;
-    static constexpr qint64 MaxElements = qint64(4) * 1024 * 1024;
-    // Row and cell slots held, the empty ones before a present one included.
+    // (four): room for some 45,000 tasks or 110,000 salary lines as
+    // spreadsheet programs write them (about 350 and 150 bytes, 21 and 9
+    // elements a row), refused in well under a second when passed.
+    static constexpr qint64 MaxUnpackedBytes = qint64(16) * 1024 * 1024;
+    static constexpr qint64 MaxElements = qint64(1024) * 1024;
+    // Row and cell slots held, the empty ones before a present one included
+    // (a cell at the last row of a sheet holds a million rows).
     static constexpr qint64 MaxRows = qint64(2) * 1024 * 1024;
-    static constexpr qint64 MaxCells = qint64(2) * 1024 * 1024;
+    static constexpr qint64 MaxCells = qint64(1024) * 1024;
     static constexpr int MaxSheets = 256;
 
     QList<XlsxSheet> sheets;

@@ -1,8 +1,13 @@
+#include <QTimer>
+
 #include "core/errors.h"
 #include "data/checklist.h"
 #include "data/db_helper.h"
 #include "data/sqlite.h"
 #include "support/db_test_support.h"
+#include "core/off_thread.h"
+#include "support/held_pool.h"
+#include "support/test_env.h"
 
 using namespace vx::test;
 using vx::data::DBHelper;
@@ -111,6 +116,28 @@ TEST_F(ChecklistSeed, BadWorkbooksFail)
     ChecklistInitializer::setWorkbookSource([]() -> QCoro::Task<QByteArray> { co_return QByteArray("not a zip"); });
     EXPECT_THROW(run(ChecklistInitializer::initializeChecklistTable(*db)), vx::FormatError);
     EXPECT_THROW(seed({{"DUAN", "SAI COT"}, {"A", "b"}}), vx::DbError);
+}
+
+// The workbook is read on a worker thread: while it waits for one, the
+// creation waits too and the window's thread goes on with its events.
+TEST_F(ChecklistSeed, TheWorkbookIsReadOffTheWindowsThread)
+{
+    const QByteArray book = makeWorkbook({ { { "DUAN", "TASKID" }, { "A", "t1" }, { "B", "t2" } } });
+    ChecklistInitializer::setWorkbookSource([book]() -> QCoro::Task<QByteArray> { co_return book; });
+    HeldPool pool(vx::offThreadPool());
+    bool created = false;
+    QCoro::connect(DBHelper::instance().database(), qApp, [&created](auto &&) { created = true; });
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 50; }));
+    EXPECT_FALSE(created);
+
+    pool.release();
+    ASSERT_TRUE(waitUntil([&] { return created; }));
+    auto *db = run(DBHelper::instance().database());
+    EXPECT_EQ(db->query("SELECT TASKID FROM checklist ORDER BY TASKID").size(), 2);
 }
 
 TEST(ChecklistModelTest, ReadsRowsStrictly)
