@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -238,11 +237,22 @@ int columnOf(QStringView ref)
     return letters ? col - 1 : -1;
 }
 
+// Digits with an optional sign, nothing else.
+bool isWholeNumber(QStringView t)
+{
+    qsizetype i = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (i == t.size())
+        return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+
 QVariant numberValue(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
     const QString t = text.trimmed();
-    if (whole.match(t).hasMatch()) {
+    if (isWholeNumber(t)) {
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (ok)

@@ -107,8 +107,9 @@ QCoro::Task<> ChecklistInitializer::initializeChecklistTable(vx::sqlite::Databas
         bytes = co_await MultiFileAccessUtility::getFileContent(QStringLiteral("checklist_data"));
     // Read on a worker: a large or hostile workbook takes its time there,
     // and the window goes on answering.
-    const vx::XlsxWorkbook book = co_await vx::runOffThread(
-        [bytes = std::move(bytes)] { return vx::XlsxWorkbook::fromBytes(bytes); });
+    QCoro::Task<vx::XlsxWorkbook> reading
+        = vx::runOffThread([bytes = std::move(bytes)] { return vx::XlsxWorkbook::fromBytes(bytes); });
+    const vx::XlsxWorkbook book = co_await std::move(reading);
     if (book.sheets.isEmpty())
         throw vx::FormatError(QStringLiteral("No sheet found in Excel file"));
     const vx::XlsxSheet &sheet = book.sheets.first();

@@ -325,8 +325,9 @@ QCoro::Task<> IntroScreen::loadData()
             staff.body.clear();
             // Read on a worker, the pane busy meanwhile; the window goes on
             // answering however long the workbook takes.
-            QList<SalaryRecord> salary = co_await vx::runOffThread(
+            QCoro::Task<QList<SalaryRecord>> reading = vx::runOffThread(
                 [bytes = std::move(bytes), user] { return salaryRecordsFor(bytes, user); });
+            QList<SalaryRecord> salary = co_await std::move(reading);
             if (!self)
                 co_return;
             m_salary = std::move(salary);
