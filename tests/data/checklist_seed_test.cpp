@@ -119,25 +119,39 @@ TEST_F(ChecklistSeed, BadWorkbooksFail)
 }
 
 // The workbook is read on a worker thread: while it waits for one, the
-// creation waits too and the window's thread goes on with its events.
+// creation waits too and the window's thread goes on with its events; a
+// screen asking for the database meanwhile waits for the same opening.
 TEST_F(ChecklistSeed, TheWorkbookIsReadOffTheWindowsThread)
 {
     const QByteArray book = makeWorkbook({ { { "DUAN", "TASKID" }, { "A", "t1" }, { "B", "t2" } } });
     ChecklistInitializer::setWorkbookSource([book]() -> QCoro::Task<QByteArray> { co_return book; });
     HeldPool pool(vx::offThreadPool());
-    bool created = false;
-    QCoro::connect(DBHelper::instance().database(), qApp, [&created](auto &&) { created = true; });
+    QList<vx::sqlite::Database *> opened;
+    QStringList failures;
+    const auto open = [&]() -> QCoro::Task<> {
+        try {
+            opened << co_await DBHelper::instance().database();
+        } catch (const vx::Error &e) {
+            failures << e.message();
+        }
+    };
+    QCoro::connect(open(), qApp, [] {});
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(0);
     ASSERT_TRUE(waitUntil([&] { return ticks >= 50; }));
-    EXPECT_FALSE(created);
+    EXPECT_TRUE(opened.isEmpty());
+    QCoro::connect(open(), qApp, [] {});
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 100; }));
+    EXPECT_TRUE(opened.isEmpty());
 
     pool.release();
-    ASSERT_TRUE(waitUntil([&] { return created; }));
-    auto *db = run(DBHelper::instance().database());
-    EXPECT_EQ(db->query("SELECT TASKID FROM checklist ORDER BY TASKID").size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() + failures.size() == 2; }));
+    EXPECT_EQ(failures, QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], opened[1]);
+    EXPECT_EQ(opened[0]->query("SELECT TASKID FROM checklist ORDER BY TASKID").size(), 2);
 }
 
 TEST(ChecklistModelTest, ReadsRowsStrictly)
