@@ -118,7 +118,6 @@ public:
     bool isEndElement() const { return m_xml.isEndElement(); }
     QStringView name() const { return m_xml.name(); }
     QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
-    const QString &part() const { return m_part; }
 
     QXmlStreamReader::TokenType next()
     {
