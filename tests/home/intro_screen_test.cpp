@@ -9,14 +9,15 @@
 #include <xlsxwriter.h>
 
 #include "core/clock.h"
+#include "core/off_thread.h"
 #include "core/process.h"
+#include "data/made_workbooks.h"
 #include "home_fixture.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/registry.h"
 #include "screens/intro_screen.h"
 #include "support/fake_webview.h"
-#include "core/off_thread.h"
 #include "support/held_pool.h"
 #include "ui/barrier_dialog.h"
 #include "session/user_credentials.h"
@@ -165,6 +166,22 @@ TEST_F(IntroTest, TheStaffSheetIsReadOffTheWindowsThreadWhileThePaneIsBusy)
                                        {"03/2024", "Lương cơ bản", "8.500.000"}};
     EXPECT_EQ(screen->salaryRecords(), expected);
     EXPECT_EQ(screen->notesText(), "ghi chú");
+}
+
+// A small staff file naming one part four thousand times is refused by the
+// reader: no salary lines, and the load ends as on any unreadable sheet.
+TEST_F(IntroTest, AStaffSheetPastTheReadersBoundsLeavesNoSalaryLines)
+{
+    const QByteArray bad = madeWorkbook(4096, [](int) { return 1; },
+        madeSheet(128 * 1024, R"(<row><c t="inlineStr"><is><t>giamsat1</t></is></c></row>)", true));
+    backend.on("GET", "/bucket/DocumentApp/staff_data.xlsx", Reply{200, bad, "application/octet-stream"});
+    backend.on("GET", "/bucket/DocumentApp/log_data.txt", Reply::text("ghi chú"));
+    IntroScreen *screen = open();
+    EXPECT_FALSE(screen->isLoadingData());
+    EXPECT_TRUE(screen->salaryRecords().isEmpty());
+    EXPECT_EQ(screen->notesText(), "");
+    screen->selectSegment("luong");
+    EXPECT_EQ(texts(screen->sidePane(), "paneMessage"), QStringList{"Không có thông tin lương"});
 }
 
 TEST_F(IntroTest, AmountFormatting)
