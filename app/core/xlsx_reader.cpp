@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -15,17 +14,6 @@ namespace {
 
 const QString RelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// What one workbook may cost. The workbooks come from outside (the storage
-// bucket, a picked file) and a few kilobytes can name a million rows, or one
-// sheet part many times: past these the workbook is refused, not read until
-// the memory runs out. Far beyond any checklist or staff list: a row and a
-// cell slot (empty ones before a cell included) are a few dozen bytes each.
-constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024; // one part, unpacked
-constexpr qint64 kMaxWorkbookBytes = qint64(512) * 1024 * 1024; // all parts read
-constexpr qint64 kMaxRows = qint64(4) * 1024 * 1024; // over every sheet
-constexpr qint64 kMaxCells = qint64(4) * 1024 * 1024; // over every row
-constexpr qint64 kMaxSharedStrings = qint64(4) * 1024 * 1024;
-constexpr int kMaxSheets = 4096;
 constexpr int kLastRow = 1048575; // 0-based, the last row a sheet has
 
 [[noreturn]] void tooLarge()
@@ -33,18 +21,24 @@ constexpr int kLastRow = 1048575; // 0-based, the last row a sheet has
     throw FormatError(QStringLiteral("Tệp Excel quá lớn để đọc"));
 }
 
-// What is left to spend while one workbook is read.
+// What one read has spent, against the workbook's bounds: every amount is
+// charged before the work it pays for, so a workbook is refused as soon as it
+// asks for more, not after.
 struct Budget {
-    qint64 bytes = kMaxWorkbookBytes;
-    qint64 rows = kMaxRows;
-    qint64 cells = kMaxCells;
+    XlsxReadCost &cost;
+    qint64 rows = 0;
+    qint64 cells = 0;
 
-    static void spend(qint64 &left, qint64 amount)
+    static void spend(qint64 &spent, qint64 amount, qint64 bound)
     {
-        if (amount > left)
+        if (amount > bound - spent)
             tooLarge();
-        left -= amount;
+        spent += amount;
     }
+    void bytes(qint64 amount) { spend(cost.unpackedBytes, amount, XlsxWorkbook::MaxUnpackedBytes); }
+    void element() { spend(cost.elements, 1, XlsxWorkbook::MaxElements); }
+    void rowSlots(qint64 amount) { spend(rows, amount, XlsxWorkbook::MaxRows); }
+    void cellSlots(qint64 amount) { spend(cells, amount, XlsxWorkbook::MaxCells); }
 };
 
 class Archive {
@@ -87,9 +81,10 @@ public:
         zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw FormatError(QStringLiteral("Tệp Excel thiếu phần ") + name);
-        if (st.size > zip_uint64_t(kMaxPartBytes))
-            throw FormatError(QStringLiteral("Phần quá lớn trong tệp Excel: ") + name);
-        Budget::spend(budget.bytes, qint64(st.size));
+        // Its size as the archive states it: never more is inflated.
+        if (st.size > zip_uint64_t(XlsxWorkbook::MaxUnpackedBytes))
+            tooLarge();
+        budget.bytes(qint64(st.size));
         zip_file_t *f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)
             throw FormatError(QStringLiteral("Tệp Excel thiếu phần ") + name);
@@ -106,11 +101,72 @@ private:
     zip_t *m_zip = nullptr;
 };
 
-void checkXml(const QXmlStreamReader &xml, const QString &part)
-{
-    if (xml.hasError())
-        throw FormatError(QStringLiteral("XML hỏng trong %1: %2").arg(part, xml.errorString()));
-}
+// One part's XML, every element read through it counted against the
+// budget, at any depth, skipped ones included. A document type declaration
+// is refused: a workbook has none, and its entities could make a few
+// kilobytes read as gigabytes of text.
+class Xml {
+public:
+    Xml(const QByteArray &data, QString part, Budget &budget)
+        : m_xml(data), m_part(std::move(part)), m_budget(budget)
+    {
+        ++budget.cost.partsParsed;
+    }
+
+    bool atEnd() const { return m_xml.atEnd(); }
+    bool isStartElement() const { return m_xml.isStartElement(); }
+    bool isEndElement() const { return m_xml.isEndElement(); }
+    QStringView name() const { return m_xml.name(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            m_budget.element();
+        else if (token == QXmlStreamReader::DTD)
+            throw FormatError(QStringLiteral("XML hỏng trong %1: có khai báo DTD").arg(m_part));
+        return token;
+    }
+    // The next element inside the current one; false at its end.
+    bool nextStartElement()
+    {
+        while (!atEnd()) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token == QXmlStreamReader::EndElement)
+                return false;
+        }
+        return false;
+    }
+    // Past the end of the element just started.
+    void skip()
+    {
+        int depth = 1;
+        while (depth > 0 && !atEnd()) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+    // The text of the element just started; an element inside it is an
+    // error of the XML, so nothing is read past the count.
+    QString text() { return m_xml.readElementText(); }
+
+    void finish() const
+    {
+        if (m_xml.hasError())
+            throw FormatError(QStringLiteral("XML hỏng trong %1: %2").arg(m_part, m_xml.errorString()));
+    }
+
+private:
+    QXmlStreamReader m_xml;
+    QString m_part;
+    Budget &m_budget;
+};
 
 QString resolveTarget(const QString &target)
 {
@@ -126,15 +182,15 @@ QString resolveTarget(const QString &target)
     return path;
 }
 
-QStringList readSharedStrings(const QByteArray &data)
+QStringList readSharedStrings(const QByteArray &data, Budget &budget)
 {
     QStringList out;
-    QXmlStreamReader xml(data);
+    Xml xml(data, QStringLiteral("sharedStrings"), budget);
     QString current;
     bool inSi = false;
     int phonetic = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        xml.next();
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == u"si") {
@@ -143,13 +199,11 @@ QStringList readSharedStrings(const QByteArray &data)
             } else if (name == u"rPh") {
                 ++phonetic;
             } else if (name == u"t" && inSi && phonetic == 0) {
-                current += xml.readElementText();
+                current += xml.text();
             }
         } else if (xml.isEndElement()) {
             const auto name = xml.name();
             if (name == u"si") {
-                if (out.size() >= kMaxSharedStrings)
-                    tooLarge();
                 out << current;
                 inSi = false;
             } else if (name == u"rPh") {
@@ -157,7 +211,7 @@ QStringList readSharedStrings(const QByteArray &data)
             }
         }
     }
-    checkXml(xml, QStringLiteral("sharedStrings"));
+    xml.finish();
     return out;
 }
 
@@ -182,11 +236,22 @@ int columnOf(QStringView ref)
     return letters ? col - 1 : -1;
 }
 
+// Digits with an optional sign, nothing else.
+bool isWholeNumber(QStringView t)
+{
+    qsizetype i = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (i == t.size())
+        return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+
 QVariant numberValue(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
     const QString t = text.trimmed();
-    if (whole.match(t).hasMatch()) {
+    if (isWholeNumber(t)) {
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (ok)
@@ -200,17 +265,17 @@ QVariant numberValue(const QString &text)
     return d;
 }
 
-XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringList &shared,
+// One sheet part's rows.
+QList<QVariantList> readSheetRows(const QByteArray &data, const QStringList &shared,
     const QString &part, Budget &budget)
 {
-    XlsxSheet sheet;
-    sheet.name = name;
-    QXmlStreamReader xml(data);
+    QList<QVariantList> rows;
+    Xml xml(data, part, budget);
     int rowIndex = -1;
     QVariantList *row = nullptr;
     int nextColumn = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        xml.next();
         if (!xml.isStartElement())
             continue;
         const auto elem = xml.name();
@@ -221,9 +286,9 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
             if (!ok || index < 0 || index <= rowIndex || index > kLastRow)
                 throw FormatError(QStringLiteral("Số hàng không hợp lệ trong ") + part);
             rowIndex = int(index);
-            Budget::spend(budget.rows, rowIndex + 1 - sheet.rows.size());
-            sheet.rows.resize(rowIndex + 1);
-            row = &sheet.rows[rowIndex];
+            budget.rowSlots(rowIndex + 1 - rows.size());
+            rows.resize(rowIndex + 1);
+            row = &rows[rowIndex];
             nextColumn = 0;
         } else if (elem == u"c" && row) {
             const auto attrs = xml.attributes();
@@ -237,20 +302,20 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
             QString v;
             QString inlineText;
             bool hasV = false, hasInline = false;
-            while (xml.readNextStartElement()) {
+            while (xml.nextStartElement()) {
                 if (xml.name() == u"v") {
-                    v = xml.readElementText();
+                    v = xml.text();
                     hasV = true;
                 } else if (xml.name() == u"is") {
                     hasInline = true;
                     int depth = 1;
                     while (depth > 0 && !xml.atEnd()) {
-                        xml.readNext();
+                        xml.next();
                         if (xml.isStartElement()) {
                             if (xml.name() == u"t")
-                                inlineText += xml.readElementText();
+                                inlineText += xml.text();
                             else if (xml.name() == u"rPh")
-                                xml.skipCurrentElement();
+                                xml.skip();
                             else
                                 ++depth;
                         } else if (xml.isEndElement()) {
@@ -258,7 +323,7 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
                         }
                     }
                 } else {
-                    xml.skipCurrentElement();
+                    xml.skip();
                 }
             }
 
@@ -285,46 +350,49 @@ XlsxSheet readSheet(const QString &name, const QByteArray &data, const QStringLi
             }
             if (value.isValid()) {
                 if (row->size() <= col) {
-                    Budget::spend(budget.cells, col + 1 - row->size());
+                    budget.cellSlots(col + 1 - row->size());
                     row->resize(col + 1);
                 }
                 (*row)[col] = value;
             }
         }
     }
-    checkXml(xml, part);
-    return sheet;
+    xml.finish();
+    return rows;
 }
 
 } // namespace
 
-XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
+XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, XlsxReadCost *cost)
 {
+    XlsxReadCost local;
+    XlsxReadCost &spent = cost ? *cost : local;
+    spent = {};
+    Budget budget { spent };
     Archive zip(bytes);
-    Budget budget;
 
     // Relationship id -> part path.
     QHash<QString, QString> targets;
     {
-        const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
-        QXmlStreamReader xml(zip.read(part, budget));
+        Xml xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), budget),
+            QStringLiteral("xl/_rels/workbook.xml.rels"), budget);
         while (!xml.atEnd()) {
-            xml.readNext();
+            xml.next();
             if (xml.isStartElement() && xml.name() == u"Relationship") {
                 const auto a = xml.attributes();
                 targets.insert(a.value(QStringLiteral("Id")).toString(),
                                resolveTarget(a.value(QStringLiteral("Target")).toString()));
             }
         }
-        checkXml(xml, part);
+        xml.finish();
     }
 
     QList<std::pair<QString, QString>> sheetParts; // name, part
     {
-        const QString part = QStringLiteral("xl/workbook.xml");
-        QXmlStreamReader xml(zip.read(part, budget));
+        Xml xml(zip.read(QStringLiteral("xl/workbook.xml"), budget), QStringLiteral("xl/workbook.xml"),
+            budget);
         while (!xml.atEnd()) {
-            xml.readNext();
+            xml.next();
             if (xml.isStartElement() && xml.name() == u"sheet") {
                 const auto a = xml.attributes();
                 QString id = a.value(RelNs, QStringLiteral("id")).toString();
@@ -333,22 +401,28 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes)
                 const QString target = targets.value(id);
                 if (target.isEmpty())
                     throw FormatError(QStringLiteral("Trang tính không có nội dung: ") + id);
-                if (sheetParts.size() >= kMaxSheets)
+                if (sheetParts.size() >= MaxSheets)
                     tooLarge();
                 sheetParts.append({a.value(QStringLiteral("name")).toString(), target});
             }
         }
-        checkXml(xml, part);
+        xml.finish();
     }
 
     QStringList shared;
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     if (zip.has(sharedPart))
-        shared = readSharedStrings(zip.read(sharedPart, budget));
+        shared = readSharedStrings(zip.read(sharedPart, budget), budget);
 
+    // Sheets that name the same part share its rows: it is read once.
+    QHash<QString, QList<QVariantList>> read;
     XlsxWorkbook book;
-    for (const auto &[name, part] : sheetParts)
-        book.sheets.append(readSheet(name, zip.read(part, budget), shared, part, budget));
+    for (const auto &[name, part] : sheetParts) {
+        auto found = read.constFind(part);
+        if (found == read.constEnd())
+            found = read.insert(part, readSheetRows(zip.read(part, budget), shared, part, budget));
+        book.sheets.append(XlsxSheet { name, *found });
+    }
     return book;
 }
 

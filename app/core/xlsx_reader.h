@@ -29,11 +29,37 @@ struct XlsxSheet {
     }
 };
 
+// What one read spent, kept up to date while it runs (so that it also tells
+// how far a refused workbook got).
+struct XlsxReadCost {
+    qint64 unpackedBytes = 0; // parts inflated, all parts together
+    qint64 elements = 0; // XML elements read, every part and every depth
+    int partsParsed = 0; // XML parts parsed, each at most once
+};
+
 struct XlsxWorkbook {
+    // What a workbook may cost before it is refused as too large ("Tệp Excel
+    // quá lớn để đọc"). The workbooks come from outside (the storage bucket, a
+    // picked file), and a few kilobytes can unpack into gigabytes or name
+    // one part thousands of times. Sized from the largest workbooks the
+    // program reads, the checklist (ten columns) and the staff salary lines
+    // (four): room for some 45,000 tasks or 110,000 salary lines as
+    // spreadsheet programs write them (about 350 and 150 bytes, 21 and 9
+    // elements a row), refused in well under a second when passed.
+    static constexpr qint64 MaxUnpackedBytes = qint64(16) * 1024 * 1024;
+    static constexpr qint64 MaxElements = qint64(1024) * 1024;
+    // Row and cell slots held, the empty ones before a present one included
+    // (a cell at the last row of a sheet holds a million rows).
+    static constexpr qint64 MaxRows = qint64(2) * 1024 * 1024;
+    static constexpr qint64 MaxCells = qint64(1024) * 1024;
+    static constexpr int MaxSheets = 256;
+
     QList<XlsxSheet> sheets;
 
-    // Throws vx::FormatError when the bytes are not a readable workbook.
-    static XlsxWorkbook fromBytes(const QByteArray &bytes);
+    // Throws vx::FormatError when the bytes are not a readable workbook or
+    // would cost more than the bounds above. Touches no object but its own:
+    // it may run on any thread. `cost`, when given, is filled as the read goes.
+    static XlsxWorkbook fromBytes(const QByteArray &bytes, XlsxReadCost *cost = nullptr);
 };
 
 } // namespace vx

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/off_thread.h"
 #include "core/uuid.h"
 #include "core/xlsx_reader.h"
 #include "data/db_helper.h"
@@ -104,7 +105,11 @@ QCoro::Task<> ChecklistInitializer::initializeChecklistTable(vx::sqlite::Databas
         bytes = co_await source()();
     else
         bytes = co_await MultiFileAccessUtility::getFileContent(QStringLiteral("checklist_data"));
-    const vx::XlsxWorkbook book = vx::XlsxWorkbook::fromBytes(bytes);
+    // Read on a worker: a large or hostile workbook takes its time there,
+    // and the window goes on answering.
+    QCoro::Task<vx::XlsxWorkbook> reading
+        = vx::runOffThread([bytes = std::move(bytes)] { return vx::XlsxWorkbook::fromBytes(bytes); });
+    const vx::XlsxWorkbook book = co_await std::move(reading);
     if (book.sheets.isEmpty())
         throw vx::FormatError(QStringLiteral("No sheet found in Excel file"));
     const vx::XlsxSheet &sheet = book.sheets.first();

@@ -1,10 +1,12 @@
 #include "data/db_helper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <cstring>
+#include <utility>
 
 #include "core/errors.h"
 #include "data/checklist.h"
@@ -194,9 +196,29 @@ void DBHelper::releaseConnectionForTests() { m_db.reset(); }
 
 QCoro::Task<Database *> DBHelper::database()
 {
-    if (!m_db)
-        co_await initDatabase();
+    while (!m_db) {
+        if (m_opening) {
+            co_await OpeningEnd {*this};
+            continue; // opened, or failed: then this call tries again
+        }
+        m_opening = true;
+        try {
+            co_await initDatabase();
+        } catch (...) {
+            endOpening();
+            throw;
+        }
+        endOpening();
+    }
     co_return m_db.get();
+}
+
+void DBHelper::endOpening()
+{
+    m_opening = false;
+    // Resumed from the event loop, once the opening call has gone on.
+    for (std::coroutine_handle<> waiter : std::exchange(m_openingWaiters, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> DBHelper::initDatabase()

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <coroutine>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,6 +110,8 @@ public:
 
     // The open connection; opened (reset, created, seeded) on first use. A
     // failed opening is logged and thrown, and the next call tries again.
+    // One opening runs at a time: a call made while it runs (the creation
+    // waits for its workbook) waits for it and takes its connection.
     QCoro::Task<sqlite::Database *> database();
     // The connection when it is already open (for code running inside a
     // DBHelper operation), else nullptr.
@@ -172,7 +175,18 @@ private:
     void onOpen(sqlite::Database &db);
     void runBatch(sqlite::Database &db, const std::vector<Batch::Op> &ops);
 
+    // Waits until the running opening has ended, either way.
+    struct OpeningEnd {
+        DBHelper &helper;
+        bool await_ready() const noexcept { return !helper.m_opening; }
+        void await_suspend(std::coroutine_handle<> waiter) { helper.m_openingWaiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    void endOpening();
+
     std::unique_ptr<sqlite::Database> m_db;
+    bool m_opening = false;
+    std::vector<std::coroutine_handle<>> m_openingWaiters;
 };
 
 // Inserts rows one by one on `db`, remembering the last column list, so a

@@ -23,6 +23,7 @@
 #include "core/process.h"
 #include "core/running_writes.h"
 #include "core/settings.h"
+#include "core/off_thread.h"
 #include "core/xlsx_reader.h"
 #include "session/http_client.h"
 #include "platform/clipboard.h"
@@ -322,7 +323,14 @@ QCoro::Task<> IntroScreen::loadData()
         if (staff.status == 200) {
             QByteArray bytes = std::move(staff.body);
             staff.body.clear();
-            m_salary = salaryRecordsFor(bytes, user);
+            // Read on a worker, the pane busy meanwhile; the window goes on
+            // answering however long the workbook takes.
+            QCoro::Task<QList<SalaryRecord>> reading = vx::runOffThread(
+                [bytes = std::move(bytes), user] { return salaryRecordsFor(bytes, user); });
+            QList<SalaryRecord> salary = co_await std::move(reading);
+            if (!self)
+                co_return;
+            m_salary = std::move(salary);
         }
         const auto notes = co_await vx::http::get(QUrl(bucketFile("log_data.txt")), {}, vx::http::NoTimeout);
         if (!self)

@@ -1,8 +1,14 @@
+#include <QTimer>
+
 #include "core/errors.h"
+#include "core/off_thread.h"
 #include "data/checklist.h"
 #include "data/db_helper.h"
+#include "data/made_workbooks.h"
 #include "data/sqlite.h"
 #include "support/db_test_support.h"
+#include "support/held_pool.h"
+#include "support/test_env.h"
 
 using namespace vx::test;
 using vx::data::DBHelper;
@@ -111,6 +117,66 @@ TEST_F(ChecklistSeed, BadWorkbooksFail)
     ChecklistInitializer::setWorkbookSource([]() -> QCoro::Task<QByteArray> { co_return QByteArray("not a zip"); });
     EXPECT_THROW(run(ChecklistInitializer::initializeChecklistTable(*db)), vx::FormatError);
     EXPECT_THROW(seed({{"DUAN", "SAI COT"}, {"A", "b"}}), vx::DbError);
+}
+
+// The workbook is read on a worker thread: while it waits for one, the
+// creation waits too and the window's thread goes on with its events; a
+// screen asking for the database meanwhile waits for the same opening.
+TEST_F(ChecklistSeed, TheWorkbookIsReadOffTheWindowsThread)
+{
+    const QByteArray book = makeWorkbook({ { { "DUAN", "TASKID" }, { "A", "t1" }, { "B", "t2" } } });
+    ChecklistInitializer::setWorkbookSource([book]() -> QCoro::Task<QByteArray> { co_return book; });
+    HeldPool pool(vx::offThreadPool());
+    QList<vx::sqlite::Database *> opened;
+    QStringList failures;
+    const auto open = [&]() -> QCoro::Task<> {
+        try {
+            opened << co_await DBHelper::instance().database();
+        } catch (const vx::Error &e) {
+            failures << e.message();
+        }
+    };
+    QCoro::connect(open(), qApp, [] {});
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 50; }));
+    EXPECT_TRUE(opened.isEmpty());
+    QCoro::connect(open(), qApp, [] {});
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 100; }));
+    EXPECT_TRUE(opened.isEmpty());
+
+    pool.release();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() + failures.size() == 2; }));
+    EXPECT_EQ(failures, QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], opened[1]);
+    EXPECT_EQ(opened[0]->query("SELECT TASKID FROM checklist ORDER BY TASKID").size(), 2);
+}
+
+// Small files that would unpack far past any checklist fail the seeding with
+// the reader's own text, the table left empty.
+TEST_F(ChecklistSeed, AWorkbookPastTheReadersBoundsFailsTheSeeding)
+{
+    auto *db = run(DBHelper::instance().database());
+    db->exec("DELETE FROM checklist");
+    const QByteArray noRows = R"(<cols><col min="1" max="1" width="9"/></cols>)";
+    const auto same = [](int) { return 1; };
+    for (const QByteArray &bad : {
+             madeWorkbook(4096, same, madeSheet(128 * 1024, noRows)),
+             madeWorkbook(2048, [](int n) { return n; }, madeSheet(256 * 1024, noRows)),
+             madeWorkbook(1, same, madeSheet(256 * 1024 * 1024, "<row><c><v>1</v></c></row>", true)),
+         }) {
+        ChecklistInitializer::setWorkbookSource([bad]() -> QCoro::Task<QByteArray> { co_return bad; });
+        try {
+            run(ChecklistInitializer::initializeChecklistTable(*db));
+            ADD_FAILURE() << "seeded from a workbook past the bounds";
+        } catch (const vx::FormatError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("Tệp Excel quá lớn để đọc"));
+        }
+        EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM checklist").first().value("n").toLongLong(), 0);
+    }
 }
 
 TEST(ChecklistModelTest, ReadsRowsStrictly)

@@ -3,6 +3,7 @@
 #include "support/child_run.h"
 #include "support/db_test_support.h"
 #include "support/zip_parts.h"
+#include "made_workbooks.h"
 
 using namespace vx::test;
 
@@ -138,4 +139,143 @@ TEST(XlsxReaderChild, BoundedWorkbooks)
         vx::XlsxWorkbook::fromBytes(xrWorkbook({ "<row/>" }, 5000, true)), vx::FormatError);
     // Within the bounds the same shapes read.
     EXPECT_EQ(vx::XlsxWorkbook::fromBytes(xrWorkbook({ lastRow }, 3, true)).sheets.size(), 3);
+}
+
+namespace {
+
+// What reading `bytes` ends in: the refusal's text (empty when it read), and
+// what the reader had spent by then.
+struct XrOutcome {
+    QString refusal;
+    vx::XlsxReadCost cost;
+    vx::XlsxWorkbook book;
+};
+
+XrOutcome xrRead(const QByteArray &bytes)
+{
+    XrOutcome out;
+    try {
+        out.book = vx::XlsxWorkbook::fromBytes(bytes, &out.cost);
+    } catch (const vx::FormatError &e) {
+        out.refusal = e.message();
+    }
+    return out;
+}
+
+const QString kXrTooLarge = QString::fromUtf8("Tệp Excel quá lớn để đọc");
+constexpr qint64 kXrKiB = 1024;
+constexpr qint64 kXrMiB = 1024 * 1024;
+
+} // namespace
+
+// Small files that unpack into far more than any checklist or staff list:
+// each is refused by the budget as soon as it is passed, never after reading
+// everything it names (the cost spent stays within the bounds, and no part
+// is parsed twice).
+TEST(XlsxReader, WorkbooksPastTheBudgetAreRefusedWhenItIsPassed)
+{
+    using vx::XlsxWorkbook;
+    const QByteArray noRows = R"(<cols><col min="1" max="1" width="9"/></cols>)";
+    const QByteArray row = "<row><c><v>1</v></c></row>";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        qint64 maxBytes; // unpacked before the refusal
+        int maxParsed; // parts parsed before the refusal
+    };
+    const auto same = [](int) { return 1; };
+    const auto own = [](int n) { return n; };
+    MadePart inFormula { QByteArray("<worksheet xmlns=\"") + MadeSheetNs + "\"><sheetData><row><c><f>",
+        "<x/>", "</f></c></row></sheetData></worksheet>", 0 };
+    inFormula.size = inFormula.head.size() + inFormula.tail.size() + 2 * kXrMiB * 4;
+    const QList<Case> cases {
+        // The sheet entries alone are past the bound: no sheet part is read.
+        { "4096 sheets naming one part of 128 KB without rows",
+            madeWorkbook(4096, same, madeSheet(128 * kXrKiB, noRows)), 1 * kXrMiB, 2 },
+        { "2048 parts of 256 KB", madeWorkbook(2048, own, madeSheet(256 * kXrKiB, noRows)), 1 * kXrMiB, 2 },
+        // Refused from its stated size, before it is inflated.
+        { "one part of 256 MB", madeWorkbook(1, same, madeSheet(256 * kXrMiB, row, true)), 1 * kXrMiB, 2 },
+        // Within the sheet bound: the bytes, then the elements run out.
+        { "200 parts of 1 MiB", madeWorkbook(200, own, madeSheet(kXrMiB, noRows)),
+            XlsxWorkbook::MaxUnpackedBytes, int(2 + XlsxWorkbook::MaxUnpackedBytes / kXrMiB) },
+        { "2 million elements outside rows", madeWorkbook(1, same, madeSheet(8 * kXrMiB, "<x/>")),
+            9 * kXrMiB, 3 },
+        { "2 million elements inside a cell's formula", madeWorkbook(1, same, inFormula), 9 * kXrMiB, 3 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_LT(c.bytes.size(), 4 * kXrMiB); // what travels is small
+        const XrOutcome read = xrRead(c.bytes);
+        EXPECT_EQ(read.refusal, kXrTooLarge);
+        EXPECT_LE(read.cost.unpackedBytes, c.maxBytes);
+        EXPECT_LE(read.cost.unpackedBytes, XlsxWorkbook::MaxUnpackedBytes);
+        EXPECT_LE(read.cost.elements, XlsxWorkbook::MaxElements);
+        EXPECT_LE(read.cost.partsParsed, c.maxParsed);
+    }
+}
+
+// Entities declared in the workbook would expand a few kilobytes into
+// gigabytes of text: a part with a document type declaration is refused.
+TEST(XlsxReader, APartWithADocumentTypeIsRefused)
+{
+    QByteArray value;
+    for (int i = 0; i < 20000; ++i)
+        value += "&a;";
+    const QByteArray sheet = "<!DOCTYPE worksheet [<!ENTITY a \"" + QByteArray(4000, 'a')
+        + "\">]><worksheet xmlns=\"" + MadeSheetNs + "\"><sheetData><row><c t=\"str\"><v>" + value
+        + "</v></c></row></sheetData></worksheet>";
+    const XrOutcome read = xrRead(madeWorkbook(1, [](int) { return 1; }, MadePart { sheet, " ", "", sheet.size() }));
+    EXPECT_TRUE(read.refusal.contains("DTD")) << read.refusal.toStdString();
+    EXPECT_TRUE(read.book.sheets.isEmpty());
+}
+
+// Sheets that name one part share its rows, read once.
+TEST(XlsxReader, APartNamedByManySheetsIsParsedOnce)
+{
+    const auto same = [](int) { return 1; };
+    const XrOutcome read = xrRead(madeWorkbook(
+        vx::XlsxWorkbook::MaxSheets, same, madeSheet(64 * kXrKiB, R"(<row><c t="str"><v>x</v></c></row>)", true)));
+    ASSERT_EQ(read.refusal, "");
+    EXPECT_EQ(read.cost.partsParsed, 3); // relationships, workbook, the sheet part
+    ASSERT_EQ(read.book.sheets.size(), vx::XlsxWorkbook::MaxSheets);
+    for (const vx::XlsxSheet &sheet : read.book.sheets) {
+        EXPECT_GT(sheet.rowCount(), 1000);
+        EXPECT_EQ(sheet.cell(sheet.rowCount() - 1, 0).toString(), "x");
+    }
+    EXPECT_EQ(read.book.sheets.last().name, QString("S%1").arg(vx::XlsxWorkbook::MaxSheets));
+    // One sheet past the bound is refused.
+    EXPECT_EQ(xrRead(madeWorkbook(vx::XlsxWorkbook::MaxSheets + 1, same, madeSheet(1, " "))).refusal,
+        kXrTooLarge);
+}
+
+// The bounds leave room for a checklist of 45,000 tasks (ten columns) and a
+// staff list of 110,000 salary lines (four).
+TEST(XlsxReader, LargeChecklistsAndStaffListsStillRead)
+{
+    const auto sharedRow = [](int columns) -> QByteArray {
+        QByteArray row = "<row>";
+        for (int c = 0; c < columns; ++c)
+            row += "<c t=\"s\"><v>" + QByteArray::number(c) + "</v></c>";
+        return row + "</row>";
+    };
+    QByteArray strings = QByteArray("<sst xmlns=\"") + MadeSheetNs + "\">";
+    for (int c = 0; c < 10; ++c)
+        strings += "<si><t>" + QByteArray::number(c) + " Tòa nhà VX Tower, sảnh chính</t></si>";
+    strings += "</sst>";
+    const struct {
+        int rows;
+        int columns;
+    } sizes[] = { { 45000, 10 }, { 110000, 4 } };
+    for (const auto &[rows, columns] : sizes) {
+        SCOPED_TRACE(rows);
+        const QByteArray row = sharedRow(columns);
+        const XrOutcome read = xrRead(madeWorkbook(1, [](int) { return 1; },
+            madeFills(rows, row, true), { { "xl/sharedStrings.xml", strings } }));
+        ASSERT_EQ(read.refusal, "");
+        const vx::XlsxSheet &sheet = read.book.sheets.at(0);
+        EXPECT_EQ(sheet.rowCount(), rows);
+        EXPECT_EQ(sheet.cell(rows - 1, columns - 1).toString(),
+            QString::number(columns - 1) + QString::fromUtf8(" Tòa nhà VX Tower, sảnh chính"));
+    }
 }

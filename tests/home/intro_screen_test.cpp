@@ -1,19 +1,24 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <xlsxwriter.h>
 
 #include "core/clock.h"
+#include "core/off_thread.h"
 #include "core/process.h"
+#include "data/made_workbooks.h"
 #include "home_fixture.h"
 #include "platform/channels.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/registry.h"
 #include "screens/intro_screen.h"
 #include "support/fake_webview.h"
+#include "support/held_pool.h"
 #include "ui/barrier_dialog.h"
 #include "session/user_credentials.h"
 
@@ -123,6 +128,60 @@ TEST_F(IntroTest, MissingFilesAndAnUnreadableSheetLeaveThePaneEmpty)
     // The failure ends the load before the notes.
     EXPECT_EQ(second->notesText(), "");
     EXPECT_FALSE(second->isLoadingData());
+}
+
+// The staff workbook is read on a worker thread: while it waits for one, the
+// pane shows its busy state, the window's thread goes on with its events and
+// the notes are not asked for yet. The workbook is the one the bucket holds.
+TEST_F(IntroTest, TheStaffSheetIsReadOffTheWindowsThreadWhileThePaneIsBusy)
+{
+    QFile staff(QStringLiteral(VX_SOURCE_DIR "/tools/demo_backend/data/staff_data.xlsx"));
+    ASSERT_TRUE(staff.open(QIODevice::ReadOnly));
+    backend.on("GET", "/bucket/DocumentApp/staff_data.xlsx", Reply{200, staff.readAll(), "application/octet-stream"});
+    backend.on("GET", "/bucket/DocumentApp/log_data.txt", Reply::text("ghi chú"));
+    const QString notesPath = "/bucket/DocumentApp/log_data.txt";
+    HeldPool pool(vx::offThreadPool());
+    auto *screen = new IntroScreen(user("1", "giamsat1"));
+    showHome(screen);
+    screen->selectSegment("luong");
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.requestsTo("/bucket/DocumentApp/staff_data.xlsx").size() == 1 && backend.allAnswered();
+    }));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 200; }));
+    EXPECT_TRUE(backend.requestsTo(notesPath).isEmpty());
+    EXPECT_TRUE(screen->isLoadingData());
+    auto *busy = screen->sidePane()->findChild<QProgressBar *>("dataBusy");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+
+    pool.release();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingData(); }));
+    EXPECT_EQ(backend.requestsTo(notesPath).size(), 1);
+    const QList<SalaryRecord> expected{{"04/2024", "Lương cơ bản", "8.500.000"},
+                                       {"04/2024", "Phụ cấp xăng xe", "500.000"},
+                                       {"03/2024", "Lương cơ bản", "8.500.000"}};
+    EXPECT_EQ(screen->salaryRecords(), expected);
+    EXPECT_EQ(screen->notesText(), "ghi chú");
+}
+
+// A small staff file naming one part four thousand times is refused by the
+// reader: no salary lines, and the load ends as on any unreadable sheet.
+TEST_F(IntroTest, AStaffSheetPastTheReadersBoundsLeavesNoSalaryLines)
+{
+    const QByteArray bad = madeWorkbook(4096, [](int) { return 1; },
+        madeSheet(128 * 1024, R"(<row><c t="inlineStr"><is><t>giamsat1</t></is></c></row>)", true));
+    backend.on("GET", "/bucket/DocumentApp/staff_data.xlsx", Reply{200, bad, "application/octet-stream"});
+    backend.on("GET", "/bucket/DocumentApp/log_data.txt", Reply::text("ghi chú"));
+    IntroScreen *screen = open();
+    EXPECT_FALSE(screen->isLoadingData());
+    EXPECT_TRUE(screen->salaryRecords().isEmpty());
+    EXPECT_EQ(screen->notesText(), "");
+    screen->selectSegment("luong");
+    EXPECT_EQ(texts(screen->sidePane(), "paneMessage"), QStringList{"Không có thông tin lương"});
 }
 
 TEST_F(IntroTest, AmountFormatting)

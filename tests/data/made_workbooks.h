@@ -1,0 +1,232 @@
+#pragma once
+
+// Workbooks too large to keep in the repository, made at run time: a part of
+// hundreds of megabytes is streamed into libzip and deflated as it is made,
+// and a part named many times is deflated once and its compressed bytes
+// copied under every other name. Shared by the reader's tests and its bench.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <zip.h>
+
+namespace vx::test {
+
+inline constexpr const char *MadeSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// One part's content: `head`, then `fill` over and over, cut so that the
+// whole is `size` bytes with `tail` at its end.
+struct MadePart {
+    QByteArray head;
+    QByteArray fill;
+    QByteArray tail;
+    qint64 size = 0;
+};
+
+namespace made_detail {
+
+struct Stream {
+    explicit Stream(MadePart p) : part(std::move(p)) { zip_error_init(&error); }
+    ~Stream() { zip_error_fini(&error); }
+    MadePart part;
+    qint64 at = 0;
+    zip_error_t error;
+};
+
+inline zip_int64_t streamPart(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *s = static_cast<Stream *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        s->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        auto *out = static_cast<char *>(data);
+        const qint64 fillEnd = s->part.size - s->part.tail.size();
+        zip_uint64_t written = 0;
+        while (written < length && s->at < s->part.size) {
+            const QByteArray *from;
+            qint64 offset;
+            qint64 end;
+            if (s->at < s->part.head.size()) {
+                from = &s->part.head, offset = s->at, end = s->part.head.size();
+            } else if (s->at < fillEnd) {
+                from = &s->part.fill;
+                offset = (s->at - s->part.head.size()) % s->part.fill.size();
+                end = std::min<qint64>(s->part.fill.size(), offset + fillEnd - s->at);
+            } else {
+                from = &s->part.tail, offset = s->at - fillEnd, end = s->part.tail.size();
+            }
+            const qint64 n = std::min<qint64>(end - offset, qint64(length - written));
+            std::memcpy(out + written, from->constData() + offset, size_t(n));
+            written += zip_uint64_t(n);
+            s->at += n;
+        }
+        return zip_int64_t(written);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(s->part.size);
+        st->mtime = 0;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+// Closes `archive`, written into `out`, and gives the archive's bytes.
+inline QByteArray closeInto(zip_t *archive, zip_source_t *out)
+{
+    QByteArray bytes;
+    if (zip_close(archive) < 0) {
+        zip_discard(archive);
+    } else if (zip_source_open(out) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            bytes.resize(qsizetype(st.size));
+            if (zip_source_read(out, bytes.data(), st.size) != zip_int64_t(st.size))
+                bytes.clear();
+        }
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return bytes;
+}
+
+inline zip_t *openOutput(zip_source_t **out)
+{
+    *out = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+    zip_t *archive = *out ? zip_open_from_source(*out, ZIP_TRUNCATE, nullptr) : nullptr;
+    if (archive)
+        zip_source_keep(*out);
+    return archive;
+}
+
+} // namespace made_detail
+
+// A zip of the `small` parts (name, bytes) and of `made` under each of
+// `madeNames`, deflated; empty when libzip fails.
+inline QByteArray zipMadeParts(const QList<std::pair<QString, QByteArray>> &small, const MadePart &made,
+    const QStringList &madeNames)
+{
+    using namespace made_detail;
+    // The made part alone, deflated once, quickly.
+    zip_source_t *onceOut = nullptr;
+    zip_t *once = openOutput(&onceOut);
+    if (!once)
+        return {};
+    zip_source_t *stream = zip_source_function(once, streamPart, new Stream(made));
+    const zip_int64_t index = stream ? zip_file_add(once, "part", stream, 0) : -1;
+    if (index < 0 || zip_set_file_compression(once, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0) {
+        zip_source_free(stream);
+        zip_discard(once);
+        zip_source_free(onceOut);
+        return {};
+    }
+    const QByteArray deflated = closeInto(once, onceOut);
+    if (deflated.isEmpty())
+        return {};
+
+    zip_source_t *from = zip_source_buffer_create(deflated.constData(), zip_uint64_t(deflated.size()), 0, nullptr);
+    zip_t *source = from ? zip_open_from_source(from, ZIP_RDONLY, nullptr) : nullptr;
+    if (!source) {
+        zip_source_free(from);
+        return {};
+    }
+    zip_source_t *out = nullptr;
+    zip_t *archive = openOutput(&out);
+    bool added = archive != nullptr;
+    for (qsizetype i = 0; added && i < small.size(); ++i) {
+        const auto &[name, data] = small[i];
+        zip_source_t *part = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!part || zip_file_add(archive, name.toUtf8().constData(), part, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(part);
+            added = false;
+        }
+    }
+    // Every other name gets the compressed bytes as they are.
+    for (qsizetype i = 0; added && i < madeNames.size(); ++i) {
+        zip_source_t *copy = zip_source_zip(archive, source, 0, ZIP_FL_COMPRESSED, 0, -1);
+        if (!copy || zip_file_add(archive, madeNames[i].toUtf8().constData(), copy, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(copy);
+            added = false;
+        }
+    }
+    QByteArray bytes;
+    if (added) {
+        bytes = closeInto(archive, out);
+    } else if (archive) {
+        zip_discard(archive);
+        zip_source_free(out);
+    }
+    zip_discard(source);
+    return bytes;
+}
+
+// A workbook of `sheets` sheets, the n-th (from 1) naming the part
+// xl/worksheets/s<partOf(n)>.xml, each part `made`; `extra` parts beside
+// (xl/sharedStrings.xml).
+template <class PartOf>
+QByteArray madeWorkbook(int sheets, PartOf partOf, const MadePart &made,
+    const QList<std::pair<QString, QByteArray>> &extra = {})
+{
+    QByteArray entries, rels;
+    QStringList names;
+    for (int n = 1; n <= sheets; ++n) {
+        const QByteArray id = QByteArray::number(n);
+        const QByteArray part = "worksheets/s" + QByteArray::number(partOf(n)) + ".xml";
+        entries += "<sheet name=\"S" + id + "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
+        rels += "<Relationship Id=\"rId" + id + "\" Target=\"" + part + "\" Type=\"x\"/>";
+        const QString name = QStringLiteral("xl/") + QString::fromUtf8(part);
+        if (!names.contains(name))
+            names << name;
+    }
+    QList<std::pair<QString, QByteArray>> small {
+        { QStringLiteral("xl/workbook.xml"),
+            QByteArray("<workbook xmlns=\"") + MadeSheetNs
+                + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                + entries + "</sheets></workbook>" },
+        { QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels
+                + "</Relationships>" },
+    };
+    small += extra;
+    return zipMadeParts(small, made, names);
+}
+
+// A sheet part of `fill` repeated `count` times inside <sheetData> or,
+// outside every row, after it.
+inline MadePart madeFills(qint64 count, const QByteArray &fill, bool inSheetData = false)
+{
+    const QByteArray open = QByteArray("<worksheet xmlns=\"") + MadeSheetNs + "\">";
+    MadePart part = inSheetData ? MadePart { open + "<sheetData>", fill, "</sheetData></worksheet>", 0 }
+                                : MadePart { open + "<sheetData/>", fill, "</worksheet>", 0 };
+    part.size = part.head.size() + part.tail.size() + count * fill.size();
+    return part;
+}
+
+// The same, of about `size` bytes.
+inline MadePart madeSheet(qint64 size, const QByteArray &fill, bool inSheetData = false)
+{
+    return madeFills(std::max<qint64>(0, size / fill.size() - 1), fill, inSheetData);
+}
+
+} // namespace vx::test
