@@ -1,12 +1,10 @@
 #include "data/db_helper.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <cstring>
-#include <utility>
 
 #include "core/errors.h"
 #include "data/checklist.h"
@@ -196,29 +194,15 @@ void DBHelper::releaseConnectionForTests() { m_db.reset(); }
 
 QCoro::Task<Database *> DBHelper::database()
 {
-    while (!m_db) {
-        if (m_opening) {
-            co_await OpeningEnd {*this};
-            continue; // opened, or failed: then this call tries again
-        }
-        m_opening = true;
-        try {
-            co_await initDatabase();
-        } catch (...) {
-            endOpening();
-            throw;
-        }
-        endOpening();
-    }
+    if (m_db)
+        co_return m_db.get();
+    // One opening at a time: a call made while it runs (the creation waits
+    // for its workbook) waits for it and takes its connection; after a failed
+    // opening the next caller tries again itself.
+    const auto opening = co_await m_opening.lock(QStringLiteral("open"));
+    if (!m_db)
+        co_await initDatabase();
     co_return m_db.get();
-}
-
-void DBHelper::endOpening()
-{
-    m_opening = false;
-    // Resumed from the event loop, once the opening call has gone on.
-    for (std::coroutine_handle<> waiter : std::exchange(m_openingWaiters, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> DBHelper::initDatabase()

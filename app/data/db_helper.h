@@ -22,11 +22,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <coroutine>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/async_wait.h"
 #include "data/column_map.h"
 #include "data/tables/contract_costs_tables.h"
 #include "data/tables/contracts_tables.h"
@@ -175,18 +175,8 @@ private:
     void onOpen(sqlite::Database &db);
     void runBatch(sqlite::Database &db, const std::vector<Batch::Op> &ops);
 
-    // Waits until the running opening has ended, either way.
-    struct OpeningEnd {
-        DBHelper &helper;
-        bool await_ready() const noexcept { return !helper.m_opening; }
-        void await_suspend(std::coroutine_handle<> waiter) { helper.m_openingWaiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-    void endOpening();
-
     std::unique_ptr<sqlite::Database> m_db;
-    bool m_opening = false;
-    std::vector<std::coroutine_handle<>> m_openingWaiters;
+    vx::KeyedLocks m_opening;
 };
 
 // Inserts rows one by one on `db`, remembering the last column list, so a
