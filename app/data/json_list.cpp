@@ -3,6 +3,7 @@
 #include <QVariantList>
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <simdjson.h>
@@ -122,8 +123,6 @@ bool belowEveryDouble(std::string_view t)
 
 // The double nearest to the token, as the tree decoder reads it (a number
 // below the smallest double reads as zero, one past the largest fails).
-// simdjson's own decimals are not trusted: the packaged version gives 0.0
-// for one of more than 19 significant digits.
 QVariant decimalOf(std::string_view raw)
 {
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
@@ -137,6 +136,32 @@ QVariant decimalOf(std::string_view raw)
     if (res.ec != std::errc() || res.ptr != raw.data() + raw.size())
         notJson("number");
     return d;
+}
+
+// The significant digits up to which simdjson's double is taken as it is:
+// every double's shortest text has at most 17. simdjson rounds correctly up to
+// 19, but the packaged version gives 0.0 for one of more than 19 (0.0017 for
+// 0.1234567890123456789012).
+constexpr int kTrustedDigits = 17;
+
+// Whether `d`, simdjson's reading of the decimal token `raw`, is the double
+// the tree decoder reads: few enough significant digits and a normal double
+// (below the smallest normal one, and for a zero of a token that is not all
+// zeros, the text is read again). Costs a scan of the token's digits.
+bool trustedDecimal(std::string_view raw, double d)
+{
+    int significant = 0;
+    for (const char c : raw) {
+        if (c >= '1' && c <= '9')
+            ++significant;
+        else if (c == '0')
+            significant += significant > 0;
+        else if (c != '.' && c != '-')
+            break; // the exponent, or blanks after the token
+    }
+    if (significant == 0)
+        return d == 0 && std::signbit(d) == (raw.front() == '-');
+    return significant <= kTrustedDigits && std::fabs(d) >= DBL_MIN && std::isfinite(d);
 }
 
 QVariant numberOf(od::value &v)
@@ -153,6 +178,8 @@ QVariant numberOf(od::value &v)
     case od::number_type::floating_point_number:
         break;
     }
+    if (const double d = n.get_double(); trustedDecimal(raw, d))
+        return d;
     return decimalOf(raw);
 }
 
@@ -161,9 +188,18 @@ QString textOf(std::string_view s)
     return vx::utf8Text(s.data(), qsizetype(s.size()));
 }
 
-// A key's name: a leading U+FEFF is no part of it, as in the tree decoder.
+// A key without its leading U+FEFFs, however many: "\uFEFFuid" and "uid" name
+// one key (the later in the object counts), as in the tree decoder.
+std::string_view unmarked(std::string_view key)
+{
+    while (key.starts_with("\xEF\xBB\xBF"))
+        key.remove_prefix(3);
+    return key;
+}
+
 QString keyOf(std::string_view s)
 {
+    s = unmarked(s);
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -425,9 +461,7 @@ private:
             od::field field;
             if (const auto error = std::move(result).get(field))
                 throw simdjson::simdjson_error(error);
-            std::string_view key = field.unescaped_key().value();
-            if (key.starts_with("\xEF\xBB\xBF"))
-                key.remove_prefix(3); // no part of the name, as in the tree decoder
+            const std::string_view key = unmarked(field.unescaped_key().value());
             const std::vector<Target> *targets = targetsOf(key, position++);
             if (targets) {
                 od::value fieldValue = field.value();
@@ -634,17 +668,25 @@ std::optional<QByteArray> listMember(const QByteArray &body, const QString &key)
     od::object object;
     if (doc.get_object().get(object) != simdjson::SUCCESS)
         return std::nullopt;
+    // The key as the tree decoder finds it: marks dropped, the last one counts.
     const std::string name = key.toStdString();
-    od::value value;
-    if (object.find_field_unordered(name).get(value) != simdjson::SUCCESS)
-        return std::nullopt;
-    od::array array;
-    if (value.get_array().get(array) != simdjson::SUCCESS)
-        return std::nullopt;
-    std::string_view raw;
-    if (array.raw_json().get(raw) != simdjson::SUCCESS)
-        return std::nullopt;
-    return QByteArray(raw.data(), qsizetype(raw.size()));
+    std::optional<QByteArray> found;
+    for (auto result : object) {
+        od::field field;
+        std::string_view fieldKey;
+        if (std::move(result).get(field) != simdjson::SUCCESS
+            || field.unescaped_key().get(fieldKey) != simdjson::SUCCESS)
+            return std::nullopt;
+        if (unmarked(fieldKey) != name)
+            continue;
+        found.reset();
+        od::array array;
+        std::string_view raw;
+        if (field.value().get_array().get(array) == simdjson::SUCCESS
+            && array.raw_json().get(raw) == simdjson::SUCCESS)
+            found = QByteArray(raw.data(), qsizetype(raw.size()));
+    }
+    return found;
 }
 
 void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,

@@ -11,7 +11,8 @@
 // (quint64 beyond it), decimals double with their decimal kind kept (26.0 is
 // a decimal, not 26), texts QString, nested arrays and objects QVariantList
 // and QVariantMap. A key the object lacks gives an invalid QVariant, as
-// QVariantMap::value does.
+// QVariantMap::value does. Leading U+FEFFs are no part of a key: a key written
+// twice, with them or without, is one key, and the later value counts.
 //
 // The array is parsed in runs of whole elements, so the parser's memory stays
 // small whatever the reply's size.
@@ -121,7 +122,8 @@ QVariantList readValues(const QByteArray &body);
 
 // The text of the array under `key` when `body` is a JSON object holding one
 // there (replies that wrap their list: {"data": [...]}); nullopt otherwise,
-// including a body that is not JSON.
+// including a body that is not JSON. The key is found as in readObjects: the
+// last of its spellings with and without leading U+FEFFs counts.
 std::optional<QByteArray> listMember(const QByteArray &body, const QString &key);
 
 // As readObjects, but an element that is not an object is left out: it is

@@ -185,6 +185,15 @@ TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
         R"({"v":1e-400})", // below every double: zero, as strtod reads it
         R"({"v":-0.0000000000000000000000000000000001e-300})",
         R"({"v":4.9e-324})",
+        R"({"v":2.2250738585072011e-308})", // subnormal
+        R"({"v":2.2250738585072014e-308})",
+        R"({"v":1.7976931348623157e308})",
+        R"({"v":0.30000000000000004})", // 17 significant digits: simdjson's own
+        R"({"v":123456789012345678.5})", // 19
+        R"({"v":1.00000000000000000000})", // 21, trailing zeros
+        R"({"v":0.000000000000000000000000000000001234567})",
+        R"({"v":-0.0e10})",
+        R"({"v":0e-5})",
         R"({"v":-0})",
         R"({"\uFEFFv":"a key behind a byte-order mark"})",
         R"({"v":"\uFEFFa text behind one"})",
@@ -390,6 +399,60 @@ TEST(JsonListReader, CaseTolerantKeysFindTheSameKeyAsTheMapLookup)
         SCOPED_TRACE(c);
         EXPECT_EQ(jlStreamed(c, "TenNV", true), jlDecoded(c, "TenNV", true));
     }
+}
+
+// Leading U+FEFFs, one or more, escaped or as bytes, are no part of a key: a
+// key and its marked twin are one key, of which the later in the object
+// counts, in both readers, for exact and case-tolerant keys alike.
+TEST(JsonListReader, AKeyAndItsMarkedTwinAreOneKeyAndTheLaterCountsInBothReaders)
+{
+    struct Case {
+        const char *object;
+        const char *key;
+        bool caseTolerant;
+        const char *want; // nullptr: the key is absent
+    };
+    const Case cases[] = {
+        { R"({"\uFEFFuid":"a","uid":"b"})", "uid", false, "b" },
+        { R"({"uid":"b","\uFEFFuid":"a"})", "uid", false, "a" },
+        { "{\"\xEF\xBB\xBFuid\":\"a\",\"uid\":\"b\"}", "uid", false, "b" },
+        { "{\"uid\":\"b\",\"\xEF\xBB\xBFuid\":\"a\"}", "uid", false, "a" },
+        { R"({"uid":"b","\uFEFF\uFEFFuid":"a","uid":"c"})", "uid", false, "c" },
+        { R"({"\uFEFF\uFEFFuid":"a"})", "uid", false, "a" },
+        { R"({"\uFEFF\uFEFF\uFEFFuid":"a"})", "UID", true, "a" },
+        { R"({"\uFEFF\uFEFFUiD":"a"})", "UID", true, "a" },
+        { R"({"\uFEFFuid":"a","uid":"b"})", "UID", true, "b" },
+        { R"({"uid":"b","\uFEFFuid":"a"})", "UID", true, "a" },
+        { R"({"\uFEFFuId":"a","uId":"b"})", "UID", true, "b" }, // only ignoring case
+        { R"({"uId":"b","\uFEFF\uFEFFuId":"a"})", "UID", true, "a" },
+        { R"({"UID":"x","\uFEFFuid":"a"})", "UID", true, "x" }, // the spelling as written first
+        { R"({"\uFEFF":"a"})", "", false, "a" },
+        { R"({"u\uFEFFid":"a"})", "uid", false, nullptr }, // inside the name it counts
+    };
+    const auto shown = [](const QVariant &v) {
+        return v.isValid() ? value::textForm(v).toStdString() : std::string("<absent>");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        const QByteArray object(c.object);
+        const std::string want = c.want ? c.want : "<absent>";
+        EXPECT_EQ(shown(jlStreamed(object, c.key, c.caseTolerant)), want) << "streamed";
+        EXPECT_EQ(shown(jlDecoded(object, c.key, c.caseTolerant)), want) << "decoded";
+    }
+    // Inside a nested value, and in a list wrapped under a key, alike.
+    for (const QByteArray object : { QByteArray(R"({"v":{"\uFEFFk":1,"k":2,"\uFEFF\uFEFFj":3}})"),
+             QByteArray(R"({"v":{"k":1,"\uFEFFk":2,"j":3}})") }) {
+        SCOPED_TRACE(object.toStdString());
+        EXPECT_EQ(jlStreamed(object), jlDecoded(object));
+        EXPECT_EQ(jlStreamed(object).toMap(), (QVariantMap { { "k", 2 }, { "j", 3 } }));
+    }
+    for (const QByteArray body : { QByteArray(R"({"\uFEFFdata":[1],"data":[{"UID":"H2"}]})"),
+             QByteArray(R"({"data":[1],"\uFEFF\uFEFFdata":[{"UID":"H2"}]})") }) {
+        SCOPED_TRACE(body.toStdString());
+        EXPECT_EQ(json::listMember(body, QStringLiteral("data")), QByteArray(R"([{"UID":"H2"}])"));
+        EXPECT_EQ(vx::json::decode(body).toMap().value("data").toList().size(), 1);
+    }
+    EXPECT_FALSE(json::listMember(R"({"data":[1],"\uFEFFdata":null})", QStringLiteral("data")));
 }
 
 TEST(JsonListReader, RecordsAndRowsAgreeWithFromMapAndToMap)
