@@ -164,23 +164,35 @@ bool trustedDecimal(std::string_view raw, double d)
     return significant <= kTrustedDigits && std::fabs(d) >= DBL_MIN && std::isfinite(d);
 }
 
-QVariant numberOf(od::value &v)
+// The number as a value; with `raw` given, a qint64 or a decimal goes there
+// instead (and the value is invalid).
+QVariant numberOf(od::value &v, RawNumber *raw = nullptr)
 {
-    const std::string_view raw = v.raw_json_token();
+    const std::string_view token = v.raw_json_token();
     od::number n;
     if (v.get_number().get(n) != simdjson::SUCCESS)
-        return decimalOf(raw); // whole numbers past 64 bits, as the tree decoder reads them
+        return decimalOf(token); // whole numbers past 64 bits, as the tree decoder reads them
+    double d = 0;
     switch (n.get_number_type()) {
     case od::number_type::signed_integer:
+        if (raw) {
+            *raw = { RawNumber::Whole, n.get_int64(), 0 };
+            return {};
+        }
         return qint64(n.get_int64());
     case od::number_type::unsigned_integer:
         return quint64(n.get_uint64());
     case od::number_type::floating_point_number:
+        d = n.get_double();
+        if (!trustedDecimal(token, d))
+            d = decimalOf(token).toDouble();
         break;
     }
-    if (const double d = n.get_double(); trustedDecimal(raw, d))
-        return d;
-    return decimalOf(raw);
+    if (raw) {
+        *raw = { RawNumber::Decimal, 0, d };
+        return {};
+    }
+    return d;
 }
 
 QString textOf(std::string_view s)
@@ -249,14 +261,27 @@ QVariant valueOf(od::value v, int depth = 0, bool keep = true)
     notJson("value");
 }
 
+QVariant valueOfNumber(const RawNumber &n)
+{
+    return n.kind == RawNumber::Whole ? QVariant(n.whole) : QVariant(n.decimal);
+}
+
+// 2^63 is the first double past qint64.
+bool isWhole(double d)
+{
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18;
+}
+
 void wholeIfIntegral(QVariant &v)
 {
-    if (v.typeId() != QMetaType::Double)
-        return;
-    const double d = v.toDouble();
-    // 2^63 is the first double past qint64.
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18)
-        v = QVariant::fromValue(qint64(d));
+    if (v.typeId() == QMetaType::Double && isWhole(v.toDouble()))
+        v = QVariant::fromValue(qint64(v.toDouble()));
+}
+
+void wholeIfIntegral(RawNumber &n)
+{
+    if (n.kind == RawNumber::Decimal && isWhole(n.decimal))
+        n = { RawNumber::Whole, qint64(n.decimal), 0 };
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
@@ -295,6 +320,7 @@ struct KeyPlan::Data {
     std::vector<QString> keys;
     std::vector<bool> wholeDecimal;
     std::vector<bool> rawText;
+    std::vector<bool> rawNumber;
     TargetMap targets;
     // Case-tolerant slots that also take any key equal ignoring case.
     std::vector<std::pair<int, QString>> anyCase;
@@ -325,6 +351,7 @@ int KeyPlan::add(const QString &key, bool caseTolerant)
     d->keys.push_back(key);
     d->wholeDecimal.push_back(false);
     d->rawText.push_back(false);
+    d->rawNumber.push_back(false);
     d->addTarget(key, { slot, 0 });
     if (caseTolerant) {
         d->addTarget(key.toLower(), { slot, 1 });
@@ -346,6 +373,8 @@ void KeyPlan::readWholeDecimalsAsWhole(const QStringList &keys)
 }
 
 void KeyPlan::keepTextRaw(int slot) { d->rawText[size_t(slot)] = true; }
+
+void KeyPlan::keepNumberRaw(int slot) { d->rawNumber[size_t(slot)] = true; }
 
 int KeyPlan::size() const { return int(d->keys.size()); }
 
@@ -373,6 +402,13 @@ void ObjectView::makeText(int slot) const
     raw.present = false;
 }
 
+void ObjectView::makeNumber(int slot) const
+{
+    RawNumber &n = m_numbers[size_t(slot)];
+    m_values[size_t(slot)] = valueOfNumber(n);
+    n.kind = RawNumber::None;
+}
+
 QVariantMap ObjectView::toMap() const
 {
     QVariantMap out;
@@ -391,6 +427,7 @@ public:
         , m_nonObject(nonObject)
         , m_values(m_plan.keys.size())
         , m_raw(m_plan.keys.size())
+        , m_numbers(m_plan.keys.size())
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
@@ -455,6 +492,8 @@ private:
             v = QVariant();
         for (RawText &r : m_raw)
             r.present = false;
+        for (RawNumber &n : m_numbers)
+            n.kind = RawNumber::None;
         std::fill(m_ranks.begin(), m_ranks.end(), kUnset);
         size_t position = 0;
         for (auto result : object) {
@@ -465,11 +504,22 @@ private:
             const std::vector<Target> *targets = targetsOf(key, position++);
             if (targets) {
                 od::value fieldValue = field.value();
-                if (wantsRaw(*targets) && fieldValue.type() == od::json_type::string) {
+                const od::json_type type = fieldValue.type();
+                if (type == od::json_type::string && wantsRaw(m_plan.rawText, *targets)) {
                     keepText(*targets, fieldValue.get_string());
                     continue;
                 }
-                QVariant v = valueOf(fieldValue, kFieldDepth);
+                QVariant v;
+                if (type == od::json_type::number && wantsRaw(m_plan.rawNumber, *targets)) {
+                    RawNumber n;
+                    v = numberOf(fieldValue, &n);
+                    if (n.kind != RawNumber::None) {
+                        keepNumber(*targets, n);
+                        continue;
+                    }
+                } else {
+                    v = valueOf(fieldValue, kFieldDepth);
+                }
                 for (const Target &t : *targets) {
                     // An equal key later in the object replaces the earlier one.
                     if (t.rank > m_ranks[size_t(t.slot)])
@@ -478,6 +528,7 @@ private:
                     QVariant &slot = m_values[size_t(t.slot)];
                     slot = v;
                     m_raw[size_t(t.slot)].present = false;
+                    m_numbers[size_t(t.slot)].kind = RawNumber::None;
                     if (m_plan.wholeDecimal[size_t(t.slot)])
                         wholeIfIntegral(slot);
                 }
@@ -485,16 +536,38 @@ private:
                 valueOf(field.value(), kFieldDepth, false); // unread, but it must be JSON
             }
         }
-        const ObjectView view(m_planRef, m_values, m_raw);
+        const ObjectView view(m_planRef, m_values, m_raw, m_numbers);
         m_visit(m_index, view);
     }
 
-    bool wantsRaw(const std::vector<Target> &targets) const
+    static bool wantsRaw(const std::vector<bool> &raw, const std::vector<Target> &targets)
     {
         for (const Target &t : targets)
-            if (m_plan.rawText[size_t(t.slot)])
+            if (raw[size_t(t.slot)])
                 return true;
         return false;
+    }
+
+    // A number for targets of which at least one keeps numbers raw.
+    void keepNumber(const std::vector<Target> &targets, const RawNumber &number)
+    {
+        for (const Target &t : targets) {
+            if (t.rank > m_ranks[size_t(t.slot)])
+                continue;
+            m_ranks[size_t(t.slot)] = t.rank;
+            const size_t s = size_t(t.slot);
+            RawNumber n = number;
+            if (m_plan.wholeDecimal[s])
+                wholeIfIntegral(n);
+            m_raw[s].present = false;
+            if (m_plan.rawNumber[s]) {
+                m_values[s] = QVariant();
+                m_numbers[s] = n;
+            } else {
+                m_values[s] = valueOfNumber(n);
+                m_numbers[s].kind = RawNumber::None;
+            }
+        }
     }
 
     // A text for targets of which at least one keeps texts raw.
@@ -507,6 +580,7 @@ private:
                 continue;
             m_ranks[size_t(t.slot)] = t.rank;
             const size_t s = size_t(t.slot);
+            m_numbers[s].kind = RawNumber::None;
             if (raw && m_plan.rawText[s]) {
                 m_values[s] = QVariant();
                 m_raw[s] = { bytes, true };
@@ -541,6 +615,7 @@ private:
             m_anyCaseKeys[s] = key;
             m_values[s] = v;
             m_raw[s].present = false;
+            m_numbers[s].kind = RawNumber::None;
             if (m_plan.wholeDecimal[s])
                 wholeIfIntegral(m_values[s]);
         }
@@ -552,6 +627,7 @@ private:
     const NonObject &m_nonObject;
     std::vector<QVariant> m_values;
     std::vector<RawText> m_raw;
+    std::vector<RawNumber> m_numbers;
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;

@@ -701,6 +701,112 @@ TEST(JsonListReader, NumbersStoreWhatTheirRulesStore)
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'1'", "W"), "NULL");
 }
 
+// An escaped surrogate that is not one of a pair is no text: both readers
+// refuse it, wherever it stands, read or not; a pair is its character.
+TEST(JsonListReader, ALoneSurrogateFailsBothReaders)
+{
+    json::KeyPlan plan;
+    const int slot = plan.add(QStringLiteral("v"));
+    for (const char *lone : { R"(\uD800)", R"(\uDBFF)", R"(\uDC00)", R"(\uDFFF)", R"(\uD800\u0041)",
+             R"(\uD800x)", R"(\uDC00\uD800)" }) {
+        for (const QByteArray form : { QByteArray(R"([{"v":"%"}])"), QByteArray(R"([{"%":1}])"),
+                 QByteArray(R"([{"other":"%"}])"), QByteArray(R"([{"v":[{"k":"a%"}]}])") }) {
+            const QByteArray body = QByteArray(form).replace("%", lone);
+            SCOPED_TRACE(body.toStdString());
+            EXPECT_THROW(
+                json::readObjects(body, plan, [](qsizetype, const json::ObjectView &) {}),
+                vx::FormatError);
+            EXPECT_THROW(vx::json::decode(body), vx::FormatError);
+            EXPECT_THROW(json::readValues(body), vx::FormatError);
+        }
+    }
+    const QByteArray pair = R"([{"v":"\uD83D\uDE00"}])";
+    QString read;
+    json::readObjects(pair, plan,
+        [&](qsizetype, const json::ObjectView &o) { read = o.value(slot).toString(); });
+    EXPECT_EQ(read, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(vx::json::decode(pair).toList().value(0).toMap().value("v").toString(), read);
+}
+
+namespace {
+
+// One key read by three fields (two storing numbers as they are, one through
+// its rule) and a case-tolerant one: the reader keeps numbers as read for the
+// first two and makes values of them for the others.
+struct JlSharedNumber {
+    QString uid;
+    std::optional<qint64> whole;
+    std::optional<double> decimal;
+    std::optional<QString> text;
+    std::optional<qint64> anyCase;
+
+    static const Fields<JlSharedNumber> &fields()
+    {
+        using namespace rules;
+        static const Fields<JlSharedNumber> f = {
+            { "UID", &JlSharedNumber::uid, requiredText },
+            { "N", &JlSharedNumber::whole, wholeFromText },
+            { "N", &JlSharedNumber::text, convertedText, { .writeKey = "NT" } },
+            { "N", &JlSharedNumber::decimal, decimalFromText, { .writeKey = "ND" } },
+            { "Kc", &JlSharedNumber::anyCase, lenientInt, { .caseTolerant = true } },
+        };
+        return f;
+    }
+    static JlSharedNumber fromMap(const QVariantMap &m) { return readRecord<JlSharedNumber>(m); }
+    ColumnMap toMap() const { return writeRecord(*this); }
+};
+
+} // namespace
+
+// The rows of numbers kept as read hold what the records read from the same
+// reply hold (each value made from the number): a key read by several fields,
+// a key repeated with numbers and texts, its marked twin, whole decimals read
+// as whole numbers, numbers past a qint64.
+TEST(JsonListReader, NumbersKeptAsReadStoreWhatTheirValuesStore)
+{
+    const QByteArray list = R"([
+        {"UID":"a","N":26,"Kc":7},
+        {"UID":"b","N":26.0,"KC":7.0},
+        {"UID":"c","N":1.5,"kc":"8"},
+        {"UID":"d","N":"7.5","N":12,"Kc":1,"kC":2},
+        {"UID":"e","N":12,"N":"7.5"},
+        {"UID":"f","N":12,"﻿N":13.25},
+        {"UID":"g","N":9223372036854775808,"Kc":18446744073709551615},
+        {"UID":"h","N":-9223372036854775808,"kC":-0.0},
+        {"UID":"i","N":1e300,"Kc":null},
+        {"UID":"j","N":0.1234567890123456789012,"N":null},
+        {"UID":"k"}
+    ])";
+    for (const bool wholeDecimals : { false, true }) {
+        SCOPED_TRACE(wholeDecimals ? "whole decimals as whole numbers" : "as read");
+        ListOptions options;
+        if (wholeDecimals)
+            options.wholeDecimalKeys = QStringList { "N", "Kc" };
+        TableRows want(QStringLiteral("want"), columnNames<JlSharedNumber>());
+        for (const JlSharedNumber &r : recordsFromJson<JlSharedNumber>(list, options))
+            want.addRecord(r);
+        const TableRows got = tableRowsFromJson<JlSharedNumber>(list, "got", options);
+
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        auto db = vx::sqlite::Database::open(dir.filePath("numbers.db"));
+        const QString columns = quotedColumns<JlSharedNumber>();
+        for (const char *table : { "want", "got" })
+            db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns));
+        ASSERT_EQ(want.store(*db), 11);
+        ASSERT_EQ(got.store(*db), 11);
+        const QStringList names = columnNames<JlSharedNumber>();
+        const auto wanted = vx::test::storedCells(*db, "want", names);
+        vx::test::expectSameCells(vx::test::storedCells(*db, "got", names), wanted);
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'a'", "N"), "26");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'b'", "N"), wholeDecimals ? "26" : "NULL");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'d'", "N"), "12");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'e'", "NT"), "'7.5'");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'f'", "ND"), "13.25");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'j'", "ND"), "NULL");
+    }
+}
+
 // People count from 1: the second element is "thứ 2", in the streaming reader
 // and in the reader of decoded lists alike; the index from 0 stays in the detail.
 TEST(JsonListReader, AnElementThatIsNoObjectIsCountedFromOne)
