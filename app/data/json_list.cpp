@@ -392,7 +392,7 @@ int KeyPlan::slotOf(const QString &key) const
 QVariant ObjectView::value(const QString &key) const
 {
     const int slot = m_plan.slotOf(key);
-    return slot < 0 ? QVariant() : m_values[size_t(slot)];
+    return slot < 0 ? QVariant() : value(slot);
 }
 
 void ObjectView::makeText(int slot) const
@@ -428,6 +428,7 @@ public:
         , m_values(m_plan.keys.size())
         , m_raw(m_plan.keys.size())
         , m_numbers(m_plan.keys.size())
+        , m_stored(m_plan.keys.size(), Stored::Nothing)
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
@@ -488,12 +489,7 @@ private:
 
     void readObject(od::object object)
     {
-        for (QVariant &v : m_values)
-            v = QVariant();
-        for (RawText &r : m_raw)
-            r.present = false;
-        for (RawNumber &n : m_numbers)
-            n.kind = RawNumber::None;
+        forgetObject();
         std::fill(m_ranks.begin(), m_ranks.end(), kUnset);
         size_t position = 0;
         for (auto result : object) {
@@ -527,6 +523,7 @@ private:
                     m_ranks[size_t(t.slot)] = t.rank;
                     QVariant &slot = m_values[size_t(t.slot)];
                     slot = v;
+                    m_stored[size_t(t.slot)] = Stored::Value;
                     m_raw[size_t(t.slot)].present = false;
                     m_numbers[size_t(t.slot)].kind = RawNumber::None;
                     if (m_plan.wholeDecimal[size_t(t.slot)])
@@ -538,6 +535,34 @@ private:
         }
         const ObjectView view(m_planRef, m_values, m_raw, m_numbers);
         m_visit(m_index, view);
+    }
+
+    // What a slot holds since the object began: a slot's value is made
+    // invalid again only where one was made (by the walk, or by the view from
+    // a text or number kept as read), not every slot for every object.
+    enum class Stored : unsigned char { Nothing, Value, Text, Number };
+
+    void forgetObject()
+    {
+        for (size_t s = 0; s < m_stored.size(); ++s) {
+            const Stored stored = m_stored[s];
+            if (stored == Stored::Nothing)
+                continue;
+            if (stored == Stored::Value || (stored == Stored::Text && !m_raw[s].present)
+                || (stored == Stored::Number && m_numbers[s].kind == RawNumber::None))
+                m_values[s] = QVariant();
+            m_raw[s].present = false;
+            m_numbers[s].kind = RawNumber::None;
+            m_stored[s] = Stored::Nothing;
+        }
+    }
+
+    // Before a text or number kept as read takes the slot: a value of an
+    // equal key earlier in the object no longer counts.
+    void dropValue(size_t s)
+    {
+        if (m_stored[s] == Stored::Value)
+            m_values[s] = QVariant();
     }
 
     static bool wantsRaw(const std::vector<bool> &raw, const std::vector<Target> &targets)
@@ -561,11 +586,13 @@ private:
                 wholeIfIntegral(n);
             m_raw[s].present = false;
             if (m_plan.rawNumber[s]) {
-                m_values[s] = QVariant();
+                dropValue(s);
                 m_numbers[s] = n;
+                m_stored[s] = Stored::Number;
             } else {
                 m_values[s] = valueOfNumber(n);
                 m_numbers[s].kind = RawNumber::None;
+                m_stored[s] = Stored::Value;
             }
         }
     }
@@ -582,13 +609,15 @@ private:
             const size_t s = size_t(t.slot);
             m_numbers[s].kind = RawNumber::None;
             if (raw && m_plan.rawText[s]) {
-                m_values[s] = QVariant();
+                dropValue(s);
                 m_raw[s] = { bytes, true };
+                m_stored[s] = Stored::Text;
             } else {
                 if (!text.isValid())
                     text = textOf(bytes);
                 m_values[s] = text;
                 m_raw[s].present = false;
+                m_stored[s] = Stored::Value;
             }
         }
     }
@@ -616,6 +645,7 @@ private:
             m_values[s] = v;
             m_raw[s].present = false;
             m_numbers[s].kind = RawNumber::None;
+            m_stored[s] = Stored::Value;
             if (m_plan.wholeDecimal[s])
                 wholeIfIntegral(m_values[s]);
         }
@@ -628,6 +658,7 @@ private:
     std::vector<QVariant> m_values;
     std::vector<RawText> m_raw;
     std::vector<RawNumber> m_numbers;
+    std::vector<Stored> m_stored;
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;

@@ -807,6 +807,25 @@ TEST(JsonListReader, NumbersKeptAsReadStoreWhatTheirValuesStore)
     }
 }
 
+// A slot kept as read gives its value by name too (the value of a failing
+// row's UID in a step's message), as a text or a number.
+TEST(JsonListReader, AValueKeptAsReadIsFoundByItsName)
+{
+    json::KeyPlan plan;
+    plan.keepTextRaw(plan.add(QStringLiteral("UID")));
+    plan.keepNumberRaw(plan.add(QStringLiteral("N")));
+    QVariantList seen;
+    json::readObjects(R"([{"UID":"KH01","N":12},{"UID":7,"N":1.5},{"N":"x"}])", plan,
+        [&](qsizetype, const json::ObjectView &o) {
+            seen << o.value(QStringLiteral("UID")) << o.value(QStringLiteral("N"));
+        });
+    EXPECT_EQ(seen,
+        (QVariantList { "KH01", qint64(12), qint64(7), 1.5, QVariant(), QStringLiteral("x") }));
+    EXPECT_EQ(seen[1].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(seen[3].typeId(), QMetaType::Double);
+    EXPECT_FALSE(seen[4].isValid());
+}
+
 // People count from 1: the second element is "thứ 2", in the streaming reader
 // and in the reader of decoded lists alike; the index from 0 stays in the detail.
 TEST(JsonListReader, AnElementThatIsNoObjectIsCountedFromOne)
