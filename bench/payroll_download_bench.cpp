@@ -4,9 +4,9 @@
 // the way it went before (the reply decoded into a value tree, copied into
 // maps, each map read into its record and written back into a column map,
 // stored through one batch). Runs alternate; each figure is the median of the
-// runs' pairwise ratios. `--ours N` runs only our download N times, for a
-// profiler. `--memory` measures the peak resident memory of one
-// download in a fresh process (its VmHWM).
+// runs' pairwise ratios. `--ours N` runs only our download N times and
+// `--anchor N` only the anchor, for a profiler. `--memory` measures the peak
+// resident memory of one download in a fresh process (its VmHWM).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,6 +178,12 @@ int main(int argc, char **argv)
                 QByteArray reply = body;
                 co_await vx::payroll::storePayrollReply(std::move(reply));
             }());
+        return 0;
+    }
+
+    if (argc == 3 && qstrcmp(argv[1], "--anchor") == 0) {
+        for (int i = 0, n = QByteArray(argv[2]).toInt(); i < n; ++i)
+            vx::bench::anchorDownload(handle, body, "ChamCongCNThang", columns);
         return 0;
     }
 

@@ -19,18 +19,6 @@ namespace vx::fuzz {
     std::abort();
 }
 
-// Whether the body escapes a surrogate (\uD800 to \uDFFF): a lone one is
-// taken by the streaming reader (as a replacement character) and refused by
-// the tree decoder, so such a body may read one way only.
-inline bool escapesSurrogate(const QByteArray &body)
-{
-    for (qsizetype i = 0; i + 3 < body.size(); ++i)
-        if (body[i] == '\\' && body[i + 1] == 'u' && (body[i + 2] == 'd' || body[i + 2] == 'D')
-            && QByteArray("89abcdefABCDEF").contains(body[i + 3]))
-            return true;
-    return false;
-}
-
 inline bool isWhole(const QVariant &v)
 {
     const int t = v.typeId();

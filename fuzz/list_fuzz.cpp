@@ -3,8 +3,11 @@
 // vx::FormatError, never a crash, a sanitizer report or another exception;
 // a list of objects that the tree decoder reads, the streaming reader reads
 // to the same values, planned keys and case-tolerant keys alike; and what the
-// streaming reader reads, the tree decoder reads too (but for an escaped lone
-// surrogate, which only the streaming reader takes, as a replacement).
+// streaming reader reads, the tree decoder reads too.
+//
+// One input in eight is read a second time with a megabyte of blanks let in
+// at a place of its own: past the length at which the streaming reader cuts
+// a list into runs, so the cut falls among whatever the input holds there.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -49,12 +52,12 @@ struct Plan {
     }
 };
 
-} // namespace
+// Past the streaming reader's runs of a megabyte.
+constexpr qsizetype kPastOneRun = (1 << 20) + 1;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void check(const QByteArray &body)
 {
     static const Plan plan;
-    const QByteArray body = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 
     std::optional<QVariant> tree;
     try {
@@ -64,26 +67,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QList<QVariantList> streamed; // per object, the value of each planned key
     bool streamOk = true;
+    qsizetype runCount = 0;
+    qsizetype counted = 0;
     try {
-        json::readObjects(body, plan.keys, [&](qsizetype, const json::ObjectView &object) {
-            QVariantList values;
-            for (const int slot : plan.slots) {
-                const json::RawText &raw = object.rawText(slot);
-                if (raw.present) {
-                    // The raw bytes are the text value() makes of them.
-                    const QString text
-                        = vx::utf8Text(raw.bytes.data(), qsizetype(raw.bytes.size()));
-                    if (object.value(slot).toString() != text)
-                        broken("raw text differs from its value");
+        counted = json::readObjects(
+            body, plan.keys,
+            [&](qsizetype, const json::ObjectView &object) {
+                QVariantList values;
+                for (const int slot : plan.slots) {
+                    const json::RawText &raw = object.rawText(slot);
+                    if (raw.present) {
+                        // The raw bytes are the text value() makes of them.
+                        const QString text
+                            = vx::utf8Text(raw.bytes.data(), qsizetype(raw.bytes.size()));
+                        if (object.value(slot).toString() != text)
+                            broken("raw text differs from its value");
+                    }
+                    values << object.value(slot);
                 }
-                values << object.value(slot);
-            }
-            (void)object.toMap();
-            streamed << values;
-        });
+                (void)object.toMap();
+                streamed << values;
+            },
+            [&](qsizetype n) {
+                if (n < runCount || n != streamed.size())
+                    broken("a run reports another count than the objects read");
+                runCount = n;
+            });
     } catch (const vx::FormatError &) {
         streamOk = false;
     }
+    if (streamOk && (counted != streamed.size() || runCount != counted))
+        broken("the list's count is not the number of objects read");
 
     // The other entries of the reader: values or FormatError.
     try {
@@ -119,8 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     broken("the readers give different values");
             }
         }
-    } else if (streamOk && !vx::fuzz::escapesSurrogate(body)) {
+    } else if (streamOk) {
         broken("the streaming reader reads what the tree decoder refuses");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray body = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    check(body);
+    // FNV-1a: the same input always takes the same way.
+    quint32 hash = 2166136261u;
+    for (const char c : body)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    if (hash % 8 == 0) {
+        QByteArray padded = body;
+        padded.insert(qsizetype((hash >> 3) % quint32(body.size() + 1)),
+            QByteArray(kPastOneRun + qsizetype((hash >> 16) % 64), ' '));
+        check(padded);
     }
     return 0;
 }

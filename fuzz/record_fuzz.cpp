@@ -67,12 +67,9 @@ template <class M> void readOne(const QByteArray &body, const std::optional<QVar
             throw vx::FormatError(QStringLiteral("not a list"));
         return readDownloaded<M>(tree->toList());
     });
-    if (streamed.has_value() != mapped.has_value()) {
-        if (vx::fuzz::escapesSurrogate(body))
-            return;
+    if (streamed.has_value() != mapped.has_value())
         broken(
             streamed ? "only the streaming reader reads the list" : "only fromMap reads the list");
-    }
     if (!streamed)
         return;
     if (streamed->size() != mapped->size())

@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/utf8_text.h"
@@ -10,53 +12,106 @@
 namespace vx::json {
 namespace {
 
+using Json = nlohmann::json;
+
 [[noreturn]] void tooDeep()
 {
     throw vx::FormatError(QStringLiteral("Dữ liệu tải về lồng quá sâu"),
         QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxNesting));
 }
 
-// `depth`: the arrays and objects around `value`.
-QVariant toVariant(const nlohmann::json &value, int depth)
-{
-    switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return QVariant::fromValue(nullptr);
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>();
-    case nlohmann::json::value_t::number_integer:
-        return qint64(value.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned:
-        return quint64(value.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_float:
-        return value.get<double>();
-    case nlohmann::json::value_t::string: {
-        const std::string &text = value.get_ref<const std::string &>();
-        return vx::utf8Text(text.data(), qsizetype(text.size()));
+// Builds the values as the parser reads them, in the order of the text, so
+// that of two equal keys the later counts (a tree of the parser's own would
+// sort the keys first: "\uFEFFuid" after "uid" wherever it stood).
+class VariantBuilder {
+public:
+    bool null() { return put(QVariant::fromValue(nullptr)); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(Json::number_integer_t value) { return put(qint64(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(quint64(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t &) { return put(value); }
+    bool string(Json::string_t &value)
+    {
+        return put(vx::utf8Text(value.data(), qsizetype(value.size())));
     }
-    case nlohmann::json::value_t::array: {
-        if (depth >= kMaxNesting)
-            tooDeep();
+    bool binary(Json::binary_t &) { return put(QVariant()); } // not in JSON text
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool key(Json::string_t &name)
+    {
+        if (m_beyond == 0) {
+            // Leading U+FEFFs are no part of a key, however many.
+            std::string_view key(name);
+            while (key.starts_with("\xEF\xBB\xBF"))
+                key.remove_prefix(3);
+            m_levels.back().key = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        }
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    {
+        m_error = QString::fromUtf8(e.what());
+        return false;
+    }
+
+    const QString &error() const { return m_error; }
+    bool tooDeep() const { return m_tooDeep; }
+    QVariant take() { return std::move(m_root); }
+
+private:
+    struct Level {
+        bool object = false;
         QVariantList list;
-        list.reserve(qsizetype(value.size()));
-        for (const auto &item : value)
-            list.append(toVariant(item, depth + 1));
-        return list;
-    }
-    case nlohmann::json::value_t::object: {
-        if (depth >= kMaxNesting)
-            tooDeep();
         QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), toVariant(it.value(), depth + 1));
-        return map;
+        QString key;
+    };
+
+    // Past the nesting limit nothing is built; the parse goes on so that a
+    // text that is no JSON is named as such first.
+    bool open(bool object)
+    {
+        if (m_beyond > 0 || m_levels.size() >= size_t(kMaxNesting)) {
+            m_tooDeep = true;
+            ++m_beyond;
+            return true;
+        }
+        m_levels.push_back(Level { object, {}, {}, {} });
+        return true;
     }
-    case nlohmann::json::value_t::binary:
-        break;
+    bool close()
+    {
+        if (m_beyond > 0) {
+            --m_beyond;
+            return true;
+        }
+        Level level = std::move(m_levels.back());
+        m_levels.pop_back();
+        return put(level.object ? QVariant(std::move(level.map)) : QVariant(std::move(level.list)));
     }
-    return {};
-}
+    bool put(QVariant value)
+    {
+        if (m_beyond > 0)
+            return true;
+        if (m_levels.empty()) {
+            m_root = std::move(value);
+            return true;
+        }
+        Level &level = m_levels.back();
+        if (level.object)
+            level.map.insert(level.key, std::move(value)); // a repeated key: the later counts
+        else
+            level.list.append(std::move(value));
+        return true;
+    }
+
+    std::vector<Level> m_levels;
+    QVariant m_root;
+    QString m_error;
+    int m_beyond = 0; // levels opened past the limit
+    bool m_tooDeep = false;
+};
 
 } // namespace
 
@@ -67,13 +122,20 @@ QVariant decode(const QByteArray &body)
     if (body.contains('\0'))
         throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải JSON hợp lệ."),
             QStringLiteral("a zero byte in the JSON text"));
+    VariantBuilder builder;
+    bool parsed = false;
     try {
-        return toVariant(nlohmann::json::parse(body.constBegin(), body.constEnd()), 0);
-    } catch (const nlohmann::json::exception &e) {
-        // The decoder's own English goes to the log only.
-        throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải JSON hợp lệ."),
-            QString::fromUtf8(e.what()));
+        parsed = Json::sax_parse(body.constBegin(), body.constEnd(), &builder);
+    } catch (const Json::exception &e) {
+        builder.parse_error(0, {}, e);
     }
+    // The decoder's own English goes to the log only.
+    if (!parsed)
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu nhận được không phải JSON hợp lệ."), builder.error());
+    if (builder.tooDeep())
+        tooDeep();
+    return builder.take();
 }
 
 } // namespace vx::json

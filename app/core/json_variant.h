@@ -14,9 +14,11 @@ inline constexpr int kMaxNesting = 100;
 // whole numbers qint64 (or quint64 beyond it), decimals double (so 26.0 keeps
 // its decimal kind, which Qt's own reader would drop), texts QString, arrays
 // QVariantList and objects QVariantMap. A text keeps a leading U+FEFF; a key
-// does not. A body that is not JSON (a zero byte anywhere included), or
-// nested past kMaxNesting, throws vx::FormatError: a Vietnamese message, the
-// decoder's own text as its detail.
+// drops every leading U+FEFF, and of two keys of an object that are then
+// equal the later one in the text counts ("\uFEFFuid" and "uid" are one key),
+// as in the streaming list reader. A body that is not JSON (a zero byte
+// anywhere included), or nested past kMaxNesting, throws vx::FormatError: a
+// Vietnamese message, the decoder's own text as its detail.
 QVariant decode(const QByteArray &body);
 
 } // namespace vx::json

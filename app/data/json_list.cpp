@@ -3,6 +3,7 @@
 #include <QVariantList>
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <simdjson.h>
@@ -122,8 +123,6 @@ bool belowEveryDouble(std::string_view t)
 
 // The double nearest to the token, as the tree decoder reads it (a number
 // below the smallest double reads as zero, one past the largest fails).
-// simdjson's own decimals are not trusted: the packaged version gives 0.0
-// for one of more than 19 significant digits.
 QVariant decimalOf(std::string_view raw)
 {
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
@@ -139,21 +138,61 @@ QVariant decimalOf(std::string_view raw)
     return d;
 }
 
-QVariant numberOf(od::value &v)
+// The significant digits up to which simdjson's double is taken as it is:
+// every double's shortest text has at most 17. simdjson rounds correctly up to
+// 19, but the packaged version gives 0.0 for one of more than 19 (0.0017 for
+// 0.1234567890123456789012).
+constexpr int kTrustedDigits = 17;
+
+// Whether `d`, simdjson's reading of the decimal token `raw`, is the double
+// the tree decoder reads: few enough significant digits and a normal double
+// (below the smallest normal one, and for a zero of a token that is not all
+// zeros, the text is read again). Costs a scan of the token's digits.
+bool trustedDecimal(std::string_view raw, double d)
 {
-    const std::string_view raw = v.raw_json_token();
+    int significant = 0;
+    for (const char c : raw) {
+        if (c >= '1' && c <= '9')
+            ++significant;
+        else if (c == '0')
+            significant += significant > 0;
+        else if (c != '.' && c != '-')
+            break; // the exponent, or blanks after the token
+    }
+    if (significant == 0)
+        return d == 0 && std::signbit(d) == (raw.front() == '-');
+    return significant <= kTrustedDigits && std::fabs(d) >= DBL_MIN && std::isfinite(d);
+}
+
+// The number as a value; with `raw` given, a qint64 or a decimal goes there
+// instead (and the value is invalid).
+QVariant numberOf(od::value &v, RawNumber *raw = nullptr)
+{
+    const std::string_view token = v.raw_json_token();
     od::number n;
     if (v.get_number().get(n) != simdjson::SUCCESS)
-        return decimalOf(raw); // whole numbers past 64 bits, as the tree decoder reads them
+        return decimalOf(token); // whole numbers past 64 bits, as the tree decoder reads them
+    double d = 0;
     switch (n.get_number_type()) {
     case od::number_type::signed_integer:
+        if (raw) {
+            *raw = { RawNumber::Whole, n.get_int64(), 0 };
+            return {};
+        }
         return qint64(n.get_int64());
     case od::number_type::unsigned_integer:
         return quint64(n.get_uint64());
     case od::number_type::floating_point_number:
+        d = n.get_double();
+        if (!trustedDecimal(token, d))
+            d = decimalOf(token).toDouble();
         break;
     }
-    return decimalOf(raw);
+    if (raw) {
+        *raw = { RawNumber::Decimal, 0, d };
+        return {};
+    }
+    return d;
 }
 
 QString textOf(std::string_view s)
@@ -161,9 +200,18 @@ QString textOf(std::string_view s)
     return vx::utf8Text(s.data(), qsizetype(s.size()));
 }
 
-// A key's name: a leading U+FEFF is no part of it, as in the tree decoder.
+// A key without its leading U+FEFFs, however many: "\uFEFFuid" and "uid" name
+// one key (the later in the object counts), as in the tree decoder.
+std::string_view unmarked(std::string_view key)
+{
+    while (key.starts_with("\xEF\xBB\xBF"))
+        key.remove_prefix(3);
+    return key;
+}
+
 QString keyOf(std::string_view s)
 {
+    s = unmarked(s);
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -213,14 +261,27 @@ QVariant valueOf(od::value v, int depth = 0, bool keep = true)
     notJson("value");
 }
 
+QVariant valueOfNumber(const RawNumber &n)
+{
+    return n.kind == RawNumber::Whole ? QVariant(n.whole) : QVariant(n.decimal);
+}
+
+// 2^63 is the first double past qint64.
+bool isWhole(double d)
+{
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18;
+}
+
 void wholeIfIntegral(QVariant &v)
 {
-    if (v.typeId() != QMetaType::Double)
-        return;
-    const double d = v.toDouble();
-    // 2^63 is the first double past qint64.
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18)
-        v = QVariant::fromValue(qint64(d));
+    if (v.typeId() == QMetaType::Double && isWhole(v.toDouble()))
+        v = QVariant::fromValue(qint64(v.toDouble()));
+}
+
+void wholeIfIntegral(RawNumber &n)
+{
+    if (n.kind == RawNumber::Decimal && isWhole(n.decimal))
+        n = { RawNumber::Whole, qint64(n.decimal), 0 };
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
@@ -259,6 +320,7 @@ struct KeyPlan::Data {
     std::vector<QString> keys;
     std::vector<bool> wholeDecimal;
     std::vector<bool> rawText;
+    std::vector<bool> rawNumber;
     TargetMap targets;
     // Case-tolerant slots that also take any key equal ignoring case.
     std::vector<std::pair<int, QString>> anyCase;
@@ -289,6 +351,7 @@ int KeyPlan::add(const QString &key, bool caseTolerant)
     d->keys.push_back(key);
     d->wholeDecimal.push_back(false);
     d->rawText.push_back(false);
+    d->rawNumber.push_back(false);
     d->addTarget(key, { slot, 0 });
     if (caseTolerant) {
         d->addTarget(key.toLower(), { slot, 1 });
@@ -311,6 +374,8 @@ void KeyPlan::readWholeDecimalsAsWhole(const QStringList &keys)
 
 void KeyPlan::keepTextRaw(int slot) { d->rawText[size_t(slot)] = true; }
 
+void KeyPlan::keepNumberRaw(int slot) { d->rawNumber[size_t(slot)] = true; }
+
 int KeyPlan::size() const { return int(d->keys.size()); }
 
 int KeyPlan::slotOf(const QString &key) const
@@ -327,7 +392,7 @@ int KeyPlan::slotOf(const QString &key) const
 QVariant ObjectView::value(const QString &key) const
 {
     const int slot = m_plan.slotOf(key);
-    return slot < 0 ? QVariant() : m_values[size_t(slot)];
+    return slot < 0 ? QVariant() : value(slot);
 }
 
 void ObjectView::makeText(int slot) const
@@ -335,6 +400,13 @@ void ObjectView::makeText(int slot) const
     RawText &raw = m_raw[size_t(slot)];
     m_values[size_t(slot)] = textOf(raw.bytes);
     raw.present = false;
+}
+
+void ObjectView::makeNumber(int slot) const
+{
+    RawNumber &n = m_numbers[size_t(slot)];
+    m_values[size_t(slot)] = valueOfNumber(n);
+    n.kind = RawNumber::None;
 }
 
 QVariantMap ObjectView::toMap() const
@@ -355,6 +427,8 @@ public:
         , m_nonObject(nonObject)
         , m_values(m_plan.keys.size())
         , m_raw(m_plan.keys.size())
+        , m_numbers(m_plan.keys.size())
+        , m_stored(m_plan.keys.size(), Stored::Nothing)
         , m_ranks(m_plan.keys.size(), kUnset)
         , m_anyCaseKeys(m_plan.keys.size())
         , m_planRef(plan)
@@ -415,27 +489,33 @@ private:
 
     void readObject(od::object object)
     {
-        for (QVariant &v : m_values)
-            v = QVariant();
-        for (RawText &r : m_raw)
-            r.present = false;
+        forgetObject();
         std::fill(m_ranks.begin(), m_ranks.end(), kUnset);
         size_t position = 0;
         for (auto result : object) {
             od::field field;
             if (const auto error = std::move(result).get(field))
                 throw simdjson::simdjson_error(error);
-            std::string_view key = field.unescaped_key().value();
-            if (key.starts_with("\xEF\xBB\xBF"))
-                key.remove_prefix(3); // no part of the name, as in the tree decoder
+            const std::string_view key = unmarked(field.unescaped_key().value());
             const std::vector<Target> *targets = targetsOf(key, position++);
             if (targets) {
                 od::value fieldValue = field.value();
-                if (wantsRaw(*targets) && fieldValue.type() == od::json_type::string) {
+                const od::json_type type = fieldValue.type();
+                if (type == od::json_type::string && wantsRaw(m_plan.rawText, *targets)) {
                     keepText(*targets, fieldValue.get_string());
                     continue;
                 }
-                QVariant v = valueOf(fieldValue, kFieldDepth);
+                QVariant v;
+                if (type == od::json_type::number && wantsRaw(m_plan.rawNumber, *targets)) {
+                    RawNumber n;
+                    v = numberOf(fieldValue, &n);
+                    if (n.kind != RawNumber::None) {
+                        keepNumber(*targets, n);
+                        continue;
+                    }
+                } else {
+                    v = valueOf(fieldValue, kFieldDepth);
+                }
                 for (const Target &t : *targets) {
                     // An equal key later in the object replaces the earlier one.
                     if (t.rank > m_ranks[size_t(t.slot)])
@@ -443,7 +523,9 @@ private:
                     m_ranks[size_t(t.slot)] = t.rank;
                     QVariant &slot = m_values[size_t(t.slot)];
                     slot = v;
+                    m_stored[size_t(t.slot)] = Stored::Value;
                     m_raw[size_t(t.slot)].present = false;
+                    m_numbers[size_t(t.slot)].kind = RawNumber::None;
                     if (m_plan.wholeDecimal[size_t(t.slot)])
                         wholeIfIntegral(slot);
                 }
@@ -451,16 +533,68 @@ private:
                 valueOf(field.value(), kFieldDepth, false); // unread, but it must be JSON
             }
         }
-        const ObjectView view(m_planRef, m_values, m_raw);
+        const ObjectView view(m_planRef, m_values, m_raw, m_numbers);
         m_visit(m_index, view);
     }
 
-    bool wantsRaw(const std::vector<Target> &targets) const
+    // What a slot holds since the object began: a slot's value is made
+    // invalid again only where one was made (by the walk, or by the view from
+    // a text or number kept as read), not every slot for every object.
+    enum class Stored : unsigned char { Nothing, Value, Text, Number };
+
+    void forgetObject()
+    {
+        for (size_t s = 0; s < m_stored.size(); ++s) {
+            const Stored stored = m_stored[s];
+            if (stored == Stored::Nothing)
+                continue;
+            if (stored == Stored::Value || (stored == Stored::Text && !m_raw[s].present)
+                || (stored == Stored::Number && m_numbers[s].kind == RawNumber::None))
+                m_values[s] = QVariant();
+            m_raw[s].present = false;
+            m_numbers[s].kind = RawNumber::None;
+            m_stored[s] = Stored::Nothing;
+        }
+    }
+
+    // Before a text or number kept as read takes the slot: a value of an
+    // equal key earlier in the object no longer counts.
+    void dropValue(size_t s)
+    {
+        if (m_stored[s] == Stored::Value)
+            m_values[s] = QVariant();
+    }
+
+    static bool wantsRaw(const std::vector<bool> &raw, const std::vector<Target> &targets)
     {
         for (const Target &t : targets)
-            if (m_plan.rawText[size_t(t.slot)])
+            if (raw[size_t(t.slot)])
                 return true;
         return false;
+    }
+
+    // A number for targets of which at least one keeps numbers raw.
+    void keepNumber(const std::vector<Target> &targets, const RawNumber &number)
+    {
+        for (const Target &t : targets) {
+            if (t.rank > m_ranks[size_t(t.slot)])
+                continue;
+            m_ranks[size_t(t.slot)] = t.rank;
+            const size_t s = size_t(t.slot);
+            RawNumber n = number;
+            if (m_plan.wholeDecimal[s])
+                wholeIfIntegral(n);
+            m_raw[s].present = false;
+            if (m_plan.rawNumber[s]) {
+                dropValue(s);
+                m_numbers[s] = n;
+                m_stored[s] = Stored::Number;
+            } else {
+                m_values[s] = valueOfNumber(n);
+                m_numbers[s].kind = RawNumber::None;
+                m_stored[s] = Stored::Value;
+            }
+        }
     }
 
     // A text for targets of which at least one keeps texts raw.
@@ -473,14 +607,17 @@ private:
                 continue;
             m_ranks[size_t(t.slot)] = t.rank;
             const size_t s = size_t(t.slot);
+            m_numbers[s].kind = RawNumber::None;
             if (raw && m_plan.rawText[s]) {
-                m_values[s] = QVariant();
+                dropValue(s);
                 m_raw[s] = { bytes, true };
+                m_stored[s] = Stored::Text;
             } else {
                 if (!text.isValid())
                     text = textOf(bytes);
                 m_values[s] = text;
                 m_raw[s].present = false;
+                m_stored[s] = Stored::Value;
             }
         }
     }
@@ -507,6 +644,8 @@ private:
             m_anyCaseKeys[s] = key;
             m_values[s] = v;
             m_raw[s].present = false;
+            m_numbers[s].kind = RawNumber::None;
+            m_stored[s] = Stored::Value;
             if (m_plan.wholeDecimal[s])
                 wholeIfIntegral(m_values[s]);
         }
@@ -518,6 +657,8 @@ private:
     const NonObject &m_nonObject;
     std::vector<QVariant> m_values;
     std::vector<RawText> m_raw;
+    std::vector<RawNumber> m_numbers;
+    std::vector<Stored> m_stored;
     std::vector<int> m_ranks;
     std::vector<QString> m_anyCaseKeys;
     const KeyPlan &m_planRef;
@@ -634,17 +775,25 @@ std::optional<QByteArray> listMember(const QByteArray &body, const QString &key)
     od::object object;
     if (doc.get_object().get(object) != simdjson::SUCCESS)
         return std::nullopt;
+    // The key as the tree decoder finds it: marks dropped, the last one counts.
     const std::string name = key.toStdString();
-    od::value value;
-    if (object.find_field_unordered(name).get(value) != simdjson::SUCCESS)
-        return std::nullopt;
-    od::array array;
-    if (value.get_array().get(array) != simdjson::SUCCESS)
-        return std::nullopt;
-    std::string_view raw;
-    if (array.raw_json().get(raw) != simdjson::SUCCESS)
-        return std::nullopt;
-    return QByteArray(raw.data(), qsizetype(raw.size()));
+    std::optional<QByteArray> found;
+    for (auto result : object) {
+        od::field field;
+        std::string_view fieldKey;
+        if (std::move(result).get(field) != simdjson::SUCCESS
+            || field.unescaped_key().get(fieldKey) != simdjson::SUCCESS)
+            return std::nullopt;
+        if (unmarked(fieldKey) != name)
+            continue;
+        found.reset();
+        od::array array;
+        std::string_view raw;
+        if (field.value().get_array().get(array) == simdjson::SUCCESS
+            && array.raw_json().get(raw) == simdjson::SUCCESS)
+            found = QByteArray(raw.data(), qsizetype(raw.size()));
+    }
+    return found;
 }
 
 void readObjectsSkipping(const QByteArray &body, const KeyPlan &plan,

@@ -11,7 +11,8 @@
 // (quint64 beyond it), decimals double with their decimal kind kept (26.0 is
 // a decimal, not 26), texts QString, nested arrays and objects QVariantList
 // and QVariantMap. A key the object lacks gives an invalid QVariant, as
-// QVariantMap::value does.
+// QVariantMap::value does. Leading U+FEFFs are no part of a key: a key written
+// twice, with them or without, is one key, and the later value counts.
 //
 // The array is parsed in runs of whole elements, so the parser's memory stays
 // small whatever the reply's size.
@@ -53,6 +54,10 @@ public:
     // and made a QString only when value() asks for it: for rows that store
     // the text unchanged.
     void keepTextRaw(int slot);
+    // A number at this slot is kept as read (ObjectView::rawNumber) and made
+    // a QVariant only when value() asks for it: for rows that store numbers
+    // as they are.
+    void keepNumberRaw(int slot);
 
 private:
     friend class ListWalker;
@@ -68,24 +73,40 @@ struct RawText {
     bool present = false;
 };
 
+// A number kept as read: a whole number that a qint64 holds, or a decimal
+// (as value() would give it); `kind` None when the slot holds none.
+struct RawNumber {
+    enum Kind : unsigned char { None, Whole, Decimal };
+    Kind kind = None;
+    qint64 whole = 0;
+    double decimal = 0;
+};
+
 // One object of the list: the value of each planned key.
 class ObjectView {
 public:
-    ObjectView(const KeyPlan &plan, std::span<QVariant> values, std::span<RawText> raw)
+    ObjectView(const KeyPlan &plan, std::span<QVariant> values, std::span<RawText> raw,
+        std::span<RawNumber> numbers)
         : m_plan(plan)
         , m_values(values)
         , m_raw(raw)
+        , m_numbers(numbers)
     {
     }
     const QVariant &value(int slot) const
     {
         if (m_raw[size_t(slot)].present)
             makeText(slot);
+        else if (m_numbers[size_t(slot)].kind != RawNumber::None)
+            makeNumber(slot);
         return m_values[size_t(slot)];
     }
     // The bytes of a text at a slot the plan keeps raw, when the object holds
     // a text there (and value() has not been asked for it).
     const RawText &rawText(int slot) const { return m_raw[size_t(slot)]; }
+    // The number at a slot the plan keeps raw, when the object holds one
+    // there (and value() has not been asked for it).
+    const RawNumber &rawNumber(int slot) const { return m_numbers[size_t(slot)]; }
     // The value of a planned key by name (an invalid QVariant when not planned).
     QVariant value(const QString &key) const;
     // The planned keys that the object holds, as a map (for the few readers
@@ -94,9 +115,11 @@ public:
 
 private:
     void makeText(int slot) const;
+    void makeNumber(int slot) const;
     const KeyPlan &m_plan;
     std::span<QVariant> m_values;
     std::span<RawText> m_raw;
+    std::span<RawNumber> m_numbers;
 };
 
 // What a list does with an element that is not an object, when it does not
@@ -121,7 +144,8 @@ QVariantList readValues(const QByteArray &body);
 
 // The text of the array under `key` when `body` is a JSON object holding one
 // there (replies that wrap their list: {"data": [...]}); nullopt otherwise,
-// including a body that is not JSON.
+// including a body that is not JSON. The key is found as in readObjects: the
+// last of its spellings with and without leading U+FEFFs counts.
 std::optional<QByteArray> listMember(const QByteArray &body, const QString &key);
 
 // As readObjects, but an element that is not an object is left out: it is

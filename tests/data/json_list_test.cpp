@@ -185,6 +185,15 @@ TEST(JsonListReader, EveryRuleReadsWhatTheTreeDecoderGives)
         R"({"v":1e-400})", // below every double: zero, as strtod reads it
         R"({"v":-0.0000000000000000000000000000000001e-300})",
         R"({"v":4.9e-324})",
+        R"({"v":2.2250738585072011e-308})", // subnormal
+        R"({"v":2.2250738585072014e-308})",
+        R"({"v":1.7976931348623157e308})",
+        R"({"v":0.30000000000000004})", // 17 significant digits: simdjson's own
+        R"({"v":123456789012345678.5})", // 19
+        R"({"v":1.00000000000000000000})", // 21, trailing zeros
+        R"({"v":0.000000000000000000000000000000001234567})",
+        R"({"v":-0.0e10})",
+        R"({"v":0e-5})",
         R"({"v":-0})",
         R"({"\uFEFFv":"a key behind a byte-order mark"})",
         R"({"v":"\uFEFFa text behind one"})",
@@ -390,6 +399,60 @@ TEST(JsonListReader, CaseTolerantKeysFindTheSameKeyAsTheMapLookup)
         SCOPED_TRACE(c);
         EXPECT_EQ(jlStreamed(c, "TenNV", true), jlDecoded(c, "TenNV", true));
     }
+}
+
+// Leading U+FEFFs, one or more, escaped or as bytes, are no part of a key: a
+// key and its marked twin are one key, of which the later in the object
+// counts, in both readers, for exact and case-tolerant keys alike.
+TEST(JsonListReader, AKeyAndItsMarkedTwinAreOneKeyAndTheLaterCountsInBothReaders)
+{
+    struct Case {
+        const char *object;
+        const char *key;
+        bool caseTolerant;
+        const char *want; // nullptr: the key is absent
+    };
+    const Case cases[] = {
+        { R"({"\uFEFFuid":"a","uid":"b"})", "uid", false, "b" },
+        { R"({"uid":"b","\uFEFFuid":"a"})", "uid", false, "a" },
+        { "{\"\xEF\xBB\xBFuid\":\"a\",\"uid\":\"b\"}", "uid", false, "b" },
+        { "{\"uid\":\"b\",\"\xEF\xBB\xBFuid\":\"a\"}", "uid", false, "a" },
+        { R"({"uid":"b","\uFEFF\uFEFFuid":"a","uid":"c"})", "uid", false, "c" },
+        { R"({"\uFEFF\uFEFFuid":"a"})", "uid", false, "a" },
+        { R"({"\uFEFF\uFEFF\uFEFFuid":"a"})", "UID", true, "a" },
+        { R"({"\uFEFF\uFEFFUiD":"a"})", "UID", true, "a" },
+        { R"({"\uFEFFuid":"a","uid":"b"})", "UID", true, "b" },
+        { R"({"uid":"b","\uFEFFuid":"a"})", "UID", true, "a" },
+        { R"({"\uFEFFuId":"a","uId":"b"})", "UID", true, "b" }, // only ignoring case
+        { R"({"uId":"b","\uFEFF\uFEFFuId":"a"})", "UID", true, "a" },
+        { R"({"UID":"x","\uFEFFuid":"a"})", "UID", true, "x" }, // the spelling as written first
+        { R"({"\uFEFF":"a"})", "", false, "a" },
+        { R"({"u\uFEFFid":"a"})", "uid", false, nullptr }, // inside the name it counts
+    };
+    const auto shown = [](const QVariant &v) {
+        return v.isValid() ? value::textForm(v).toStdString() : std::string("<absent>");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        const QByteArray object(c.object);
+        const std::string want = c.want ? c.want : "<absent>";
+        EXPECT_EQ(shown(jlStreamed(object, c.key, c.caseTolerant)), want) << "streamed";
+        EXPECT_EQ(shown(jlDecoded(object, c.key, c.caseTolerant)), want) << "decoded";
+    }
+    // Inside a nested value, and in a list wrapped under a key, alike.
+    for (const QByteArray object : { QByteArray(R"({"v":{"\uFEFFk":1,"k":2,"\uFEFF\uFEFFj":3}})"),
+             QByteArray(R"({"v":{"k":1,"\uFEFFk":2,"j":3}})") }) {
+        SCOPED_TRACE(object.toStdString());
+        EXPECT_EQ(jlStreamed(object), jlDecoded(object));
+        EXPECT_EQ(jlStreamed(object).toMap(), (QVariantMap { { "k", 2 }, { "j", 3 } }));
+    }
+    for (const QByteArray body : { QByteArray(R"({"\uFEFFdata":[1],"data":[{"UID":"H2"}]})"),
+             QByteArray(R"({"data":[1],"\uFEFF\uFEFFdata":[{"UID":"H2"}]})") }) {
+        SCOPED_TRACE(body.toStdString());
+        EXPECT_EQ(json::listMember(body, QStringLiteral("data")), QByteArray(R"([{"UID":"H2"}])"));
+        EXPECT_EQ(vx::json::decode(body).toMap().value("data").toList().size(), 1);
+    }
+    EXPECT_FALSE(json::listMember(R"({"data":[1],"\uFEFFdata":null})", QStringLiteral("data")));
 }
 
 TEST(JsonListReader, RecordsAndRowsAgreeWithFromMapAndToMap)
@@ -636,6 +699,131 @@ TEST(JsonListReader, NumbersStoreWhatTheirRulesStore)
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "W"), "26");
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'0'", "D"), "26.0");
     EXPECT_EQ(vx::test::cellOf(wanted, names, "'1'", "W"), "NULL");
+}
+
+// An escaped surrogate that is not one of a pair is no text: both readers
+// refuse it, wherever it stands, read or not; a pair is its character.
+TEST(JsonListReader, ALoneSurrogateFailsBothReaders)
+{
+    json::KeyPlan plan;
+    const int slot = plan.add(QStringLiteral("v"));
+    for (const char *lone : { R"(\uD800)", R"(\uDBFF)", R"(\uDC00)", R"(\uDFFF)", R"(\uD800\u0041)",
+             R"(\uD800x)", R"(\uDC00\uD800)" }) {
+        for (const QByteArray form : { QByteArray(R"([{"v":"%"}])"), QByteArray(R"([{"%":1}])"),
+                 QByteArray(R"([{"other":"%"}])"), QByteArray(R"([{"v":[{"k":"a%"}]}])") }) {
+            const QByteArray body = QByteArray(form).replace("%", lone);
+            SCOPED_TRACE(body.toStdString());
+            EXPECT_THROW(
+                json::readObjects(body, plan, [](qsizetype, const json::ObjectView &) {}),
+                vx::FormatError);
+            EXPECT_THROW(vx::json::decode(body), vx::FormatError);
+            EXPECT_THROW(json::readValues(body), vx::FormatError);
+        }
+    }
+    const QByteArray pair = R"([{"v":"\uD83D\uDE00"}])";
+    QString read;
+    json::readObjects(pair, plan,
+        [&](qsizetype, const json::ObjectView &o) { read = o.value(slot).toString(); });
+    EXPECT_EQ(read, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(vx::json::decode(pair).toList().value(0).toMap().value("v").toString(), read);
+}
+
+namespace {
+
+// One key read by three fields (two storing numbers as they are, one through
+// its rule) and a case-tolerant one: the reader keeps numbers as read for the
+// first two and makes values of them for the others.
+struct JlSharedNumber {
+    QString uid;
+    std::optional<qint64> whole;
+    std::optional<double> decimal;
+    std::optional<QString> text;
+    std::optional<qint64> anyCase;
+
+    static const Fields<JlSharedNumber> &fields()
+    {
+        using namespace rules;
+        static const Fields<JlSharedNumber> f = {
+            { "UID", &JlSharedNumber::uid, requiredText },
+            { "N", &JlSharedNumber::whole, wholeFromText },
+            { "N", &JlSharedNumber::text, convertedText, { .writeKey = "NT" } },
+            { "N", &JlSharedNumber::decimal, decimalFromText, { .writeKey = "ND" } },
+            { "Kc", &JlSharedNumber::anyCase, lenientInt, { .caseTolerant = true } },
+        };
+        return f;
+    }
+    static JlSharedNumber fromMap(const QVariantMap &m) { return readRecord<JlSharedNumber>(m); }
+    ColumnMap toMap() const { return writeRecord(*this); }
+};
+
+} // namespace
+
+// The rows of numbers kept as read hold what the records read from the same
+// reply hold (each value made from the number): a key read by several fields,
+// a key repeated with numbers and texts, its marked twin, whole decimals read
+// as whole numbers, numbers past a qint64.
+TEST(JsonListReader, NumbersKeptAsReadStoreWhatTheirValuesStore)
+{
+    const QByteArray list = R"([
+        {"UID":"a","N":26,"Kc":7},
+        {"UID":"b","N":26.0,"KC":7.0},
+        {"UID":"c","N":1.5,"kc":"8"},
+        {"UID":"d","N":"7.5","N":12,"Kc":1,"kC":2},
+        {"UID":"e","N":12,"N":"7.5"},
+        {"UID":"f","N":12,"﻿N":13.25},
+        {"UID":"g","N":9223372036854775808,"Kc":18446744073709551615},
+        {"UID":"h","N":-9223372036854775808,"kC":-0.0},
+        {"UID":"i","N":1e300,"Kc":null},
+        {"UID":"j","N":0.1234567890123456789012,"N":null},
+        {"UID":"k"}
+    ])";
+    for (const bool wholeDecimals : { false, true }) {
+        SCOPED_TRACE(wholeDecimals ? "whole decimals as whole numbers" : "as read");
+        ListOptions options;
+        if (wholeDecimals)
+            options.wholeDecimalKeys = QStringList { "N", "Kc" };
+        TableRows want(QStringLiteral("want"), columnNames<JlSharedNumber>());
+        for (const JlSharedNumber &r : recordsFromJson<JlSharedNumber>(list, options))
+            want.addRecord(r);
+        const TableRows got = tableRowsFromJson<JlSharedNumber>(list, "got", options);
+
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        auto db = vx::sqlite::Database::open(dir.filePath("numbers.db"));
+        const QString columns = quotedColumns<JlSharedNumber>();
+        for (const char *table : { "want", "got" })
+            db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns));
+        ASSERT_EQ(want.store(*db), 11);
+        ASSERT_EQ(got.store(*db), 11);
+        const QStringList names = columnNames<JlSharedNumber>();
+        const auto wanted = vx::test::storedCells(*db, "want", names);
+        vx::test::expectSameCells(vx::test::storedCells(*db, "got", names), wanted);
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'a'", "N"), "26");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'b'", "N"), wholeDecimals ? "26" : "NULL");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'d'", "N"), "12");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'e'", "NT"), "'7.5'");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'f'", "ND"), "13.25");
+        EXPECT_EQ(vx::test::cellOf(wanted, names, "'j'", "ND"), "NULL");
+    }
+}
+
+// A slot kept as read gives its value by name too (the value of a failing
+// row's UID in a step's message), as a text or a number.
+TEST(JsonListReader, AValueKeptAsReadIsFoundByItsName)
+{
+    json::KeyPlan plan;
+    plan.keepTextRaw(plan.add(QStringLiteral("UID")));
+    plan.keepNumberRaw(plan.add(QStringLiteral("N")));
+    QVariantList seen;
+    json::readObjects(R"([{"UID":"KH01","N":12},{"UID":7,"N":1.5},{"N":"x"}])", plan,
+        [&](qsizetype, const json::ObjectView &o) {
+            seen << o.value(QStringLiteral("UID")) << o.value(QStringLiteral("N"));
+        });
+    EXPECT_EQ(seen,
+        (QVariantList { "KH01", qint64(12), qint64(7), 1.5, QVariant(), QStringLiteral("x") }));
+    EXPECT_EQ(seen[1].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(seen[3].typeId(), QMetaType::Double);
+    EXPECT_FALSE(seen[4].isValid());
 }
 
 // People count from 1: the second element is "thứ 2", in the streaming reader

@@ -184,9 +184,14 @@ public:
         : m_plan(options)
     {
         const Fields<M> &fields = M::fields();
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (m_plan.slots[i] >= 0 && fields[i].writes() && fields[i].storesTextUnchanged())
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (m_plan.slots[i] < 0 || !fields[i].writes())
+                continue;
+            if (fields[i].storesTextUnchanged())
                 m_plan.keys.keepTextRaw(m_plan.slots[i]);
+            if (fields[i].numberStore() != NumberStore::None)
+                m_plan.keys.keepNumberRaw(m_plan.slots[i]);
+        }
     }
 
     const json::KeyPlan &keys() const { return m_plan.keys; }
@@ -218,11 +223,27 @@ private:
             } else if (const json::RawText &raw = object.rawText(slot);
                        raw.present && f.storesTextUnchanged()) {
                 rows.addText(raw.bytes);
+            } else if (addRawNumber(rows, f.numberStore(), object.rawNumber(slot))) {
+                // stored as read
             } else if (const QVariant &v = object.value(slot); !addNumber(rows, f.numberStore(), v)) {
                 rows.add(f.convert(v));
             }
         }
         rows.endRow();
+    }
+
+    // As addNumber, for a number the reader kept as read.
+    static bool addRawNumber(TableRows &rows, NumberStore store, const json::RawNumber &n)
+    {
+        if (store == NumberStore::Whole && n.kind == json::RawNumber::Whole) {
+            rows.addInteger(n.whole);
+            return true;
+        }
+        if (store == NumberStore::Decimal && n.kind != json::RawNumber::None) {
+            rows.addReal(n.kind == json::RawNumber::Whole ? double(n.whole) : n.decimal);
+            return true;
+        }
+        return false;
     }
 
     // A number that its rule would store as it is, added without the rule.
