@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/tables/list_fetch.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "platform/preferences.h"
@@ -325,11 +326,14 @@ void ProjectDownload::fail(const DownloadStep &s, const QString &error)
 QCoro::Task<QByteArray> ProjectDownload::fetch(QByteArray path, QString failureText)
 {
     const QUrl url = backendUrl(path);
-    const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
-    if (response.status != 200)
-        throw vx::HttpError(
-            response.status, response.body, QStringLiteral("Exception: ") + failureText);
-    co_return response.body;
+    FetchRule rule;
+    rule.only200 = true;
+    rule.timeout = vx::http::DefaultTimeout;
+    rule.refusedText = [failureText](const vx::http::Response &) -> QString {
+        return QStringLiteral("Exception: ") + failureText;
+    };
+    QByteArray body = co_await fetchList(url, rule);
+    co_return body;
 }
 
 QCoro::Task<bool> ProjectDownload::projectList()
