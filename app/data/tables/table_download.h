@@ -148,10 +148,12 @@ template <class M> QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString tab
 // Downloads the list at `url` into `table`, each object read by record M
 // straight from the reply (data/json_list.h), the rows bound by column
 // position; gives the number of rows stored. A body that is not a JSON array
-// of objects, or an object M does not read, throws vx::FormatError before
+// of objects, an object M does not read, or a list none of whose elements is
+// a record (UsableElement with `keyFields`) throws vx::FormatError before
 // anything is written.
 template <class M>
-QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress progress = {})
+QCoro::Task<qint64> downloadIntoTable(
+    QUrl url, QString table, DownloadProgress progress = {}, QStringList keyFields = {})
 {
     if (progress)
         progress(DownloadStep::Fetching);
@@ -159,7 +161,7 @@ QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress 
     if (progress)
         progress(DownloadStep::Saving);
     std::vector<TableRows> tables;
-    tables.push_back(tableRowsFromJson<M>(body, std::move(table)));
+    tables.push_back(tableRowsFromReply<M>(body, std::move(table), keyFields));
     const qint64 stored = co_await replaceTables(std::move(tables));
     co_return stored;
 }
