@@ -324,7 +324,8 @@ QCoro::Task<std::optional<NewsCounts>> downloadNews()
     fetch.anonymous = true;
     fetch.only200 = true;
     fetch.refusedText = [](const http::Response &r) -> QString {
-        qCWarning(lcNews).noquote() << QStringLiteral("API error - Status code: %1, Body: ").arg(r.status) + r.text();
+        qCWarning(lcNews).noquote()
+            << QStringLiteral("API error - Status code: %1, Body: ").arg(r.status) + r.text();
         return QStringLiteral("Exception: Failed to sync news: API returned %1").arg(r.status);
     };
     const QByteArray body = co_await data::fetchList(url, fetch);

@@ -113,7 +113,8 @@ UsableElement::UsableElement(const json::KeyPlan &plan, const QStringList &keys,
 bool UsableElement::operator()(const json::ObjectView &object) const
 {
     for (const int slot : m_slots) {
-        const bool carried = slot >= 0 && (object.rawText(slot).present || !value::isNull(object.value(slot)));
+        const bool carried
+            = slot >= 0 && (object.rawText(slot).present || !value::isNull(object.value(slot)));
         if (carried != m_every)
             return carried;
     }
@@ -128,7 +129,8 @@ QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)
     co_return body;
 }
 
-QCoro::Task<qsizetype> replaceRowByRow(QString table, QStringList columns, std::vector<TableRows> rows)
+QCoro::Task<qsizetype> replaceRowByRow(
+    QString table, QStringList columns, std::vector<TableRows> rows)
 {
     sqlite::Database *db = co_await DBHelper::instance().database();
     sqlite::Transaction tx(*db);
@@ -149,8 +151,9 @@ QCoro::Task<qsizetype> replaceRowByRow(QString table, QStringList columns, std::
     }
     if (!rows.empty() && skipped == qsizetype(rows.size()))
         // The transaction is rolled back: the table keeps its rows.
-        throw vx::DbError(QStringLiteral("Không lưu được bản ghi nào vào bảng %1. Dữ liệu cũ được giữ nguyên.")
-                              .arg(table),
+        throw vx::DbError(
+            QStringLiteral("Không lưu được bản ghi nào vào bảng %1. Dữ liệu cũ được giữ nguyên.")
+                .arg(table),
             QStringLiteral("the table refused all %1 rows").arg(rows.size()));
     tx.commit();
     co_return skipped;

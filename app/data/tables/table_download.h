@@ -21,8 +21,8 @@
 #include <functional>
 #include <vector>
 
-#include "data/db_helper.h"
 #include "core/http.h"
+#include "data/db_helper.h"
 #include "data/tables/list_fetch.h"
 #include "data/tables/table_rows.h"
 
@@ -72,7 +72,8 @@ void requireUsableElement(qsizetype elements, qsizetype usable);
 
 // The one-row TableRows of replaceSkippingRefusedRows stored after `table`
 // is cleared, each under its own savepoint.
-QCoro::Task<qsizetype> replaceRowByRow(QString table, QStringList columns, std::vector<TableRows> rows);
+QCoro::Task<qsizetype> replaceRowByRow(
+    QString table, QStringList columns, std::vector<TableRows> rows);
 
 // Which objects of a list are records: those that carry each of `keyFields`
 // with a value other than null (the record's key); with no key fields, for a
@@ -80,7 +81,8 @@ QCoro::Task<qsizetype> replaceRowByRow(QString table, QStringList columns, std::
 // An object of other keys (an error notice, {}) is no record.
 class UsableElement {
 public:
-    template <class M> static UsableElement of(const json::KeyPlan &plan, const QStringList &keyFields)
+    template <class M>
+    static UsableElement of(const json::KeyPlan &plan, const QStringList &keyFields)
     {
         QStringList keys = keyFields;
         if (keys.isEmpty())
@@ -131,7 +133,8 @@ TableRows tableRowsFromReply(const QByteArray &body, QString table, const QStrin
 // row the table refuses is logged and left out, the others are stored. When
 // records were given and the table took none of them, it keeps its old rows
 // and vx::DbError is thrown. Gives the number of rows left out.
-template <class M> QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString table, QList<M> records)
+template <class M>
+QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString table, QList<M> records)
 {
     std::vector<TableRows> rows;
     rows.reserve(size_t(records.size()));
@@ -141,7 +144,8 @@ template <class M> QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString tab
         one.addRecord(record);
         rows.push_back(std::move(one));
     }
-    const qsizetype skipped = co_await replaceRowByRow(std::move(table), columnNames<M>(), std::move(rows));
+    const qsizetype skipped
+        = co_await replaceRowByRow(std::move(table), columnNames<M>(), std::move(rows));
     co_return skipped;
 }
 

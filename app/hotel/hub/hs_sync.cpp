@@ -1,10 +1,10 @@
 #include "hotel/hub/hs_sync.h"
 #include "hotel/hub/hs_table_lock.h"
 
-#include <algorithm>
-#include <type_traits>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <algorithm>
+#include <type_traits>
 
 #include "core/backend_url.h"
 #include "core/clock.h"
@@ -100,7 +100,9 @@ QCoro::Task<QByteArray> fetchBody(QUrl url, QString failure)
 {
     vx::data::FetchRule rule;
     rule.only200 = true;
-    rule.refusedText = [failure](const vx::http::Response &r) -> QString { return failure + QString::number(r.status); };
+    rule.refusedText = [failure](const vx::http::Response &r) -> QString {
+        return failure + QString::number(r.status);
+    };
     QByteArray body = co_await vx::data::fetchList(std::move(url), rule);
     co_return body;
 }
@@ -113,7 +115,8 @@ QByteArray listOf(const QByteArray &body, const QString &name)
     try {
         return vx::data::listReply(body);
     } catch (const vx::FormatError &e) {
-        throw vx::FormatError(QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name), e.detail());
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name), e.detail());
     }
 }
 
@@ -224,7 +227,8 @@ QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write
         const QList<M> records = std::move(read.first);
         const std::exception_ptr failure = read.second;
         // A list of which no element carries the key ([{}], notices) writes nothing.
-        const qsizetype keyed = std::count_if(records.cbegin(), records.cend(), [&](const M &r) { return key(r).has_value(); });
+        const qsizetype keyed = std::count_if(
+            records.cbegin(), records.cend(), [&](const M &r) { return key(r).has_value(); });
         vx::data::requireUsableElement(records.size(), keyed);
         for (const M &record : records) {
             const std::optional<QString> id = key(record);
@@ -324,14 +328,15 @@ QUrl downloadUrl(
 QCoro::Task<> syncDonHang(QString user)
 {
     const QUrl url = downloadUrl("/hoteldonhang/", user, readStamp(stamp::DonHang));
-    const QStringList key {QStringLiteral("soPhieu")};
-    co_await replaceAll<vx::data::DonHangModel>(QStringLiteral("DonHang"), QStringLiteral("donhang"), url, key);
+    const QStringList key { QStringLiteral("soPhieu") };
+    co_await replaceAll<vx::data::DonHangModel>(
+        QStringLiteral("DonHang"), QStringLiteral("donhang"), url, key);
 }
 
 QCoro::Task<> syncChiTietDon(QString user)
 {
     const QUrl url = downloadUrl("/hotelchitietdon/", user, readStamp(stamp::ChiTietDon));
-    const QStringList key {QStringLiteral("uid")};
+    const QStringList key { QStringLiteral("uid") };
     co_await replaceAll<vx::data::ChiTietDonModel>(
         QStringLiteral("ChiTietDon"), QStringLiteral("chitietdon"), url, key);
 }
@@ -340,7 +345,7 @@ QCoro::Task<> syncDonHangHistory(QString user)
 {
     const QUrl url = downloadUrl("/hoteldonhangall/", user, QString::fromLatin1(HistoryStart));
     const QString name = QStringLiteral("DonHang"), table = QStringLiteral("donhang");
-    const QStringList key {QStringLiteral("soPhieu")};
+    const QStringList key { QStringLiteral("soPhieu") };
     co_await replaceHistory<vx::data::DonHangModel>(name, table, url, key);
 }
 
@@ -348,7 +353,7 @@ QCoro::Task<> syncChiTietDonHistory(QString user)
 {
     const QUrl url = downloadUrl("/hotelchitietdonall/", user, QString::fromLatin1(HistoryStart));
     const QString name = QStringLiteral("ChiTietDon"), table = QStringLiteral("chitietdon");
-    const QStringList key {QStringLiteral("uid")};
+    const QStringList key { QStringLiteral("uid") };
     co_await replaceHistory<vx::data::ChiTietDonModel>(name, table, url, key);
 }
 
@@ -356,14 +361,16 @@ QCoro::Task<> syncDSHang()
 {
     const QUrl url = downloadUrl("/hoteldshang/", std::nullopt, readStamp(stamp::DSHang));
     const QStringList noKey; // the table has none
-    co_await replaceAll<vx::data::DSHangModel>(QStringLiteral("DSHang"), QStringLiteral("dshang"), url, noKey);
+    co_await replaceAll<vx::data::DSHangModel>(
+        QStringLiteral("DSHang"), QStringLiteral("dshang"), url, noKey);
 }
 
 QCoro::Task<> syncLoHang()
 {
     const QUrl url = downloadUrl("/hotellohang/", std::nullopt, readStamp(stamp::LoHang));
     const QStringList noKey; // the table has none
-    co_await replaceAll<vx::data::LoHangModel>(QStringLiteral("LoHang"), QStringLiteral("lohang"), url, noKey);
+    co_await replaceAll<vx::data::LoHangModel>(
+        QStringLiteral("LoHang"), QStringLiteral("lohang"), url, noKey);
 }
 
 QCoro::Task<> syncGiaoDichKho()

@@ -27,8 +27,8 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
-#include "data/sqlite.h"
 #include "data/json_list.h"
+#include "data/sqlite.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
@@ -123,10 +123,12 @@ QList<TaskHistoryModel> timelineRecords(const QByteArray &reply)
     try {
         body = vx::data::listReply(reply);
     } catch (const vx::FormatError &e) {
-        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải một danh sách JSON"), e.detail());
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu tải về không phải một danh sách JSON"), e.detail());
     }
     const vx::data::RecordPlan<TaskHistoryModel> plan;
-    const auto usable = vx::data::UsableElement::of<TaskHistoryModel>(plan.keys, {QStringLiteral("UID")});
+    const auto usable
+        = vx::data::UsableElement::of<TaskHistoryModel>(plan.keys, { QStringLiteral("UID") });
     QList<TaskHistoryModel> records;
     qsizetype usableCount = 0;
     const qsizetype elements = vx::data::json::readObjects(

@@ -12,14 +12,14 @@
 #include "data/json_list.h"
 #include "data/tables/list_fetch.h"
 #include "data/tables/table_rows.h"
-#include "session/http_client.h"
 #include "platform/preferences.h"
 #include "projects/supervision/parallel_convert.h"
 #include "projects/supervision/projectmanagement.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/sync_progress_dialog.h"
-#include "ui/barrier_dialog.h"
+#include "session/http_client.h"
 #include "session/user_credentials.h"
+#include "ui/barrier_dialog.h"
 #include "ui/plain_label.h"
 
 using namespace vx::supervision;

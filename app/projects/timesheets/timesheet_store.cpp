@@ -12,9 +12,9 @@
 #include "core/json_variant.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "data/sqlite.h"
-#include "data/models/timesheet_models.h"
 #include "data/json_list.h"
+#include "data/models/timesheet_models.h"
+#include "data/sqlite.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
@@ -116,7 +116,8 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
         throw vx::FormatError(error);
     };
     const data::RecordPlan<data::ChamCongCNModel> plan(options);
-    const auto usable = data::UsableElement::of<data::ChamCongCNModel>(plan.keys, {QStringLiteral("UID")});
+    const auto usable
+        = data::UsableElement::of<data::ChamCongCNModel>(plan.keys, { QStringLiteral("UID") });
     qsizetype usableCount = 0;
     const qsizetype elements = data::json::readObjects(
         body, plan.keys,
