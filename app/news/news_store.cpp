@@ -10,6 +10,7 @@
 #include "data/json_list.h"
 #include "data/sqlite.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
@@ -142,27 +143,11 @@ template <class F> void underSavepoint(sqlite::Database &db, F &&step, const QSt
     db.exec(QStringLiteral("RELEASE vx_news_item"));
 }
 
-// A reply that is no array: the number of its members when it has a length
-// (an object, a text), otherwise a failure.
-qsizetype lengthOfNonList(const QByteArray &body)
+std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &reply)
 {
-    const auto parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded())
-        throw FormatError(QStringLiteral("FormatException: the reply is not JSON"));
-    if (parsed.is_object())
-        return qsizetype(parsed.size());
-    if (parsed.is_string())
-        return qsizetype(parsed.get<std::string>().size());
-    throw FormatError(QStringLiteral("NoSuchMethodError: the reply has no length"));
-}
-
-std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &body)
-{
-    if (!data::json::opensList(body)) {
-        const qsizetype n = lengthOfNonList(body);
-        qCInfo(lcNews).noquote() << QStringLiteral("Received %1 news items from server").arg(n);
-        return std::nullopt;
-    }
+    // A reply that is no list (an error notice sent with a 200) is a failed
+    // download, never "no news": the panel's sync time must not pass it.
+    const QByteArray body = data::listReply(reply);
     const data::RecordPlan<NewsModel> plan;
     const QString insert = insertSql(QStringLiteral("News"), newsColumns());
     const QString update = newsUpdateSql();
@@ -212,8 +197,11 @@ std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &body
         tx.commit();
         throw;
     }
-    tx.commit();
     qCInfo(lcNews).noquote() << QStringLiteral("Received %1 news items from server").arg(received);
+    // Posts of which none was stored ([{}], a list of notices): nothing was
+    // written, and the download fails.
+    data::requireUsableElement(received, counts.added + counts.updated);
+    tx.commit();
     if (received == 0)
         return std::nullopt;
     return counts;
@@ -221,17 +209,14 @@ std::optional<NewsCounts> storeNews(sqlite::Database &db, const QByteArray &body
 
 bool g_commentsRunning = false;
 
-int storeActivities(sqlite::Database &db, const QByteArray &body)
+int storeActivities(sqlite::Database &db, const QByteArray &reply)
 {
-    if (!data::json::opensList(body)) {
-        const qsizetype n = lengthOfNonList(body);
-        qCInfo(lcNews).noquote() << QStringLiteral("Received %1 news activities from server").arg(n);
-        return 0;
-    }
+    const QByteArray body = data::listReply(reply);
     const data::RecordPlan<NewsActivityModel> plan;
     const QString insert = insertSql(QStringLiteral("NewsActivity"), activityColumns());
     const QString failure = QStringLiteral("Error processing activity: ");
     int inserted = 0;
+    qsizetype usable = 0; // stored, or stored already
     sqlite::Transaction tx(db);
     QSet<QString> stored = storedKeys(db, QStringLiteral("SELECT LikeID FROM NewsActivity"));
     qsizetype received = 0;
@@ -247,6 +232,7 @@ int storeActivities(sqlite::Database &db, const QByteArray &body)
                             qCWarning(lcNews).noquote() << QStringLiteral("Skipping activity without likeID");
                             return;
                         }
+                        ++usable;
                         if (stored.contains(*activity.likeID))
                             return;
                         runBound(db, insert, valuesOf(activity));
@@ -264,8 +250,9 @@ int storeActivities(sqlite::Database &db, const QByteArray &body)
         tx.commit();
         throw;
     }
-    tx.commit();
     qCInfo(lcNews).noquote() << QStringLiteral("Received %1 news activities from server").arg(received);
+    data::requireUsableElement(received, usable);
+    tx.commit();
     return inserted;
 }
 
@@ -335,14 +322,17 @@ QCoro::Task<std::optional<NewsCounts>> downloadNews()
     const QString from = co_await latestNewsDate();
     qCInfo(lcNews).noquote() << QStringLiteral("Calling API with fromDate: ") + from;
     const QUrl url = newsUrl(from);
-    const http::Response reply = co_await http::get(url);
-    if (reply.status != 200) {
-        qCWarning(lcNews).noquote() << QStringLiteral("API error - Status code: %1, Body: ").arg(reply.status)
-                + reply.text();
-        throw Error(QStringLiteral("Exception: Failed to sync news: API returned %1").arg(reply.status));
-    }
+    data::FetchRule fetch;
+    fetch.anonymous = true;
+    fetch.only200 = true;
+    fetch.refusedText = [](const http::Response &r) -> QString {
+        qCWarning(lcNews).noquote()
+            << QStringLiteral("API error - Status code: %1, Body: ").arg(r.status) + r.text();
+        return QStringLiteral("Exception: Failed to sync news: API returned %1").arg(r.status);
+    };
+    const QByteArray body = co_await data::fetchList(url, fetch);
     sqlite::Database *db = co_await data::DBHelper::instance().database();
-    co_return storeNews(*db, reply.body);
+    co_return storeNews(*db, body);
 }
 
 std::optional<NewsCounts> storeNewsReply(const QByteArray &body)
@@ -366,15 +356,16 @@ QCoro::Task<> syncNewsComments()
         const vx::data::TableLock lock
             = co_await vx::data::lockTable(QStringLiteral("NewsActivity"));
         const QUrl url = backendUrl(CommentsPath);
-        const http::Response reply = co_await http::get(url);
-        if (reply.status == 200) {
-            sqlite::Database *db = co_await data::DBHelper::instance().database();
-            const int inserted = storeActivities(*db, reply.body);
-            qCInfo(lcNews).noquote() << QStringLiteral("Synced %1 new news activities").arg(inserted);
-        } else {
-            qCWarning(lcNews).noquote() << QStringLiteral("API error - Status code: %1, Body: ").arg(reply.status)
-                    + reply.text();
-        }
+        data::FetchRule fetch;
+        fetch.anonymous = true;
+        fetch.only200 = true;
+        fetch.refusedText = [](const http::Response &r) -> QString {
+            return QStringLiteral("API error - Status code: %1, Body: ").arg(r.status) + r.text();
+        };
+        const QByteArray body = co_await data::fetchList(url, fetch);
+        sqlite::Database *db = co_await data::DBHelper::instance().database();
+        const int inserted = storeActivities(*db, body);
+        qCInfo(lcNews).noquote() << QStringLiteral("Synced %1 new news activities").arg(inserted);
     } catch (...) {
         qCWarning(lcNews).noquote()
             << QStringLiteral("Error syncing news comments: ") + describeError(std::current_exception());

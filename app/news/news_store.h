@@ -50,10 +50,11 @@ struct NewsCounts {
 // Downloads the posts from the latest stored date on and stores them by
 // NewsID (update when stored, insert otherwise), in one transaction with
 // each post under its own savepoint: a post that does not read or store is
-// logged and passed over. Gives none for a reply that holds no post (an
-// empty array, an object). Throws for a status other than 200 (the text
-// "Exception: Failed to sync news: API returned <status>"), no answer, a
-// body that is not JSON or a value without a length.
+// logged and passed over. Gives none for an empty list. Throws for a status
+// other than 200 (the text "Exception: Failed to sync news: API returned
+// <status>"), no answer, a reply that is not a list of objects (an object, a
+// text, a number, a body that is not JSON) and a list of which no post could
+// be stored ([{}], notices): the stored posts stay as they were.
 QCoro::Task<std::optional<NewsCounts>> downloadNews();
 // The same steps on a reply already received (benchmarks, tests).
 std::optional<NewsCounts> storeNewsReply(const QByteArray &body);

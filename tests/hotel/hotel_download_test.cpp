@@ -108,7 +108,10 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
         {"orders not an object", Orders, R"([{"soPhieu":"N1"},3])", {"OLD1", "OLD2"}, true},
         {"orders repeated soPhieu", Orders, R"([{"soPhieu":"N1"},{"soPhieu":"N1"}])", {"OLD1", "OLD2"}, true},
         {"warehouses []", Warehouses, "[]", {"K1 Kho cũ"}, false},
-        {"warehouses {}", Warehouses, "{}", {"K1 Kho cũ"}, false},
+        // An upsert is read only past its stamp: a reply that is no list fails, or
+        // the stamp would pass the rows it never brought.
+        {"warehouses {}", Warehouses, "{}", {"K1 Kho cũ"}, true},
+        {"warehouses without a key", Warehouses, R"([{"tenKho":"?"}])", {"K1 Kho cũ"}, true},
         {"warehouses upserted", Warehouses, R"([{"khoHangID":"K1","tenKho":"Kho mới"},{"khoHangID":"K2","tenKho":"Kho 2"}])",
             {"K1 Kho mới", "K2 Kho 2"}, false},
         // The element before the one without its key stays written.
@@ -117,7 +120,9 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
         {"warehouse bad element", Warehouses, R"([{"khoHangID":"K2","tenKho":"Kho 2"},{"khoHangID":"K3","tenKho":5}])",
             {"K1 Kho cũ", "K2 Kho 2"}, true},
         {"areas []", Areas, "[]", {"A0 K0"}, false},
-        {"areas {}", Areas, "{}", {"A0 K0"}, false},
+        {"areas {}", Areas, "{}", {"A0 K0"}, true},
+        // Every element skipped: no areas were read, the table keeps its rows.
+        {"areas all skipped", Areas, R"([{"khuVucKhoID":"A1","khoHangID":""},{"message":"x"}])", {"A0 K0"}, true},
         {"areas with an empty id", Areas, R"([{"khuVucKhoID":"A1","khoHangID":""},{"khuVucKhoID":7,"khoHangID":"K1"},{"khuVucKhoID":"A3"}])",
             {"7 K1"}, false},
         {"areas not an object", Areas, R"([{"khuVucKhoID":"A1","khoHangID":"K1"},"x"])", {"A0 K0"}, true},

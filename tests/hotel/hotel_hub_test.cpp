@@ -404,3 +404,120 @@ TEST_F(HotelHub, AStalledGoodsDownloadEndsWithItsFailureAndTheButtonWorksAgain)
     requestWindowClose(&window());
     ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
 }
+
+namespace {
+
+// The ten downloads of the hub's three groups: the table, its request path,
+// the button of its group, and the stamps that group writes.
+struct HubDownload {
+    const char *table, *path, *button;
+    QList<const char *> stamps;
+};
+
+const QList<const char *> OrderStamps {hs::stamp::DonHang, hs::stamp::ChiTietDon};
+const QList<const char *> WarehouseStamps {hs::stamp::DSHang, hs::stamp::GiaoDichKho, hs::stamp::GiaoHang,
+    hs::stamp::Kho, hs::stamp::KhuVucKho, hs::stamp::LoHang, hs::stamp::TonKho};
+const QList<const char *> MapStamps {hs::stamp::KhuVucKhoChiTiet};
+
+const HubDownload HubDownloads[] = {
+    {"donhang", "/hoteldonhang/.*", "syncOrdersButton", OrderStamps},
+    {"chitietdon", "/hotelchitietdon/.*", "syncOrdersButton", OrderStamps},
+    {"dshang", "/hoteldshang/", "syncKhoButton", WarehouseStamps},
+    {"giaodikhkho", "/hotelgiaodichkho/", "syncKhoButton", WarehouseStamps},
+    {"giaohang", "/hotelgiaohang/", "syncKhoButton", WarehouseStamps},
+    {"kho", "/hotelkho/", "syncKhoButton", WarehouseStamps},
+    {"khuvuckho", "/hotelkhuvuckho", "syncKhoButton", WarehouseStamps},
+    {"lohang", "/hotellohang/", "syncKhoButton", WarehouseStamps},
+    {"tonkho", "/hoteltonkho/", "syncKhoButton", WarehouseStamps},
+    {"khuvuckhochitiet", "/hotelkhuvuckhochitiet", "syncMapButton", MapStamps},
+};
+
+const char *const OldStamp = "2024-05-01 07:00:00";
+
+class HotelHubReplies : public HotelHub {
+protected:
+    // One row in each of the ten tables (keyed "OLD") and every stamp old.
+    void seed()
+    {
+        for (const HubDownload &d : HubDownloads) {
+            const QString table = QString::fromLatin1(d.table);
+            run(db().rawQuery("DELETE FROM " + table));
+            const QString key = select("PRAGMA table_info(" + table + ")").first().value("name").toString();
+            run(db().rawQuery("INSERT INTO " + table + " (" + key + ") VALUES ('OLD')"));
+        }
+        for (const char *key : OrderStamps + WarehouseStamps + MapStamps)
+            prefs().setString(QString::fromLatin1(key), QString::fromLatin1(OldStamp));
+    }
+    QList<QVariantMap> rows(const char *table) { return select(QStringLiteral("SELECT * FROM ") + table); }
+    // Presses the group's button and waits for the message that ends its run.
+    void runGroup(HSPage *page, const char *name)
+    {
+        nav->showSnackBar("(before the run)");
+        click(button(page, QString::fromLatin1(name)));
+        ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() != "(before the run)" && !page->progressDialog(); }));
+    }
+};
+
+} // namespace
+
+// Every download of the three groups, from tables that hold rows and stamps,
+// answered with something that is no list, or a list without one record:
+// its table keeps its rows, no stamp of its group moves, and the group shows
+// its red failure, never a success.
+TEST_F(HotelHubReplies, AReplyThatIsNoListOrHoldsNoRecordFailsItsGroupAndKeepsTableAndStamps)
+{
+    replyToAll();
+    HSPage *page = open();
+    ASSERT_TRUE(waitUntil([&] { return page->statusText() == "Đã cập nhật dữ liệu đơn hàng"; }));
+    const QByteArray replies[] = {"{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])"};
+    for (const HubDownload &d : HubDownloads) {
+        for (const QByteArray &reply : replies) {
+            SCOPED_TRACE(std::string(d.table) + " " + reply.toStdString());
+            seed();
+            const QList<QVariantMap> before = rows(d.table);
+            replyToAll();
+            backend.on("GET", d.path, Reply::json(reply));
+            runGroup(page, d.button);
+            EXPECT_EQ(rows(d.table), before);
+            for (const char *key : d.stamps)
+                EXPECT_EQ(pref(key), OldStamp) << key;
+            const bool map = QByteArray(d.button) == "syncMapButton";
+            const QString failure = map ? "Lỗi đồng bộ chi tiết khu vực kho: Dữ liệu" : "Lỗi đồng bộ: Dữ liệu";
+            EXPECT_TRUE(nav->lastSnackBarText().startsWith(failure)) << nav->lastSnackBarText().toStdString();
+            EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
+            if (!map)
+                EXPECT_TRUE(page->statusText().startsWith("Lỗi đồng bộ: ")) << page->statusText().toStdString();
+        }
+    }
+}
+
+// An empty list is no failure: the replace-all tables are emptied, the
+// upsert tables, the areas and the locations stay, and the groups succeed.
+TEST_F(HotelHubReplies, AnEmptyListEmptiesTheReplaceAllTablesAndLeavesTheOthers)
+{
+    replyToAll();
+    HSPage *page = open();
+    ASSERT_TRUE(waitUntil([&] { return page->statusText() == "Đã cập nhật dữ liệu đơn hàng"; }));
+    seed();
+    const QString now = "2024-05-10 09:41:07";
+    const struct {
+        const char *button, *message;
+        QList<const char *> stamps;
+        QString stamp;
+    } groups[] = {
+        {"syncOrdersButton", "Đồng bộ thành công", OrderStamps, now},
+        {"syncKhoButton", "Đồng bộ dữ liệu kho thành công", WarehouseStamps, now},
+        {"syncMapButton", "Không có dữ liệu chi tiết khu vực kho mới", MapStamps, OldStamp},
+    };
+    for (const auto &g : groups) {
+        SCOPED_TRACE(g.button);
+        runGroup(page, g.button);
+        EXPECT_EQ(nav->lastSnackBarText(), g.message);
+        for (const char *key : g.stamps)
+            EXPECT_EQ(pref(key), g.stamp) << key;
+    }
+    for (const HubDownload &d : HubDownloads) {
+        const bool replaced = QList<QByteArray> {"donhang", "chitietdon", "dshang", "lohang"}.contains(d.table);
+        EXPECT_EQ(count(d.table), replaced ? 0 : 1) << d.table;
+    }
+}

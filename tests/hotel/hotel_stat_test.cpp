@@ -222,6 +222,10 @@ TEST_F(StatTest, AHistoryReplyThatIsNoListOrIsRefusedKeepsWhatItDidNotReplace)
             "Lỗi đồng bộ: Exception: Failed to sync DonHang history. Status code: 403", false},
         {"a bad element", Reply::json(R"([{"soPhieu":"N1"},7])"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
             "Lỗi đồng bộ: ", false},
+        {"no order", Reply::json("[{}]"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
+            "Lỗi đồng bộ: Dữ liệu tải về không có bản ghi hợp lệ.", false},
+        {"no line", Reply::json(StatOrdersJson), Reply::json(R"([{"message": "x"}])"), {"H1", "H2"}, {"L0"}, "",
+            "Lỗi đồng bộ: Dữ liệu tải về không có bản ghi hợp lệ.", false},
     };
     HSStatScreen *s = open();
     for (const auto &c : cases) {

@@ -117,8 +117,13 @@ TEST_F(NewsTest, TheDownloadsOutcomeIsTheMessageAndOnlySuccessStoresTheTime)
     } cases[] = {
         {"refused", Reply::json("down", 500),
          "Lỗi khi cập nhật tin tức: Exception: Failed to sync news: API returned 500...", QColor(0xD3, 0x2F, 0x2F), false},
-        {"a long failure is cut", Reply::json("<html>"), "Lỗi khi cập nhật tin tức: FormatException: the reply is not JSON...",
+        {"not JSON", Reply::json("<html>"), "Lỗi khi cập nhật tin tức: Dữ liệu tải về không phải danh sách bản ghi....",
          QColor(0xD3, 0x2F, 0x2F), false},
+        {"a notice", Reply::json(R"({"message": "x"})"),
+         "Lỗi khi cập nhật tin tức: Dữ liệu tải về không phải danh sách bản ghi....", QColor(0xD3, 0x2F, 0x2F), false},
+        {"a long failure is cut", Reply::json("[{}]"),
+         "Lỗi khi cập nhật tin tức: Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ...", QColor(0xD3, 0x2F, 0x2F),
+         false},
         {"empty", Reply::json("[]"), "Không có tin tức mới", QColor(0x19, 0x76, 0xD2), true},
     };
     for (const auto &c : cases) {

@@ -71,10 +71,19 @@ TEST_F(NewsTest, RepliesWithoutPostsAndFailedDownloads)
         const char *error; // nullptr: no posts, no failure
     } cases[] = {
         {"empty array", 200, "[]", nullptr},
-        {"object", 200, R"({"message":"none"})", nullptr},
         {"refused", 500, "oops", "Exception: Failed to sync news: API returned 500"},
-        {"not JSON", 200, "<html>", "FormatException: the reply is not JSON"},
-        {"no length", 200, "42", "NoSuchMethodError: the reply has no length"},
+        // A reply that is no list is no "no news": the download fails.
+        {"not JSON", 200, "<html>", "Dữ liệu tải về không phải danh sách bản ghi."},
+        {"empty object", 200, "{}", "Dữ liệu tải về không phải danh sách bản ghi."},
+        {"notice", 200, R"({"message": "x"})", "Dữ liệu tải về không phải danh sách bản ghi."},
+        {"text", 200, R"("text")", "Dữ liệu tải về không phải danh sách bản ghi."},
+        {"number", 200, "42", "Dữ liệu tải về không phải danh sách bản ghi."},
+        // Nor is a list of which no post could be stored.
+        {"empty element", 200, "[{}]", "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên."},
+        {"list of a notice", 200, R"([{"message": "x"}])",
+         "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên."},
+        {"posts that do not read", 200, R"([{"newsID":"old","tieuDe":5},7])",
+         "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên."},
     };
     raw().execute("INSERT INTO News (NewsID, Ngay, LikeCount) VALUES ('old', '2024-01-01', 4)");
     for (const auto &c : cases) {

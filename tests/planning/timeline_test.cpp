@@ -301,6 +301,57 @@ TEST_F(TimelineScreenTest, ARowTheTableRefusesIsSkippedAndTheRestStored)
     EXPECT_EQ(prefs().getInt(ProjectTimeline::LastSyncKey), clock->now().toMSecsSinceEpoch());
 }
 
+// A table that takes none of the rows keeps the ones it had: the download fails.
+TEST_F(TimelineScreenTest, RowsAllRefusedKeepTheTableAndTheStamp)
+{
+    answer({ timelineReport("A", "2024-05-01", "08:00", "Tòa nhà Sông Hồng", "") });
+    ProjectTimeline *screen = open("gs");
+    await(screen->syncData());
+    ASSERT_EQ(rows(), 1);
+    const auto stamp = prefs().getInt(ProjectTimeline::LastSyncKey);
+    await(vx::data::DBHelper::instance().database())
+        ->exec("CREATE TRIGGER timeline_refuses_all BEFORE INSERT ON taskhistory"
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answer({ timelineReport("B", "2024-05-02", "08:00", "Tòa nhà Sông Hồng", ""),
+        timelineReport("C", "2024-05-02", "10:00", "Tòa nhà Sông Hồng", "") });
+    clock->advance(5'000'000);
+    await(screen->syncData());
+    const auto stored = await(vx::data::DBHelper::instance().database())->query("SELECT UID FROM taskhistory");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("UID").toString(), "A");
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể đồng bộ: ")) << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(prefs().getInt(ProjectTimeline::LastSyncKey), stamp);
+}
+
+// A reply that is no list, or a list without one report, keeps the table
+// and the stamp and shows the failure.
+TEST_F(TimelineScreenTest, AReplyThatIsNoListOrHoldsNoReportKeepsTableAndStamp)
+{
+    answer({ timelineReport("A", "2024-05-01", "08:00", "Tòa nhà Sông Hồng", "") });
+    ProjectTimeline *screen = open("gs");
+    await(screen->syncData());
+    ASSERT_EQ(rows(), 1);
+    const auto stamp = prefs().getInt(ProjectTimeline::LastSyncKey);
+    const QByteArray replies[] = { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])" };
+    for (const QByteArray &reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        backend.on("GET", "/historybaocao/.*", Reply::json(reply));
+        clock->advance(5'000'000);
+        nav->showSnackBar("(before the run)");
+        await(screen->syncData());
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(prefs().getInt(ProjectTimeline::LastSyncKey), stamp);
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể đồng bộ: "))
+            << nav->lastSnackBarText().toStdString();
+        EXPECT_FALSE(screen->isSyncing());
+    }
+    // An empty list empties the table, as the screen always did.
+    backend.on("GET", "/historybaocao/.*", Reply::json("[]"));
+    await(screen->syncData());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
+}
+
 TEST_F(TimelineScreenTest, OpeningDownloadsOnlyWhenTheStampIsOlderThanAnHour)
 {
     answer({});

@@ -191,3 +191,119 @@ TEST(ListReply, OnlyAListOrTheRecordsOwnObjectCounts)
     EXPECT_NO_THROW(requireUsableElement(3, 1));
     EXPECT_THROW(requireUsableElement(3, 0), vx::FormatError);
 }
+
+// A reply that is no list, or a list of which no element is a record: the
+// step fails and the table keeps its rows; an empty list empties it.
+TEST_F(TableDownload, AReplyWithoutOneRecordKeepsTheRowsAndAnEmptyListEmptiesThem)
+{
+    const struct {
+        QByteArray reply;
+        const char *failure; // nullptr: stored
+    } cases[] = {
+        { "{}", "Dữ liệu tải về không phải danh sách bản ghi." },
+        { R"({"message": "x"})", "Dữ liệu tải về không phải danh sách bản ghi." },
+        { R"("text")", "Dữ liệu tải về không phải danh sách bản ghi." },
+        { "42", "Dữ liệu tải về không phải danh sách bản ghi." },
+        { "[{}]", "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên." },
+        { R"([{"message": "x"}])", "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên." },
+        { R"([{"uid": null, "moTa": "x"}])", "Dữ liệu tải về không có bản ghi hợp lệ. Dữ liệu cũ được giữ nguyên." },
+        { "[]", nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        backend.on("GET", "/api/luong", Reply::json(c.reply));
+        try {
+            run(downloadIntoTable<LinkLuongModel>(url(), "LinkLuong", {}, { "uid" }));
+            EXPECT_EQ(c.failure, nullptr);
+            EXPECT_EQ(uids(), QStringList {});
+        } catch (const vx::FormatError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.failure ? c.failure : "(stored)"));
+            EXPECT_EQ(uids(), QStringList { "old" });
+        }
+    }
+}
+
+// Which elements count as records: with the record's key fields, those that
+// carry each of them; for a table without a key, those that carry any field
+// the record reads. A list passes when one of its elements does.
+TEST(UsableElement, TheKeyFieldsOrForATableWithoutKeyAnyFieldOfTheRecord)
+{
+    const QStringList key { "uid" }, noKey;
+    const struct {
+        const char *name;
+        const QStringList *keys;
+        QByteArray list;
+        qsizetype rows; // -1: fails
+    } cases[] = {
+        { "key carried", &key, R"([{"uid":"a"}])", 1 },
+        { "one element of two carries it", &key, R"([{},{"uid":"a"}])", 2 },
+        { "key empty text", &key, R"([{"uid":""}])", 1 },
+        { "key null", &key, R"([{"uid":null,"moTa":"x"}])", -1 },
+        { "other fields only", &key, R"([{"moTa":"x"}])", -1 },
+        { "no key: a field of the record", &noKey, R"([{"moTa":"x"}])", 1 },
+        { "no key: a number field", &noKey, R"([{"soLuong":2}])", 1 },
+        { "no key: fields of null", &noKey, R"([{"moTa":null,"uid":null}])", -1 },
+        { "no key: a notice", &noKey, R"([{"message":"x"}])", -1 },
+        { "no key: empty objects", &noKey, "[{},{}]", -1 },
+        { "empty list", &key, "[]", 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rows < 0) {
+            EXPECT_THROW(tableRowsFromReply<LinkLuongModel>(c.list, "LinkLuong", *c.keys), vx::FormatError);
+            continue;
+        }
+        EXPECT_EQ(tableRowsFromReply<LinkLuongModel>(c.list, "LinkLuong", *c.keys).rowCount(), c.rows);
+    }
+}
+
+// A replacement row by row: a row the table refuses is left out; when it
+// takes none of them, the table keeps its old rows and the step fails.
+TEST_F(TableDownload, ARowTheTableRefusesIsLeftOutAndNoneTakenKeepsTheTable)
+{
+    raw().exec("CREATE TRIGGER luong_refuses BEFORE INSERT ON LinkLuong"
+               " WHEN NEW.uid LIKE 'bad%' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QList<LinkLuongModel> some { { .uid = "a" }, { .uid = "bad1" }, { .uid = "b" } };
+    EXPECT_EQ(run(replaceSkippingRefusedRows<LinkLuongModel>("LinkLuong", some)), 1);
+    EXPECT_EQ(uids(), (QStringList { "a", "b" }));
+
+    const QList<LinkLuongModel> refused { { .uid = "bad1" }, { .uid = "bad2" } };
+    EXPECT_THROW(run(replaceSkippingRefusedRows<LinkLuongModel>("LinkLuong", refused)), vx::DbError);
+    EXPECT_EQ(uids(), (QStringList { "a", "b" }));
+    // None given is a replacement by nothing.
+    EXPECT_EQ(run(replaceSkippingRefusedRows<LinkLuongModel>("LinkLuong", {})), 0);
+    EXPECT_EQ(uids(), QStringList {});
+}
+
+// The one request of a list step: its status rule, its failure text, and
+// whether it carries the signed-in user's token.
+TEST_F(TableDownload, TheFetchFollowsItsStepsRule)
+{
+    backend.on("GET", "/api/luong", Reply::json("[]", 201));
+    EXPECT_EQ(run(fetchList(url(), FetchRule {})), "[]");
+    FetchRule strict;
+    strict.only200 = true;
+    strict.refusedText = [](const vx::http::Response &r) -> QString {
+        return QStringLiteral("Failed with ") + QString::number(r.status);
+    };
+    try {
+        run(fetchList(url(), strict));
+        ADD_FAILURE() << "no failure";
+    } catch (const vx::HttpError &e) {
+        EXPECT_EQ(e.status(), 201);
+        EXPECT_EQ(e.message(), "Failed with 201");
+    }
+    backend.on("GET", "/api/luong", Reply::json("[]", 500));
+    EXPECT_THROW(run(fetchList(url(), FetchRule {})), vx::HttpError);
+
+    backend.clearRequests();
+    backend.on("GET", "/api/luong", Reply::json("[]"));
+    FetchRule plain;
+    plain.anonymous = true;
+    run(fetchList(url(), plain));
+    run(fetchList(url(), FetchRule {}));
+    const auto requests = backend.requestsTo("/api/luong");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[0].hasHeader("Authorization"));
+    EXPECT_TRUE(requests[1].header("Authorization").startsWith("Bearer "));
+}

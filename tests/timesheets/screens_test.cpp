@@ -182,6 +182,38 @@ TEST_F(ScreensTest, DownloadReplacesTheTableOrKeepsIt)
     EXPECT_FALSE(screen->isLoading());
 }
 
+// A reply that is no list of time-sheet rows, or a list without one row,
+// keeps the table and the last sync time and shows the failure.
+TEST_F(ScreensTest, AReplyThatIsNoListOrHoldsNoRowKeepsTheTableAndTheSyncTime)
+{
+    signIn();
+    freshSync();
+    put(row("old", "Tòa A", "CN1", "2024-11-13"));
+    auto *screen = open(new ProjectWorker(QStringLiteral("Tòa A")));
+    const struct {
+        QByteArray reply;
+        const char *message;
+    } cases[] = {
+        {"{}", "Không thể đồng bộ dữ liệu: Exception: Expected a JSON array"},
+        {R"({"message": "x"})", "Không thể đồng bộ dữ liệu: Exception: Expected a JSON array"},
+        {R"("text")", "Không thể đồng bộ dữ liệu: Exception: Expected a JSON array"},
+        {"42", "Không thể đồng bộ dữ liệu: Exception: Expected a JSON array"},
+        {"[{}]", "Không thể đồng bộ dữ liệu: "},
+        {R"([{"message": "x"}])", "Không thể đồng bộ dữ liệu: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        backend.on("GET", "/chamcongcn/giamsat1", Reply::json(c.reply));
+        nav->showSnackBar("(before the run)");
+        await(screen->syncDataFromServer());
+        EXPECT_EQ(rows(), 1);
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith(QString::fromUtf8(c.message)))
+            << nav->lastSnackBarText().toStdString();
+        EXPECT_EQ(prefs().getString("last_sync_time"), "2024-11-13T08:00:00.000");
+        EXPECT_FALSE(screen->isLoading());
+    }
+}
+
 TEST_F(ScreensTest, AdministratorsDownloadNeedsTheSourceAccount)
 {
     signIn();

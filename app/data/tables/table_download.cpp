@@ -1,9 +1,16 @@
 #include "data/tables/table_download.h"
 
+#include <QLoggingCategory>
+
 #include "core/errors.h"
 #include "core/json_variant.h"
+#include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/record_rules.h"
+#include "data/sqlite.h"
 #include "session/http_client.h"
+
+Q_LOGGING_CATEGORY(lcTableDownload, "vx.data.download")
 
 namespace vx::data {
 
@@ -93,13 +100,63 @@ void requireUsableElement(qsizetype elements, qsizetype usable)
                 .arg(elements));
 }
 
+UsableElement::UsableElement(const json::KeyPlan &plan, const QStringList &keys, bool every)
+    : m_every(every)
+{
+    for (const QString &key : keys) {
+        const int slot = plan.slotOf(key);
+        Q_ASSERT_X(slot >= 0, "UsableElement", "a key field the record does not read");
+        m_slots.push_back(slot);
+    }
+}
+
+bool UsableElement::operator()(const json::ObjectView &object) const
+{
+    for (const int slot : m_slots) {
+        const bool carried
+            = slot >= 0 && (object.rawText(slot).present || !value::isNull(object.value(slot)));
+        if (carried != m_every)
+            return carried;
+    }
+    return m_every && !m_slots.empty();
+}
+
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)
 {
-    vx::http::Response response = co_await AuthenticatedHttpClient::get(std::move(url), headers);
-    if (!response.isSuccess())
-        throw vx::HttpError(response.status, response.body,
-            QStringLiteral("Tải danh sách thất bại (HTTP %1)").arg(response.status));
-    co_return std::move(response.body);
+    FetchRule rule;
+    rule.headers = std::move(headers);
+    QByteArray body = co_await fetchList(std::move(url), rule);
+    co_return body;
+}
+
+QCoro::Task<qsizetype> replaceRowByRow(
+    QString table, QStringList columns, std::vector<TableRows> rows)
+{
+    sqlite::Database *db = co_await DBHelper::instance().database();
+    sqlite::Transaction tx(*db);
+    TableRows(table, std::move(columns)).store(*db); // clears the table
+    qsizetype skipped = 0;
+    for (const TableRows &row : rows) {
+        db->exec(QStringLiteral("SAVEPOINT vx_row"));
+        try {
+            row.store(*db);
+        } catch (const vx::DbError &e) {
+            // Throws in turn when the failure ended the whole transaction.
+            db->exec(QStringLiteral("ROLLBACK TO vx_row"));
+            qCWarning(lcTableDownload).noquote()
+                << QStringLiteral("Error inserting individual record: ") + vx::errorDetail(e);
+            ++skipped;
+        }
+        db->exec(QStringLiteral("RELEASE vx_row"));
+    }
+    if (!rows.empty() && skipped == qsizetype(rows.size()))
+        // The transaction is rolled back: the table keeps its rows.
+        throw vx::DbError(
+            QStringLiteral("Không lưu được bản ghi nào vào bảng %1. Dữ liệu cũ được giữ nguyên.")
+                .arg(table),
+            QStringLiteral("the table refused all %1 rows").arg(rows.size()));
+    tx.commit();
+    co_return skipped;
 }
 
 } // namespace vx::data

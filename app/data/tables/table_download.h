@@ -21,9 +21,10 @@
 #include <functional>
 #include <vector>
 
+#include "core/http.h"
 #include "data/db_helper.h"
 #include "data/table_lock.h"
-#include "core/http.h"
+#include "data/tables/list_fetch.h"
 #include "data/tables/table_rows.h"
 
 namespace vx::data {
@@ -70,18 +71,95 @@ QByteArray listReply(const QByteArray &body, const ReplyForms &forms = {});
 // and empties the table where its step says so.
 void requireUsableElement(qsizetype elements, qsizetype usable);
 
+// The one-row TableRows of replaceSkippingRefusedRows stored after `table`
+// is cleared, each under its own savepoint.
+QCoro::Task<qsizetype> replaceRowByRow(
+    QString table, QStringList columns, std::vector<TableRows> rows);
+
+// Which objects of a list are records: those that carry each of `keyFields`
+// with a value other than null (the record's key); with no key fields, for a
+// table without a key, those that carry at least one field record M reads.
+// An object of other keys (an error notice, {}) is no record.
+class UsableElement {
+public:
+    template <class M>
+    static UsableElement of(const json::KeyPlan &plan, const QStringList &keyFields)
+    {
+        QStringList keys = keyFields;
+        if (keys.isEmpty())
+            for (const Field<M> &f : M::fields())
+                if (f.reads())
+                    keys << f.key();
+        return UsableElement(plan, keys, !keyFields.isEmpty());
+    }
+    bool operator()(const json::ObjectView &object) const;
+
+private:
+    UsableElement(const json::KeyPlan &plan, const QStringList &keys, bool every);
+    std::vector<int> m_slots;
+    bool m_every = true;
+};
+
 // GETs `url` with the authenticated client and gives the reply's body. A
 // status outside 200–299 throws HttpError, no answer throws NetworkError.
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers = {});
 
+// The rows of `table` from a step's reply, by the reply rule: `body` read as
+// listReply reads it, every object by M (the first that does not read
+// throws), and a list none of whose elements is usable (UsableElement)
+// throws vx::FormatError, so the table keeps its rows.
+template <class M>
+TableRows tableRowsFromReply(const QByteArray &body, QString table, const QStringList &keyFields,
+    const ReplyForms &forms = {}, const ListOptions &options = {})
+{
+    const QByteArray list = listReply(body, forms);
+    TableRows rows(std::move(table), columnNames<M>());
+    rows.reserve(list.size());
+    const RecordRowReader<M> reader(options);
+    const UsableElement usable = UsableElement::of<M>(reader.keys(), keyFields);
+    qsizetype usableCount = 0;
+    const qsizetype elements = json::readObjects(
+        list, reader.keys(),
+        [&](qsizetype, const json::ObjectView &object) {
+            reader.addRow(rows, object);
+            if (usable(object))
+                ++usableCount;
+        },
+        options.progress, options.nonObject);
+    requireUsableElement(elements, usableCount);
+    return rows;
+}
+
+// Replaces `table` by `records` in one transaction, each row on its own: a
+// row the table refuses is logged and left out, the others are stored. When
+// records were given and the table took none of them, it keeps its old rows
+// and vx::DbError is thrown. Gives the number of rows left out.
+template <class M>
+QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString table, QList<M> records)
+{
+    std::vector<TableRows> rows;
+    rows.reserve(size_t(records.size()));
+    for (const M &record : records) {
+        TableRows one(table, columnNames<M>());
+        one.clearNothing();
+        one.addRecord(record);
+        rows.push_back(std::move(one));
+    }
+    const qsizetype skipped
+        = co_await replaceRowByRow(std::move(table), columnNames<M>(), std::move(rows));
+    co_return skipped;
+}
+
 // Downloads the list at `url` into `table`, each object read by record M
 // straight from the reply (data/json_list.h), the rows bound by column
 // position; gives the number of rows stored. A body that is not a JSON array
-// of objects, or an object M does not read, throws vx::FormatError before
+// of objects, an object M does not read, or a list none of whose elements is
+// a record (UsableElement with `keyFields`) throws vx::FormatError before
 // anything is written. The table's lock is held from the request to the
 // commit (data/table_lock.h).
 template <class M>
-QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress progress = {})
+QCoro::Task<qint64> downloadIntoTable(
+    QUrl url, QString table, DownloadProgress progress = {}, QStringList keyFields = {})
 {
     const TableLocks locks = co_await lockTables({ table });
     if (progress)
@@ -90,7 +168,7 @@ QCoro::Task<qint64> downloadIntoTable(QUrl url, QString table, DownloadProgress 
     if (progress)
         progress(DownloadStep::Saving);
     std::vector<TableRows> tables;
-    tables.push_back(tableRowsFromJson<M>(body, std::move(table)));
+    tables.push_back(tableRowsFromReply<M>(body, std::move(table), keyFields));
     const qint64 stored = co_await replaceTables(std::move(tables));
     co_return stored;
 }

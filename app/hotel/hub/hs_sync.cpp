@@ -1,10 +1,10 @@
 #include "hotel/hub/hs_sync.h"
 #include "data/table_lock.h"
 
-#include <type_traits>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <type_traits>
 
 #include "core/backend_url.h"
 #include "core/clock.h"
@@ -98,21 +98,26 @@ QString shown(const std::optional<QString> &text) { return text ? *text : QStrin
 // the download's own text, "<failure> <status>".
 QCoro::Task<QByteArray> fetchBody(QUrl url, QString failure)
 {
-    vx::http::Response response = co_await AuthenticatedHttpClient::get(std::move(url), {});
-    if (response.status != 200)
-        throw vx::HttpError(response.status, response.body, failure + QString::number(response.status));
-    co_return std::move(response.body);
+    vx::data::FetchRule rule;
+    rule.only200 = true;
+    rule.refusedText = [failure](const vx::http::Response &r) -> QString {
+        return failure + QString::number(r.status);
+    };
+    QByteArray body = co_await vx::data::fetchList(std::move(url), rule);
+    co_return body;
 }
 
-// False for a valid JSON reply that is no array; a body that is not JSON at all throws.
-bool isList(const QByteArray &body)
+// The reply as a list of objects, or the download fails with the table's
+// own text: a reply of another shape (an error notice sent with a 200) must
+// not count as done, or the group's stamps would pass rows never read.
+QByteArray listOf(const QByteArray &body, const QString &name)
 {
-    if (vx::data::json::opensList(body))
-        return true;
-    if (!nlohmann::json::accept(body.constBegin(), body.constEnd()))
-        throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải JSON hợp lệ."),
-            QStringLiteral("FormatException: the reply is not JSON"));
-    return false;
+    try {
+        return vx::data::listReply(body);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name), e.detail());
+    }
 }
 
 QString failureText(const QString &name)
@@ -126,20 +131,25 @@ void logFailure(const QString &name, const std::exception_ptr &error)
         << QStringLiteral("Error syncing %1 data: ").arg(name) + vx::describeError(error);
 }
 
+// `keyFields`: what makes an element a record (none: a table without a key,
+// whose elements need one field of the record); a list without one keeps the
+// table.
 template <class M>
-QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
+QCoro::Task<> replaceAll(QString name, QString table, QUrl url, QStringList keyFields)
 {
     try {
         vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
-        const QByteArray body = co_await fetchBody(std::move(url), failedText);
-        if (!isList(body)) {
+        const QByteArray received = co_await fetchBody(std::move(url), failedText);
+        QByteArray body;
+        try {
+            body = listOf(received, name);
+        } catch (const vx::FormatError &) {
             log(QStringLiteral("Received non-list data for %1, sync aborted for this table.").arg(name));
-            // The table keeps its rows, and the download is not done.
-            throw vx::FormatError(QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name));
+            throw;
         }
         // Every element is read before the table is touched.
-        vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
+        vx::data::TableRows rows = vx::data::tableRowsFromReply<M>(body, table, keyFields);
         rows.insertPlain();
         const qsizetype count = rows.rowCount();
         std::vector<vx::data::TableRows> tables;
@@ -167,15 +177,14 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url)
 // The whole history of an order table: replaced as replaceAll does, with the
 // history download's own texts.
 template <class M>
-QCoro::Task<> replaceHistory(QString name, QString table, QUrl url)
+QCoro::Task<> replaceHistory(QString name, QString table, QUrl url, QStringList keyFields)
 {
     try {
         vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failure = QStringLiteral("Exception: Failed to sync %1 history. Status code: ").arg(name);
-        const QByteArray body = co_await fetchBody(std::move(url), failure);
-        if (!isList(body))
-            throw vx::FormatError(QStringLiteral("Dữ liệu %1 tải về không phải danh sách.").arg(name));
-        vx::data::TableRows rows = vx::data::tableRowsFromJson<M>(body, table);
+        const QByteArray received = co_await fetchBody(std::move(url), failure);
+        const QByteArray body = listOf(received, name);
+        vx::data::TableRows rows = vx::data::tableRowsFromReply<M>(body, table, keyFields);
         rows.insertPlain();
         const qsizetype count = rows.rowCount();
         std::vector<vx::data::TableRows> tables;
@@ -212,12 +221,15 @@ QCoro::Task<> upsert(QString name, QString table, QUrl url, Key key, Write write
     try {
         vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
-        const QByteArray body = co_await fetchBody(std::move(url), failedText);
-        if (!isList(body))
-            co_return;
+        const QByteArray received = co_await fetchBody(std::move(url), failedText);
+        const QByteArray body = listOf(received, name);
         std::pair<QList<M>, std::exception_ptr> read = readUntilFailure<M>(body);
         const QList<M> records = std::move(read.first);
         const std::exception_ptr failure = read.second;
+        // A list of which no element carries the key ([{}], notices) writes nothing.
+        const qsizetype keyed = std::count_if(
+            records.cbegin(), records.cend(), [&](const M &r) { return key(r).has_value(); });
+        vx::data::requireUsableElement(records.size(), keyed);
         for (const M &record : records) {
             const std::optional<QString> id = key(record);
             if (!id)
@@ -242,13 +254,8 @@ QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Val
     try {
         vx::data::TableLock lock = co_await vx::data::lockTable(table);
         const QString failedText = failureText(name);
-        const QByteArray body = co_await fetchBody(std::move(url), failedText);
-        if (!isList(body)) {
-            log(QStringLiteral("Received 0 %1 records from API").arg(name));
-            log(QStringLiteral("Sample data: No data"));
-            log(QStringLiteral("No %1 data received from server or empty list").arg(name));
-            co_return false;
-        }
+        const QByteArray reply = co_await fetchBody(std::move(url), failedText);
+        const QByteArray body = listOf(reply, name);
         vx::data::TableRows rows(table, vx::data::columnNames<M>());
         rows.insertPlain();
         // Lines are logged in the order the download works: the count and a
@@ -275,6 +282,8 @@ QCoro::Task<bool> replaceWhenNotEmpty(QString name, QString table, QUrl url, Val
         }
         for (const QString &line : lines)
             log(line);
+        // Elements that were all skipped are no list of areas: the table keeps its rows.
+        vx::data::requireUsableElement(received, rows.rowCount());
         std::vector<vx::data::TableRows> tables;
         tables.push_back(std::move(rows));
         const qint64 stored = co_await vx::data::replaceTables(std::move(tables));
@@ -313,41 +322,49 @@ QUrl downloadUrl(
 QCoro::Task<> syncDonHang(QString user)
 {
     const QUrl url = downloadUrl("/hoteldonhang/", user, readStamp(stamp::DonHang));
+    const QStringList key { QStringLiteral("soPhieu") };
     co_await replaceAll<vx::data::DonHangModel>(
-        QStringLiteral("DonHang"), QStringLiteral("donhang"), url);
+        QStringLiteral("DonHang"), QStringLiteral("donhang"), url, key);
 }
 
 QCoro::Task<> syncChiTietDon(QString user)
 {
     const QUrl url = downloadUrl("/hotelchitietdon/", user, readStamp(stamp::ChiTietDon));
+    const QStringList key { QStringLiteral("uid") };
     co_await replaceAll<vx::data::ChiTietDonModel>(
-        QStringLiteral("ChiTietDon"), QStringLiteral("chitietdon"), url);
+        QStringLiteral("ChiTietDon"), QStringLiteral("chitietdon"), url, key);
 }
 
 QCoro::Task<> syncDonHangHistory(QString user)
 {
     const QUrl url = downloadUrl("/hoteldonhangall/", user, QString::fromLatin1(HistoryStart));
     const QString name = QStringLiteral("DonHang"), table = QStringLiteral("donhang");
-    co_await replaceHistory<vx::data::DonHangModel>(name, table, url);
+    const QStringList key { QStringLiteral("soPhieu") };
+    co_await replaceHistory<vx::data::DonHangModel>(name, table, url, key);
 }
 
 QCoro::Task<> syncChiTietDonHistory(QString user)
 {
     const QUrl url = downloadUrl("/hotelchitietdonall/", user, QString::fromLatin1(HistoryStart));
     const QString name = QStringLiteral("ChiTietDon"), table = QStringLiteral("chitietdon");
-    co_await replaceHistory<vx::data::ChiTietDonModel>(name, table, url);
+    const QStringList key { QStringLiteral("uid") };
+    co_await replaceHistory<vx::data::ChiTietDonModel>(name, table, url, key);
 }
 
 QCoro::Task<> syncDSHang()
 {
     const QUrl url = downloadUrl("/hoteldshang/", std::nullopt, readStamp(stamp::DSHang));
-    co_await replaceAll<vx::data::DSHangModel>(QStringLiteral("DSHang"), QStringLiteral("dshang"), url);
+    const QStringList noKey; // the table has none
+    co_await replaceAll<vx::data::DSHangModel>(
+        QStringLiteral("DSHang"), QStringLiteral("dshang"), url, noKey);
 }
 
 QCoro::Task<> syncLoHang()
 {
     const QUrl url = downloadUrl("/hotellohang/", std::nullopt, readStamp(stamp::LoHang));
-    co_await replaceAll<vx::data::LoHangModel>(QStringLiteral("LoHang"), QStringLiteral("lohang"), url);
+    const QStringList noKey; // the table has none
+    co_await replaceAll<vx::data::LoHangModel>(
+        QStringLiteral("LoHang"), QStringLiteral("lohang"), url, noKey);
 }
 
 QCoro::Task<> syncGiaoDichKho()

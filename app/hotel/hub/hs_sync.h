@@ -11,8 +11,12 @@
 //   download and the ones before it stay written;
 // - replace when not empty (khuvuckho, khuvuckhochitiet): elements without
 //   their two ids are skipped, the rest replace the table in one transaction.
-// A reply that is valid JSON but no array leaves the table as it was. Two
-// downloads of the same table never overlap: the later one waits.
+// A reply that is not a list of objects (an object, a text, a number, a body
+// that is not JSON), or a list none of whose elements is a record (each
+// without the record's key, or, for goods and batches, without any of the
+// record's fields), fails the download and leaves its table as it was; so
+// does a status other than 200. Two downloads of the same table never
+// overlap: the later one waits.
 
 #include <QCoroTask>
 #include <QString>
@@ -66,12 +70,12 @@ QCoro::Task<> syncKhuVucKho();
 QCoro::Task<> syncLoHang();
 QCoro::Task<> syncTonKho();
 // True when the reply was a non-empty list and its rows were stored; false
-// when it was empty or no list (the table is left as it was).
+// when it was empty (the table is left as it was).
 QCoro::Task<bool> syncKhuVucKhoChiTiet();
 
 // The user's whole order history ("?last_sync=" the fixed start): replaces
-// donhang or chitietdon as syncDonHang does (a reply that is no array leaves
-// the table); a status other than 200 throws HttpError "Exception: Failed to
+// donhang or chitietdon as syncDonHang does (a reply that is no list fails
+// and leaves the table); a status other than 200 throws HttpError "Exception: Failed to
 // sync <Name> history. Status code: <status>". Stamps are the caller's.
 inline constexpr auto HistoryStart = "2020-01-01 00:00:00";
 QCoro::Task<> syncDonHangHistory(QString user);

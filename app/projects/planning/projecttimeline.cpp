@@ -27,9 +27,10 @@
 #include "core/navigator.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
-#include "data/sqlite.h"
 #include "data/json_list.h"
+#include "data/sqlite.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/planning/timeline_canvas.h"
@@ -112,6 +113,33 @@ QWidget *timelineLegendItem(const QColor &colour, bool star, const QString &text
     row->addWidget(icon);
     row->addWidget(label);
     return item;
+}
+
+// Every element of the reply converted before the table is touched; a reply
+// that is no list, or a list without one report (each without its UID),
+// fails the download.
+QList<TaskHistoryModel> timelineRecords(const QByteArray &reply)
+{
+    QByteArray body;
+    try {
+        body = vx::data::listReply(reply);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(
+            QStringLiteral("Dữ liệu tải về không phải một danh sách JSON"), e.detail());
+    }
+    const vx::data::RecordPlan<TaskHistoryModel> plan;
+    const auto usable
+        = vx::data::UsableElement::of<TaskHistoryModel>(plan.keys, { QStringLiteral("UID") });
+    QList<TaskHistoryModel> records;
+    qsizetype usableCount = 0;
+    const qsizetype elements = vx::data::json::readObjects(
+        body, plan.keys, [&](qsizetype, const vx::data::json::ObjectView &object) {
+            records.append(plan.read(object));
+            if (usable(object))
+                ++usableCount;
+        });
+    vx::data::requireUsableElement(elements, usableCount);
+    return records;
 }
 
 } // namespace
@@ -450,19 +478,19 @@ QCoro::Task<> ProjectTimeline::syncData()
             = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QByteArray path = "/historybaocao/" + QUrl::toPercentEncoding(m_username);
         const QUrl url = vx::backendUrl(path);
-        const vx::http::Response response = co_await vx::http::get(url);
-        if (response.status != 200)
-            throw vx::HttpError(response.status, response.body,
-                QStringLiteral("Exception: Failed to sync data: %1").arg(response.status));
-        if (!vx::data::json::opensList(response.body))
-            throw vx::FormatError(QStringLiteral("Dữ liệu tải về không phải một danh sách JSON"));
-        // Every element converts before the table is touched.
-        const QList<TaskHistoryModel> records
-            = vx::data::recordsFromJson<TaskHistoryModel>(response.body);
+        vx::data::FetchRule fetch;
+        fetch.anonymous = true;
+        fetch.only200 = true;
+        fetch.refusedText = [](const vx::http::Response &r) -> QString {
+            return QStringLiteral("Exception: Failed to sync data: %1").arg(r.status);
+        };
+        const QByteArray received = co_await vx::data::fetchList(url, fetch);
+        const QList<TaskHistoryModel> records = timelineRecords(received);
         const QString table = QStringLiteral("taskhistory");
-        // A row the table cannot take is skipped; the others are stored.
-        const int skipped = co_await vx::data::DBHelper::instance().replaceTableSkippingBadRows(
-            table, vx::data::DBHelper::rowsOf(records));
+        // A row the table cannot take is skipped; the others are stored. When
+        // it takes none, the download fails and the table keeps its rows.
+        const qsizetype skipped
+            = co_await vx::data::replaceSkippingRefusedRows<TaskHistoryModel>(table, records);
         qCInfo(lcTimeline).noquote() << QStringLiteral("Timeline records stored: %1, skipped: %2")
                                             .arg(records.size() - skipped)
                                             .arg(skipped);

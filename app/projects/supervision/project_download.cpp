@@ -11,15 +11,16 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/table_lock.h"
+#include "data/tables/list_fetch.h"
 #include "data/tables/table_rows.h"
-#include "session/http_client.h"
 #include "platform/preferences.h"
 #include "projects/supervision/parallel_convert.h"
 #include "projects/supervision/projectmanagement.h"
 #include "projects/supervision/supervision_support.h"
 #include "projects/supervision/sync_progress_dialog.h"
-#include "ui/barrier_dialog.h"
+#include "session/http_client.h"
 #include "session/user_credentials.h"
+#include "ui/barrier_dialog.h"
 #include "ui/plain_label.h"
 
 using namespace vx::supervision;
@@ -356,11 +357,14 @@ void ProjectDownload::fail(const DownloadStep &s, const QString &error)
 QCoro::Task<QByteArray> ProjectDownload::fetch(QByteArray path, QString failureText)
 {
     const QUrl url = backendUrl(path);
-    const auto response = co_await AuthenticatedHttpClient::get(url, {}, vx::http::DefaultTimeout);
-    if (response.status != 200)
-        throw vx::HttpError(
-            response.status, response.body, QStringLiteral("Exception: ") + failureText);
-    co_return response.body;
+    FetchRule rule;
+    rule.only200 = true;
+    rule.timeout = vx::http::DefaultTimeout;
+    rule.refusedText = [failureText](const vx::http::Response &) -> QString {
+        return QStringLiteral("Exception: ") + failureText;
+    };
+    QByteArray body = co_await fetchList(url, rule);
+    co_return body;
 }
 
 QCoro::Task<bool> ProjectDownload::projectList()

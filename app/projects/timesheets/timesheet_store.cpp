@@ -12,10 +12,14 @@
 #include "core/json_variant.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "data/sqlite.h"
-#include "data/models/timesheet_models.h"
 #include "data/json_list.h"
+<<<<<<< HEAD
 #include "data/table_lock.h"
+=======
+#include "data/models/timesheet_models.h"
+#include "data/sqlite.h"
+#include "data/tables/table_download.h"
+>>>>>>> replyrule
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -93,11 +97,18 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
 {
     const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("chamcongcn"));
     const QUrl url = vx::backendUrl(accountPath(prefix, account));
-    const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
-    if (response.status != 200)
-        throw vx::HttpError(response.status, response.body,
-            QStringLiteral("Exception: Failed to load data from server"));
-    requireTimesheetList(response.body);
+    data::FetchRule fetch;
+    fetch.only200 = true;
+    fetch.refusedText = [](const vx::http::Response &) -> QString {
+        return QStringLiteral("Exception: Failed to load data from server");
+    };
+    const QByteArray received = co_await data::fetchList(url, fetch);
+    QByteArray body;
+    try {
+        body = data::listReply(received);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(QStringLiteral("Exception: Expected a JSON array"), e.detail());
+    }
     const auto converting = [](const QString &error) {
         qCInfo(lcTimesheetStore).noquote() << QStringLiteral("Error converting record: ") + error;
     };
@@ -110,8 +121,11 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
         throw vx::FormatError(error);
     };
     const data::RecordPlan<data::ChamCongCNModel> plan(options);
-    data::json::readObjects(
-        response.body, plan.keys,
+    const auto usable
+        = data::UsableElement::of<data::ChamCongCNModel>(plan.keys, { QStringLiteral("UID") });
+    qsizetype usableCount = 0;
+    const qsizetype elements = data::json::readObjects(
+        body, plan.keys,
         [&](qsizetype, const data::json::ObjectView &object) {
             try {
                 rows.addRecord(plan.read(object));
@@ -119,8 +133,12 @@ QCoro::Task<int> downloadTimesheets(const char *prefix, QString account)
                 converting(vx::describeError(std::current_exception()));
                 throw;
             }
+            if (usable(object))
+                ++usableCount;
         },
         {}, options.nonObject);
+    // A list of no record keeps the rows and the last sync time.
+    data::requireUsableElement(elements, usableCount);
     const int count = int(rows.rowCount());
     std::vector<data::TableRows> tables;
     tables.push_back(std::move(rows));
