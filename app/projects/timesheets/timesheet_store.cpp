@@ -13,13 +13,10 @@
 #include "core/settings.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
-<<<<<<< HEAD
-#include "data/table_lock.h"
-=======
 #include "data/models/timesheet_models.h"
 #include "data/sqlite.h"
+#include "data/table_lock.h"
 #include "data/tables/table_download.h"
->>>>>>> replyrule
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
