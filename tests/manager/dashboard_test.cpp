@@ -46,6 +46,9 @@ protected:
             { "backend_url", backend.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
         UserCredentials *credentials = await(UserCredentials::instance());
         await(credentials->setCredentials(QStringLiteral("abc"), QStringLiteral("matkhau")));
+        // The program opens its database at start, before any screen: its
+        // creation reads the checklist workbook off the window's thread.
+        db();
     }
     void TearDown() override
     {
