@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/http_write.h"
 #include "core/running_writes.h"
 
 Q_LOGGING_CATEGORY(lcHttp, "vx.http")
@@ -53,8 +54,10 @@ void retire(const std::shared_ptr<QNetworkAccessManager> &used)
         managerSlot().reset();
 }
 
-// The transport failure in words of our own: Qt's error strings name the
-// address, and the address may carry encrypted credentials.
+} // namespace
+
+namespace detail {
+
 QString describeFailure(QNetworkReply::NetworkError error)
 {
     QString what;
@@ -93,7 +96,7 @@ QString describeFailure(QNetworkReply::NetworkError error)
     return what + QStringLiteral(" (mã %1)").arg(int(error));
 }
 
-} // namespace
+} // namespace detail
 
 void resetConnections()
 {
@@ -169,15 +172,21 @@ QCoro::Task<Response> send(Request request)
 {
     const InFlight counted;
     std::optional<RunningWrite> holding;
-    if (request.write.value_or(request.method != "GET"))
+    // The time-out counts silence only: a request that keeps moving bytes
+    // goes on.
+    const std::chrono::milliseconds silence
+        = request.timeout.count() > 0 ? request.timeout : inactivityLimit();
+    if (request.write.value_or(request.method != "GET")) {
         holding.emplace();
+        // Out once, on a transport that never resends it and counts the
+        // bytes it sends as well as those it receives.
+        co_return co_await detail::sendOnce(request, silence);
+    }
     QNetworkRequest req(request.url);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    // The transfer time-out counts silence only: a request that keeps moving
-    // bytes goes on.
-    const std::chrono::milliseconds silence
-        = request.timeout.count() > 0 ? request.timeout : inactivityLimit();
+    // Qt's transfer time-out counts received bytes only: enough for a read,
+    // whose request is a few lines.
     req.setTransferTimeout(int(silence.count()));
     if (request.url.scheme() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -220,7 +229,7 @@ QCoro::Task<Response> send(Request request)
         if (error == QNetworkReply::SslHandshakeFailedError)
             retire(nam);
         qCDebug(lcHttp) << request.method << "failed with network error" << int(error);
-        throw NetworkError(describeFailure(error));
+        throw NetworkError(detail::describeFailure(error));
     }
     Response response;
     response.status = status.toInt();
