@@ -1,61 +1,10 @@
 #include "core/http.h"
 
-#include <QCoreApplication>
-#include <QCoroSignal>
-#include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
-#include <memory>
-
 #include "core/errors.h"
-#include "core/http_write.h"
+#include "core/http_transport.h"
 #include "core/running_writes.h"
 
-Q_LOGGING_CATEGORY(lcHttp, "vx.http")
-
 namespace vx::http {
-namespace {
-
-// After a failed TLS handshake a manager keeps failing for that host, so the
-// next request gets a fresh one; requests still running keep the old one
-// alive until they finish.
-std::shared_ptr<QNetworkAccessManager> &managerSlot()
-{
-    static std::shared_ptr<QNetworkAccessManager> slot;
-    return slot;
-}
-
-bool &deleteAtOnce()
-{
-    static bool now = false;
-    return now;
-}
-
-std::shared_ptr<QNetworkAccessManager> manager()
-{
-    auto &slot = managerSlot();
-    if (!slot)
-        slot = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
-                                                      [](QNetworkAccessManager *m) {
-                                                          if (deleteAtOnce())
-                                                              delete m;
-                                                          else
-                                                              m->deleteLater();
-                                                      });
-    return slot;
-}
-
-void retire(const std::shared_ptr<QNetworkAccessManager> &used)
-{
-    if (managerSlot() == used)
-        managerSlot().reset();
-}
-
-} // namespace
-
 namespace detail {
 
 QString describeFailure(QNetworkReply::NetworkError error)
@@ -100,11 +49,7 @@ QString describeFailure(QNetworkReply::NetworkError error)
 
 void resetConnections()
 {
-    auto &slot = managerSlot();
-    // Nothing in flight: close its sockets now rather than on the event loop.
-    deleteAtOnce() = slot.use_count() == 1;
-    slot.reset();
-    deleteAtOnce() = false;
+    detail::closeIdleConnections();
 }
 
 void setHeader(Headers &headers, const QByteArray &name, const QByteArray &value)
@@ -172,72 +117,14 @@ QCoro::Task<Response> send(Request request)
 {
     const InFlight counted;
     std::optional<RunningWrite> holding;
+    const bool write = request.write.value_or(request.method != "GET");
+    if (write)
+        holding.emplace();
     // The time-out counts silence only: a request that keeps moving bytes
-    // goes on.
+    // either way goes on.
     const std::chrono::milliseconds silence
         = request.timeout.count() > 0 ? request.timeout : inactivityLimit();
-    if (request.write.value_or(request.method != "GET")) {
-        holding.emplace();
-        // Out once, on a transport that never resends it and counts the
-        // bytes it sends as well as those it receives.
-        co_return co_await detail::sendOnce(request, silence);
-    }
-    QNetworkRequest req(request.url);
-    for (const auto &[name, value] : request.headers)
-        req.setRawHeader(name, value);
-    // Qt's transfer time-out counts received bytes only: enough for a read,
-    // whose request is a few lines.
-    req.setTransferTimeout(int(silence.count()));
-    if (request.url.scheme() == QLatin1String("https")) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        req.setSslConfiguration(tls);
-    }
-
-    auto nam = manager();
-    QNetworkReply *raw = nullptr;
-    if (request.method == "GET" && !request.body)
-        raw = nam->get(req);
-    else if (request.method == "POST")
-        raw = nam->post(req, request.body.value_or(QByteArray()));
-    else if (request.body)
-        raw = nam->sendCustomRequest(req, request.method, *request.body);
-    else
-        raw = nam->sendCustomRequest(req, request.method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        raw, [](QNetworkReply *r) { r->deleteLater(); });
-    if (request.deadline.count() > 0) {
-        // Owned by the reply, which goes later: aborting finishes the reply
-        // from inside this timer's signal.
-        auto *deadline = new QTimer(reply.get());
-        deadline->setSingleShot(true);
-        QObject::connect(
-            deadline, &QTimer::timeout, reply.get(), [r = reply.get()] { r->abort(); });
-        deadline->start(request.deadline);
-    }
-
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A transport failure after the status line (a time-out, a dropped
-    // connection) leaves a status but only part of the body: no answer either.
-    const bool cutShort = reply->error() > QNetworkReply::NoError
-        && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-    if (!status.isValid() || status.toInt() <= 0 || cutShort) {
-        const auto error = reply->error();
-        if (error == QNetworkReply::SslHandshakeFailedError)
-            retire(nam);
-        qCDebug(lcHttp) << request.method << "failed with network error" << int(error);
-        throw NetworkError(detail::describeFailure(error));
-    }
-    Response response;
-    response.status = status.toInt();
-    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
-    co_return response;
+    co_return co_await detail::transfer(request, silence, write);
 }
 
 QCoro::Task<Response> get(QUrl url, Headers headers, std::chrono::milliseconds timeout)

@@ -91,17 +91,25 @@ TEST_F(HttpTest, TransportFailuresThrowNetworkErrorWithoutTheAddress)
         {"tls", QStringLiteral("https://127.0.0.1:%1/loginweb/SECRET%2Bx").arg(plain.port())},
         {"bad scheme", QStringLiteral("nothing://SECRET/loginweb")},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            await(http::get(QUrl(c.url)));
-            FAIL() << "expected NetworkError";
-        } catch (const vx::NetworkError &e) {
-            EXPECT_FALSE(e.message().contains(QLatin1String("SECRET"))) << e.message().toStdString();
-            EXPECT_FALSE(e.message().contains(QLatin1String("127.0.0.1"))) << e.message().toStdString();
-            EXPECT_FALSE(e.message().isEmpty());
+    for (const QByteArray method : {"GET", "POST"})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + method.toStdString());
+            http::Request r;
+            r.method = method;
+            r.url = QUrl(c.url);
+            try {
+                await(http::send(r));
+                FAIL() << "expected NetworkError";
+            } catch (const vx::NetworkError &e) {
+                for (const QString &text : {e.message(), e.detail()}) {
+                    EXPECT_FALSE(text.contains(QLatin1String("SECRET"))) << text.toStdString();
+                    EXPECT_FALSE(text.contains(QLatin1String("127.0.0.1"))) << text.toStdString();
+                }
+                EXPECT_FALSE(e.message().isEmpty());
+                // Nothing reached a backend.
+                EXPECT_FALSE(e.mayHaveArrived());
+            }
         }
-    }
 }
 
 TEST_F(HttpTest, AServerThatDoesNotAnswerInTimeIsANetworkError)
@@ -186,23 +194,61 @@ http::Request requestOf(const WriteCase &c, const QString &base, bool write)
 
 } // namespace
 
-// The writes go out on a transport of their own: the backend still reads
-// every byte as the reads' transport writes it.
-TEST_F(HttpTest, AWriteCarriesTheBytesOfTheReadTransport)
+// Every byte the backend reads, as Qt 6.4's network access wrote it before
+// the requests moved to a transport of their own (captured from it).
+TEST_F(HttpTest, RequestsCarryTheBytesTheBackendAlwaysRead)
 {
-    QList<WriteCase> cases = writeCases();
-    // Past a megabyte a client may ask to continue first: not this one.
-    cases.append({"big multipart POST", "POST", QByteArray(3 << 20, 'x'),
-                  {{"Content-Type", "multipart/form-data; boundary=b"}}});
-    for (const WriteCase &c : cases) {
+    const QByteArray tail = "Connection: Keep-Alive\r\nAccept-Encoding: zstd, br, gzip, deflate\r\n"
+                            "Accept-Language: en,*\r\nUser-Agent: Mozilla/5.0\r\n";
+    const struct {
+        const char *what;
+        QByteArray method;
+        std::optional<QByteArray> body;
+        http::Headers headers;
+        std::optional<bool> write;
+        QByteArray head; // after the Host line
+    } cases[] = {
+        {"POST json", "POST", QByteArray("{\"a\":1,\"b\":\"đơn\"}"),
+         {{"Content-Type", "application/json"}, {"X-Timestamp", "17"}}, {},
+         "Content-Type: application/json\r\nX-Timestamp: 17\r\nContent-Length: 19\r\n" + tail},
+        {"POST without a type", "POST", QByteArray("abc"), {}, {},
+         "Content-Length: 3\r\n" + tail + "Content-Type: application/x-www-form-urlencoded\r\n"},
+        {"POST without a body", "POST", std::nullopt, {}, {},
+         "Content-Length: 0\r\n" + tail + "Content-Type: application/x-www-form-urlencoded\r\n"},
+        {"PUT", "PUT", QByteArray("{}"), {{"Authorization", "Bearer x"}}, {},
+         "Authorization: Bearer x\r\nContent-Length: 2\r\n" + tail},
+        {"DELETE", "DELETE", std::nullopt, {}, {}, tail},
+        {"read", "GET", std::nullopt, {{"Accept", "*/*"}}, {}, "Accept: */*\r\n" + tail},
+        {"write-marked GET", "GET", std::nullopt, {{"Accept", "*/*"}}, true, "Accept: */*\r\n" + tail},
+        {"POST that only asks", "POST", QByteArray("{}"), {{"Content-Type", "application/json"}}, false,
+         "Content-Type: application/json\r\nContent-Length: 2\r\n" + tail},
+    };
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         RawHttpServer server;
-        await(http::send(requestOf(c, server.baseUrl(), false)));
-        await(http::send(requestOf(c, server.baseUrl(), true)));
-        ASSERT_EQ(server.seen().size(), 2);
-        EXPECT_EQ(server.seen()[1].raw, server.seen()[0].raw);
-        EXPECT_EQ(server.seen()[1].body, c.body.value_or(QByteArray()));
+        http::Request r;
+        r.method = c.method;
+        r.url = QUrl(server.baseUrl() + "/a/b%2Fc?x=1");
+        r.headers = c.headers;
+        r.body = c.body;
+        r.write = c.write;
+        await(http::send(r));
+        ASSERT_EQ(server.seen().size(), 1);
+        const QByteArray host = "Host: " + QUrl(server.baseUrl()).authority().toUtf8() + "\r\n";
+        EXPECT_EQ(server.seen()[0].raw.toStdString(),
+                  QByteArray(c.method + " /a/b%2Fc?x=1 HTTP/1.1\r\n" + host + c.head + "\r\n"
+                             + c.body.value_or(QByteArray()))
+                      .toStdString());
     }
+
+    // Past a megabyte a client may ask to continue first: not this one.
+    RawHttpServer server;
+    const QByteArray photo(3 << 20, 'x');
+    await(http::post(QUrl(server.baseUrl() + "/upload"), photo,
+                     {{"Content-Type", "multipart/form-data; boundary=b"}}));
+    ASSERT_EQ(server.seen().size(), 1);
+    EXPECT_FALSE(server.seen()[0].raw.contains("Expect:"));
+    EXPECT_EQ(server.seen()[0].body, photo);
 }
 
 // A backend that stored the request and then dropped the connection without
@@ -244,13 +290,19 @@ TEST_F(HttpTest, AWriteWhoseAnswerIsLostGoesOutOnce)
     }
 }
 
-// A read changes nothing: asking again on a fresh connection is harmless.
-TEST_F(HttpTest, AReadWhoseAnswerIsLostMayBeAskedAgain)
+// A read changes nothing on the backend: its lost answer is a plain network
+// failure, and asking again is harmless.
+TEST_F(HttpTest, AReadWhoseAnswerIsLostIsAPlainNetworkFailure)
 {
     RawHttpServer server;
-    server.script({RawHttpServer::Answer::closeAfter(), {200, "OK"}});
-    const http::Response r = await(http::get(QUrl(server.baseUrl() + "/ds")));
-    EXPECT_EQ(r.text(), "OK");
+    server.script({RawHttpServer::Answer::closeAfter()});
+    try {
+        await(http::get(QUrl(server.baseUrl() + "/ds")));
+        FAIL() << "expected NetworkError";
+    } catch (const vx::NetworkError &e) {
+        EXPECT_FALSE(e.mayHaveArrived());
+        EXPECT_EQ(e.message(), QStringLiteral("Máy chủ đã đóng kết nối (mã 2)"));
+    }
     EXPECT_LE(server.seen().size(), 2);
 }
 

@@ -1,8 +1,9 @@
-#include "core/http_write.h"
+#include "core/http_transport.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <algorithm>
@@ -10,12 +11,13 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "core/errors.h"
 
-Q_LOGGING_CATEGORY(lcHttpWrite, "vx.http.write")
+Q_LOGGING_CATEGORY(lcHttp, "vx.http")
 
 namespace vx::http::detail {
 namespace {
@@ -102,13 +104,6 @@ int socketOpened(void *user, curl_socket_t socket, curlsocktype)
     return CURL_SOCKOPT_OK;
 }
 
-int socketClosed(void *user, curl_socket_t socket)
-{
-    auto &open = static_cast<Transfer *>(user)->sockets;
-    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
-    return ::close(socket);
-}
-
 size_t readBody(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
@@ -164,13 +159,15 @@ size_t headerLine(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
-// The writes in flight on one multi handle, driven from the event loop: a
-// short timer while any runs, so nothing blocks the window's thread.
+// The transfers in flight on one multi handle, driven from the event loop:
+// curl's sockets are watched by socket notifiers and its time-outs by a
+// timer, so nothing blocks the window's thread. A second timer checks the
+// silence and deadline bounds while anything runs.
 class Driver {
 public:
     static Driver &instance()
     {
-        // Never destroyed: a write may still be on the wire when the
+        // Never destroyed: a transfer may still be on the wire when the
         // program's statics go.
         static Driver *driver = new Driver;
         return *driver;
@@ -178,11 +175,10 @@ public:
 
     void add(Transfer *t)
     {
-        curl_multi_add_handle(m_multi, t->easy);
         m_running.push_back(t);
-        if (!m_tick.isActive())
-            m_tick.start();
-        step();
+        if (!m_watch.isActive())
+            m_watch.start();
+        curl_multi_add_handle(m_multi, t->easy);
     }
 
     void remove(Transfer *t)
@@ -190,19 +186,125 @@ public:
         const auto it = std::find(m_running.begin(), m_running.end(), t);
         if (it == m_running.end())
             return;
-        curl_multi_remove_handle(m_multi, t->easy);
         m_running.erase(it);
+        curl_multi_remove_handle(m_multi, t->easy);
+        if (m_running.empty()) {
+            m_watch.stop();
+            if (m_closeWhenIdle)
+                renew();
+        }
+    }
+
+    void closeIdle()
+    {
         if (m_running.empty())
-            m_tick.stop();
+            renew();
+        else
+            m_closeWhenIdle = true;
     }
 
 private:
+    struct Watch {
+        QSocketNotifier *in = nullptr;
+        QSocketNotifier *out = nullptr;
+    };
+
     Driver()
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_timeout.setSingleShot(true);
+        QObject::connect(&m_timeout, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { checkBounds(); });
+        open();
+    }
+
+    void open()
+    {
         m_multi = curl_multi_init();
-        m_tick.setInterval(5);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { step(); });
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, onSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, onTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    }
+
+    // A new multi handle: the old one's cached connections close with it.
+    void renew()
+    {
+        m_closeWhenIdle = false;
+        curl_multi_cleanup(m_multi);
+        for (auto &[socket, watch] : m_watches)
+            drop(watch);
+        m_watches.clear();
+        m_timeout.stop();
+        open();
+    }
+
+    static void drop(Watch &watch)
+    {
+        // Possibly called from inside the notifier's own signal.
+        for (QSocketNotifier *n : { watch.in, watch.out })
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        watch = {};
+    }
+
+    static int onSocket(CURL *, curl_socket_t socket, int what, void *user, void *)
+    {
+        auto *self = static_cast<Driver *>(user);
+        if (what == CURL_POLL_REMOVE) {
+            const auto it = self->m_watches.find(socket);
+            if (it != self->m_watches.end()) {
+                drop(it->second);
+                self->m_watches.erase(it);
+            }
+            return 0;
+        }
+        Watch &watch = self->m_watches[socket];
+        const auto notifier = [self, socket](QSocketNotifier::Type type) {
+            auto *n = new QSocketNotifier(qintptr(socket), type);
+            const int flag = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+            QObject::connect(n, &QSocketNotifier::activated, n,
+                [self, socket, flag] { self->act(socket, flag); });
+            return n;
+        };
+        if (!watch.in)
+            watch.in = notifier(QSocketNotifier::Read);
+        if (!watch.out)
+            watch.out = notifier(QSocketNotifier::Write);
+        watch.in->setEnabled(what & CURL_POLL_IN);
+        watch.out->setEnabled(what & CURL_POLL_OUT);
+        return 0;
+    }
+
+    static int onTimer(CURLM *, long ms, void *user)
+    {
+        auto *self = static_cast<Driver *>(user);
+        if (ms < 0)
+            self->m_timeout.stop();
+        else
+            self->m_timeout.start(int(ms));
+        return 0;
+    }
+
+    void act(curl_socket_t socket, int flags)
+    {
+        int still = 0;
+        curl_multi_socket_action(m_multi, socket, flags, &still);
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL *easy = message->easy_handle;
+            const CURLcode result = message->data.result;
+            for (Transfer *t : std::vector<Transfer *>(m_running))
+                if (t->easy == easy) {
+                    t->result = result;
+                    finish(t);
+                }
+        }
     }
 
     void finish(Transfer *t)
@@ -212,20 +314,8 @@ private:
         t->ended.start(0);
     }
 
-    void step()
+    void checkBounds()
     {
-        int still = 0;
-        curl_multi_perform(m_multi, &still);
-        int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            for (Transfer *t : std::vector<Transfer *>(m_running))
-                if (t->easy == message->easy_handle) {
-                    t->result = message->data.result;
-                    finish(t);
-                }
-        }
         for (Transfer *t : std::vector<Transfer *>(m_running)) {
             const qint64 moved = t->delivered() + t->received;
             if (moved != t->moved) {
@@ -233,8 +323,7 @@ private:
                 t->quiet.restart();
             }
             const bool silent = t->quiet.elapsed() >= t->silence.count();
-            const bool late
-                = t->deadline.count() > 0 && t->started.elapsed() >= t->deadline.count();
+            const bool late = t->deadline.count() > 0 && t->started.elapsed() >= t->deadline.count();
             if (silent || late) {
                 t->timedOut = true;
                 finish(t);
@@ -243,8 +332,11 @@ private:
     }
 
     CURLM *m_multi = nullptr;
-    QTimer m_tick;
+    QTimer m_timeout; // curl's own
+    QTimer m_watch; // the bounds
+    std::map<curl_socket_t, Watch> m_watches;
     std::vector<Transfer *> m_running;
+    bool m_closeWhenIdle = false;
 };
 
 QNetworkReply::NetworkError qtCodeOf(CURLcode code)
@@ -324,7 +416,8 @@ Headers wireHeaders(const Request &request)
     return out;
 }
 
-QCoro::Task<Response> sendOnce(const Request &request, std::chrono::milliseconds silence)
+QCoro::Task<Response> transfer(const Request &request, std::chrono::milliseconds silence,
+    bool write)
 {
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
@@ -339,9 +432,23 @@ QCoro::Task<Response> sendOnce(const Request &request, std::chrono::milliseconds
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    // A connection of its own, never taken up again: nothing can resend it.
-    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    if (write) {
+        // A connection of its own, never taken up again: nothing can resend
+        // it (a client resends only on a connection it took up again). Its
+        // socket is known, so what the kernel still holds unsent counts as
+        // not moving.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
+        curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
+    } else {
+        // A read follows redirects as Qt's access did, never from https to
+        // http, and may take up a kept connection.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 50L);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+            request.url.scheme() == QLatin1String("https") ? "https" : "http,https");
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // As the reads go: no proxy, TLS verified against the system's roots.
     curl_easy_setopt(e, CURLOPT_PROXY, "");
@@ -349,10 +456,6 @@ QCoro::Task<Response> sendOnce(const Request &request, std::chrono::milliseconds
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     // Decodes what the Accept-Encoding below offers; the line itself is ours.
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
-    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, socketClosed);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerLine);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
@@ -401,15 +504,24 @@ QCoro::Task<Response> sendOnce(const Request &request, std::chrono::milliseconds
             ? QStringLiteral("no byte moved for %1 ms or the deadline passed")
                   .arg(qint64(t->silence.count()))
             : QString::fromUtf8(curl_easy_strerror(t->result));
-        qCDebug(lcHttpWrite) << request.method << "failed:" << detail;
-        if (requestStarted(e))
+        qCDebug(lcHttp) << request.method << "failed:" << detail;
+        if (write && requestStarted(e))
             throw NetworkError::afterSending(describeFailure(error), detail);
         throw NetworkError(describeFailure(error), detail);
     }
-    if (!t->headEnded)
-        throw NetworkError::afterSending(describeFailure(QNetworkReply::RemoteHostClosedError),
-            QStringLiteral("the connection closed inside the answer's head"));
+    if (!t->headEnded) {
+        const QString failure = describeFailure(QNetworkReply::RemoteHostClosedError);
+        const QString detail = QStringLiteral("the connection closed inside the answer's head");
+        if (write)
+            throw NetworkError::afterSending(failure, detail);
+        throw NetworkError(failure, detail);
+    }
     co_return std::move(t->response);
+}
+
+void closeIdleConnections()
+{
+    Driver::instance().closeIdle();
 }
 
 } // namespace vx::http::detail
