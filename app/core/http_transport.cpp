@@ -179,6 +179,9 @@ public:
         if (!m_watch.isActive())
             m_watch.start();
         curl_multi_add_handle(m_multi, t->easy);
+        // Under way at once, as a request on Qt's access was: the connect
+        // starts before the caller's next event.
+        act(CURL_SOCKET_TIMEOUT, 0);
     }
 
     void remove(Transfer *t)
