@@ -19,7 +19,8 @@ HttpError::HttpError(int status, QByteArray body, const QString &message)
 
 NetworkError NetworkError::afterSending(const QString &failure, const QString &detail)
 {
-    NetworkError error(failure + QStringLiteral(". ") + QString::fromUtf8(MayHaveArrivedText), detail);
+    NetworkError error(
+        failure + QStringLiteral(". ") + QString::fromUtf8(MayHaveArrivedText), detail);
     error.m_mayHaveArrived = true;
     return error;
 }

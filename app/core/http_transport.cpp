@@ -3,16 +3,16 @@
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QSocketNotifier>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <curl/curl.h>
 #include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <map>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/errors.h"
@@ -24,9 +24,8 @@ namespace {
 
 bool hasHeader(const Headers &headers, const char *name)
 {
-    return std::any_of(headers.begin(), headers.end(), [name](const auto &h) {
-        return h.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(headers.begin(), headers.end(),
+        [name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 // Qt's own Accept-Language for the system's locale.
@@ -152,7 +151,8 @@ size_t headerLine(char *data, size_t size, size_t count, void *user)
     const QByteArray value = line.mid(colon + 1).trimmed();
     for (auto &h : t->response.headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
-            h.second += (name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ") + value;
+            h.second
+                += (name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ") + value;
             return n;
         }
     t->response.headers.append({ name, value });
@@ -326,7 +326,8 @@ private:
                 t->quiet.restart();
             }
             const bool silent = t->quiet.elapsed() >= t->silence.count();
-            const bool late = t->deadline.count() > 0 && t->started.elapsed() >= t->deadline.count();
+            const bool late
+                = t->deadline.count() > 0 && t->started.elapsed() >= t->deadline.count();
             if (silent || late) {
                 t->timedOut = true;
                 finish(t);
@@ -405,7 +406,8 @@ Headers wireHeaders(const Request &request)
     out.append(request.headers);
     const bool post = request.method == "POST";
     if ((post || request.body) && !hasHeader(request.headers, "content-length"))
-        out.append(qMakePair(QByteArray("Content-Length"), QByteArray(QByteArray::number(request.body.value_or(QByteArray()).size()))));
+        out.append(qMakePair(QByteArray("Content-Length"),
+            QByteArray(QByteArray::number(request.body.value_or(QByteArray()).size()))));
     if (!hasHeader(request.headers, "connection"))
         out.append(qMakePair(QByteArray("Connection"), QByteArray("Keep-Alive")));
     if (!hasHeader(request.headers, "accept-encoding"))
@@ -415,12 +417,13 @@ Headers wireHeaders(const Request &request)
     if (!hasHeader(request.headers, "user-agent"))
         out.append(qMakePair(QByteArray("User-Agent"), QByteArray("Mozilla/5.0")));
     if (post && !hasHeader(request.headers, "content-type"))
-        out.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+        out.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     return out;
 }
 
-QCoro::Task<Response> transfer(const Request &request, std::chrono::milliseconds silence,
-    bool write)
+QCoro::Task<Response> transfer(
+    const Request &request, std::chrono::milliseconds silence, bool write)
 {
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
@@ -444,9 +447,10 @@ QCoro::Task<Response> transfer(const Request &request, std::chrono::milliseconds
         curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
         curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
-    } else {
+    } else if (request.method == "GET") {
         // A read follows redirects as Qt's access did, never from https to
-        // http, and may take up a kept connection.
+        // http, and may take up a kept connection. (A POST that only asks
+        // does not follow: its Content-Length would go with a bodiless GET.)
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 50L);
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
@@ -504,8 +508,9 @@ QCoro::Task<Response> transfer(const Request &request, std::chrono::milliseconds
         const QNetworkReply::NetworkError error
             = t->timedOut ? QNetworkReply::OperationCanceledError : qtCodeOf(t->result);
         const QString detail = t->timedOut
-            ? QStringLiteral("no byte moved for %1 ms or the deadline passed")
+            ? QStringLiteral("no byte moved for %1 ms, or the whole exchange took %2 ms")
                   .arg(qint64(t->silence.count()))
+                  .arg(t->started.elapsed())
             : QString::fromUtf8(curl_easy_strerror(t->result));
         qCDebug(lcHttp) << request.method << "failed:" << detail;
         if (write && requestStarted(e))

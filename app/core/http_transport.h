@@ -30,8 +30,8 @@ QString describeFailure(QNetworkReply::NetworkError error);
 // bounds the time without a byte moving either way, `request.deadline` the
 // whole exchange. Throws NetworkError, which for a write whose bytes went
 // out says it may have arrived.
-QCoro::Task<Response> transfer(const Request &request, std::chrono::milliseconds silence,
-    bool write);
+QCoro::Task<Response> transfer(
+    const Request &request, std::chrono::milliseconds silence, bool write);
 
 // Closes the connections kept open for later reads (tests, before their
 // fake servers stop); connections in use close when their transfer ends.

@@ -21,7 +21,8 @@ TEST_F(SubmissionOnceTest, ACheckInWhoseAnswerIsLostGoesOutOnce)
     raw.script({ { 200, "[]" },
         { 200, R"([{"GioBatDau":"08:00","GioKetThuc":"17:00","SoPhut":480,"SoCong":1.0}])" },
         RawHttpServer::Answer::closeAfter(), { 200, R"({"photoUrl":null})" } });
-    useSettings(QJsonObject { { "backend_url", raw.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
+    useSettings(QJsonObject {
+        { "backend_url", raw.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
     SubmitRequest r;
     r.half = StartHalf;
     r.username = AttendanceUser;

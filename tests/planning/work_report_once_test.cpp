@@ -27,8 +27,8 @@ TEST_F(WorkReportOnceTest, ALostAnswerSendsTheReportOnceAndSaysItMayHaveArrived)
     RawHttpServer raw;
     raw.script({ RawHttpServer::Answer::closeAfter(),
         { 200, R"({"UID":"u","NguoiDung":"abc","Nhom":"Báo cáo"})" } });
-    useSettings(QJsonObject { { "backend_url", raw.baseUrl() },
-        { "client_signing_key", "khoa_thu_nghiem" } });
+    useSettings(QJsonObject {
+        { "backend_url", raw.baseUrl() }, { "client_signing_key", "khoa_thu_nghiem" } });
     WorkReportDialog *dialog = screen->_showReportDialog();
     QCoreApplication::processEvents();
     dialog->box(0)->setPlainText("Sảnh bẩn");
