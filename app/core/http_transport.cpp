@@ -1,12 +1,12 @@
 #include "core/http_transport.h"
 
-#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <coroutine>
 #include <curl/curl.h>
 #include <linux/sockios.h>
 #include <map>
@@ -61,15 +61,17 @@ struct Transfer {
     bool done = false;
     CURLcode result = CURLE_OK;
     bool timedOut = false;
-    // Started when the transfer ends: the coroutine resumes from the event
-    // loop, never from inside the driver's walk over its transfers.
-    QTimer ended;
+    // The coroutine waiting for the end: resumed once, on a later turn of
+    // the event loop (never from inside the driver's walk over its
+    // transfers), and not at all once this transfer is gone.
+    std::coroutine_handle<> waiter;
+    QObject context;
 
     // The transfer's sockets (more than one while connecting to several
     // addresses at once).
     std::vector<curl_socket_t> sockets;
 
-    Transfer() { ended.setSingleShot(true); }
+    Transfer() = default;
 
     // Bytes the peer has taken: handed to the kernel less those still
     // queued in it. What the kernel holds unsent is not moving, so a
@@ -314,7 +316,14 @@ private:
     {
         remove(t);
         t->done = true;
-        t->ended.start(0);
+        if (t->waiter)
+            QMetaObject::invokeMethod(
+                &t->context,
+                [t] {
+                    if (std::coroutine_handle<> h = std::exchange(t->waiter, {}))
+                        h.resume();
+                },
+                Qt::QueuedConnection);
     }
 
     void checkBounds()
@@ -341,6 +350,14 @@ private:
     std::map<curl_socket_t, Watch> m_watches;
     std::vector<Transfer *> m_running;
     bool m_closeWhenIdle = false;
+};
+
+// Awaits the end of a transfer.
+struct Ended {
+    Transfer *t;
+    bool await_ready() const noexcept { return t->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { t->waiter = h; }
+    void await_resume() const noexcept { }
 };
 
 QNetworkReply::NetworkError qtCodeOf(CURLcode code)
@@ -501,8 +518,7 @@ QCoro::Task<Response> transfer(
     const std::unique_ptr<Transfer, void (*)(Transfer *)> registered(
         t.get(), [](Transfer *x) { Driver::instance().remove(x); });
     driver.add(t.get());
-    if (!t->done)
-        co_await qCoro(&t->ended, &QTimer::timeout);
+    co_await Ended { t.get() };
 
     if (t->timedOut || t->result != CURLE_OK) {
         const QNetworkReply::NetworkError error
