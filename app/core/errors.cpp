@@ -17,6 +17,14 @@ HttpError::HttpError(int status, QByteArray body, const QString &message)
 {
 }
 
+NetworkError NetworkError::afterSending(const QString &failure, const QString &detail)
+{
+    NetworkError error(
+        failure + QStringLiteral(". ") + QString::fromUtf8(MayHaveArrivedText), detail);
+    error.m_mayHaveArrived = true;
+    return error;
+}
+
 QString describeError(const std::exception_ptr &error)
 {
     try {

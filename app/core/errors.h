@@ -35,11 +35,23 @@ private:
     QByteArray m_body;
 };
 
-// No answer: connection refused, DNS, TLS, time-out.
+// No answer: connection refused, DNS, TLS, time-out, a connection that
+// closed before the whole answer came.
 class NetworkError final : public Error {
 public:
     using Error::Error;
+    // A write whose answer was lost after it went out: the backend may have
+    // stored it. Its message tells the user to look before sending it again.
+    static NetworkError afterSending(const QString &failure, const QString &detail);
+    bool mayHaveArrived() const { return m_mayHaveArrived; }
+
+private:
+    bool m_mayHaveArrived = false;
 };
+
+// What the user reads after a failure that may have stored the request.
+inline constexpr auto MayHaveArrivedText
+    = "Yêu cầu có thể đã đến máy chủ; hãy kiểm tra trước khi gửi lại.";
 
 // Data that does not have the expected shape (JSON, spreadsheet, record field).
 class FormatError final : public Error {

@@ -1,60 +1,12 @@
 #include "core/http.h"
 
-#include <QCoreApplication>
-#include <QCoroSignal>
-#include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
-#include <memory>
-
 #include "core/errors.h"
+#include "core/http_transport.h"
 #include "core/running_writes.h"
 
-Q_LOGGING_CATEGORY(lcHttp, "vx.http")
-
 namespace vx::http {
-namespace {
+namespace detail {
 
-// After a failed TLS handshake a manager keeps failing for that host, so the
-// next request gets a fresh one; requests still running keep the old one
-// alive until they finish.
-std::shared_ptr<QNetworkAccessManager> &managerSlot()
-{
-    static std::shared_ptr<QNetworkAccessManager> slot;
-    return slot;
-}
-
-bool &deleteAtOnce()
-{
-    static bool now = false;
-    return now;
-}
-
-std::shared_ptr<QNetworkAccessManager> manager()
-{
-    auto &slot = managerSlot();
-    if (!slot)
-        slot = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
-                                                      [](QNetworkAccessManager *m) {
-                                                          if (deleteAtOnce())
-                                                              delete m;
-                                                          else
-                                                              m->deleteLater();
-                                                      });
-    return slot;
-}
-
-void retire(const std::shared_ptr<QNetworkAccessManager> &used)
-{
-    if (managerSlot() == used)
-        managerSlot().reset();
-}
-
-// The transport failure in words of our own: Qt's error strings name the
-// address, and the address may carry encrypted credentials.
 QString describeFailure(QNetworkReply::NetworkError error)
 {
     QString what;
@@ -93,15 +45,11 @@ QString describeFailure(QNetworkReply::NetworkError error)
     return what + QStringLiteral(" (mã %1)").arg(int(error));
 }
 
-} // namespace
+} // namespace detail
 
 void resetConnections()
 {
-    auto &slot = managerSlot();
-    // Nothing in flight: close its sockets now rather than on the event loop.
-    deleteAtOnce() = slot.use_count() == 1;
-    slot.reset();
-    deleteAtOnce() = false;
+    detail::closeIdleConnections();
 }
 
 void setHeader(Headers &headers, const QByteArray &name, const QByteArray &value)
@@ -169,66 +117,14 @@ QCoro::Task<Response> send(Request request)
 {
     const InFlight counted;
     std::optional<RunningWrite> holding;
-    if (request.write.value_or(request.method != "GET"))
+    const bool write = request.write.value_or(request.method != "GET");
+    if (write)
         holding.emplace();
-    QNetworkRequest req(request.url);
-    for (const auto &[name, value] : request.headers)
-        req.setRawHeader(name, value);
-    // The transfer time-out counts silence only: a request that keeps moving
-    // bytes goes on.
+    // The time-out counts silence only: a request that keeps moving bytes
+    // either way goes on.
     const std::chrono::milliseconds silence
         = request.timeout.count() > 0 ? request.timeout : inactivityLimit();
-    req.setTransferTimeout(int(silence.count()));
-    if (request.url.scheme() == QLatin1String("https")) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        req.setSslConfiguration(tls);
-    }
-
-    auto nam = manager();
-    QNetworkReply *raw = nullptr;
-    if (request.method == "GET" && !request.body)
-        raw = nam->get(req);
-    else if (request.method == "POST")
-        raw = nam->post(req, request.body.value_or(QByteArray()));
-    else if (request.body)
-        raw = nam->sendCustomRequest(req, request.method, *request.body);
-    else
-        raw = nam->sendCustomRequest(req, request.method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        raw, [](QNetworkReply *r) { r->deleteLater(); });
-    if (request.deadline.count() > 0) {
-        // Owned by the reply, which goes later: aborting finishes the reply
-        // from inside this timer's signal.
-        auto *deadline = new QTimer(reply.get());
-        deadline->setSingleShot(true);
-        QObject::connect(
-            deadline, &QTimer::timeout, reply.get(), [r = reply.get()] { r->abort(); });
-        deadline->start(request.deadline);
-    }
-
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A transport failure after the status line (a time-out, a dropped
-    // connection) leaves a status but only part of the body: no answer either.
-    const bool cutShort = reply->error() > QNetworkReply::NoError
-        && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-    if (!status.isValid() || status.toInt() <= 0 || cutShort) {
-        const auto error = reply->error();
-        if (error == QNetworkReply::SslHandshakeFailedError)
-            retire(nam);
-        qCDebug(lcHttp) << request.method << "failed with network error" << int(error);
-        throw NetworkError(describeFailure(error));
-    }
-    Response response;
-    response.status = status.toInt();
-    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
-    co_return response;
+    co_return co_await detail::transfer(request, silence, write);
 }
 
 QCoro::Task<Response> get(QUrl url, Headers headers, std::chrono::milliseconds timeout)

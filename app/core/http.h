@@ -61,9 +61,12 @@ struct Request {
 };
 
 // Sends the request and returns whatever status the server answered with.
-// Throws NetworkError when no answer came (refused, DNS, TLS, time-out); its
-// message never holds the address, which may carry credentials. A write holds
-// a running-write token (core/running_writes.h) until its answer is in.
+// Throws NetworkError when no whole answer came (refused, DNS, TLS, time-out,
+// a connection that closed before the answer's promised end); its message
+// never holds the address, which may carry credentials. A write holds a
+// running-write token (core/running_writes.h) until its answer is in, goes
+// out once and is never resent by the transport: when its answer is lost the
+// NetworkError says it may have arrived (NetworkError::mayHaveArrived).
 QCoro::Task<Response> send(Request request);
 
 QCoro::Task<Response> get(QUrl url, Headers headers = {},
@@ -79,8 +82,8 @@ QCoro::Task<Response> sendExpectingSuccess(Request request);
 int requestsInFlight();
 quint64 requestsSent();
 
-// Drops the shared network manager with its idle connections; the next
-// request gets a new one (tests, before their fake servers stop).
+// Closes the connections kept open for later reads (tests, before their fake
+// servers stop).
 void resetConnections();
 
 // Percent-encodes a text as one path segment or query value: every byte but

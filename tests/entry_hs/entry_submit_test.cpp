@@ -618,7 +618,8 @@ TEST_F(EntrySubmitTest, ASilentBackendEndsTheSendingAndTheActionWorksAgain)
     windowClick(finalize(wizard)->completeButton());
     ASSERT_TRUE(waitUntil([&] { return dead.requestLines().size() == 1; }));
     EXPECT_EQ(finishingText(),
-        QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: Hết thời gian chờ máy chủ trả lời (mã 5)"));
+        QStringLiteral("Đã xảy ra lỗi khi gửi đơn hàng: Hết thời gian chờ máy chủ trả lời (mã 5). "
+                       "Yêu cầu có thể đã đến máy chủ; hãy kiểm tra trước khi gửi lại."));
     EXPECT_FALSE(qobject_cast<SubmissionProgressDialog *>(topDialog()));
     EXPECT_EQ(vx::runningWrites(), 0);
 

@@ -278,6 +278,26 @@ TEST_F(HistoryTest, ASlowTimeSheetAnswerTimesOutAndOrdersFollow)
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công");
 }
 
+// A link lost in the middle of the time sheets is a connection error: the
+// table keeps its rows and the order steps still run, where a cut body read
+// as unreadable JSON would have ended the run.
+TEST_F(HistoryTest, ATimeSheetAnswerCutMidBodyIsAConnectionErrorAndOrdersFollow)
+{
+    seedOldRows();
+    serveAll();
+    const QByteArray sheets = timesheetBody(200);
+    backend.on("GET", "/chamcongqldv/abc", Reply::json(sheets).cutAfter(sheets.size() / 2));
+    HistoryConsoleLines console;
+    run();
+    EXPECT_EQ(uids("chamcongcn"), QStringList { "OLD" });
+    EXPECT_EQ(uids("orders", "OrderID"), QStringList { "O1" });
+    EXPECT_EQ(uids("orderchitiet"), QStringList { "OL1" });
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ lịch sử thành công");
+    EXPECT_EQ(stamp(), now().toMSecsSinceEpoch());
+    EXPECT_TRUE(console.lines().contains("=== ATTENDANCE SYNC ERROR ==="));
+    EXPECT_TRUE(console.lines().contains("Error type: NetworkError")) << console.lines().join('\n').toStdString();
+}
+
 TEST_F(HistoryTest, TimeSheetConversionStopsAtTheEleventhFailure)
 {
     // Twelve bad rows among 1,000: every tenth from 10 to 120.

@@ -496,6 +496,6 @@ TEST_F(ImportDateTest, ARefusalOrASilentServerIsReportedAndLeavesTheButton)
     QCoro::connect(screen->submitDeliveryDate(lineOf("L3"), "2024-05-20"), screen, [](bool) {});
     ui::BarrierDialog *silent = dialogNamed("importDateResult");
     ASSERT_TRUE(silent);
-    EXPECT_EQ(labelText(silent, "questionText"), QStringLiteral("Đã xảy ra lỗi: Hết thời gian chờ máy chủ trả lời (mã 5)"));
+    EXPECT_EQ(labelText(silent, "questionText"), QStringLiteral("Đã xảy ra lỗi: Hết thời gian chờ máy chủ trả lời (mã 5). Yêu cầu có thể đã đến máy chủ; hãy kiểm tra trước khi gửi lại."));
     Delay::setCurrent(nullptr);
 }

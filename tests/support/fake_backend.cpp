@@ -63,6 +63,14 @@ Reply Reply::heldBy(std::shared_ptr<ReplyGate> g) const
     return r;
 }
 
+Reply Reply::cutAfter(qsizetype sent) const
+{
+    Reply r = *this;
+    r.promisedLength = body.size();
+    r.body = body.left(sent);
+    return r;
+}
+
 Reply Reply::text(QByteArray body, int status)
 {
     Reply r;
@@ -131,7 +139,16 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
         res.status = reply.status;
         for (const auto &h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
-        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        if (reply.promisedLength > reply.body.size()) {
+            const std::string part = reply.body.toStdString();
+            res.set_content_provider(size_t(reply.promisedLength), reply.contentType.toStdString(),
+                [part](size_t, size_t, httplib::DataSink &sink) {
+                    sink.write(part.data(), part.size());
+                    return false; // drops the connection
+                });
+        } else {
+            res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        }
         std::lock_guard lock(m_mutex);
         ++m_answered;
     };

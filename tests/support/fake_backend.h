@@ -70,12 +70,17 @@ struct Reply {
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0; // answer late (time-out tests)
     std::shared_ptr<ReplyGate> gate; // answer only once this is open
+    // When larger than the body: the answer promises this length, sends the
+    // body and drops the connection (a link lost mid-answer).
+    qint64 promisedLength = -1;
 
     // This reply, held until `gate` opens.
     Reply heldBy(std::shared_ptr<ReplyGate> g) const;
 
     static Reply text(QByteArray body, int status = 200);
     static Reply json(QByteArray body, int status = 200);
+    // This reply's body cut off the connection after `sent` bytes.
+    Reply cutAfter(qsizetype sent) const;
 };
 
 // A scripted HTTP server on 127.0.0.1 and a free port, recording every request.

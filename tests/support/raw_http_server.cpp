@@ -59,9 +59,15 @@ void RawHttpServer::serve(QTcpSocket *socket)
         if (buffer.size() < end + 4 + length)
             break;
         seen.body = buffer.mid(end + 4, length);
+        seen.raw = buffer.left(end + 4 + length);
         buffer.remove(0, end + 4 + length);
         const Answer answer = m_answers.value(m_seen.size(), m_answers.last());
         m_seen.append(seen);
+        if (answer.thenClose) {
+            socket->write(*answer.thenClose);
+            socket->disconnectFromHost();
+            return;
+        }
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: "
                       + QByteArray::number(answer.body.size())
                       + "\r\nContent-Type: text/plain\r\n\r\n" + answer.body);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QTcpServer>
+#include <optional>
 
 namespace vx::test {
 
@@ -17,12 +18,19 @@ public:
         QByteArray requestLine;
         QList<QPair<QByteArray, QByteArray>> headers; // wire order
         QByteArray body;
+        QByteArray raw; // the request's bytes as they came
         QByteArray header(const QByteArray &name) const;
         QList<QByteArray> headerNames() const;
     };
     struct Answer {
         int status = 200;
         QByteArray body;
+        // When set, written as it is in place of the answer above, and the
+        // connection is closed after it: empty bytes close without a word
+        // (a backend that stored the request and crashed), the start of an
+        // answer cuts it.
+        std::optional<QByteArray> thenClose;
+        static Answer closeAfter(QByteArray bytes = {}) { return {0, {}, std::move(bytes)}; }
     };
 
     RawHttpServer();

@@ -26,8 +26,7 @@ WRITE_METHOD = re.compile(r'\bmethod\s*=\s*(?!"GET")[\w"]|\bwrite\s*=\s*true\b')
 # Bodies that pass a write on to a helper whose parameter is the token.
 HOLDS = re.compile(r'\bRunningWrite\b')
 READ_ONLY = re.compile(r'\bwrite\s*=\s*false\b|\.write\s*=\s*false\b')
-SKIP_FILES = {os.path.join('app', 'core', 'http.cpp'), os.path.join('app', 'session', 'http_client.cpp'),
-              os.path.join('app', 'core', 'http_deadline.cpp')}
+SKIP_FILES = {os.path.join('app', 'core', 'http.cpp'), os.path.join('app', 'session', 'http_client.cpp')}
 
 
 def function_bodies(blank):

@@ -7,10 +7,11 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
-#include "core/http_deadline.h"
+#include "core/http.h"
 #include "data/db_helper.h"
 #include "data/table_lock.h"
 #include "data/json_list.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "projects/manager/manager_sync.h"
@@ -138,11 +139,12 @@ bool timesheetFailed(int &failed, qsizetype index, const QString &error, const Q
     return false;
 }
 
-// A list step's body: FormatError, in the step's words, when it is no list.
-void requireHistoryList(const QByteArray &body, const QString &what)
+// A list step's body by the downloads' reply rule: the history's replies are
+// lists, so any other shape (a lone object too) fails the step before its
+// table is touched.
+QByteArray historyList(const QByteArray &body)
 {
-    if (!data::json::opensList(body))
-        throw FormatError(QStringLiteral("%1 tải về không phải một mảng JSON").arg(what));
+    return data::listReply(body);
 }
 
 QCoro::Task<> historyReplace(data::TableRows rows)
@@ -207,8 +209,8 @@ QCoro::Task<> historySimpleStep(const HistoryOptions &options, QString statusLin
         const http::Response response = co_await historyGet(options, path);
         if (response.status != 200)
             co_return;
-        requireHistoryList(response.body, table);
-        co_await historyReplace(data::tableRowsFromJson<M>(response.body, table));
+        const QByteArray list = historyList(response.body);
+        co_await historyReplace(data::tableRowsFromJson<M>(list, table));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -228,16 +230,16 @@ QCoro::Task<> historyUniforms(const HistoryOptions &options)
         if (orders.status != 200)
             co_return;
         const QString ordersTable = QStringLiteral("dongphuc");
-        requireHistoryList(orders.body, ordersTable);
-        co_await historyReplace(data::tableRowsFromJson<::DongPhucModel>(orders.body, ordersTable));
+        const QByteArray ordersList = historyList(orders.body);
+        co_await historyReplace(data::tableRowsFromJson<::DongPhucModel>(ordersList, ordersTable));
 
         historyStatus(options, QStringLiteral("Đang lấy danh sách đồng phục..."));
         const http::Response lines = co_await historyGet(options, UniformLinesPath);
         if (lines.status != 200)
             co_return;
         const QString linesTable = QStringLiteral("chitietdp");
-        requireHistoryList(lines.body, linesTable);
-        co_await historyReplace(data::tableRowsFromJson<::ChiTietDPModel>(lines.body, linesTable));
+        const QByteArray linesList = historyList(lines.body);
+        co_await historyReplace(data::tableRowsFromJson<::ChiTietDPModel>(linesList, linesTable));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -259,7 +261,13 @@ QCoro::Task<bool> historyTimesheetSteps(const HistoryOptions &options)
     historyStatus(options, QStringLiteral("Đang lấy lịch sử chấm công..."));
     qCInfo(lcManagerHistory).noquote() << "Fetching attendance data from: " + url.toString();
 
-    const http::Response response = co_await http::getWithDeadline(url, options.timesheetTimeout);
+    // Plain: no credentials go with it. Bounded as a whole, and its silence
+    // by the same time rather than the shorter general bound.
+    http::Request request;
+    request.url = url;
+    request.timeout = options.timesheetTimeout;
+    request.deadline = options.timesheetTimeout;
+    const http::Response response = co_await http::send(std::move(request));
     const QString body = response.text();
     qCInfo(lcManagerHistory).noquote()
         << QStringLiteral("Attendance API response status: %1").arg(response.status);
@@ -385,11 +393,11 @@ QCoro::Task<> historyOrderStep(const HistoryOptions &options, QString statusLine
             qCWarning(lcManagerHistory).noquote() << QLatin1String(refusedLine) + response.text();
             co_return;
         }
-        requireHistoryList(response.body, table);
+        const QByteArray list = historyList(response.body);
         data::TableRows rows(table, data::columnNames<M>());
         const data::RecordPlan<M> plan;
         data::json::readObjects(
-            response.body, plan.keys, [&](qsizetype, const data::json::ObjectView &object) {
+            list, plan.keys, [&](qsizetype, const data::json::ObjectView &object) {
                 try {
                     rows.addRecord(plan.read(object));
                 } catch (const std::exception &e) {
@@ -522,7 +530,7 @@ private:
 data::TableRows taskHistoryTableRows(
     const QByteArray &body, const QDateTime &now, qsizetype *elements)
 {
-    requireHistoryList(body, QStringLiteral("Lịch sử báo cáo"));
+    const QByteArray list = historyList(body);
     data::TableRows rows(
         QStringLiteral("taskhistory"), data::columnNames<data::TaskHistoryModel>());
     // The rows are smaller than the reply: it has the keys and the syntax.
@@ -531,7 +539,7 @@ data::TableRows taskHistoryTableRows(
     TaskHistoryRowWriter writer(plan, now);
     qsizetype seen = 0;
     data::json::readObjectsSkipping(
-        body, plan,
+        list, plan,
         [&](qsizetype, const data::json::ObjectView &object) {
             ++seen;
             try {
@@ -578,7 +586,7 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
 {
     // Ends the walk at the failure past the limit; the rows read so far stay.
     struct Stop { };
-    requireHistoryList(body, QStringLiteral("chamcongcn"));
+    const QByteArray list = historyList(body);
     TimesheetTable out;
     out.rows = data::TableRows(
         QStringLiteral("chamcongcn"), data::columnNames<data::ChamCongCNModel>());
@@ -593,7 +601,7 @@ TimesheetTable timesheetTableRows(const QByteArray &body)
     };
     try {
         data::json::readObjectsSkipping(
-            body, reader.keys(),
+            list, reader.keys(),
             [&](qsizetype i, const data::json::ObjectView &object) {
                 if (i < 3)
                     qCInfo(lcManagerHistory).noquote()
