@@ -301,16 +301,19 @@ TEST_F(ApprovalTest, ARefreshWhoseReplyHoldsNoDayKeepsTheTableAndSaysSo)
         backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(r.body));
         screen->findChild<QPushButton *>("reloadButton")->click();
         ++loads;
-        ASSERT_TRUE(waitUntil([&] { return screen->loadsFinished() == loads && !screen->loading(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->loadsFinished() == loads && !screen->loading(); }));
         EXPECT_EQ(count("ChamCongLS"), 7);
-        EXPECT_TRUE(screen->errorText().startsWith("Lỗi tải dữ liệu: ")) << screen->errorText().toStdString();
+        EXPECT_TRUE(screen->errorText().startsWith("Lỗi tải dữ liệu: "))
+            << screen->errorText().toStdString();
         EXPECT_TRUE(screen->findChild<QWidget *>("approvalError")->isVisible());
         EXPECT_EQ(uidsOf(screen->listedRecords()), listedBefore);
     }
     // An empty list is the backend's whole history: the refresh empties the table.
     backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json("[]"));
     screen->findChild<QPushButton *>("reloadButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return screen->loadsFinished() == loads + 1 && !screen->loading(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->loadsFinished() == loads + 1 && !screen->loading(); }));
     EXPECT_EQ(count("ChamCongLS"), 0);
     EXPECT_TRUE(screen->errorText().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "data/sqlite.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/supervision/supervision_support.h"
 #include "supervision_fixture.h"
@@ -332,8 +333,8 @@ TEST_F(SupervisionTest, AReplyWithoutARecordFailsItsStepKeepingTablesCacheAndSyn
         { "/orderchitiet/giamsat1", "Không thể cập nhật chi tiết đơn hàng: ", replies::OrderLines },
         { "/chamcongcn/giamsat1", "Không thể cập nhật chấm công công nhân: ", replies::TimeSheets },
     };
-    const QByteArray bad[] = { "{}", R"({"message":"x"})", R"("text")", "42", "[{}]",
-        R"([{"message":"x"}])" };
+    const QByteArray bad[]
+        = { "{}", R"({"message":"x"})", R"("text")", "42", "[{}]", R"([{"message":"x"}])" };
     for (const auto &s : steps) {
         for (const QByteArray &body : bad) {
             SCOPED_TRACE(std::string(s.path) + " " + body.toStdString());
@@ -376,4 +377,35 @@ TEST_F(SupervisionTest, AnEmptyListEmptiesItsTableAndAnEmptyProjectListIsADownlo
     sync(screen);
     EXPECT_EQ(prefs().getString("update_response4"), QStringLiteral("[]"));
     EXPECT_NE(prefs().getString("lastProjectSync"), QStringLiteral("2024-05-01T08:00:00.000"));
+}
+
+TEST_F(SupervisionTest, ATaskHistoryNoneOfWhoseRowsCanBeWrittenKeepsItsRowsAndFails)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    ASSERT_EQ(rows("taskhistory"), 1);
+    vx::sqlite::Database *db = await(DBHelper::instance().database());
+    db->execute(
+        QStringLiteral("CREATE TRIGGER refuse_tasks BEFORE INSERT ON taskhistory "
+                       "WHEN NEW.TaskID = 'CL-9' BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+    backend.on("GET", "/history/giamsat1",
+        Reply::json(
+            R"([{"UID":"T8","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"},{"UID":"T9","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"}])"));
+    backend.clearRequests();
+    sync(screen);
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể cập nhật lịch sử công việc: "))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(rows("taskhistory"), 1);
+    EXPECT_TRUE(backend.requestsTo("/dongphuc/giamsat1").isEmpty());
+
+    // One row refused of two: the other is written and the run goes on.
+    backend.on("GET", "/history/giamsat1",
+        Reply::json(
+            R"([{"UID":"T8","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"},{"UID":"T7","TaskID":"CL-7","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"}])"));
+    sync(screen);
+    EXPECT_EQ(rows("taskhistory"), 1);
+    EXPECT_EQ(
+        await(DBHelper::instance().rawQuery("SELECT UID FROM taskhistory")).value(0).value("UID"),
+        QStringLiteral("T7"));
+    EXPECT_FALSE(backend.requestsTo("/ordermathang").isEmpty());
 }

@@ -107,8 +107,7 @@ QCoro::Task<> replaceWith(TableRows rows)
     co_await replaceTables(std::move(tables));
 }
 
-template <class M>
-QCoro::Task<> replaceDownloaded(QString table, QByteArray body, QStringList key)
+template <class M> QCoro::Task<> replaceDownloaded(QString table, QByteArray body, QStringList key)
 {
     TableRows rows = listRows<M>(body, table, key);
     co_await replaceWith(std::move(rows));
@@ -116,7 +115,8 @@ QCoro::Task<> replaceDownloaded(QString table, QByteArray body, QStringList key)
 
 QCoro::Task<> storeStaffList(QByteArray body)
 {
-    return replaceDownloaded<StaffListModel>(QStringLiteral("stafflist"), std::move(body), { QStringLiteral("UID") });
+    return replaceDownloaded<StaffListModel>(
+        QStringLiteral("stafflist"), std::move(body), { QStringLiteral("UID") });
 }
 
 QCoro::Task<> storePositions(QByteArray body)
@@ -564,12 +564,14 @@ QCoro::Task<> ProjectDownload::uniforms()
         // dongphuc is complete before chitietdp is asked for.
         QByteArray orders = co_await fetch(pathOf(s), s.failureText);
         const QString orderTable = QStringLiteral("dongphuc");
-        co_await replaceDownloaded<DongPhucModel>(orderTable, std::move(orders), { QStringLiteral("UID") });
+        co_await replaceDownloaded<DongPhucModel>(
+            orderTable, std::move(orders), { QStringLiteral("UID") });
         const QByteArray linesPath("/dongphuclist");
         const QString linesFailure = QStringLiteral("Failed to load ChiTietDP data");
         QByteArray lines = co_await fetch(linesPath, linesFailure);
         const QString lineTable = QStringLiteral("chitietdp");
-        co_await replaceDownloaded<ChiTietDPModel>(lineTable, std::move(lines), { QStringLiteral("UID") });
+        co_await replaceDownloaded<ChiTietDPModel>(
+            lineTable, std::move(lines), { QStringLiteral("UID") });
     } catch (const std::exception &) {
         failure = errorText();
     }
