@@ -11,6 +11,7 @@
 #include "data/db_helper.h"
 #include "data/table_lock.h"
 #include "data/record_rules.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -27,6 +28,26 @@ QVariantList checkInListReply(const QByteArray &body)
         throw vx::FormatError(QStringLiteral("Dữ liệu nhận được không phải danh sách."),
             QStringLiteral("unexpected reply: not a list"));
     return decoded.toList();
+}
+
+// The records of a list reply by the reply rule: a reply that is not a list
+// fails, and so does a list none of whose objects is a record (one carrying
+// `key`; for records without a key, one carrying any of M's fields).
+template <class M> QList<M> usableRecords(const QByteArray &body, const QStringList &key)
+{
+    const QByteArray list = vx::data::listReply(body);
+    const vx::data::RecordPlan<M> plan;
+    const vx::data::UsableElement usable = vx::data::UsableElement::of<M>(plan.keys, key);
+    QList<M> out;
+    qsizetype usableCount = 0;
+    const qsizetype elements = vx::data::json::readObjects(
+        list, plan.keys, [&](qsizetype, const vx::data::json::ObjectView &object) {
+            out.append(plan.read(object));
+            if (usable(object))
+                ++usableCount;
+        });
+    vx::data::requireUsableElement(elements, usableCount);
+    return out;
 }
 
 vx::http::Headers checkInJsonHeaders()
@@ -74,7 +95,7 @@ QCoro::Task<QList<ChamCongModel>> fetchPoints(QString username)
             throw vx::HttpError(response.status, response.body,
                 QStringLiteral("Failed to load check-in locations: %1").arg(response.status));
         }
-        QList<ChamCongModel> points = vx::data::recordsFromJson<ChamCongModel>(response.body);
+        QList<ChamCongModel> points = usableRecords<ChamCongModel>(response.body, {});
         if (points.isEmpty())
             qCInfo(lcAttendance) << "WARNING: No locations returned for this user";
         co_return points;
@@ -130,7 +151,7 @@ QCoro::Task<HistoryReply> fetchHistory(QString username)
     HistoryReply out;
     out.status = response.status;
     if (response.status == 200) {
-        out.records = vx::data::recordsFromJson<ChamCongLSModel>(response.body);
+        out.records = usableRecords<ChamCongLSModel>(response.body, { QStringLiteral("UID") });
         sortNewestFirst(out.records);
     }
     co_return out;

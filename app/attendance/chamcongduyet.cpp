@@ -23,6 +23,7 @@
 #include "core/running_writes.h"
 #include "data/db_helper.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "ui/busy_ring.h"
@@ -536,8 +537,8 @@ QCoro::Task<> ChamCongDuyetScreen::_loadPendingRecords(bool download)
                 throw vx::HttpError(response.status, response.body,
                     QStringLiteral("Failed to load data from API: %1").arg(response.status));
             std::vector<vx::data::TableRows> tables;
-            tables.push_back(vx::data::tableRowsFromJson<ChamCongLSModel>(
-                response.body, QStringLiteral("ChamCongLS")));
+            tables.push_back(vx::data::tableRowsFromReply<ChamCongLSModel>(
+                response.body, QStringLiteral("ChamCongLS"), { QStringLiteral("UID") }));
             const qint64 stored = co_await vx::data::replaceTables(std::move(tables));
             qCInfo(lcAttendance).noquote()
                 << QStringLiteral("Fetched and saved %1 records from API").arg(stored);

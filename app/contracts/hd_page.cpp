@@ -51,9 +51,14 @@ QStringList syncStepLabels()
 
 namespace {
 
+// A contract row is usable when it carries its uid; a lone object counts as a
+// list of one only then.
 template <class M> vx::data::TableRows readContractRows(const QByteArray &body, QString table)
 {
-    return vx::data::tableRowsFromJson<M>(body, std::move(table));
+    const QStringList key { QStringLiteral("uid") };
+    vx::data::ReplyForms forms;
+    forms.objectKeys = key;
+    return vx::data::tableRowsFromReply<M>(body, std::move(table), key, forms);
 }
 
 struct ContractTableStep {
@@ -238,26 +243,14 @@ QCoro::Task<> HDPageSync::_syncTableData(QString pathWord, QString username, QSt
                         .arg(reply.status)
                         .arg(reply.text()));
 
-    QByteArray list = reply.body;
-    if (!vx::data::json::opensList(list)) {
-        // Not a list: null means no data (the table stays as it is), and one
-        // object carrying the record's id is a list of that one; any other
-        // value fails the step with the old rows kept.
-        const QVariant single = vx::json::decode(list);
-        if (vx::data::value::isNull(single)) {
-            if (self)
-                setRecordCount(table, 0);
-            co_return;
-        }
-        vx::data::ReplyForms forms;
-        forms.objectKeys = QStringList { QStringLiteral("uid") };
-        try {
-            list = vx::data::listReply(reply.body, forms);
-        } catch (...) {
-            throw vx::Error(QStringLiteral("Failed to save %1 data: %2")
-                                .arg(table, vx::describeError(std::current_exception())));
-        }
+    if (!vx::data::json::opensList(reply.body)
+        && vx::data::value::isNull(vx::json::decode(reply.body))) {
+        // null means no data: the table stays as it is.
+        if (self)
+            setRecordCount(table, 0);
+        co_return;
     }
+    const QByteArray &list = reply.body;
     const qint64 stored = co_await _saveTableData(table, list);
     if (self)
         setRecordCount(table, stored);

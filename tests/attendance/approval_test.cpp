@@ -278,3 +278,42 @@ TEST_F(ApprovalTest, AFailedDownloadShowsRedTextAndRefreshReplacesTheTable)
     EXPECT_EQ(count("ChamCongLS"), 8);
     EXPECT_TRUE(screen->errorText().contains("500"));
 }
+
+TEST_F(ApprovalTest, ARefreshWhoseReplyHoldsNoDayKeepsTheTableAndSaysSo)
+{
+    ChamCongDuyetScreen *screen = openApproval();
+    ASSERT_EQ(count("ChamCongLS"), 7);
+    const QStringList listedBefore = uidsOf(screen->listedRecords());
+    const struct {
+        const char *name;
+        QByteArray body;
+    } replies[] = {
+        { "an empty object", "{}" },
+        { "a notice", R"({"message":"x"})" },
+        { "a text", R"("text")" },
+        { "a number", "42" },
+        { "a list of an empty object", "[{}]" },
+        { "a list of a notice", R"([{"message":"x"}])" },
+    };
+    int loads = screen->loadsFinished();
+    for (const auto &r : replies) {
+        SCOPED_TRACE(r.name);
+        backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(r.body));
+        screen->findChild<QPushButton *>("reloadButton")->click();
+        ++loads;
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->loadsFinished() == loads && !screen->loading(); }));
+        EXPECT_EQ(count("ChamCongLS"), 7);
+        EXPECT_TRUE(screen->errorText().startsWith("Lỗi tải dữ liệu: "))
+            << screen->errorText().toStdString();
+        EXPECT_TRUE(screen->findChild<QWidget *>("approvalError")->isVisible());
+        EXPECT_EQ(uidsOf(screen->listedRecords()), listedBefore);
+    }
+    // An empty list is the backend's whole history: the refresh empties the table.
+    backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json("[]"));
+    screen->findChild<QPushButton *>("reloadButton")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->loadsFinished() == loads + 1 && !screen->loading(); }));
+    EXPECT_EQ(count("ChamCongLS"), 0);
+    EXPECT_TRUE(screen->errorText().isEmpty());
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "attendance/chamcong2.h"
+#include "attendance/chamcong_backend.h"
 #include "attendance_fixture.h"
 #include "support/cancelled_release.h"
 #include "ui/confetti.h"
@@ -418,4 +419,33 @@ TEST(AttendanceConfetti, ASeedGivesTheSameBurstsAndTheShowEndsAfterItsDuration)
         confetti.step(16);
     EXPECT_FALSE(confetti.isRunning());
     EXPECT_EQ(confetti.bursts(), bursts);
+}
+
+TEST_F(AttendanceTest, PointsAndHistoryRepliesWithoutARecordFailTheirLoad)
+{
+    const struct {
+        const char *name;
+        QByteArray body;
+    } replies[] = {
+        { "an empty object", "{}" },
+        { "a notice", R"({"message":"x"})" },
+        { "a text", R"("text")" },
+        { "a number", "42" },
+        { "a list of an empty object", "[{}]" },
+        { "a list of a notice", R"([{"message":"x"}])" },
+    };
+    for (const auto &r : replies) {
+        SCOPED_TRACE(r.name);
+        backend.on("GET", R"(/chamcong/nv\.an)", Reply::json(r.body));
+        backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(r.body));
+        EXPECT_THROW(await(fetchPoints(AttendanceUser)), vx::FormatError);
+        EXPECT_THROW(await(fetchHistory(AttendanceUser)), vx::FormatError);
+    }
+    // An empty list is no point and no day, and no failure.
+    backend.on("GET", R"(/chamcong/nv\.an)", Reply::json("[]"));
+    backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json("[]"));
+    EXPECT_TRUE(await(fetchPoints(AttendanceUser)).isEmpty());
+    const HistoryReply history = await(fetchHistory(AttendanceUser));
+    EXPECT_EQ(history.status, 200);
+    EXPECT_TRUE(history.records.isEmpty());
 }

@@ -168,6 +168,12 @@ TEST_F(ContractSyncTest, AReplyThatDoesNotStoreWholeKeepsTheOldRows)
         // A notice in place of the rows is no row of empty values.
         { "an object of other keys", Reply::json(R"({"message":"Không có dữ liệu"})"),
             "Failed to save LinkVatTu data: " },
+        { "an empty object", Reply::json("{}"), "Failed to save LinkVatTu data: " },
+        { "a list of an empty object", Reply::json("[{}]"), "Failed to save LinkVatTu data: " },
+        { "a list of a notice", Reply::json(R"([{"message":"x"}])"),
+            "Failed to save LinkVatTu data: " },
+        { "a notice beside no row", Reply::json(R"([{"message":"x"},{"thanhTien":5}])"),
+            "Failed to save LinkVatTu data: " },
         { "an insert the database refuses", Reply::json(R"([{"uid":"vt-1"},{"uid":"vt-refused"}])"),
             "Failed to save LinkVatTu data: " },
         { "not JSON", Reply::json("<html>"), "" },

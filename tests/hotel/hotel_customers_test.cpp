@@ -155,6 +155,43 @@ TEST_F(CustomerList, AFailedDownloadReportsItselfAndKeepsWhatItCouldNotReplace)
     }
 }
 
+TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
+{
+    seed({listCustomer("K1", "Cũ", "nv.an")});
+    run(db().insertKhachHangContact(vx::data::KhachHangContactModel::fromMap({{"uid", "C0"}, {"hoTen", "Cũ"}})));
+    const struct {
+        const char *name;
+        QByteArray body;
+        bool fails;
+    } replies[] = {
+        {"an empty object", "{}", true},
+        {"a notice", R"({"message":"x"})", true},
+        {"a text", R"("text")", true},
+        {"a number", "42", true},
+        {"a list of an empty object", "[{}]", true},
+        {"a list of a notice", R"([{"message":"x"}])", true},
+        {"an empty list", "[]", false},
+    };
+    HSKhachHangScreen *s = open();
+    for (const bool contacts : {false, true}) {
+        for (const auto &r : replies) {
+            SCOPED_TRACE(std::string(contacts ? "contacts: " : "customers: ") + r.name);
+            backend.on("GET", "/hotelkhachhang/.*", contacts ? Reply::json("[]") : Reply::json(r.body));
+            backend.on("GET", "/hotelkhachhangcontact/.*", contacts ? Reply::json(r.body) : Reply::json("[]"));
+            nav->showSnackBar(QStringLiteral("-"), 0);
+            run(s->refreshData());
+            if (r.fails)
+                EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi cập nhật dữ liệu: "))
+                    << nav->lastSnackBarText().toStdString();
+            else
+                EXPECT_EQ(nav->lastSnackBarText(), "Dữ liệu đã được cập nhật");
+            EXPECT_EQ(column("SELECT uid || ' ' || tenDuAn FROM KhachHang"), QStringList({"K1 Cũ"}));
+            EXPECT_EQ(column("SELECT uid || ' ' || hoTen FROM KhachHangContact"), QStringList({"C0 Cũ"}));
+            EXPECT_FALSE(s->loading());
+        }
+    }
+}
+
 TEST_F(CustomerList, TheDailyDownloadSharesItsDayWithTheHub)
 {
     backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "data/sqlite.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/supervision/supervision_support.h"
 #include "supervision_fixture.h"
@@ -304,4 +305,107 @@ TEST_F(SupervisionTest, DownloadedFiguresReadAsTheirRulesReadThemElsewhere)
                 + (row.value("TongTien").isNull() ? QStringLiteral("∅")
                                                   : row.value("TongTien").toString());
     EXPECT_EQ(seen, (QStringList { "DH1=∅", "DH2=26", "DH3=26", "DH4=∅" }));
+}
+
+TEST_F(SupervisionTest, AReplyWithoutARecordFailsItsStepKeepingTablesCacheAndSyncTime)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    QHash<QString, int> before;
+    for (const QString &table : DownloadTables)
+        before[table] = rows(table);
+    const QString stamp = QStringLiteral("2024-05-01T08:00:00.000");
+    const struct {
+        const char *path;
+        QString failure; // the step's snack bar, or its start
+        QByteArray good;
+    } steps[] = {
+        { "/projectgs/giamsat1", "Không thể tải dự án. Vui lòng thử lại sau.", replies::Projects },
+        { "/stafflist/giamsat1", "Không thể cập nhật danh sách công nhân: ", replies::Staff },
+        { "/position", "Không thể cập nhật danh sách vị trí: ", replies::Positions },
+        { "/history/giamsat1", "Không thể cập nhật lịch sử công việc: ", replies::History },
+        { "/staffbio", "Không thể cập nhật hồ sơ nhân sự: ", replies::Bios },
+        { "/dongphuc/giamsat1", "Không thể cập nhật dữ liệu đồng phục: ", replies::Uniforms },
+        { "/dongphuclist", "Không thể cập nhật dữ liệu đồng phục: ", replies::UniformLines },
+        { "/ordermathang", "Không thể cập nhật danh sách mặt hàng: ", replies::Items },
+        { "/orderdinhmuc/giamsat1", "Không thể cập nhật định mức đơn hàng: ", replies::Quotas },
+        { "/orderdon/giamsat1", "Không thể cập nhật đơn hàng: ", replies::Orders },
+        { "/orderchitiet/giamsat1", "Không thể cập nhật chi tiết đơn hàng: ", replies::OrderLines },
+        { "/chamcongcn/giamsat1", "Không thể cập nhật chấm công công nhân: ", replies::TimeSheets },
+    };
+    const QByteArray bad[]
+        = { "{}", R"({"message":"x"})", R"("text")", "42", "[{}]", R"([{"message":"x"}])" };
+    for (const auto &s : steps) {
+        for (const QByteArray &body : bad) {
+            SCOPED_TRACE(std::string(s.path) + " " + body.toStdString());
+            prefs().setString("lastProjectSync", stamp);
+            prefs().setBool("hasStaffbioSynced", false);
+            backend.on("GET", QString::fromLatin1(s.path), Reply::json(body));
+            nav->showSnackBar(QStringLiteral("-"), 0);
+            sync(screen);
+            EXPECT_TRUE(nav->lastSnackBarText().startsWith(s.failure))
+                << nav->lastSnackBarText().toStdString();
+            EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
+            for (const QString &table : DownloadTables)
+                EXPECT_EQ(rows(table), before[table]) << table.toStdString();
+            const bool projects = QByteArray(s.path).startsWith("/projectgs/");
+            EXPECT_EQ(prefs().getString("lastProjectSync"),
+                projects ? stamp : prefs().getString("lastProjectSync"));
+            EXPECT_EQ(prefs().getString("update_response4"), QString::fromUtf8(replies::Projects));
+            EXPECT_EQ(screen->projects(), QStringList({ "Bệnh viện Đa khoa An Bình", Tower }));
+            EXPECT_FALSE(screen->isBusy());
+        }
+        backend.on("GET", QString::fromLatin1(s.path), Reply::json(s.good));
+    }
+}
+
+TEST_F(SupervisionTest, AnEmptyListEmptiesItsTableAndAnEmptyProjectListIsADownload)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    backend.on("GET", "/stafflist/giamsat1", Reply::json("[]"));
+    backend.on("GET", "/orderdon/giamsat1", Reply::json("[]"));
+    backend.on("GET", "/chamcongcn/giamsat1", Reply::json("[]"));
+    sync(screen);
+    EXPECT_EQ(rows("stafflist"), 0);
+    EXPECT_EQ(rows("orders"), 0);
+    EXPECT_EQ(rows("chamcongcn"), 0);
+    EXPECT_EQ(rows("positionlist"), 1);
+
+    prefs().setString("lastProjectSync", QStringLiteral("2024-05-01T08:00:00.000"));
+    backend.on("GET", "/projectgs/giamsat1", Reply::json("[]"));
+    sync(screen);
+    EXPECT_EQ(prefs().getString("update_response4"), QStringLiteral("[]"));
+    EXPECT_NE(prefs().getString("lastProjectSync"), QStringLiteral("2024-05-01T08:00:00.000"));
+}
+
+TEST_F(SupervisionTest, ATaskHistoryNoneOfWhoseRowsCanBeWrittenKeepsItsRowsAndFails)
+{
+    serveAll();
+    ProjectManagement *screen = open();
+    ASSERT_EQ(rows("taskhistory"), 1);
+    vx::sqlite::Database *db = await(DBHelper::instance().database());
+    db->execute(
+        QStringLiteral("CREATE TRIGGER refuse_tasks BEFORE INSERT ON taskhistory "
+                       "WHEN NEW.TaskID = 'CL-9' BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+    backend.on("GET", "/history/giamsat1",
+        Reply::json(
+            R"([{"UID":"T8","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"},{"UID":"T9","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"}])"));
+    backend.clearRequests();
+    sync(screen);
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Không thể cập nhật lịch sử công việc: "))
+        << nav->lastSnackBarText().toStdString();
+    EXPECT_EQ(rows("taskhistory"), 1);
+    EXPECT_TRUE(backend.requestsTo("/dongphuc/giamsat1").isEmpty());
+
+    // One row refused of two: the other is written and the run goes on.
+    backend.on("GET", "/history/giamsat1",
+        Reply::json(
+            R"([{"UID":"T8","TaskID":"CL-9","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"},{"UID":"T7","TaskID":"CL-7","Ngay":"2024-05-10T08:00:00.000","Gio":"08:00","BoPhan":"A","KetQua":"x"}])"));
+    sync(screen);
+    EXPECT_EQ(rows("taskhistory"), 1);
+    EXPECT_EQ(
+        await(DBHelper::instance().rawQuery("SELECT UID FROM taskhistory")).value(0).value("UID"),
+        QStringLiteral("T7"));
+    EXPECT_FALSE(backend.requestsTo("/ordermathang").isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "core/http.h"
 #include "data/db_helper.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "hotel/hub/hs_pane_screens.h"
 #include "platform/preferences.h"
@@ -58,7 +59,7 @@ QCoro::Task<data::TableRows> readCustomerRows(QByteArray body, QString table)
     using Read = std::pair<data::TableRows, std::exception_ptr>;
     QFuture<Read> reading = QtConcurrent::run([body = std::move(body), table = std::move(table)] {
         try {
-            return Read {data::tableRowsFromJson<M>(body, table), nullptr};
+            return Read {data::tableRowsFromReply<M>(body, table, {QStringLiteral("uid")}), nullptr};
         } catch (...) {
             return Read {data::TableRows(), std::current_exception()};
         }

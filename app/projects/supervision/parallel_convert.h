@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "projects/supervision/supervision_support.h"
 
@@ -42,8 +43,9 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
     options.extraKeys = QStringList { QStringLiteral("UID") };
     const vx::data::RecordRowReader<M> reader(options);
     const int uidSlot = reader.keys().slotOf(QStringLiteral("UID"));
+    qsizetype usable = 0;
     try {
-        vx::data::json::readObjects(
+        const qsizetype elements = vx::data::json::readObjects(
             body, reader.keys(), [&](qsizetype i, const vx::data::json::ObjectView &object) {
                 try {
                     reader.addRow(out.rows, object);
@@ -51,7 +53,11 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
                     out.problem = elementProblem(i, object.value(uidSlot));
                     throw;
                 }
+                if (!vx::data::value::isNull(object.value(uidSlot)))
+                    ++usable;
             });
+        // A list of notices or of empty objects is no time sheet.
+        vx::data::requireUsableElement(elements, usable);
     } catch (const vx::Error &e) {
         out.error = e.message();
         out.rows = {};

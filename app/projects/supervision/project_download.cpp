@@ -12,6 +12,7 @@
 #include "data/json_list.h"
 #include "data/table_lock.h"
 #include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/supervision/parallel_convert.h"
@@ -90,11 +91,13 @@ template <class M> TableRows emptyRows(const QString &table)
 }
 
 // Every object of the reply read by M, as the rows of `table`; nothing is
-// written here, so a reply that does not read leaves the table alone.
-template <class M> TableRows listRows(const QByteArray &body, const QString &table)
+// written here, so a reply that does not read, or that holds no object
+// carrying `key`, leaves the table alone.
+template <class M>
+TableRows listRows(const QByteArray &body, const QString &table, const QStringList &key)
 {
     requireJsonList(body);
-    return tableRowsFromJson<M>(body, table);
+    return tableRowsFromReply<M>(body, table, key);
 }
 
 QCoro::Task<> replaceWith(TableRows rows)
@@ -104,33 +107,32 @@ QCoro::Task<> replaceWith(TableRows rows)
     co_await replaceTables(std::move(tables));
 }
 
-template <class M> QCoro::Task<> replaceDownloaded(QString table, QByteArray body)
+template <class M> QCoro::Task<> replaceDownloaded(QString table, QByteArray body, QStringList key)
 {
-    TableRows rows = listRows<M>(body, table);
+    TableRows rows = listRows<M>(body, table, key);
     co_await replaceWith(std::move(rows));
 }
 
 QCoro::Task<> storeStaffList(QByteArray body)
 {
-    return replaceDownloaded<StaffListModel>(QStringLiteral("stafflist"), std::move(body));
+    return replaceDownloaded<StaffListModel>(
+        QStringLiteral("stafflist"), std::move(body), { QStringLiteral("UID") });
 }
 
 QCoro::Task<> storePositions(QByteArray body)
 {
-    return replaceDownloaded<PositionListModel>(QStringLiteral("positionlist"), std::move(body));
+    return replaceDownloaded<PositionListModel>(
+        QStringLiteral("positionlist"), std::move(body), { QStringLiteral("UID") });
 }
 
 // One transaction; only when it fails, the table is emptied and every row
-// written on its own, so the rows that can be written are.
+// written on its own, so the rows that can be written are. When none can,
+// the table keeps its old rows and the step fails.
 QCoro::Task<> storeTaskHistory(QByteArray body)
 {
     const QString table = QStringLiteral("taskhistory");
-    requireJsonList(body);
+    TableRows rows = listRows<TaskHistoryModel>(body, table, { QStringLiteral("UID") });
     const QList<TaskHistoryModel> records = recordsFromJson<TaskHistoryModel>(body);
-    TableRows rows = emptyRows<TaskHistoryModel>(table);
-    for (const TaskHistoryModel &record : records)
-        rows.addRecord(record);
-    DBHelper &db = DBHelper::instance();
     std::optional<QString> failure;
     try {
         co_await replaceWith(std::move(rows));
@@ -141,36 +143,48 @@ QCoro::Task<> storeTaskHistory(QByteArray body)
         co_return;
     qCInfo(lcSupervision).noquote()
         << QStringLiteral("Error in batch insert task history: ") + *failure;
-    co_await db.clearTable(table);
-    for (const TaskHistoryModel &record : records) {
-        std::optional<QString> rowFailure;
-        try {
-            co_await db.insertTaskHistory(record);
-        } catch (const std::exception &) {
-            rowFailure = errorText();
-        }
-        if (rowFailure)
-            qCInfo(lcSupervision).noquote()
-                << QStringLiteral("Error inserting individual record: ") + *rowFailure;
-    }
+    const qsizetype skipped = co_await replaceSkippingRefusedRows(table, records);
+    if (skipped > 0)
+        qCInfo(lcSupervision).noquote()
+            << QStringLiteral("Error inserting individual record: %1 left out").arg(skipped);
 }
 
 QCoro::Task<> storeOrderMatHang(QByteArray body)
 {
-    return replaceDownloaded<OrderMatHangModel>(QStringLiteral("ordermathang"), std::move(body));
+    return replaceDownloaded<OrderMatHangModel>(
+        QStringLiteral("ordermathang"), std::move(body), { QStringLiteral("ItemId") });
 }
 QCoro::Task<> storeOrders(QByteArray body)
 {
-    return replaceDownloaded<OrderModel>(QStringLiteral("orders"), std::move(body));
+    return replaceDownloaded<OrderModel>(
+        QStringLiteral("orders"), std::move(body), { QStringLiteral("OrderID") });
 }
 QCoro::Task<> storeOrderChiTiet(QByteArray body)
 {
-    return replaceDownloaded<OrderChiTietModel>(QStringLiteral("orderchitiet"), std::move(body));
+    return replaceDownloaded<OrderChiTietModel>(
+        QStringLiteral("orderchitiet"), std::move(body), { QStringLiteral("UID") });
 }
 
-const DownloadStep &step(int number)
+// A /projectgs/ reply is a list of project names: a list that is not one, or
+// whose elements are all objects, lists or empty (an error notice, [{}]),
+// fails step 1 before the cache and its time are written.
+void requireProjectNames(const QByteArray &body)
 {
-    static const DownloadStep steps[] = {
+    requireJsonList(body);
+    const QVariantList items = json::readValues(body);
+    qsizetype names = 0;
+    for (const QVariant &item : items) {
+        const int type = item.metaType().id();
+        if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList
+            && !value::textForm(item).isEmpty())
+            ++names;
+    }
+    requireUsableElement(items.size(), names);
+}
+
+const ::DownloadStep &step(int number)
+{
+    static const ::DownloadStep steps[] = {
         { 1, QStringLiteral("Cập nhật danh sách dự án"), "/projectgs/", true,
             QStringLiteral("Failed to load project data"),
             QStringLiteral("Error loading project data: "), QString(), true, nullptr },
@@ -316,7 +330,7 @@ vx::Navigator *ProjectDownload::navigator() const
     return m_nav;
 }
 
-QByteArray ProjectDownload::pathOf(const DownloadStep &s) const
+QByteArray ProjectDownload::pathOf(const ::DownloadStep &s) const
 {
     return s.withUser ? userPath(s.path, m_user) : QByteArray(s.path);
 }
@@ -346,7 +360,7 @@ void ProjectDownload::notify(const QString &text, const QColor &background)
         m_screen->snack(text, background);
 }
 
-void ProjectDownload::fail(const DownloadStep &s, const QString &error)
+void ProjectDownload::fail(const ::DownloadStep &s, const QString &error)
 {
     if (!s.consolePrefix.isEmpty())
         qCInfo(lcSupervision).noquote() << s.consolePrefix + error;
@@ -369,13 +383,13 @@ QCoro::Task<QByteArray> ProjectDownload::fetch(QByteArray path, QString failureT
 
 QCoro::Task<bool> ProjectDownload::projectList()
 {
-    const DownloadStep &s = step(1);
+    const ::DownloadStep &s = step(1);
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
         const QByteArray body = co_await fetch(pathOf(s), s.failureText);
+        requireProjectNames(body);
         const QString text = QString::fromUtf8(body);
-        // Stored before it is read: an unreadable list still counts as downloaded.
         vx::prefs::setString(ProjectCache, text);
         if (m_screen)
             m_screen->processProjectData(text);
@@ -395,7 +409,7 @@ QCoro::Task<bool> ProjectDownload::projectList()
     co_return true;
 }
 
-QCoro::Task<bool> ProjectDownload::plainStep(const DownloadStep &s)
+QCoro::Task<bool> ProjectDownload::plainStep(const ::DownloadStep &s)
 {
     openProgress(s.number, s.title);
     std::optional<QString> failure;
@@ -452,7 +466,7 @@ QCoro::Task<bool> ProjectDownload::askForProfiles()
 
 QCoro::Task<> ProjectDownload::staffProfiles()
 {
-    const DownloadStep &s = step(5);
+    const ::DownloadStep &s = step(5);
     bool synced = false;
     try {
         synced = vx::prefs::store().getBool(StaffbioSynced).value_or(false);
@@ -493,9 +507,12 @@ QCoro::Task<> ProjectDownload::staffProfiles()
         };
         const RecordPlan<StaffbioModel> plan = planWithUid<StaffbioModel>();
         TableRows rows = emptyRows<StaffbioModel>(QStringLiteral("staffbio"));
-        json::readObjects(
+        qsizetype usable = 0;
+        const qsizetype elements = json::readObjects(
             list, plan.keys,
             [&](qsizetype i, const json::ObjectView &object) {
+                if (!value::isNull(object.value(QStringLiteral("UID"))))
+                    ++usable;
                 const QString which = identify(i, object);
                 qCInfo(lcSupervision).noquote() << QStringLiteral("Mapping staffbio data: ") + which;
                 qCDebug(lcSupervisionDump).noquote() << value::textForm(object.toMap());
@@ -513,6 +530,7 @@ QCoro::Task<> ProjectDownload::staffProfiles()
                 problem(notAnObject(i), which, value::textForm(element));
                 throw vx::FormatError(notAnObject(i));
             });
+        requireUsableElement(elements, usable);
         std::optional<QString> insertFailure;
         try {
             co_await replaceWith(std::move(rows));
@@ -538,7 +556,7 @@ QCoro::Task<> ProjectDownload::staffProfiles()
 
 QCoro::Task<> ProjectDownload::uniforms()
 {
-    const DownloadStep &s = step(6);
+    const ::DownloadStep &s = step(6);
     openProgress(s.number, s.title);
     std::optional<QString> failure;
     try {
@@ -546,12 +564,14 @@ QCoro::Task<> ProjectDownload::uniforms()
         // dongphuc is complete before chitietdp is asked for.
         QByteArray orders = co_await fetch(pathOf(s), s.failureText);
         const QString orderTable = QStringLiteral("dongphuc");
-        co_await replaceDownloaded<DongPhucModel>(orderTable, std::move(orders));
+        co_await replaceDownloaded<DongPhucModel>(
+            orderTable, std::move(orders), { QStringLiteral("UID") });
         const QByteArray linesPath("/dongphuclist");
         const QString linesFailure = QStringLiteral("Failed to load ChiTietDP data");
         QByteArray lines = co_await fetch(linesPath, linesFailure);
         const QString lineTable = QStringLiteral("chitietdp");
-        co_await replaceDownloaded<ChiTietDPModel>(lineTable, std::move(lines));
+        co_await replaceDownloaded<ChiTietDPModel>(
+            lineTable, std::move(lines), { QStringLiteral("UID") });
     } catch (const std::exception &) {
         failure = errorText();
     }
@@ -562,7 +582,7 @@ QCoro::Task<> ProjectDownload::uniforms()
     closeProgress();
 }
 
-QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
+QCoro::Task<bool> ProjectDownload::quotas(const ::DownloadStep &s)
 {
     openProgress(s.number, s.title);
     std::optional<QString> failure;
@@ -592,10 +612,14 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
         QStringList names, dumps;
         QList<OrderDinhMucModel> records;
         std::optional<std::pair<QString, qsizetype>> firstFailure;
+        qsizetype usable = 0;
         const qsizetype n = json::readObjects(
             response.body, plan.keys,
             [&](qsizetype i, const json::ObjectView &object) {
                 names << identify(i, object);
+                if (!value::isNull(object.value(QStringLiteral("BoPhan")))
+                    && !value::isNull(object.value(QStringLiteral("ThangDat"))))
+                    ++usable;
                 if (dumping)
                     dumps << value::textForm(object.toMap());
                 if (firstFailure)
@@ -633,6 +657,7 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
                 << QStringLiteral("Problematic data: ") + names.at(firstFailure->second);
             throw vx::FormatError(firstFailure->first);
         }
+        requireUsableElement(n, usable);
         qCInfo(lcSupervision).noquote()
             << QStringLiteral("Total OrderDinhMuc models created: %1").arg(records.size());
         const auto before = co_await db.rawQuery(count);
@@ -679,7 +704,7 @@ QCoro::Task<bool> ProjectDownload::quotas(const DownloadStep &s)
     co_return true;
 }
 
-QCoro::Task<bool> ProjectDownload::timeSheets(const DownloadStep &s)
+QCoro::Task<bool> ProjectDownload::timeSheets(const ::DownloadStep &s)
 {
     qCInfo(lcSupervision) << "Starting ChamCongCN update...";
     openProgress(s.number, s.title);
