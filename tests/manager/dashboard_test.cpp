@@ -19,11 +19,11 @@
 #include "projects/manager/projectviewscreen.h"
 #include "projects/planning/projecttimeline.h"
 #include "projects/planning/projectworkreport.h"
+#include "session/user_credentials.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
-#include "session/user_credentials.h"
 
 using namespace vx::test;
 using std::optional;
@@ -100,8 +100,8 @@ protected:
         // two looks of a wait is not missed.
         syncsEnded = 0;
         syncsWaited = 0;
-        QObject::connect(screen, &ProjectManagement2::statusLineChanged, screen,
-            [this](const QString &line) {
+        QObject::connect(
+            screen, &ProjectManagement2::statusLineChanged, screen, [this](const QString &line) {
                 if (line.isEmpty())
                     ++syncsEnded;
             });
@@ -282,7 +282,8 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
             { "W0" }, "Failed to load staff bio: 500" },
         { "staff bio not an object", "/staffbio", Reply::json(R"([{"UID":"S1"},"S2"])"),
             newProjects, { "S0" }, { "W0" }, "" },
-        // The supervisor's download also takes an object holding "data"; this one takes the array only.
+        // The supervisor's download also takes an object holding "data"; this one takes the array
+        // only.
         { "staff bio in an object", "/staffbio", Reply::json(R"({"data":[{"UID":"S1"}]})"),
             newProjects, { "S0" }, { "W0" }, "" },
         { "worker without UID", "/dscn/abc", Reply::json(R"([{"UID":"W1"},{"MaNV":"NV2"}])"),
@@ -323,7 +324,8 @@ TEST_F(DashboardTest, AStaffReplyWithoutRecordsKeepsItsTable)
         const char *path;
         QStringList profilesKept, workersKept;
     };
-    const Step steps[] = { { "/staffbio", { "S0" }, { "W0" } }, { "/dscn/abc", { "S1" }, { "W0" } } };
+    const Step steps[]
+        = { { "/staffbio", { "S0" }, { "W0" } }, { "/dscn/abc", { "S1" }, { "W0" } } };
     const QByteArray replies[]
         = { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])" };
     for (const Step &step : steps) {
