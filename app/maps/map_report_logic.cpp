@@ -19,6 +19,7 @@
 #include "data/json_list.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
+#include "data/tables/list_fetch.h"
 #include "data/tables/table_download.h"
 #include "maps/map_backend.h"
 #include "maps/map_geometry.h"
@@ -460,8 +461,7 @@ public:
 
     // `value(key)` gives the element's value (invalid when missing);
     // `append(value)` takes the row's values in mapReportColumns() order.
-    template <class Value, class Append>
-    bool read(const Value &value, const Append &append)
+    template <class Value, class Append> bool read(const Value &value, const Append &append)
     {
         static const QString plainKeys[]
             = { QStringLiteral("NguoiDung"), QStringLiteral("TaskID"), QStringLiteral("KetQua") };
@@ -540,8 +540,24 @@ template <class Value, class Append> void readScheduleRow(const Value &value, co
 
 void requireReportList(const QByteArray &body, const QString &what)
 {
-    if (!data::json::opensList(body))
-        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(what));
+    try {
+        data::listReply(body);
+    } catch (const FormatError &e) {
+        throw FormatError(
+            QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(what), e.detail());
+    }
+}
+
+// A 200 of `url`; another status fails as "Exception: " and `refusal` with it.
+QCoro::Task<QByteArray> fetchReportList(QUrl url, QString refusal)
+{
+    data::FetchRule fetch;
+    fetch.only200 = true;
+    fetch.refusedText = [refusal](const http::Response &response) -> QString {
+        return QStringLiteral("Exception: ") + refusal + QString::number(response.status);
+    };
+    QByteArray body = co_await data::fetchList(std::move(url), fetch);
+    co_return body;
 }
 
 } // namespace
@@ -586,7 +602,8 @@ data::TableRows mapReportRows(const QByteArray &body, const QDateTime &now)
         [&](qsizetype, const data::json::ObjectView &object) {
             ++elements;
             try {
-                const auto value = [&](const QString &key) { return object.value(slots.value(key)); };
+                const auto value
+                    = [&](const QString &key) { return object.value(slots.value(key)); };
                 if (reader.read(value, [&rows](const QVariant &v) { rows.add(v); }))
                     rows.endRow();
             } catch (const Error &e) {
@@ -631,11 +648,21 @@ data::TableRows scheduleRows(const QByteArray &body)
         plan.add(columns.last());
     }
     data::TableRows rows(QStringLiteral("checklist"), columns);
-    data::json::readObjects(body, plan, [&](qsizetype, const data::json::ObjectView &object) {
+    // A schedule row is an object with at least one of its fields: a list
+    // without one (an error notice in a list, [{}]) keeps the stored schedule.
+    qsizetype usable = 0;
+    const auto visit = [&](qsizetype, const data::json::ObjectView &object) {
+        for (int slot = 0; slot < columns.size(); ++slot)
+            if (object.rawText(slot).present || !data::value::isNull(object.value(slot))) {
+                ++usable;
+                break;
+            }
         readScheduleRow([&object](const QString &key) { return object.value(key); },
             [&rows](const QString &, const QVariant &v) { rows.add(v); });
         rows.endRow();
-    });
+    };
+    const qsizetype elements = data::json::readObjects(body, plan, visit);
+    data::requireUsableElement(elements, usable);
     return rows;
 }
 
@@ -705,12 +732,8 @@ QCoro::Task<QByteArray> fetchMapReportsBody()
 {
     const QString path = QStringLiteral("/mapreport");
     const QUrl url = backendUrl(path);
-    const http::Headers noHeaders;
-    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
-    if (response.status != 200)
-        throw Error(QStringLiteral("Exception: Failed to load map reports: ")
-            + QString::number(response.status));
-    co_return response.body;
+    QByteArray body = co_await fetchReportList(url, QStringLiteral("Failed to load map reports: "));
+    co_return body;
 }
 
 QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo)
@@ -718,12 +741,8 @@ QCoro::Task<QByteArray> fetchScheduleBody(QString tenBanDo)
     const QString prefix = QStringLiteral("/maplich/");
     const QString what = QStringLiteral("tên bản đồ");
     const QUrl url = backendUrl(prefix, tenBanDo, what);
-    const http::Headers noHeaders;
-    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
-    if (response.status != 200)
-        throw Error(QStringLiteral("Exception: Failed to load checklist: ")
-            + QString::number(response.status));
-    co_return response.body;
+    QByteArray body = co_await fetchReportList(url, QStringLiteral("Failed to load checklist: "));
+    co_return body;
 }
 
 // ---------------------------------------------------------------- statistics

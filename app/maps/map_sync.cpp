@@ -6,14 +6,16 @@
 
 #include "core/errors.h"
 #include "data/db_helper.h"
-#include "data/table_lock.h"
 #include "data/json_list.h"
 #include "data/models/staff_models.h"
 #include "data/record_rules.h"
 #include "data/sqlite.h"
-#include "session/http_client.h"
+#include "data/table_lock.h"
+#include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "maps/map_backend.h"
 #include "maps/maps_log.h"
+#include "session/http_client.h"
 
 namespace vx::maps {
 
@@ -145,8 +147,13 @@ data::ColumnMap convertMapElement(int stepIndex, const QVariant &element)
 data::TableRows mapStepRows(int stepIndex, const QByteArray &body)
 {
     const MapSyncStep &step = mapSyncSteps().at(stepIndex);
-    if (!data::json::opensList(body))
-        throw FormatError(QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(step.table));
+    QByteArray list;
+    try {
+        list = data::listReply(body);
+    } catch (const FormatError &e) {
+        throw FormatError(
+            QStringLiteral("Dữ liệu %1 không phải danh sách JSON").arg(step.table), e.detail());
+    }
     const QList<Column> &columns = stepColumns().at(stepIndex);
     QStringList names;
     data::json::KeyPlan plan;
@@ -160,7 +167,23 @@ data::TableRows mapStepRows(int stepIndex, const QByteArray &body)
     // project list replaces.
     if (stepIndex != 0)
         rows.insertPlain();
-    data::json::readObjects(body, plan, [&](qsizetype, const data::json::ObjectView &object) {
+    // A record carries its table's key (the map, floor and zone UIDs); the
+    // tables without one, at least one of their fields. A list without one
+    // record (an error notice in a list, [{}]) keeps the table.
+    const QString key = QStringList { QString(), QStringLiteral("mapUID"),
+        QStringLiteral("floorUID"), QStringLiteral("zoneUID"), QString(), QString() }
+                            .value(stepIndex);
+    std::vector<int> recordSlots;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (key.isEmpty() || columns[int(i)].key == key)
+            recordSlots.push_back(slots[i]);
+    qsizetype usable = 0;
+    const auto visit = [&](qsizetype, const data::json::ObjectView &object) {
+        for (const int slot : recordSlots)
+            if (object.rawText(slot).present || !data::value::isNull(object.value(slot))) {
+                ++usable;
+                break;
+            }
         try {
             convertMapValues(
                 stepIndex, [&](int i) { return object.value(slots[size_t(i)]); },
@@ -170,7 +193,9 @@ data::TableRows mapStepRows(int stepIndex, const QByteArray &body)
             logMapProblem(stepIndex, e, object.toMap());
             throw;
         }
-    });
+    };
+    const qsizetype elements = data::json::readObjects(list, plan, visit);
+    data::requireUsableElement(elements, usable);
     return rows;
 }
 
@@ -248,13 +273,14 @@ QCoro::Task<> runMapStep(int stepIndex, QString username)
     const QUrl url = stepIndex == 0
         ? backendUrl(step.path, username, QStringLiteral("tên người dùng"))
         : backendUrl(step.path);
-    const http::Headers noHeaders;
-    const http::Response response = co_await AuthenticatedHttpClient::get(url, noHeaders);
-    if (response.status != 200)
-        throw Error(
-            QStringLiteral("Exception: ") + step.refusal + QString::number(response.status));
+    data::FetchRule fetch;
+    fetch.only200 = true;
+    fetch.refusedText = [refusal = step.refusal](const http::Response &response) -> QString {
+        return QStringLiteral("Exception: ") + refusal + QString::number(response.status);
+    };
+    const QByteArray body = co_await data::fetchList(url, fetch);
     // Every element read before the table is touched.
-    data::TableRows rows = mapStepRows(stepIndex, response.body);
+    data::TableRows rows = mapStepRows(stepIndex, body);
     co_await writeMapRows(std::move(rows));
 }
 

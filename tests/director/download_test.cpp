@@ -38,17 +38,17 @@ protected:
     QStringList record(DirectorScreen *screen)
     {
         QStringList lines;
-        QObject::connect(screen, &DirectorScreen::syncStatusChanged,
-            [this](const QString &t) { m_lines << t; });
+        QObject::connect(
+            screen, &DirectorScreen::syncStatusChanged, [this](const QString &t) { m_lines << t; });
         return lines;
     }
     void seedOld()
     {
-        db().exec(QStringLiteral(
-            "INSERT INTO taskhistory (UID, TaskID, Ngay, Gio) VALUES"
-            " ('OLD', 'T', '2023-01-01T00:00:00.000', '1');"
-            "INSERT INTO projectlist (BoPhan, MaBP) VALUES ('Dự án cũ', 'OLD');"
-            "INSERT INTO stafflist (UID, BoPhan) VALUES ('W0', 'Dự án cũ');"));
+        db().exec(
+            QStringLiteral("INSERT INTO taskhistory (UID, TaskID, Ngay, Gio) VALUES"
+                           " ('OLD', 'T', '2023-01-01T00:00:00.000', '1');"
+                           "INSERT INTO projectlist (BoPhan, MaBP) VALUES ('Dự án cũ', 'OLD');"
+                           "INSERT INTO stafflist (UID, BoPhan) VALUES ('W0', 'Dự án cũ');"));
     }
     QStringList m_lines;
 };
@@ -185,11 +185,11 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
             "Không thể đồng bộ dự án: Exception: Failed to load user role: 403", { "OLD" },
             { "W0" }, 1 },
         { "/projectlist/abc", Reply::json("", 500),
-            "Không thể đồng bộ dự án: Exception: Failed to load projects: 500", { "OLD" },
-            { "W0" }, 2 },
+            "Không thể đồng bộ dự án: Exception: Failed to load projects: 500", { "OLD" }, { "W0" },
+            2 },
         // One bad element leaves the whole table as it was.
-        { "/projectlist/abc", Reply::json(R"([{"BoPhan":"X","MaBP":"X"},{"BoPhan":5}])"),
-            "", { "OLD" }, { "W0" }, 2 },
+        { "/projectlist/abc", Reply::json(R"([{"BoPhan":"X","MaBP":"X"},{"BoPhan":5}])"), "",
+            { "OLD" }, { "W0" }, 2 },
         // A refused staff list is not reported: the projects are stored.
         { "/dscn/abc", Reply::json("", 500), "Đồng bộ dự án thành công", { "BV", "KA" }, { "W0" },
             3 },
@@ -219,10 +219,72 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
         EXPECT_EQ(log.matching("Error syncing projects: ").size(), succeeded ? 0 : 1);
         if (succeeded)
             EXPECT_EQ(nav->lastSnackBarColor(), QColor(0x4C, 0xAF, 0x50));
-        if (c.reply.status == 500 && c.path == "/dscn/abc") // the department list is rebuilt all the same
+        if (c.reply.status == 500
+            && c.path == "/dscn/abc") // the department list is rebuilt all the same
             EXPECT_EQ(screen->boPhanList(), (QStringList { "Tất cả", "Bệnh viện B", "Kho A" }));
         Navigator::setRoot(nullptr);
         delete nav.data();
+    }
+}
+
+// A reply that is no list, or a list without one record, fails its step and
+// keeps its table; an empty list is a list of none.
+TEST_F(DirectorDownloadTest, RepliesWithoutRecordsKeepTheirTables)
+{
+    struct Step {
+        const char *path;
+        QStringList projects, staff, history;
+        QString emptyMessage;
+        QStringList projectsAfterEmpty, staffAfterEmpty, historyAfterEmpty;
+    };
+    const QStringList newProjects { "BV", "KA" };
+    const Step steps[] = {
+        { "/projectlist/abc", { "OLD" }, { "W0" }, { "OLD" }, "Đồng bộ dự án thành công", {},
+            { "W1" }, { "OLD" } },
+        { "/dscn/abc", newProjects, { "W0" }, { "OLD" }, "Đồng bộ dự án thành công", newProjects,
+            {}, { "OLD" } },
+        { "/historybaocao2/abc", { "OLD" }, { "W0" }, { "OLD" },
+            "Không có bản ghi hợp lệ để đồng bộ", { "OLD" }, { "W0" }, {} },
+    };
+    const QByteArray replies[]
+        = { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])", "[]" };
+    for (const Step &step : steps) {
+        const bool history = QByteArray(step.path).startsWith("/history");
+        for (const QByteArray &reply : replies) {
+            SCOPED_TRACE(QStringLiteral("%1 answers %2")
+                             .arg(QLatin1String(step.path), QString::fromUtf8(reply))
+                             .toStdString());
+            db().exec(QStringLiteral("DELETE FROM projectlist; DELETE FROM stafflist;"
+                                     " DELETE FROM taskhistory;"));
+            seedOld();
+            serveProjects();
+            backend.on("GET", step.path, Reply::json(reply));
+            auto *screen = open<ProjectDirectorScreen>(false);
+            if (history)
+                await(screen->loadHistory());
+            else
+                await(screen->loadProjects());
+            const bool empty = reply == "[]";
+            EXPECT_EQ(column("SELECT MaBP FROM projectlist ORDER BY MaBP"),
+                empty ? step.projectsAfterEmpty : step.projects);
+            EXPECT_EQ(
+                column("SELECT UID FROM stafflist"), empty ? step.staffAfterEmpty : step.staff);
+            EXPECT_EQ(column("SELECT UID FROM taskhistory"),
+                empty ? step.historyAfterEmpty : step.history);
+            const QString shown = nav->lastSnackBarText();
+            if (empty)
+                EXPECT_EQ(shown, step.emptyMessage);
+            else if (history)
+                EXPECT_TRUE(shown == "Không có bản ghi hợp lệ để đồng bộ"
+                    || shown.startsWith("Không thể đồng bộ lịch sử: "))
+                    << shown.toStdString();
+            else
+                EXPECT_TRUE(shown.startsWith("Không thể đồng bộ dự án: ")) << shown.toStdString();
+            if (!empty || history)
+                EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
+            Navigator::setRoot(nullptr);
+            delete nav.data();
+        }
     }
 }
 
@@ -256,7 +318,8 @@ TEST_F(DirectorDownloadTest, TimersStartTheDownloadsInTurn)
     // Counted from before the opening, so a slow start cannot shorten it; a
     // coarse timer may fire 5 % early.
     EXPECT_GE(clock.elapsed(), 1870);
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
     QTest::qWait(300); // observing only: no second history download may come
     EXPECT_EQ(backend.requestsTo("/historybaocao2/abc").size(), 1);
     EXPECT_EQ(backend.requestsTo("/myrole/abc").size(), 1); // the second ran into the first
@@ -282,7 +345,8 @@ TEST_F(DirectorDownloadTest, TickWhileBothRunStartsNothing)
     ASSERT_TRUE(waitUntil([&] { return !screen->historyStartPending(); }));
     EXPECT_TRUE(screen->isLoadingProjects() && screen->isLoadingHistory());
     answers->open();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->isLoadingHistory() && !screen->isLoadingProjects(); }));
     EXPECT_EQ(backend.requestsTo("/myrole/abc").size(), 1);
     EXPECT_EQ(backend.requestsTo("/historybaocao2/abc").size(), 1);
 }

@@ -19,11 +19,11 @@
 #include "projects/manager/projectviewscreen.h"
 #include "projects/planning/projecttimeline.h"
 #include "projects/planning/projectworkreport.h"
+#include "session/user_credentials.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
-#include "session/user_credentials.h"
 
 using namespace vx::test;
 using std::optional;
@@ -100,8 +100,8 @@ protected:
         // two looks of a wait is not missed.
         syncsEnded = 0;
         syncsWaited = 0;
-        QObject::connect(screen, &ProjectManagement2::statusLineChanged, screen,
-            [this](const QString &line) {
+        QObject::connect(
+            screen, &ProjectManagement2::statusLineChanged, screen, [this](const QString &line) {
                 if (line.isEmpty())
                     ++syncsEnded;
             });
@@ -282,7 +282,8 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
             { "W0" }, "Failed to load staff bio: 500" },
         { "staff bio not an object", "/staffbio", Reply::json(R"([{"UID":"S1"},"S2"])"),
             newProjects, { "S0" }, { "W0" }, "" },
-        // The supervisor's download also takes an object holding "data"; this one takes the array only.
+        // The supervisor's download also takes an object holding "data"; this one takes the array
+        // only.
         { "staff bio in an object", "/staffbio", Reply::json(R"({"data":[{"UID":"S1"}]})"),
             newProjects, { "S0" }, { "W0" }, "" },
         { "worker without UID", "/dscn/abc", Reply::json(R"([{"UID":"W1"},{"MaNV":"NV2"}])"),
@@ -307,6 +308,61 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
         EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
         // The department list is not read again after a failure.
         EXPECT_EQ(screen->departmentList(), (QStringList { "Tất cả", "Dự án cũ" }));
+        Navigator::setRoot(nullptr);
+        delete nav.data();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A staff step whose reply is no list, or a list without one record, fails:
+// its table keeps its rows, the step after it does not run, no success.
+// An empty list is a list of none and empties the table.
+TEST_F(DashboardTest, AStaffReplyWithoutRecordsKeepsItsTable)
+{
+    const QStringList newProjects { "Bệnh viện B|BV", "Kho A|KA" };
+    struct Step {
+        const char *path;
+        QStringList profilesKept, workersKept;
+    };
+    const Step steps[]
+        = { { "/staffbio", { "S0" }, { "W0" } }, { "/dscn/abc", { "S1" }, { "W0" } } };
+    const QByteArray replies[]
+        = { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])" };
+    for (const Step &step : steps) {
+        for (const QByteArray &reply : replies) {
+            SCOPED_TRACE(QStringLiteral("%1 answers %2")
+                             .arg(QLatin1String(step.path), QString::fromUtf8(reply))
+                             .toStdString());
+            db().exec("DELETE FROM projectlist; DELETE FROM staffbio; DELETE FROM stafflist;");
+            seedOldRows();
+            serveAll();
+            backend.on("GET", step.path, Reply::json(reply));
+            ProjectManagement2 *screen = open();
+            ASSERT_TRUE(waitForSync(screen));
+            EXPECT_EQ(projects(), newProjects);
+            EXPECT_EQ(profiles(), step.profilesKept);
+            EXPECT_EQ(workers(), step.workersKept);
+            const QString message = nav->lastSnackBarText();
+            EXPECT_TRUE(message.startsWith("Không thể đồng bộ: ")) << message.toStdString();
+            EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xF4, 0x43, 0x36));
+            EXPECT_EQ(screen->departmentList(), (QStringList { "Tất cả", "Dự án cũ" }));
+            Navigator::setRoot(nullptr);
+            delete nav.data();
+            QCoreApplication::processEvents();
+        }
+    }
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.path);
+        db().exec("DELETE FROM projectlist; DELETE FROM staffbio; DELETE FROM stafflist;");
+        seedOldRows();
+        serveAll();
+        backend.on("GET", step.path, Reply::json("[]"));
+        ProjectManagement2 *screen = open();
+        ASSERT_TRUE(waitForSync(screen));
+        const bool profilesEmptied = QByteArray(step.path) == "/staffbio";
+        EXPECT_EQ(profiles(), profilesEmptied ? QStringList {} : QStringList { "S1" });
+        EXPECT_EQ(workers(), profilesEmptied ? QStringList { "W1" } : QStringList {});
+        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
         Navigator::setRoot(nullptr);
         delete nav.data();
         QCoreApplication::processEvents();

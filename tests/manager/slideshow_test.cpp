@@ -1,4 +1,3 @@
-#include <QTimer>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "core/detach.h"
 #include "core/prefs.h"
@@ -216,6 +216,12 @@ TEST_F(SlideshowTest, FailedDownloadLeavesTableAndStamp)
         { Reply::text("lỗi", 500), "Không thể đồng bộ: Exception: Failed to sync data: 500" },
         { Reply::json("{\"a\": 1}"), nullptr },
         { Reply::json(QJsonDocument(badElement).toJson()), nullptr },
+        { Reply::json("{}"), nullptr },
+        { Reply::json(R"({"message": "x"})"), nullptr },
+        { Reply::json(R"("text")"), nullptr },
+        { Reply::json("42"), nullptr },
+        { Reply::json("[{}]"), nullptr },
+        { Reply::json(R"([{"message": "x"}])"), nullptr },
     };
     stamp(old);
     ImageSlideshow *show = nullptr;
@@ -236,6 +242,11 @@ TEST_F(SlideshowTest, FailedDownloadLeavesTableAndStamp)
         EXPECT_TRUE(show->statusText().isEmpty());
         ASSERT_EQ(show->slides().size(), 1); // the slide from the old row
     }
+    // An empty list is a list of none: the table empties and the stamp moves.
+    backend.on("GET", "/historybaocao2/.*", Reply::json("[]"));
+    await(show->syncData());
+    EXPECT_TRUE(column("SELECT UID FROM taskhistory").isEmpty());
+    EXPECT_EQ(vx::prefs::store().getInt("lastImageSync"), nowMs());
 }
 
 TEST_F(SlideshowTest, SlidesChangeEveryFiveSecondsAndWrap)

@@ -13,9 +13,9 @@
 #include "maps/map_report_dialogs.h"
 #include "maps/map_report_stats.h"
 #include "maps/pan_zoom_view.h"
-#include "projects/card_list.h"
 #include "maps_fixture.h"
 #include "platform/linux/json_preferences.h"
+#include "projects/card_list.h"
 #include "ui/page_header.h"
 
 using namespace vx::test;
@@ -125,11 +125,10 @@ protected:
     // Popped pages are deleted later; deferred deletes do not run in nested loops.
     static bool deleted(const QPointer<QWidget> &w)
     {
-        return waitUntil(
-            [&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return w.isNull();
-            });
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return w.isNull();
+        });
     }
     template <class D> D *topDialog()
     {
@@ -385,6 +384,26 @@ TEST_F(ReportScreenTest, AFailedDownloadKeepsTheOldRows)
     EXPECT_EQ(rows("SELECT UID FROM taskhistory")[0].value("UID").toString(), "new");
     EXPECT_EQ(rows("SELECT * FROM checklist"), checklistBefore);
     EXPECT_EQ(prefs().getString("last_map_report_sync_time"), oldTime);
+
+    // So does a schedule that is no list or a list without one row.
+    for (const char *body :
+        { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])" }) {
+        SCOPED_TRACE(body);
+        serve("/maplich/.*", body);
+        vx::detach(screen->syncMapReports());
+        ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
+        EXPECT_TRUE(screen->statusText().startsWith("Lỗi đồng bộ báo cáo: "))
+            << screen->statusText().toStdString();
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ dữ liệu báo cáo: "));
+        EXPECT_EQ(rows("SELECT * FROM checklist"), checklistBefore);
+        EXPECT_EQ(prefs().getString("last_map_report_sync_time"), oldTime);
+    }
+    // An empty schedule is one of no rows: the checklist empties, the run succeeds.
+    serve("/maplich/.*", "[]");
+    vx::detach(screen->syncMapReports());
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
+    EXPECT_TRUE(rows("SELECT * FROM checklist").isEmpty());
+    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Đồng bộ dữ liệu báo cáo bản đồ thành công"));
 }
 
 TEST_F(ReportScreenTest, OpeningDownloadsOncePerHalfDay)

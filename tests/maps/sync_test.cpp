@@ -114,17 +114,27 @@ TEST_F(MapSyncTest, TodaysDateMeansNoRequestAnyOtherDateDownloads)
 TEST_F(MapSyncTest, AFailedStepKeepsItsOldRowsAndTheLaterTablesAndTheDate)
 {
     struct Case {
-        const char *name;
+        std::string name;
         QString path;
         const char *body;
         int status;
         const char *message; // the status text's error, empty when only its start matters
-    } cases[] = {
+    };
+    std::vector<Case> cases {
         { "refused floors", "/mapfloor", "[]", 500, "Exception: Failed to load map floors: 500" },
         { "number in a zone name", "/mapzone", R"([{"zoneUID":"z9","tenKhuVuc":7}])", 200, "" },
         { "duplicate map", "/maplist", R"([{"mapUID":"m1"},{"mapUID":"m1"}])", 200, "" },
         { "not a list", "/mapstaff", R"({"UID":"s"})", 200, "" },
+        // A map, floor or zone without its UID is no record of its table.
+        { "maps without UID", "/maplist", R"([{"tenBanDo":"x"}])", 200, "" },
     };
+    // No list, or a list without one record, fails every step.
+    for (const vx::maps::MapSyncStep &step : vx::maps::mapSyncSteps())
+        for (const char *body :
+            { "{}", R"({"message": "x"})", R"("text")", "42", "[{}]", R"([{"message": "x"}])" })
+            cases.push_back({ step.table.toStdString() + " answers " + body,
+                step.path == "/projectlist/" ? QStringLiteral("/projectlist/quanly2") : step.path,
+                body, 200, "" });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM projectlist");
@@ -171,6 +181,22 @@ TEST_F(MapSyncTest, AFailedStepKeepsItsOldRowsAndTheLaterTablesAndTheDate)
         delete nav.data();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(MapSyncTest, EmptyListsEmptyEveryTableAndStoreTheDate)
+{
+    seedOldRows();
+    prefs().setString(vx::maps::LastMapSyncDateKey, "2024-05-01");
+    for (const vx::maps::MapSyncStep &step : vx::maps::mapSyncSteps())
+        serve(step.path == "/projectlist/" ? QStringLiteral("/projectlist/quanly2") : step.path,
+            "[]");
+    auto *screen = new MapProjectScreen("quanly2");
+    showHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSyncing(); }));
+    for (const vx::maps::MapSyncStep &step : vx::maps::mapSyncSteps())
+        EXPECT_TRUE(rows("SELECT * FROM " + step.table).isEmpty()) << step.table.toStdString();
+    EXPECT_EQ(lastDate(), "2024-05-20");
+    EXPECT_FALSE(screen->statusText().startsWith("Lỗi đồng bộ: "));
 }
 
 TEST_F(MapSyncTest, TheUserNameIsOneEncodedSegmentAndAnEmptyOneIsRefused)

@@ -238,6 +238,32 @@ TEST(OrderLines, MonthGroupingAndApproverOrder)
     EXPECT_EQ(ids, QStringList({"C", "B", "Z", "A"}));
 }
 
+// The approving side downloads the item list when it has none: a reply that
+// is no list, or a list without one item, stores nothing and is reported.
+TEST_F(OrdersTest, AnItemListWithoutItemsStoresNothing)
+{
+    insert("orders", orderRow("O1", "2024-03-01T08:00:00.000", "Gửi"));
+    const QByteArray replies[] = {"{}", R"({"message": "x"})", R"("text")", "42", "[{}]",
+                                  R"([{"message": "x"}])", "[]"};
+    for (const QByteArray &reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        backend.on("GET", "/ordermathang", Reply::json(reply));
+        openDetail<ProjectOrderDetail2>("O1");
+        const auto ended = [this] {
+            const QString text = nav->lastSnackBarText();
+            return text.startsWith("Lỗi khi đồng bộ danh sách vật tư: ") || text.startsWith("Đã đồng bộ");
+        };
+        ASSERT_TRUE(waitUntil(ended));
+        if (reply == "[]")
+            EXPECT_EQ(nav->lastSnackBarText(), "Đã đồng bộ 0 vật tư thành công");
+        else
+            EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi đồng bộ danh sách vật tư: "))
+                << nav->lastSnackBarText().toStdString();
+        EXPECT_TRUE(await(vx::data::DBHelper::instance().getAllOrderMatHang()).isEmpty());
+        delete nav.data();
+    }
+}
+
 TEST_F(OrdersTest, ButtonMatrixBySideAndStatus)
 {
     struct Case {

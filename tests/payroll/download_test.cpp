@@ -17,9 +17,9 @@ namespace {
 // One backend object: a minimal valid row with the given members laid over it.
 nlohmann::ordered_json downloadObject(const std::string &uid, const char *overrides = "{}")
 {
-    nlohmann::ordered_json o = { { "UID", uid }, { "NgayCapNhat", "2024-05-03T08:15:00" },
-        { "GiaiDoan", "2024-05-01" }, { "MaNV", "VX01" }, { "BoPhan", "Tòa A" },
-        { "Tong_Cong", 26 } };
+    nlohmann::ordered_json o
+        = { { "UID", uid }, { "NgayCapNhat", "2024-05-03T08:15:00" }, { "GiaiDoan", "2024-05-01" },
+              { "MaNV", "VX01" }, { "BoPhan", "Tòa A" }, { "Tong_Cong", 26 } };
     const nlohmann::ordered_json laid = nlohmann::ordered_json::parse(overrides);
     for (const auto &[k, v] : laid.items())
         o[k] = v;
@@ -36,13 +36,11 @@ QByteArray downloadArray(const std::vector<nlohmann::ordered_json> &objects)
 
 class PayrollDownloadTest : public PayrollBTest {
 protected:
-    QList<QVariantMap> rows()
-    {
-        return select("SELECT * FROM ChamCongCNThang ORDER BY rowid");
-    }
+    QList<QVariantMap> rows() { return select("SELECT * FROM ChamCongCNThang ORDER BY rowid"); }
     void seedOldRow()
     {
-        backend.on("GET", "/chamcongcnthangfull", Reply::json(downloadArray({ downloadObject("old") })));
+        backend.on(
+            "GET", "/chamcongcnthangfull", Reply::json(downloadArray({ downloadObject("old") })));
         run(vx::payroll::downloadPayrollRows());
         ASSERT_EQ(count("ChamCongCNThang"), 1);
     }
@@ -88,7 +86,8 @@ TEST_F(PayrollDownloadTest, ConversionTable)
         const QVariant got = stored[i].value(QLatin1String(cases[i].column));
         const QString what = QStringLiteral("%1 = %2").arg(cases[i].member, cases[i].json);
         if (!cases[i].stored.isValid()) {
-            EXPECT_TRUE(got.isNull()) << what.toStdString() << " got " << got.toString().toStdString();
+            EXPECT_TRUE(got.isNull())
+                << what.toStdString() << " got " << got.toString().toStdString();
         } else {
             EXPECT_EQ(got.toString(), cases[i].stored.toString()) << what.toStdString();
         }
@@ -106,13 +105,20 @@ TEST_F(PayrollDownloadTest, BadAnswersKeepTheOldRows)
 {
     seedOldRow();
     const QList<QPair<QByteArray, int>> bad {
-        { downloadArray({ downloadObject("n1"), downloadObject("n2", R"({"Tong_Phep":""})") }), 200 },
+        { downloadArray({ downloadObject("n1"), downloadObject("n2", R"({"Tong_Phep":""})") }),
+            200 },
         { downloadArray({ downloadObject("n1", R"({"MaNV":12})") }), 200 },
         { downloadArray({ downloadObject("n1", R"({"GiaiDoan":"01/05/2024"})") }), 200 },
         { "[1]", 200 },
         { R"({"UID":"x"})", 200 },
         { "not json", 200 },
         { "[]", 500 },
+        { "{}", 200 },
+        { R"({"message": "x"})", 200 },
+        { R"("text")", 200 },
+        { "42", 200 },
+        { "[{}]", 200 },
+        { R"([{"message": "x"}])", 200 },
     };
     for (const auto &[body, status] : bad) {
         backend.on("GET", "/chamcongcnthangfull", Reply::json(body, status));
@@ -127,7 +133,8 @@ TEST_F(PayrollDownloadTest, RetriesOnceAfter401)
 {
     int calls = 0;
     backend.on("GET", "/chamcongcnthangfull", [&](const vx::test::RecordedRequest &) {
-        return ++calls == 1 ? Reply::json("", 401) : Reply::json(downloadArray({ downloadObject("a") }));
+        return ++calls == 1 ? Reply::json("", 401)
+                            : Reply::json(downloadArray({ downloadObject("a") }));
     });
     EXPECT_EQ(run(vx::payroll::downloadPayrollRows()), 1);
     EXPECT_EQ(calls, 2);
@@ -181,7 +188,8 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     // "Hủy": nothing sent.
     bool declined = true;
     bool done = false;
-    QCoro::connect(vx::payroll::syncPayrollRows(screen, false, [&](bool b) { busy << b; }, afterHook),
+    QCoro::connect(vx::payroll::syncPayrollRows(
+                       screen, false, [&](bool b) { busy << b; }, afterHook),
         screen, [&](bool r) {
             declined = r;
             done = true;
@@ -199,7 +207,8 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     // "Tiếp tục": busy on and off, the hook, then the green message.
     done = false;
     bool replaced = false;
-    QCoro::connect(vx::payroll::syncPayrollRows(screen, false, [&](bool b) { busy << b; }, afterHook),
+    QCoro::connect(vx::payroll::syncPayrollRows(
+                       screen, false, [&](bool b) { busy << b; }, afterHook),
         screen, [&](bool r) {
             replaced = r;
             done = true;
@@ -224,6 +233,38 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi đồng bộ dữ liệu: 503");
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
     EXPECT_EQ(count("ChamCongCNThang"), 1);
+
+    // No list, or a list without one sheet: red, the rows kept.
+    for (const QByteArray reply :
+        { QByteArray("{}"), QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"),
+            QByteArray("42"), QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
+        SCOPED_TRACE(reply.toStdString());
+        backend.on("GET", "/chamcongcnthangfull", Reply::json(reply));
+        done = false;
+        QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
+            replaced = r;
+            done = true;
+        });
+        ASSERT_TRUE(click("payrollSyncConfirm", "answerYes"));
+        ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+        EXPECT_FALSE(replaced);
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi đồng bộ dữ liệu: "))
+            << nav->lastSnackBarText().toStdString();
+        EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
+        EXPECT_EQ(count("ChamCongCNThang"), 1);
+    }
+    // An empty list holds no sheets: the table empties.
+    backend.on("GET", "/chamcongcnthangfull", Reply::json("[]"));
+    done = false;
+    QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
+        replaced = r;
+        done = true;
+    });
+    ASSERT_TRUE(click("payrollSyncConfirm", "answerYes"));
+    ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu thành công");
+    EXPECT_EQ(count("ChamCongCNThang"), 0);
 }
 
 TEST_F(PayrollDownloadTest, SilentWithBackendDown)

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,12 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -27,9 +27,10 @@
 #include "projects/planning/plan_rules.h"
 #include "projects/planning/plan_table_cells.h"
 #include "projects/planning/projectplan.h"
+#include "session/user_credentials.h"
 #include "support/child_run.h"
-#include "support/double_click.h"
 #include "support/demo_backend_process.h"
+#include "support/double_click.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 #include "ui/date_range_picker.h"
@@ -37,7 +38,6 @@
 #include "ui/multi_select_dialog.h"
 #include "ui/searchable_dropdown.h"
 #include "ui/share_chip_dialog.h"
-#include "session/user_credentials.h"
 
 using namespace vx::test;
 using vx::planning::Plan;
@@ -324,7 +324,8 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
             EXPECT_EQ(tint, QColor(0xF4, 0x43, 0x36, 26));
         else
             EXPECT_EQ(tint.alpha(), 0) << p.uid.toStdString();
-        EXPECT_EQ(cell(model, r, 0, vx::planning::PlanMarkRole).toInt(), p.phatSinh == "Có" ? 2 : 1);
+        EXPECT_EQ(
+            cell(model, r, 0, vx::planning::PlanMarkRole).toInt(), p.phatSinh == "Có" ? 2 : 1);
     }
     QAbstractItemModel *mineModel = screen->mineTable()->model();
     for (int r = 0; r < mineModel->rowCount(); ++r)
@@ -333,7 +334,8 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
     const QRect reply = screen->sharedCells()->areaRect(0, Cells::Reply);
     ASSERT_FALSE(reply.isEmpty());
     EXPECT_EQ(Cells::areaText(Cells::Reply), "Trả lời");
-    QHelpEvent hover(QEvent::ToolTip, reply.center(), table->viewport()->mapToGlobal(reply.center()));
+    QHelpEvent hover(
+        QEvent::ToolTip, reply.center(), table->viewport()->mapToGlobal(reply.center()));
     QCoreApplication::sendEvent(table->viewport(), &hover);
     EXPECT_EQ(QToolTip::text(), "Phản hồi kế hoạch");
     QToolTip::hideText();
@@ -345,10 +347,21 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
     EXPECT_EQ(model->rowCount(), 4);
     EXPECT_EQ(nav->lastSnackBarText(), "");
     // An answer that is no list is reported and keeps them too.
-    backend.on("GET", "/userbaocao/.*", Reply::json("{\"a\":1}"));
+    // So do one that is no list, and a list without one row.
+    for (const QByteArray reply : { QByteArray("{\"a\":1}"), QByteArray("{}"),
+             QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"), QByteArray("42"),
+             QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
+        SCOPED_TRACE(reply.toStdString());
+        nav->showSnackBar(QString());
+        backend.on("GET", "/userbaocao/.*", Reply::json(reply));
+        await(screen->loadPlans());
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Error loading plans: "));
+        EXPECT_EQ(screen->plans().size(), 7);
+    }
+    // An empty list holds no plans.
+    backend.on("GET", "/userbaocao/.*", Reply::json("[]"));
     await(screen->loadPlans());
-    EXPECT_TRUE(nav->lastSnackBarText().startsWith("Error loading plans: "));
-    EXPECT_EQ(screen->plans().size(), 7);
+    EXPECT_TRUE(screen->plans().isEmpty());
 }
 
 TEST_F(PlanScreenTest, SharedTabFilters)
@@ -423,7 +436,8 @@ TEST_F(PlanScreenTest, DecisionPostsAndReloads)
     backend.clearRequests();
     // A double click on the painted "Đồng ý" sends one decision, the row not opened.
     using Cells = vx::planning::PlanTableCells;
-    vx::test::doubleClick(table->viewport(), screen->sharedCells()->areaRect(row, Cells::Approve).center());
+    vx::test::doubleClick(
+        table->viewport(), screen->sharedCells()->areaRect(row, Cells::Approve).center());
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/userbaocao/.*").size() == 1; }));
     QTest::qWait(50);
     const auto posts = backend.requestsTo("/submitplanchange");
@@ -562,8 +576,8 @@ TEST_F(PlanScreenTest, TapOutsideDuringSaveStillReloadsAndReports)
     ASSERT_TRUE(waitUntil([&] { return screen->plans().size() == 1; }));
     EXPECT_EQ(screen->mineRows().size(), 1);
     EXPECT_EQ(screen->plansByDay().value(QDate(2024, 5, 9)).size(), 1);
-    ASSERT_TRUE(waitUntil(
-        [&] { return nav->lastSnackBarText() == "Kế hoạch đã được lưu thành công"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return nav->lastSnackBarText() == "Kế hoạch đã được lưu thành công"; }));
     EXPECT_EQ(backend.requestsTo("/submitplan").size(), 1);
 }
 
@@ -725,8 +739,10 @@ TEST_F(PlanScreenTest, ThePlanTablesHoldNoWidgetPerRow)
     const auto widgetsWith = [this](int n) {
         QJsonArray rows;
         for (int i = 0; i < n; ++i) {
-            rows.append(planRow(QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "q", "Có", "Chưa duyệt"));
-            rows.append(planRow(QString("S%1").arg(i), "q", "2024-05-08T00:00:00.000Z", "abc", "Không", "Chưa duyệt"));
+            rows.append(planRow(
+                QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "q", "Có", "Chưa duyệt"));
+            rows.append(planRow(QString("S%1").arg(i), "q", "2024-05-08T00:00:00.000Z", "abc",
+                "Không", "Chưa duyệt"));
         }
         answer(rows);
         delete nav.data();
@@ -818,9 +834,10 @@ TEST_F(PlanScreenTest, EveryFilterShowsWhatTheFilterRuleGivesAndAnIdleRedrawKeep
             + f.start.value_or(QDate()).toString("dd/MM").toStdString();
         screen->clearFilters();
         if (f.start) {
-            vx::ui::DateRangePickerDialog::setOverride([&](QDate, QDate, std::optional<vx::ui::DateRange>) {
-                return std::optional<vx::ui::DateRange>({ *f.start, *f.end });
-            });
+            vx::ui::DateRangePickerDialog::setOverride(
+                [&](QDate, QDate, std::optional<vx::ui::DateRange>) {
+                    return std::optional<vx::ui::DateRange>({ *f.start, *f.end });
+                });
             await(screen->pickDateRange());
         }
         screen->setAuthorFilter(f.author);
@@ -832,8 +849,10 @@ TEST_F(PlanScreenTest, EveryFilterShowsWhatTheFilterRuleGivesAndAnIdleRedrawKeep
         EXPECT_EQ(got, want) << label;
         ASSERT_EQ(model->rowCount(), want.size()) << label;
         for (int r = 0; r < model->rowCount(); ++r)
-            EXPECT_EQ(model->index(r, 1).data().toString(), screen->sharedRows().at(r).nguoiDung) << label;
-        EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: " + QString::number(want.size())) << label;
+            EXPECT_EQ(model->index(r, 1).data().toString(), screen->sharedRows().at(r).nguoiDung)
+                << label;
+        EXPECT_EQ(screen->totalLabel()->text(), "Tổng số: " + QString::number(want.size()))
+            << label;
     }
     EXPECT_EQ(screen->sharedRows().size(), 7);
 
@@ -861,15 +880,20 @@ TEST_F(PlanScreenTest, TheTablesFitTheirTextsAsQtsFitOverEveryCellWould)
     // with an emoji; a decision only far down the list; a wide author name.
     QJsonArray rows;
     for (int i = 0; i < 60; ++i) {
-        QJsonObject mine = planRow(QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "", i % 2 ? "Có" : "Không", "Đồng ý");
-        QJsonObject other = planRow(QString("S%1").arg(i), i == 41 ? "Nguyễn Thị Phương Thảo WWW" : "q",
-            "2024-05-08T00:00:00.000Z", "abc", i == 47 ? "Có" : "Không", i == 47 ? "Chưa duyệt" : "Đồng ý");
-        const QString detail = i % 9 == 4 ? QString("- Kiểm tra vệ sinh tầng %1, hành lang, sảnh chính, thang máy và khu vực để xe của tòa nhà;"
-                                                    " sau đó họp với quản lý tòa nhà về lịch trực ca đêm, vật tư còn thiếu và"
-                                                    " các phản ánh của khách thuê trong tuần").arg(i)
-            : i == 13                     ? QStringLiteral("- Họp GS\n- Gặp khách\n- Giao ca\n- Báo cáo")
-            : i == 22                     ? QStringLiteral("- Giao 🌸 hoa")
-                                          : QString("- Việc %1").arg(i);
+        QJsonObject mine = planRow(QString("M%1").arg(i), "abc", "2024-05-08T00:00:00.000Z", "",
+            i % 2 ? "Có" : "Không", "Đồng ý");
+        QJsonObject other = planRow(QString("S%1").arg(i),
+            i == 41 ? "Nguyễn Thị Phương Thảo WWW" : "q", "2024-05-08T00:00:00.000Z", "abc",
+            i == 47 ? "Có" : "Không", i == 47 ? "Chưa duyệt" : "Đồng ý");
+        const QString detail = i % 9 == 4
+            ? QString("- Kiểm tra vệ sinh tầng %1, hành lang, sảnh chính, thang máy và khu vực để "
+                      "xe của tòa nhà;"
+                      " sau đó họp với quản lý tòa nhà về lịch trực ca đêm, vật tư còn thiếu và"
+                      " các phản ánh của khách thuê trong tuần")
+                  .arg(i)
+            : i == 13 ? QStringLiteral("- Họp GS\n- Gặp khách\n- Giao ca\n- Báo cáo")
+            : i == 22 ? QStringLiteral("- Giao 🌸 hoa")
+                      : QString("- Việc %1").arg(i);
         mine["MoTaChung"] = detail;
         other["MoTaChung"] = detail;
         rows << mine << other;
@@ -886,7 +910,8 @@ TEST_F(PlanScreenTest, TheTablesFitTheirTextsAsQtsFitOverEveryCellWould)
         ASSERT_EQ(model->rowCount(), 60);
         const PlanTableSizes fitted = planTableSizes(t);
         t->resizeColumnsToContents();
-        t->setColumnWidth(model->detailColumn(), std::min(t->columnWidth(model->detailColumn()), 320));
+        t->setColumnWidth(
+            model->detailColumn(), std::min(t->columnWidth(model->detailColumn()), 320));
         t->resizeRowsToContents();
         EXPECT_EQ(fitted, planTableSizes(t)) << t->objectName().toStdString();
         EXPECT_EQ(fitted.widths[model->detailColumn()], 320);

@@ -1,20 +1,20 @@
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
-#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/detach.h"
+#include "planning/work_report_support.h"
 #include "platform/linux/json_preferences.h"
 #include "projects/planning/projectplan.h"
 #include "projects/planning/work_report_dialog.h"
 #include "projects/planning/work_report_range_dialog.h"
 #include "projects/planning/work_report_topics.h"
-#include "planning/work_report_support.h"
 #include "ui/busy_ring.h"
 #include "ui/remote_image.h"
 #include "ui/searchable_dropdown.h"
@@ -76,12 +76,12 @@ TEST(WorkReportTopics, ListsPerCodeAndIcons)
 
 TEST(WorkReportTopics, TabsByAuthorExactShareGroupAndTime)
 {
-    const auto row = [](const QString &uid, const QString &author, const QString &ngay,
-                         const QString &gio, const QString &share,
-                         const QString &nhom = QStringLiteral("Báo cáo")) {
-        return BaocaoModel::fromMap(
-            workReportRow(uid, author, ngay, gio, share, "Họp GS", nhom).toVariantMap());
-    };
+    const auto row
+        = [](const QString &uid, const QString &author, const QString &ngay, const QString &gio,
+              const QString &share, const QString &nhom = QStringLiteral("Báo cáo")) {
+              return BaocaoModel::fromMap(
+                  workReportRow(uid, author, ngay, gio, share, "Họp GS", nhom).toVariantMap());
+          };
     const QList<BaocaoModel> reports {
         row("M1", "abc", "2024-05-07", "09:00", "abc,q"), // names the user too: mine only
         row("M2", "abc", "2024-05-08", "01:00", ""),
@@ -102,8 +102,8 @@ TEST(WorkReportTopics, TabsByAuthorExactShareGroupAndTime)
     };
     EXPECT_EQ(uids(vx::planning::workReportRows(reports, "abc", true)),
         QStringList({ "M2", "M3", "M1" }));
-    EXPECT_EQ(uids(vx::planning::workReportRows(reports, "abc", false)),
-        QStringList({ "S3", "S1" }));
+    EXPECT_EQ(
+        uids(vx::planning::workReportRows(reports, "abc", false)), QStringList({ "S3", "S1" }));
     EXPECT_EQ(uids(vx::planning::workReportRows(reports, "b", false)), QStringList({ "S2", "S1" }));
     EXPECT_EQ(uids(vx::planning::workReportRows(reports, " abc", false)), QStringList({ "S2" }));
     EXPECT_EQ(uids(vx::planning::workReportRows(reports, "q", false)), QStringList({ "M1" }));
@@ -135,7 +135,8 @@ TEST_F(WorkReportTest, OpeningFillsChoicesDefaultsAndTables)
     EXPECT_EQ(count("baocao"), 4);
     EXPECT_EQ(page->reports().size(), 4);
     QAbstractItemModel *mine = page->table(true)->model();
-    const auto text = [](QAbstractItemModel *m, int r, int c) { return m->index(r, c).data().toString(); };
+    const auto text
+        = [](QAbstractItemModel *m, int r, int c) { return m->index(r, c).data().toString(); };
     ASSERT_EQ(mine->rowCount(), 2);
     EXPECT_EQ(text(mine, 0, 0), "2024-05-07 16:45");
     EXPECT_EQ(text(mine, 0, 1), "Dự án R2");
@@ -143,7 +144,8 @@ TEST_F(WorkReportTest, OpeningFillsChoicesDefaultsAndTables)
     EXPECT_EQ(text(mine, 1, 2), "🔍  Kiểm tra dự án");
     EXPECT_EQ(text(mine, 0, 3), "abc");
     EXPECT_EQ(text(mine, 0, 4), "Chi tiết");
-    EXPECT_EQ(mine->index(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x1E, 0x88, 0xE5));
+    EXPECT_EQ(mine->index(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(),
+        QColor(0x1E, 0x88, 0xE5));
     EXPECT_EQ(page->table(true)->indexWidget(mine->index(0, 4)), nullptr);
     QAbstractItemModel *shared = page->table(false)->model();
     ASSERT_EQ(shared->rowCount(), 1);
@@ -183,15 +185,15 @@ TEST_F(WorkReportTest, CodeWithoutListAndEmptyProjects)
 TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
 {
     answer({ [] {
-                 QJsonObject r = workReportRow(
-                     "R1", "abc", "2024-05-07T00:00:00.000", "09:00", "a,b", "Kiểm tra dự án");
-                 r["GiaiPhapChung"] = "GP";
-                 r["DanhGiaNS"] = "NS tốt";
-                 r["GiaiPhapNS"] = "Giữ nguyên";
-                 r["DanhGiaCL"] = "không hiện";
-                 r["HinhAnh"] = "http://127.0.0.1:9/none.jpg";
-                 return r;
-             }(),
+                QJsonObject r = workReportRow(
+                    "R1", "abc", "2024-05-07T00:00:00.000", "09:00", "a,b", "Kiểm tra dự án");
+                r["GiaiPhapChung"] = "GP";
+                r["DanhGiaNS"] = "NS tốt";
+                r["GiaiPhapNS"] = "Giữ nguyên";
+                r["DanhGiaCL"] = "không hiện";
+                r["HinhAnh"] = "http://127.0.0.1:9/none.jpg";
+                return r;
+            }(),
         workReportRow("R2", "abc", "2024-05-07T00:00:00.000", "08:00", "", "Họp GS") });
     ProjectWorkReport *page = open();
     const QList<BaocaoModel> rows = page->tabRows(true);
@@ -201,7 +203,8 @@ TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
     QTableView *mine = page->table(true);
     ASSERT_EQ(mine->model()->rowCount(), 2);
     const int before = nav->dialogCount();
-    QTest::mouseClick(mine->viewport(), Qt::LeftButton, {}, mine->visualRect(mine->model()->index(0, 4)).center());
+    QTest::mouseClick(mine->viewport(), Qt::LeftButton, {},
+        mine->visualRect(mine->model()->index(0, 4)).center());
     ASSERT_TRUE(waitUntil([&] { return nav->dialogCount() == before + 1; }));
     QWidget *dialog = nav->widgetOf(nav->topRoute());
     ASSERT_TRUE(dialog);
@@ -209,15 +212,16 @@ TEST_F(WorkReportTest, DetailsDialogShowsPhotoOrItsFailureAndInspectionOnly)
     QStringList texts;
     for (QLabel *label : dialog->findChildren<QLabel *>())
         texts << label->text();
-    for (const QString &text : { "Chi tiết báo cáo", "Mô tả chung:", "Mô tả R1", "Giải pháp chung:",
-             "GP", "Đánh giá nhân sự:", "NS tốt", "Giải pháp nhân sự:", "Giữ nguyên",
-             "Người tạo: abc", "Chia sẻ với: a,b" })
+    for (const QString &text : { "Chi tiết báo cáo", "Mô tả chung:", "Mô tả R1",
+             "Giải pháp chung:", "GP", "Đánh giá nhân sự:", "NS tốt",
+             "Giải pháp nhân sự:", "Giữ nguyên", "Người tạo: abc", "Chia sẻ với: a,b" })
         EXPECT_TRUE(texts.contains(text)) << text.toStdString();
     EXPECT_FALSE(texts.contains("không hiện"));
     auto *photo = dialog->findChild<vx::ui::RemoteImageView *>();
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->height(), 200);
-    ASSERT_TRUE(waitUntil([&] { return photo->state() == vx::ui::RemoteImageView::State::Failed; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return photo->state() == vx::ui::RemoteImageView::State::Failed; }));
     grab(dialog, "work_report_details.png");
     EXPECT_TRUE(qobject_cast<vx::ui::BarrierDialog *>(dialog)->isDismissible());
     dialog->findChild<QPushButton *>("workReportDetailsClose")->click();
@@ -284,11 +288,17 @@ TEST_F(WorkReportTest, FailedSyncKeepsWhatItHadNotReached)
         { "reports not JSON", goodUsers, Reply::text("<html>"), {}, true },
         // Converted before the table is touched: a bad element changes nothing.
         { "an element not an object", goodUsers,
-            Reply::json(QJsonDocument(QJsonArray { workReportRow("NEW", "abc", "2024-05-08",
-                                                       "07:00", ""),
-                                          5 })
+            Reply::json(QJsonDocument(
+                QJsonArray { workReportRow("NEW", "abc", "2024-05-08", "07:00", ""), 5 })
                             .toJson()),
             {}, true },
+        // No list, or a list without one report: the table keeps its rows.
+        { "reports {}", goodUsers, Reply::json("{}"), {}, true },
+        { "reports a notice", goodUsers, Reply::json(R"({"message": "x"})"), {}, true },
+        { "reports a text", goodUsers, Reply::json(R"("text")"), {}, true },
+        { "reports a number", goodUsers, Reply::json("42"), {}, true },
+        { "reports [{}]", goodUsers, Reply::json("[{}]"), {}, true },
+        { "reports a notice in a list", goodUsers, Reply::json(R"([{"message": "x"}])"), {}, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +312,8 @@ TEST_F(WorkReportTest, FailedSyncKeepsWhatItHadNotReached)
         EXPECT_FALSE(page->isSyncing());
         EXPECT_TRUE(page->syncButton()->isEnabled());
         EXPECT_EQ(nav->lastSnackBarColor(), vx::planning::WorkReportRed);
-        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ: ")) << nav->lastSnackBarText().toStdString();
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ: "))
+            << nav->lastSnackBarText().toStdString();
         if (!c.message.isEmpty())
             EXPECT_EQ(nav->lastSnackBarText(), c.message);
         EXPECT_EQ(prefs().getStringList("userList"),
@@ -311,6 +322,12 @@ TEST_F(WorkReportTest, FailedSyncKeepsWhatItHadNotReached)
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].value("UID").toString(), "KEEP");
     }
+    // An empty list is a list of none: the table empties.
+    backend.on("GET", "/userlist", goodUsers);
+    backend.on("GET", "/userbaocao/.*", Reply::json("[]"));
+    await(page->_syncData());
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công");
+    EXPECT_TRUE(select("SELECT UID FROM baocao").isEmpty());
 }
 
 TEST_F(WorkReportTest, TwoPressesRunOneDownloadWithTheButtonBusy)
@@ -372,8 +389,9 @@ TEST_F(WorkReportTest, TheTablesAreOneModelEachFittedAsQtsFitOverEveryCellAndAPi
             if (i == n - 2)
                 mine["BoPhan"] = "Tòa nhà văn phòng WWW Nguyễn Thị Minh Khai, quận Một, thành phố";
             rows << mine
-                 << workReportRow(QString("S%1").arg(i), i == n / 2 ? "Nguyễn Phương Thảo WMW" : "q",
-                        day, "08:00", "abc", i % 2 ? "Nghiệm thu" : "Tương tác: Vật tư");
+                 << workReportRow(QString("S%1").arg(i),
+                        i == n / 2 ? "Nguyễn Phương Thảo WMW" : "q", day, "08:00", "abc",
+                        i % 2 ? "Nghiệm thu" : "Tương tác: Vật tư");
         }
         answer(rows);
         delete nav.data();
@@ -398,7 +416,8 @@ TEST_F(WorkReportTest, TheTablesAreOneModelEachFittedAsQtsFitOverEveryCellAndAPi
     // A pick in the create card or a sync step redraws the screen, not the rows.
     int resets = 0;
     for (bool mine : { true, false })
-        QObject::connect(page->tableModel(mine), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(
+            page->tableModel(mine), &QAbstractItemModel::modelReset, [&] { ++resets; });
     page->selectProject("Tòa nhà B");
     page->selectTopic("Đề xuất");
     page->_loadSavedUserList();

@@ -736,13 +736,28 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     EXPECT_EQ(row.first().value("KhuVuc").toString(), area75.left(60));
     EXPECT_TRUE(row.first().value("QuanTrong").isNull());
 
-    // A reply that is no list: nothing stored, no message, the button usable again.
-    backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(R"({"UID":"z"})"));
-    nav->showSnackBar("-");
+    // A reply that is no list, or a list without one photo, fails: nothing
+    // stored, no stamp, the failure shown, the button usable again.
+    for (const QByteArray reply : { QByteArray(R"({"UID":"z"})"), QByteArray("{}"),
+             QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"), QByteArray("42"),
+             QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
+        SCOPED_TRACE(reply.toStdString());
+        prefs().setBool("hinhanh_synced", false);
+        backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(reply));
+        nav->showSnackBar("-");
+        await(screen->syncImagesFromServer());
+        EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ với server: "))
+            << nav->lastSnackBarText().toStdString();
+        EXPECT_EQ(rows("hinhanhzalo"), 3);
+        EXPECT_EQ(prefs().getBool("hinhanh_synced"), false);
+        EXPECT_TRUE(screen->syncButton()->isEnabled());
+    }
+    // An empty list adds nothing and keeps every stored photo.
+    backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json("[]"));
     await(screen->syncImagesFromServer());
-    EXPECT_EQ(nav->lastSnackBarText(), "-");
+    EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 0 ảnh");
     EXPECT_EQ(rows("hinhanhzalo"), 3);
-    EXPECT_TRUE(screen->syncButton()->isEnabled());
+    EXPECT_EQ(prefs().getBool("hinhanh_synced"), true);
 
     // An empty key is refused before anything is sent.
     const int before = backend.requestsTo("/hinhanhzaloupdate/.*").size();

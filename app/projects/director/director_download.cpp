@@ -9,7 +9,9 @@
 #include "core/http.h"
 #include "data/db_helper.h"
 #include "data/json_list.h"
+#include "data/record_rules.h"
 #include "data/sqlite.h"
+#include "data/tables/table_download.h"
 
 Q_LOGGING_CATEGORY(lcDirectorDownload, "vx.director.download")
 
@@ -139,8 +141,11 @@ QUrl directorUrl(const char *path, const QString &username)
 
 void requireDirectorList(const QByteArray &body, const QString &what)
 {
-    if (data::json::opensList(body))
+    try {
+        data::listReply(body);
         return;
+    } catch (const FormatError &) {
+    }
     if (!nlohmann::json::accept(body.constData(), body.constData() + body.size()))
         throw FormatError(
             QStringLiteral("FormatException: Dữ liệu không phải JSON hợp lệ (%1)").arg(what));
@@ -173,10 +178,15 @@ HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, con
     out.rows.reserve(body.size());
     data::TableRows &rows = out.rows;
     const auto skipped = [](qsizetype, const QVariant &) {};
+    // A record carries its UID; a list without one (an error notice in a
+    // list, [{}]) gives no row, so the stored history stays.
+    int usable = 0;
     out.elements = int(readingDirectorList(what, [&] {
         return data::json::readObjects(
             body, plan,
             [&](qsizetype i, const data::json::ObjectView &object) {
+                if (object.rawText(KeyUid).present || !data::value::isNull(object.value(KeyUid)))
+                    ++usable;
                 // The day is the only value that can fail: read first, so a
                 // failing object leaves no part of a row behind.
                 QVariant day;
@@ -200,6 +210,8 @@ HistoryReading readHistory(const QByteArray &body, const QDate &downloadDay, con
             },
             {}, skipped);
     }));
+    if (usable == 0)
+        out.rows = historyRows();
     return out;
 }
 
@@ -221,35 +233,43 @@ data::TableRows directorProjectRows(const QByteArray &body, const QString &what)
             << "Error creating project model: " + describeError(std::current_exception());
         qCWarning(lcDirectorDownload).noquote() << "Problematic data: " + text;
     };
-    data::json::readObjects(
-            body, plan.keys,
-            [&](qsizetype, const data::json::ObjectView &object) {
-                try {
-                    const data::ProjectListModel r = plan.read(object);
-                    rows.add(r.boPhan);
-                    rows.add(r.maBP);
-                    rows.endRow();
-                } catch (const std::exception &) {
-                    problem(data::value::textForm(object.toMap()));
-                    throw;
-                }
-            },
-            {},
-            [&](qsizetype, const QVariant &element) {
-                try {
-                    directorProjectRecord(element);
-                } catch (const std::exception &) {
-                    problem(data::value::textForm(element));
-                    throw;
-                }
-            });
+    // Projects carry no key of their own (a project without a code is stored
+    // with the empty one): a record is an object with at least one of its fields.
+    const auto usable = data::UsableElement::of<data::ProjectListModel>(plan.keys, {});
+    qsizetype usableCount = 0;
+    const qsizetype elements = data::json::readObjects(
+        body, plan.keys,
+        [&](qsizetype, const data::json::ObjectView &object) {
+            if (usable(object))
+                ++usableCount;
+            try {
+                const data::ProjectListModel r = plan.read(object);
+                rows.add(r.boPhan);
+                rows.add(r.maBP);
+                rows.endRow();
+            } catch (const std::exception &) {
+                problem(data::value::textForm(object.toMap()));
+                throw;
+            }
+        },
+        {},
+        [&](qsizetype, const QVariant &element) {
+            try {
+                directorProjectRecord(element);
+            } catch (const std::exception &) {
+                problem(data::value::textForm(element));
+                throw;
+            }
+        });
+    data::requireUsableElement(elements, usableCount);
     return rows;
 }
 
 data::TableRows directorStaffRows(const QByteArray &body, const QString &what)
 {
     requireDirectorList(body, what);
-    return data::tableRowsFromJson<data::StaffListModel>(body, QStringLiteral("stafflist"));
+    return data::tableRowsFromReply<data::StaffListModel>(
+        body, QStringLiteral("stafflist"), { QStringLiteral("UID") });
 }
 
 QCoro::Task<HistoryConversion> convertHistory(QVariantList elements, QDate downloadDay,

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <chrono>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -18,9 +19,9 @@
 #include "core/navigator.h"
 #include "core/settings.h"
 #include "data/db_helper.h"
-#include "data/table_lock.h"
 #include "data/sqlite.h"
-#include "session/http_client.h"
+#include "data/table_lock.h"
+#include "data/tables/list_fetch.h"
 #include "news/floating_draggable_icon.h"
 #include "platform/registry.h"
 #include "platform/video.h"
@@ -28,12 +29,13 @@
 #include "projects/director/director_download.h"
 #include "projects/director/director_images.h"
 #include "projects/manager/manager_icons.h"
+#include "session/http_client.h"
+#include "session/user_credentials.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
+#include "ui/plain_label.h"
 #include "ui/title_page.h"
 #include "ui/video_view.h"
-#include "session/user_credentials.h"
-#include "ui/plain_label.h"
 
 Q_LOGGING_CATEGORY(lcDirector, "vx.director")
 
@@ -93,6 +95,17 @@ protected:
 QString directorErrorText(const std::exception_ptr &failure)
 {
     return vx::describeError(failure);
+}
+
+// A director request: 200 only, a refusal told as "Exception: " and the step's text.
+vx::data::FetchRule directorRule(const char *what)
+{
+    vx::data::FetchRule rule;
+    rule.only200 = true;
+    rule.refusedText = [what](const vx::http::Response &response) {
+        return QStringLiteral("Exception: %1%2").arg(QLatin1String(what)).arg(response.status);
+    };
+    return rule;
 }
 
 } // namespace
@@ -437,12 +450,10 @@ QCoro::Task<> DirectorScreen::loadProjects()
             const vx::data::TableLock lock
                 = co_await vx::data::lockTable(QStringLiteral("projectlist"));
             const QUrl url = vx::director::directorUrl(vx::director::ProjectListPath, user);
-            const vx::http::Response projects = co_await AuthenticatedHttpClient::get(url);
-            if (projects.status != 200)
-                throw vx::HttpError(projects.status, projects.body,
-                    QStringLiteral("Exception: Failed to load projects: %1").arg(projects.status));
-            vx::data::TableRows rows = vx::director::directorProjectRows(
-                projects.body, QStringLiteral("Danh sách dự án"));
+            const QByteArray projects
+                = co_await vx::data::fetchList(url, directorRule("Failed to load projects: "));
+            vx::data::TableRows rows
+                = vx::director::directorProjectRows(projects, QStringLiteral("Danh sách dự án"));
             std::vector<vx::data::TableRows> tables;
             tables.push_back(std::move(rows));
             co_await vx::data::replaceTables(std::move(tables));
@@ -458,15 +469,19 @@ QCoro::Task<> DirectorScreen::loadProjects()
             co_return;
 
         setSyncStatus(QStringLiteral("Đang lấy danh sách nhân viên..."));
-        vx::data::TableLock staffLock
-            = co_await vx::data::lockTable(QStringLiteral("stafflist"));
+        vx::data::TableLock staffLock = co_await vx::data::lockTable(QStringLiteral("stafflist"));
         const QUrl staffUrl = vx::director::directorUrl(vx::director::StaffListPath, user);
-        const vx::http::Response staff = co_await AuthenticatedHttpClient::get(staffUrl);
-        // Another status keeps the old staff list and is not reported: the
-        // projects are stored and the download goes on to its green end.
-        if (staff.status == 200) {
-            vx::data::TableRows rows = vx::director::directorStaffRows(
-                staff.body, QStringLiteral("Danh sách nhân viên"));
+        std::optional<QByteArray> staff;
+        try {
+            staff = co_await vx::data::fetchList(
+                staffUrl, directorRule("Failed to load staff list: "));
+        } catch (const vx::HttpError &) {
+            // Another status keeps the old staff list and is not reported: the
+            // projects are stored and the download goes on to its green end.
+        }
+        if (staff) {
+            vx::data::TableRows rows
+                = vx::director::directorStaffRows(*staff, QStringLiteral("Danh sách nhân viên"));
             std::vector<vx::data::TableRows> tables;
             tables.push_back(std::move(rows));
             co_await vx::data::replaceTables(std::move(tables));
@@ -507,15 +522,13 @@ QCoro::Task<> DirectorScreen::loadHistory()
         setSyncStatus(QStringLiteral("Đang lấy lịch sử báo cáo..."));
         vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
         const QUrl url = vx::director::directorUrl(m_variant.historyPath, user);
-        const vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
+        const QByteArray body
+            = co_await vx::data::fetchList(url, directorRule("Failed to load task history: "));
         if (!self)
             co_return;
-        if (response.status != 200)
-            throw vx::HttpError(response.status, response.body,
-                QStringLiteral("Exception: Failed to load task history: %1").arg(response.status));
         const QDate today = vx::Clock::current().now().date();
-        vx::director::HistoryReading reading = vx::director::readHistory(
-            response.body, today, QStringLiteral("Lịch sử báo cáo"));
+        vx::director::HistoryReading reading
+            = vx::director::readHistory(body, today, QStringLiteral("Lịch sử báo cáo"));
         setSyncStatus(QStringLiteral("Processing %1 records...").arg(reading.elements));
 
         const std::function<void(const QString &)> status = [self](const QString &text) {

@@ -10,6 +10,8 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/table_lock.h"
+#include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 
@@ -30,6 +32,32 @@ void requireList(const QByteArray &body, const QString &what)
 {
     if (!data::json::opensList(body))
         throw FormatError(QStringLiteral("%1 tải về không phải một mảng JSON").arg(what));
+}
+
+// The staff steps' request: 200 only, a refusal worded as the dashboard shows it.
+data::FetchRule staffRule(const char *what)
+{
+    data::FetchRule rule;
+    rule.only200 = true;
+    rule.refusedText = [what](const http::Response &response) {
+        return QStringLiteral("Exception: %1%2").arg(QLatin1String(what)).arg(response.status);
+    };
+    return rule;
+}
+
+// A staff step's rows by the reply rule: a reply that is no list fails in the
+// step's words, and a list without one element carrying a UID keeps the table.
+template <class M>
+data::TableRows staffRows(const QByteArray &body, const QString &table, const QString &what)
+{
+    QByteArray list;
+    try {
+        list = data::listReply(body);
+    } catch (const FormatError &e) {
+        throw FormatError(
+            QStringLiteral("%1 tải về không phải một mảng JSON").arg(what), e.detail());
+    }
+    return data::tableRowsFromReply<M>(list, table, { QStringLiteral("UID") });
 }
 
 QCoro::Task<> replaceRows(data::TableRows rows)
@@ -82,7 +110,9 @@ QCoro::Task<int> projectListSteps(QString baseUrl, QString username)
             } catch (const std::exception &) {
                 const QString text = describeError(std::current_exception());
                 qCWarning(lcManagerSync).noquote()
-                    << QStringLiteral("Error creating project model for item %1: %2").arg(i).arg(text);
+                    << QStringLiteral("Error creating project model for item %1: %2")
+                           .arg(i)
+                           .arg(text);
                 qCWarning(lcManagerSync).noquote() << "Problematic data: " + shown;
                 throw;
             }
@@ -157,13 +187,10 @@ QCoro::Task<int> downloadProjectList(QString baseUrl, QString username)
 QCoro::Task<int> downloadStaffbio(QString baseUrl)
 {
     const data::TableLock lock = co_await data::lockTable(QStringLiteral("staffbio"));
-    const http::Response response
-        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffbioPath));
-    if (response.status != 200)
-        refused(response, "Failed to load staff bio: ");
-    requireList(response.body, QStringLiteral("Hồ sơ nhân viên"));
-    data::TableRows rows
-        = data::tableRowsFromJson<data::StaffbioModel>(response.body, QStringLiteral("staffbio"));
+    const QByteArray body = co_await data::fetchList(
+        backendAddress(baseUrl, StaffbioPath), staffRule("Failed to load staff bio: "));
+    data::TableRows rows = staffRows<data::StaffbioModel>(
+        body, QStringLiteral("staffbio"), QStringLiteral("Hồ sơ nhân viên"));
     const int count = int(rows.rowCount());
     co_await replaceRows(std::move(rows));
     co_return count;
@@ -172,13 +199,10 @@ QCoro::Task<int> downloadStaffbio(QString baseUrl)
 QCoro::Task<int> downloadStaffList(QString baseUrl, QString username)
 {
     const data::TableLock lock = co_await data::lockTable(QStringLiteral("stafflist"));
-    const http::Response response
-        = co_await AuthenticatedHttpClient::get(backendAddress(baseUrl, StaffListPath, username));
-    if (response.status != 200)
-        refused(response, "Failed to load staff list: ");
-    requireList(response.body, QStringLiteral("Danh sách công nhân"));
-    data::TableRows rows
-        = data::tableRowsFromJson<data::StaffListModel>(response.body, QStringLiteral("stafflist"));
+    const QByteArray body = co_await data::fetchList(
+        backendAddress(baseUrl, StaffListPath, username), staffRule("Failed to load staff list: "));
+    data::TableRows rows = staffRows<data::StaffListModel>(
+        body, QStringLiteral("stafflist"), QStringLiteral("Danh sách công nhân"));
     const int count = int(rows.rowCount());
     co_await replaceRows(std::move(rows));
     co_return count;

@@ -11,6 +11,8 @@
 #include "data/db_helper.h"
 #include "data/json_list.h"
 #include "data/table_lock.h"
+#include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "platform/preferences.h"
 #include "projects/manager/manager_history.h"
@@ -62,16 +64,26 @@ QCoro::Task<int> downloadSlideshowHistory(QString username)
     const QByteArray path = QByteArray(SlideshowHistoryPath) + http::encodeComponent(username);
     const QUrl url = backendUrl(path);
     const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("taskhistory"));
-    const http::Response response = co_await http::get(url, {}, SlideshowIdleLimit);
-    if (response.status != 200)
-        throw HttpError(response.status, response.body,
-            QStringLiteral("Exception: Failed to sync data: %1").arg(response.status));
-    if (!data::json::opensList(response.body))
-        throw FormatError(QStringLiteral("Lịch sử báo cáo tải về không phải một mảng JSON"));
-    // Every object read before the table is touched.
+    data::FetchRule fetch;
+    fetch.anonymous = true;
+    fetch.timeout = SlideshowIdleLimit;
+    fetch.only200 = true;
+    fetch.refusedText = [](const http::Response &response) {
+        return QStringLiteral("Exception: Failed to sync data: %1").arg(response.status);
+    };
+    const QByteArray body = co_await data::fetchList(url, fetch);
+    QByteArray list;
+    try {
+        list = data::listReply(body);
+    } catch (const FormatError &e) {
+        throw FormatError(
+            QStringLiteral("Lịch sử báo cáo tải về không phải một mảng JSON"), e.detail());
+    }
+    // Every object read before the table is touched; a list of which no
+    // element carries a UID keeps the table and the stamp.
     std::vector<data::TableRows> tables;
-    tables.push_back(data::tableRowsFromJson<data::TaskHistoryModel>(
-        response.body, QStringLiteral("taskhistory")));
+    tables.push_back(data::tableRowsFromReply<data::TaskHistoryModel>(
+        list, QStringLiteral("taskhistory"), { QStringLiteral("UID") }));
     const int count = int(tables.front().rowCount());
     co_await data::replaceTables(std::move(tables));
     const qint64 now = Clock::current().now().toMSecsSinceEpoch();

@@ -5,6 +5,8 @@
 
 #include "core/backend_url.h"
 #include "core/errors.h"
+#include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "core/http.h"
 #include "data/db_helper.h"
@@ -109,14 +111,35 @@ QCoro::Task<QList<OrderMatHangModel>> vx::orders::fetchOrderMatHang()
     vx::http::Headers headers;
     headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     const QUrl url = vx::backendUrl(QByteArrayLiteral("/ordermathang"));
-    const auto response = co_await vx::http::get(url, headers);
-    if (response.status != 200)
-        throw vx::HttpError(response.status, response.body,
-                            QStringLiteral("Máy chủ trả về mã %1").arg(response.status));
-    if (!vx::data::json::opensList(response.body))
-        throw vx::FormatError(QStringLiteral("Danh sách vật tư không phải một mảng JSON"));
-    // Every object read before the caller replaces its table.
-    co_return vx::data::recordsFromJson<OrderMatHangModel>(response.body);
+    vx::data::FetchRule fetch;
+    fetch.anonymous = true;
+    fetch.headers = headers;
+    fetch.only200 = true;
+    fetch.refusedText = [](const vx::http::Response &response) -> QString {
+        return QStringLiteral("Máy chủ trả về mã %1").arg(response.status);
+    };
+    const QByteArray body = co_await vx::data::fetchList(url, fetch);
+    QByteArray list;
+    try {
+        list = vx::data::listReply(body);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(QStringLiteral("Danh sách vật tư không phải một mảng JSON"), e.detail());
+    }
+    // Every object read before the caller replaces its table; a list of which
+    // no element carries an ItemId keeps the table as it is.
+    const vx::data::RecordPlan<OrderMatHangModel> plan;
+    const auto usable
+        = vx::data::UsableElement::of<OrderMatHangModel>(plan.keys, { QStringLiteral("ItemId") });
+    QList<OrderMatHangModel> items;
+    qsizetype usableCount = 0;
+    const auto read = [&](qsizetype, const vx::data::json::ObjectView &object) {
+        items.append(plan.read(object));
+        if (usable(object))
+            ++usableCount;
+    };
+    const qsizetype elements = vx::data::json::readObjects(list, plan.keys, read);
+    vx::data::requireUsableElement(elements, usableCount);
+    co_return items;
 }
 
 QCoro::Task<int> vx::orders::postOrderJson(

@@ -8,6 +8,7 @@
 #include "data/db_helper.h"
 #include "data/models/timesheet_models.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "session/http_client.h"
 #include "ui/question_dialog.h"
@@ -69,7 +70,10 @@ vx::data::TableRows convertPayrollRows(const QByteArray &body)
 {
     vx::data::ListOptions options;
     options.wholeDecimalKeys = downloadIntColumns();
-    return vx::data::tableRowsFromJson<vx::data::ChamCongCNThangModel>(body, kDownloadTable, options);
+    // The month sheets carry no key: a list none of whose elements holds a
+    // field of a sheet (an error notice in a list, [{}]) keeps the table.
+    return vx::data::tableRowsFromReply<vx::data::ChamCongCNThangModel>(
+        body, kDownloadTable, {}, {}, options);
 }
 
 QCoro::Task<> storePayrollRows(vx::data::TableRows rows)

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "core/backend_url.h"
+#include "data/tables/list_fetch.h"
 #include "session/http_client.h"
 #include "session/user_credentials.h"
 
@@ -14,11 +15,14 @@ QString planCurrentUser()
     return credentials ? credentials->username() : QString();
 }
 
-QCoro::Task<vx::http::Response> planFetchRows(QString user)
+QCoro::Task<QByteArray> planFetchRows(QString user, QString refused)
 {
     const QUrl url = vx::backendUrl("/userbaocao/" + QUrl::toPercentEncoding(user));
-    vx::http::Response response = co_await AuthenticatedHttpClient::get(url);
-    co_return response;
+    vx::data::FetchRule fetch;
+    fetch.only200 = true;
+    fetch.refusedText = [refused](const vx::http::Response &) { return refused; };
+    QByteArray body = co_await vx::data::fetchList(url, fetch);
+    co_return body;
 }
 
 QCoro::Task<vx::http::Response> planSubmit(

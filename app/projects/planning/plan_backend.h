@@ -14,8 +14,9 @@ namespace vx::planning {
 // The signed-in user's name (empty before any sign-in).
 QString planCurrentUser();
 
-// GET /userbaocao/<user>: the user's report and plan rows.
-QCoro::Task<vx::http::Response> planFetchRows(QString user);
+// GET /userbaocao/<user>: the user's report and plan rows, the body of a 200
+// (data/tables/list_fetch.h); another status throws HttpError worded `refused`.
+QCoro::Task<QByteArray> planFetchRows(QString user, QString refused);
 // POST /submitplan with a plan (or reply) body. `acceptJson` replaces the
 // client's own "Accept" with "application/json" (the reply dialog's post).
 // Each write takes the running write of its operation.

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 
 namespace vx::planning {
@@ -45,7 +46,8 @@ namespace {
 
 const QJsonObject &planTemplateTable()
 {
-    static const QJsonObject table = jsonResourceObject(QStringLiteral(":/planning/plan_templates.json"));
+    static const QJsonObject table
+        = jsonResourceObject(QStringLiteral(":/planning/plan_templates.json"));
     return table;
 }
 
@@ -73,29 +75,41 @@ QStringList planDefaultRecipients(const std::optional<QString> &departmentCode)
 
 QList<Plan> planReadAnswer(const QByteArray &body)
 {
-    if (!vx::data::json::opensList(body))
-        throw vx::FormatError(QStringLiteral("Danh sách kế hoạch không đúng định dạng."),
-            QStringLiteral("the answer is not a list"));
+    try {
+        vx::data::listReply(body);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(
+            QStringLiteral("Danh sách kế hoạch không đúng định dạng."), e.detail());
+    }
     QList<Plan> plans;
     // An element that is no object reads as an empty one: no plan of the group.
     const vx::data::RecordPlan<Plan> plan;
+    // A list none of whose elements holds a field of a row is no answer of
+    // rows (an error notice in a list): the plans shown stay.
+    const auto usable = vx::data::UsableElement::of<Plan>(plan.keys, {});
+    qsizetype elements = 0;
+    qsizetype usableCount = 0;
     bool reading = false; // a record's own rule failed, not the JSON
     try {
         vx::data::json::readObjectsSkipping(
             body, plan.keys,
             [&](qsizetype, const vx::data::json::ObjectView &object) {
+                ++elements;
+                if (usable(object))
+                    ++usableCount;
                 reading = true;
                 Plan read = plan.read(object);
                 reading = false;
                 if (read.nhom == PlanGroupName)
                     plans.append(std::move(read));
             },
-            [](qsizetype) {});
+            [&](qsizetype) { ++elements; });
     } catch (const vx::FormatError &e) {
         if (reading)
             throw;
         throw vx::FormatError(QStringLiteral("FormatException: %1").arg(e.message()));
     }
+    vx::data::requireUsableElement(elements, usableCount);
     return plans;
 }
 

@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <numeric>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -322,12 +323,15 @@ QCoro::Task<> ProjectPlan::loadPlans()
     QString failure;
     try {
         const QString user = vx::planning::planCurrentUser();
-        const vx::http::Response response = co_await vx::planning::planFetchRows(user);
-        if (!self)
+        std::optional<QByteArray> body;
+        try {
+            body = co_await vx::planning::planFetchRows(user, QString());
+        } catch (const vx::HttpError &) {
+            // Another status changes nothing and shows nothing.
+        }
+        if (!self || !body)
             co_return;
-        if (response.status != 200)
-            co_return;
-        QList<Plan> plans = vx::planning::planReadAnswer(response.body);
+        QList<Plan> plans = vx::planning::planReadAnswer(*body);
         showPlans(std::move(plans));
         co_return;
     } catch (...) {

@@ -10,13 +10,14 @@
 #include "core/http.h"
 #include "core/json_variant.h"
 #include "data/db_helper.h"
-#include "data/record.h"
 #include "data/json_list.h"
+#include "data/record.h"
 #include "data/table_lock.h"
+#include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
-#include "session/http_client.h"
 #include "projects/planning/plan_backend.h"
 #include "projects/planning/plan_rules.h"
+#include "session/http_client.h"
 
 Q_LOGGING_CATEGORY(lcWorkReport, "vx.planning.workreport")
 
@@ -142,17 +143,20 @@ QCoro::Task<QStringList> workReportFetchUserList()
 QCoro::Task<int> workReportDownloadReports(QString user)
 {
     const vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("baocao"));
-    const vx::http::Response response = co_await planFetchRows(user.toLower());
-    if (response.status != 200)
-        throw vx::HttpError(
-            response.status, response.body, QStringLiteral("Exception: Failed to load reports"));
-    if (!vx::data::json::opensList(response.body))
-        throw vx::FormatError(QStringLiteral("Danh sách báo cáo không đúng định dạng."),
-            QStringLiteral("the report list is not a list"));
-    // Every element is read before the table is touched.
+    const QByteArray body = co_await planFetchRows(
+        user.toLower(), QStringLiteral("Exception: Failed to load reports"));
+    QByteArray list;
+    try {
+        list = vx::data::listReply(body);
+    } catch (const vx::FormatError &e) {
+        throw vx::FormatError(
+            QStringLiteral("Danh sách báo cáo không đúng định dạng."), e.detail());
+    }
+    // Every element is read before the table is touched; the reports carry no
+    // key, so a list none of whose elements holds a report field keeps them.
     std::vector<vx::data::TableRows> tables;
-    tables.push_back(vx::data::tableRowsFromJson<vx::data::BaocaoModel>(
-        response.body, QStringLiteral("baocao")));
+    tables.push_back(
+        vx::data::tableRowsFromReply<vx::data::BaocaoModel>(list, QStringLiteral("baocao"), {}));
     const int count = int(tables.front().rowCount());
     co_await vx::data::replaceTables(std::move(tables));
     co_return count;
@@ -173,8 +177,7 @@ QCoro::Task<vx::data::BaocaoModel> workReportSubmit(
     for (const auto &[key, value] : fields)
         qCInfo(lcWorkReport).noquote() << key + QStringLiteral(": ") + value;
 
-    const QByteArray boundary
-        = "----vxworkreport" + vx::RandomSource::current().bytes(12).toHex();
+    const QByteArray boundary = "----vxworkreport" + vx::RandomSource::current().bytes(12).toHex();
     const HttpClientAuthentication::TokenResult token
         = co_await HttpClientAuthentication::generateToken();
     vx::http::Request request;
@@ -203,8 +206,7 @@ QCoro::Task<> workReportSubmitAppointment(
 {
     qCInfo(lcWorkReport).noquote() << "Submitting task with data:";
     for (const auto &[key, value] : body.items())
-        qCInfo(lcWorkReport).noquote()
-            << QString::fromStdString(key) + QStringLiteral(": ")
+        qCInfo(lcWorkReport).noquote() << QString::fromStdString(key) + QStringLiteral(": ")
                 + QString::fromStdString(value.get<std::string>());
     const vx::http::Response response = co_await planSubmit(running, body);
     qCInfo(lcWorkReport).noquote() << "Server response for task: " + response.text();

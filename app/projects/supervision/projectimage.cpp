@@ -24,6 +24,8 @@
 #include "data/table_lock.h"
 #include "data/json_list.h"
 #include "data/record_rules.h"
+#include "data/tables/list_fetch.h"
+#include "data/tables/table_download.h"
 #include "platform/preferences.h"
 #include "projects/requests/painted_ticks.h"
 #include "projects/supervision/supervision_photo.h"
@@ -829,29 +831,48 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
     try {
         vx::data::TableLock lock = co_await vx::data::lockTable(QStringLiteral("hinhanhzalo"));
         const QUrl url = vx::backendUrl(vx::supervision::userPath("/hinhanhzalo/", m_user));
-        const auto response = co_await vx::http::get(url, {}, vx::http::NoTimeout);
-        if (response.status != 200)
-            throw vx::HttpError(response.status, response.body,
-                QStringLiteral("Exception: Failed to load data from server: %1")
-                    .arg(response.status));
-        // Anything but a list is read whole (for its decoding error) and stores nothing.
-        if (!vx::data::json::opensList(response.body)) {
-            vx::supervision::decodeJson(response.body);
-        } else {
+        vx::data::FetchRule fetch;
+        fetch.anonymous = true;
+        fetch.timeout = vx::http::NoTimeout;
+        fetch.only200 = true;
+        fetch.refusedText = [](const vx::http::Response &response) {
+            return QStringLiteral("Exception: Failed to load data from server: %1")
+                .arg(response.status);
+        };
+        const QByteArray body = co_await vx::data::fetchList(url, fetch);
+        // A body that is not JSON fails with its decoding error; any other
+        // reply but a list fails the step: nothing is stored, no stamp.
+        if (!vx::data::json::opensList(body))
+            vx::supervision::decodeJson(body);
+        const QByteArray list = vx::data::listReply(body);
+        {
             vx::data::json::KeyPlan plan;
+            std::vector<int> fields;
             for (const char *key : { "UID", "Ngay", "Gio", "BoPhan", "GiamSat", "NguoiDung",
                      "HinhAnh", "KhuVuc", "QuanTrong" })
-                plan.add(QString::fromLatin1(key));
+                fields.push_back(plan.add(QString::fromLatin1(key)));
             QList<HinhAnhZaloModel> records;
             const auto add = [&](const QVariantMap &object) {
                 if (const auto r = vx::supervision::photoFromServer(object))
                     records << *r;
             };
+            // A photo without a UID gets one of its own, so a record is an
+            // object with at least one photo field; a list without one (an
+            // error notice in a list, [{}]) stores nothing and fails.
+            qsizetype usable = 0;
+            const auto visit = [&](qsizetype, const vx::data::json::ObjectView &object) {
+                for (const int slot : fields)
+                    if (object.rawText(slot).present
+                        || !vx::data::value::isNull(object.value(slot))) {
+                        ++usable;
+                        break;
+                    }
+                add(object.toMap());
+            };
             // An element that is no object reads as an empty one.
             const qsizetype count = vx::data::json::readObjects(
-                response.body, plan,
-                [&](qsizetype, const vx::data::json::ObjectView &object) { add(object.toMap()); },
-                {}, [&](qsizetype, const QVariant &) { add(QVariantMap()); });
+                list, plan, visit, {}, [&](qsizetype, const QVariant &) { add(QVariantMap()); });
+            vx::data::requireUsableElement(count, usable);
             co_await DBHelper::instance().batchInsertHinhAnhZalo(records);
             lock.unlock();
             vx::prefs::setBool(phd::SyncedKey, true);
