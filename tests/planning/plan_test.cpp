@@ -523,6 +523,8 @@ TEST_F(PlanScreenTest, NewPlanBodyByteForByteThenReloadAndClose)
     EXPECT_EQ(dialog->shareField()->selection(), QStringList({ "dv1", "u3" }));
     dialog->unplannedButton()->click();
 
+    // The screen's own first load may still be on its way: counted once it has arrived.
+    ASSERT_TRUE(waitUntil([] { return vx::http::requestsInFlight() == 0; }));
     const int gets = int(backend.requestsTo("/userbaocao/.*").size());
     dialog->saveButton()->click();
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
