@@ -220,15 +220,19 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     EXPECT_EQ(after, 1);
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu thành công");
 
+    // One confirmed download of the sheets; `replaced` holds its answer.
+    const auto confirmedSync = [&]() -> bool {
+        done = false;
+        QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
+            replaced = r;
+            done = true;
+        });
+        return click("payrollSyncConfirm", "answerYes") && vx::test::waitUntil([&] { return done; });
+    };
+
     // A refused answer: red with the status.
     backend.on("GET", "/chamcongcnthangfull", Reply::json("", 503));
-    done = false;
-    QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
-        replaced = r;
-        done = true;
-    });
-    ASSERT_TRUE(click("payrollSyncConfirm", "answerYes"));
-    ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(confirmedSync());
     EXPECT_FALSE(replaced);
     EXPECT_EQ(nav->lastSnackBarText(), "Lỗi khi đồng bộ dữ liệu: 503");
     EXPECT_EQ(nav->lastSnackBarColor(), QColor(0xD3, 0x2F, 0x2F));
@@ -240,13 +244,7 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
             QByteArray("42"), QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
         SCOPED_TRACE(reply.toStdString());
         backend.on("GET", "/chamcongcnthangfull", Reply::json(reply));
-        done = false;
-        QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
-            replaced = r;
-            done = true;
-        });
-        ASSERT_TRUE(click("payrollSyncConfirm", "answerYes"));
-        ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+        ASSERT_TRUE(confirmedSync());
         EXPECT_FALSE(replaced);
         EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi đồng bộ dữ liệu: "))
             << nav->lastSnackBarText().toStdString();
@@ -255,13 +253,7 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     }
     // An empty list holds no sheets: the table empties.
     backend.on("GET", "/chamcongcnthangfull", Reply::json("[]"));
-    done = false;
-    QCoro::connect(vx::payroll::syncPayrollRows(screen, false), screen, [&](bool r) {
-        replaced = r;
-        done = true;
-    });
-    ASSERT_TRUE(click("payrollSyncConfirm", "answerYes"));
-    ASSERT_TRUE(vx::test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(confirmedSync());
     EXPECT_TRUE(replaced);
     EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ dữ liệu thành công");
     EXPECT_EQ(count("ChamCongCNThang"), 0);
