@@ -53,7 +53,7 @@ public:
     // Room for `bytes` of values, taken at once: a buffer that grew by copies
     // would hold two copies at its peak. Room never written is never touched,
     // so it costs no resident memory.
-    void reserve(qsizetype bytes) { m_data.reserve(bytes); }
+    void reserve(qsizetype bytes) { m_data.reserve(size_t(bytes)); }
     template <class M> void addRecord(const M &record)
     {
         for (const Field<M> &f : M::fields())
@@ -96,7 +96,7 @@ private:
     enum class Clear { All, Where, Nothing };
     QString m_table;
     QStringList m_columns;
-    QByteArray m_data;
+    std::vector<char> m_data;
     qsizetype m_rows = 0;
     qsizetype m_rowStart = 0; // where the row being built begins in m_data
     int m_inRow = 0;
