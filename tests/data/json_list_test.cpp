@@ -971,3 +971,45 @@ TEST(JsonListReader, DateRowsEqualThoseOfTheRecords)
         EXPECT_THROW(tableRowsFromJson<JlDateRecord>(one, "got"), vx::FormatError);
     }
 }
+
+// The list is cut into elements by its own brackets and commas: texts of every
+// length that hold escaped quotes, backslashes, brackets and commas (short
+// ones read inline, longer ones past 32 bytes) cut nothing, and a text left
+// open fails the list.
+TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
+{
+    QJsonArray array;
+    const QString pieces[] = { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", "x" };
+    for (int length = 0; length < 70; ++length)
+        for (const QString &piece : pieces) {
+            const QString text = QString(length, QChar(u'a')) + piece + QString(length % 7, QChar(u'b'));
+            array.append(QJsonObject { { "v", text }, { "w", QJsonArray { text, QJsonObject { { "k", text } } } } });
+            array.append(text); // a text as an element of its own, at the list's depth
+        }
+    const QByteArray list = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    json::KeyPlan plan;
+    const int v = plan.add(QStringLiteral("v"));
+    const int w = plan.add(QStringLiteral("w"));
+    QList<QVariant> objects;
+    QList<qsizetype> others;
+    const qsizetype count = json::readObjects(
+        list, plan,
+        [&](qsizetype, const json::ObjectView &o) { objects << QVariant(QVariantList { o.value(v), o.value(w) }); },
+        {}, [&](qsizetype i, const QVariant &) { others << i; });
+    ASSERT_EQ(count, array.size());
+    ASSERT_EQ(objects.size(), array.size() / 2);
+    ASSERT_EQ(others.size(), array.size() / 2);
+    const QVariantList tree = vx::json::decode(list).toList();
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QVariantMap want = tree[2 * i].toMap();
+        EXPECT_EQ(objects[i].toList()[0], want.value("v")) << i;
+        EXPECT_EQ(objects[i].toList()[1], want.value("w")) << i;
+        EXPECT_EQ(others[i], 2 * i + 1);
+    }
+    for (const QByteArray open : { QByteArray(R"([{"v":"abc\"}])"), QByteArray(R"([{"v":"abc\\\"}])"),
+             QByteArray(QByteArray(R"([")") + QByteArray(40, 'a') + "\\\"]") }) {
+        SCOPED_TRACE(open.constData());
+        EXPECT_THROW(json::readObjects(open, plan, [](qsizetype, const json::ObjectView &) {}),
+            vx::FormatError);
+    }
+}
