@@ -431,9 +431,9 @@ int commonUtcIsoText(std::string_view t, char *out)
     // As readCommonIso, on the bytes; only the forms that end in "Z".
     const size_t n = t.size();
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
-    if (n < 17 || !byteDigits(t, 0, 4, year) || t[4] != '-' || !byteDigits(t, 5, 2, month) || t[7] != '-'
-        || !byteDigits(t, 8, 2, day) || (t[10] != 'T' && t[10] != ' ') || !byteDigits(t, 11, 2, hour)
-        || t[13] != ':' || !byteDigits(t, 14, 2, minute))
+    if (n < 17 || !byteDigits(t, 0, 4, year) || t[4] != '-' || !byteDigits(t, 5, 2, month)
+        || t[7] != '-' || !byteDigits(t, 8, 2, day) || (t[10] != 'T' && t[10] != ' ')
+        || !byteDigits(t, 11, 2, hour) || t[13] != ':' || !byteDigits(t, 14, 2, minute))
         return 0;
     size_t i = 16;
     if (i < n && t[i] == ':') {

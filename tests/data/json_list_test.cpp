@@ -888,9 +888,9 @@ const char *const kJlDates[] = { "2024-05-30T17:30:00.000Z", "2024-05-30T17:30:0
     "2024-05-30T17:30:00+07:00", "2024-05-30T17:30:00.000 Z", "+2024-05-30T17:30:00Z",
     "20240530T173000Z", "12024-05-30T17:30:00Z" };
 // Texts the fast form must leave to the rule, which refuses them.
-const char *const kJlBadDates[] = { "2023-02-29T00:00:00Z", "2024-13-01T00:00Z", "2024-05-32T00:00Z",
-    "2024-05-01T24:00:00Z", "2024-05-01T23:60Z", "2024-05-01T23:59:60Z", "0000-01-01T00:00Z",
-    "2024-05-01T07:30:00.000Zx", "2024-05-01T07:3Z", "2024-05-30T17:30:00.Z",
+const char *const kJlBadDates[] = { "2023-02-29T00:00:00Z", "2024-13-01T00:00Z",
+    "2024-05-32T00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T23:60Z", "2024-05-01T23:59:60Z",
+    "0000-01-01T00:00Z", "2024-05-01T07:30:00.000Zx", "2024-05-01T07:3Z", "2024-05-30T17:30:00.Z",
     "2024-05-30T17:30:00ZZ" };
 
 } // namespace
@@ -932,8 +932,8 @@ TEST(JsonListReader, DateRowsEqualThoseOfTheRecords)
             array.append(QJsonObject { { "Ngay", QString::fromUtf8(text) },
                 { "Bat", QString::fromUtf8(round == 1 ? "2024-05-01" : text) },
                 { "Long", QString::fromUtf8(text) } });
-    array.append(QJsonObject { { "Ngay", QJsonValue::Null }, { "Bat", "2024-05-01T00:00:00" },
-        { "Long", "" } });
+    array.append(QJsonObject {
+        { "Ngay", QJsonValue::Null }, { "Bat", "2024-05-01T00:00:00" }, { "Long", "" } });
     for (const char *bad : kJlBadDates)
         array.append(QJsonObject { { "Ngay", "2024-05-01" }, { "Bat", "2024-05-01" },
             { "Long", QString::fromUtf8(bad) } });
@@ -967,7 +967,8 @@ TEST(JsonListReader, DateRowsEqualThoseOfTheRecords)
         const QByteArray one = QJsonDocument(QJsonArray { QJsonObject { { "Ngay", "2024-05-01" },
                                                  { "Bat", QString::fromUtf8(bad) } } })
                                    .toJson(QJsonDocument::Compact);
-        EXPECT_THROW(JlDateRecord::fromMap(vx::json::decode(one).toList()[0].toMap()), vx::FormatError);
+        EXPECT_THROW(
+            JlDateRecord::fromMap(vx::json::decode(one).toList()[0].toMap()), vx::FormatError);
         EXPECT_THROW(tableRowsFromJson<JlDateRecord>(one, "got"), vx::FormatError);
     }
 }
@@ -982,8 +983,10 @@ TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
     const QString pieces[] = { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", "x" };
     for (int length = 0; length < 70; ++length)
         for (const QString &piece : pieces) {
-            const QString text = QString(length, QChar(u'a')) + piece + QString(length % 7, QChar(u'b'));
-            array.append(QJsonObject { { "v", text }, { "w", QJsonArray { text, QJsonObject { { "k", text } } } } });
+            const QString text
+                = QString(length, QChar(u'a')) + piece + QString(length % 7, QChar(u'b'));
+            array.append(QJsonObject {
+                { "v", text }, { "w", QJsonArray { text, QJsonObject { { "k", text } } } } });
             array.append(text); // a text as an element of its own, at the list's depth
         }
     const QByteArray list = QJsonDocument(array).toJson(QJsonDocument::Compact);
@@ -994,7 +997,9 @@ TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
     QList<qsizetype> others;
     const qsizetype count = json::readObjects(
         list, plan,
-        [&](qsizetype, const json::ObjectView &o) { objects << QVariant(QVariantList { o.value(v), o.value(w) }); },
+        [&](qsizetype, const json::ObjectView &o) {
+            objects << QVariant(QVariantList { o.value(v), o.value(w) });
+        },
         {}, [&](qsizetype i, const QVariant &) { others << i; });
     ASSERT_EQ(count, array.size());
     ASSERT_EQ(objects.size(), array.size() / 2);
@@ -1006,8 +1011,9 @@ TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
         EXPECT_EQ(objects[i].toList()[1], want.value("w")) << i;
         EXPECT_EQ(others[i], 2 * i + 1);
     }
-    for (const QByteArray open : { QByteArray(R"([{"v":"abc\"}])"), QByteArray(R"([{"v":"abc\\\"}])"),
-             QByteArray(QByteArray(R"([")") + QByteArray(40, 'a') + "\\\"]") }) {
+    for (const QByteArray open :
+        { QByteArray(R"([{"v":"abc\"}])"), QByteArray(R"([{"v":"abc\\\"}])"),
+            QByteArray(QByteArray(R"([")") + QByteArray(40, 'a') + "\\\"]") }) {
         SCOPED_TRACE(open.constData());
         EXPECT_THROW(json::readObjects(open, plan, [](qsizetype, const json::ObjectView &) {}),
             vx::FormatError);

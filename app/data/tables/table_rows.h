@@ -239,7 +239,8 @@ private:
     // A text date as its rule stores it: the common UTC form written straight
     // from its bytes; any other text through the rule, whose text is kept for
     // the next row with the same bytes (a list's period dates repeat).
-    void addDate(TableRows &rows, size_t field, std::string_view bytes, const json::ObjectView &object) const
+    void addDate(
+        TableRows &rows, size_t field, std::string_view bytes, const json::ObjectView &object) const
     {
         char iso[32];
         if (const int n = value::commonUtcIsoText(bytes, iso)) {
@@ -292,7 +293,7 @@ private:
 
     struct LastDate {
         bool known = false;
-        std::string text;   // the reply's bytes
+        std::string text; // the reply's bytes
         std::string stored; // the row's text for them
     };
 
