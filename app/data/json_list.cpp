@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -285,6 +286,14 @@ void wholeIfIntegral(RawNumber &n)
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The bytes that open or close a text, an object or an array.
+constexpr auto kNesting = [] {
+    std::array<bool, 256> on {};
+    for (const unsigned char c : { '"', '{', '}', '[', ']' })
+        on[c] = true;
+    return on;
+}();
 
 // The quote that closes the text opened at `open`: the next quote after an
 // even number of backslashes (none, or pairs of escaped backslashes).
@@ -693,6 +702,14 @@ qsizetype readObjects(const QByteArray &body, const KeyPlan &plan,
     bool closed = false;
     bool sawElement = false;
     for (; i < n; ++i) {
+        // Inside an element only texts and nesting matter: the bytes between
+        // are passed over in a tight loop.
+        if (depth > 0) {
+            while (i < n && !kNesting[static_cast<unsigned char>(p[i])])
+                ++i;
+            if (i == n)
+                break;
+        }
         const char c = p[i];
         if (c == '"') {
             i = closingQuote(p, i, n);

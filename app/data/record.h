@@ -104,6 +104,20 @@ template <class T> NumberStore ruleNumberStore(const Rule<T> &rule)
         return NumberStore::None;
 }
 
+// The date rules that store a text date as DateTime::toIso writes it.
+template <class T> bool ruleStoresIsoDate(const Rule<T> &rule)
+{
+    const auto same = [&rule](const Rule<T> &other) {
+        return rule.read == other.read && rule.write == other.write;
+    };
+    if constexpr (std::is_same_v<T, DateTime>)
+        return same(rules::requiredDate);
+    else if constexpr (std::is_same_v<T, std::optional<DateTime>>)
+        return same(rules::date) || same(rules::lenientDate);
+    else
+        return false;
+}
+
 template<class M>
 class Field {
 public:
@@ -119,6 +133,7 @@ public:
         , m_convert([rule](const QVariant &v, const QString &k) { return rule.write(rule.read(v, k)); })
         , m_storesTextUnchanged(ruleStoresTextUnchanged(rule))
         , m_numberStore(ruleNumberStore(rule))
+        , m_storesIsoDate(ruleStoresIsoDate(rule))
     {
     }
 
@@ -149,6 +164,8 @@ public:
     // A text value is written back exactly as read (plain text rules).
     bool storesTextUnchanged() const { return m_storesTextUnchanged; }
     NumberStore numberStore() const { return m_numberStore; }
+    // A text value is written as the ISO text of the date it reads (date rules).
+    bool storesIsoDate() const { return m_storesIsoDate; }
 
 private:
     QString m_key;
@@ -160,6 +177,7 @@ private:
     std::function<QVariant(const QVariant &, const QString &)> m_convert;
     bool m_storesTextUnchanged;
     NumberStore m_numberStore;
+    bool m_storesIsoDate;
 };
 
 template<class M>

@@ -1,6 +1,7 @@
 #include "data/record_rules.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -404,6 +405,72 @@ std::optional<DateTime> parseIso(QStringView text)
             return std::nullopt;
     }
     return DateTime{utc, us};
+}
+
+namespace {
+
+bool byteDigits(std::string_view t, size_t at, size_t count, int &value)
+{
+    if (at + count > t.size())
+        return false;
+    int n = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        const unsigned d = unsigned(static_cast<unsigned char>(t[i])) - unsigned('0');
+        if (d > 9)
+            return false;
+        n = n * 10 + int(d);
+    }
+    value = n;
+    return true;
+}
+
+} // namespace
+
+int commonUtcIsoText(std::string_view t, char *out)
+{
+    // As readCommonIso, on the bytes; only the forms that end in "Z".
+    const size_t n = t.size();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
+    if (n < 17 || !byteDigits(t, 0, 4, year) || t[4] != '-' || !byteDigits(t, 5, 2, month)
+        || t[7] != '-' || !byteDigits(t, 8, 2, day) || (t[10] != 'T' && t[10] != ' ')
+        || !byteDigits(t, 11, 2, hour) || t[13] != ':' || !byteDigits(t, 14, 2, minute))
+        return 0;
+    size_t i = 16;
+    if (i < n && t[i] == ':') {
+        if (!byteDigits(t, i + 1, 2, second))
+            return 0;
+        i += 3;
+        if (i < n && (t[i] == '.' || t[i] == ',')) {
+            const size_t first = ++i;
+            while (i < n && t[i] >= '0' && t[i] <= '9')
+                ++i;
+            if (i == first)
+                return 0;
+            // Six digits at most, padded to six: microseconds.
+            const size_t used = std::min<size_t>(i - first, 6);
+            byteDigits(t, first, used, micros);
+            for (size_t k = used; k < 6; ++k)
+                micros *= 10;
+        }
+    }
+    if (i + 1 != n || (t[i] != 'Z' && t[i] != 'z'))
+        return 0;
+    if (!fourDigitYear(year) || !QDate::isValid(year, month, day)
+        || !QTime::isValid(hour, minute, second, micros / 1000))
+        return 0;
+    char *end = dayDigits(out, year, month, day);
+    *end++ = 'T';
+    end = digits(end, hour, 2);
+    *end++ = ':';
+    end = digits(end, minute, 2);
+    *end++ = ':';
+    end = digits(end, second, 2);
+    *end++ = '.';
+    end = digits(end, micros / 1000, 3);
+    if (micros % 1000 != 0)
+        end = digits(end, micros % 1000, 3);
+    *end++ = 'Z';
+    return int(end - out);
 }
 
 } // namespace value

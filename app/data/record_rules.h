@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <string_view>
 
 namespace vx::data {
 
@@ -67,6 +68,14 @@ std::optional<double> parseDecimal(QStringView text);
 // so does an offset that moves the value past year 999999 either way (its
 // text would not read back).
 std::optional<DateTime> parseIso(QStringView text);
+// The text a date rule stores for `text` (UTF-8) when it is the backend's
+// common UTC form ("2024-05-30T17:30:00.000Z": the date, "T" or a blank, the
+// time with its seconds and fraction as far as given, then "Z"): what
+// DateTime::toIso writes for parseIso's value, read and written without a
+// QDateTime. Writes at most 32 bytes at `out` and gives their number; 0 for
+// any other text (local, with an offset, not a valid date), which takes the
+// full rule.
+int commonUtcIsoText(std::string_view text, char *out);
 
 } // namespace value
 

@@ -858,3 +858,164 @@ TEST(JsonListReader, AnElementThatIsNoObjectIsCountedFromOne)
         EXPECT_EQ(e.message(), "Phần tử thứ 2 của danh sách tải về không phải một bản ghi");
     }
 }
+
+namespace {
+
+struct JlDateRecord {
+    std::optional<DateTime> day;
+    DateTime required;
+    std::optional<DateTime> lenient;
+
+    static const Fields<JlDateRecord> &fields()
+    {
+        using namespace rules;
+        static const Fields<JlDateRecord> f = {
+            { "Ngay", &JlDateRecord::day, date },
+            { "Bat", &JlDateRecord::required, requiredDate },
+            { "Long", &JlDateRecord::lenient, lenientDate },
+        };
+        return f;
+    }
+    static JlDateRecord fromMap(const QVariantMap &m) { return readRecord<JlDateRecord>(m); }
+};
+
+// The date texts the rows read without a DateTime where they can: the
+// backend's UTC forms, and beside them forms of every other kind.
+const char *const kJlDates[] = { "2024-05-30T17:30:00.000Z", "2024-05-30T17:30:00Z",
+    "2024-05-30T17:30Z", "2024-05-30 17:30:00.5z", "2024-05-30T17:30:00,123456Z",
+    "2024-05-30T17:30:00.1234567Z", "2024-05-30T17:30:00.000001Z", "0001-01-01T00:00:00.000Z",
+    "9999-12-31T23:59:59.999Z", "2024-02-29T00:00:00Z", "2024-05-01", "2024-05-01T07:30:00.000",
+    "2024-05-30T17:30:00+07:00", "2024-05-30T17:30:00.000 Z", "+2024-05-30T17:30:00Z",
+    "20240530T173000Z", "12024-05-30T17:30:00Z" };
+// Texts the fast form must leave to the rule, which refuses them.
+const char *const kJlBadDates[] = { "2023-02-29T00:00:00Z", "2024-13-01T00:00Z",
+    "2024-05-32T00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T23:60Z", "2024-05-01T23:59:60Z",
+    "0000-01-01T00:00Z", "2024-05-01T07:30:00.000Zx", "2024-05-01T07:3Z", "2024-05-30T17:30:00.Z",
+    "2024-05-30T17:30:00ZZ" };
+
+} // namespace
+
+// The common UTC form is written straight from its bytes, as parseIso and
+// toIso write it; every other text is left to the rule.
+TEST(JsonListReader, CommonUtcDatesWriteWhatTheRuleWrites)
+{
+    constexpr size_t kFast = 10; // the first ten of kJlDates
+    for (size_t i = 0; i < std::size(kJlDates); ++i) {
+        SCOPED_TRACE(kJlDates[i]);
+        char out[32];
+        const int n = value::commonUtcIsoText(kJlDates[i], out);
+        if (i >= kFast) {
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        const auto parsed = value::parseIso(QString::fromUtf8(kJlDates[i]));
+        ASSERT_TRUE(parsed);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(QString::fromLatin1(out, n), parsed->toIso());
+    }
+    for (const char *bad : kJlBadDates) {
+        SCOPED_TRACE(bad);
+        char out[32];
+        EXPECT_EQ(value::commonUtcIsoText(bad, out), 0);
+        EXPECT_FALSE(value::parseIso(QString::fromUtf8(bad)));
+    }
+}
+
+// Rows of date fields, read straight from the reply (texts repeated, so that a
+// text met before is met again after others), store what the records read
+// from the tree store; a date a rule refuses fails the list as fromMap fails.
+TEST(JsonListReader, DateRowsEqualThoseOfTheRecords)
+{
+    QJsonArray array;
+    for (int round = 0; round < 3; ++round)
+        for (const char *text : kJlDates)
+            array.append(QJsonObject { { "Ngay", QString::fromUtf8(text) },
+                { "Bat", QString::fromUtf8(round == 1 ? "2024-05-01" : text) },
+                { "Long", QString::fromUtf8(text) } });
+    array.append(QJsonObject {
+        { "Ngay", QJsonValue::Null }, { "Bat", "2024-05-01T00:00:00" }, { "Long", "" } });
+    for (const char *bad : kJlBadDates)
+        array.append(QJsonObject { { "Ngay", "2024-05-01" }, { "Bat", "2024-05-01" },
+            { "Long", QString::fromUtf8(bad) } });
+    const QByteArray list = QJsonDocument(array).toJson(QJsonDocument::Compact);
+
+    TableRows want(QStringLiteral("want"), columnNames<JlDateRecord>());
+    for (const QVariant &element : vx::json::decode(list).toList())
+        want.addRecord(JlDateRecord::fromMap(element.toMap()));
+    const TableRows got = tableRowsFromJson<JlDateRecord>(list, "got");
+    ASSERT_EQ(got.rowCount(), want.rowCount());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = vx::sqlite::Database::open(dir.filePath("dates.db"));
+    const QString columns = quotedColumns<JlDateRecord>();
+    for (const char *table : { "want", "got" })
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), columns));
+    want.store(*db);
+    got.store(*db);
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid");
+    const QList<QVariantMap> wanted = db->query(select.arg(columns, QStringLiteral("want")));
+    const QList<QVariantMap> gotten = db->query(select.arg(columns, QStringLiteral("got")));
+    ASSERT_EQ(gotten.size(), wanted.size());
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(gotten[i], wanted[i]) << "row " << i;
+    EXPECT_EQ(gotten[0].value("Ngay").toString(), QStringLiteral("2024-05-30T17:30:00.000Z"));
+    EXPECT_EQ(gotten[3].value("Ngay").toString(), QStringLiteral("2024-05-30T17:30:00.500Z"));
+
+    for (const char *bad : kJlBadDates) {
+        SCOPED_TRACE(bad);
+        const QByteArray one = QJsonDocument(QJsonArray { QJsonObject { { "Ngay", "2024-05-01" },
+                                                 { "Bat", QString::fromUtf8(bad) } } })
+                                   .toJson(QJsonDocument::Compact);
+        EXPECT_THROW(
+            JlDateRecord::fromMap(vx::json::decode(one).toList()[0].toMap()), vx::FormatError);
+        EXPECT_THROW(tableRowsFromJson<JlDateRecord>(one, "got"), vx::FormatError);
+    }
+}
+
+// The list is cut into elements by its own brackets and commas: texts of every
+// length that hold escaped quotes, backslashes, brackets and commas (short
+// ones read inline, longer ones past 32 bytes) cut nothing, and a text left
+// open fails the list.
+TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
+{
+    QJsonArray array;
+    const QString pieces[] = { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", "x" };
+    for (int length = 0; length < 70; ++length)
+        for (const QString &piece : pieces) {
+            const QString text
+                = QString(length, QChar(u'a')) + piece + QString(length % 7, QChar(u'b'));
+            array.append(QJsonObject {
+                { "v", text }, { "w", QJsonArray { text, QJsonObject { { "k", text } } } } });
+            array.append(text); // a text as an element of its own, at the list's depth
+        }
+    const QByteArray list = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    json::KeyPlan plan;
+    const int v = plan.add(QStringLiteral("v"));
+    const int w = plan.add(QStringLiteral("w"));
+    QList<QVariant> objects;
+    QList<qsizetype> others;
+    const qsizetype count = json::readObjects(
+        list, plan,
+        [&](qsizetype, const json::ObjectView &o) {
+            objects << QVariant(QVariantList { o.value(v), o.value(w) });
+        },
+        {}, [&](qsizetype i, const QVariant &) { others << i; });
+    ASSERT_EQ(count, array.size());
+    ASSERT_EQ(objects.size(), array.size() / 2);
+    ASSERT_EQ(others.size(), array.size() / 2);
+    const QVariantList tree = vx::json::decode(list).toList();
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QVariantMap want = tree[2 * i].toMap();
+        EXPECT_EQ(objects[i].toList()[0], want.value("v")) << i;
+        EXPECT_EQ(objects[i].toList()[1], want.value("w")) << i;
+        EXPECT_EQ(others[i], 2 * i + 1);
+    }
+    for (const QByteArray open :
+        { QByteArray(R"([{"v":"abc\"}])"), QByteArray(R"([{"v":"abc\\\"}])"),
+            QByteArray(QByteArray(R"([")") + QByteArray(40, 'a') + "\\\"]") }) {
+        SCOPED_TRACE(open.constData());
+        EXPECT_THROW(json::readObjects(open, plan, [](qsizetype, const json::ObjectView &) {}),
+            vx::FormatError);
+    }
+}

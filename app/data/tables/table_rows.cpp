@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
+#include <vector>
 
 #include "core/errors.h"
 #include "data/db_helper.h"
@@ -16,9 +17,12 @@ namespace {
 // One cell: a kind byte, then its payload.
 enum Kind : char { Null, Integer, SmallInteger, Real, Text, Blob };
 
-template <class T> void put(QByteArray &out, const T &v)
+using Buffer = std::vector<char>;
+
+template <class T> void put(Buffer &out, const T &v)
 {
-    out.append(reinterpret_cast<const char *>(&v), qsizetype(sizeof v));
+    const char *bytes = reinterpret_cast<const char *>(&v);
+    out.insert(out.end(), bytes, bytes + sizeof v);
 }
 
 template <class T> T take(const char *&p)
@@ -29,44 +33,44 @@ template <class T> T take(const char *&p)
     return v;
 }
 
-void putBytes(QByteArray &out, Kind kind, const QByteArray &bytes)
+void putBytes(Buffer &out, Kind kind, const QByteArray &bytes)
 {
-    out.append(char(kind));
+    out.push_back(char(kind));
     put(out, quint32(bytes.size()));
-    out.append(bytes);
+    out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
 }
 
 // A text as UTF-8 straight into the buffer, with no converted copy between.
 // Texts with surrogates take QString::toUtf8, which writes a lone one as '?'
 // where the encoder would write U+FFFD: the stored bytes stay the same.
-void putText(QByteArray &out, const QString &text)
+void putText(Buffer &out, const QString &text)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     for (qsizetype i = 0; i < text.size(); ++i)
         if (units[i] >= 0xD800 && units[i] <= 0xDFFF)
             return putBytes(out, Text, text.toUtf8());
-    const qsizetype head = out.size();
-    const qsizetype start = head + 1 + qsizetype(sizeof(quint32));
+    const size_t head = out.size();
+    const size_t start = head + 1 + sizeof(quint32);
     // At most three bytes for each UTF-16 unit outside the surrogates.
-    out.resize(start + 3 * text.size());
+    out.resize(start + 3 * size_t(text.size()));
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     char *const begin = out.data() + start;
     const char *const end = utf8.appendToBuffer(begin, text);
     const quint32 n = quint32(end - begin);
     out[head] = char(Text);
     std::memcpy(out.data() + head + 1, &n, sizeof n);
-    out.resize(start + qsizetype(n));
+    out.resize(start + n);
 }
 
 // Most whole numbers of a list fit in four bytes: the rows of a large list
 // stay well below the size of its reply.
-void putInteger(QByteArray &out, qint64 n)
+void putInteger(Buffer &out, qint64 n)
 {
     if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) {
-        out.append(char(SmallInteger));
+        out.push_back(char(SmallInteger));
         put(out, qint32(n));
     } else {
-        out.append(char(Integer));
+        out.push_back(char(Integer));
         put(out, n);
     }
 }
@@ -82,10 +86,10 @@ TableRows::TableRows(QString table, QStringList columns)
 void TableRows::add(const QVariant &v)
 {
     switch (sqlite::storageOf(v)) {
-    case sqlite::Storage::Null: m_data.append(char(Null)); break;
+    case sqlite::Storage::Null: m_data.push_back(char(Null)); break;
     case sqlite::Storage::Integer: putInteger(m_data, v.toLongLong()); break;
     case sqlite::Storage::Real:
-        m_data.append(char(Real));
+        m_data.push_back(char(Real));
         put(m_data, v.toDouble());
         break;
     case sqlite::Storage::Text:
@@ -107,22 +111,17 @@ void TableRows::addInteger(qint64 n)
 
 void TableRows::addReal(double d)
 {
-    m_data.append(char(Real));
+    m_data.push_back(char(Real));
     put(m_data, d);
     ++m_inRow;
 }
 
 void TableRows::addText(std::string_view utf8)
 {
-    // One resize and two copies: most of a list's cells are texts.
     const quint32 n = quint32(utf8.size());
-    const qsizetype head = m_data.size();
-    m_data.resize(head + 1 + qsizetype(sizeof n) + qsizetype(n));
-    char *out = m_data.data() + head;
-    *out = char(Text);
-    std::memcpy(out + 1, &n, sizeof n);
-    if (n)
-        std::memcpy(out + 1 + sizeof n, utf8.data(), n);
+    m_data.push_back(char(Text));
+    put(m_data, n);
+    m_data.insert(m_data.end(), utf8.data(), utf8.data() + n);
     ++m_inRow;
 }
 
@@ -136,12 +135,12 @@ void TableRows::endRow()
                               .arg(m_columns.size()));
     m_inRow = 0;
     ++m_rows;
-    m_rowStart = m_data.size();
+    m_rowStart = qsizetype(m_data.size());
 }
 
 void TableRows::dropRow()
 {
-    m_data.truncate(m_rowStart);
+    m_data.resize(size_t(m_rowStart));
     m_inRow = 0;
 }
 
@@ -211,7 +210,7 @@ void TableRows::insertRows(sqlite::Database &db, const QString &sql, RunPosition
         sqlite3_clear_bindings(st);
         throw error;
     };
-    const char *const begin = m_data.constData();
+    const char *const begin = m_data.data();
     const char *p = begin + at.offset;
     const int columns = int(m_columns.size());
     for (const qsizetype end = at.row + count; at.row < end;) {

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     // Room for `bytes` of values, taken at once: a buffer that grew by copies
     // would hold two copies at its peak. Room never written is never touched,
     // so it costs no resident memory.
-    void reserve(qsizetype bytes) { m_data.reserve(bytes); }
+    void reserve(qsizetype bytes) { m_data.reserve(size_t(bytes)); }
     template <class M> void addRecord(const M &record)
     {
         for (const Field<M> &f : M::fields())
@@ -95,7 +96,7 @@ private:
     enum class Clear { All, Where, Nothing };
     QString m_table;
     QStringList m_columns;
-    QByteArray m_data;
+    std::vector<char> m_data;
     qsizetype m_rows = 0;
     qsizetype m_rowStart = 0; // where the row being built begins in m_data
     int m_inRow = 0;
@@ -182,12 +183,13 @@ template <class M> class RecordRowReader {
 public:
     explicit RecordRowReader(const ListOptions &options = {})
         : m_plan(options)
+        , m_lastDates(M::fields().size())
     {
         const Fields<M> &fields = M::fields();
         for (size_t i = 0; i < fields.size(); ++i) {
             if (m_plan.slots[i] < 0 || !fields[i].writes())
                 continue;
-            if (fields[i].storesTextUnchanged())
+            if (fields[i].storesTextUnchanged() || fields[i].storesIsoDate())
                 m_plan.keys.keepTextRaw(m_plan.slots[i]);
             if (fields[i].numberStore() != NumberStore::None)
                 m_plan.keys.keepNumberRaw(m_plan.slots[i]);
@@ -223,6 +225,8 @@ private:
             } else if (const json::RawText &raw = object.rawText(slot);
                        raw.present && f.storesTextUnchanged()) {
                 rows.addText(raw.bytes);
+            } else if (raw.present && f.storesIsoDate()) {
+                addDate(rows, i, raw.bytes, object);
             } else if (addRawNumber(rows, f.numberStore(), object.rawNumber(slot))) {
                 // stored as read
             } else if (const QVariant &v = object.value(slot); !addNumber(rows, f.numberStore(), v)) {
@@ -230,6 +234,32 @@ private:
             }
         }
         rows.endRow();
+    }
+
+    // A text date as its rule stores it: the common UTC form written straight
+    // from its bytes; any other text through the rule, whose text is kept for
+    // the next row with the same bytes (a list's period dates repeat).
+    void addDate(
+        TableRows &rows, size_t field, std::string_view bytes, const json::ObjectView &object) const
+    {
+        char iso[32];
+        if (const int n = value::commonUtcIsoText(bytes, iso)) {
+            rows.addText(std::string_view(iso, size_t(n)));
+            return;
+        }
+        LastDate &last = m_lastDates[field];
+        if (last.known && last.text == bytes) {
+            rows.addText(last.stored);
+            return;
+        }
+        const std::string text(bytes); // value() below may drop the raw bytes
+        const QVariant v = M::fields()[field].convert(object.value(m_plan.slots[field]));
+        rows.add(v);
+        last.known = v.metaType().id() == QMetaType::QString;
+        if (last.known) {
+            last.text = text;
+            last.stored = v.toString().toStdString();
+        }
     }
 
     // As addNumber, for a number the reader kept as read.
@@ -261,7 +291,14 @@ private:
         return false;
     }
 
+    struct LastDate {
+        bool known = false;
+        std::string text; // the reply's bytes
+        std::string stored; // the row's text for them
+    };
+
     RecordPlan<M> m_plan;
+    mutable std::vector<LastDate> m_lastDates; // per field
     const M m_blank {};
 };
 
