@@ -14,6 +14,8 @@
 #include <utility>
 #include <zip.h>
 
+#include "support/zip_memory.h"
+
 namespace vx::test {
 
 inline constexpr const char *MadeSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -91,34 +93,7 @@ inline zip_int64_t streamPart(void *state, void *data, zip_uint64_t length, zip_
     }
 }
 
-// Closes `archive`, written into `out`, and gives the archive's bytes.
-inline QByteArray closeInto(zip_t *archive, zip_source_t *out)
-{
-    QByteArray bytes;
-    if (zip_close(archive) < 0) {
-        zip_discard(archive);
-    } else if (zip_source_open(out) == 0) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-            bytes.resize(qsizetype(st.size));
-            if (zip_source_read(out, bytes.data(), st.size) != zip_int64_t(st.size))
-                bytes.clear();
-        }
-        zip_source_close(out);
-    }
-    zip_source_free(out);
-    return bytes;
-}
 
-inline zip_t *openOutput(zip_source_t **out)
-{
-    *out = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-    zip_t *archive = *out ? zip_open_from_source(*out, ZIP_TRUNCATE, nullptr) : nullptr;
-    if (archive)
-        zip_source_keep(*out);
-    return archive;
-}
 
 } // namespace made_detail
 
@@ -130,7 +105,7 @@ inline QByteArray zipMadeParts(const QList<std::pair<QString, QByteArray>> &smal
     using namespace made_detail;
     // The made part alone, deflated once, quickly.
     zip_source_t *onceOut = nullptr;
-    zip_t *once = openOutput(&onceOut);
+    zip_t *once = openArchiveInMemory(&onceOut);
     if (!once)
         return {};
     zip_source_t *stream = zip_source_function(once, streamPart, new Stream(made));
@@ -141,7 +116,7 @@ inline QByteArray zipMadeParts(const QList<std::pair<QString, QByteArray>> &smal
         zip_source_free(onceOut);
         return {};
     }
-    const QByteArray deflated = closeInto(once, onceOut);
+    const QByteArray deflated = closeArchiveInMemory(once, onceOut);
     if (deflated.isEmpty())
         return {};
 
@@ -152,7 +127,7 @@ inline QByteArray zipMadeParts(const QList<std::pair<QString, QByteArray>> &smal
         return {};
     }
     zip_source_t *out = nullptr;
-    zip_t *archive = openOutput(&out);
+    zip_t *archive = openArchiveInMemory(&out);
     bool added = archive != nullptr;
     for (qsizetype i = 0; added && i < small.size(); ++i) {
         const auto &[name, data] = small[i];
@@ -172,7 +147,7 @@ inline QByteArray zipMadeParts(const QList<std::pair<QString, QByteArray>> &smal
     }
     QByteArray bytes;
     if (added) {
-        bytes = closeInto(archive, out);
+        bytes = closeArchiveInMemory(archive, out);
     } else if (archive) {
         zip_discard(archive);
         zip_source_free(out);
