@@ -9,6 +9,7 @@
 #include "attendance/chamcongduyet.h"
 #include "attendance_fixture.h"
 #include "core/detach.h"
+#include "support/replies_without_a_record.h"
 
 using namespace vx::attendance;
 using namespace vx::test;
@@ -284,19 +285,8 @@ TEST_F(ApprovalTest, ARefreshWhoseReplyHoldsNoDayKeepsTheTableAndSaysSo)
     ChamCongDuyetScreen *screen = openApproval();
     ASSERT_EQ(count("ChamCongLS"), 7);
     const QStringList listedBefore = uidsOf(screen->listedRecords());
-    const struct {
-        const char *name;
-        QByteArray body;
-    } replies[] = {
-        { "an empty object", "{}" },
-        { "a notice", R"({"message":"x"})" },
-        { "a text", R"("text")" },
-        { "a number", "42" },
-        { "a list of an empty object", "[{}]" },
-        { "a list of a notice", R"([{"message":"x"}])" },
-    };
     int loads = screen->loadsFinished();
-    for (const auto &r : replies) {
+    for (const auto &r : repliesWithoutARecord()) {
         SCOPED_TRACE(r.name);
         backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(r.body));
         screen->findChild<QPushButton *>("reloadButton")->click();

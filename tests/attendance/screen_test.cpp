@@ -12,6 +12,7 @@
 #include "attendance/chamcong_backend.h"
 #include "attendance_fixture.h"
 #include "support/cancelled_release.h"
+#include "support/replies_without_a_record.h"
 #include "ui/confetti.h"
 #include "ui/image_loader.h"
 
@@ -423,18 +424,7 @@ TEST(AttendanceConfetti, ASeedGivesTheSameBurstsAndTheShowEndsAfterItsDuration)
 
 TEST_F(AttendanceTest, PointsAndHistoryRepliesWithoutARecordFailTheirLoad)
 {
-    const struct {
-        const char *name;
-        QByteArray body;
-    } replies[] = {
-        { "an empty object", "{}" },
-        { "a notice", R"({"message":"x"})" },
-        { "a text", R"("text")" },
-        { "a number", "42" },
-        { "a list of an empty object", "[{}]" },
-        { "a list of a notice", R"([{"message":"x"}])" },
-    };
-    for (const auto &r : replies) {
+    for (const auto &r : repliesWithoutARecord()) {
         SCOPED_TRACE(r.name);
         backend.on("GET", R"(/chamcong/nv\.an)", Reply::json(r.body));
         backend.on("GET", R"(/chamcongls/nv\.an)", Reply::json(r.body));
