@@ -37,6 +37,12 @@ inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
 // while an upload or download that keeps moving goes on however long it takes.
 inline constexpr std::chrono::milliseconds NoTimeout{0};
 
+// The most bytes an answer may bring, counted after decoding (an answer of
+// a few hundred kilobytes can inflate to gigabytes): four times the largest
+// list the program downloads (the hub's order lines, some 30 MB in a busy
+// year) and more. Past it the request fails and nothing of it is read.
+inline constexpr qint64 DefaultReplyLimit = qint64(128) << 20;
+
 // The silence after which every request is given up, whatever its own
 // time-out: two minutes, longer than any gateway in front of the backend
 // waits for its answer (a silent socket past that never answers).
@@ -58,6 +64,8 @@ struct Request {
     // Whole time allowed from sending to the last byte, however steadily the
     // bytes come; none when zero.
     std::chrono::milliseconds deadline { 0 };
+    // The most bytes the answer may bring after decoding (head included).
+    qint64 replyLimit = DefaultReplyLimit;
 };
 
 // Sends the request and returns whatever status the server answered with.

@@ -1,12 +1,15 @@
 #include "core/http_transport.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <coroutine>
+#include <limits>
 #include <curl/curl.h>
 #include <linux/sockios.h>
 #include <map>
@@ -28,19 +31,155 @@ bool hasHeader(const Headers &headers, const char *name)
         [name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-// Qt's own Accept-Language for the system's locale.
-QByteArray acceptLanguage()
+} // namespace
+
+QByteArray acceptLanguageFor(const QLocale &locale)
 {
-    const QString locale = QLocale::system().name().replace(u'_', u'-');
-    if (locale == QLatin1String("C"))
+    const QString name = locale.name().replace(u'_', u'-');
+    if (name == QLatin1String("C"))
         return "en,*";
-    if (locale.startsWith(QLatin1String("en-")))
-        return locale.toLatin1() + ",*";
-    return locale.toLatin1() + ",en,*";
+    if (name.startsWith(QLatin1String("en-")))
+        return name.toLatin1() + ",*";
+    return name.toLatin1() + ",en,*";
 }
 
-// One write on the wire: its easy handle, the bytes going out and the answer
-// coming in.
+namespace {
+
+// A header name is a token of visible characters; a value holds no line
+// break and no NUL, so no header can end early or start another line.
+bool headerIsSafe(const QByteArray &name, const QByteArray &value)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (uchar(c) <= 0x20 || uchar(c) >= 0x7f || c == ':')
+            return false;
+    for (const char c : value)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
+}
+
+// The first set variable of `names`, in that order.
+QByteArray firstSet(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const QByteArray value = qgetenv(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Whether no_proxy names `host`: each entry a name or address that the host
+// is, or ends in after a dot ("example.com" and ".example.com" both take
+// "api.example.com"); "*" takes every host.
+bool exemptFromProxy(const QString &host, const QByteArray &noProxy)
+{
+    const QString peer = QLatin1Char('.') + host.toLower();
+    for (QByteArray token : noProxy.split(',')) {
+        token = token.trimmed().toLower();
+        if (token.isEmpty())
+            continue;
+        if (token == "*")
+            return true;
+        if (token.startsWith('*'))
+            token = token.mid(1);
+        if (token.endsWith('.') && !peer.endsWith(u'.'))
+            token.chop(1);
+        // A port in the entry ("host:8080") names the host.
+        const qsizetype colon = token.lastIndexOf(':');
+        if (colon > 0 && !token.contains(']') && token.count(':') == 1)
+            token.truncate(colon);
+        if (!token.startsWith('.'))
+            token.prepend('.');
+        if (peer.endsWith(QLatin1String(token)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray proxyFor(const QUrl &url)
+{
+    // Local services never go through a proxy, as on Qt's access.
+    if (isLoopbackHost(url.host()))
+        return {};
+    const QByteArray noProxy = firstSet({ "no_proxy", "NO_PROXY" });
+    if (!noProxy.isEmpty() && exemptFromProxy(url.host(), noProxy))
+        return {};
+    QByteArray proxy = url.scheme() == QLatin1String("https")
+        ? firstSet({ "https_proxy", "HTTPS_PROXY" })
+        : firstSet({ "http_proxy", "HTTP_PROXY" });
+    // Qt's access took the http proxy for https addresses too.
+    if (proxy.isEmpty())
+        proxy = firstSet({ "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" });
+    if (proxy.isEmpty())
+        return {};
+    if (!proxy.contains("://"))
+        proxy.prepend("http://");
+    const QUrl parsed = QUrl::fromEncoded(proxy);
+    const QString scheme = parsed.scheme().toLower();
+    static const QStringList known { QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("socks4"), QStringLiteral("socks4a"), QStringLiteral("socks5"),
+        QStringLiteral("socks5h") };
+    if (!parsed.isValid() || parsed.host().isEmpty() || !known.contains(scheme)) {
+        qCWarning(lcHttp) << "the proxy setting of the environment is not an address; going direct";
+        return {};
+    }
+    QUrl out = parsed;
+    out.setScheme(scheme);
+    // Qt's default port of an HTTP proxy.
+    if (out.port() == -1)
+        out.setPort(scheme.startsWith(QLatin1String("socks")) ? 1080 : 8080);
+    out.setPath({});
+    return out.toEncoded();
+}
+
+QByteArray withoutDotSegments(const QByteArray &url)
+{
+    // The path starts after "scheme://authority" and ends at the query.
+    const qsizetype authority = url.indexOf("://");
+    if (authority < 0)
+        return url;
+    const qsizetype pathAt = url.indexOf('/', authority + 3);
+    if (pathAt < 0)
+        return url;
+    qsizetype end = url.size();
+    for (const char stop : { '?', '#' }) {
+        const qsizetype at = url.indexOf(stop, pathAt);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    QByteArray out = url.left(pathAt);
+    const QList<QByteArray> segments = url.mid(pathAt, end - pathAt).split('/');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        if (segments[i] == ".")
+            out += "%2E";
+        else if (segments[i] == "..")
+            out += "%2E%2E";
+        else
+            out += segments[i];
+    }
+    return out + url.mid(end);
+}
+
+namespace {
+
+// One request on the wire: its easy handle, the bytes going out and the
+// answer coming in.
 struct Transfer {
     CURL *easy = nullptr;
     curl_slist *lines = nullptr;
@@ -51,12 +190,14 @@ struct Transfer {
     bool statusSeen = false;
     bool headEnded = false; // the blank line after the headers came
     qint64 received = 0;
+    qint64 limit = DefaultReplyLimit;
+    bool tooLarge = false;
 
     std::chrono::milliseconds silence { 0 };
     std::chrono::milliseconds deadline { 0 };
     QElapsedTimer started;
-    QElapsedTimer quiet; // since the last byte moved either way
-    qint64 moved = 0;
+    QElapsedTimer quiet; // since the last byte was seen moving either way
+    qint64 delivered = 0; // what the peer had taken at the last look
 
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -67,8 +208,9 @@ struct Transfer {
     std::coroutine_handle<> waiter;
     QObject context;
 
-    // The transfer's sockets (more than one while connecting to several
-    // addresses at once).
+    // The write's open sockets (more than one while connecting to several
+    // addresses at once); a socket leaves when curl closes it, so a
+    // descriptor the system hands out again is never read as this one's.
     std::vector<curl_socket_t> sockets;
 
     Transfer() = default;
@@ -76,7 +218,7 @@ struct Transfer {
     // Bytes the peer has taken: handed to the kernel less those still
     // queued in it. What the kernel holds unsent is not moving, so a
     // stalled peer shows as silence even while the send buffer is large.
-    qint64 delivered() const
+    qint64 peerTook() const
     {
         curl_off_t sent = 0;
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
@@ -87,6 +229,12 @@ struct Transfer {
                 queued += n;
         }
         return qint64(sent) - queued;
+    }
+    // Bytes came in: the silence starts again.
+    void took(size_t n)
+    {
+        received += qint64(n);
+        quiet.restart();
     }
     ~Transfer()
     {
@@ -105,6 +253,13 @@ int socketOpened(void *user, curl_socket_t socket, curlsocktype)
     return CURL_SOCKOPT_OK;
 }
 
+int socketClosed(void *user, curl_socket_t socket)
+{
+    auto &open = static_cast<Transfer *>(user)->sockets;
+    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+    return ::close(socket);
+}
+
 size_t readBody(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
@@ -114,12 +269,34 @@ size_t readBody(char *buffer, size_t size, size_t count, void *user)
     return size_t(n);
 }
 
+// A request that only asks goes out again on a fresh connection when the
+// kept one turns out closed: its body starts over.
+int rewindBody(void *user, curl_off_t offset, int origin)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > t->body.size())
+        return CURL_SEEKFUNC_FAIL;
+    t->offset = qsizetype(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+bool overLimit(Transfer *t, size_t n)
+{
+    if (t->received + qint64(n) <= t->limit)
+        return false;
+    t->tooLarge = true;
+    return true;
+}
+
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
+    // Past the limit the transfer ends (a short count is curl's stop).
+    if (overLimit(t, n))
+        return 0;
     t->response.body.append(data, qsizetype(n));
-    t->received += qint64(n);
+    t->took(n);
     return n;
 }
 
@@ -129,7 +306,9 @@ size_t headerLine(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
-    t->received += qint64(n);
+    if (overLimit(t, n))
+        return 0;
+    t->took(n);
     const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
     if (line.startsWith("HTTP/")) {
         const QList<QByteArray> parts = line.split(' ');
@@ -163,8 +342,9 @@ size_t headerLine(char *data, size_t size, size_t count, void *user)
 
 // The transfers in flight on one multi handle, driven from the event loop:
 // curl's sockets are watched by socket notifiers and its time-outs by a
-// timer, so nothing blocks the window's thread. A second timer checks the
-// silence and deadline bounds while anything runs.
+// timer, so nothing blocks the window's thread. A second timer wakes at the
+// next bound that falls due (a silence or a deadline); bytes that move push
+// the silence on without waking it.
 class Driver {
 public:
     static Driver &instance()
@@ -178,14 +358,16 @@ public:
     void add(Transfer *t)
     {
         m_running.push_back(t);
-        if (!m_watch.isActive())
-            m_watch.start();
         curl_multi_add_handle(m_multi, t->easy);
+        watchBounds();
         // Under way at once, as a request on Qt's access was: the connect
         // starts before the caller's next event.
         act(CURL_SOCKET_TIMEOUT, 0);
     }
 
+    // Takes the transfer off the multi handle at once. Every easy handle is
+    // set to quick exit, so a name lookup still running is left to end on
+    // its own thread instead of being waited for here.
     void remove(Transfer *t)
     {
         const auto it = std::find(m_running.begin(), m_running.end(), t);
@@ -194,7 +376,7 @@ public:
         m_running.erase(it);
         curl_multi_remove_handle(m_multi, t->easy);
         if (m_running.empty()) {
-            m_watch.stop();
+            m_bounds.stop();
             if (m_closeWhenIdle)
                 renew();
         }
@@ -219,8 +401,9 @@ private:
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_timeout.setSingleShot(true);
         QObject::connect(&m_timeout, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-        m_watch.setInterval(20);
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { checkBounds(); });
+        m_bounds.setSingleShot(true);
+        m_bounds.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_bounds, &QTimer::timeout, [this] { checkBounds(); });
         open();
     }
 
@@ -234,6 +417,7 @@ private:
     }
 
     // A new multi handle: the old one's cached connections close with it.
+    // Only idle connections are left on it (no transfer, so no lookup).
     void renew()
     {
         m_closeWhenIdle = false;
@@ -326,13 +510,40 @@ private:
                 Qt::QueuedConnection);
     }
 
+    // Milliseconds until the transfer's next bound falls due. What the peer
+    // takes of an upload is seen only by looking (the kernel's queue), so
+    // while a body goes out the look comes four times a silence.
+    static qint64 dueIn(const Transfer *t)
+    {
+        qint64 due = t->silence.count() - t->quiet.elapsed();
+        if (t->deadline.count() > 0)
+            due = std::min(due, t->deadline.count() - t->started.elapsed());
+        if (!t->body.isEmpty())
+            due = std::min<qint64>(due, std::max<qint64>(t->silence.count() / 4, 1));
+        return std::max<qint64>(due, 0);
+    }
+
+    void watchBounds()
+    {
+        if (m_running.empty()) {
+            m_bounds.stop();
+            return;
+        }
+        qint64 next = std::numeric_limits<qint64>::max();
+        for (const Transfer *t : m_running)
+            next = std::min(next, dueIn(t));
+        m_bounds.start(int(std::min<qint64>(next, std::numeric_limits<int>::max())));
+    }
+
     void checkBounds()
     {
         for (Transfer *t : std::vector<Transfer *>(m_running)) {
-            const qint64 moved = t->delivered() + t->received;
-            if (moved != t->moved) {
-                t->moved = moved;
-                t->quiet.restart();
+            if (!t->body.isEmpty()) {
+                const qint64 took = t->peerTook();
+                if (took != t->delivered) {
+                    t->delivered = took;
+                    t->quiet.restart();
+                }
             }
             const bool silent = t->quiet.elapsed() >= t->silence.count();
             const bool late
@@ -342,11 +553,12 @@ private:
                 finish(t);
             }
         }
+        watchBounds();
     }
 
     CURLM *m_multi = nullptr;
     QTimer m_timeout; // curl's own
-    QTimer m_watch; // the bounds
+    QTimer m_bounds; // the next silence or deadline
     std::map<curl_socket_t, Watch> m_watches;
     std::vector<Transfer *> m_running;
     bool m_closeWhenIdle = false;
@@ -430,7 +642,7 @@ Headers wireHeaders(const Request &request)
     if (!hasHeader(request.headers, "accept-encoding"))
         out.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("zstd, br, gzip, deflate")));
     if (!hasHeader(request.headers, "accept-language"))
-        out.append(qMakePair(QByteArray("Accept-Language"), QByteArray(acceptLanguage())));
+        out.append(qMakePair(QByteArray("Accept-Language"), acceptLanguageFor(QLocale::system())));
     if (!hasHeader(request.headers, "user-agent"))
         out.append(qMakePair(QByteArray("User-Agent"), QByteArray("Mozilla/5.0")));
     if (post && !hasHeader(request.headers, "content-type"))
@@ -442,29 +654,56 @@ Headers wireHeaders(const Request &request)
 QCoro::Task<Response> transfer(
     const Request &request, std::chrono::milliseconds silence, bool write)
 {
+    // Checked before anything goes out: a line break in a value would end
+    // the header there and start another.
+    for (const auto &[name, value] : request.headers)
+        if (!headerIsSafe(name, value)) {
+            qCWarning(lcHttp) << request.method << "refused: a header holds a line break or NUL";
+            throw NetworkError(QStringLiteral("Yêu cầu không hợp lệ: tiêu đề có ký tự không được phép"),
+                QStringLiteral("header %1 holds a line break, NUL or another control character")
+                    .arg(QString::fromLatin1(name.left(64))));
+        }
+
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
     t->body = request.body.value_or(QByteArray());
     t->silence = silence;
     t->deadline = request.deadline;
+    t->limit = request.replyLimit > 0 ? request.replyLimit : DefaultReplyLimit;
     CURL *e = t->easy;
 
-    const QByteArray url = request.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    // "." and ".." segments go out encoded: with the path kept as it is, a
+    // server or gateway that resolves them would answer another resource.
+    const QByteArray url = withoutDotSegments(
+        request.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment));
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     // The path goes out byte for byte as the caller encoded it.
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // A transfer given up while its name lookup runs leaves the lookup to end
+    // on its own thread: without this, taking the handle off waits for it
+    // on the window's thread (a name server that does not answer froze the
+    // window for the whole lookup).
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     if (write) {
         // A connection of its own, never taken up again: nothing can resend
         // it (a client resends only on a connection it took up again). Its
-        // socket is known, so what the kernel still holds unsent counts as
-        // not moving.
+        // sockets are known while open, so what the kernel still holds
+        // unsent counts as not moving.
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
         curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
-    } else if (request.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, socketClosed);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.get());
+    } else {
+        // A request that only asks may go out again on a fresh connection
+        // when the kept one it took turns out closed, as on Qt's access.
+        curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, rewindBody);
+        curl_easy_setopt(e, CURLOPT_SEEKDATA, t.get());
+    }
+    if (!write && request.method == "GET") {
         // A read follows redirects as Qt's access did, never from https to
         // http, and may take up a kept connection. (A POST that only asks
         // does not follow: its Content-Length would go with a bodiless GET.)
@@ -474,10 +713,14 @@ QCoro::Task<Response> transfer(
             request.url.scheme() == QLatin1String("https") ? "https" : "http,https");
     }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    // As the reads go: no proxy, TLS verified against the system's roots.
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    // The desktop's proxy, as Qt's access took it (none where none is set);
+    // TLS verified against the system's roots, to the proxy too.
+    const QByteArray proxy = proxyFor(request.url);
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // An answer that says it is larger than the limit ends before its body.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->limit));
     // Decodes what the Accept-Encoding below offers; the line itself is ours.
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerLine);
@@ -500,10 +743,16 @@ QCoro::Task<Response> transfer(
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.constData());
 
     // Every line as Qt writes it; curl's own lines are left out (a name
-    // with nothing after its colon).
+    // with nothing after its colon). The Host line is curl's own, in the
+    // same form and place, unless the caller gave one: so a redirect to
+    // another port or host carries the Host of its new address.
     const Headers headers = wireHeaders(request);
-    for (const auto &[name, value] : headers)
+    const bool ownHost = hasHeader(request.headers, "host");
+    for (const auto &[name, value] : headers) {
+        if (!ownHost && name == "Host")
+            continue;
         t->lines = curl_slist_append(t->lines, QByteArray(name + ": " + value).constData());
+    }
     for (const char *own : { "Accept:", "Expect:", "Transfer-Encoding:" })
         if (!hasHeader(headers, QByteArray(own).chopped(1).constData()))
             t->lines = curl_slist_append(t->lines, own);
@@ -520,6 +769,16 @@ QCoro::Task<Response> transfer(
     driver.add(t.get());
     co_await Ended { t.get() };
 
+    if (t->tooLarge || t->result == CURLE_FILESIZE_EXCEEDED) {
+        const QString failure = QStringLiteral("Dữ liệu máy chủ trả về quá lớn (hơn %1 MB)")
+                                    .arg(t->limit / (1024 * 1024));
+        const QString detail
+            = QStringLiteral("the answer passed its limit of %1 bytes").arg(t->limit);
+        qCWarning(lcHttp) << request.method << "failed:" << detail;
+        if (write)
+            throw NetworkError::afterSending(failure, detail);
+        throw NetworkError(failure, detail);
+    }
     if (t->timedOut || t->result != CURLE_OK) {
         const QNetworkReply::NetworkError error
             = t->timedOut ? QNetworkReply::OperationCanceledError : qtCodeOf(t->result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QLocale>
 #include <QNetworkReply>
 
 #include "core/http.h"
@@ -19,6 +20,19 @@ namespace vx::http::detail {
 // caller's, then Content-Length, then the ones added when the caller did not
 // give them.
 Headers wireHeaders(const Request &request);
+
+// Qt's own Accept-Language line for `locale` ("vi-VN,en,*"; "en,*" for C).
+QByteArray acceptLanguageFor(const QLocale &locale);
+
+// The proxy a request to `url` goes through, as Qt's access chose it from
+// the desktop's environment: https_proxy (else http_proxy) for https,
+// http_proxy for http, upper-case names too, all_proxy last; none for a
+// loopback host or one that no_proxy names. Empty: straight to the host.
+QByteArray proxyFor(const QUrl &url);
+
+// `url` (encoded) with every "." and ".." path segment percent-encoded, so
+// no server or gateway on the way resolves them to another resource.
+QByteArray withoutDotSegments(const QByteArray &url);
 
 // The transport failure in words of our own: a library's error strings name
 // the address, and the address may carry encrypted credentials. The codes

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/http.h"
+#include "ui/image_loader.h"
 
 namespace vx::ui {
 
@@ -47,8 +48,11 @@ QCoro::Task<QImage> loadRemoteImage(QString address)
     if (!isWebImageAddress(address))
         throw Error(QStringLiteral("Địa chỉ hình ảnh không phải http(s)"));
     const QUrl url(address, QUrl::StrictMode);
-    const http::Headers noHeaders;
-    const http::Response response = co_await http::get(url, noHeaders);
+    http::Request request;
+    request.url = url;
+    // Addresses from outside data: no larger than the image loader takes.
+    request.replyLimit = ImageLoader::maxBytes();
+    const http::Response response = co_await http::send(request);
     if (response.status != 200)
         throw HttpError(response.status, {},
             QStringLiteral("Không tải được hình ảnh (mã %1)").arg(response.status));

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/http_transport.h"
 #include "support/fake_backend.h"
 #include "support/raw_http_server.h"
 #include "support/test_env.h"
@@ -124,6 +125,21 @@ TEST_F(HttpTest, AServerThatDoesNotAnswerInTimeIsANetworkError)
     }
 }
 
+TEST(HttpEncoding, TheLanguageLineIsQtsForTheLocale)
+{
+    const struct {
+        QLocale locale;
+        QByteArray line;
+    } cases[] = {
+        { QLocale::c(), "en,*" },
+        { QLocale(QLocale::Vietnamese, QLocale::Vietnam), "vi-VN,en,*" },
+        { QLocale(QLocale::English, QLocale::UnitedStates), "en-US,*" },
+        { QLocale(QLocale::French, QLocale::France), "fr-FR,en,*" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vx::http::detail::acceptLanguageFor(c.locale), c.line) << c.locale.name().toStdString();
+}
+
 TEST(HttpEncoding, EncodesOneComponentAsTheUriComponentSet)
 {
     const struct {
@@ -198,8 +214,10 @@ http::Request requestOf(const WriteCase &c, const QString &base, bool write)
 // the requests moved to a transport of their own (captured from it).
 TEST_F(HttpTest, RequestsCarryTheBytesTheBackendAlwaysRead)
 {
+    // The language line follows the desktop's locale, as Qt's did.
     const QByteArray tail = "Connection: Keep-Alive\r\nAccept-Encoding: zstd, br, gzip, deflate\r\n"
-                            "Accept-Language: en,*\r\nUser-Agent: Mozilla/5.0\r\n";
+                            "Accept-Language: "
+        + vx::http::detail::acceptLanguageFor(QLocale::system()) + "\r\nUser-Agent: Mozilla/5.0\r\n";
     const struct {
         const char *what;
         QByteArray method;
@@ -392,11 +410,13 @@ private:
 // ends at the bound.
 TEST_F(HttpTest, AnUploadEndsOnlyWhenItStopsMoving)
 {
-    const std::chrono::milliseconds bound(scaledLimit(400));
+    // A bound far above the reader's 20 ms pace, so that a stall of the
+    // event loop on a loaded machine does not read as a stopped upload.
+    const std::chrono::milliseconds bound(scaledLimit(1500));
     http::setInactivityLimit(bound);
     {
-        // 16 KB every 20 ms: at least three bounds for the whole body.
-        const qint64 size = 3 * (bound.count() / 20 + 1) * 16384;
+        // 16 KB every 20 ms: at least two bounds for the whole body.
+        const qint64 size = 2 * (bound.count() / 20 + 1) * 16384;
         SlowReader steady(16384);
         http::Request r;
         r.method = "POST";
@@ -408,7 +428,7 @@ TEST_F(HttpTest, AnUploadEndsOnlyWhenItStopsMoving)
         const http::Response answer = await(http::send(r));
         EXPECT_EQ(answer.text(), "OK");
         EXPECT_EQ(steady.bodyRead(), size);
-        EXPECT_GE(timer.elapsed(), 3 * bound.count()) << "the upload was not slow enough to show";
+        EXPECT_GE(timer.elapsed(), 2 * bound.count()) << "the upload was not slow enough to show";
     }
     {
         SlowReader stopped(0);

@@ -55,9 +55,11 @@ TEST_F(TableLocking, WritersOfOneTableTakeTurnsInTheOrderTheyCameEachResumedOnce
     other.release = true;
     download.release = true;
     ASSERT_TRUE(waitUntil([&] { return order.size() == 3 && other.done; }));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
     EXPECT_EQ(order, (QStringList { "download", "other", "addition" }));
+    // The addition holds the staff list; the status record is still queued.
+    EXPECT_TRUE(vx::data::tableLocks().isLocked("stafflist"));
+    EXPECT_EQ(vx::data::tableLocks().waiting("stafflist"), 1);
+    EXPECT_EQ(status.resumes, 0);
 
     addition.release = true;
     status.release = true;

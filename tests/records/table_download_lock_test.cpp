@@ -58,10 +58,9 @@ TEST_F(TableDownloadLock, ALineWrittenDuringTheDownloadOutlivesItsCommit)
     EXPECT_TRUE(tableLocks().isLocked("linkluong"));
 
     vx::detach(addLine(written));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    // The line's writer has queued on the table: it waits for the commit.
+    ASSERT_TRUE(waitUntil([&] { return tableLocks().waiting("linkluong") == 1; }));
     EXPECT_FALSE(written);
-    EXPECT_EQ(tableLocks().waiting("linkluong"), 1);
     gate->open();
     ASSERT_TRUE(waitUntil([&] { return downloaded && written; }));
     QStringList uids;

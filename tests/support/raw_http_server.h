@@ -37,6 +37,8 @@ public:
     QString baseUrl() const;
     void script(QList<Answer> answers) { m_answers = std::move(answers); }
     const QList<Seen> &seen() const { return m_seen; }
+    // How many connections were made to it.
+    int connections() const { return m_connections; }
 
 private:
     void serve(QTcpSocket *socket);
@@ -44,6 +46,7 @@ private:
     QTcpServer m_server;
     QList<Answer> m_answers{{200, "OK"}};
     QList<Seen> m_seen;
+    int m_connections = 0;
 };
 
 } // namespace vx::test

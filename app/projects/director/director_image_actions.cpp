@@ -68,6 +68,8 @@ QCoro::Task<QByteArray> directorFetchPhoto(QString address, QString statusText)
     request.timeout = vx::ui::ImageLoader::timeout();
     request.deadline = vx::ui::ImageLoader::timeout();
     request.write = false;
+    // An address from the report records: no larger than the loader takes.
+    request.replyLimit = vx::ui::ImageLoader::maxBytes();
     const vx::http::Response response = co_await vx::http::send(request);
     if (response.status != 200)
         throw vx::HttpError(response.status, response.body, statusText);
