@@ -5,6 +5,8 @@
 
 #include "core/end_signals.h"
 #include "platform/linux/linux_facilities.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/linux/running_copy.h"
 #include "shell/main.h"
 
 // The desktop program: one window, the platform facilities, then the library.
@@ -24,11 +26,20 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vxgroup"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // One copy per user: a later start (a second click on the launcher)
+    // brings the running one's window forward and ends before it touches the
+    // database or the preferences.
+    vx::platform::RunningCopy copy(vx::platform::LinuxPaths().configDir());
+    if (!copy.isFirst()) {
+        copy.handOver();
+        return 0;
+    }
     // A logout, a shutdown or kill ends the program as its close button does.
     vx::endOnSignals();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainWindow"));
+    copy.bringForwardOnRequest(&window);
     vx::platform::registerLinuxFacilities(&window);
     appMain();
     return app.exec();

@@ -430,6 +430,9 @@ std::unique_ptr<Database> Database::open(const QString &path)
             error.detail() + QStringLiteral(": ") + path);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another connection's write (a second process, a start-up's exclusive
+    // transaction) is waited for a while instead of failing at once.
+    sqlite3_busy_timeout(db, int(BusyTimeout.count()));
     return std::unique_ptr<Database>(new Database(db, path));
 }
 

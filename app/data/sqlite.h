@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -106,6 +107,9 @@ private:
 class Database {
 public:
     // Opens (creating when missing) the file; no configuration is applied.
+    // How long a statement waits for another connection's lock before it
+    // fails as busy.
+    static constexpr std::chrono::milliseconds BusyTimeout { 10000 };
     static std::unique_ptr<Database> open(const QString &path);
     ~Database();
     Database(const Database &) = delete;

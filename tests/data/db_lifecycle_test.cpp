@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <latch>
+#include <thread>
 
 #include "core/errors.h"
 #include "data/checklist.h"
@@ -227,4 +230,27 @@ TEST_F(DbLifecycle, TableDiagnosticsListColumnsAndSamples)
               "{loHangID: L1, soLuongBanDau: 5.5, soLuongHienTai: null, ngayNhap: null, ngayCapNhat: null, "
               "hanSuDung: 12, trangThai: null, maHangID: null, khoHangID: null, khuVucKhoID: null}");
     EXPECT_TRUE(lines.contains("DSHang sample (0 records):"));
+}
+
+// A second connection's write (another process, a start-up holding its
+// exclusive transaction) is waited for, not failed as "database is locked".
+TEST(DbBusy, AWriteWaitsForAnotherConnectionsTransaction)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("app_database.db");
+    vx::sqlite::Database::open(path)->exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    std::latch holding(1);
+    std::thread other([&] {
+        auto db = vx::sqlite::Database::open(path);
+        db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        db->exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        holding.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db->exec(QStringLiteral("COMMIT"));
+    });
+    holding.wait();
+    auto mine = vx::sqlite::Database::open(path);
+    EXPECT_NO_THROW(mine->execute(QStringLiteral("INSERT INTO t VALUES (?)"), { 2 }));
+    other.join();
+    EXPECT_EQ(mine->execute(QStringLiteral("DELETE FROM t WHERE x IN (1, 2)")), 2);
 }

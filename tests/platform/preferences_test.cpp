@@ -1,5 +1,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "platform/linux/json_preferences.h"
 #include "support/test_env.h"
@@ -90,4 +91,59 @@ TEST(Preferences, AWriteThatCannotReachTheDiskReportsFailure)
     blocker.close();
     JsonPreferences prefs(dir.filePath("not-a-folder/prefs.json"));
     EXPECT_FALSE(prefs.setString("lost", "no"));
+}
+
+// A second process of the program keeps writing its own preference (its last
+// position, say) while the first signs out: what the sign-out removed is not
+// written back, so the next start asks for the sign-in.
+TEST(Preferences, ASignOutStaysOutWhileAnotherProcessWrites)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.json");
+    const QString writer = QStringLiteral(VX_BINARY_DIR "/tests/prefs_writer");
+    JsonPreferences mine(file);
+    mine.setString("username", "nv.a");
+    mine.setString("current_user", R"({"username":"nv.a","queryType":"1"})");
+    mine.setBool("is_authenticated", true);
+
+    // The other process read the signed-in file when it started.
+    QProcess other;
+    other.start(writer, { file });
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(vx::test::waitUntil([&] { return JsonPreferences(file).getInt("counter").has_value(); }));
+
+    ASSERT_TRUE(mine.clear()); // "Đăng xuất"
+    // It has written again since.
+    ASSERT_TRUE(vx::test::waitUntil([&] { return JsonPreferences(file).getInt("counter").has_value(); }));
+    const qint64 afterSignOut = *JsonPreferences(file).getInt("counter");
+    ASSERT_TRUE(vx::test::waitUntil([&] { return JsonPreferences(file).getInt("counter").value_or(0) > afterSignOut + 10; }));
+    other.kill();
+    other.waitForFinished();
+
+    const JsonPreferences next(file);
+    for (const char *key : { "username", "current_user", "is_authenticated" })
+        EXPECT_FALSE(next.contains(key)) << key;
+    // Each process's own change survives the other's.
+    mine.setString("contracts_role", "Manager");
+    EXPECT_TRUE(JsonPreferences(file).getInt("counter").has_value());
+    EXPECT_EQ(JsonPreferences(file).getString("contracts_role"), QStringLiteral("Manager"));
+}
+
+// The user's name, employee id and last position are for that user alone.
+TEST(Preferences, TheFileIsItsUsersAloneWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const mode_t old = ::umask(022);
+    const QString file = dir.filePath("prefs.json");
+    JsonPreferences prefs(file);
+    prefs.setString("username", "nv.a");
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A later change keeps it so.
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    prefs.setString("username", "nv.b");
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

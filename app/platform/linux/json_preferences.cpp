@@ -8,6 +8,11 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPrefs, "vx.preferences")
 
@@ -70,6 +75,33 @@ QVariant decode(const QJsonObject &entry)
     return {};
 }
 
+// The file's lock, held while one change is read, made and written back:
+// every process of the program (a second window, a test) changes the file
+// under it, so no one writes back what another has removed.
+class ChangeLock {
+public:
+    explicit ChangeLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0) {
+            qCWarning(lcPrefs) << "cannot open the preferences lock:" << strerror(errno);
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~ChangeLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ChangeLock(const ChangeLock &) = delete;
+    ChangeLock &operator=(const ChangeLock &) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 JsonPreferences::JsonPreferences(QString filePath) : m_path(std::move(filePath))
@@ -80,13 +112,18 @@ JsonPreferences::JsonPreferences(QString filePath) : m_path(std::move(filePath))
 
 void JsonPreferences::reload()
 {
-    m_values.clear();
+    m_values = readFile();
+}
+
+QMap<QString, QVariant> JsonPreferences::readFile()
+{
+    QMap<QString, QVariant> values;
     QFile file(m_path);
     if (!file.exists())
-        return;
+        return values;
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcPrefs) << "cannot read preferences:" << file.errorString();
-        return;
+        return values;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
@@ -96,14 +133,26 @@ void JsonPreferences::reload()
         file.close();
         QFile::remove(m_path + QStringLiteral(".unreadable"));
         QFile::rename(m_path, m_path + QStringLiteral(".unreadable"));
-        return;
+        return values;
     }
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QVariant value = decode(it.value().toObject());
         if (value.isValid())
-            m_values.insert(it.key(), value);
+            values.insert(it.key(), value);
     }
+    return values;
+}
+
+bool JsonPreferences::change(const std::function<bool(QMap<QString, QVariant> &)> &edit)
+{
+    const ChangeLock locked(m_path);
+    // What is on disk now, with this one change: what another process wrote
+    // since this one last read stays, and what it removed stays removed.
+    m_values = readFile();
+    if (!edit(m_values))
+        return true;
+    return save();
 }
 
 bool JsonPreferences::save()
@@ -116,6 +165,9 @@ bool JsonPreferences::save()
         qCWarning(lcPrefs) << "cannot write preferences:" << file.errorString();
         return false;
     }
+    // The user's name, employee id and last position: for this user only,
+    // whatever the umask.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
         qCWarning(lcPrefs) << "cannot write preferences:" << file.errorString();
@@ -126,8 +178,10 @@ bool JsonPreferences::save()
 
 bool JsonPreferences::put(const QString &key, QVariant value)
 {
-    m_values.insert(key, std::move(value));
-    return save();
+    return change([&](QMap<QString, QVariant> &values) {
+        values.insert(key, value);
+        return true;
+    });
 }
 
 namespace {
@@ -184,15 +238,15 @@ QStringList JsonPreferences::keys() const { return m_values.keys(); }
 
 bool JsonPreferences::remove(const QString &key)
 {
-    if (!m_values.remove(key))
-        return true;
-    return save();
+    return change([&](QMap<QString, QVariant> &values) { return values.remove(key) > 0; });
 }
 
 bool JsonPreferences::clear()
 {
-    m_values.clear();
-    return save();
+    return change([](QMap<QString, QVariant> &values) {
+        values.clear();
+        return true;
+    });
 }
 
 } // namespace vx::platform

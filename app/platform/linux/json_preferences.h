@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <functional>
 
 #include "platform/preferences.h"
 
@@ -8,7 +9,11 @@ namespace vx::platform {
 
 // Preferences in one JSON file, {"key": {"kind": "...", "value": ...}}, rewritten
 // whole through a temporary file and an atomic rename on every change, so a
-// crash mid-write leaves the previous file.
+// crash mid-write leaves the previous file. Each change reads the file again
+// under a lock beside it and writes back what it read with that one change,
+// so processes that share the file never undo each other's changes (a
+// sign-out in one is not written back by the other's next change). The file
+// is its user's alone (0600).
 class JsonPreferences final : public Preferences {
 public:
     explicit JsonPreferences(QString filePath);
@@ -36,6 +41,10 @@ public:
 
 private:
     bool put(const QString &key, QVariant value);
+    // Under the lock: the file's values, `edit` applied, written back when
+    // `edit` says it changed something.
+    bool change(const std::function<bool(QMap<QString, QVariant> &)> &edit);
+    QMap<QString, QVariant> readFile();
     bool save();
 
     QString m_path;
