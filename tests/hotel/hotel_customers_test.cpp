@@ -183,6 +183,28 @@ TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
     }
 }
 
+// Both lists are read on the program's own workers, never on the toolkit's
+// shared pool, for which the painter waits; what they held is stored.
+TEST_F(CustomerList, BothListsAreReadOnTheProgramsOwnWorkers)
+{
+    backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));
+    backend.on("GET", "/hotelkhachhangcontact/.*", Reply::json(R"([{"uid":"C1","boPhan":"K9","hoTen":"Lan"}])"));
+    for (const bool contacts : {false, true}) {
+        SCOPED_TRACE(contacts ? "contacts" : "customers");
+        const PoolUse use = poolUse([contacts]() -> QCoro::Task<> {
+            if (contacts)
+                co_await hs::syncKhachHangContact(QStringLiteral("nv.an"));
+            else
+                co_await hs::syncKhachHang(QStringLiteral("nv.an"));
+        });
+        EXPECT_TRUE(use.endsWithSharedPoolHeld);
+        EXPECT_TRUE(use.waitsForOwnPool);
+        EXPECT_FALSE(use.failure);
+    }
+    EXPECT_EQ(column("SELECT uid || ' ' || tenDuAn FROM KhachHang"), QStringList({"K9 Khách sạn Mới"}));
+    EXPECT_EQ(column("SELECT uid || ' ' || hoTen FROM KhachHangContact"), QStringList({"C1 Lan"}));
+}
+
 TEST_F(CustomerList, TheDailyDownloadSharesItsDayWithTheHub)
 {
     backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));
