@@ -162,7 +162,8 @@ TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
     seed({listCustomer("K1", "Cũ", "nv.an")});
     run(db().insertKhachHangContact(vx::data::KhachHangContactModel::fromMap({{"uid", "C0"}, {"hoTen", "Cũ"}})));
     // An empty list is no failure, and keeps its table too.
-    const QList<ReplyWithoutARecord> replies = repliesWithoutARecord() + QList<ReplyWithoutARecord> {{"an empty list", "[]"}};
+    const QList<ReplyWithoutARecord> replies
+        = repliesWithoutARecord() + QList<ReplyWithoutARecord> {{"an empty list", "[]"}};
     HSKhachHangScreen *s = open();
     for (const bool contacts : {false, true}) {
         for (const auto &r : replies) {

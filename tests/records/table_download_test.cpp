@@ -235,7 +235,8 @@ TEST_F(TableDownload, AnElementThatIsNoRecordIsLeftOutAndTheRecordsAreStored)
         QList<ReplyWithoutARecord> noRecords; // beside the shared ones
     } kinds[] = {
         { "a table with a key", &key, { { "the key null", R"({"uid":null,"moTa":"x"})" } } },
-        { "a table without a key", &noKey, { { "fields of null", R"({"uid":null,"moTa":null})" } } },
+        { "a table without a key", &noKey,
+            { { "fields of null", R"({"uid":null,"moTa":null})" } } },
     };
     const QList<QByteArray> records { R"({"uid":"l1","hopDongID":"hd","soLuong":2})",
         R"({"uid":"l2","moTa":"Ca đêm"})" };
@@ -244,9 +245,11 @@ TEST_F(TableDownload, AnElementThatIsNoRecordIsLeftOutAndTheRecordsAreStored)
             SCOPED_TRACE(std::string(kind.name) + ", " + element.name);
             run(db().insertLinkLuong(LinkLuongModel { .uid = "old", .hopDongID = "hd" }));
             backend.on("GET", "/api/luong", Reply::json(recordsAround(records, element.body)));
-            EXPECT_EQ(run(downloadIntoTable<LinkLuongModel>(url(), "LinkLuong", {}, *kind.keys)), 2);
+            EXPECT_EQ(
+                run(downloadIntoTable<LinkLuongModel>(url(), "LinkLuong", {}, *kind.keys)), 2);
             QStringList rows;
-            for (const auto &r : select("SELECT uid, hopDongID, moTa, soLuong FROM LinkLuong ORDER BY rowid"))
+            for (const auto &r :
+                select("SELECT uid, hopDongID, moTa, soLuong FROM LinkLuong ORDER BY rowid"))
                 rows << QStringList { r.value("uid").toString(), r.value("hopDongID").toString(),
                     r.value("moTa").toString(), r.value("soLuong").toString() }
                             .join('|');

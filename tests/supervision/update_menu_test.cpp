@@ -781,7 +781,8 @@ TEST_F(UpdateMenuTest, PhotoReviewLeavesOutTheElementsThatAreNoPhoto)
     for (const auto &element : elementsWithoutARecord()) {
         SCOPED_TRACE(element.name);
         await(DBHelper::instance().rawQuery("DELETE FROM hinhanhzalo"));
-        backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(recordsAround(photos, element.body)));
+        backend.on(
+            "GET", "/hinhanhzalo/giamsat1", Reply::json(recordsAround(photos, element.body)));
         await(screen->syncImagesFromServer());
         EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 2 ảnh");
         QStringList stored;

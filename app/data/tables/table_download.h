@@ -163,8 +163,8 @@ QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString table, QList<M> record
 // position; gives the number of rows stored. An element that is no record
 // (UsableElement with `keyFields`) is left out. A body that is not a JSON
 // list, a record M does not read, or a list none of whose elements is a
-// record throws vx::FormatError before anything is written. The table's lock is held from the request to the
-// commit (data/table_lock.h).
+// record throws vx::FormatError before anything is written. The table's lock
+// is held from the request to the commit (data/table_lock.h).
 template <class M>
 QCoro::Task<qint64> downloadIntoTable(
     QUrl url, QString table, DownloadProgress progress = {}, QStringList keyFields = {})

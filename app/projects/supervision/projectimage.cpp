@@ -859,8 +859,7 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
                 if (const auto r = vx::supervision::photoFromServer(object.toMap()))
                     records << *r;
             };
-            vx::data::forEachUsableElement(
-                list, plan, usable, add, QStringLiteral("hinhanhzalo"));
+            vx::data::forEachUsableElement(list, plan, usable, add, QStringLiteral("hinhanhzalo"));
             const qsizetype count = records.size();
             co_await DBHelper::instance().batchInsertHinhAnhZalo(records);
             lock.unlock();
