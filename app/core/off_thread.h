@@ -3,7 +3,9 @@
 // Work run on a worker thread while the calling coroutine waits, its result
 // (or what it threw, rethrown as itself) handed back on the calling thread.
 // The work must touch no object of the calling thread: it gets its inputs by
-// value and gives its result by value.
+// value and gives its result (if any) by value. Every piece of work of the
+// program that runs on a worker goes through here, or at least onto
+// offThreadPool(), never onto the toolkit's global pool.
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -12,6 +14,7 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 namespace vx {
 
@@ -23,14 +26,20 @@ QThreadPool *offThreadPool();
 template <class Work> QCoro::Task<std::invoke_result_t<Work>> runOffThread(Work work)
 {
     using Result = std::invoke_result_t<Work>;
+    constexpr bool givesNothing = std::is_void_v<Result>;
     struct Outcome {
-        std::optional<Result> value;
+        std::optional<std::conditional_t<givesNothing, std::monostate, Result>> value;
         std::exception_ptr failure;
     };
     QFuture<Outcome> running = QtConcurrent::run(offThreadPool(), [work = std::move(work)]() mutable {
         Outcome outcome;
         try {
-            outcome.value.emplace(work());
+            if constexpr (givesNothing) {
+                work();
+                outcome.value.emplace();
+            } else {
+                outcome.value.emplace(work());
+            }
         } catch (...) {
             outcome.failure = std::current_exception();
         }
@@ -39,7 +48,10 @@ template <class Work> QCoro::Task<std::invoke_result_t<Work>> runOffThread(Work 
     Outcome outcome = co_await running;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    co_return std::move(*outcome.value);
+    if constexpr (givesNothing)
+        co_return;
+    else
+        co_return std::move(*outcome.value);
 }
 
 } // namespace vx

@@ -1,9 +1,6 @@
 #include "news/chat_window.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoroFuture>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <QApplication>
 #include <QEasingCurve>
@@ -33,6 +30,7 @@
 #include "core/detach.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/off_thread.h"
 #include "core/prefs.h"
 #include "news/chat_service.h"
 #include "platform/clipboard.h"
@@ -1114,19 +1112,12 @@ QCoro::Task<> ChatWindow::pickSecondImage()
         // Decoding and scaling two camera photos takes a while: on a worker,
         // so the dialog keeps turning.
         const QString secondPhoto = *second;
-        QFuture<std::exception_ptr> combining = QtConcurrent::run([first, secondPhoto, combined] {
-            try {
-                vx::assistant::writeCombinedImage(first, secondPhoto, combined);
-                return std::exception_ptr();
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-        const std::exception_ptr failed = co_await combining;
+        auto combine = [first, secondPhoto, combined] {
+            vx::assistant::writeCombinedImage(first, secondPhoto, combined);
+        };
+        co_await vx::runOffThread(std::move(combine));
         if (progress)
             progress->accept();
-        if (failed)
-            std::rethrow_exception(failed);
         if (!self)
             co_return;
         self->addUserMessage(comparisonPrompt(), combined, QStringLiteral("Đánh giá trước sau"));

@@ -15,6 +15,8 @@
 #include "hotel/hub/hs_khachhang.h"
 #include "hotel/hub/hs_page.h"
 #include "hotel_fixture.h"
+#include "support/held_pool.h"
+#include "support/replies_without_a_record.h"
 #include "ui/barrier_dialog.h"
 
 using namespace vx::test;
@@ -135,7 +137,7 @@ TEST_F(CustomerList, AFailedDownloadReportsItselfAndKeepsWhatItCouldNotReplace)
     } cases[] = {
         {"contacts refused", Reply::json(customersJson("nv.an").toUtf8()), Reply::json("[]", 500), {"Khách sạn Mới"},
             {"Cũ"}, {"Cũ"}, "Lỗi khi cập nhật dữ liệu: Failed to sync KhachHangContact data: 500"},
-        {"a bad element", Reply::json(R"([{"uid":"K2","tenDuAn":"Hai"},7])"), Reply::json("[]"), {"Khách sạn Mới"},
+        {"a list cut short", Reply::json(R"([{"uid":"K2","tenDuAn":"Hai"},)"), Reply::json("[]"), {"Khách sạn Mới"},
             {"Cũ"}, {"Cũ"}, "Lỗi khi cập nhật dữ liệu: "},
         {"no list", Reply::json(R"({"uid":"K3"})"), Reply::json("[]"), {"Khách sạn Mới"}, {"Cũ"}, {"Cũ"},
             "Lỗi khi cập nhật dữ liệu: "},
@@ -159,19 +161,9 @@ TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
 {
     seed({listCustomer("K1", "Cũ", "nv.an")});
     run(db().insertKhachHangContact(vx::data::KhachHangContactModel::fromMap({{"uid", "C0"}, {"hoTen", "Cũ"}})));
-    const struct {
-        const char *name;
-        QByteArray body;
-        bool fails;
-    } replies[] = {
-        {"an empty object", "{}", true},
-        {"a notice", R"({"message":"x"})", true},
-        {"a text", R"("text")", true},
-        {"a number", "42", true},
-        {"a list of an empty object", "[{}]", true},
-        {"a list of a notice", R"([{"message":"x"}])", true},
-        {"an empty list", "[]", false},
-    };
+    // An empty list is no failure, and keeps its table too.
+    const QList<ReplyWithoutARecord> replies
+        = repliesWithoutARecord() + QList<ReplyWithoutARecord> {{"an empty list", "[]"}};
     HSKhachHangScreen *s = open();
     for (const bool contacts : {false, true}) {
         for (const auto &r : replies) {
@@ -180,7 +172,7 @@ TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
             backend.on("GET", "/hotelkhachhangcontact/.*", contacts ? Reply::json(r.body) : Reply::json("[]"));
             nav->showSnackBar(QStringLiteral("-"), 0);
             run(s->refreshData());
-            if (r.fails)
+            if (r.body != "[]")
                 EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi khi cập nhật dữ liệu: "))
                     << nav->lastSnackBarText().toStdString();
             else
@@ -190,6 +182,28 @@ TEST_F(CustomerList, AReplyWithoutACustomerOrContactKeepsBothTablesAndFails)
             EXPECT_FALSE(s->loading());
         }
     }
+}
+
+// Both lists are read on the program's own workers, never on the toolkit's
+// shared pool, for which the painter waits; what they held is stored.
+TEST_F(CustomerList, BothListsAreReadOnTheProgramsOwnWorkers)
+{
+    backend.on("GET", "/hotelkhachhang/.*", Reply::json(customersJson("nv.an").toUtf8()));
+    backend.on("GET", "/hotelkhachhangcontact/.*", Reply::json(R"([{"uid":"C1","boPhan":"K9","hoTen":"Lan"}])"));
+    for (const bool contacts : {false, true}) {
+        SCOPED_TRACE(contacts ? "contacts" : "customers");
+        const PoolUse use = poolUse([contacts]() -> QCoro::Task<> {
+            if (contacts)
+                co_await hs::syncKhachHangContact(QStringLiteral("nv.an"));
+            else
+                co_await hs::syncKhachHang(QStringLiteral("nv.an"));
+        });
+        EXPECT_TRUE(use.endsWithSharedPoolHeld);
+        EXPECT_TRUE(use.waitsForOwnPool);
+        EXPECT_FALSE(use.failure);
+    }
+    EXPECT_EQ(column("SELECT uid || ' ' || tenDuAn FROM KhachHang"), QStringList({"K9 Khách sạn Mới"}));
+    EXPECT_EQ(column("SELECT uid || ' ' || hoTen FROM KhachHangContact"), QStringList({"C1 Lan"}));
 }
 
 TEST_F(CustomerList, TheDailyDownloadSharesItsDayWithTheHub)

@@ -86,11 +86,13 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
         run(db().rawQuery("DELETE FROM donhang"));
         run(db().rawQuery("DELETE FROM kho"));
         run(db().rawQuery("DELETE FROM khuvuckho"));
+        run(db().rawQuery("DELETE FROM dshang"));
         run(db().rawQuery("INSERT INTO donhang (soPhieu, trangThai) VALUES ('OLD1', 'Gửi'), ('OLD2', 'Duyệt')"));
         run(db().rawQuery("INSERT INTO kho (khoHangID, tenKho) VALUES ('K1', 'Kho cũ')"));
         run(db().rawQuery("INSERT INTO khuvuckho (khuVucKhoID, khoHangID) VALUES ('A0', 'K0')"));
+        run(db().rawQuery("INSERT INTO dshang (tenSanPham) VALUES ('Cũ')"));
     };
-    enum Table { Orders, Warehouses, Areas };
+    enum Table { Orders, Goods, Warehouses, Areas };
     const struct {
         const char *name;
         Table table;
@@ -105,8 +107,16 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
         {"orders bare value", Orders, "42", {"OLD1", "OLD2"}, true},
         {"orders replaced", Orders, R"([{"soPhieu":"N1","tongCong":"1200"},{"soPhieu":"N2"}])", {"N1", "N2"}, false},
         {"orders bad element", Orders, R"([{"soPhieu":"N1"},{"soPhieu":7}])", {"OLD1", "OLD2"}, true},
-        {"orders not an object", Orders, R"([{"soPhieu":"N1"},3])", {"OLD1", "OLD2"}, true},
+        // Beside orders, an element that is no order is left out.
+        {"orders beside no orders", Orders, R"([{"soPhieu":"N1"},3,{"message":"m"},{"soPhieu":"N2"},null])",
+            {"N1", "N2"}, false},
+        {"orders none among the elements", Orders, R"([3,{"message":"m"},{"tongCong":"1200"}])", {"OLD1", "OLD2"},
+            true},
         {"orders repeated soPhieu", Orders, R"([{"soPhieu":"N1"},{"soPhieu":"N1"}])", {"OLD1", "OLD2"}, true},
+        // The goods carry no key: an element with none of their fields is none.
+        {"goods beside no goods", Goods, R"([{"tenSanPham":"Khăn"},{"message":"m"},42,{"sku":"S2"},{}])",
+            {"Khăn -", "- S2"}, false},
+        {"goods none among the elements", Goods, R"([{"message":"m"},42,{"tenSanPham":null}])", {"Cũ -"}, true},
         {"warehouses []", Warehouses, "[]", {"K1 Kho cũ"}, false},
         // An upsert is read only past its stamp: a reply that is no list fails, or
         // the stamp would pass the rows it never brought.
@@ -137,6 +147,11 @@ TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
             backend.on("GET", "/hoteldonhang/.*", Reply::json(c.reply));
             failure = failureOf(hs::syncDonHang("u"));
             after = column("SELECT soPhieu FROM donhang ORDER BY soPhieu");
+            break;
+        case Goods:
+            backend.on("GET", "/hoteldshang/", Reply::json(c.reply));
+            failure = failureOf(hs::syncDSHang());
+            after = column("SELECT coalesce(tenSanPham, '-') || ' ' || coalesce(sku, '-') FROM dshang ORDER BY rowid");
             break;
         case Warehouses:
             backend.on("GET", "/hotelkho/", Reply::json(c.reply));

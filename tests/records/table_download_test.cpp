@@ -7,6 +7,7 @@
 #include "data/tables/table_download.h"
 #include "support/db_test_support.h"
 #include "support/fake_backend.h"
+#include "support/replies_without_a_record.h"
 
 using namespace vx::test;
 using namespace vx::data;
@@ -74,8 +75,6 @@ TEST_F(TableDownload, AFailureKeepsTheOldRowsAndNamesItsCause)
             "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
         // The second object does not read (a decimal sent as text): nothing is written.
         { "bad object", Reply::json(R"([{"uid":"l1"},{"uid":"l2","soLuong":"2"}])"),
-            "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
-        { "not an object", Reply::json(R"([{"uid":"l1"},3])"),
             "Dữ liệu tải về không đúng định dạng. Dữ liệu cũ được giữ nguyên." },
     };
     for (const auto &c : cases) {
@@ -223,6 +222,41 @@ TEST_F(TableDownload, AReplyWithoutOneRecordKeepsTheRowsAndAnEmptyListEmptiesThe
     }
 }
 
+// In a list that holds records, each element is judged on its own: one that
+// is no object, or no record of the table (without its key, or for a table
+// without a key without any of its fields), is left out; the records are
+// stored and nothing else, never a row of nulls.
+TEST_F(TableDownload, AnElementThatIsNoRecordIsLeftOutAndTheRecordsAreStored)
+{
+    const QStringList key { "uid" }, noKey;
+    const struct {
+        const char *name;
+        const QStringList *keys;
+        QList<ReplyWithoutARecord> noRecords; // beside the shared ones
+    } kinds[] = {
+        { "a table with a key", &key, { { "the key null", R"({"uid":null,"moTa":"x"})" } } },
+        { "a table without a key", &noKey,
+            { { "fields of null", R"({"uid":null,"moTa":null})" } } },
+    };
+    const QList<QByteArray> records { R"({"uid":"l1","hopDongID":"hd","soLuong":2})",
+        R"({"uid":"l2","moTa":"Ca đêm"})" };
+    for (const auto &kind : kinds)
+        for (const auto &element : elementsWithoutARecord() + kind.noRecords) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + element.name);
+            run(db().insertLinkLuong(LinkLuongModel { .uid = "old", .hopDongID = "hd" }));
+            backend.on("GET", "/api/luong", Reply::json(recordsAround(records, element.body)));
+            EXPECT_EQ(
+                run(downloadIntoTable<LinkLuongModel>(url(), "LinkLuong", {}, *kind.keys)), 2);
+            QStringList rows;
+            for (const auto &r :
+                select("SELECT uid, hopDongID, moTa, soLuong FROM LinkLuong ORDER BY rowid"))
+                rows << QStringList { r.value("uid").toString(), r.value("hopDongID").toString(),
+                    r.value("moTa").toString(), r.value("soLuong").toString() }
+                            .join('|');
+            EXPECT_EQ(rows, (QStringList { "l1|hd||2", "l2||Ca đêm|" }));
+        }
+}
+
 // Which elements count as records: with the record's key fields, those that
 // carry each of them; for a table without a key, those that carry any field
 // the record reads. A list passes when one of its elements does.
@@ -236,11 +270,12 @@ TEST(UsableElement, TheKeyFieldsOrForATableWithoutKeyAnyFieldOfTheRecord)
         qsizetype rows; // -1: fails
     } cases[] = {
         { "key carried", &key, R"([{"uid":"a"}])", 1 },
-        { "one element of two carries it", &key, R"([{},{"uid":"a"}])", 2 },
+        { "one element of two carries it", &key, R"([{},{"uid":"a"}])", 1 },
         { "key empty text", &key, R"([{"uid":""}])", 1 },
         { "key null", &key, R"([{"uid":null,"moTa":"x"}])", -1 },
         { "other fields only", &key, R"([{"moTa":"x"}])", -1 },
         { "no key: a field of the record", &noKey, R"([{"moTa":"x"}])", 1 },
+        { "no key: a key of null beside a field", &noKey, R"([{"uid":null,"moTa":"x"}])", 1 },
         { "no key: a number field", &noKey, R"([{"soLuong":2}])", 1 },
         { "no key: fields of null", &noKey, R"([{"moTa":null,"uid":null}])", -1 },
         { "no key: a notice", &noKey, R"([{"message":"x"}])", -1 },

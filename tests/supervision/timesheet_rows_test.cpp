@@ -3,6 +3,8 @@
 #include "data/tables/table_rows.h"
 #include "projects/supervision/parallel_convert.h"
 #include "stored_cells.h"
+#include "support/held_pool.h"
+#include "support/replies_without_a_record.h"
 #include "support/test_env.h"
 
 using namespace vx::test;
@@ -40,9 +42,7 @@ const char *const FailingSheets[] = {
     R"([{"UID":"A"},{"UID":"B","Gio":730}])",
     R"([{"UID":"A"},{"UID":"B","Ngay":"2024-13-40"}])",
     R"([{"UID":"A"},{"UID":7,"Gio":"07:00"}])",
-    R"([{"UID":"A"},{"uid":"B"}])",
     R"([{"UID":"A"},{"UID":"B","NguoiDung":{"ten":"x"}}])",
-    R"([{"UID":"A"},3])",
     R"([{"UID":"A"},{"UID":"B"})",
     "không phải json",
 };
@@ -154,4 +154,43 @@ TEST_F(SupervisionTimesheetRows, FailTheListAtTheSameObjectAsTheRecordsDid)
         EXPECT_EQ(now.problem, before.problem);
         expectSameCells(now.cells, untouched);
     }
+}
+
+// Beside the sheets, an element that is no sheet (no object, or an object
+// without a UID) is left out: the same cells as the sheets alone.
+TEST_F(SupervisionTimesheetRows, LeaveOutTheElementsThatAreNoSheet)
+{
+    const QList<QByteArray> sheets { R"({"UID":"A","MaNV":"CN1","HoTro":1.5})",
+        R"({"UID":"B","Ngay":"2024-05-03T00:00:00.000Z"})" };
+    const Reading alone = byRows("[" + sheets.join(',') + "]");
+    ASSERT_FALSE(alone.error);
+    ASSERT_EQ(alone.cells.size(), 2);
+    const QList<ReplyWithoutARecord> withoutAUid { { "a uid in lower case", R"({"uid":"C"})" },
+        { "a UID of null", R"({"UID":null,"MaNV":"CN2"})" } };
+    for (const auto &element : elementsWithoutARecord() + withoutAUid) {
+        SCOPED_TRACE(element.name);
+        const Reading now = byRows(recordsAround(sheets, element.body));
+        ASSERT_FALSE(now.error) << now.error->toStdString();
+        expectSameCells(now.cells, alone.cells);
+    }
+    // Nothing but such elements is no list of time sheets.
+    const Reading none = byRows(recordsAround({}, R"({"message":"m"})"));
+    ASSERT_TRUE(none.error);
+    expectSameCells(none.cells, alone.cells);
+}
+
+// 20,000 sheets and more are read on the program's own workers, never on the
+// toolkit's shared pool, for which the painter waits.
+TEST_F(SupervisionTimesheetRows, AreReadOnTheProgramsOwnWorkers)
+{
+    std::optional<vx::supervision::ConvertedRows> converted;
+    const PoolUse use = poolUse([&]() -> QCoro::Task<> {
+        converted = co_await vx::supervision::convertDownloadedRows<ChamCongCNModel>(
+            R"([{"UID":"A"}])", QStringLiteral("chamcongcn"));
+    });
+    EXPECT_TRUE(use.endsWithSharedPoolHeld);
+    EXPECT_TRUE(use.waitsForOwnPool);
+    ASSERT_TRUE(converted);
+    EXPECT_FALSE(converted->error);
+    EXPECT_EQ(converted->count, 1);
 }

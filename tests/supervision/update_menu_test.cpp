@@ -29,6 +29,7 @@
 #include "projects/timesheets/projectworker.h"
 #include "session/user_credentials.h"
 #include "supervision_fixture.h"
+#include "support/replies_without_a_record.h"
 #include "support/double_click.h"
 #include "support/window_input.h"
 #include "ui/barrier_dialog.h"
@@ -738,12 +739,11 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
 
     // A reply that is no list, or a list without one photo, fails: nothing
     // stored, no stamp, the failure shown, the button usable again.
-    for (const QByteArray reply : { QByteArray(R"({"UID":"z"})"), QByteArray("{}"),
-             QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"), QByteArray("42"),
-             QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
-        SCOPED_TRACE(reply.toStdString());
+    for (const auto &reply :
+        repliesWithoutARecord() + QList<ReplyWithoutARecord> { { "a photo", R"({"UID":"z"})" } }) {
+        SCOPED_TRACE(reply.name);
         prefs().setBool("hinhanh_synced", false);
-        backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(reply));
+        backend.on("GET", "/hinhanhzalo/giamsat1", Reply::json(reply.body));
         nav->showSnackBar("-");
         await(screen->syncImagesFromServer());
         EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi đồng bộ với server: "))
@@ -765,6 +765,33 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
     await(screen->updateImageRecord(record));
     EXPECT_EQ(backend.requestsTo("/hinhanhzaloupdate/.*").size(), before);
     EXPECT_TRUE(nav->lastSnackBarText().startsWith("Lỗi: "));
+}
+
+// Beside photos, an element that is no photo (no object, or an object with
+// no photo field) is left out: never a photo of nulls under a key of its own.
+TEST_F(UpdateMenuTest, PhotoReviewLeavesOutTheElementsThatAreNoPhoto)
+{
+    prefs().setBool("hinhanh_synced", true);
+    auto *screen = new ProjectImageScreen("giamsat1");
+    nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    // The second photo has no UID: a key of its own, as ever.
+    const QList<QByteArray> photos { R"({"UID":"HA1","HinhAnh":"http://127.0.0.1:1/a.png"})",
+        R"({"Ngay":"2024-03-05","HinhAnh":"http://127.0.0.1:1/b.png"})" };
+    for (const auto &element : elementsWithoutARecord()) {
+        SCOPED_TRACE(element.name);
+        await(DBHelper::instance().rawQuery("DELETE FROM hinhanhzalo"));
+        backend.on(
+            "GET", "/hinhanhzalo/giamsat1", Reply::json(recordsAround(photos, element.body)));
+        await(screen->syncImagesFromServer());
+        EXPECT_EQ(nav->lastSnackBarText(), "Đồng bộ thành công 2 ảnh");
+        QStringList stored;
+        for (const auto &row : await(DBHelper::instance().rawQuery(
+                 "SELECT HinhAnh FROM hinhanhzalo ORDER BY HinhAnh")))
+            stored << row.value("HinhAnh").toString();
+        EXPECT_EQ(stored,
+            (QStringList { "http://127.0.0.1:1/a.png", "http://127.0.0.1:1/b.png" }));
+    }
 }
 
 TEST_F(UpdateMenuTest, PhotoReviewShowsItsProgressOnEveryLoad)

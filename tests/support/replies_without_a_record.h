@@ -22,8 +22,35 @@ inline const QList<ReplyWithoutARecord> &repliesWithoutARecord()
         { "a number", "42" },
         { "a list of an empty object", "[{}]" },
         { "a list of a notice", R"([{"message":"x"}])" },
+        { "a list of a number", "[42]" },
     };
     return replies;
+}
+
+// The elements of a list that are no record: objects of other keys and values
+// that are no object. Beside records each is left out (and logged), never
+// stored as a row of nulls; a list of nothing else is one of the replies above.
+inline const QList<ReplyWithoutARecord> &elementsWithoutARecord()
+{
+    static const QList<ReplyWithoutARecord> elements {
+        { "a notice", R"({"message":"m"})" },
+        { "an empty object", "{}" },
+        { "a number", "42" },
+        { "a text", R"("text")" },
+        { "null", "null" },
+        { "a list", R"([{"message":"m"}])" },
+    };
+    return elements;
+}
+
+// The list of `records` (each the text of a JSON object) with `element`
+// before, between and after them.
+inline QByteArray recordsAround(const QList<QByteArray> &records, const QByteArray &element)
+{
+    QByteArray list = "[" + element;
+    for (const QByteArray &record : records)
+        list += "," + record + "," + element;
+    return list + "]";
 }
 
 } // namespace vx::test

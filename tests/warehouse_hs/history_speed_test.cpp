@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "core/errors.h"
+#include "core/off_thread.h"
 #include "hotel/warehouse/hs_kho_history.h"
 #include "output_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(HistorySpeed, KeystrokesDuringTheLoadsAndTheFreeingGiveTheFullFilter)
     in->reload();
     screen->setCurrentTab(2);
     EXPECT_EQ(shown(out), idsOf(filterHistory(issues, "thủ")));
-    QThreadPool::globalInstance()->waitForDone();
+    vx::offThreadPool()->waitForDone(); // the old rows freed
     in->searchField()->clear();
     screen->setCurrentTab(1);
     for (int i = 0; i < 10; ++i)

@@ -121,6 +121,44 @@ bool UsableElement::operator()(const json::ObjectView &object) const
     return m_every && !m_slots.empty();
 }
 
+qsizetype forEachUsableElement(const QByteArray &list, const json::KeyPlan &plan,
+    const UsableElement &usable,
+    const std::function<void(qsizetype, const json::ObjectView &)> &visit, const QString &what,
+    const std::function<void(qsizetype)> &progress, const json::NonObject &nonObject)
+{
+    qsizetype records = 0;
+    qsizetype noObject = 0;
+    qsizetype noRecord = 0;
+    const qsizetype elements = json::readObjects(
+        list, plan,
+        [&](qsizetype i, const json::ObjectView &object) {
+            if (!usable(object)) {
+                ++noRecord;
+                return;
+            }
+            visit(i, object);
+            ++records;
+        },
+        progress,
+        [&](qsizetype i, const QVariant &element) {
+            if (nonObject)
+                nonObject(i, element);
+            ++noObject;
+        });
+    if (noObject + noRecord > 0)
+        // One line for the list: a large list of notices would flood the log.
+        qCWarning(lcTableDownload).noquote()
+            << QStringLiteral("%1: left out %2 of %3 elements that are no record (%4 no object, "
+                              "%5 without the record's key or fields)")
+                   .arg(what)
+                   .arg(noObject + noRecord)
+                   .arg(elements)
+                   .arg(noObject)
+                   .arg(noRecord);
+    requireUsableElement(elements, records);
+    return elements;
+}
+
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers)
 {
     FetchRule rule;

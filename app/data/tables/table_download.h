@@ -100,33 +100,41 @@ private:
     bool m_every = true;
 };
 
+// Calls `visit(index, object)` for each element of `list` that `usable` takes
+// for a record, in list order, and gives the number of elements the list
+// held. An element that is no object, or an object that is no record, is left
+// out and the number left out is logged once, naming `what`; `nonObject`, when
+// given, hears of each element that is no object first (and may throw). A
+// list of elements none of which is a record throws vx::FormatError
+// (requireUsableElement), so its table keeps its rows. What `visit` throws
+// passes through: an object that is a record but does not read fails the list.
+qsizetype forEachUsableElement(const QByteArray &list, const json::KeyPlan &plan,
+    const UsableElement &usable,
+    const std::function<void(qsizetype, const json::ObjectView &)> &visit, const QString &what,
+    const std::function<void(qsizetype)> &progress = {}, const json::NonObject &nonObject = {});
+
 // GETs `url` with the authenticated client and gives the reply's body. A
 // status outside 200–299 throws HttpError, no answer throws NetworkError.
 QCoro::Task<QByteArray> fetchListBody(QUrl url, vx::http::Headers headers = {});
 
 // The rows of `table` from a step's reply, by the reply rule: `body` read as
-// listReply reads it, every object by M (the first that does not read
-// throws), and a list none of whose elements is usable (UsableElement)
-// throws vx::FormatError, so the table keeps its rows.
+// listReply reads it and every record of it (UsableElement with `keyFields`)
+// read by M, the first that does not read throwing; elements that are no
+// record are left out (forEachUsableElement), and a list none of whose
+// elements is one throws vx::FormatError, so the table keeps its rows.
 template <class M>
 TableRows tableRowsFromReply(const QByteArray &body, QString table, const QStringList &keyFields,
     const ReplyForms &forms = {}, const ListOptions &options = {})
 {
     const QByteArray list = listReply(body, forms);
-    TableRows rows(std::move(table), columnNames<M>());
+    TableRows rows(table, columnNames<M>());
     rows.reserve(list.size());
     const RecordRowReader<M> reader(options);
     const UsableElement usable = UsableElement::of<M>(reader.keys(), keyFields);
-    qsizetype usableCount = 0;
-    const qsizetype elements = json::readObjects(
-        list, reader.keys(),
-        [&](qsizetype, const json::ObjectView &object) {
-            reader.addRow(rows, object);
-            if (usable(object))
-                ++usableCount;
-        },
+    forEachUsableElement(
+        list, reader.keys(), usable,
+        [&](qsizetype, const json::ObjectView &object) { reader.addRow(rows, object); }, table,
         options.progress, options.nonObject);
-    requireUsableElement(elements, usableCount);
     return rows;
 }
 
@@ -152,11 +160,11 @@ QCoro::Task<qsizetype> replaceSkippingRefusedRows(QString table, QList<M> record
 
 // Downloads the list at `url` into `table`, each object read by record M
 // straight from the reply (data/json_list.h), the rows bound by column
-// position; gives the number of rows stored. A body that is not a JSON array
-// of objects, an object M does not read, or a list none of whose elements is
-// a record (UsableElement with `keyFields`) throws vx::FormatError before
-// anything is written. The table's lock is held from the request to the
-// commit (data/table_lock.h).
+// position; gives the number of rows stored. An element that is no record
+// (UsableElement with `keyFields`) is left out. A body that is not a JSON
+// list, a record M does not read, or a list none of whose elements is a
+// record throws vx::FormatError before anything is written. The table's lock
+// is held from the request to the commit (data/table_lock.h).
 template <class M>
 QCoro::Task<qint64> downloadIntoTable(
     QUrl url, QString table, DownloadProgress progress = {}, QStringList keyFields = {})

@@ -3,9 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QCoroFuture>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "core/backend_url.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/off_thread.h"
 #include "data/db_helper.h"
 #include "data/table_lock.h"
 #include "data/tables/table_download.h"
@@ -56,18 +55,11 @@ namespace {
 template<class M>
 QCoro::Task<data::TableRows> readCustomerRows(QByteArray body, QString table)
 {
-    using Read = std::pair<data::TableRows, std::exception_ptr>;
-    QFuture<Read> reading = QtConcurrent::run([body = std::move(body), table = std::move(table)] {
-        try {
-            return Read {data::tableRowsFromReply<M>(body, table, {QStringLiteral("uid")}), nullptr};
-        } catch (...) {
-            return Read {data::TableRows(), std::current_exception()};
-        }
-    });
-    Read read = co_await reading;
-    if (read.second)
-        std::rethrow_exception(read.second);
-    co_return std::move(read.first);
+    auto read = [body = std::move(body), table = std::move(table)] {
+        return data::tableRowsFromReply<M>(body, table, {QStringLiteral("uid")});
+    };
+    data::TableRows rows = co_await runOffThread(std::move(read));
+    co_return rows;
 }
 
 template<class M>

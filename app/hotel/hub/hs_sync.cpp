@@ -162,10 +162,17 @@ QCoro::Task<> replaceAll(QString name, QString table, QUrl url, QStringList keyF
         }
         if constexpr (std::is_same_v<M, vx::data::DSHangModel>) {
             log(QStringLiteral("Retrieved %1 DSHang items from server").arg(count));
-            vx::data::forEachRecord<DSHangNames>(body, [](qsizetype, DSHangNames &&item, const auto &) {
-                log(QStringLiteral("Processing DSHang item - UID: ") + shown(item.uid) + QStringLiteral(", tenSanPham: ")
-                    + shown(item.tenSanPham));
-            });
+            // An element that is no object was left out of the table: the
+            // names are read past it.
+            vx::data::ListOptions objectsOnly;
+            objectsOnly.nonObject = [](qsizetype, const QVariant &) {};
+            vx::data::forEachRecord<DSHangNames>(
+                body,
+                [](qsizetype, DSHangNames &&item, const auto &) {
+                    log(QStringLiteral("Processing DSHang item - UID: ") + shown(item.uid)
+                        + QStringLiteral(", tenSanPham: ") + shown(item.tenSanPham));
+                },
+                objectsOnly);
         }
         log(QStringLiteral("Inserted %1 new %2 records.").arg(count).arg(name));
     } catch (...) {

@@ -10,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "core/errors.h"
 #include "core/money_text.h"
 #include "core/navigator.h"
+#include "core/off_thread.h"
 #include "core/prefs.h"
 #include "data/db_helper.h"
 #include "data/record.h"
@@ -595,7 +595,7 @@ QCoro::Task<> KhoHistory::fetch(HistoryKind kind)
         // Freeing a year of rows takes longer than showing the new ones: not
         // on this thread (nothing else holds the old rows).
         if (!old.rows.isEmpty())
-            QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = HistoryLoad {}; });
+            vx::offThreadPool()->start([old = std::move(old)]() mutable { old = HistoryLoad {}; });
     }
     --m_loads;
     Q_EMIT changed();

@@ -1,15 +1,12 @@
 #include "projects/planning/work_report_export.h"
 
 #include <QColor>
-#include <QCoroFuture>
-#include <QFuture>
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "core/errors.h"
 #include "core/export_folder.h"
 #include "core/navigator.h"
+#include "core/off_thread.h"
 #include "core/xlsx_writer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
@@ -273,18 +271,8 @@ QCoro::Task<> generateWorkReport(
         const QDateTime now = vx::Clock::current().now();
         const QString path = vx::exports::reserveNew(workReportFileName(start, end, now));
         // Encoded off the interface thread, so that the spinner keeps turning.
-        QFuture<std::exception_ptr> writing
-            = QtConcurrent::run([selected, path]() -> std::exception_ptr {
-                  try {
-                      writeWorkReportWorkbook(selected, path);
-                      return nullptr;
-                  } catch (...) {
-                      return std::current_exception();
-                  }
-              });
-        const std::exception_ptr written = co_await writing;
-        if (written)
-            std::rethrow_exception(written);
+        auto write = [selected, path] { writeWorkReportWorkbook(selected, path); };
+        co_await vx::runOffThread(std::move(write));
         workReportExportCloseSpinner(spinner);
         if (!self)
             co_return;

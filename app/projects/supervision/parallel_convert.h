@@ -2,14 +2,13 @@
 
 // A large downloaded list read into its table's rows on a worker thread, so
 // the user-interface thread only waits. Every object is still read before any
-// table is touched; the first object that does not read (in list order)
-// fails the whole list.
+// table is touched; the first record that does not read (in list order)
+// fails the whole list, and an element that is no record is left out.
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 
 #include "core/errors.h"
+#include "core/off_thread.h"
 #include "data/tables/table_download.h"
 #include "data/tables/table_rows.h"
 #include "projects/supervision/supervision_support.h"
@@ -43,21 +42,20 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
     options.extraKeys = QStringList { QStringLiteral("UID") };
     const vx::data::RecordRowReader<M> reader(options);
     const int uidSlot = reader.keys().slotOf(QStringLiteral("UID"));
-    qsizetype usable = 0;
+    // A notice or an empty object in the list is no time sheet: left out.
+    const auto usable = vx::data::UsableElement::of<M>(reader.keys(), { QStringLiteral("UID") });
     try {
-        const qsizetype elements = vx::data::json::readObjects(
-            body, reader.keys(), [&](qsizetype i, const vx::data::json::ObjectView &object) {
+        vx::data::forEachUsableElement(
+            body, reader.keys(), usable,
+            [&](qsizetype i, const vx::data::json::ObjectView &object) {
                 try {
                     reader.addRow(out.rows, object);
                 } catch (const vx::Error &) {
                     out.problem = elementProblem(i, object.value(uidSlot));
                     throw;
                 }
-                if (!vx::data::value::isNull(object.value(uidSlot)))
-                    ++usable;
-            });
-        // A list of notices or of empty objects is no time sheet.
-        vx::data::requireUsableElement(elements, usable);
+            },
+            table);
     } catch (const vx::Error &e) {
         out.error = e.message();
         out.rows = {};
@@ -71,11 +69,13 @@ template <class M> ConvertedRows convertList(const QByteArray &body, const QStri
 
 // The reply's objects as M reads and writes them, as the rows of `table`;
 // `error` set when the body is not a JSON list or an object does not read.
+// Read on the program's own workers (core/off_thread.h).
 template <class M> QCoro::Task<ConvertedRows> convertDownloadedRows(QByteArray body, QString table)
 {
-    QFuture<ConvertedRows> reading = QtConcurrent::run(
-        [body = std::move(body), table] { return detail::convertList<M>(body, table); });
-    ConvertedRows converted = co_await reading;
+    auto convert = [body = std::move(body), table = std::move(table)] {
+        return detail::convertList<M>(body, table);
+    };
+    ConvertedRows converted = co_await vx::runOffThread(std::move(convert));
     co_return converted;
 }
 

@@ -847,32 +847,20 @@ QCoro::Task<> ProjectImageScreen::syncImagesFromServer()
         const QByteArray list = vx::data::listReply(body);
         {
             vx::data::json::KeyPlan plan;
-            std::vector<int> fields;
-            for (const char *key : { "UID", "Ngay", "Gio", "BoPhan", "GiamSat", "NguoiDung",
-                     "HinhAnh", "KhuVuc", "QuanTrong" })
-                fields.push_back(plan.add(QString::fromLatin1(key)));
+            for (const vx::data::Field<HinhAnhZaloModel> &f : HinhAnhZaloModel::fields())
+                plan.add(f.key());
+            // A photo without a UID gets one of its own, so a record is an
+            // object with at least one photo field: an error notice in the
+            // list, {} or an element that is no object is left out, and a
+            // list without one photo stores nothing and fails.
+            const auto usable = vx::data::UsableElement::of<HinhAnhZaloModel>(plan, {});
             QList<HinhAnhZaloModel> records;
-            const auto add = [&](const QVariantMap &object) {
-                if (const auto r = vx::supervision::photoFromServer(object))
+            const auto add = [&](qsizetype, const vx::data::json::ObjectView &object) {
+                if (const auto r = vx::supervision::photoFromServer(object.toMap()))
                     records << *r;
             };
-            // A photo without a UID gets one of its own, so a record is an
-            // object with at least one photo field; a list without one (an
-            // error notice in a list, [{}]) stores nothing and fails.
-            qsizetype usable = 0;
-            const auto visit = [&](qsizetype, const vx::data::json::ObjectView &object) {
-                for (const int slot : fields)
-                    if (object.rawText(slot).present
-                        || !vx::data::value::isNull(object.value(slot))) {
-                        ++usable;
-                        break;
-                    }
-                add(object.toMap());
-            };
-            // An element that is no object reads as an empty one.
-            const qsizetype count = vx::data::json::readObjects(
-                list, plan, visit, {}, [&](qsizetype, const QVariant &) { add(QVariantMap()); });
-            vx::data::requireUsableElement(count, usable);
+            vx::data::forEachUsableElement(list, plan, usable, add, QStringLiteral("hinhanhzalo"));
+            const qsizetype count = records.size();
             co_await DBHelper::instance().batchInsertHinhAnhZalo(records);
             lock.unlock();
             vx::prefs::setBool(phd::SyncedKey, true);
