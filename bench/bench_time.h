@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace vx::bench {
 
@@ -22,6 +23,14 @@ template <class F> double bestMs(int runs, F &&f)
         best = std::min(best, elapsedMs(t));
     }
     return best;
+}
+
+// The CPU time the calling thread has spent so far, in milliseconds.
+inline double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 } // namespace vx::bench

@@ -1,7 +1,8 @@
 // How long the XLSX reader takes on the two workbooks the program reads, on
 // large ones within its bounds, and how soon it refuses small files that
-// would unpack far past them. Each line: the file's size, the best of three
-// reads, what the read spent and how it ended.
+// would unpack far past them or whose markup would cost more than their
+// elements show. Each line: the file's size, the best of three reads (wall
+// and CPU time), what the read spent and how it ended.
 #include <QFile>
 #include <cstdio>
 
@@ -27,7 +28,9 @@ void measure(const char *what, const QByteArray &bytes)
 {
     vx::XlsxReadCost cost;
     QString ending;
+    double cpuMs = 1e300;
     const double ms = vx::bench::bestMs(3, [&] {
+        const double cpuStart = vx::bench::threadCpuMs();
         try {
             const vx::XlsxWorkbook book = vx::XlsxWorkbook::fromBytes(bytes, &cost);
             qsizetype rows = 0;
@@ -37,9 +40,11 @@ void measure(const char *what, const QByteArray &bytes)
         } catch (const vx::FormatError &e) {
             ending = QStringLiteral("refused: ") + e.message();
         }
+        cpuMs = std::min(cpuMs, vx::bench::threadCpuMs() - cpuStart);
     });
-    std::printf("%-52s %8.1f KB %9.1f ms  unpacked %6.1f MB, %8lld elements, %4d parts parsed; %s\n", what,
-        double(bytes.size()) / 1024, ms, double(cost.unpackedBytes) / (1024 * 1024),
+    std::printf("%-52s %8.1f KB %9.1f ms (CPU %9.1f ms)  unpacked %6.1f MB, %8lld elements, %4d parts "
+                "parsed; %s\n",
+        what, double(bytes.size()) / 1024, ms, cpuMs, double(cost.unpackedBytes) / (1024 * 1024),
         static_cast<long long>(cost.elements), cost.partsParsed, ending.toUtf8().constData());
 }
 
@@ -79,5 +84,7 @@ int main()
     measure("200 parts of 1 MiB of blanks", madeWorkbook(200, own, madeSheet(MiB, "        ")));
     measure("2 million elements outside rows", madeWorkbook(1, same, madeSheet(8 * MiB, "<x/>")));
     measure("2 million empty rows", madeWorkbook(1, same, madeSheet(12 * MiB, "<row/>", true)));
+    for (const vx::test::MadeMarkupCase &c : vx::test::madeMarkupWorkbooks())
+        measure(c.what, c.bytes);
     return 0;
 }

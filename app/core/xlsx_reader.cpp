@@ -1,8 +1,11 @@
 #include "core/xlsx_reader.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -101,16 +104,250 @@ private:
     zip_t *m_zip = nullptr;
 };
 
+[[noreturn]] void hasDtd(const QString &part)
+{
+    throw FormatError(QStringLiteral("XML hỏng trong %1: có khai báo DTD").arg(part));
+}
+
+// One part's markup as the toolkit's reader will see it, checked in one pass
+// before that reader runs, for what the element count does not show (see
+// XlsxWorkbook::MaxAttributes) and for a document type declaration, which the
+// toolkit would read whole, internal subset and all, before the first
+// element. `Ch` is a UTF-8 byte or a UTF-16 unit: in both, every markup
+// character is one ASCII unit and no unit of another character is one. Where
+// the markup breaks off the scan stops: the toolkit's reader fails at that
+// same place and reads nothing past it.
+template <class Ch>
+class MarkupScan {
+public:
+    MarkupScan(const Ch *begin, const Ch *end, const QString &part)
+        : m_p(begin), m_end(end), m_part(part)
+    {
+    }
+
+    // With `utf8Only`, an XML declaration that names another encoding than
+    // UTF-8 is refused: the toolkit would decode the bytes otherwise than
+    // this scan reads them.
+    void run(bool utf8Only)
+    {
+        while (skipTo('<')) {
+            if (startsWith("<!--")) {
+                if (!skipPast("-->", 4))
+                    return;
+            } else if (startsWith("<![CDATA[")) {
+                if (!skipPast("]]>", 9))
+                    return;
+            } else if (startsWith("<!")) {
+                hasDtd(m_part); // a declaration, or a piece of one
+            } else if (startsWith("<?")) {
+                if (!instruction(utf8Only))
+                    return;
+            } else if (startsWith("</")) {
+                endTag();
+                if (!skipPast(">", 2))
+                    return;
+            } else if (!startTag()) {
+                return;
+            }
+        }
+    }
+
+private:
+    struct Scope {
+        int depth; // of the element that declares
+        int declarations;
+    };
+
+    static bool isSpace(Ch c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool at(char c) const { return m_p < m_end && *m_p == Ch(c); }
+    bool startsWith(const char *text) const
+    {
+        const Ch *p = m_p;
+        for (; *text; ++text, ++p)
+            if (p == m_end || *p != Ch(*text))
+                return false;
+        return true;
+    }
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    // To the next `c`; false when there is none.
+    bool skipTo(char c)
+    {
+        if constexpr (sizeof(Ch) == 1) {
+            const void *found = std::memchr(m_p, c, size_t(m_end - m_p));
+            m_p = found ? static_cast<const Ch *>(found) : m_end;
+        } else {
+            m_p = std::find(m_p, m_end, Ch(c));
+        }
+        return m_p < m_end;
+    }
+    // Past the first `text` found `from` units on; false when there is none.
+    bool skipPast(const char *text, int from)
+    {
+        m_p += from;
+        while (skipTo(text[0])) {
+            if (startsWith(text)) {
+                m_p += std::strlen(text);
+                return true;
+            }
+            ++m_p;
+        }
+        return false;
+    }
+    const Ch *name()
+    {
+        const Ch *start = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '=' && *m_p != '>' && *m_p != '/'
+            && *m_p != '?')
+            ++m_p;
+        return start;
+    }
+    static bool equals(const Ch *begin, const Ch *end, const char *text)
+    {
+        const qsizetype n = qsizetype(std::strlen(text));
+        if (end - begin != n)
+            return false;
+        for (qsizetype i = 0; i < n; ++i)
+            if (begin[i] != Ch(text[i]))
+                return false;
+        return true;
+    }
+    static bool isUtf8(const Ch *begin, const Ch *end)
+    {
+        const QString name = text(begin, end).toLower();
+        return name == u"utf-8" || name == u"utf8";
+    }
+    static QString text(const Ch *begin, const Ch *end)
+    {
+        if constexpr (sizeof(Ch) == 1)
+            return QString::fromUtf8(begin, end - begin);
+        else
+            return QString(reinterpret_cast<const QChar *>(begin), end - begin);
+    }
+    // One attribute past its name: "=", a quoted value; false when broken.
+    bool value(const Ch **begin, const Ch **end)
+    {
+        skipSpace();
+        if (!at('='))
+            return false;
+        ++m_p;
+        skipSpace();
+        if (!at('"') && !at('\''))
+            return false;
+        const char quote = char(*m_p++);
+        *begin = m_p;
+        if (!skipTo(quote))
+            return false;
+        *end = m_p++;
+        return true;
+    }
+
+    bool startTag()
+    {
+        ++m_p;
+        name();
+        int attributes = 0;
+        int declarations = 0;
+        for (;;) {
+            skipSpace();
+            if (at('>') || startsWith("/>")) {
+                const bool empty = at('/');
+                m_p += empty ? 2 : 1;
+                open(declarations, empty);
+                return true;
+            }
+            const Ch *start = name();
+            if (m_p == start)
+                return false;
+            if (++attributes > XlsxWorkbook::MaxAttributes)
+                tooLarge();
+            if (equals(start, m_p, "xmlns") || (m_p - start > 6 && equals(start, start + 6, "xmlns:")))
+                ++declarations;
+            const Ch *from = nullptr;
+            const Ch *to = nullptr;
+            if (!value(&from, &to))
+                return false;
+        }
+    }
+    void open(int declarations, bool empty)
+    {
+        if (m_depth >= XlsxWorkbook::MaxDepth || declarations > XlsxWorkbook::MaxNamespaces - m_inScope)
+            tooLarge();
+        if (empty)
+            return;
+        ++m_depth;
+        if (declarations > 0) {
+            m_scopes[m_scopeCount++] = Scope { m_depth, declarations };
+            m_inScope += declarations;
+        }
+    }
+    void endTag()
+    {
+        if (m_scopeCount > 0 && m_scopes[m_scopeCount - 1].depth == m_depth)
+            m_inScope -= m_scopes[--m_scopeCount].declarations;
+        if (m_depth > 0)
+            --m_depth;
+    }
+    // A processing instruction; the XML declaration's encoding checked.
+    bool instruction(bool utf8Only)
+    {
+        m_p += 2;
+        const Ch *target = name();
+        if (utf8Only && equals(target, m_p, "xml")) {
+            for (;;) {
+                skipSpace();
+                if (startsWith("?>"))
+                    break;
+                const Ch *start = name();
+                const Ch *nameEnd = m_p;
+                const Ch *from = nullptr;
+                const Ch *to = nullptr;
+                if (m_p == start || !value(&from, &to))
+                    return false;
+                if (equals(start, nameEnd, "encoding") && !isUtf8(from, to))
+                    throw FormatError(QStringLiteral("XML hỏng trong %1: bảng mã %2 không được hỗ trợ")
+                                          .arg(m_part, text(from, to).left(40)));
+            }
+        }
+        return skipPast("?>", 0);
+    }
+
+    const Ch *m_p;
+    const Ch *m_end;
+    const QString &m_part;
+    int m_depth = 0;
+    int m_inScope = 0; // namespace declarations
+    std::array<Scope, XlsxWorkbook::MaxNamespaces> m_scopes {}; // each holds one at least
+    int m_scopeCount = 0;
+};
+
 // One part's XML, every element read through it counted against the
-// budget, at any depth, skipped ones included. A document type declaration
-// is refused: a workbook has none, and its entities could make a few
-// kilobytes read as gigabytes of text.
+// budget, at any depth, skipped ones included, and its markup scanned first
+// (MarkupScan). A document type declaration is refused: a workbook has none,
+// and its entities could make a few kilobytes read as gigabytes of text.
 class Xml {
 public:
     Xml(const QByteArray &data, QString part, Budget &budget)
-        : m_xml(data), m_part(std::move(part)), m_budget(budget)
+        : m_part(std::move(part)), m_budget(budget)
     {
         ++budget.cost.partsParsed;
+        // The encoding told as the toolkit tells it. UTF-8 is scanned as it
+        // comes; any other is decoded here, and the toolkit reads the decoded
+        // text, in which the part's declaration no longer counts.
+        const auto encoding = QStringConverter::encodingForData(data, u'<');
+        if (!encoding || *encoding == QStringConverter::Utf8) {
+            MarkupScan<char>(data.constData(), data.constData() + data.size(), m_part).run(true);
+            m_xml.addData(data);
+        } else {
+            QStringDecoder decode(*encoding);
+            const QString text = decode(data);
+            const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            MarkupScan<char16_t>(units, units + text.size(), m_part).run(false);
+            m_xml.addData(text);
+        }
     }
 
     bool atEnd() const { return m_xml.atEnd(); }
@@ -125,7 +362,7 @@ public:
         if (token == QXmlStreamReader::StartElement)
             m_budget.element();
         else if (token == QXmlStreamReader::DTD)
-            throw FormatError(QStringLiteral("XML hỏng trong %1: có khai báo DTD").arg(m_part));
+            hasDtd(m_part);
         return token;
     }
     // The next element inside the current one; false at its end.
@@ -168,16 +405,29 @@ private:
     Budget &m_budget;
 };
 
-QString resolveTarget(const QString &target)
+// The part a workbook relationship names: its target relative to xl/, or
+// from the archive's root when it starts with "/", its "." and ".." steps
+// taken in one pass (a step above the root stays at the root).
+QString resolveTarget(QStringView target)
 {
-    if (target.startsWith(QLatin1Char('/')))
-        return target.mid(1);
-    QString path = QStringLiteral("xl/") + target;
-    // "xl/../x" style targets are rare; collapse the simple case.
-    while (path.contains(QStringLiteral("/../"))) {
-        const int i = int(path.indexOf(QStringLiteral("/../")));
-        const int start = int(path.lastIndexOf(QLatin1Char('/'), i - 1));
-        path.remove(start + 1, i + 4 - (start + 1));
+    QList<QStringView> steps;
+    if (target.startsWith(u'/'))
+        target = target.mid(1);
+    else
+        steps.append(u"xl");
+    for (const QStringView step : qTokenize(target, u'/')) {
+        if (step == u"..") {
+            if (!steps.isEmpty())
+                steps.removeLast();
+        } else if (step != u".") {
+            steps.append(step);
+        }
+    }
+    QString path;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (i > 0)
+            path += u'/';
+        path += steps[i];
     }
     return path;
 }
@@ -371,8 +621,10 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, XlsxReadCost *cost
     Budget budget { spent };
     Archive zip(bytes);
 
-    // Relationship id -> part path.
+    // Relationship id -> its target as written; resolved into a part path
+    // only for the relationships a sheet names, each once.
     QHash<QString, QString> targets;
+    QHash<QString, QString> resolved;
     {
         Xml xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), budget),
             QStringLiteral("xl/_rels/workbook.xml.rels"), budget);
@@ -381,7 +633,7 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, XlsxReadCost *cost
             if (xml.isStartElement() && xml.name() == u"Relationship") {
                 const auto a = xml.attributes();
                 targets.insert(a.value(QStringLiteral("Id")).toString(),
-                               resolveTarget(a.value(QStringLiteral("Target")).toString()));
+                               a.value(QStringLiteral("Target")).toString());
             }
         }
         xml.finish();
@@ -398,11 +650,17 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, XlsxReadCost *cost
                 QString id = a.value(RelNs, QStringLiteral("id")).toString();
                 if (id.isEmpty())
                     id = a.value(QStringLiteral("r:id")).toString();
-                const QString target = targets.value(id);
-                if (target.isEmpty())
-                    throw FormatError(QStringLiteral("Trang tính không có nội dung: ") + id);
                 if (sheetParts.size() >= MaxSheets)
                     tooLarge();
+                auto part = resolved.constFind(id);
+                if (part == resolved.constEnd()) {
+                    const auto written = targets.constFind(id);
+                    part = resolved.insert(
+                        id, written == targets.constEnd() ? QString() : resolveTarget(*written));
+                }
+                const QString target = *part;
+                if (target.isEmpty())
+                    throw FormatError(QStringLiteral("Trang tính không có nội dung: ") + id);
                 sheetParts.append({a.value(QStringLiteral("name")).toString(), target});
             }
         }

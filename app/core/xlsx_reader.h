@@ -53,6 +53,18 @@ struct XlsxWorkbook {
     static constexpr qint64 MaxRows = qint64(2) * 1024 * 1024;
     static constexpr qint64 MaxCells = qint64(1024) * 1024;
     static constexpr int MaxSheets = 256;
+    // What one element may ask of the XML reader beyond its count: the
+    // toolkit compares each attribute with every one before it on the same
+    // element, looks each prefixed name up through every namespace
+    // declaration in scope, and keeps every open element. A part is refused
+    // before it is parsed when one element has more attributes (its namespace
+    // declarations included) than MaxAttributes, when more declarations than
+    // MaxNamespaces are in scope at once or elements nest deeper than
+    // MaxDepth. Spreadsheet programs write at most some twenty attributes on
+    // an element, a dozen declarations and ten levels.
+    static constexpr int MaxAttributes = 64;
+    static constexpr int MaxNamespaces = 32;
+    static constexpr int MaxDepth = 256;
 
     QList<XlsxSheet> sheets;
 

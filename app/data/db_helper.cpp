@@ -234,15 +234,23 @@ QCoro::Task<> DBHelper::initDatabase()
             throw vx::DbError(QStringLiteral("Không tạo được thư mục ") + QFileInfo(path).absolutePath());
 
         auto db = Database::open(path);
+        bool checklistRefused = false;
         {
             Transaction tx(*db, Transaction::Mode::Exclusive);
             const int stored = db->userVersion();
             if (stored == 0)
-                co_await onCreate(*db);
+                checklistRefused = !(co_await onCreate(*db));
             // A smaller version would be upgraded here; version 30 has no steps.
             if (stored != Version)
                 db->setUserVersion(Version);
             tx.commit();
+        }
+        const QString pending = QString::fromLatin1(ChecklistPendingFlag);
+        if (checklistRefused) {
+            if (!prefs.setBool(pending, true))
+                log(QStringLiteral("Không ghi được cờ ") + pending);
+        } else if (prefs.getBool(pending) == true) {
+            co_await seedPendingChecklist(*db);
         }
         onOpen(*db);
         m_db = std::move(db);
@@ -253,16 +261,61 @@ QCoro::Task<> DBHelper::initDatabase()
     }
 }
 
-QCoro::Task<> DBHelper::onCreate(Database &db)
+namespace {
+
+// The checklist seeded from its workbook; false, logged, the table left
+// empty, when the workbook cannot be read (the reader refuses it, or it has no
+// sheet): a file from outside must not keep the database from opening. A
+// workbook that reads but cannot be stored fails as before.
+QCoro::Task<bool> seedChecklist(Database &db)
+{
+    try {
+        co_await ChecklistInitializer::initializeChecklistTable(db);
+        co_return true;
+    } catch (const vx::FormatError &e) {
+        log(QStringLiteral("Error seeding checklist: ") + vx::errorDetail(e));
+    }
+    // The whole workbook is read before its first row is written; emptied
+    // all the same, so that a refusal never leaves part of it.
+    db.exec(QStringLiteral("DELETE FROM checklist"));
+    co_return false;
+}
+
+} // namespace
+
+QCoro::Task<bool> DBHelper::onCreate(Database &db)
 {
     log(QStringLiteral("Creating database tables..."));
     const auto &tables = schemaTables();
+    bool seeded = true;
     for (int i = 0; i < int(tables.size()); ++i) {
         db.exec(QString::fromUtf8(tables[i].createSql));
         if (i == ChecklistSeedAfter)
-            co_await ChecklistInitializer::initializeChecklistTable(db);
+            seeded = co_await seedChecklist(db);
     }
     log(QStringLiteral("Database tables created successfully"));
+    co_return seeded;
+}
+
+// A checklist whose workbook could not be read when the database was
+// created: seeded now, all rows or none (the seeding does nothing when the
+// table has rows by now). Whatever fails is logged and leaves it for the next
+// opening; the database opens either way.
+QCoro::Task<> DBHelper::seedPendingChecklist(Database &db)
+{
+    try {
+        bool seeded = false;
+        {
+            Transaction tx(db, Transaction::Mode::Exclusive);
+            seeded = co_await seedChecklist(db);
+            tx.commit();
+        }
+        const QString pending = QString::fromLatin1(ChecklistPendingFlag);
+        if (seeded && !platform::Registry::get<platform::Preferences>().remove(pending))
+            log(QStringLiteral("Không xoá được cờ ") + pending);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error seeding checklist: ") + vx::errorDetail(e));
+    }
 }
 
 void DBHelper::onOpen(Database &db)

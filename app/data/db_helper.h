@@ -105,6 +105,9 @@ public:
     static constexpr int Version = 30;
     static constexpr const char *FileName = "app_database.db";
     static constexpr const char *ResetFlag = "db_reset_v30";
+    // Set while the checklist waits for a later opening to seed it: its
+    // workbook could not be read when the database was created.
+    static constexpr const char *ChecklistPendingFlag = "checklist_seed_pending";
 
     static DBHelper &instance();
 
@@ -171,7 +174,10 @@ public:
 private:
     DBHelper() = default;
     QCoro::Task<> initDatabase();
-    QCoro::Task<> onCreate(sqlite::Database &db);
+    // False when the checklist's workbook could not be read: the tables are
+    // created, the checklist empty.
+    QCoro::Task<bool> onCreate(sqlite::Database &db);
+    QCoro::Task<> seedPendingChecklist(sqlite::Database &db);
     void onOpen(sqlite::Database &db);
     void runBatch(sqlite::Database &db, const std::vector<Batch::Op> &ops);
 

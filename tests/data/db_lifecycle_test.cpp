@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "data/checklist.h"
 #include "data/db_helper.h"
+#include "data/made_workbooks.h"
 #include "data/sqlite.h"
 #include "support/db_test_support.h"
 
@@ -185,6 +186,65 @@ TEST_F(DbLifecycle, FailingSeedRollsEverythingBackAndTheNextOpenSucceeds)
     EXPECT_EQ(countTables(*db), 57);
     EXPECT_EQ(db->userVersion(), 30);
     EXPECT_EQ(db->query("SELECT * FROM checklist").size(), 36);
+}
+
+// A checklist workbook that cannot be read (each kind the reader refuses)
+// fails the seeding with the reader's text, and the first start opens its
+// database all the same, the checklist empty; a later start seeds it once
+// the workbook reads, and the next one only opens.
+TEST_F(DbLifecycle, AnUnreadableChecklistLeavesItEmptyAndALaterStartSeedsIt)
+{
+    const auto checklistRows = [](vx::sqlite::Database &db) {
+        return db.query("SELECT COUNT(*) AS n FROM checklist").first().value("n").toInt();
+    };
+    QString refusal;
+    for (const MadeMarkupCase &c : madeMarkupWorkbooks()) {
+        if (c.refusal.isEmpty())
+            continue;
+        SCOPED_TRACE(c.what);
+        DBHelper::instance().releaseConnectionForTests();
+        ASSERT_TRUE(!QFile::exists(dbPath()) || QFile::remove(dbPath()));
+        const QByteArray bad = c.bytes;
+        ChecklistInitializer::setWorkbookSource([bad]() -> QCoro::Task<QByteArray> { co_return bad; });
+        DbLog log;
+        auto *db = run(DBHelper::instance().database());
+        EXPECT_EQ(countTables(*db), 57);
+        EXPECT_EQ(db->userVersion(), 30);
+        EXPECT_EQ(checklistRows(*db), 0);
+        refusal = "Error seeding checklist: " + c.refusal;
+        EXPECT_TRUE(log.lines().contains(refusal)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines().contains("Database opened successfully"));
+        EXPECT_EQ(prefs().getBool("checklist_seed_pending"), true);
+    }
+
+    // A later start whose workbook still cannot be read opens as it is.
+    DBHelper::instance().releaseConnectionForTests();
+    {
+        DbLog log;
+        auto *db = run(DBHelper::instance().database());
+        EXPECT_EQ(checklistRows(*db), 0);
+        ASSERT_EQ(log.lines().size(), 3);
+        EXPECT_EQ(log.lines()[0], refusal);
+        EXPECT_EQ(log.lines()[1], "Database opened successfully");
+        EXPECT_EQ(prefs().getBool("checklist_seed_pending"), true);
+    }
+    // Once it reads, the checklist is seeded.
+    DBHelper::instance().releaseConnectionForTests();
+    ChecklistInitializer::setWorkbookSource({});
+    {
+        DbLog log;
+        auto *db = run(DBHelper::instance().database());
+        EXPECT_EQ(checklistRows(*db), 36);
+        EXPECT_EQ(log.lines().size(), 2);
+        EXPECT_EQ(prefs().getBool("checklist_seed_pending"), std::nullopt);
+    }
+    DBHelper::instance().releaseConnectionForTests();
+    ChecklistInitializer::setWorkbookSource([]() -> QCoro::Task<QByteArray> {
+        ADD_FAILURE() << "the workbook is read again";
+        co_return QByteArray();
+    });
+    auto *db = run(DBHelper::instance().database());
+    EXPECT_EQ(checklistRows(*db), 36);
 }
 
 TEST_F(DbLifecycle, StatusCheckLogsAndNeverThrows)

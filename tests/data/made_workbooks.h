@@ -204,4 +204,89 @@ inline MadePart madeSheet(qint64 size, const QByteArray &fill, bool inSheetData 
     return madeFills(std::max<qint64>(0, size / fill.size() - 1), fill, inSheetData);
 }
 
+// A workbook of the one sheet "S1" whose part xl/worksheets/s1.xml is `sheet`
+// as written, named by the relationship target `target`.
+inline QByteArray madeOneSheet(const QByteArray &sheet, const QByteArray &target = "worksheets/s1.xml")
+{
+    const QList<std::pair<QString, QByteArray>> small {
+        { QStringLiteral("xl/workbook.xml"),
+            QByteArray("<workbook xmlns=\"") + MadeSheetNs
+                + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
+        { QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Target=\"" + target + "\" Type=\"x\"/></Relationships>" },
+    };
+    return zipMadeParts(small, MadePart { sheet, " ", "", sheet.size() },
+        { QStringLiteral("xl/worksheets/s1.xml") });
+}
+
+// The elements of a madeOneSheet workbook's relationships and workbook parts:
+// a refusal that has spent no more came before one element of its sheet part
+// was parsed.
+inline constexpr qint64 MadeOneSheetHeadElements = 5;
+
+// A worksheet of `sheetData`, its opening tag given the attributes `open`.
+inline QByteArray madeSheetXml(const QByteArray &sheetData, const QByteArray &open = "")
+{
+    return QByteArray("<worksheet xmlns=\"") + MadeSheetNs + "\"" + open + "><sheetData>" + sheetData
+        + "</sheetData></worksheet>";
+}
+
+// `count` times `text`, each "%" in it replaced by the number of times before.
+inline QByteArray madeTimes(int count, const QByteArray &text)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray(text).replace('%', QByteArray::number(i));
+    return out;
+}
+
+// The one cell A1 = 1.
+inline const QByteArray MadeCell = "<row><c><v>1</v></c></row>";
+
+// A worksheet of MadeCell with elements nested `depth` deep.
+inline QByteArray madeNested(int depth)
+{
+    return madeSheetXml(MadeCell + madeTimes(depth - 2, "<x>") + madeTimes(depth - 2, "</x>"));
+}
+
+// Workbooks whose cost the reader's element count does not see, one of each
+// kind of markup the toolkit's XML reader is slow or greedy on, each within
+// the bounds of bytes, elements, rows, cells and sheets: how each ends.
+struct MadeMarkupCase {
+    const char *what;
+    QByteArray bytes;
+    QString refusal; // empty: it reads, its cell A1 being 1
+};
+
+inline QList<MadeMarkupCase> madeMarkupWorkbooks()
+{
+    const QString tooLarge = QString::fromUtf8("Tệp Excel quá lớn để đọc");
+    const QString dtdRefusal = QString::fromUtf8("XML hỏng trong xl/worksheets/s1.xml: có khai báo DTD");
+    const QByteArray dtd
+        = "<!DOCTYPE worksheet [" + madeTimes(100000, "<!ATTLIST worksheet a% CDATA #IMPLIED>") + "]>";
+    return {
+        { "nested namespace declarations",
+            madeOneSheet(madeSheetXml(
+                madeTimes(2000, R"(<x xmlns:a="u" xmlns:b="u">)") + madeTimes(2000, "</x>"))),
+            tooLarge },
+        { "80,000 flat namespace declarations, prefixed elements",
+            madeOneSheet(madeSheetXml(
+                MadeCell + madeTimes(20000, "<p1:x/>"), madeTimes(80000, R"( xmlns:p%="u")"))),
+            tooLarge },
+        { "100,000 attributes on one row",
+            madeOneSheet(madeSheetXml("<row" + madeTimes(100000, R"( a%="1")") + "><c><v>1</v></c></row>")),
+            tooLarge },
+        { "elements nested 100,000 deep", madeOneSheet(madeNested(100000)), tooLarge },
+        { "a DTD of 100,000 declarations", madeOneSheet(dtd + madeSheetXml(MadeCell)), dtdRefusal },
+        { "a DTD after a comment", madeOneSheet("<!-- x -->" + dtd + madeSheetXml(MadeCell)), dtdRefusal },
+        { "a DTD in an encoding the scan does not read",
+            madeOneSheet(R"(<?xml version="1.0" encoding="IBM037"?>)" + dtd + madeSheetXml(MadeCell)),
+            QString::fromUtf8("XML hỏng trong xl/worksheets/s1.xml: bảng mã IBM037 không được hỗ trợ") },
+        { "a relationship target of 200,000 steps a/../",
+            madeOneSheet(madeSheetXml(MadeCell), madeTimes(200000, "a/../") + "worksheets/s1.xml"), {} },
+    };
+}
+
 } // namespace vx::test

@@ -279,3 +279,83 @@ TEST(XlsxReader, LargeChecklistsAndStaffListsStillRead)
             QString::number(columns - 1) + QString::fromUtf8(" Tòa nhà VX Tower, sảnh chính"));
     }
 }
+
+namespace {
+
+// The sheet of MadeCell with `count` attributes on its row, or with `count`
+// namespace declarations in scope.
+QByteArray xrAttributes(int count)
+{
+    return madeSheetXml("<row" + madeTimes(count - 1, R"( a%="1")") + R"( r="1"><c><v>1</v></c></row>)");
+}
+QByteArray xrDeclarations(int count)
+{
+    return madeSheetXml(MadeCell + "<p1:x/>", madeTimes(count - 1, R"( xmlns:p%="u")"));
+}
+
+} // namespace
+
+// Workbooks of a few hundred kilobytes at most whose cost the element count
+// does not see: the markup the toolkit's reader is slow or greedy on is
+// refused before that reader parses the part, and a relationship target of
+// many steps is resolved in one pass. Each bound reads, one past it does not.
+TEST(XlsxReader, MarkupTheElementCountDoesNotSeeIsRefusedBeforeItIsParsed)
+{
+    using vx::XlsxWorkbook;
+    QList<MadeMarkupCase> cases = madeMarkupWorkbooks();
+    cases += {
+        { "MaxAttributes on one row", madeOneSheet(xrAttributes(XlsxWorkbook::MaxAttributes)), {} },
+        { "one attribute more", madeOneSheet(xrAttributes(XlsxWorkbook::MaxAttributes + 1)), kXrTooLarge },
+        { "MaxNamespaces in scope", madeOneSheet(xrDeclarations(XlsxWorkbook::MaxNamespaces)), {} },
+        { "one declaration more", madeOneSheet(xrDeclarations(XlsxWorkbook::MaxNamespaces + 1)),
+            kXrTooLarge },
+        { "MaxDepth levels", madeOneSheet(madeNested(XlsxWorkbook::MaxDepth)), {} },
+        { "one level more", madeOneSheet(madeNested(XlsxWorkbook::MaxDepth + 1)), kXrTooLarge },
+    };
+    for (const MadeMarkupCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_LT(c.bytes.size(), 512 * kXrKiB); // what travels is small
+        const XrOutcome read = xrRead(c.bytes);
+        EXPECT_EQ(read.refusal, c.refusal);
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(read.book.sheets.size(), 1);
+            EXPECT_EQ(read.book.sheets[0].cell(0, 0), QVariant(qlonglong(1)));
+        } else {
+            EXPECT_EQ(read.cost.elements, MadeOneSheetHeadElements);
+            EXPECT_EQ(read.cost.partsParsed, 3);
+        }
+    }
+}
+
+// What the scan must let through reads: the text "<!DOCTYPE" in a comment
+// or a CDATA section, a part in UTF-16 that declares it, and relationship
+// targets with "." and ".." steps or from the archive's root.
+TEST(XlsxReader, MarkupWithinTheBoundsReads)
+{
+    const QString house = QString::fromUtf8("Tòa nhà <!DOCTYPE x>");
+    const QByteArray inlineCell
+        = "<row><c t=\"inlineStr\"><is><t><![CDATA[" + house.toUtf8() + "]]></t></is></c></row>";
+    const QString utf16Sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")
+        + QString::fromUtf8(madeSheetXml(inlineCell));
+    QByteArray utf16("\xff\xfe");
+    for (const QChar unit : utf16Sheet)
+        utf16 += char(unit.unicode() & 0xff), utf16 += char(unit.unicode() >> 8);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        { "CDATA and a comment", madeOneSheet("<!-- <!DOCTYPE x> -->" + madeSheetXml(inlineCell)) },
+        { "UTF-16", madeOneSheet(utf16) },
+        { "a step .", madeOneSheet(madeSheetXml(inlineCell), "./worksheets/s1.xml") },
+        { "steps ..", madeOneSheet(madeSheetXml(inlineCell), "../xl/worksheets/../worksheets/s1.xml") },
+        { "from the root", madeOneSheet(madeSheetXml(inlineCell), "/xl/worksheets/s1.xml") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const XrOutcome read = xrRead(c.bytes);
+        ASSERT_EQ(read.refusal, "");
+        ASSERT_EQ(read.book.sheets.size(), 1);
+        EXPECT_EQ(read.book.sheets[0].cell(0, 0).toString(), house);
+    }
+}
