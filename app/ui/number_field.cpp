@@ -1,5 +1,6 @@
 #include "ui/number_field.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace vx::ui {
@@ -16,11 +17,23 @@ NumberFieldGuard::NumberFieldGuard(const numentry::Rule &rule, QLineEdit *field)
     });
 }
 
-QValidator::State NumberFieldGuard::validate(QString &input, int &) const
+QValidator::State NumberFieldGuard::validate(QString &input, int &pos) const
 {
     const numentry::Fault fault = numentry::typingFault(input, m_rule);
     if (fault == numentry::Fault::None)
         return Acceptable;
+    // A number copied from a text comes with the blanks around it: the field
+    // takes the number alone, as a confirmed text is read.
+    const QString trimmed = input.trimmed();
+    if (trimmed.size() != input.size()
+        && numentry::typingFault(trimmed, m_rule) == numentry::Fault::None) {
+        qsizetype leading = 0;
+        while (leading < input.size() && input.at(leading).isSpace())
+            ++leading;
+        pos = int(qBound(qsizetype(0), pos - leading, trimmed.size()));
+        input = trimmed;
+        return Acceptable;
+    }
     m_refusal = fault;
     return Invalid;
 }
@@ -29,6 +42,22 @@ NumberFieldGuard *guardNumberField(QLineEdit *field, const numentry::Rule &rule)
 {
     auto *guard = new NumberFieldGuard(rule, field);
     field->setValidator(guard);
+    return guard;
+}
+
+NumberFieldGuard *guardNumberField(
+    QLineEdit *field, const numentry::Rule &rule, QLabel *message)
+{
+    NumberFieldGuard *guard = guardNumberField(field, rule);
+    QObject::connect(guard, &NumberFieldGuard::refused, message, [message](const QString &text) {
+        message->setText(text);
+        message->show();
+    });
+    QObject::connect(field, &QLineEdit::textEdited, message, [message] {
+        if (message->text() == numentry::NotANumberText
+            || message->text() == numentry::TooLargeText)
+            message->hide();
+    });
     return guard;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/number_entry.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace vx::ui {
@@ -33,5 +34,11 @@ private:
 
 // Installs a guard of `rule` on `field` (the field owns it) and returns it.
 NumberFieldGuard *guardNumberField(QLineEdit *field, const numentry::Rule &rule);
+
+// The same, its refusals told in `message` (the field's own line under it),
+// shown until the field takes its next edit; the form's other words there
+// stay.
+NumberFieldGuard *guardNumberField(
+    QLineEdit *field, const numentry::Rule &rule, QLabel *message);
 
 } // namespace vx::ui
