@@ -23,6 +23,7 @@
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
 #include "ui/flow_layout.h"
+#include "ui/month_selector.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_nav_bar.h"
@@ -497,9 +498,7 @@ void ProjectWorkerAutoCLThang::buildLayout()
         &ProjectWorkerAutoCLThang::selectProject);
     m_monthCombo = new QComboBox(pickers);
     m_monthCombo->setObjectName(QStringLiteral("monthSelector"));
-    m_monthCombo->setStyleSheet(QStringLiteral(
-        "QComboBox { color: white; background: transparent; border: none; font-size: 15px;"
-        " padding: 4px 8px; } QComboBox QAbstractItemView { color: #1E88E5; background: white; }"));
+    vx::ui::styleHeaderMonthSelector(m_monthCombo);
     connect(m_monthCombo, &QComboBox::activated, this,
         [this](int i) { selectMonth(m_monthCombo->itemData(i).toString()); });
     pick->addWidget(m_projectBox, 3);
