@@ -20,6 +20,7 @@
 #include "platform/preferences.h"
 #include "platform/printer.h"
 #include "support/fake_backend.h"
+#include "support/field_icon.h"
 
 using namespace vx::warehouse;
 using vx::data::DSHangModel;
@@ -172,6 +173,9 @@ TEST_F(KhoInput, TheDialogOpensOnTheFirstPermittedWarehouseWithItsAreas)
     EXPECT_EQ(dialog->selectedArea(), "HN-A");
     EXPECT_EQ(dialog->quantityField()->text(), "1");
     EXPECT_EQ(dialog->shelfLifeField()->text(), "0");
+    EXPECT_TRUE(vx::test::showsAnIcon(dialog->searchField()));
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    dialog->searchField()->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/receipt_search.png"));
     dialog->searchField()->setText(QStringLiteral("SKU-KHĂ"));
     ASSERT_EQ(dialog->filteredProducts().size(), 1);
     dialog->chooseProduct(1);

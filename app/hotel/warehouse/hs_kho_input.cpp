@@ -36,6 +36,7 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
+#include "ui/search_icon.h"
 
 Q_LOGGING_CATEGORY(lcWarehouseInput, "vx.hotel.warehouse.input")
 
@@ -442,7 +443,7 @@ WarehouseInputDialog::WarehouseInputDialog(QString user, QList<KhoModel> warehou
     m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm sản phẩm..."));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    vx::ui::addSearchIcon(m_search);
     m_search->setMinimumHeight(36);
     productCol->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { searchProducts(t); });
