@@ -184,6 +184,9 @@ void MessageBar::display(Message message, bool waited)
     else
         m_firmTimer->stop();
     place();
+    // Once more after the layouts the message's cause set in motion (a form
+    // showing its faults, a page coming back): it keeps off their controls.
+    placeLater();
     Q_EMIT shown(m_current->text, m_current->background);
 }
 
