@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/question_dialog.h"
+
 namespace vx::ui {
 
 NumberFieldGuard::NumberFieldGuard(const numentry::Rule &rule, QLineEdit *field)
@@ -58,6 +60,14 @@ NumberFieldGuard *guardNumberField(
             || message->text() == numentry::TooLargeText)
             message->hide();
     });
+    return guard;
+}
+
+NumberFieldGuard *guardNumberFieldInMessageBar(QLineEdit *field, const numentry::Rule &rule)
+{
+    NumberFieldGuard *guard = guardNumberField(field, rule);
+    QObject::connect(guard, &NumberFieldGuard::refused, field,
+        [field](const QString &text) { showScreenSnack(field, text, SnackTone::Plain); });
     return guard;
 }
 

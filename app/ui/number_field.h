@@ -41,4 +41,8 @@ NumberFieldGuard *guardNumberField(QLineEdit *field, const numentry::Rule &rule)
 NumberFieldGuard *guardNumberField(
     QLineEdit *field, const numentry::Rule &rule, QLabel *message);
 
+// The same, its refusals told in the message bar over the field's screen
+// (for a form with no line of its own under each field).
+NumberFieldGuard *guardNumberFieldInMessageBar(QLineEdit *field, const numentry::Rule &rule);
+
 } // namespace vx::ui

@@ -31,7 +31,6 @@
 #include "ui/elided_label.h"
 #include "ui/image_loader.h"
 #include "ui/number_field.h"
-#include "ui/question_dialog.h"
 
 namespace vx::hotel::entry {
 
@@ -366,15 +365,6 @@ QWidget *WizardView::buildDetailsStep()
         form->addSpacing(4);
         return edit;
     };
-    // The three number inputs hold whole numbers of digits: a keystroke or
-    // a paste of anything else is refused with its reason ("1.500.000", as
-    // money is written elsewhere, would go out as no price at all).
-    const auto guardWhole = [this](QLineEdit *edit) {
-        connect(ui::guardNumberField(edit, PriceRule), &ui::NumberFieldGuard::refused, this,
-            [this](const QString &message) {
-                ui::showScreenSnack(this, message, ui::SnackTone::Plain);
-            });
-    };
     m_paymentDays = dayField(QStringLiteral("Thanh toán sau nhận hàng X ngày"),
         QStringLiteral("detail_thanhToanSauNhanHangXNgay"));
     m_depositDays
@@ -429,9 +419,12 @@ QWidget *WizardView::buildDetailsStep()
         { "sdtKhachHang", "sdtNguoiGiaoDich", "sdtNguoiNhanHang", "sdtNguoiNhanHoaHong" })
         detailInput(QString::fromLatin1(phone))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     detailInput(QStringLiteral("giaNet"))->setInputMethodHints(Qt::ImhDigitsOnly);
-    guardWhole(m_paymentDays);
-    guardWhole(m_depositDays);
-    guardWhole(qobject_cast<QLineEdit *>(detailInput(QStringLiteral("giaNet"))));
+    // The three number inputs hold whole numbers of digits: a keystroke or
+    // a paste of anything else is refused with its reason ("1.500.000", as
+    // money is written elsewhere, would go out as no price at all).
+    for (QLineEdit *number : { m_paymentDays, m_depositDays,
+             qobject_cast<QLineEdit *>(detailInput(QStringLiteral("giaNet"))) })
+        ui::guardNumberFieldInMessageBar(number, PriceRule);
 
     auto *buttons = new QHBoxLayout;
     m_back = new QPushButton(QStringLiteral("Quay lại"), content);
