@@ -10,7 +10,9 @@ namespace vx::ui {
 NumberFieldGuard::NumberFieldGuard(const numentry::Rule &rule, QLineEdit *field)
     : QValidator(field)
     , m_rule(rule)
+    , m_held(field->text())
 {
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_held = text; });
     // The field undoes a refused edit and then says so, once per edit.
     connect(field, &QLineEdit::inputRejected, this, [this] {
         const numentry::Fault fault = std::exchange(m_refusal, numentry::Fault::None);
@@ -23,6 +25,10 @@ QValidator::State NumberFieldGuard::validate(QString &input, int &pos) const
 {
     const numentry::Fault fault = numentry::typingFault(input, m_rule);
     if (fault == numentry::Fault::None)
+        return Acceptable;
+    // A text the program put in that is no number (a stored "abc") can be
+    // taken apart key by key: only what it gains is examined.
+    if (input.size() < m_held.size() && numentry::typingFault(m_held, m_rule) != numentry::Fault::None)
         return Acceptable;
     // A number copied from a text comes with the blanks around it: the field
     // takes the number alone, as a confirmed text is read.

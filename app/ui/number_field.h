@@ -14,7 +14,8 @@ namespace vx::ui {
 // into the field is not taken (the text stays as it was) and `refused` tells
 // why, in the words the screens show ("Vui lòng nhập số hợp lệ", "Giá trị
 // quá lớn"). Each screen shows the message its own way. Texts put in by the
-// program (setText) are not examined: the screen's checks see those.
+// program (setText) are not examined: the screen's checks see those, and
+// such a text that is no number can still be shortened key by key.
 class NumberFieldGuard final : public QValidator {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ Q_SIGNALS:
 
 private:
     numentry::Rule m_rule;
+    // The field's text as it stands before the edit being examined.
+    QString m_held;
     // The reason of the last text refused, until its refusal is told.
     mutable numentry::Fault m_refusal = numentry::Fault::None;
 };

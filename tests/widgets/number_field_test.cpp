@@ -162,4 +162,12 @@ TEST(NumberField, RefusesASecondPointAndACommaAndTrimsAPastedNumber)
     QTest::keyClick(window.windowHandle(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(price->text(), QStringLiteral("127"));
     EXPECT_EQ(price->cursorPosition(), 2);
+
+    // A stored text that is no number is taken apart key by key; nothing is
+    // added to it.
+    price->setText(QStringLiteral("1.500.000"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(price->text(), QStringLiteral("1.500.00"));
+    vx::test::typeKeys(QStringLiteral("0"));
+    EXPECT_EQ(price->text(), QStringLiteral("1.500.00"));
 }
