@@ -220,6 +220,25 @@ TEST_F(PayrollTableTest, ApplyToAllReachesOneProjectOnce)
     EXPECT_EQ(s->cellText("b1", "CongChuanToiDa"), "24");
 }
 
+// A number cell refuses, as it is typed, what is no decimal (the grouping
+// commas of money, a letter); the note takes any text.
+TEST_F(PayrollTableTest, ANumberCellRefusesWhatIsNoNumberAsItIsTyped)
+{
+    auto *s = openTable("A");
+    QPointer<QLineEdit> editor = editCell(s, 0, "UngLan1");
+    ASSERT_TRUE(editor);
+    editor->clear();
+    QTest::keyClicks(editor, "1,500,000x");
+    EXPECT_EQ(editor->text(), "1500000");
+    EXPECT_EQ(s->cellText("a1", "UngLan1"), "1500000");
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập số hợp lệ");
+    QPointer<QLineEdit> note = editCell(s, 0, "GhiChu");
+    ASSERT_TRUE(note);
+    note->clear();
+    QTest::keyClicks(note, "đã ứng, 1.5");
+    EXPECT_EQ(note->text(), "đã ứng, 1.5");
+}
+
 // A double click on "Lưu" sends the changed rows once; the toolbar's other
 // writing buttons are held meanwhile.
 TEST_F(PayrollTableTest, ADoubleClickOnSaveSendsOnce)

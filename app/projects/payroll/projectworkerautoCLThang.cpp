@@ -24,6 +24,7 @@
 #include "ui/busy_ring.h"
 #include "ui/flow_layout.h"
 #include "ui/month_selector.h"
+#include "ui/number_field.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_nav_bar.h"
@@ -264,6 +265,10 @@ public:
         line->setStyleSheet(QStringLiteral("QLineEdit { color: #1976D2; padding: 0 8px;"
                                            " border: 1px solid #1976D2; border-radius: 4px; }"));
         line->setText(m_screen->cellText(uid, field));
+        // Every column but the note holds a decimal: what is none ("1,500,000",
+        // a letter) is refused as it is typed, not only on saving.
+        if (field != QStringLiteral("GhiChu"))
+            vx::ui::guardNumberFieldInMessageBar(line, { vx::numentry::Form::Decimal, true });
         auto *self = const_cast<PayrollCellDelegate *>(this);
         self->editor = line;
         self->editorKey = monthlyCellKey(uid, field);
