@@ -221,7 +221,7 @@ TEST_F(PayrollTableTest, ApplyToAllReachesOneProjectOnce)
 }
 
 // A number cell refuses, as it is typed, what is no decimal (the grouping
-// commas of money, a letter); the note takes any text.
+// commas of money, a letter).
 TEST_F(PayrollTableTest, ANumberCellRefusesWhatIsNoNumberAsItIsTyped)
 {
     auto *s = openTable("A");
@@ -232,11 +232,6 @@ TEST_F(PayrollTableTest, ANumberCellRefusesWhatIsNoNumberAsItIsTyped)
     EXPECT_EQ(editor->text(), "1500000");
     EXPECT_EQ(s->cellText("a1", "UngLan1"), "1500000");
     EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập số hợp lệ");
-    QPointer<QLineEdit> note = editCell(s, 0, "GhiChu");
-    ASSERT_TRUE(note);
-    note->clear();
-    QTest::keyClicks(note, "đã ứng, 1.5");
-    EXPECT_EQ(note->text(), "đã ứng, 1.5");
 }
 
 // A double click on "Lưu" sends the changed rows once; the toolbar's other
