@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +36,7 @@
 #include "data/table_lock.h"
 #include "data/tables/contract_costs_tables.h"
 #include "ui/busy_ring.h"
+#include "ui/number_field.h"
 #include "ui/question_dialog.h"
 #include "ui/write_guard.h"
 
@@ -808,20 +808,20 @@ QWidget *CostItemDialog::buildForm()
             box.edit = new QLineEdit(card);
             box.edit->setObjectName(f.column);
             box.edit->setMinimumWidth(110);
-            if (f.kind == CostInput::Whole) {
-                box.edit->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
-                        box.edit));
-                box.edit->setInputMethodHints(Qt::ImhDigitsOnly);
-            } else if (f.kind == CostInput::Decimal) {
-                box.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            }
             cell->addWidget(box.edit);
             box.message = vx::ui::plainLabel({}, card);
             box.message->setObjectName(f.column + QStringLiteral("_message"));
             box.message->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
             box.message->hide();
             cell->addWidget(box.message);
+            // A keystroke or paste of no number is refused under its field.
+            if (f.kind == CostInput::Whole) {
+                vx::ui::guardNumberField(box.edit, WholeCostRule, box.message);
+                box.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            } else if (f.kind == CostInput::Decimal) {
+                vx::ui::guardNumberField(box.edit, DecimalCostRule, box.message);
+                box.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            }
             if (f.help) {
                 box.help = vx::ui::plainLabel(f.help(QString()), card);
                 box.help->setObjectName(f.column + QStringLiteral("_help"));

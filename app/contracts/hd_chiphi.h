@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/number_entry.h"
 #include "ui/barrier_dialog.h"
 
 class QBoxLayout;
@@ -52,6 +53,11 @@ enum class CostInput {
     Whole, // digits only, a 64-bit integer
     Decimal, // dot notation; what does not read (1,5, inf, nan) is no value
 };
+
+// What the number inputs take as they are typed: digits for the whole ones
+// (prices, counts), a decimal with one point for the others.
+inline const numentry::Rule WholeCostRule { numentry::Form::Whole, false };
+inline const numentry::Rule DecimalCostRule { numentry::Form::Decimal, true };
 
 struct CostFormField {
     QString label;

@@ -88,8 +88,8 @@ const std::vector<std::pair<const char *, numentry::Rule>> &numberFieldRules()
         { "doanhThuCu", MoneyRule }, { "doanhThuXuatHoaDon", MoneyRule }, { "comCu", MoneyRule },
         { "comCu10phantram", MoneyRule }, { "comKHThucNhan", MoneyRule }, { "comGiam", MoneyRule },
         { "comTangKhongThue", MoneyRule }, { "comTangTinhThue", MoneyRule },
-        { "doanhThuTangCNGia", MoneyRule }, { "chiPhiGiamSat", MoneyRule },
-        { "giaNetCN", MoneyRule },
+        { "doanhThuTangCNGia", MoneyRule }, { "thoiHanHopDong", TermRule },
+        { "chiPhiGiamSat", MoneyRule }, { "giaNetCN", MoneyRule },
     };
     return rules;
 }

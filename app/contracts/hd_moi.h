@@ -24,9 +24,11 @@ namespace vx::contracts {
 qint64 nearestWhole(double value);
 
 // What the editor's number fields hold as they are typed: the money fields
-// whole dong, the worker counts decimals (halves); both may be negative.
+// whole dong, the worker counts decimals (halves); both may be negative. The
+// term is whole months (its range, 1 to 60, is checked on saving).
 inline const numentry::Rule MoneyRule { numentry::Form::Whole, true };
 inline const numentry::Rule WorkersRule { numentry::Form::Decimal, true };
+inline const numentry::Rule TermRule { numentry::Form::Whole, true };
 // The number fields with their rules, by column, in the form's order.
 const std::vector<std::pair<const char *, numentry::Rule>> &numberFieldRules();
 

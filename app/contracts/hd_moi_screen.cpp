@@ -764,20 +764,8 @@ void HDMoiScreen::guardNumber(const QString &column, const vx::numentry::Rule &r
 {
     QLineEdit *edit = lineField(column);
     QLabel *message = m_messages.value(column);
-    if (!edit || !message)
-        return;
-    // A refused keystroke or paste says why under its field, until the next
-    // edit the field takes.
-    connect(vx::ui::guardNumberField(edit, rule), &vx::ui::NumberFieldGuard::refused, message,
-        [message](const QString &text) {
-            message->setText(text);
-            message->show();
-        });
-    connect(edit, &QLineEdit::textEdited, message, [message] {
-        if (message->text() == vx::numentry::NotANumberText
-            || message->text() == vx::numentry::TooLargeText)
-            message->hide();
-    });
+    if (edit && message)
+        vx::ui::guardNumberField(edit, rule, message);
 }
 
 void HDMoiScreen::filterTaxCode(const QString &typed)
@@ -902,6 +890,12 @@ bool HDMoiScreen::validateForm()
         if (!v || *v <= 0)
             failed.insert(latin("congNhanHopDong"), QStringLiteral("Phải lớn hơn 0"));
     }
+    const QString term = fieldText(latin("thoiHanHopDong"));
+    if (!term.isEmpty()) {
+        const std::optional<qint64> v = vx::numtext::parseWholeNumber(term);
+        if (!v || *v < 1 || *v > 60)
+            failed.insert(latin("thoiHanHopDong"), QStringLiteral("Từ 1 đến 60 tháng"));
+    }
     // A number field sends its number or nothing (empty): never a text it
     // cannot read, sent as null.
     for (const auto &[column, rule] : vx::contracts::numberFieldRules()) {
@@ -911,12 +905,6 @@ bool HDMoiScreen::validateForm()
         if (fault == vx::numentry::Fault::TooLarge
             || (fault != vx::numentry::Fault::None && !failed.contains(key)))
             failed.insert(key, vx::numentry::faultText(fault));
-    }
-    const QString term = fieldText(latin("thoiHanHopDong"));
-    if (!term.isEmpty()) {
-        const std::optional<qint64> v = vx::numtext::parseWholeNumber(term);
-        if (!v || *v < 1 || *v > 60)
-            failed.insert(latin("thoiHanHopDong"), QStringLiteral("Từ 1 đến 60 tháng"));
     }
     for (auto it = m_messages.cbegin(); it != m_messages.cend(); ++it) {
         const QString message = failed.value(it.key());

@@ -42,25 +42,20 @@ Fault typingFault(const QString &text, const Rule &rule)
     if (rule.sign && !text.isEmpty()
         && (text.front() == u'-' || (rule.form == Form::Whole && text.front() == u'+')))
         start = 1;
+    bool point = false;
     for (qsizetype i = start; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool separator = rule.form == Form::Decimal && (c == u'.' || c == u',');
-        if (!entryIsDigit(c) && !separator)
+        // One decimal point at most: "1.500.000" is money written with
+        // grouping dots, no quantity. No form reads a ",".
+        if (rule.form == Form::Decimal && c == u'.' && !point)
+            point = true;
+        else if (!entryIsDigit(c))
             return Fault::NotANumber;
     }
-    // The whole part alone first: "99999999999999999999.5.1" is no number,
-    // yet already too large.
-    qsizetype end = start;
-    while (end < text.size() && entryIsDigit(text.at(end)))
-        ++end;
-    if (end > start && pastLargest(text.mid(start, end - start), rule.largest))
+    // Digits with at most one point: the C locale reads them exactly as far
+    // as the range goes.
+    if (pastLargest(text.mid(start), rule.largest))
         return Fault::TooLarge;
-    if (rule.form == Form::Decimal) {
-        QString point = text.mid(start);
-        point.replace(u',', u'.');
-        if (pastLargest(point, rule.largest))
-            return Fault::TooLarge;
-    }
     return Fault::None;
 }
 

@@ -13,7 +13,7 @@ namespace vx::numentry {
 
 enum class Form {
     Whole, // digits: a price, an amount of dong
-    Decimal, // digits with "." (or ",", which the forms read as they say): a quantity
+    Decimal, // digits with one ".": a quantity
 };
 
 struct Rule {
@@ -36,16 +36,17 @@ inline const QString TooLargeText = QStringLiteral("Giá trị quá lớn");
 QString faultText(Fault fault);
 
 // The fault of a field's text as it would stand after a keystroke or a
-// paste. The empty text and texts on their way to a number ("-", "1.",
-// "0,5", "1.2.3") have none: what such a text means when it is confirmed is
-// the form's own rule.
+// paste. The empty text and texts on their way to a number ("-", "1.") have
+// none: what such a text means when it is confirmed is the form's own rule.
+// A second point ("1.500.000") and a "," ("0,5") are no number of the
+// decimal form: it reads neither.
 Fault typingFault(const QString &text, const Rule &rule);
 
 // The fault of a field's text when it is confirmed (saved, sent), its
 // blanks trimmed: none for the empty text (each form has its own rule for
 // an empty field), TooLarge past the range, NotANumber for anything
 // numtext::parseWholeNumber (Whole) or numtext::parseDecimal (Decimal)
-// does not read, a lone sign or "0,5" included.
+// does not read, a lone sign included.
 Fault enteredFault(const QString &text, const Rule &rule);
 
 } // namespace vx::numentry

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "ui/remote_image.h"
 #include "ui/plain_label.h"
+#include "ui/number_field.h"
 
 namespace vx::maps {
 
@@ -226,7 +227,11 @@ QLineEdit *FloorDialog::numberField(const QString &label, const QString &text)
     auto *field = new QLineEdit(text, this);
     field->setPlaceholderText(label);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setProperty("errorLabel", QVariant::fromValue<QObject *>(fieldError(this)));
+    QLabel *error = fieldError(this);
+    field->setProperty("errorLabel", QVariant::fromValue<QObject *>(error));
+    // Metres, a decimal (an offset may lie below 0): a keystroke or paste of
+    // no number is refused under the field.
+    vx::ui::guardNumberField(field, { numentry::Form::Decimal, true }, error);
     return field;
 }
 

@@ -1,8 +1,16 @@
 #include "ui/message_bar.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -176,6 +184,9 @@ void MessageBar::display(Message message, bool waited)
     else
         m_firmTimer->stop();
     place();
+    // Once more after the layouts the message's cause set in motion (a form
+    // showing its faults, a page coming back): it keeps off their controls.
+    placeLater();
     Q_EMIT shown(m_current->text, m_current->background);
 }
 
@@ -229,14 +240,17 @@ QWidget *MessageBar::topWindow() const
 
 namespace {
 
-// The bar's top in `host`: at the bottom of the window, unless that covers
-// the card of a dialog laid over the window (its last row, its buttons);
-// then in the dimmed part below the card where it fits, else above the card,
-// over at most the card's top (its title) and never its buttons. A card
-// that fills the window keeps the bar at its bottom.
-int barTop(const QWidget *host, int barHeight)
+constexpr int Gap = 24;
+// The room kept between the bar and a control it keeps off.
+constexpr int ControlMargin = 8;
+
+// The bar's top in `host` by the window alone: at the bottom of the window,
+// unless that covers the card of a dialog laid over the window (its last row,
+// its buttons); then in the dimmed part below the card where it fits, else
+// above the card, over at most the card's top (its title) and never its
+// buttons. A card that fills the window keeps the bar at its bottom.
+int windowBarTop(const QWidget *host, int barHeight)
 {
-    constexpr int Gap = 24;
     const int bottom = qMax(0, host->height() - barHeight - Gap);
     const auto *dialog = qobject_cast<const BarrierDialog *>(host);
     if (!dialog || !dialog->coversParent())
@@ -248,6 +262,85 @@ int barTop(const QWidget *host, int barHeight)
     if (below >= barHeight + 8)
         return card.bottom() + 1 + (below - barHeight) / 2;
     return qMax(0, (card.top() - barHeight) / 2);
+}
+
+// What a person clicks or types into.
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w))
+        return true;
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    return false;
+}
+
+// The visible parts, in `host`'s coordinates, of the enabled controls drawn
+// in `host` (not those of other windows, nor the bar itself).
+QList<QRect> controlRects(const QWidget *host, const QWidget *bar)
+{
+    QList<QRect> out;
+    const QRect area = host->rect();
+    for (const QWidget *w : host->findChildren<QWidget *>()) {
+        if (w == bar || !isControl(w) || !w->isVisible() || !w->isEnabled()
+            || w->window() != host->window())
+            continue;
+        // Clipped by the scroll areas and frames around it.
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            continue;
+        const QRect inHost(w->mapTo(host, shown.topLeft()), shown.size());
+        if (inHost.intersects(area))
+            out << inHost.intersected(area);
+    }
+    return out;
+}
+
+// The bar's top in `host`: where the window puts it (windowBarTop), unless a
+// control of the window's own lies under it there (the only button of a
+// page, a tab of the bottom bar); then the nearest place up or down where it
+// covers none, keeping off a dialog's card where it can. Where every place
+// covers one, the window's own place: the bar lets clicks through.
+int barTop(const QWidget *host, const QRect &bar, const QWidget *label)
+{
+    const int preferred = windowBarTop(host, bar.height());
+    QList<QRect> controls;
+    const int left = bar.left();
+    const int right = bar.right();
+    for (const QRect &r : controlRects(host, label))
+        if (r.right() >= left - ControlMargin && r.left() <= right + ControlMargin)
+            controls << r.adjusted(0, -ControlMargin, 0, ControlMargin);
+    const auto covers = [&](int top) {
+        const QRect at(left, top, bar.width(), bar.height());
+        return std::any_of(controls.cbegin(), controls.cend(),
+            [&](const QRect &r) { return r.intersects(at); });
+    };
+    if (!covers(preferred))
+        return preferred;
+    QRect card;
+    if (const auto *dialog = qobject_cast<const BarrierDialog *>(host);
+        dialog && dialog->coversParent())
+        card = dialog->cardRect();
+    const int lowest = qMax(0, host->height() - bar.height());
+    QList<int> places;
+    for (const QRect &r : std::as_const(controls))
+        places << r.top() - bar.height() << r.bottom() + 1;
+    std::optional<int> best;
+    bool bestOnCard = true;
+    for (const int top : std::as_const(places)) {
+        if (top < 0 || top > lowest || covers(top))
+            continue;
+        const bool onCard = card.intersects(QRect(left, top, bar.width(), bar.height()));
+        const bool nearer = best && std::abs(top - preferred) < std::abs(*best - preferred);
+        if (!best || (bestOnCard && !onCard) || (bestOnCard == onCard && nearer)) {
+            best = top;
+            bestOnCard = onCard;
+        }
+    }
+    return best.value_or(preferred);
 }
 
 } // namespace
@@ -321,7 +414,8 @@ void MessageBar::place()
         barWidth = qMin(room, barWidth + 8);
     const int barHeight = m_label->heightForWidth(barWidth);
     m_label->resize(barWidth, barHeight > 0 ? barHeight : m_label->sizeHint().height());
-    m_label->move((width - m_label->width()) / 2, barTop(host, m_label->height()));
+    const int left = (width - m_label->width()) / 2;
+    m_label->move(left, barTop(host, QRect(QPoint(left, 0), m_label->size()), m_label));
     m_label->show();
     m_label->raise();
 }

@@ -4,6 +4,7 @@
 
 #include "core/number_entry.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace vx::ui {
@@ -13,7 +14,8 @@ namespace vx::ui {
 // into the field is not taken (the text stays as it was) and `refused` tells
 // why, in the words the screens show ("Vui lòng nhập số hợp lệ", "Giá trị
 // quá lớn"). Each screen shows the message its own way. Texts put in by the
-// program (setText) are not examined: the screen's checks see those.
+// program (setText) are not examined: the screen's checks see those, and
+// such a text that is no number can still be shortened key by key.
 class NumberFieldGuard final : public QValidator {
     Q_OBJECT
 public:
@@ -27,11 +29,23 @@ Q_SIGNALS:
 
 private:
     numentry::Rule m_rule;
+    // The field's text as it stands before the edit being examined.
+    QString m_held;
     // The reason of the last text refused, until its refusal is told.
     mutable numentry::Fault m_refusal = numentry::Fault::None;
 };
 
 // Installs a guard of `rule` on `field` (the field owns it) and returns it.
 NumberFieldGuard *guardNumberField(QLineEdit *field, const numentry::Rule &rule);
+
+// The same, its refusals told in `message` (the field's own line under it),
+// shown until the field takes its next edit; the form's other words there
+// stay.
+NumberFieldGuard *guardNumberField(
+    QLineEdit *field, const numentry::Rule &rule, QLabel *message);
+
+// The same, its refusals told in the message bar over the field's screen
+// (for a form with no line of its own under each field).
+NumberFieldGuard *guardNumberFieldInMessageBar(QLineEdit *field, const numentry::Rule &rule);
 
 } // namespace vx::ui

@@ -11,6 +11,7 @@
 #include "core/json_variant.h"
 #include "core/money_text.h"
 #include "contracts_fixture.h"
+#include "support/window_input.h"
 #include "data/models/contract_costs_models.h"
 
 namespace vx::test {
@@ -656,6 +657,37 @@ TEST_F(CostDialogTest, TheMachineConditionMustLieBetweenZeroAndOne)
     EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), noNumber);
     type(dialog, "tinhTrangThietBi", QStringLiteral("-1e300"));
     EXPECT_EQ(labelText(dialog, "tinhTrangThietBi_help"), noNumber);
+}
+
+// Typed through the window, an amount takes only what its kind reads: the
+// price digits, the quantity a decimal with one point. A letter, a second
+// point or a comma is refused under its field as it comes, so no line goes
+// out with a figure the form could not read.
+TEST_F(CostDialogTest, AnAmountRefusesWhatItCannotReadAsItIsTyped)
+{
+    CostItemDialog *dialog = openLoaded(luongDescriptor());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QWindow *window = dialog->window()->windowHandle();
+    QLineEdit *price = dialog->field(QStringLiteral("donGia"));
+    QLineEdit *quantity = dialog->field(QStringLiteral("soLuong"));
+    const QString notANumber = QStringLiteral("Vui lòng nhập số hợp lệ");
+    price->setFocus();
+    vx::test::typeKeys(QStringLiteral("abc"), window);
+    EXPECT_EQ(price->text(), QString());
+    EXPECT_EQ(labelText(dialog, "donGia_message"), notANumber);
+    vx::test::typeKeys(QStringLiteral("150.000"), window);
+    EXPECT_EQ(price->text(), QStringLiteral("150000"));
+    // The next edit the field takes clears the refusal.
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("donGia_message"))->isVisible());
+    quantity->setFocus();
+    vx::test::typeKeys(QStringLiteral("1,5x.5"), window);
+    EXPECT_EQ(quantity->text(), QStringLiteral("15.5"));
+    EXPECT_EQ(labelText(dialog, "soLuong_message"), notANumber);
+    vx::test::typeKeys(QStringLiteral("."), window);
+    EXPECT_EQ(quantity->text(), QStringLiteral("15.5"));
+    EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("soLuong_message"))->isVisible());
+    shoot(dialog, "cost_dialog_luong_refused.png");
+    EXPECT_EQ(dialog->amount(0), 2325000);
 }
 
 TEST_F(CostDialogTest, AWageLineIsSavedEditedAndDeletedWithItsTotalHandedBack)

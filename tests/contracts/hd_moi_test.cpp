@@ -20,6 +20,7 @@
 #include "core/process.h"
 #include "screens/intro_screen.h"
 #include "support/program_end.h"
+#include "support/covered_controls.h"
 #include "support/window_input.h"
 #include "contracts/hd_chiphi.h"
 #include "contracts/hd_moi.h"
@@ -647,6 +648,36 @@ TEST_F(HDMoiTest, ARefusedSaveScrollsToTheFirstFieldAtFaultAndFocusesIt)
         EXPECT_TRUE(tax->hasFocus()) << start;
     }
     EXPECT_EQ(backend.requestsTo("/hdupdate").size(), 0);
+}
+
+// The refused save's message lies over no field or button of the editor
+// ("Doanh thu xuất hoá đơn" among them), at the window's sizes a user has;
+// the contract term takes no letter as it is typed.
+TEST_F(HDMoiTest, ARefusedSavesMessageCoversNoFieldAndTheTermTakesNoLetter)
+{
+    HDMoiScreen *editor = openNew(newArguments());
+    for (const QSize size : { QSize(1280, 800), QSize(900, 700), QSize(700, 560) }) {
+        SCOPED_TRACE(size.width());
+        window().resize(size);
+        QCoreApplication::processEvents();
+        SnackRecorder snacks(nav);
+        save(editor);
+        ASSERT_TRUE(waitUntil([&] { return nav->messageBar()->label() != nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nav->shownSnackBarText(), "Vui lòng kiểm tra lại thông tin nhập");
+        EXPECT_EQ(controlsUnderMessage(nav->messageBar()), QStringList());
+        if (size.width() == 1280)
+            savePicture(&window(), QStringLiteral("contracts_editor_refused_message"));
+    }
+
+    QLineEdit *term = editor->lineField("thoiHanHopDong");
+    term->setFocus();
+    typeKeys(QStringLiteral("1a"), editor->window()->windowHandle());
+    EXPECT_EQ(term->text(), QStringLiteral("1"));
+    EXPECT_EQ(message(editor, "thoiHanHopDong"), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    typeKeys(QStringLiteral("2"), editor->window()->windowHandle());
+    EXPECT_EQ(term->text(), QStringLiteral("12"));
+    EXPECT_EQ(message(editor, "thoiHanHopDong"), QString());
 }
 
 // "Doanh thu cũ" typed through the window: letters and a pasted amount too

@@ -542,9 +542,9 @@ TEST_F(EntryGoodsTest, OutsideTextsShowAsWritten)
     }
 }
 
-// Typed through the window: letters, a price past what a double holds
-// exactly and a pasted huge quantity are refused in the field with their
-// reason; an amount too large keeps the line out.
+// Typed through the window: a second point, a comma, letters, a price past
+// what a double holds exactly and a pasted huge quantity are refused in the
+// field with their reason; an amount too large keeps the line out.
 TEST_F(EntryGoodsTest, FiguresTheFieldsCannotHoldAreRefusedWhereTheyAreTyped)
 {
     HSDonHangMoiScreen *wizard = onGoodsStep();
@@ -555,6 +555,21 @@ TEST_F(EntryGoodsTest, FiguresTheFieldsCannotHoldAreRefusedWhereTheyAreTyped)
     QWindow *window = editor->window()->windowHandle();
     const QString notANumber = QStringLiteral("Vui lòng nhập số hợp lệ");
     const QString tooLarge = QStringLiteral("Giá trị quá lớn");
+
+    // Money as the program writes it, and a decimal comma: the second point
+    // and the comma are refused as they come, never read as no quantity.
+    const std::pair<QString, QString> typings[] = {
+        { QStringLiteral("1.500.000"), QStringLiteral("1.500000") },
+        { QStringLiteral("0,5"), QStringLiteral("05") },
+    };
+    for (const auto &[typed, kept] : typings) {
+        editor->quantityField()->clear();
+        editor->quantityField()->setFocus();
+        nav->showSnackBar(QStringLiteral("-"));
+        typeKeys(typed, window);
+        EXPECT_EQ(editor->quantityField()->text(), kept) << typed.toStdString();
+        EXPECT_EQ(nav->lastSnackBarText(), notANumber) << typed.toStdString();
+    }
 
     editor->quantityField()->clear();
     editor->quantityField()->setFocus();

@@ -14,6 +14,7 @@
 #include "ui/day_calendar.h"
 #include "ui/page_header.h"
 #include "ui/wheel_rule.h"
+#include "support/window_input.h"
 #include "support/window_wheel.h"
 
 using namespace vx;
@@ -307,6 +308,21 @@ TEST_F(EntryHsTest, NetPriceReadsOnlyWholeNumbers)
         EXPECT_EQ(wizard->state()._currentOrder->giaNet, c.net) << c.text.toStdString();
         wizard->state().setStep(1);
     }
+    // Typed through the window the field takes digits only: letters and the
+    // dots of money as it is written elsewhere are refused with their reason,
+    // so the price goes out as the number the user meant.
+    auto *net = qobject_cast<QLineEdit *>(wizard->view()->detailInput(QStringLiteral("giaNet")));
+    ASSERT_TRUE(net);
+    net->clear();
+    QWindow *window = wizard->window()->windowHandle();
+    net->setFocus();
+    typeKeys(QStringLiteral("abc"), window);
+    EXPECT_EQ(net->text(), QString());
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    typeKeys(QStringLiteral("1.500.000"), window);
+    EXPECT_EQ(net->text(), QStringLiteral("1500000"));
+    wizard->state()._createOrder();
+    EXPECT_EQ(wizard->state()._currentOrder->giaNet, 1500000);
     // Without a customer nothing is built.
     HSDonHangMoiScreen bare(false);
     bare.state()._createOrder();
@@ -414,9 +430,11 @@ TEST_F(EntryHsTest, DayCountsFallBackToTheirDefaults)
     EXPECT_EQ(wizard->state()._thanhToanSauNhanHangXNgay, 15);
     deposit->setFocus();
     deposit->selectAll();
+    nav->showSnackBar(QStringLiteral("-"));
     QTest::keyClicks(deposit, QStringLiteral("ab"));
     EXPECT_EQ(deposit->text(), QStringLiteral("0"));
     EXPECT_EQ(wizard->state()._datCocSauXNgay, 0);
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
     deposit->selectAll();
     QTest::keyClicks(deposit, QStringLiteral("7"));
     EXPECT_EQ(wizard->state()._datCocSauXNgay, 7);

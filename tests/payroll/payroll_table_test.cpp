@@ -1,6 +1,8 @@
 // The monthly payroll table: the editing cut-off, the cell texts, the
 // apply-to-all prompt and the save as the backend receives it.
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -94,6 +96,38 @@ TEST(PayrollTableRules, CutOffAndCellTexts)
         EXPECT_EQ(ProjectWorkerAutoCLThang::displayText(t.key, t.value), t.shown) << t.key;
 }
 
+// The header's month list reads as the summary screen's: every month dark on
+// white, the one under the pointer white on green (the combo's own white
+// text is no colour for its list).
+TEST_F(PayrollTableTest, TheMonthListReadsDarkOnWhiteWithTheHoveredMonthGreen)
+{
+    auto *s = openTable("A");
+    auto *combo = s->findChild<QComboBox *>("monthSelector");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(combo->count(), 2);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const int hovered = 1;
+    QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(hovered, 0)).center());
+    QCoreApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const QRect at = view->visualRect(view->model()->index(r, 0));
+        const QColor background(shot.pixel(at.left() + 2, at.center().y()));
+        EXPECT_EQ(background, r == hovered ? QColor(0x43, 0xA0, 0x47) : QColor(Qt::white));
+        // The text: the pixel of the item that differs most from its background.
+        int contrast = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - qGray(background.rgb())));
+        EXPECT_GT(contrast, 100);
+    }
+    view->window()->grab().save(QStringLiteral(VX_BINARY_DIR "/payroll_table_month_list.png"));
+    combo->hidePopup();
+}
+
 TEST_F(PayrollTableTest, CutOffClosesButtonsBannerAndSave)
 {
     for (qint64 late : { 0, 1 }) {
@@ -184,6 +218,20 @@ TEST_F(PayrollTableTest, ApplyToAllReachesOneProjectOnce)
     ASSERT_TRUE(vx::test::waitUntil([&] { return !s->isLoading(); }));
     EXPECT_TRUE(s->modifiedRows().isEmpty());
     EXPECT_EQ(s->cellText("b1", "CongChuanToiDa"), "24");
+}
+
+// A number cell refuses, as it is typed, what is no decimal (the grouping
+// commas of money, a letter).
+TEST_F(PayrollTableTest, ANumberCellRefusesWhatIsNoNumberAsItIsTyped)
+{
+    auto *s = openTable("A");
+    QPointer<QLineEdit> editor = editCell(s, 0, "UngLan1");
+    ASSERT_TRUE(editor);
+    editor->clear();
+    QTest::keyClicks(editor, "1,500,000x");
+    EXPECT_EQ(editor->text(), "1500000");
+    EXPECT_EQ(s->cellText("a1", "UngLan1"), "1500000");
+    EXPECT_EQ(nav->lastSnackBarText(), "Vui lòng nhập số hợp lệ");
 }
 
 // A double click on "Lưu" sends the changed rows once; the toolbar's other

@@ -9,6 +9,7 @@
 #include "output_fixture.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
+#include "support/field_icon.h"
 
 namespace vx::test {
 namespace {
@@ -176,6 +177,10 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     ASSERT_EQ(out->cardCount(), 2);
     EXPECT_EQ(out->card(0).badge, QStringLiteral("Xuất kho"));
 
+    // Each search shows its magnifier, drawn by the program itself.
+    EXPECT_EQ(in->searchField()->placeholderText(), QStringLiteral("Tìm kiếm lịch sử nhập kho..."));
+    EXPECT_TRUE(vx::test::showsAnIcon(in->searchField()));
+    EXPECT_TRUE(vx::test::showsAnIcon(out->searchField()));
     QTest::keyClicks(in->searchField(), QStringLiteral("ABC"));
     EXPECT_EQ(out->searchField()->text(), QStringLiteral("ABC"));
     ASSERT_EQ(out->cardCount(), 1);
@@ -192,6 +197,8 @@ TEST_F(HistoryScreenTest, TabsListTheirDirectionAndShareOneSearch)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     screen->grab().save(root() + QStringLiteral("/wh2-history.png"));
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    screen->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/history_search.png"));
 }
 
 TEST_F(HistoryScreenTest, OnlyTheShownTabRefillsAndNoCardIsAWidget)

@@ -20,6 +20,7 @@
 #include "platform/preferences.h"
 #include "platform/printer.h"
 #include "support/fake_backend.h"
+#include "support/field_icon.h"
 
 using namespace vx::warehouse;
 using vx::data::DSHangModel;
@@ -172,6 +173,22 @@ TEST_F(KhoInput, TheDialogOpensOnTheFirstPermittedWarehouseWithItsAreas)
     EXPECT_EQ(dialog->selectedArea(), "HN-A");
     EXPECT_EQ(dialog->quantityField()->text(), "1");
     EXPECT_EQ(dialog->shelfLifeField()->text(), "0");
+    EXPECT_TRUE(vx::test::showsAnIcon(dialog->searchField()));
+    // The quantity takes a decimal above 0, the shelf life whole months:
+    // what neither reads is refused as it is typed, with its reason.
+    dialog->quantityField()->clear();
+    QTest::keyClicks(dialog->quantityField(), QStringLiteral("-2,.5x"));
+    EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(snack(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    nav->showSnackBar(QStringLiteral("-"));
+    dialog->shelfLifeField()->clear();
+    QTest::keyClicks(dialog->shelfLifeField(), QStringLiteral("1.5"));
+    EXPECT_EQ(dialog->shelfLifeField()->text(), QStringLiteral("15"));
+    EXPECT_EQ(snack(), QStringLiteral("Vui lòng nhập số hợp lệ"));
+    dialog->quantityField()->setText(QStringLiteral("1"));
+    dialog->shelfLifeField()->setText(QStringLiteral("0"));
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    dialog->searchField()->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/receipt_search.png"));
     dialog->searchField()->setText(QStringLiteral("SKU-KHĂ"));
     ASSERT_EQ(dialog->filteredProducts().size(), 1);
     dialog->chooseProduct(1);

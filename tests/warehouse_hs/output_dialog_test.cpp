@@ -40,6 +40,11 @@ TEST_F(IssueDialogTest, QuantityIsPresetToWhatTheBatchHoldsAndCappedOnEdit)
     d->quantityField()->clear();
     QTest::keyClicks(d->quantityField(), QStringLiteral("2.5"));
     EXPECT_EQ(d->quantityField()->text(), QStringLiteral("2.5"));
+    // No sign, no second point, no comma, no letter: refused as typed.
+    d->quantityField()->clear();
+    QTest::keyClicks(d->quantityField(), QStringLiteral("-1,.5.a"));
+    EXPECT_EQ(d->quantityField()->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(nav->lastSnackBarText(), QStringLiteral("Vui lòng nhập số hợp lệ"));
     shoot(d, QStringLiteral("output-dialog"));
 }
 

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPushButton>
 
+#include "support/covered_controls.h"
 #include "support/program_end.h"
 #include "support/window_input.h"
 #include "hotel/warehouse/hs_kho2_detail.h"
@@ -158,6 +159,17 @@ TEST_F(BatchMoves, AConfirmedMovePostsBothIdsEncodedThenReloadsTheFloor)
     EXPECT_TRUE(request.body.isEmpty());
     EXPECT_EQ(backend.count(), 1); // the double click moved the batch once
     EXPECT_EQ(nav->lastSnackBarText(), "Đã chuyển lô hàng thành công");
+    // The message lies over no button of the page it is shown on, its only
+    // one, "Chuyển lô hàng về đây", included.
+    ASSERT_TRUE(waitUntil([&] { return nav->messageBar()->label() != nullptr; }));
+    QCoreApplication::processEvents();
+    QLabel *message = nav->messageBar()->label();
+    EXPECT_EQ(vx::test::controlsUnderMessage(nav->messageBar()), QStringList());
+    for (QPushButton *move : message->window()->findChildren<QPushButton *>("moveHere"))
+        if (move->isVisible())
+            EXPECT_FALSE(QRect(move->mapToGlobal(QPoint()), move->size())
+                             .intersects(QRect(message->mapToGlobal(QPoint()), message->size())));
+    screenshotOf(message->window(), "warehouse_transfer_message");
     bool reloaded = false;
     for (const LocationRef &l : screen->floorDetails())
         reloaded |= l->chiTietID == "B-1" && l->dungTich == 75;

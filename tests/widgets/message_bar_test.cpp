@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/dialog_hold.h"
 #include "core/navigator.h"
+#include "support/covered_controls.h"
 #include "support/held_delay.h"
 #include "support/program_font.h"
 #include "support/test_env.h"
@@ -294,6 +295,39 @@ TEST_F(MessageBarTest, ARedMessageOverADialogLetsAClickThroughToTheButtonUnderIt
     EXPECT_EQ(nav->shownSnackBarText(), QStringLiteral("<b>Lỗi</b> khi lưu"));
     EXPECT_EQ(bar()->label()->parentWidget(), nav);
     EXPECT_TRUE(bar()->label()->isVisible());
+}
+
+// A message lies over no enabled control of its window: on a page whose only
+// button sits where the bar goes, it comes just above the button; a disabled
+// button does not move it from its place at the bottom.
+TEST_F(MessageBarTest, AMessageCoversNoEnabledControlOfThePage)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *move = new QPushButton(QStringLiteral("Chuyển lô hàng về đây"), page);
+    move->setMinimumHeight(48);
+    column->addWidget(move);
+    nav->push(page);
+    QCoreApplication::processEvents();
+    const QRect button(move->mapTo(nav, QPoint()), move->size());
+    const auto barRect = [this] { return bar()->label()->geometry(); };
+
+    nav->showSnackBar(QStringLiteral("Đã chuyển lô hàng thành công"), Green);
+    ASSERT_TRUE(bar()->label());
+    EXPECT_TRUE(bar()->label()->isVisible());
+    EXPECT_EQ(vx::test::controlsUnderMessage(bar()), QStringList());
+    EXPECT_LT(barRect().bottom(), button.top());
+    EXPECT_GT(barRect().bottom(), button.top() - 24);
+    const QString dir = QDir::tempPath() + QStringLiteral("/vx_message_bar");
+    QDir().mkpath(dir);
+    window.grab().save(dir + QStringLiteral("/over_no_button.png"));
+
+    move->setEnabled(false);
+    nav->showSnackBar(QStringLiteral("Đang tải"));
+    ASSERT_TRUE(bar()->label());
+    EXPECT_EQ(barRect().bottom(), nav->height() - 24 - 1);
+    EXPECT_TRUE(barRect().intersects(button));
 }
 
 // The guard's end follows what the screen last said of the widget: one the

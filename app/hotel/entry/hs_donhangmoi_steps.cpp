@@ -30,6 +30,7 @@
 #include "ui/day_calendar.h"
 #include "ui/elided_label.h"
 #include "ui/image_loader.h"
+#include "ui/number_field.h"
 
 namespace vx::hotel::entry {
 
@@ -418,6 +419,12 @@ QWidget *WizardView::buildDetailsStep()
         { "sdtKhachHang", "sdtNguoiGiaoDich", "sdtNguoiNhanHang", "sdtNguoiNhanHoaHong" })
         detailInput(QString::fromLatin1(phone))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     detailInput(QStringLiteral("giaNet"))->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The three number inputs hold whole numbers of digits: a keystroke or
+    // a paste of anything else is refused with its reason ("1.500.000", as
+    // money is written elsewhere, would go out as no price at all).
+    for (QLineEdit *number : { m_paymentDays, m_depositDays,
+             qobject_cast<QLineEdit *>(detailInput(QStringLiteral("giaNet"))) })
+        ui::guardNumberFieldInMessageBar(number, PriceRule);
 
     auto *buttons = new QHBoxLayout;
     m_back = new QPushButton(QStringLiteral("Quay lại"), content);

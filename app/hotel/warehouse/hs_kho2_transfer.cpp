@@ -26,6 +26,7 @@
 #include "ui/plain_label.h"
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
+#include "ui/search_icon.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseMap)
 
@@ -233,7 +234,7 @@ SearchableBatchList::SearchableBatchList(QList<LoHangModel> batches, Locations t
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("batchSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm theo mã hàng hoặc mã lô hàng..."));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    vx::ui::addSearchIcon(m_search);
     m_search->setClearButtonEnabled(true);
     col->addWidget(m_search);
     auto *countRow = new QHBoxLayout;

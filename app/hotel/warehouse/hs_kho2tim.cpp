@@ -27,6 +27,7 @@
 #include "ui/tap_frame.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
+#include "ui/search_icon.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseMap)
 // The product search's verdict on each record: a line or two per batch, so
@@ -128,7 +129,7 @@ ProductSearchScreen::ProductSearchScreen(vx::data::DBHelper &db, std::optional<Q
     m_search = new QLineEdit(panel);
     m_search->setObjectName(QStringLiteral("productSearchText"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm sản phẩm..."));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    vx::ui::addSearchIcon(m_search);
     panelCol->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_text = t; });
     auto *boxes = new QGridLayout;

@@ -36,6 +36,7 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/question_dialog.h"
+#include "ui/search_icon.h"
 
 Q_LOGGING_CATEGORY(lcWarehouseHistory, "vx.hotel.warehouse.history")
 
@@ -929,7 +930,7 @@ KhoHistoryTab::KhoHistoryTab(KhoHistory *history, HistoryKind kind, QWidget *par
     m_search = new QLineEdit(m_listPage);
     m_search->setObjectName(QStringLiteral("historySearch"));
     m_search->setPlaceholderText(receipts ? QStringLiteral("Tìm kiếm lịch sử nhập kho...") : QStringLiteral("Tìm kiếm lịch sử xuất kho..."));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    vx::ui::addSearchIcon(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_history)
             m_history->setSearch(text);

@@ -36,6 +36,8 @@
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/searchable_dropdown.h"
+#include "ui/search_icon.h"
+#include "ui/number_field.h"
 
 Q_LOGGING_CATEGORY(lcWarehouseInput, "vx.hotel.warehouse.input")
 
@@ -442,7 +444,7 @@ WarehouseInputDialog::WarehouseInputDialog(QString user, QList<KhoModel> warehou
     m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm kiếm sản phẩm..."));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    vx::ui::addSearchIcon(m_search);
     m_search->setMinimumHeight(36);
     productCol->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { searchProducts(t); });
@@ -483,6 +485,10 @@ WarehouseInputDialog::WarehouseInputDialog(QString user, QList<KhoModel> warehou
     m_shelfLife->setObjectName(QStringLiteral("shelfLifeField"));
     m_shelfLife->setPlaceholderText(QStringLiteral("Nhập 0 nếu không có hạn sử dụng"));
     m_shelfLife->setInputMethodHints(Qt::ImhDigitsOnly);
+    // A keystroke or paste of no number is refused with its reason: the
+    // quantity is a decimal above 0, the shelf life whole months from 0.
+    ui::guardNumberFieldInMessageBar(m_quantity, { numentry::Form::Decimal, false });
+    ui::guardNumberFieldInMessageBar(m_shelfLife, { numentry::Form::Whole, false });
     m_note = new QPlainTextEdit(content);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setFixedHeight(3 * m_note->fontMetrics().lineSpacing() + 16);

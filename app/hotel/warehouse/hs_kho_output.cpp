@@ -40,6 +40,7 @@
 #include "ui/plain_label.h"
 #include "ui/busy_overlay.h"
 #include "ui/question_dialog.h"
+#include "ui/number_field.h"
 
 Q_LOGGING_CATEGORY(lcWarehouseOutput, "vx.hotel.warehouse.output")
 
@@ -844,6 +845,8 @@ WarehouseOutputDialog::WarehouseOutputDialog(QString user, QList<KhoModel> khos,
     m_quantity = new QLineEdit(m_batchDetails);
     m_quantity->setObjectName(QStringLiteral("outputQuantity"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // A decimal above 0: a keystroke or paste of no number is refused.
+    ui::guardNumberFieldInMessageBar(m_quantity, { numentry::Form::Decimal, false });
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) { onQuantityEdited(text); });
     qtyRow->addWidget(m_quantity, 1);
     m_unit = kui::sizedLabel(QString(), m_batchDetails);

@@ -18,12 +18,12 @@
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
 #include "ui/day_calendar.h"
+#include "ui/month_selector.h"
 #include "ui/page_header.h"
 #include "ui/search_pick_dialog.h"
 #include "ui/plain_label.h"
 
 #include <QComboBox>
-#include <QStyledItemDelegate>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
@@ -125,16 +125,7 @@ void ProjectWorkerAutoCL::buildLayout()
     connect(m_projectBox, &vx::ui::SearchPickBox::picked, this, &ProjectWorkerAutoCL::selectProject);
     m_monthCombo = new QComboBox(pickers);
     m_monthCombo->setObjectName(QStringLiteral("monthSelector"));
-    m_monthCombo->setStyleSheet(QStringLiteral(
-        "QComboBox { color: white; background: transparent; border: none; font-size: 15px;"
-        " padding: 4px 8px; }"
-        // One month at a time in green: the one under the pointer or chosen.
-        " QComboBox QAbstractItemView { background: white; outline: 0; }"
-        " QComboBox QAbstractItemView::item { color: #212121; background: white; padding: 4px 8px; }"
-        " QComboBox QAbstractItemView::item:selected { color: white; background: #43A047; }"));
-    // Items drawn by a styled delegate follow the ::item rules above (the
-    // default menu delegate painted every month alike).
-    m_monthCombo->setItemDelegate(new QStyledItemDelegate(m_monthCombo));
+    vx::ui::styleHeaderMonthSelector(m_monthCombo);
     connect(m_monthCombo, &QComboBox::activated, this,
         [this](int i) { selectMonth(m_monthCombo->itemData(i).toString()); });
     pick->addWidget(m_projectBox, 3);

@@ -23,6 +23,8 @@
 #include "ui/busy_overlay.h"
 #include "ui/busy_ring.h"
 #include "ui/flow_layout.h"
+#include "ui/month_selector.h"
+#include "ui/number_field.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_nav_bar.h"
@@ -263,6 +265,10 @@ public:
         line->setStyleSheet(QStringLiteral("QLineEdit { color: #1976D2; padding: 0 8px;"
                                            " border: 1px solid #1976D2; border-radius: 4px; }"));
         line->setText(m_screen->cellText(uid, field));
+        // Every column but the note holds a decimal: what is none ("1,500,000",
+        // a letter) is refused as it is typed, not only on saving.
+        if (field != QStringLiteral("GhiChu"))
+            vx::ui::guardNumberFieldInMessageBar(line, { vx::numentry::Form::Decimal, true });
         auto *self = const_cast<PayrollCellDelegate *>(this);
         self->editor = line;
         self->editorKey = monthlyCellKey(uid, field);
@@ -497,9 +503,7 @@ void ProjectWorkerAutoCLThang::buildLayout()
         &ProjectWorkerAutoCLThang::selectProject);
     m_monthCombo = new QComboBox(pickers);
     m_monthCombo->setObjectName(QStringLiteral("monthSelector"));
-    m_monthCombo->setStyleSheet(QStringLiteral(
-        "QComboBox { color: white; background: transparent; border: none; font-size: 15px;"
-        " padding: 4px 8px; } QComboBox QAbstractItemView { color: #1E88E5; background: white; }"));
+    vx::ui::styleHeaderMonthSelector(m_monthCombo);
     connect(m_monthCombo, &QComboBox::activated, this,
         [this](int i) { selectMonth(m_monthCombo->itemData(i).toString()); });
     pick->addWidget(m_projectBox, 3);
