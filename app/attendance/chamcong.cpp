@@ -778,15 +778,15 @@ QCoro::Task<> ChamCongScreen::_checkForAutoCheckIn()
 
 // ------------------------------------------------------------ submission
 
-QCoro::Task<std::optional<QString>> ChamCongScreen::_capturePhoto()
+QCoro::Task<std::optional<vx::platform::PickedImage>> ChamCongScreen::_capturePhoto()
 {
     vx::platform::FilePicker::ImageRequest request;
     request.source = vx::platform::FilePicker::ImageSource::Camera;
     request.preferFrontCamera = true;
     request.quality = 70;
     auto &picker = vx::platform::Registry::get<vx::platform::FilePicker>();
-    std::optional<QString> path = co_await picker.pickImage(request);
-    co_return path;
+    std::optional<vx::platform::PickedImage> photo = co_await picker.pickImage(request);
+    co_return photo;
 }
 
 QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
@@ -821,7 +821,9 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
         }
     }
 
-    std::optional<QString> photo;
+    // The photo's file lives until the upload has read it (the screen may
+    // close meanwhile), and goes once the check-in has ended either way.
+    std::optional<vx::platform::PickedImage> photo;
     if (!autoCheckIn) {
         const double draw = vx::attendance::drawUniform();
         if (draw < 0.4) {
@@ -865,7 +867,8 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
             request.longitude = data->longitude;
         }
     }
-    request.photoPath = photo;
+    if (photo)
+        request.photoPath = photo->path();
 
     vx::attendance::SubmitOutcome outcome;
     QString error;
@@ -877,6 +880,8 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
             error = QStringLiteral("Unknown error");
         qCInfo(lcAttendance).noquote() << "ERROR in check-in process: " + error;
     }
+    const bool withPhoto = photo.has_value();
+    photo.reset();
     if (!self)
         co_return;
     m_busy = false;
@@ -901,7 +906,7 @@ QCoro::Task<> ChamCongScreen::_submitCheckIn(QString half, bool autoCheckIn)
     if (!outcome.sent)
         co_return;
     m_confetti->play();
-    if (photo) {
+    if (withPhoto) {
         // The backend takes a moment to list the photo's record.
         co_await vx::Delay::current().wait(std::chrono::seconds(1));
         if (!self)

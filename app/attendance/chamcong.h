@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "attendance/chamcong_logic.h"
+#include "platform/file_picker.h"
 // Complete here: the inline accessor converts the QPointer.
 #include "session/location_provider.h"
 
@@ -104,7 +105,7 @@ protected:
 private:
     QCoro::Task<> runOpeningLoads();
     QCoro::Task<> refreshChain();
-    QCoro::Task<std::optional<QString>> _capturePhoto();
+    QCoro::Task<std::optional<vx::platform::PickedImage>> _capturePhoto();
     void initVideo();
     void buildLayout();
     void redraw();

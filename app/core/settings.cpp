@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <sys/stat.h>
 
 #include "core/errors.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "vx.settings")
 
 namespace vx {
 namespace {
@@ -13,7 +17,57 @@ Settings &slot()
     static Settings s;
     return s;
 }
+
+QString fileName(const QString &source)
+{
+    return source.isEmpty() ? QStringLiteral("thiết lập") : source;
+}
+
+// The address as a message may show it: no user name, password or query.
+QString shownAddress(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// The file holds the sign-in keys: one line when others than its owner may read it.
+void warnIfReadableByOthers(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 0044) == 0)
+        return;
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("settings file %1 can be read by other users (mode %2); "
+                          "it holds the sign-in keys: chmod 600 it")
+               .arg(path, QString::number(info.st_mode & 0777, 8));
+}
 } // namespace
+
+QStringList serviceAddressSettings()
+{
+    return { QString::fromLatin1(setting::BackendUrl), QString::fromLatin1(setting::StorageUrl),
+        QString::fromLatin1(setting::WebHostUrl), QString::fromLatin1(setting::ImageUploadUrl) };
+}
+
+bool isLoopbackHttp(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")
+        || host == QLatin1String("localhost");
+}
+
+void requireSecureAddress(const QString &key, const QString &address, const QString &source)
+{
+    const QUrl url(address.trimmed());
+    if (url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return;
+    if (isLoopbackHttp(url))
+        return;
+    throw ConfigError(QStringLiteral("Thiết lập “%1” trong tệp %2 phải là một địa chỉ https://: "
+                                     "kết nối tới %3 không được mã hóa.")
+                          .arg(key, fileName(source), shownAddress(url)));
+}
 
 Settings::Settings(QJsonObject values, QString source)
     : m_values(std::move(values)), m_source(std::move(source))
@@ -30,6 +84,7 @@ Settings Settings::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw ConfigError(QStringLiteral("Không đọc được tệp thiết lập %1: %2")
                               .arg(path, file.errorString()));
+    warnIfReadableByOthers(path);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -73,7 +128,7 @@ QString Settings::requireText(const QString &key) const
 {
     if (!contains(key))
         throw ConfigError(QStringLiteral("Thiếu thiết lập bắt buộc “%1” trong tệp %2.")
-                              .arg(key, m_source.isEmpty() ? QStringLiteral("thiết lập") : m_source));
+                              .arg(key, fileName(m_source)));
     return text(key);
 }
 
@@ -103,7 +158,22 @@ void Settings::requireAll(const QStringList &keys) const
         return;
     throw ConfigError(QStringLiteral("Thiếu thiết lập bắt buộc: %1 (tệp %2).")
                           .arg(missing.join(QStringLiteral(", ")),
-                               m_source.isEmpty() ? QStringLiteral("thiết lập") : m_source));
+                               fileName(m_source)));
+}
+
+void Settings::requireSecureAddresses() const
+{
+    for (const QString &key : serviceAddressSettings()) {
+        if (!contains(key))
+            continue;
+        const QString address = text(key);
+        requireSecureAddress(key, address, m_source);
+        const QUrl url(address.trimmed());
+        if (isLoopbackHttp(url))
+            qCInfo(lcSettings).noquote()
+                << QStringLiteral("%1 %2 is not encrypted (http to this machine only)")
+                       .arg(key, shownAddress(url));
+    }
 }
 
 } // namespace vx

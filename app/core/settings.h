@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace vx {
 
@@ -20,6 +21,17 @@ inline constexpr auto SigninKey = "signin_key";
 // The HMAC key of the authenticated client's bearer tokens; equals the backend's.
 inline constexpr auto ClientSigningKey = "client_signing_key";
 } // namespace setting
+
+// The settings holding the addresses of the services: the bearer token,
+// the sign-in path and the installers go to them, so they are https.
+QStringList serviceAddressSettings();
+
+// Whether `address` may carry the program's requests: https, or http to this
+// machine's loopback (the demo backend, the tests). Throws ConfigError naming
+// `key` and the settings file otherwise.
+void requireSecureAddress(const QString &key, const QString &address, const QString &source);
+// http to 127.0.0.1, ::1 or localhost.
+bool isLoopbackHttp(const QUrl &url);
 
 // The deployment's addresses, keys, access codes and permission lists, read
 // once from settings.json in the user's configuration folder. Secrets have
@@ -46,6 +58,10 @@ public:
     QJsonValue value(const QString &key) const { return m_values.value(key); }
     // Throws one ConfigError listing every absent key.
     void requireAll(const QStringList &keys) const;
+    // The addresses of the services (backend, storage, web host, image
+    // upload), each checked by requireSecureAddress when it is set; throws
+    // the first refusal. A loopback address over http is logged once here.
+    void requireSecureAddresses() const;
     QString source() const { return m_source; }
 
 private:

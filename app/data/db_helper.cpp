@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "data/checklist.h"
@@ -31,6 +35,26 @@ void log(const QString &line) { qCInfo(lcDb).noquote() << line; }
 
 // Where a failure came from; C++ exceptions carry no stack.
 QString traceOf(const char *where) { return QStringLiteral("at DBHelper::") + QLatin1String(where); }
+
+// The database file for this user's eyes only, whatever the umask: made
+// empty with that mode before SQLite opens it (its journal and WAL files take
+// the database's mode), and a file of an earlier run narrowed to it.
+void makePrivateFile(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw vx::DbError(QStringLiteral("Không tạo được tệp cơ sở dữ liệu ") + path,
+            QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info { };
+    const bool narrowed = ::fstat(fd, &info) == 0
+        && ((info.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0);
+    const int error = errno;
+    ::close(fd);
+    if (!narrowed)
+        throw vx::DbError(QStringLiteral("Không đặt được quyền tệp cơ sở dữ liệu ") + path,
+            QString::fromLocal8Bit(std::strerror(error)));
+}
 
 QString listText(const QStringList &items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
@@ -233,6 +257,7 @@ QCoro::Task<> DBHelper::initDatabase()
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw vx::DbError(QStringLiteral("Không tạo được thư mục ") + QFileInfo(path).absolutePath());
 
+        makePrivateFile(path);
         auto db = Database::open(path);
         bool checklistRefused = false;
         {

@@ -251,7 +251,7 @@ void FloorDialog::showImageBox()
 {
     const bool picked = m_picked.has_value();
     if (picked)
-        m_imageView->setImage(QImage(*m_picked));
+        m_imageView->setImage(QImage(m_picked->path()));
     const bool showsImage = picked || m_keepCurrent;
     if (!showsImage)
         m_imageView->setAddress(QString());
@@ -264,7 +264,7 @@ void FloorDialog::showImageBox()
 QCoro::Task<> FloorDialog::pickImage()
 {
     QPointer<FloorDialog> self(this);
-    std::optional<QString> path;
+    std::optional<platform::PickedImage> path;
     try {
         auto picker = platform::Registry::find<platform::FilePicker>();
         if (!picker)
@@ -279,7 +279,7 @@ QCoro::Task<> FloorDialog::pickImage()
     }
     if (!self || !path)
         co_return;
-    self->m_picked = path;
+    self->m_picked = std::move(path);
     self->showImageBox();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/models/maps_models.h"
+#include "platform/file_picker.h"
 #include "ui/barrier_dialog.h"
 
 class QLabel;
@@ -40,7 +41,8 @@ QString checkFloorOffset(const QString &text, double bound);
 struct FloorInput {
     QString name;
     double length = 0, height = 0, offsetX = 0, offsetY = 0;
-    std::optional<QString> pickedImage; // a local file to upload
+    // A local file to upload; the input holds it until the upload has read it.
+    std::optional<platform::PickedImage> pickedImage;
     bool keepCurrentImage = false; // edit: the floor's image stays
 };
 
@@ -61,7 +63,10 @@ public:
     QPushButton *removeImageButton() const { return m_removeImage; }
     QString errorOf(const QLineEdit *field) const;
     QString hintText() const;
-    std::optional<QString> pickedImage() const { return m_picked; }
+    std::optional<QString> pickedImage() const
+    {
+        return m_picked ? std::optional<QString>(m_picked->path()) : std::nullopt;
+    }
 
     // Opens the photo picker; a picked picture replaces the box's content.
     QCoro::Task<> pickImage();
@@ -77,7 +82,7 @@ private:
 
     FloorLimits m_limits;
     std::optional<data::MapFloorModel> m_floor;
-    std::optional<QString> m_picked;
+    std::optional<platform::PickedImage> m_picked;
     bool m_keepCurrent = false;
 
     QLineEdit *m_name = nullptr;

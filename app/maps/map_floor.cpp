@@ -506,7 +506,7 @@ QCoro::Task<> MapFloorScreen::createFloor(vx::maps::FloorInput input)
         std::optional<QString> image;
         if (input.pickedImage) {
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
-            const QString path = *input.pickedImage;
+            const QString path = input.pickedImage->path();
             image = co_await uploadFloorImage(running, path, floorUID);
         }
         vx::data::MapFloorModel floor { floorUID, mapUID, input.name, image, input.length,
@@ -542,7 +542,7 @@ QCoro::Task<> MapFloorScreen::updateFloor(vx::data::MapFloorModel old, vx::maps:
         std::optional<QString> image;
         if (input.pickedImage) {
             setBusy(true, QStringLiteral("Đang tải hình ảnh lên máy chủ..."));
-            const QString path = *input.pickedImage;
+            const QString path = input.pickedImage->path();
             const QString uid = old.floorUID.value_or(QString());
             image = co_await uploadFloorImage(running, path, uid);
         } else if (input.keepCurrentImage) {

@@ -997,9 +997,11 @@ QCoro::Task<> ChatWindow::pickImage()
     try {
         auto &picker = Registry::get<vx::platform::FilePicker>();
         vx::platform::FilePicker::ImageRequest request;
-        const std::optional<QString> picked = co_await picker.pickImage(request);
+        // Without limits the answer is the user's own file, which the
+        // conversation may show for as long as it holds it.
+        const std::optional<vx::platform::PickedImage> picked = co_await picker.pickImage(request);
         if (self && picked)
-            self->setImage(*picked);
+            self->setImage(picked->path());
     } catch (...) {
         qCWarning(lcAssistant).noquote() << "Error picking image: " + vx::describeError(std::current_exception());
     }
@@ -1099,7 +1101,9 @@ QCoro::Task<> ChatWindow::pickSecondImage()
     try {
         auto &picker = Registry::get<vx::platform::FilePicker>();
         vx::platform::FilePicker::ImageRequest request;
-        const std::optional<QString> second = co_await picker.pickImage(request);
+        // Read into the joined picture below; the handle keeps a copy the
+        // picker made until then.
+        const std::optional<vx::platform::PickedImage> second = co_await picker.pickImage(request);
         if (!self || !second)
             co_return;
         progress = cwp::combiningDialog(self->window());
@@ -1111,7 +1115,7 @@ QCoro::Task<> ChatWindow::pickSecondImage()
         combined = vx::assistant::combinedPicturePath(folder);
         // Decoding and scaling two camera photos takes a while: on a worker,
         // so the dialog keeps turning.
-        const QString secondPhoto = *second;
+        const QString secondPhoto = second->path();
         auto combine = [first, secondPhoto, combined] {
             vx::assistant::writeCombinedImage(first, secondPhoto, combined);
         };

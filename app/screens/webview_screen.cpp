@@ -150,6 +150,26 @@ QStringList WebViewScreen::externalDomains()
     return domains;
 }
 
+bool WebViewScreen::isExternalLink(const QUrl &link, const QStringList &domains)
+{
+    // QUrl gives the host in lower case; a trailing dot names the same host.
+    QString host = link.host();
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host.isEmpty())
+        return false;
+    for (QString domain : domains) {
+        domain = domain.trimmed().toLower();
+        if (domain.endsWith(QLatin1Char('.')))
+            domain.chop(1);
+        if (domain.isEmpty())
+            continue;
+        if (host == domain || host.endsWith(QLatin1Char('.') + domain))
+            return true;
+    }
+    return false;
+}
+
 QList<LauncherItem> WebViewScreen::filterItems(const QList<LauncherItem> &items, const QString &username, int tab)
 {
     QList<LauncherItem> out;
@@ -217,9 +237,7 @@ void WebViewScreen::handleUrlOpen(const QString &link, const QString &name)
     const QUrl url(link, QUrl::StrictMode);
     if (link.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         return;
-    for (const QString &domain : externalDomains()) {
-        if (!link.contains(domain))
-            continue;
+    if (isExternalLink(url, externalDomains())) {
         auto launcher = Registry::find<vx::platform::UrlLauncher>();
         if (launcher && launcher->canLaunch(url))
             launcher->launch(url, vx::platform::UrlLauncher::Mode::ExternalApplication);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
     static bool useHorizontalLayout(QSize window);
     // Links opened in the services' own applications rather than a web-view window.
     static QStringList externalDomains();
+    // Whether `link`'s host is one of `domains` or below one of them
+    // ("m.facebook.com" for "facebook.com"); the rest of the link is not looked at.
+    static bool isExternalLink(const QUrl &link, const QStringList &domains);
 
     // Opens a web address in a window of its own titled `title`; where no
     // web-view window exists, the "Error" dialog says so.

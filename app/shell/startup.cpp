@@ -108,6 +108,7 @@ StartupSteps defaultStartupSteps()
         const QString dir = Registry::get<vx::platform::Paths>().configDir();
         vx::Settings settings = vx::Settings::load(QDir(dir).filePath(QStringLiteral("settings.json")));
         settings.requireAll(vx::Settings::requiredAtStart());
+        settings.requireSecureAddresses();
         vx::Settings::setCurrent(std::move(settings));
     };
     s.initVideoEngine = [] {

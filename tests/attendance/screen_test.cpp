@@ -254,6 +254,51 @@ TEST_F(ScreenTest, ThePhotoDrawDecidesAndACancelledPhotoSendsNothing)
     EXPECT_TRUE(button(screen, "checkOutButton")->isEnabled());
 }
 
+TEST_F(ScreenTest, ThePhotosCopyLivesUntilTheUploadReadItAndGoesWhenTheCheckInEnded)
+{
+    servePoints({ "10,10" });
+    const QString selfie = jpeg();
+    QFile original(selfie);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    picker->path = selfie;
+    picker->copies = true; // as the camera's pictures come
+    ChamCongScreen *screen = openScreen();
+    // The schedule comes before the photo is read.
+    auto gate = std::make_shared<ReplyGate>();
+    backend.on("GET", "/chamconggio/.*",
+        Reply::json(R"([{"GioBatDau":"08:00","GioKetThuc":"17:00","SoPhut":480,"SoCong":1.0}])")
+            .heldBy(gate));
+    random->draws = { 0.1 };
+    button(screen, "checkInButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/chamconggio/.*").size() == 1; }));
+    ASSERT_EQ(picker->copied.size(), 1);
+    const QString copy = picker->copied[0];
+    EXPECT_TRUE(QFile::exists(copy));
+
+    // The screen closes before the upload has read the photo: it still goes.
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(copy); }));
+    const auto sent = backend.requestsTo("/chamcongmoi");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(std::any_of(sent[0].parts.begin(), sent[0].parts.end(),
+        [&](const RecordedRequest::Part &p) { return p.name == "photo" && p.content == bytes; }));
+    EXPECT_TRUE(QFile::exists(selfie)); // the user's own file stays
+
+    // A check-in the backend refuses lets its copy go too.
+    backend.on("POST", "/chamcongmoi", Reply::json("{}", 500));
+    screen = openScreen();
+    random->draws = { 0.1 };
+    button(screen, "checkInButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->submissionsFinished() == 1; }));
+    EXPECT_TRUE(screen->statusMessage().startsWith("Lỗi chấm công: 500"))
+        << screen->statusMessage().toStdString();
+    ASSERT_EQ(picker->copied.size(), 2);
+    EXPECT_FALSE(QFile::exists(picker->copied[1]));
+}
+
 TEST_F(ScreenTest, OneSubmissionAtATimeEvenWhenTheRangeIsEnteredMeanwhile)
 {
     servePoints({ "0,0.005" });

@@ -13,6 +13,7 @@
 #include "data/made_workbooks.h"
 #include "data/sqlite.h"
 #include "support/db_test_support.h"
+#include "support/file_modes.h"
 
 using namespace vx::test;
 using vx::data::DBHelper;
@@ -118,6 +119,23 @@ TEST_F(DbLifecycle, SecondStartOnlyOpens)
     ASSERT_EQ(log.lines().size(), 2);
     EXPECT_EQ(log.lines()[0], "Database opened successfully");
     EXPECT_TRUE(log.lines()[1].startsWith("Available tables: [interaction, staffbio, checklist,"));
+}
+
+TEST_F(DbLifecycle, TheDatabaseFileIsTheUsersAloneWhateverTheUmask)
+{
+    const ScopedUmask mask(022);
+    // A new file, and the file of an earlier run made under that umask.
+    auto *db = run(DBHelper::instance().database());
+    EXPECT_EQ(modeOf(dbPath()), 0600);
+    // The journal of a write takes the database's mode.
+    db->exec("BEGIN; CREATE TABLE written (x INT);");
+    EXPECT_EQ(modeOf(dbPath() + "-journal"), 0600);
+    db->exec("COMMIT");
+    DBHelper::instance().releaseConnectionForTests();
+    ASSERT_TRUE(QFile::setPermissions(dbPath(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    run(DBHelper::instance().database());
+    EXPECT_EQ(modeOf(dbPath()), 0600);
 }
 
 TEST_F(DbLifecycle, MissingFlagReplacesTheFileAndItsCompanions)

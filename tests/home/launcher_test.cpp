@@ -168,17 +168,22 @@ TEST_F(LauncherTest, ModuleItemsRouteByNameOverTheMainScreen)
 TEST_F(LauncherTest, WebLinksOpenExternallyOrInAWebViewWindow)
 {
     WebViewScreen *screen = open();
-    // An item whose link mentions an external domain anywhere opens outside.
-    screen->handleUrlOpen("https://share.example.test/?next=facebook.com/x", "Bất kỳ");
+    // A link whose host is an external domain, or below one, opens outside.
+    screen->handleUrlOpen("https://m.facebook.com/lumora", "Facebook Lumora");
     screen->handleUrlOpen("https://lumora.test/about", "Website Lumora");
     ASSERT_EQ(urls().launched.size(), 2);
-    EXPECT_EQ(urls().launched[0].toString(), "https://share.example.test/?next=facebook.com/x");
+    EXPECT_EQ(urls().launched[0].toString(), "https://m.facebook.com/lumora");
     EXPECT_EQ(urls().modes[0], vx::platform::UrlLauncher::Mode::ExternalApplication);
     EXPECT_TRUE(web.windows->opened.isEmpty());
+    // One that names a domain only further on is a page of its own host.
+    screen->handleUrlOpen("https://share.example.test/?next=facebook.com/x", "Bất kỳ");
+    EXPECT_EQ(urls().launched.size(), 2);
+    ASSERT_EQ(web.windows->opened.size(), 1);
+    EXPECT_EQ(web.windows->opened[0].url.toString(), "https://share.example.test/?next=facebook.com/x");
 
     screen->handleUrlOpen(screen->items()[7].link, "Đào tạo online");
-    ASSERT_EQ(web.windows->opened.size(), 1);
-    const auto &opened = web.windows->opened[0];
+    ASSERT_EQ(web.windows->opened.size(), 2);
+    const auto &opened = web.windows->opened[1];
     EXPECT_EQ(opened.url.toString(), "https://web.vx.test/api/index3.html");
     EXPECT_EQ(opened.options.title, "Đào tạo online");
     EXPECT_EQ(opened.options.size, QSize(1024, 768));
@@ -193,8 +198,34 @@ TEST_F(LauncherTest, WebLinksOpenExternallyOrInAWebViewWindow)
     screen->handleUrlOpen("không phải địa chỉ", "Lạ");
     screen->handleUrlOpen("", "OA QLDV");
     EXPECT_EQ(urls().launched.size(), 2);
-    EXPECT_EQ(web.windows->opened.size(), 1);
+    EXPECT_EQ(web.windows->opened.size(), 2);
     EXPECT_EQ(nav->dialogCount(), 0);
+}
+
+TEST(LauncherLinks, ExternalMeansTheHostIsTheDomainOrBelowIt)
+{
+    const QStringList domains{"zalo.me", "facebook.com", "lumora.test"};
+    const struct {
+        const char *link;
+        bool external;
+    } cases[] = {
+        {"https://zalo.me/g/nhom", true},
+        {"https://m.facebook.com/lumora", true},
+        {"https://WWW.Facebook.COM/lumora", true},
+        {"https://facebook.com./lumora", true},
+        {"https://lumora.test/", true},
+        {"https://notfacebook.com/lumora", false},
+        {"https://facebook.com.example.test/", false},
+        {"https://example.test/?u=https://zalo.me/g", false},
+        {"https://example.test/zalo.me", false},
+        {"https://example.test/#facebook.com", false},
+        {"https://zalo.me@example.test/", false},
+        {"zalo.me/g/nhom", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WebViewScreen::isExternalLink(QUrl(QString::fromUtf8(c.link)), domains), c.external)
+            << c.link;
 }
 
 TEST_F(LauncherTest, WithoutAWebViewWindowLinksShowTheErrorDialog)

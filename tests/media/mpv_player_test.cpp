@@ -38,6 +38,8 @@ TEST_F(MpvPlayerTest, DecodesTheAssetClipOffscreen)
     ASSERT_TRUE(failed.isEmpty()) << failed.first().first().toString().toStdString();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(player->isInitialized());
+    // What the core fetches by itself has its certificates checked.
+    EXPECT_TRUE(static_cast<vx::platform::MpvPlayer *>(player)->verifiesTls());
     EXPECT_EQ(player->videoSize(), QSize(320, 180));
     const QImage frame = player->currentFrame();
     EXPECT_EQ(frame.size(), QSize(320, 180));

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/window_manager.h"
 #include "shell/startup.h"
+#include "support/db_log.h"
 #include "support/test_env.h"
 #include "ui/paste_guard.h"
 #include "ui/wheel_rule.h"
@@ -167,6 +168,85 @@ TEST_F(StartupTest, TheRealStepsNeedTheSettingsFileAndItsRequiredKeys)
     auto *app = qobject_cast<MyApp *>(Registry::get<WindowManager>().content());
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(waitUntil([] { return Registry::get<WindowManager>().isMaximized(); }));
+}
+
+// A settings file with the required keys and `extra`, `mode` after writing.
+void writeSettings(const QString &file, const QString &extra, QFile::Permissions mode
+    = QFile::ReadOwner | QFile::WriteOwner)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral(R"({"signin_key": "0123456789abcdef0123456789abcdef",
+                "client_signing_key": "test-client-key", %1})")
+                .arg(extra)
+                .toUtf8());
+    f.close();
+    ASSERT_TRUE(f.setPermissions(mode));
+}
+
+TEST_F(StartupTest, ServiceAddressesAreHttpsOrThisMachinesOwn)
+{
+    const QString file = root() + "/config/settings.json";
+    struct Case {
+        const char *settings;
+        const char *refusedKey; // null: start-up goes on
+        const char *logged;     // the one line of an accepted http address
+    };
+    const QList<Case> cases = {
+        {R"("backend_url": "https://api.example.vn")", nullptr, nullptr},
+        {R"("backend_url": "http://api.example.vn")", "backend_url", nullptr},
+        {R"("backend_url": "https://api.example.vn", "storage_url": "http://s.example.vn/b")",
+            "storage_url", nullptr},
+        {R"("backend_url": "https://api.example.vn", "web_host_url": "ftp://www.example.vn")",
+            "web_host_url", nullptr},
+        {R"("backend_url": "https://api.example.vn", "image_upload_url": "images.example.vn")",
+            "image_upload_url", nullptr},
+        {R"("backend_url": "http://127.0.0.1.example.vn")", "backend_url", nullptr},
+        {R"("backend_url": "http://127.0.0.1:9")", nullptr,
+            "backend_url http://127.0.0.1:9 is not encrypted (http to this machine only)"},
+        {R"("backend_url": "https://api.example.vn", "web_host_url": "http://localhost:8765/web")",
+            nullptr, "web_host_url http://localhost:8765/web is not encrypted (http to this machine only)"},
+        {R"("backend_url": "http://[::1]:9")", nullptr,
+            "backend_url http://[::1]:9 is not encrypted (http to this machine only)"},
+    };
+    for (const Case &c : cases) {
+        writeSettings(file, QString::fromUtf8(c.settings));
+        CategoryLog log({"vx.settings"});
+        if (!c.refusedKey) {
+            EXPECT_NO_THROW(defaultStartupSteps().loadSettings()) << c.settings;
+            EXPECT_EQ(log.lines(), c.logged ? QStringList{c.logged} : QStringList{}) << c.settings;
+            continue;
+        }
+        // Refused before any screen: the error page says which setting and why.
+        EXPECT_FALSE(await(runStartup(defaultStartupSteps()))) << c.settings;
+        auto *page = qobject_cast<ErrorPage *>(Registry::get<WindowManager>().content());
+        ASSERT_NE(page, nullptr) << c.settings;
+        const QString text = page->findChild<QLabel *>("errorText")->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Thiết lập “%1” trong tệp %2 phải là một địa chỉ "
+                                                   "https://: kết nối tới ")
+                                        .arg(QLatin1String(c.refusedKey), file)))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(" không được mã hóa.")) << text.toStdString();
+    }
+}
+
+TEST_F(StartupTest, ASettingsFileOthersCanReadIsNamedOnceAtStart)
+{
+    const QString file = root() + "/config/settings.json";
+    const QString https = R"("backend_url": "https://api.example.vn")";
+    {
+        writeSettings(file, https);
+        CategoryLog log({"vx.settings"});
+        defaultStartupSteps().loadSettings();
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    }
+    writeSettings(file, https,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    CategoryLog log({"vx.settings"});
+    defaultStartupSteps().loadSettings();
+    EXPECT_EQ(log.lines(),
+        QStringList{"settings file " + file
+            + " can be read by other users (mode 644); it holds the sign-in keys: chmod 600 it"});
 }
 
 TEST_F(StartupTest, ConsoleLinesAreTheMessageAlone)

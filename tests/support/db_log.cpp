@@ -8,36 +8,40 @@ namespace vx::test {
 namespace {
 QMutex g_mutex;
 QStringList g_lines;
+QByteArrayList g_categories;
 QtMessageHandler g_previous = nullptr;
 
 void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 {
-    // The database's lines and its per-batch trace (when turned on).
-    if (ctx.category
-        && (QByteArray(ctx.category) == "vx.db" || QByteArray(ctx.category) == "vx.db.batches")) {
+    if (ctx.category) {
         QMutexLocker lock(&g_mutex);
-        g_lines << msg;
+        if (g_categories.contains(QByteArray(ctx.category)))
+            g_lines << msg;
     }
     if (g_previous)
         g_previous(type, ctx, msg);
 }
 } // namespace
 
-DbLog::DbLog()
+CategoryLog::CategoryLog(QByteArrayList categories)
 {
+    {
+        QMutexLocker lock(&g_mutex);
+        g_categories = std::move(categories);
+    }
     clear();
     g_previous = qInstallMessageHandler(handler);
 }
 
-DbLog::~DbLog() { qInstallMessageHandler(g_previous); }
+CategoryLog::~CategoryLog() { qInstallMessageHandler(g_previous); }
 
-QStringList DbLog::lines() const
+QStringList CategoryLog::lines() const
 {
     QMutexLocker lock(&g_mutex);
     return g_lines;
 }
 
-void DbLog::clear()
+void CategoryLog::clear()
 {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
@@ -53,7 +57,7 @@ LoggingRule::~LoggingRule()
     QLoggingCategory::setFilterRules(QString());
 }
 
-QStringList DbLog::matching(const QString &start) const
+QStringList CategoryLog::matching(const QString &start) const
 {
     QStringList out;
     for (const QString &l : lines())

@@ -1,5 +1,9 @@
 #include "support/fake_file_picker.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include "core/errors.h"
 
 namespace vx::test {
@@ -9,17 +13,24 @@ QString FakeFilePicker::fixturePng()
     return QStringLiteral(VX_FIXTURES_DIR "/floor_plan.png");
 }
 
-QCoro::Task<std::optional<QString>> FakeFilePicker::pickImage(ImageRequest request)
+QCoro::Task<std::optional<platform::PickedImage>> FakeFilePicker::pickImage(ImageRequest request)
 {
     imageRequests.append(request);
     if (!error.isEmpty())
         throw vx::Error(error);
     if (cancel)
         co_return std::nullopt;
-    if (!queue.isEmpty())
-        co_return queue.takeFirst();
-    // A copy: QCoro moves from an lvalue of another type than the task's.
-    co_return std::optional<QString>(path);
+    const QString source = queue.isEmpty() ? path : queue.takeFirst();
+    if (!copies)
+        co_return std::optional<platform::PickedImage>(platform::PickedImage(source));
+    QTemporaryFile copy(
+        QDir::temp().filePath(QStringLiteral("vx_picked_XXXXXX.") + QFileInfo(source).suffix()));
+    copy.setAutoRemove(false);
+    QFile original(source);
+    if (!copy.open() || !original.open(QIODevice::ReadOnly) || copy.write(original.readAll()) < 0)
+        throw vx::Error(QStringLiteral("Không sao chép được ") + source);
+    copied << copy.fileName();
+    co_return std::optional<platform::PickedImage>(platform::PickedImage::temporary(copy.fileName()));
 }
 
 QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString, QStringList)

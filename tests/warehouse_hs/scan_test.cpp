@@ -34,6 +34,7 @@
 #include "support/window_input.h"
 
 using namespace vx::warehouse;
+using vx::platform::PickedImage;
 using vx::test::Reply;
 using vx::test::run;
 using vx::test::waitUntil;
@@ -455,7 +456,7 @@ TEST_F(ScanTest, FormKeepsFieldOrderAndPartHeaders)
     // The fake backend's parser sorts the parts: the raw bytes show the order.
     vx::test::RawHttpServer raw;
     useSettings(QJsonObject { { "backend_url", raw.baseUrl() } });
-    const QString photo = picture("a.jpg");
+    const PickedImage photo(picture("a.jpg"));
     run(submitDeliveryConfirmation({ "DH-1", "kho1", "Giao đủ", photo, photo, "0.0,0.0" }));
     run(submitDeliveryConfirmation({ "DH-1", "kho1", "", photo, std::nullopt, "" }));
     ASSERT_EQ(raw.seen().size(), 2);
@@ -509,6 +510,38 @@ TEST_F(ScanTest, TheConfirmButtonIsHeldFromItsPressToTheSendsEnd)
     EXPECT_EQ(backend.requestsTo("/hotelgiaohangmoi").size(), 1);
 }
 
+TEST_F(ScanTest, TakenPhotosGoWithTheDialogClosedUnsentOrOnceTheirUploadEnded)
+{
+    addOrder("DH-9");
+    backend.on("POST", "/hotelgiaohangmoi", Reply::json(R"({"status":"success"})"));
+    HSScanScreen *screen = scan("DH-9");
+    picker->path = picture("giao.jpg");
+    picker->copies = true; // as the camera's pictures come
+    const auto gone = [](const QString &file) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !QFile::exists(file);
+    };
+
+    QDialog *dialog = openConfirmation(screen, { "photo1Box", "photo2Box" });
+    ASSERT_EQ(picker->copied.size(), 2);
+    EXPECT_TRUE(QFile::exists(picker->copied[0]) && QFile::exists(picker->copied[1]));
+    dialog->findChild<QPushButton *>("confirmCancel")->click();
+    EXPECT_TRUE(waitUntil([&] { return gone(picker->copied[0]) && gone(picker->copied[1]); }));
+    EXPECT_TRUE(backend.requestsTo("/hotelgiaohangmoi").isEmpty());
+
+    dialog = openConfirmation(screen, { "photo1Box" });
+    ASSERT_EQ(picker->copied.size(), 3);
+    dialog->findChild<QPushButton *>("confirmSubmit")->click();
+    ASSERT_TRUE(waitUntil([&] { return nav->lastSnackBarText() == "Xác nhận giao hàng thành công!"; }));
+    const auto sent = backend.requestsTo("/hotelgiaohangmoi");
+    ASSERT_EQ(sent.size(), 1);
+    QFile original(picker->path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(part(sent[0], "HinhAnh").content, original.readAll());
+    EXPECT_TRUE(waitUntil([&] { return gone(picker->copied[2]); }));
+    EXPECT_TRUE(QFile::exists(picker->path)); // the user's own file stays
+}
+
 TEST_F(ScanTest, RefusedUploadWritesNothingAndReadsInLayers)
 {
     addOrder("DH-9");
@@ -534,7 +567,7 @@ TEST_F(ScanTest, RefusedUploadWritesNothingAndReadsInLayers)
 TEST_F(ScanTest, WithoutSecondPhotoTheRowKeepsItEmpty)
 {
     backend.on("POST", "/hotelgiaohangmoi", Reply::json("{}"));
-    DeliveryConfirmation c { "DH-3", "taixe1", "", picture("a.jpg"), std::nullopt, "" };
+    DeliveryConfirmation c { "DH-3", "taixe1", "", PickedImage(picture("a.jpg")), std::nullopt, "" };
     run(submitDeliveryConfirmation(c));
     const auto rows = select("SELECT HinhAnh, HinhAnh2, DinhVi FROM giaohang");
     ASSERT_EQ(rows.size(), 1);
@@ -562,7 +595,8 @@ TEST_F(ScanTest, PhotoGoneBeforeConfirmingSendsNothing)
     EXPECT_EQ(count("giaohang"), 0);
 
     // Nor does a second photo gone before sending.
-    DeliveryConfirmation c { "DH-9", "kho1", "", picture("ok.jpg"), QDir(root()).filePath("khong-co.jpg"), "" };
+    DeliveryConfirmation c { "DH-9", "kho1", "", PickedImage(picture("ok.jpg")),
+        PickedImage(QDir(root()).filePath("khong-co.jpg")), "" };
     EXPECT_THROW(run(submitDeliveryConfirmation(c)), vx::Error);
     EXPECT_EQ(backend.count(), 0);
 }
@@ -629,7 +663,8 @@ TEST_F(ScanTest, TheDemoBackendKeepsTheProofForTheNextDownload)
     ASSERT_FALSE(base.isEmpty());
     useSettings(QJsonObject { { "backend_url", base }, { "client_signing_key", "khoa_thu_nghiem" } });
     const QString first = picture("mot.jpg", Qt::red);
-    run(submitDeliveryConfirmation({ "DH2024101", "taixe1", "Giao đủ", first, picture("hai.png"), "0.0,0.0" }));
+    run(submitDeliveryConfirmation({ "DH2024101", "taixe1", "Giao đủ", PickedImage(first),
+        PickedImage(picture("hai.png")), "0.0,0.0" }));
     EXPECT_EQ(select("SELECT HinhAnh FROM giaohang")[0]["HinhAnh"], "uploaded");
 
     run(vx::hotel::syncGiaoHang());

@@ -349,7 +349,8 @@ struct ScrolledColumn {
 // The confirmation dialog: note, the required photo and an optional one.
 class DeliveryConfirmDialog final : public vx::ui::BarrierDialog {
 public:
-    using Confirm = std::function<void(QString notes, QString photo1, std::optional<QString> photo2)>;
+    using Photo = vx::platform::PickedImage;
+    using Confirm = std::function<void(QString notes, Photo photo1, std::optional<Photo> photo2)>;
 
     DeliveryConfirmDialog(const QString &soPhieu, Confirm onConfirm, QWidget *parent)
         : BarrierDialog(parent), m_onConfirm(std::move(onConfirm))
@@ -404,8 +405,8 @@ public:
                 return;
             const Confirm confirm = m_onConfirm;
             const QString notes = m_notes->toPlainText();
-            const QString photo1 = *m_photo1;
-            const std::optional<QString> photo2 = m_photo2;
+            const Photo photo1 = *m_photo1;
+            const std::optional<Photo> photo2 = m_photo2;
             accept();
             if (confirm)
                 confirm(notes, photo1, photo2);
@@ -455,7 +456,7 @@ private:
         vx::platform::FilePicker::ImageRequest request;
         request.source = vx::platform::FilePicker::ImageSource::Camera;
         request.quality = 80;
-        std::optional<QString> picked;
+        std::optional<Photo> picked;
         try {
             picked = co_await vx::platform::Registry::get<vx::platform::FilePicker>().pickImage(request);
         } catch (...) {
@@ -464,8 +465,8 @@ private:
         }
         if (!self || !picked)
             co_return;
-        (slot == 1 ? m_photo1 : m_photo2) = *picked;
-        showPhoto(slot == 1 ? m_box1 : m_box2, *picked);
+        showPhoto(slot == 1 ? m_box1 : m_box2, picked->path());
+        (slot == 1 ? m_photo1 : m_photo2) = std::move(picked);
         updateState();
     }
 
@@ -490,8 +491,8 @@ private:
     QWidget *m_box1 = nullptr;
     QWidget *m_box2 = nullptr;
     QPushButton *m_ok = nullptr;
-    std::optional<QString> m_photo1;
-    std::optional<QString> m_photo2;
+    std::optional<Photo> m_photo1;
+    std::optional<Photo> m_photo2;
 };
 
 // The photo's bytes for the form; a failure names the file.
@@ -637,11 +638,14 @@ QCoro::Task<> submitDeliveryConfirmation(DeliveryConfirmation c)
 {
     // The upload and the local row after it.
     const vx::RunningWrite running;
-    const qint64 size1 = photoSize(c.photo1);
-    qCInfo(lcScan).noquote() << QStringLiteral("Image 1: %1, %2 bytes").arg(c.photo1).arg(size1);
-    if (c.photo2) {
-        const qint64 size2 = photoSize(*c.photo2);
-        qCInfo(lcScan).noquote() << QStringLiteral("Image 2: %1, %2 bytes").arg(*c.photo2).arg(size2);
+    const QString photo1 = c.photo1.path();
+    const std::optional<QString> photo2
+        = c.photo2 ? std::optional<QString>(c.photo2->path()) : std::nullopt;
+    const qint64 size1 = photoSize(photo1);
+    qCInfo(lcScan).noquote() << QStringLiteral("Image 1: %1, %2 bytes").arg(photo1).arg(size1);
+    if (photo2) {
+        const qint64 size2 = photoSize(*photo2);
+        qCInfo(lcScan).noquote() << QStringLiteral("Image 2: %1, %2 bytes").arg(*photo2).arg(size2);
     } else {
         qCInfo(lcScan) << "Image 2: not given";
     }
@@ -668,19 +672,19 @@ QCoro::Task<> submitDeliveryConfirmation(DeliveryConfirmation c)
         }
         QByteArray first;
         try {
-            first = readPhoto(c.photo1);
+            first = readPhoto(photo1);
         } catch (...) {
             fail(QStringLiteral("Failed to process first image: ") + currentErrorText());
         }
-        form.addFile(QStringLiteral("HinhAnh"), QFileInfo(c.photo1).fileName(), first);
-        if (c.photo2) {
+        form.addFile(QStringLiteral("HinhAnh"), QFileInfo(photo1).fileName(), first);
+        if (photo2) {
             QByteArray second;
             try {
-                second = readPhoto(*c.photo2);
+                second = readPhoto(*photo2);
             } catch (...) {
                 fail(QStringLiteral("Failed to process second image: ") + currentErrorText());
             }
-            form.addFile(QStringLiteral("HinhAnh2"), QFileInfo(*c.photo2).fileName(), second);
+            form.addFile(QStringLiteral("HinhAnh2"), QFileInfo(*photo2).fileName(), second);
         }
         qCInfo(lcScan) << "Sending" << form.fileCount() << "files to" << DeliveryUploadPath;
 
@@ -1250,7 +1254,8 @@ QCoro::Task<> HSScanScreen::showDeliveryConfirmationDialog()
     const QString position = deliveryPositionText(location ? location->locationData() : std::nullopt);
     auto *dialog = new DeliveryConfirmDialog(
         soPhieu,
-        [self, soPhieu, position](QString notes, QString photo1, std::optional<QString> photo2) {
+        [self, soPhieu, position](QString notes, vx::platform::PickedImage photo1,
+            std::optional<vx::platform::PickedImage> photo2) {
             if (!self)
                 return;
             DeliveryConfirmation c;

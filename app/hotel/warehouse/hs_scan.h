@@ -18,6 +18,7 @@
 
 #include "data/models/hotel_orders_models.h"
 #include "session/location_provider.h"
+#include "platform/file_picker.h"
 #include "platform/scanner.h"
 
 class QLabel;
@@ -88,8 +89,10 @@ struct DeliveryConfirmation {
     QString soPhieu;
     QString nguoiGiao;
     QString ghiChu;
-    QString photo1; // path of the required photo
-    std::optional<QString> photo2;
+    // The photos; the confirmation holds their files until it has read them,
+    // the dialog and the screen closed or not.
+    vx::platform::PickedImage photo1; // required
+    std::optional<vx::platform::PickedImage> photo2;
     QString dinhVi;
 };
 

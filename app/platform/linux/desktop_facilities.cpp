@@ -12,7 +12,7 @@ namespace vx::platform {
 
 bool DesktopUrlLauncher::canLaunch(const QUrl &url) const
 {
-    return url.isValid() && !url.scheme().isEmpty();
+    return isLaunchableAddress(url);
 }
 
 bool DesktopUrlLauncher::launch(const QUrl &url, Mode)

@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest request)
+QCoro::Task<std::optional<PickedImage>> DialogFilePicker::takePhoto(ImageRequest request)
 {
     // Modal over the topmost dialog when one is up, as the file chooser.
     auto *dialog = new CameraCaptureDialog(
@@ -127,10 +127,10 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::takePhoto(ImageRequest req
         throw Error(QStringLiteral("Không chụp được ảnh: ") + guard->error());
     if (code != QDialog::Accepted || guard->image().isNull())
         co_return std::nullopt;
-    co_return writeFitted(guard->image(), request);
+    co_return std::optional<PickedImage>(writeFitted(guard->image(), request));
 }
 
-QCoro::Task<std::optional<QString>> DialogFilePicker::pickImage(ImageRequest request)
+QCoro::Task<std::optional<PickedImage>> DialogFilePicker::pickImage(ImageRequest request)
 {
     if (request.source == ImageSource::Camera && !QMediaDevices::videoInputs().isEmpty())
         co_return co_await takePhoto(request);
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::pickImage(ImageRequest req
     const auto path = co_await run(QStringLiteral("Chọn hình ảnh"), filters);
     if (!path)
         co_return std::nullopt;
-    co_return fitToRequest(*path, request);
+    co_return std::optional<PickedImage>(fitToRequest(*path, request));
 }
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::pickFile(
@@ -152,27 +152,31 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::pickFile(
     co_return co_await run(caption, nameFilters);
 }
 
-QString DialogFilePicker::fitToRequest(const QString &path, const ImageRequest &request)
+PickedImage DialogFilePicker::fitToRequest(const QString &path, const ImageRequest &request)
 {
     if (!request.maxWidth && !request.maxHeight && !request.quality)
-        return path;
+        return PickedImage(path);
     QImage image(path);
     if (image.isNull())
         throw FormatError(QStringLiteral("Tệp đã chọn không phải hình ảnh"));
     return writeFitted(std::move(image), request);
 }
 
-QString DialogFilePicker::writeFitted(QImage image, const ImageRequest &request)
+PickedImage DialogFilePicker::writeFitted(QImage image, const ImageRequest &request)
 {
     const int w = request.maxWidth.value_or(image.width());
     const int h = request.maxHeight.value_or(image.height());
     if (image.width() > w || image.height() > h)
         image = image.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The handle removes the file from here on, a failed save included.
     QTemporaryFile out(QDir::temp().filePath(QStringLiteral("vx_picked_XXXXXX.jpg")));
     out.setAutoRemove(false);
-    if (!out.open() || !image.save(&out, "JPEG", request.quality.value_or(90)))
+    if (!out.open())
         throw Error(QStringLiteral("Không lưu được hình ảnh đã chọn"));
-    return out.fileName();
+    PickedImage picked = PickedImage::temporary(out.fileName());
+    if (!image.save(&out, "JPEG", request.quality.value_or(90)))
+        throw Error(QStringLiteral("Không lưu được hình ảnh đã chọn"));
+    return picked;
 }
 
 } // namespace vx::platform

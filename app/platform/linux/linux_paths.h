@@ -4,7 +4,9 @@
 
 namespace vx::platform {
 
-// Folders under the user's XDG folders, or all under one root folder (tests, portable runs).
+// Folders under the user's XDG folders, or all under one root folder (tests,
+// portable runs). The program's own folders (vxgroup and below, or those
+// under the root) are made readable by this user alone.
 class LinuxPaths final : public Paths {
 public:
     LinuxPaths();
@@ -16,7 +18,11 @@ public:
     QString configDir() const override;
 
 private:
-    QString m_documents, m_temporary, m_database, m_config;
+    struct Folder {
+        QString base; // the desktop's (or the root): made if missing, left as it is
+        QString own;  // the program's, below it
+    };
+    Folder m_documents, m_temporary, m_database, m_config;
 };
 
 } // namespace vx::platform

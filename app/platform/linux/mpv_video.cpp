@@ -178,6 +178,8 @@ int resourceOpen(void *, char *uri, mpv_stream_cb_info *info)
 // seek outside it (mpv looking at the end of the file, a repeat from the
 // start) asks again from that byte on.
 constexpr char HttpProtocol[] = "vxhttp";
+// Debian's bundle of the system's certificate authorities.
+constexpr char SystemCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 constexpr char HttpPrefix[] = "vxhttp://";
 
 // At most this much of a reply waits for the demuxer in our buffer, and as
@@ -681,6 +683,12 @@ void MpvPlayer::makeCore()
     opt("terminal", "no");
     opt("sub-auto", "no");
     opt("audio-display", "no");
+    // What mpv's own network code fetches (the entries of a playlist, for
+    // one) is checked against the system's certificate authorities: mpv
+    // leaves that off by default.
+    opt("tls-verify", "yes");
+    if (QFileInfo::exists(QLatin1String(SystemCaFile)))
+        opt("tls-ca-file", SystemCaFile);
     try {
         check(mpvApi().initialize(mpv), "khởi động");
         check(mpvApi().stream_cb_add_ro(mpv, ResourceProtocol, nullptr, resourceOpen),
@@ -708,6 +716,13 @@ void MpvPlayer::makeCore()
     mpvApi().observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpvApi().render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
     mpvApi().set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
+}
+
+bool MpvPlayer::verifiesTls() const
+{
+    int flag = 0;
+    return m_mpv && mpvApi().get_property(m_mpv, "tls-verify", MPV_FORMAT_FLAG, &flag) >= 0
+        && flag != 0;
 }
 
 MpvPlayer::~MpvPlayer()

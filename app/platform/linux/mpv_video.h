@@ -52,6 +52,8 @@ public:
     bool isInitialized() const override { return m_initialized; }
     // True once the mpv core exists (the library is loaded).
     bool hasCore() const { return m_mpv != nullptr; }
+    // Whether the core checks the certificates of what it fetches itself.
+    bool verifiesTls() const;
     bool isPlaying() const override { return m_initialized && !m_paused; }
     bool isLooping() const override { return m_loop; }
     double volume() const override { return m_volume; }

@@ -2,15 +2,54 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include "platform/registry.h"
+#include "platform/url_launcher.h"
+
+Q_LOGGING_CATEGORY(lcWebView, "vx.webview")
 
 namespace vx::platform {
 
 namespace {
+
+// A page that loads the web's own schemes, hands phone numbers and mail
+// addresses to the URL launcher and refuses every other scheme; the engine
+// would give those to the desktop, whose program for them a page may not choose.
+class GuardedPage final : public QWebEnginePage {
+public:
+    GuardedPage(QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent)
+    {
+        // A link the user follows reaches acceptNavigationRequest, which decides;
+        // one a script follows by itself is refused by the engine.
+        settings()->setUnknownUrlSchemePolicy(
+            QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        switch (webNavigationFor(url)) {
+        case WebNavigation::Load:
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        case WebNavigation::HandOn:
+            if (auto launcher = Registry::find<UrlLauncher>())
+                launcher->launch(url, UrlLauncher::Mode::ExternalApplication);
+            return false;
+        case WebNavigation::Refuse:
+            break;
+        }
+        qCInfo(lcWebView).noquote() << "refused a link of scheme " + url.scheme();
+        return false;
+    }
+};
 
 class WebEngineEmbeddedView final : public EmbeddedWebView {
 public:
@@ -20,6 +59,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new QWebEngineView(this);
+        m_view->setPage(new GuardedPage(QWebEngineProfile::defaultProfile(), m_view));
         layout->addWidget(m_view);
         connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo &info) {
@@ -65,8 +105,8 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new QWebEngineView(this);
-        if (m_profile)
-            m_view->setPage(new QWebEnginePage(m_profile.get(), m_view));
+        m_view->setPage(new GuardedPage(
+            m_profile ? m_profile.get() : QWebEngineProfile::defaultProfile(), m_view));
         layout->addWidget(m_view);
         resize(options.size);
         move(options.position);

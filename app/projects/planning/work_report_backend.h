@@ -18,6 +18,7 @@
 
 #include "core/running_writes.h"
 #include "data/models/reports_models.h"
+#include "platform/file_picker.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWorkReport)
 
@@ -33,7 +34,9 @@ struct WorkReportDraft {
     std::optional<QString> project;
     std::optional<QString> topic;
     QStringList share;
-    std::optional<QString> photo; // a local picture file
+    // The picked picture; a copy the picker made goes with the last draft
+    // holding it (sent, replaced, removed, or the screen gone).
+    std::optional<vx::platform::PickedImage> photo;
     std::array<QString, WorkReportBoxCount> boxes;
     // A send is running; it outlives the dialog that started it, so a dialog
     // opened meanwhile must not post the same draft again.

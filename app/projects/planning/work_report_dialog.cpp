@@ -352,7 +352,7 @@ void WorkReportDialog::redraw()
 {
     const bool hasPhoto = m_draft->photo.has_value();
     m_photoBox->setVisible(hasPhoto);
-    const QString photo = m_draft->photo.value_or(QString());
+    const QString photo = m_draft->photo ? m_draft->photo->path() : QString();
     if (photo != m_shownPhoto) {
         m_shownPhoto = photo;
         QImage image;
@@ -427,10 +427,10 @@ QCoro::Task<bool> WorkReportDialog::_pickImage(vx::platform::FilePicker::ImageSo
         auto &picker = vx::platform::Registry::get<vx::platform::FilePicker>();
         vx::platform::FilePicker::ImageRequest request;
         request.source = source;
-        const std::optional<QString> path = co_await picker.pickImage(request);
-        if (!self || !path)
+        std::optional<vx::platform::PickedImage> picked = co_await picker.pickImage(request);
+        if (!self || !picked)
             co_return false;
-        m_draft->photo = *path;
+        m_draft->photo = std::move(picked);
         redraw();
         co_return true;
     } catch (...) {
@@ -498,7 +498,7 @@ WorkReportFields WorkReportDialog::sentContent() const
 {
     WorkReportFields fields = workReportFields(*m_draft, QString(), QString(), QDateTime());
     fields.erase(fields.begin(), fields.begin() + 3); // uid, ngay, gio
-    fields.append({ QStringLiteral("image"), m_draft->photo.value_or(QString()) });
+    fields.append({ QStringLiteral("image"), m_draft->photo ? m_draft->photo->path() : QString() });
     return fields;
 }
 
@@ -545,7 +545,9 @@ QCoro::Task<bool> WorkReportDialog::_submitReport()
         if (sendReport)
             gio = now.toLocalTime().toString(QStringLiteral("HH:mm"));
         const WorkReportFields fields = workReportFields(sent, user, uid, now);
-        const std::optional<QString> photo = sent.photo;
+        // `sent` holds the picture's file until the report is sent or failed.
+        const std::optional<QString> photo
+            = sent.photo ? std::optional<QString>(sent.photo->path()) : std::nullopt;
         if (sendReport) {
             const vx::data::BaocaoModel stored = co_await workReportSubmit(running, fields, photo);
             {

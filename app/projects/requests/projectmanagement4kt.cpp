@@ -916,13 +916,13 @@ QCoro::Task<bool> WorkerDashboard::takePicture(QString kind)
     auto &picker = vx::platform::Registry::get<vx::platform::FilePicker>();
     vx::platform::FilePicker::ImageRequest request;
     request.source = vx::platform::FilePicker::ImageSource::Camera;
-    const std::optional<QString> path = co_await picker.pickImage(request);
-    if (!self || !path)
+    std::optional<vx::platform::PickedImage> picked = co_await picker.pickImage(request);
+    if (!self || !picked)
         co_return false;
     if (before)
-        m_beforePhoto = path;
+        m_beforePhoto = std::move(picked);
     else
-        m_afterPhoto = path;
+        m_afterPhoto = std::move(picked);
     co_return true;
 }
 
@@ -1003,7 +1003,9 @@ QCoro::Task<> WorkerDashboard::startTask(BriskoCongViecModel job)
         Q_EMIT taskActionFinished();
         co_return;
     }
-    const QString photo = *m_beforePhoto;
+    // The file lives until the upload has read it, the screen closed or not.
+    const vx::platform::PickedImage photoFile = *m_beforePhoto;
+    const QString photo = photoFile.path();
     const QString username = m_username;
     const vx::RouteHandle progress
         = vx::requests::showWorkerProgress(nav, QStringLiteral("Đang tải lên hình ảnh..."));
@@ -1098,7 +1100,10 @@ QCoro::Task<> WorkerDashboard::finishTask(BriskoCongViecModel job)
             = vx::requests::workerTimeMark(vx::Clock::current().microsecondsSinceEpoch());
         const BriskoCongViecModel finished
             = vx::requests::finishedJob(job, m_username, mark, rating->rating, rating->description);
-        const std::optional<QString> photo = m_afterPhoto;
+        // The file lives until the upload has read it, the screen closed or not.
+        const std::optional<vx::platform::PickedImage> photoFile = m_afterPhoto;
+        const std::optional<QString> photo
+            = photoFile ? std::optional<QString>(photoFile->path()) : std::nullopt;
         try {
             // The photo, the finish and its local row, also when the screen closes meanwhile.
             const vx::RunningWrite running;

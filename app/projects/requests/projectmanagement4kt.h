@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "data/models/requests_models.h"
+#include "platform/file_picker.h"
 #include "projects/card_list.h"
 #include "projects/requests/worker_tasks.h"
 #include "ui/write_guard.h"
@@ -141,8 +142,9 @@ private:
     QList<BriskoCongViecModel> m_jobs;
     QHash<QString, BriskoYeuCauModel> m_requests;
     int m_tab = TodayTab;
-    std::optional<QString> m_beforePhoto;
-    std::optional<QString> m_afterPhoto;
+    // The photos' files; a running upload holds its own handle.
+    std::optional<vx::platform::PickedImage> m_beforePhoto;
+    std::optional<vx::platform::PickedImage> m_afterPhoto;
     QDate m_drawnFor;
 
     vx::ui::PageHeader *m_header = nullptr;

@@ -268,7 +268,7 @@ void TaskReportSheet::rebuild()
     if (!m_firstImage)
         return;
     if (m_isTopicReport) {
-        m_photoLayout->addWidget(reportSheetPhoto(*m_firstImage, 150, 100, m_photoBox));
+        m_photoLayout->addWidget(reportSheetPhoto(m_firstImage->path(), 150, 100, m_photoBox));
         return;
     }
     if (m_hasCombinedImage && m_combinedImageBytes) {
@@ -297,10 +297,10 @@ void TaskReportSheet::rebuild()
         bl->addWidget(picture);
         return box;
     };
-    rl->addWidget(column(QStringLiteral("Ảnh 1"), reportSheetPhoto(*m_firstImage, 150, 100, row)));
+    rl->addWidget(column(QStringLiteral("Ảnh 1"), reportSheetPhoto(m_firstImage->path(), 150, 100, row)));
     QWidget *second = nullptr;
     if (m_secondImage) {
-        second = reportSheetPhoto(*m_secondImage, 150, 100, row);
+        second = reportSheetPhoto(m_secondImage->path(), 150, 100, row);
     } else {
         auto *empty = vx::ui::plainLabel(QStringLiteral("📷"), row);
         empty->setAlignment(Qt::AlignCenter);
@@ -345,7 +345,7 @@ void TaskReportSheet::snack(const QString &text, bool error)
         nav->showSnackBar(text, error ? vx::supervision::Red : vx::supervision::Green);
 }
 
-QCoro::Task<std::optional<QString>> TaskReportSheet::takePicture()
+QCoro::Task<std::optional<vx::platform::PickedImage>> TaskReportSheet::takePicture()
 {
     vx::platform::FilePicker::ImageRequest request;
     request.source = vx::platform::FilePicker::ImageSource::Camera;
@@ -359,7 +359,7 @@ QCoro::Task<std::optional<QString>> TaskReportSheet::takePicture()
 QCoro::Task<> TaskReportSheet::captureImage()
 {
     QPointer<TaskReportSheet> self(this);
-    std::optional<QString> picture;
+    std::optional<vx::platform::PickedImage> picture;
     try {
         picture = co_await takePicture();
     } catch (const std::exception &) {
@@ -422,7 +422,7 @@ QCoro::Task<> TaskReportSheet::captureSecondImage()
         rebuild();
         co_return;
     }
-    std::optional<QString> picture;
+    std::optional<vx::platform::PickedImage> picture;
     try {
         picture = co_await takePicture();
     } catch (const std::exception &) {
@@ -444,7 +444,7 @@ QCoro::Task<> TaskReportSheet::combineImages()
     if (!m_firstImage || !m_secondImage)
         co_return;
     try {
-        QFile a(*m_firstImage), b(*m_secondImage);
+        QFile a(m_firstImage->path()), b(m_secondImage->path());
         const QByteArray first = a.open(QIODevice::ReadOnly) ? a.readAll() : QByteArray();
         const QByteArray second = b.open(QIODevice::ReadOnly) ? b.readAll() : QByteArray();
         m_combinedImageBytes = vx::supervision::joinedPng(first, second);
@@ -592,11 +592,11 @@ QCoro::Task<> TaskReportSheet::submitReport()
             report.hinhAnh
                 = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else if (m_firstImage) {
-            QFile file(*m_firstImage);
+            QFile file(m_firstImage->path());
             if (!file.open(QIODevice::ReadOnly))
                 throw vx::Error(QStringLiteral("Exception: ") + file.errorString());
             QByteArray bytes = file.readAll();
-            const QString name = QFileInfo(*m_firstImage).fileName();
+            const QString name = QFileInfo(m_firstImage->path()).fileName();
             report.hinhAnh
                 = co_await vx::supervision::postReportWithPhoto(running, report, bytes, name);
         } else {

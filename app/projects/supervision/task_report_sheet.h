@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/checklist.h"
+#include "platform/file_picker.h"
 #include "ui/barrier_dialog.h"
 
 class QLabel;
@@ -38,8 +39,8 @@ public:
     bool isTopicReport() const { return m_isTopicReport; }
     bool photoRequiredForDone() const { return m_photoRequiredForDone; }
     std::optional<QString> selectedResult() const { return m_selectedResult; }
-    std::optional<QString> firstImage() const { return m_firstImage; }
-    std::optional<QString> secondImage() const { return m_secondImage; }
+    std::optional<QString> firstImage() const { return pathOf(m_firstImage); }
+    std::optional<QString> secondImage() const { return pathOf(m_secondImage); }
     std::optional<QByteArray> combinedImageBytes() const { return m_combinedImageBytes; }
     bool hasCombinedImage() const { return m_hasCombinedImage; }
     bool isSubmitting() const { return m_isSubmitting; }
@@ -74,7 +75,11 @@ private:
     void rebuild();
     void fitToWindow();
     void updateResultButtons();
-    QCoro::Task<std::optional<QString>> takePicture();
+    QCoro::Task<std::optional<vx::platform::PickedImage>> takePicture();
+    static std::optional<QString> pathOf(const std::optional<vx::platform::PickedImage> &image)
+    {
+        return image ? std::optional<QString>(image->path()) : std::nullopt;
+    }
     void snack(const QString &text, bool error);
 
     ChecklistModel m_task;
@@ -85,8 +90,9 @@ private:
     bool m_isTopicReport = false;
 
     std::optional<QString> m_selectedResult;
-    std::optional<QString> m_firstImage;
-    std::optional<QString> m_secondImage;
+    // The photos' files go with the sheet (or a photo taken again).
+    std::optional<vx::platform::PickedImage> m_firstImage;
+    std::optional<vx::platform::PickedImage> m_secondImage;
     std::optional<QByteArray> m_combinedImageBytes;
     bool m_hasCombinedImage = false;
     bool m_isSubmitting = false;
