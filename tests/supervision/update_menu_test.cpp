@@ -738,7 +738,7 @@ TEST_F(UpdateMenuTest, PhotoReviewSyncsOnceAndSavesLabelsLocallyFirst)
 
     // A reply that is no list, or a list without one photo, fails: nothing
     // stored, no stamp, the failure shown, the button usable again.
-    for (const QByteArray reply : { QByteArray(R"({"UID":"z"})"), QByteArray("{}"),
+    for (const QByteArray &reply : { QByteArray(R"({"UID":"z"})"), QByteArray("{}"),
              QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"), QByteArray("42"),
              QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
         SCOPED_TRACE(reply.toStdString());
