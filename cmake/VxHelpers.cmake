@@ -1,6 +1,22 @@
+# Warnings in the project's own code are errors: clang-19, the compiler every
+# build uses, reports none in it, so a new one stops the build it came from
+# (CI's included) instead of going by unread. Another compiler, tried through
+# scripts/build's VX_CXX, warns in other ways: there they stay warnings. So do
+# they in scripts/sanitize's folder, whose flags (-O1, the sanitizers) are not
+# checked against a warning-free build: a warning there must not cost the run.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+  set(VX_WERROR_DEFAULT ON)
+else()
+  set(VX_WERROR_DEFAULT OFF)
+endif()
+option(VX_WERROR "Treat compiler warnings in the project's own targets as errors" ${VX_WERROR_DEFAULT})
+
 # Shared compile settings for every target of the project.
 function(vx_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(VX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 

@@ -2,6 +2,18 @@
 // Precompiled for the application library: the Qt headers most of its files
 // include. Kept to those (not Qt's module-wide headers): every file that
 // loads it pays for its size, and each file still includes what it uses.
+//
+// libstdc++ 12's std::stable_sort (and stable_partition, inplace_merge) takes
+// its buffer from std::get_temporary_buffer, which the library itself marks
+// deprecated since C++17; clang-19 reports that in the library's own header
+// for every such sort we instantiate. The header is read here first with that
+// one warning off, so a deprecated call in our code is still reported.
+#if defined(__clang__) && __has_include(<bits/stl_tempbuf.h>)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+#include <bits/stl_tempbuf.h>
+#pragma clang diagnostic pop
+#endif
 #include <QApplication>
 #include <QBoxLayout>
 #include <QByteArray>

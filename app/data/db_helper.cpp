@@ -77,12 +77,6 @@ void checkColumns(Database &db, const QString &table, const ColumnMap &values)
             throw vx::DbError(QStringLiteral("table %1 has no column named %2").arg(table, entry.first));
 }
 
-void checkTable(Database &db, const QString &table)
-{
-    if (db.columnsOf(table).isEmpty())
-        throw vx::DbError(QStringLiteral("no such table: ") + table);
-}
-
 QString insertSql(const QString &table, const ColumnMap &values, Conflict conflict)
 {
     QString sql = conflict == Conflict::Replace ? QStringLiteral("INSERT OR REPLACE INTO ")

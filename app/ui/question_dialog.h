@@ -16,7 +16,7 @@ struct QuestionButton {
     QString objectName;
     QString text;
     int code = 0;
-    QColor background; // invalid: the plain style
+    QColor background = {}; // invalid: the plain style
     bool flat = false;
 };
 

@@ -324,7 +324,7 @@ TEST_F(HDMonthTest, TheCardBadgeHoldsTheBusinessCodeWhole)
 {
     using vx::contracts::ContractRowDelegate;
     const QFont base = QApplication::font();
-    for (const QString code : { QStringLiteral("KD101"), QStringLiteral("KD102"),
+    for (const QString &code : { QStringLiteral("KD101"), QStringLiteral("KD102"),
              QStringLiteral("KD-07"), QStringLiteral("KD1024"), QStringLiteral("7") }) {
         const QFont f = ContractRowDelegate::badgeFont(base, code);
         EXPECT_EQ(ContractRowDelegate::badgeText(f, code), code);

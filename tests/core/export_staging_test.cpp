@@ -278,7 +278,7 @@ TEST(ExportStagingDisk, ExportsReachTheDiskBeforeTheirName)
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
         if (line.contains(QStringLiteral("/exports")))
             calls << line.section(u' ', 1).simplified();
-    for (const QString name : { QStringLiteral("bytes.pdf"), QStringLiteral("book.xlsx") }) {
+    for (const QString &name : { QStringLiteral("bytes.pdf"), QStringLiteral("book.xlsx") }) {
         SCOPED_TRACE(name.toStdString());
         const QRegularExpression staged(QStringLiteral("^f(data)?sync\\(\\d+<[^>]*/exports/\\.")
             + QRegularExpression::escape(name) + QStringLiteral("\\.[0-9a-f]{16}\\.part>\\) = 0$"));

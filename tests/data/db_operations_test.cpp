@@ -18,11 +18,6 @@ QList<ColumnMap> khoRows(int n)
     return rows;
 }
 
-int count(const QString &table)
-{
-    return run(DBHelper::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table)).first().value("n").toInt();
-}
-
 // Makes every insert into `kho` whose id is `id` fail.
 void failOn(const QString &id)
 {

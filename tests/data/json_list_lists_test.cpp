@@ -63,7 +63,7 @@ TEST(JsonListForms, ListsOfValuesReadAsTheTreeDecoderReadsThem)
     const QByteArray body = R"(["Tòa nhà VX Tower", 12, 26.0, null, "", true, {"a":1}])";
     EXPECT_EQ(json::readValues(body), vx::json::decode(body).toList());
     EXPECT_EQ(json::readValues(" [] "), QVariantList {});
-    for (const QByteArray bad : { QByteArray(R"({"a":1})"), QByteArray("không phải json"),
+    for (const QByteArray &bad : { QByteArray(R"({"a":1})"), QByteArray("không phải json"),
              QByteArray("[1,"), QByteArray("") })
         EXPECT_THROW(json::readValues(bad), vx::FormatError) << bad.toStdString();
 }
@@ -74,7 +74,7 @@ TEST(JsonListForms, AListWrappedInAnObjectIsFoundUnderItsKey)
         QStringLiteral("data"));
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(jlsWalk(*inner, false).uids, (QStringList { "H1", "H2" }));
-    for (const QByteArray other : { QByteArray(R"({"data":{"UID":"H1"}})"),
+    for (const QByteArray &other : { QByteArray(R"({"data":{"UID":"H1"}})"),
              QByteArray(R"({"rows":[]})"), QByteArray(R"([{"data":[]}])"),
              QByteArray("không phải json"), QByteArray(R"({"data":null})") })
         EXPECT_FALSE(json::listMember(other, QStringLiteral("data")).has_value())

@@ -225,7 +225,7 @@ TEST(JsonListReader, LongDecimalsAndByteOrderMarksReadAsWritten)
     EXPECT_EQ(
         jlStreamed(R"({"v":-12345678901234567890123e-3})").toDouble(), -12345678901234567890.123);
     const QString marked = QChar(0xFEFF) + QStringLiteral("Khách");
-    for (const QByteArray object :
+    for (const QByteArray &object :
         { QByteArray(R"({"v":"\uFEFFKhách"})"), QByteArray("{\"v\":\"\xEF\xBB\xBFKhách\"}") }) {
         EXPECT_EQ(jlStreamed(object).toString(), marked);
         EXPECT_EQ(jlDecoded(object).toString(), marked);
@@ -440,13 +440,13 @@ TEST(JsonListReader, AKeyAndItsMarkedTwinAreOneKeyAndTheLaterCountsInBothReaders
         EXPECT_EQ(shown(jlDecoded(object, c.key, c.caseTolerant)), want) << "decoded";
     }
     // Inside a nested value, and in a list wrapped under a key, alike.
-    for (const QByteArray object : { QByteArray(R"({"v":{"\uFEFFk":1,"k":2,"\uFEFF\uFEFFj":3}})"),
+    for (const QByteArray &object : { QByteArray(R"({"v":{"\uFEFFk":1,"k":2,"\uFEFF\uFEFFj":3}})"),
              QByteArray(R"({"v":{"k":1,"\uFEFFk":2,"j":3}})") }) {
         SCOPED_TRACE(object.toStdString());
         EXPECT_EQ(jlStreamed(object), jlDecoded(object));
         EXPECT_EQ(jlStreamed(object).toMap(), (QVariantMap { { "k", 2 }, { "j", 3 } }));
     }
-    for (const QByteArray body : { QByteArray(R"({"\uFEFFdata":[1],"data":[{"UID":"H2"}]})"),
+    for (const QByteArray &body : { QByteArray(R"({"\uFEFFdata":[1],"data":[{"UID":"H2"}]})"),
              QByteArray(R"({"data":[1],"\uFEFF\uFEFFdata":[{"UID":"H2"}]})") }) {
         SCOPED_TRACE(body.toStdString());
         EXPECT_EQ(json::listMember(body, QStringLiteral("data")), QByteArray(R"([{"UID":"H2"}])"));
@@ -709,7 +709,7 @@ TEST(JsonListReader, ALoneSurrogateFailsBothReaders)
     const int slot = plan.add(QStringLiteral("v"));
     for (const char *lone : { R"(\uD800)", R"(\uDBFF)", R"(\uDC00)", R"(\uDFFF)", R"(\uD800\u0041)",
              R"(\uD800x)", R"(\uDC00\uD800)" }) {
-        for (const QByteArray form : { QByteArray(R"([{"v":"%"}])"), QByteArray(R"([{"%":1}])"),
+        for (const QByteArray &form : { QByteArray(R"([{"v":"%"}])"), QByteArray(R"([{"%":1}])"),
                  QByteArray(R"([{"other":"%"}])"), QByteArray(R"([{"v":[{"k":"a%"}]}])") }) {
             const QByteArray body = QByteArray(form).replace("%", lone);
             SCOPED_TRACE(body.toStdString());
@@ -1011,7 +1011,7 @@ TEST(JsonListReader, TextsOfAnyLengthHoldingBracketsAndEscapesCutNothing)
         EXPECT_EQ(objects[i].toList()[1], want.value("w")) << i;
         EXPECT_EQ(others[i], 2 * i + 1);
     }
-    for (const QByteArray open :
+    for (const QByteArray &open :
         { QByteArray(R"([{"v":"abc\"}])"), QByteArray(R"([{"v":"abc\\\"}])"),
             QByteArray(QByteArray(R"([")") + QByteArray(40, 'a') + "\\\"]") }) {
         SCOPED_TRACE(open.constData());

@@ -136,7 +136,7 @@ TEST(DirectorChartModels, TipsShowOutsideNamesAsWritten)
             document.setPlainText(tip);
         return document.toPlainText();
     };
-    for (const QString name : { QStringLiteral("<b>Kho</b> A"), QStringLiteral("Kho %2 và %1"),
+    for (const QString &name : { QStringLiteral("<b>Kho</b> A"), QStringLiteral("Kho %2 và %1"),
              QStringLiteral("R&D"), QStringLiteral("A < B > C") }) {
         SCOPED_TRACE(name.toStdString());
         const auto bars = vx::director::barChartModel({ DepartmentPerformance { name, 7, 3, 0 } });

@@ -82,7 +82,7 @@ TEST_F(HotelDownload, RequestsCarryTheEncodedUserAndTheStampWithItsSpaceAsPercen
 
 TEST_F(HotelDownload, EachRuleLeavesItsTableAsTheReplyDecides)
 {
-    const auto seed = [this] {
+    const auto seed = [] {
         run(db().rawQuery("DELETE FROM donhang"));
         run(db().rawQuery("DELETE FROM kho"));
         run(db().rawQuery("DELETE FROM khuvuckho"));

@@ -538,7 +538,7 @@ TEST_F(UniformTest, AStoredKindOutsideTheChoicesMustBeChosen)
 
 TEST_F(UniformTest, ThePaintedListsHoldNoWidgetPerRow)
 {
-    const auto storeMany = [this](int n) {
+    const auto storeMany = [](int n) {
         run(db().clearTable(QStringLiteral("dongphuc")));
         QList<vx::data::ColumnMap> rows;
         for (int i = 0; i < n; ++i)

@@ -239,7 +239,7 @@ TEST_F(PayrollDownloadTest, ScreenStepAsksAndReports)
     EXPECT_EQ(count("ChamCongCNThang"), 1);
 
     // No list, or a list without one sheet: red, the rows kept.
-    for (const QByteArray reply :
+    for (const QByteArray &reply :
         { QByteArray("{}"), QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"),
             QByteArray("42"), QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
         SCOPED_TRACE(reply.toStdString());

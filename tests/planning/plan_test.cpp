@@ -348,7 +348,7 @@ TEST_F(PlanScreenTest, TablesFromTheDownload)
     EXPECT_EQ(nav->lastSnackBarText(), "");
     // An answer that is no list is reported and keeps them too.
     // So do one that is no list, and a list without one row.
-    for (const QByteArray reply : { QByteArray("{\"a\":1}"), QByteArray("{}"),
+    for (const QByteArray &reply : { QByteArray("{\"a\":1}"), QByteArray("{}"),
              QByteArray(R"({"message": "x"})"), QByteArray(R"("text")"), QByteArray("42"),
              QByteArray("[{}]"), QByteArray(R"([{"message": "x"}])") }) {
         SCOPED_TRACE(reply.toStdString());

@@ -135,7 +135,10 @@ TEST(HotelOrdersRecords, CopyWithChangesOnlyTheStatusOfTheCopy)
     EXPECT_EQ(back, sent);
 
     // Built by the order entry with only some properties, the rest empty.
-    const DonHangModel fresh{.soPhieu = "XNK-1", .phuongThucGiaoHang = "VXGROUP", .trangThai = "Nháp"};
+    DonHangModel fresh;
+    fresh.soPhieu = "XNK-1";
+    fresh.phuongThucGiaoHang = "VXGROUP";
+    fresh.trangThai = "Nháp";
     EXPECT_EQ(fresh.tongCong, std::nullopt);
     EXPECT_EQ(fresh.copyWith(std::nullopt).trangThai, std::nullopt);
 }
@@ -268,7 +271,9 @@ TEST(CatalogueRecords, TheColumnMapIsTheGoodsBody)
     EXPECT_EQ(body["CoThoiHan"], false);
 
     // A product built elsewhere without flags sends them as false.
-    const DSHangModel special{.uid = "DAC-BIET", .tenSanPham = "Hàng đặc biệt"};
+    DSHangModel special;
+    special.uid = "DAC-BIET";
+    special.tenSanPham = "Hàng đặc biệt";
     EXPECT_EQ(special.hangTieuHao, std::nullopt);
     EXPECT_EQ(special.toMap().toJson()["HangTieuHao"], false);
     EXPECT_EQ(special.toMap().toJson()["Counter"], nullptr);

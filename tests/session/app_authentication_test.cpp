@@ -102,7 +102,7 @@ TEST_F(TokenTest, EncryptingGivesIvAndPaddedCipherUnderTheSigninKey)
 
 TEST_F(TokenTest, AMissingOrMisshapenKeyIsAConfigurationErrorThatNamesNoKey)
 {
-    for (const QJsonValue key : {QJsonValue(), QJsonValue("short")}) {
+    for (const QJsonValue &key : {QJsonValue(), QJsonValue("short")}) {
         QJsonObject settings{{"backend_url", backend.baseUrl()}};
         if (!key.isUndefined())
             settings.insert("signin_key", key);

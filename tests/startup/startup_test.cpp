@@ -59,7 +59,7 @@ protected:
         s.loadFileCache = [=]() -> QCoro::Task<> { step("fileCache"); co_return; };
         s.openDatabase = [=]() -> QCoro::Task<> { step("database"); co_return; };
         s.provideSession = [=]() -> QCoro::Task<> { step("session"); co_return; };
-        s.buildRoot = [=]() -> QWidget * {
+        s.buildRoot = [=, this]() -> QWidget * {
             step("root");
             rootWidget = new QWidget;
             spy = new PaintSpy(rootWidget);

@@ -271,7 +271,10 @@ TEST(ReportChecks, MessagesComeInTheTablesOrder)
     const QString solution = "Vui lòng nhập giải pháp";
     const QString equipmentPhoto = "Vui lòng chụp ảnh cho báo cáo này";
     const QString equipmentQr = "Vui lòng quét mã QR cho báo cáo này";
-    sv::ReportInput ok { "giamsat1", Tower, Lobby };
+    sv::ReportInput ok;
+    ok.nguoiDung = "giamsat1";
+    ok.boPhan = Tower;
+    ok.viTri = Lobby;
     ok.result = sv::ResultDone;
     struct Case {
         const char *what;

@@ -63,8 +63,9 @@ protected:
     {
         AppTest::SetUp();
         // A row that only a store of new rows would remove.
-        await(vx::data::DBHelper::instance().insert(
-            QStringLiteral("chamcongcn"), ChamCongCNModel { QStringLiteral("OLD") }.toMap()));
+        ChamCongCNModel old;
+        old.uid = QStringLiteral("OLD");
+        await(vx::data::DBHelper::instance().insert(QStringLiteral("chamcongcn"), old.toMap()));
     }
 
     Reading stored(vx::supervision::ConvertedRows converted)

@@ -67,9 +67,9 @@ struct Reply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain; charset=utf-8";
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers = {};
     int delayMs = 0; // answer late (time-out tests)
-    std::shared_ptr<ReplyGate> gate; // answer only once this is open
+    std::shared_ptr<ReplyGate> gate = {}; // answer only once this is open
     // When larger than the body: the answer promises this length, sends the
     // body and drops the connection (a link lost mid-answer).
     qint64 promisedLength = -1;

@@ -29,7 +29,7 @@ public:
         // connection is closed after it: empty bytes close without a word
         // (a backend that stored the request and crashed), the start of an
         // answer cuts it.
-        std::optional<QByteArray> thenClose;
+        std::optional<QByteArray> thenClose = std::nullopt;
         static Answer closeAfter(QByteArray bytes = {}) { return {0, {}, std::move(bytes)}; }
     };
 

@@ -173,7 +173,7 @@ TEST_F(KhoTest, PxkHandsTheOrderWithItsLinesToTheDeliveryNote)
 TEST_F(KhoTest, TheQrDialogShowsAnOrderNumberFromOutsideAsWritten)
 {
     auto *screen = openScreen();
-    for (const QString number : { QStringLiteral("1312-<b>14</b>-45"), QStringLiteral("SG-%2-R&D"),
+    for (const QString &number : { QStringLiteral("1312-<b>14</b>-45"), QStringLiteral("SG-%2-R&D"),
              QStringLiteral("HN-1 < 2 > 3") }) {
         SCOPED_TRACE(number.toStdString());
         vx::data::DonHangModel order;

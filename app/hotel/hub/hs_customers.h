@@ -37,7 +37,7 @@ QCoro::Task<> syncKhachHangContact(QString user);
 
 struct CustomerQuery {
     QString filter = customers::All;
-    QString search;
+    QString search = {};
     QString sortKey = customers::KeyName;
     bool ascending = true;
 };

@@ -37,11 +37,11 @@ const QStringList &termOptions();
 } // namespace goods
 
 struct GoodsFilter {
-    QString search;
-    std::optional<QString> brand;
-    std::optional<QString> supplier;
-    std::optional<QString> status;
-    std::optional<QString> term;
+    QString search = {};
+    std::optional<QString> brand = std::nullopt;
+    std::optional<QString> supplier = std::nullopt;
+    std::optional<QString> status = std::nullopt;
+    std::optional<QString> term = std::nullopt;
 
     bool isActive() const { return !search.isEmpty() || brand || supplier || status || term; }
 };
@@ -113,8 +113,8 @@ StockLevel stockLevel(const std::optional<double> &current, const std::optional<
 QColor stockLevelColor(StockLevel level);
 
 struct StockFilter {
-    QString search;
-    std::optional<QString> warehouse;
+    QString search = {};
+    std::optional<QString> warehouse = std::nullopt;
     bool isActive() const { return !search.isEmpty() || warehouse; }
 };
 

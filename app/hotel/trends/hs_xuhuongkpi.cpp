@@ -97,8 +97,8 @@ template <class Row> struct KpiDetailColumn {
     QString header;
     int width = 0;
     std::function<QString(const Row &)> text;
-    std::function<bool(const Row &)> mark;
-    QColor on, off;
+    std::function<bool(const Row &)> mark = {};
+    QColor on = {}, off = {};
     bool tip = false; // the whole text on hover
 };
 

@@ -40,7 +40,7 @@ public:
         std::function<QWidget *(const Pages &)> open;
         bool requiresPassword = false;
         // The tile's own code, in place of the default one.
-        std::optional<QString> customPassword;
+        std::optional<QString> customPassword = std::nullopt;
     };
 
     explicit ProjectManager(QWidget *parent = nullptr);

@@ -351,7 +351,7 @@ AccountListView::AccountListView(QWidget *parent)
             + orText(a.phanLoai, QStringLiteral("Chưa phân loại")) + QLatin1Char('\n')
             + orText(a.nhom, QStringLiteral("Chưa có nhóm"));
     };
-    paintRow = [=](QPainter &p, int row, const QRect &rect, bool) {
+    paintRow = [=, this](QPainter &p, int row, const QRect &rect, bool) {
         const Entry &e = m_entries.at(row);
         const QRect card = rect.adjusted(0, 0, 0, -8);
         p.setPen(Qt::NoPen);
