@@ -28,7 +28,6 @@
 #include "ui/date_picker.h"
 #include "ui/page_header.h"
 #include "ui/question_dialog.h"
-#include "ui/number_field.h"
 
 using namespace vx::attendance;
 
@@ -453,8 +452,6 @@ ChamCongRequestDialog::ChamCongRequestDialog(ChamCongRequestScreen *screen,
         m_hours->setObjectName(QStringLiteral("hoursField"));
         m_hours->setPlaceholderText(QStringLiteral("Nhập số giờ"));
         m_hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        // Any decimal, 0 and below too: what is none is refused as typed.
-        vx::ui::guardNumberFieldInMessageBar(m_hours, { vx::numentry::Form::Decimal, true });
         row->addWidget(m_hours, 1);
         row->addWidget(look::label(QStringLiteral("giờ"), this, 14));
         col->addLayout(row);

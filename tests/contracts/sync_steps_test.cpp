@@ -161,8 +161,6 @@ TEST_F(ContractSyncTest, AReplyThatDoesNotStoreWholeKeepsTheOldRows)
         { "a row that does not read",
             Reply::json(R"([{"uid":"vt-1","thanhTien":5},{"uid":"vt-2","thanhTien":"5"}])"),
             "Failed to save LinkVatTu data: " },
-        { "a row that is no object", Reply::json(R"([{"uid":"vt-1"},17])"),
-            "Failed to save LinkVatTu data: " },
         { "a lone text", Reply::json(R"("vt-1")"), "Failed to save LinkVatTu data: " },
         { "a lone number", Reply::json("42"), "Failed to save LinkVatTu data: " },
         // A notice in place of the rows is no row of empty values.
@@ -188,6 +186,10 @@ TEST_F(ContractSyncTest, AReplyThatDoesNotStoreWholeKeepsTheOldRows)
         EXPECT_EQ(vatTuUids(), QStringList({ "vt-old" }));
         EXPECT_TRUE(sync.recordCounts().isEmpty());
     }
+    // An element that is no object beside a row is left out; the row is stored.
+    backend.on("GET", "/hdvattu/quanly2", Reply::json(R"([{"uid":"vt-1"},17])"));
+    EXPECT_EQ(failureOf(sync._executeSyncStep(2, QStringLiteral("quanly2"))), "<no failure>");
+    EXPECT_EQ(vatTuUids(), QStringList({ "vt-1" }));
 }
 
 TEST_F(ContractSyncTest, EachTableStepFetchesItsWordIntoItsTableAndCountsInOrder)

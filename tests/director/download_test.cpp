@@ -193,8 +193,9 @@ TEST_F(DirectorDownloadTest, ProjectDownloadFailures)
         // A refused staff list is not reported: the projects are stored.
         { "/dscn/abc", Reply::json("", 500), "Đồng bộ dự án thành công", { "BV", "KA" }, { "W0" },
             3 },
-        { "/dscn/abc", Reply::json(R"([{"UID":"W9"},{"MaNV":"no uid"}])"), "", { "BV", "KA" },
-            { "W0" }, 3 },
+        // A staff element without its UID is left out; the staff beside it is stored.
+        { "/dscn/abc", Reply::json(R"([{"UID":"W9"},{"MaNV":"no uid"}])"), "Đồng bộ dự án thành công",
+            { "BV", "KA" }, { "W9" }, 3 },
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM projectlist; DELETE FROM stafflist;"

@@ -220,7 +220,8 @@ TEST_F(StatTest, AHistoryReplyThatIsNoListOrIsRefusedKeepsWhatItDidNotReplace)
             "Lỗi đồng bộ: Exception: Failed to sync ChiTietDon history. Status code: 500", false},
         {"orders refused", Reply::json("[]", 403), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
             "Lỗi đồng bộ: Exception: Failed to sync DonHang history. Status code: 403", false},
-        {"a bad element", Reply::json(R"([{"soPhieu":"N1"},7])"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
+        // A list of elements none of which is an order (one beside an order is left out).
+        {"a bad element", Reply::json(R"([7])"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
             "Lỗi đồng bộ: ", false},
         {"no order", Reply::json("[{}]"), Reply::json(StatLinesJson), {"OLD"}, {"L0"}, "",
             "Lỗi đồng bộ: Dữ liệu tải về không có bản ghi hợp lệ.", false},

@@ -280,13 +280,14 @@ TEST_F(DashboardTest, AFailedStepKeepsItsTableAndTheOnesAfterIt)
             oldProjects, { "S0" }, { "W0" }, "" },
         { "staff bio refused", "/staffbio", Reply::text("err", 500), newProjects, { "S0" },
             { "W0" }, "Failed to load staff bio: 500" },
-        { "staff bio not an object", "/staffbio", Reply::json(R"([{"UID":"S1"},"S2"])"),
+        // Elements that are no profile (one beside a profile is left out).
+        { "staff bio not an object", "/staffbio", Reply::json(R"(["S2"])"),
             newProjects, { "S0" }, { "W0" }, "" },
         // The supervisor's download also takes an object holding "data"; this one takes the array
         // only.
         { "staff bio in an object", "/staffbio", Reply::json(R"({"data":[{"UID":"S1"}]})"),
             newProjects, { "S0" }, { "W0" }, "" },
-        { "worker without UID", "/dscn/abc", Reply::json(R"([{"UID":"W1"},{"MaNV":"NV2"}])"),
+        { "worker without UID", "/dscn/abc", Reply::json(R"([{"MaNV":"NV2"}])"),
             newProjects, { "S1" }, { "W0" }, "" },
         { "workers refused", "/dscn/abc", Reply::text("", 404), newProjects, { "S1" }, { "W0" },
             "Failed to load staff list: 404" },

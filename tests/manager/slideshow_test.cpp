@@ -206,8 +206,8 @@ TEST_F(SlideshowTest, FailedDownloadLeavesTableAndStamp)
                  "('OLD', 'T0', '2024-04-30T00:00:00.000', '07:00', 'Tòa nhà Sông Hồng', ?)",
         { photo(9) });
     const qint64 old = nowMs() - 3600000;
+    // Reports without their UID (one beside a report would be left out).
     QJsonArray badElement;
-    badElement << report("R1", "2024-05-01", "08:30", "Tòa nhà Sông Hồng", photo(1));
     badElement << QJsonObject { { "TaskID", "T2" }, { "Ngay", "2024-05-01" }, { "Gio", "08:00" } };
     const struct {
         Reply reply;

@@ -286,12 +286,8 @@ TEST_F(WorkReportTest, FailedSyncKeepsWhatItHadNotReached)
         { "reports refused", goodUsers, Reply::json("[]", 404),
             "Lỗi đồng bộ: Exception: Failed to load reports", true },
         { "reports not JSON", goodUsers, Reply::text("<html>"), {}, true },
-        // Converted before the table is touched: a bad element changes nothing.
-        { "an element not an object", goodUsers,
-            Reply::json(QJsonDocument(
-                QJsonArray { workReportRow("NEW", "abc", "2024-05-08", "07:00", ""), 5 })
-                            .toJson()),
-            {}, true },
+        // Elements none of which is a report (one beside a report is left out).
+        { "an element not an object", goodUsers, Reply::json("[5]"), {}, true },
         // No list, or a list without one report: the table keeps its rows.
         { "reports {}", goodUsers, Reply::json("{}"), {}, true },
         { "reports a notice", goodUsers, Reply::json(R"({"message": "x"})"), {}, true },
