@@ -1119,7 +1119,8 @@ QCoro::Task<> ChatWindow::pickSecondImage()
         auto combine = [first, secondPhoto, combined] {
             vx::assistant::writeCombinedImage(first, secondPhoto, combined);
         };
-        co_await vx::runOffThread(std::move(combine));
+        QCoro::Task<> combining = vx::runOffThread(std::move(combine));
+        co_await std::move(combining);
         if (progress)
             progress->accept();
         if (!self)

@@ -58,7 +58,8 @@ QCoro::Task<data::TableRows> readCustomerRows(QByteArray body, QString table)
     auto read = [body = std::move(body), table = std::move(table)] {
         return data::tableRowsFromReply<M>(body, table, {QStringLiteral("uid")});
     };
-    data::TableRows rows = co_await runOffThread(std::move(read));
+    QCoro::Task<data::TableRows> reading = runOffThread(std::move(read));
+    data::TableRows rows = co_await std::move(reading);
     co_return rows;
 }
 

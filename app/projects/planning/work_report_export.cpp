@@ -272,7 +272,8 @@ QCoro::Task<> generateWorkReport(
         const QString path = vx::exports::reserveNew(workReportFileName(start, end, now));
         // Encoded off the interface thread, so that the spinner keeps turning.
         auto write = [selected, path] { writeWorkReportWorkbook(selected, path); };
-        co_await vx::runOffThread(std::move(write));
+        QCoro::Task<> writing = vx::runOffThread(std::move(write));
+        co_await std::move(writing);
         workReportExportCloseSpinner(spinner);
         if (!self)
             co_return;

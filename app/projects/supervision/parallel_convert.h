@@ -75,7 +75,8 @@ template <class M> QCoro::Task<ConvertedRows> convertDownloadedRows(QByteArray b
     auto convert = [body = std::move(body), table = std::move(table)] {
         return detail::convertList<M>(body, table);
     };
-    ConvertedRows converted = co_await vx::runOffThread(std::move(convert));
+    QCoro::Task<ConvertedRows> converting = vx::runOffThread(std::move(convert));
+    ConvertedRows converted = co_await std::move(converting);
     co_return converted;
 }
 
