@@ -6,6 +6,10 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "build_info.h"
 
 namespace vx::platform {
@@ -67,6 +71,12 @@ Display ScreenDisplayInfo::primaryDisplay() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? describe(screen) : Display{};
+}
+
+QString chooserStartFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace vx::platform

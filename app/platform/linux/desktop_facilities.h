@@ -7,6 +7,10 @@
 
 namespace vx::platform {
 
+// Where the file choosers open: the user's documents folder, the home folder
+// where there is none (never the program's working folder).
+QString chooserStartFolder();
+
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
     bool canLaunch(const QUrl &url) const override;

@@ -22,12 +22,6 @@
 
 namespace vx::platform {
 
-QString DialogFilePicker::startFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
 QCoro::Task<std::optional<QString>> DialogFilePicker::run(QString caption, QStringList nameFilters)
 {
     // Not deleted on close: its choice is read after the wait; it goes then.
@@ -180,3 +174,8 @@ PickedImage DialogFilePicker::writeFitted(QImage image, const ImageRequest &requ
 }
 
 } // namespace vx::platform
+
+void vx_create_file_picker(QWidget *window, std::shared_ptr<vx::platform::Facility> *facility)
+{
+    *facility = std::make_shared<vx::platform::DialogFilePicker>(window);
+}

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/file_picker.h"
+#include "platform/linux/desktop_facilities.h"
 
 namespace vx::platform {
 
@@ -27,9 +28,7 @@ public:
     // A picture within the request's limits as a new JPEG file in the
     // temporary folder, removed with its last handle.
     static PickedImage writeFitted(QImage image, const ImageRequest &request);
-    // Where the choosers open: the user's documents folder, the home folder
-    // where there is none (never the program's working folder).
-    static QString startFolder();
+    static QString startFolder() { return chooserStartFolder(); }
 
     // The camera dialog ("Chụp ảnh"), which pickImage opens where a camera
     // is listed; modal over the topmost dialog. Throws vx::Error when the
@@ -42,3 +41,7 @@ private:
 };
 
 } // namespace vx::platform
+
+// The module's entry (platform/linux/facility_module.h): the picker over `window`.
+extern "C" Q_DECL_EXPORT void vx_create_file_picker(
+    QWidget *window, std::shared_ptr<vx::platform::Facility> *facility);

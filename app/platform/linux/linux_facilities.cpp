@@ -2,28 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMainWindow>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
-#include <dlfcn.h>
 #include <optional>
 
 #include "platform/channels.h"
 #include "platform/linux/desktop_facilities.h"
-#include "platform/linux/dialog_file_picker.h"
 #include "platform/linux/dialog_share_sheet.h"
+#include "platform/linux/facility_module.h"
 #include "platform/linux/json_preferences.h"
 #include "platform/linux/keychain_secure_store.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_window_manager.h"
 #include "platform/linux/mpv_sound_effect.h"
 #include "platform/linux/mpv_video.h"
-#include "platform/linux/qt_printer.h"
-#include "platform/linux/qt_text_to_speech.h"
-#include "platform/linux/zxing_scanner.h"
 #include "platform/registry.h"
 #include "platform/vibration.h"
 
@@ -86,18 +81,15 @@ private:
         using Create
             = void (*)(const QString &, std::shared_ptr<Facility> *, std::shared_ptr<Facility> *);
         provideGlobalShareContext();
-        Dl_info self {};
-        dladdr(reinterpret_cast<void *>(&vx::platform::registerLinuxFacilities), &self);
-        // Never unloaded: the facilities' code lives in it.
-        QLibrary module(QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
-            + QStringLiteral("/libVxWebEngine"));
-        if (!module.load()) {
+        QString openError;
+        void *entry = facilityModuleEntry(
+            QStringLiteral("libVxWebEngine"), "vx_create_webengine_facilities", &openError);
+        if (!openError.isEmpty()) {
             auto missing = std::make_shared<UnavailableFacility>(
-                QStringLiteral("không mở được Qt WebEngine: ") + module.errorString());
+                QStringLiteral("không mở được Qt WebEngine: ") + openError);
             return { missing, missing };
         }
-        if (auto create
-            = reinterpret_cast<Create>(module.resolve("vx_create_webengine_facilities"))) {
+        if (auto create = reinterpret_cast<Create>(entry)) {
             std::shared_ptr<Facility> view, windows;
             create(m_dataRoot, &view, &windows);
             if (view && windows)
@@ -128,17 +120,27 @@ void vx::platform::registerLinuxFacilities(QMainWindow *window)
 
     r.addOnFirstUse(c::WebViewWindow, [webViews] { return webViews->facilities().second; });
     r.add(c::DeviceInfo, notYet("thông tin thiết bị chưa có trên bản này"));
-    r.add(c::FilePicker, std::make_shared<DialogFilePicker>(window));
+    // The camera (Qt Multimedia) and zxing-cpp load with the first picker or scanner.
+    r.addOnFirstUse(c::FilePicker, [window = QPointer<QWidget>(window)] {
+        return facilityFromModule(QStringLiteral("libVxCamera"), "vx_create_file_picker", window);
+    });
     r.addOnFirstUse(c::WebView, [webViews] { return webViews->facilities().first; });
     // Connecting to speech-dispatcher waits for the daemon: done when first spoken.
-    r.addOnFirstUse(c::TextToSpeech, [] { return QtTextToSpeech::make(); });
+    r.addOnFirstUse(c::TextToSpeech, [] {
+        return facilityFromModule(QStringLiteral("libVxSpeech"), "vx_create_text_to_speech", nullptr);
+    });
     r.add(c::Geolocation, notYet("định vị không có trên máy tính để bàn"));
     r.add(c::MediaLibraries, std::make_shared<MpvMediaLibraries>(video));
     r.add(c::VideoOutput, std::make_shared<MpvVideoOutput>(video));
-    r.add(c::Scanner, std::make_shared<ZxingScanner>(window));
+    r.addOnFirstUse(c::Scanner, [window = QPointer<QWidget>(window)] {
+        return facilityFromModule(QStringLiteral("libVxCamera"), "vx_create_scanner", window);
+    });
     r.add(c::PackageInfo, std::make_shared<BuildPackageInfo>());
     r.add(c::Paths, paths);
-    r.add(c::Printing, std::make_shared<QtPrinter>(window));
+    // The print dialog and Qt PDF load with the first print.
+    r.addOnFirstUse(c::Printing, [window = QPointer<QWidget>(window)] {
+        return facilityFromModule(QStringLiteral("libVxPrinting"), "vx_create_printer", window);
+    });
     r.add(c::Brightness, notYet("độ sáng màn hình không điều chỉnh được trên máy này"));
     r.add(c::Displays, std::make_shared<ScreenDisplayInfo>());
     r.add(c::Share, std::make_shared<DialogShareSheet>(window));

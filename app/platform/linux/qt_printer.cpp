@@ -138,3 +138,8 @@ QCoro::Task<bool> QtPrinter::print(PrintJob job)
 }
 
 } // namespace vx::platform
+
+void vx_create_printer(QWidget *window, std::shared_ptr<vx::platform::Facility> *facility)
+{
+    *facility = std::make_shared<vx::platform::QtPrinter>(window);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "platform/printer.h"
 
@@ -33,3 +34,7 @@ private:
 };
 
 } // namespace vx::platform
+
+// The module's entry (platform/linux/facility_module.h): the printer over `window`.
+extern "C" Q_DECL_EXPORT void vx_create_printer(
+    QWidget *window, std::shared_ptr<vx::platform::Facility> *facility);

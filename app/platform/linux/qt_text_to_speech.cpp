@@ -92,3 +92,8 @@ std::shared_ptr<Facility> QtTextToSpeech::make()
 }
 
 } // namespace vx::platform
+
+void vx_create_text_to_speech(QWidget *, std::shared_ptr<vx::platform::Facility> *facility)
+{
+    *facility = vx::platform::QtTextToSpeech::make();
+}

@@ -5,6 +5,7 @@
 #include "platform/text_to_speech.h"
 
 class QTextToSpeech;
+class QWidget;
 
 namespace vx::platform {
 
@@ -30,3 +31,7 @@ private:
 };
 
 } // namespace vx::platform
+
+// The module's entry (platform/linux/facility_module.h): QtTextToSpeech::make().
+extern "C" Q_DECL_EXPORT void vx_create_text_to_speech(
+    QWidget *window, std::shared_ptr<vx::platform::Facility> *facility);

@@ -164,3 +164,8 @@ QList<ScannedCode> ZxingScanner::decodeCodes(const QImage &image)
 }
 
 } // namespace vx::platform
+
+void vx_create_scanner(QWidget *window, std::shared_ptr<vx::platform::Facility> *facility)
+{
+    *facility = std::make_shared<vx::platform::ZxingScanner>(window);
+}

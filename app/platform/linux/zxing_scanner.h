@@ -32,3 +32,7 @@ private:
 };
 
 } // namespace vx::platform
+
+// The module's entry (platform/linux/facility_module.h): the scanner over `window`.
+extern "C" Q_DECL_EXPORT void vx_create_scanner(
+    QWidget *window, std::shared_ptr<vx::platform::Facility> *facility);
