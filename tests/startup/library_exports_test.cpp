@@ -66,7 +66,7 @@ TEST(LibraryExports, TheProgramsLibraryExportsWhatItsUsersLinkOnly)
              "_ZTIN2vx8platform15EmbeddedWebViewE" })
         EXPECT_TRUE(has(shipped, name)) << name;
     // The rest of the library is not.
-    EXPECT_FALSE(has(shipped, "_ZN2vx8platform8Registry8instanceEv"));
+    EXPECT_FALSE(has(shipped, "_ZN2vx4http4sendENS0_7RequestE"));
 }
 
 } // namespace
