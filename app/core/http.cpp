@@ -1,5 +1,7 @@
 #include "core/http.h"
 
+#include <QHostAddress>
+
 #include "core/errors.h"
 #include "core/http_transport.h"
 #include "core/running_writes.h"
@@ -156,6 +158,15 @@ QCoro::Task<Response> sendExpectingSuccess(Request request)
         throw HttpError(response.status, response.body,
                         QStringLiteral("Máy chủ trả lời mã %1").arg(response.status));
     co_return response;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QByteArray encodeComponent(const QString &text)

@@ -94,6 +94,10 @@ quint64 requestsSent();
 // servers stop).
 void resetConnections();
 
+// Whether `host` names this machine: localhost (and names under it) or a
+// loopback address (127.0.0.0/8, ::1).
+bool isLoopbackHost(const QString &host);
+
 // Percent-encodes a text as one path segment or query value: every byte but
 // A–Z a–z 0–9 - _ . ! ~ * ' ( ) becomes %XX (upper-case hex), so "/", "+",
 // "=" and "@" cannot change the address's structure.

@@ -1,7 +1,6 @@
 #include "core/http_transport.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -69,15 +68,6 @@ QByteArray firstSet(std::initializer_list<const char *> names)
             return value;
     }
     return {};
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // Whether no_proxy names `host`: each entry a name or address that the host
@@ -606,6 +596,15 @@ QNetworkReply::NetworkError qtCodeOf(CURLcode code)
     }
 }
 
+// A request that got no whole answer: one that may have reached the backend
+// (a write whose bytes went out) says so.
+[[noreturn]] void fail(bool mayHaveArrived, const QString &failure, const QString &detail)
+{
+    if (mayHaveArrived)
+        throw NetworkError::afterSending(failure, detail);
+    throw NetworkError(failure, detail);
+}
+
 // Whether any byte of the request went out: before that the backend cannot
 // have it.
 bool requestStarted(CURL *easy)
@@ -770,14 +769,11 @@ QCoro::Task<Response> transfer(
     co_await Ended { t.get() };
 
     if (t->tooLarge || t->result == CURLE_FILESIZE_EXCEEDED) {
-        const QString failure = QStringLiteral("Dữ liệu máy chủ trả về quá lớn (hơn %1 MB)")
-                                    .arg(t->limit / (1024 * 1024));
         const QString detail
             = QStringLiteral("the answer passed its limit of %1 bytes").arg(t->limit);
         qCWarning(lcHttp) << request.method << "failed:" << detail;
-        if (write)
-            throw NetworkError::afterSending(failure, detail);
-        throw NetworkError(failure, detail);
+        fail(write, QStringLiteral("Dữ liệu máy chủ trả về quá lớn (hơn %1 MB)").arg(t->limit / (1024 * 1024)),
+            detail);
     }
     if (t->timedOut || t->result != CURLE_OK) {
         const QNetworkReply::NetworkError error
@@ -788,17 +784,11 @@ QCoro::Task<Response> transfer(
                   .arg(t->started.elapsed())
             : QString::fromUtf8(curl_easy_strerror(t->result));
         qCDebug(lcHttp) << request.method << "failed:" << detail;
-        if (write && requestStarted(e))
-            throw NetworkError::afterSending(describeFailure(error), detail);
-        throw NetworkError(describeFailure(error), detail);
+        fail(write && requestStarted(e), describeFailure(error), detail);
     }
-    if (!t->headEnded) {
-        const QString failure = describeFailure(QNetworkReply::RemoteHostClosedError);
-        const QString detail = QStringLiteral("the connection closed inside the answer's head");
-        if (write)
-            throw NetworkError::afterSending(failure, detail);
-        throw NetworkError(failure, detail);
-    }
+    if (!t->headEnded)
+        fail(write, describeFailure(QNetworkReply::RemoteHostClosedError),
+            QStringLiteral("the connection closed inside the answer's head"));
     co_return std::move(t->response);
 }
 

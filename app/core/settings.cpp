@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/errors.h"
+#include "core/http.h"
 
 Q_LOGGING_CATEGORY(lcSettings, "vx.settings")
 
@@ -52,9 +53,7 @@ bool isLoopbackHttp(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("http"))
         return false;
-    const QString host = url.host();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")
-        || host == QLatin1String("localhost");
+    return http::isLoopbackHost(url.host());
 }
 
 void requireSecureAddress(const QString &key, const QString &address, const QString &source)

@@ -45,6 +45,11 @@ public:
     }
     void start() { m_process.start(QStringLiteral(VX_BINARY_DIR "/host/Runner"), {}); }
     QProcess &process() { return m_process; }
+    // Whether it says it took the profile's lock, within 30 s.
+    bool becameTheRunningCopy()
+    {
+        return waitUntil([&] { return output().contains(QStringLiteral("running copy of the profile")); }, 30000);
+    }
     QString output()
     {
         m_output += QString::fromUtf8(m_process.readAll());
@@ -102,7 +107,7 @@ TEST(RunningCopy, ALaterStartBringsTheFirstForwardAndEnds)
     QTemporaryDir profile;
     Program first(profile.path());
     first.start();
-    ASSERT_TRUE(waitUntil([&] { return first.output().contains(QStringLiteral("running copy of the profile")); }, 30000))
+    ASSERT_TRUE(first.becameTheRunningCopy())
         << first.output().toStdString();
     Program later(profile.path());
     later.start();
@@ -123,7 +128,7 @@ TEST(RunningCopy, AKilledCopyLeavesTheLockToTheNextStart)
     {
         Program killed(profile.path());
         killed.start();
-        ASSERT_TRUE(waitUntil([&] { return killed.output().contains(QStringLiteral("running copy of the profile")); }, 30000))
+        ASSERT_TRUE(killed.becameTheRunningCopy())
             << killed.output().toStdString();
         ::kill(pid_t(killed.process().processId()), SIGKILL);
         ASSERT_TRUE(ended(killed.process(), 10000));
@@ -131,7 +136,7 @@ TEST(RunningCopy, AKilledCopyLeavesTheLockToTheNextStart)
     EXPECT_FALSE(lockHeld(profile.path()));
     Program next(profile.path());
     next.start();
-    ASSERT_TRUE(waitUntil([&] { return next.output().contains(QStringLiteral("running copy of the profile")); }, 30000))
+    ASSERT_TRUE(next.becameTheRunningCopy())
         << next.output().toStdString();
     EXPECT_TRUE(lockHeld(profile.path()));
     EXPECT_FALSE(ended(next.process(), 1000)) << next.output().toStdString();
