@@ -10,14 +10,18 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "core/running_writes.h"
+#include "shell/version_check.h"
 #include "platform/registry.h"
 #include "platform/window_manager.h"
 #include "shell/startup.h"
 #include "signin_fixture.h"
 #include "support/child_run.h"
+#include "ui/barrier_dialog.h"
 
 using namespace vx::test;
 using vx::platform::Registry;
@@ -180,6 +184,80 @@ public:
     }
 };
 
+// The pointer as a user moves and presses it: input the X server makes
+// itself (its XTEST extension), from a client of its own, which the server
+// hands to the program as it would a mouse's.
+class FakePointer final {
+public:
+    FakePointer() : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        static constexpr char Name[] = "XTEST";
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+            m_c, xcb_query_extension(m_c, uint16_t(strlen(Name)), Name), nullptr);
+        m_ready = reply && reply->present;
+        free(reply);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~FakePointer() { xcb_disconnect(m_c); }
+    FakePointer(const FakePointer &) = delete;
+    FakePointer &operator=(const FakePointer &) = delete;
+
+    bool ready() const { return m_ready; }
+
+    void click(QPoint global)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, global);
+        fake(XCB_BUTTON_PRESS, 1, global);
+        fake(XCB_BUTTON_RELEASE, 1, global);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+private:
+    // XTEST's FakeInput request.
+    struct FakeInput {
+        uint8_t major;
+        uint8_t minor;
+        uint16_t length;
+        uint8_t type;
+        uint8_t detail;
+        uint8_t pad0[2];
+        uint32_t time;
+        uint32_t root;
+        uint8_t pad1[8];
+        int16_t rootX;
+        int16_t rootY;
+        uint8_t pad2[7];
+        uint8_t deviceId;
+    };
+    static_assert(sizeof(FakeInput) == 36);
+
+    void fake(uint8_t type, uint8_t detail, QPoint at)
+    {
+        static xcb_extension_t xtest { "XTEST", 0 };
+        static const xcb_protocol_request_t request { 2, &xtest, 2, 1 };
+        FakeInput in {};
+        in.type = type;
+        in.detail = detail;
+        in.time = XCB_CURRENT_TIME;
+        in.root = m_root;
+        in.rootX = int16_t(at.x());
+        in.rootY = int16_t(at.y());
+        iovec parts[4];
+        parts[2].iov_base = &in;
+        parts[2].iov_len = sizeof in;
+        parts[3].iov_base = nullptr;
+        parts[3].iov_len = 0;
+        xcb_send_request(m_c, 0, parts + 2, &request);
+        xcb_flush(m_c);
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+    bool m_ready = false;
+};
+
 // The program's start-up in the test window: the real steps that show the
 // window, build the root and wait for the first frame.
 class RealWindowChild : public SignInTest {
@@ -313,6 +391,47 @@ TEST_F(RealWindowChild, TheSignInDialogTakesNoFocusFromAnotherProgram)
     EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
 }
 
+// The version notice over the sign-in on a real X server, where nothing
+// composites: its card is a window of its own and the sign-in dims itself
+// under it. A real click on the dimmed sign-in (which the toolkit holds
+// back) closes the notice, and reaches nothing of the sign-in.
+TEST_F(RealWindowChild, AClickOnTheDimmedSignInClosesTheVersionNotice)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
+    vx::version::CheckResult result;
+    result.current = result.server = QStringLiteral("1.0.4");
+    result.fetched = true;
+    QPointer<VersionDialog> notice = new VersionDialog(result);
+    nav().showDialog(notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(notice->isDismissible());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &window() && w->isVisible())
+            EXPECT_LT(w->width() * w->height(), window().width() * window().height() / 4)
+                << w->metaObject()->className();
+    ASSERT_TRUE(notice->barrier());
+    EXPECT_EQ(notice->barrier()->parentWidget(), &window());
+
+    // The link "Quên / Đặt lại mật khẩu" lies beside the card.
+    QWidget *link = s->loginDialog()->forgotPasswordLink();
+    const QPoint at = link->mapToGlobal(link->rect().center());
+    ASSERT_FALSE(notice->frameGeometry().contains(at));
+    FakePointer pointer;
+    ASSERT_TRUE(pointer.ready()) << "the X server has no XTEST";
+    pointer.click(at);
+    EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }))
+        << "the click beside the card did not close the notice";
+    QTest::qWait(100); // observing only: the click must not open anything
+    EXPECT_EQ(s->passwordDialog(), nullptr) << "the click reached the sign-in";
+    EXPECT_EQ(nav().dialogCount(), 1);
+    // With the notice gone, the same click reaches the sign-in.
+    pointer.click(at);
+    EXPECT_TRUE(waitUntil([&] { return s->passwordDialog() != nullptr; }));
+}
+
 // The window manager's close button while a dialog lies over the window and
 // a write is under way: the toolkit alone drops that request. The program
 // closes the dialog as Escape does, shows that it is saving, and ends once
@@ -379,6 +498,11 @@ TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 TEST_F(RealWindow, TheSignInDialogTakesNoFocusFromAnotherProgram)
 {
     runOnXvfb("TheSignInDialogTakesNoFocusFromAnotherProgram");
+}
+
+TEST_F(RealWindow, AClickOnTheDimmedSignInClosesTheVersionNotice)
+{
+    runOnXvfb("AClickOnTheDimmedSignInClosesTheVersionNotice");
 }
 
 TEST_F(RealWindow, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite)
