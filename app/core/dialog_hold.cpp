@@ -72,7 +72,9 @@ class X11Pointer final : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (!topHolder() || type != "xcb_generic_event_t")
+        // Once a press on the layer closed its dialog, the moves and the
+        // release of that press are still the layer's.
+        if ((!topHolder() && m_buttons == Qt::NoButton) || type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
@@ -172,6 +174,26 @@ private:
     bool pass(uint32_t windowId, QEvent::Type type, QPointF at, uint32_t detail, uint32_t time,
         Qt::KeyboardModifiers modifiers)
     {
+        if (type == QEvent::MouseMove)
+            return decide(windowId, type, at, detail, time, modifiers);
+        // With XInput 2 the server reports a press or a release twice, to
+        // the master pointer and to the device it came from (the toolkit
+        // selects both), with one time stamp: the second report gets the
+        // first's answer, so that neither reaches the window beneath.
+        if (type == m_lastType && time == m_lastTime && detail == m_lastDetail
+            && windowId == m_lastWindow)
+            return m_lastTaken;
+        m_lastType = type;
+        m_lastTime = time;
+        m_lastDetail = detail;
+        m_lastWindow = windowId;
+        m_lastTaken = decide(windowId, type, at, detail, time, modifiers);
+        return m_lastTaken;
+    }
+
+    bool decide(uint32_t windowId, QEvent::Type type, QPointF at, uint32_t detail, uint32_t time,
+        Qt::KeyboardModifiers modifiers)
+    {
         const Qt::MouseButton button = buttonOf(detail);
         // Wheel turns (buttons 4 to 7) and moves with no button are left to
         // the toolkit, which holds them back.
@@ -199,6 +221,12 @@ private:
 
     int m_inputOpcode = -1;
     Qt::MouseButtons m_buttons = Qt::NoButton;
+    // The last press or release reported, and the answer it got.
+    QEvent::Type m_lastType = QEvent::None;
+    uint32_t m_lastTime = 0;
+    uint32_t m_lastDetail = 0;
+    uint32_t m_lastWindow = 0;
+    bool m_lastTaken = false;
 };
 
 class HoldFilter final : public QObject {
