@@ -270,8 +270,13 @@ void BarrierDialog::uncover()
     watch(m_covered, false);
     m_covered = nullptr;
     const QList<QPointer<QWidget>> layers = std::exchange(m_layers, {});
+    // A layer's own press closes the dialog: it is deleted once that event
+    // is done with it.
     for (const QPointer<QWidget> &layer : layers)
-        delete layer.data();
+        if (layer) {
+            layer->hide();
+            layer->deleteLater();
+        }
     if (was && !mask().isEmpty())
         clearMask();
 }
