@@ -5,7 +5,8 @@
 //  - the sign-in screen with its clip playing, against bare_player (the same
 //    clip from a local file through the same video library and options);
 //  - the sign-in screen without its clip (the bucket answers 404), against the
-//    minimal window;
+//    minimal window, on the bench's own server once more with a compositing
+//    manager (xcompmgr) running, the breakdown per mapping printed both times;
 //  - signed in, the Guide tab with its web view open, against bare_webview
 //    (one web view showing the same page).
 // Memory is the resident set and its private part (Private_Clean +
@@ -14,7 +15,7 @@
 // here on a free port, with a settings file and data folders of its own under
 // a temporary folder.
 //
-//   startup_bench [--pairs N] [--settle MS] [--no-webview] [--shots DIR] [--smaps DIR]
+//   startup_bench [--pairs N] [--settle MS] [--no-webview] [--no-compositor] [--shots DIR] [--smaps DIR]
 //                 [--keep] [--runner PATH] [--backend PATH]
 //
 // --smaps keeps the last counted run's /proc/PID/smaps of each program (and
@@ -91,6 +92,7 @@ struct Options {
     int pairs = 5;
     int settleMs = 3000;
     bool webView = true;
+    bool compositor = true;
     bool keep = false;
     QString shots;
     std::string smaps;
@@ -103,6 +105,8 @@ struct Options {
 };
 
 // ---------------------------------------------------------------- processes
+
+constexpr char CompositorPath[] = "/usr/bin/xcompmgr";
 
 struct Child {
     pid_t pid = -1;
@@ -363,6 +367,16 @@ public:
 
     const std::string &name() const { return m_name; }
     Display *display() const { return m_display; }
+    // True for the X server this bench started (not the desktop's).
+    bool ownServer() const { return m_xvfb.pid > 0; }
+
+    // True while a compositing manager runs on the screen (it owns the
+    // selection _NET_WM_CM_S0, which the program reads too).
+    bool composites()
+    {
+        const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
+        return XGetSelectionOwner(m_display, cm) != None;
+    }
 
     void drain()
     {
@@ -745,7 +759,7 @@ void printBreakdown(const char *left, const Figures &a, const char *right, const
 
 // One comparison line per memory figure; the mappings where an aim is missed.
 void compare(const char *figure, const char *left, const Figures &a, const char *right,
-    const Figures &b, double residentAim, double privateAim)
+    const Figures &b, double residentAim, double privateAim, bool breakdown = false)
 {
     const double ra = median(a.resident), rb = median(b.resident);
     const double pa = median(a.privateMem), pb = median(b.privateMem);
@@ -762,7 +776,7 @@ void compare(const char *figure, const char *left, const Figures &a, const char 
     const double ha = median(a.helpers), hb = median(b.helpers);
     if (ha > 0 || hb > 0)
         std::printf("  + helper processes %7.1f MiB vs %7.1f MiB\n", ha, hb);
-    if (!residentMet || !privateMet)
+    if (breakdown || !residentMet || !privateMet)
         printBreakdown(left, a, right, b);
 }
 
@@ -830,6 +844,43 @@ int Bench::run()
         std::fflush(stdout);
     }
 
+    // The same pair again with a compositing manager on the bench's own
+    // server: the program's dialogs then blend their card's corners instead
+    // of shaping their window, and nothing else may grow.
+    Figures minimalComposited, noClipComposited;
+    const bool composited = m_options.compositor && m_x.ownServer()
+        && access(CompositorPath, X_OK) == 0;
+    if (composited) {
+        Child compositor = spawn({ CompositorPath }, { "DISPLAY=" + m_x.name() },
+            m_root + "/compositor.log");
+        if (!waitFor([&] { return m_x.composites(); }, 5000))
+            die(std::string(CompositorPath) + " did not start (see " + m_root + "/compositor.log)");
+        for (int pass = 0; pass <= m_options.pairs; ++pass) {
+            const bool counted = pass > 0;
+            std::printf("  %s  composited", counted ? "     " : "(warm)");
+            const auto one = [&](const char *name, const std::string &exe, const char *profile,
+                                 Figures &into) {
+                const Sample s = measure(name, { exe }, profile, Settle::Plain, counted);
+                if (!s.ok)
+                    die(std::string("a composited run of ") + name + " failed (logs in " + m_root
+                        + ", keep them with --keep)");
+                if (counted)
+                    into.add(s);
+                std::printf(" %s %.1f/%.1f MiB |", name, s.residentMiB, s.privateMiB);
+            };
+            if (pass % 2 == 0) {
+                one("minimal", m_options.minimal, "minimal", minimalComposited);
+                one("signin-noclip", m_options.runner, "signin-noclip", noClipComposited);
+            } else {
+                one("signin-noclip", m_options.runner, "signin-noclip", noClipComposited);
+                one("minimal", m_options.minimal, "minimal", minimalComposited);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        stop(compositor);
+    }
+
     Figures guide, bareWeb;
     const bool web = m_options.webView && !m_options.bareWebView.empty();
     if (web) {
@@ -871,8 +922,16 @@ int Bench::run()
         rMap <= 1.5 * mMap ? "met" : "missed");
     compare("1. sign-in screen, clip playing, vs bare_player", "sign-in", signIn, "bare_player",
         player, 1.25, 1.5);
-    compare("2. sign-in screen, no clip (bucket 404), vs minimal window", "sign-in", noClip,
-        "minimal", minimal, 2.0, 0);
+    compare("2. sign-in screen, no clip (bucket 404), vs minimal window, nothing compositing",
+        "sign-in", noClip, "minimal", minimal, 2.0, 0, true);
+    if (composited)
+        compare("2b. the same with a compositing manager (xcompmgr)", "sign-in", noClipComposited,
+            "minimal", minimalComposited, 2.0, 0, true);
+    else
+        std::printf("2b. with a compositing manager: skipped (%s)\n",
+            !m_options.compositor ? "--no-compositor"
+                : !m_x.ownServer() ? "the desktop's display is not the bench's to change"
+                                   : "no xcompmgr here");
     if (web)
         compare("3. Guide tab with its web view vs bare_webview", "Guide tab", guide,
             "bare_webview", bareWeb, 1.25, 0);
@@ -902,6 +961,8 @@ int main(int argc, char **argv)
             options.settleMs = std::max(0, std::stoi(next()));
         else if (a == "--no-webview")
             options.webView = false;
+        else if (a == "--no-compositor")
+            options.compositor = false;
         else if (a == "--shots")
             options.shots = QString::fromStdString(next());
         else if (a == "--smaps")
@@ -914,7 +975,7 @@ int main(int argc, char **argv)
             options.backend = next();
         else
             die("unknown option " + a
-                + " (use --pairs N, --settle MS, --no-webview, --shots DIR, --smaps DIR, --keep, --runner PATH, "
+                + " (use --pairs N, --settle MS, --no-webview, --no-compositor, --shots DIR, --smaps DIR, --keep, --runner PATH, "
                   "--backend PATH)");
     }
     signal(SIGPIPE, SIG_IGN);

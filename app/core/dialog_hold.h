@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QEvent>
+#include <QPointF>
+#include <QtGlobal>
+
 class QMouseEvent;
 class QWidget;
+class QWindow;
 
 namespace vx::dialog_hold {
 
@@ -26,7 +31,28 @@ namespace vx::dialog_hold {
 //   manager), the topmost dialog is activated, so it takes the keys; only
 //   while a window of the program is active (or was, when the dialog
 //   closed): the program never takes the focus from another program.
+//
+// A dialog's dimmed layer over a window beneath it (its barrier) lies in a
+// window the toolkit holds back, which drops every click on it. The hold
+// gives the layer the presses, releases and moves of the pointer on it as
+// the window system reports them (on X11), before the toolkit drops them;
+// the layer carries the property BarrierFor naming its dialog, and takes
+// them only while that dialog is the topmost. For the hold, a press on a
+// dialog's layer is a press on the dialog: the second click of its opening
+// double click is dropped there too.
 void ensureInstalled();
+
+// The property of a dialog's dimmed layer: the dialog (a QObject *).
+inline constexpr char BarrierFor[] = "vxBarrierFor";
+
+// A pointer event the window system reports for `window` (a press, release
+// or move, `local` in the window's coordinates): when the toolkit holds the
+// window back and the topmost dialog's layer lies there, the layer gets it
+// and the answer is true (the window system's event is spent). The X11
+// reader calls it; a platform without one (offscreen) is driven through it
+// in tests.
+bool deliverHeldPointer(QWindow *window, QEvent::Type type, QPointF local, Qt::MouseButton button,
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, quint64 timestamp);
 
 // True for the release the hold sends to a press under way when a dialog
 // appears: it ends the press and acts on nothing (no tap, no swipe, no seek).

@@ -1,14 +1,16 @@
 #include "ui/barrier_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <xcb/xcb.h>
 
 #include "core/dialog_hold.h"
@@ -25,8 +27,8 @@ template <class T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // True when the display blends a translucent window over what lies beneath
 // (a compositing manager runs). Without one (plain X, light window managers,
-// remote desktops, the offscreen platform) the alpha is dropped and the
-// dimmed area would be black.
+// remote desktops, the offscreen platform) the alpha is dropped: what the
+// card leaves transparent (rounded corners) would be black.
 bool displayComposites()
 {
     const QString platform = QGuiApplication::platformName();
@@ -51,19 +53,126 @@ bool displayComposites()
     return false;
 }
 
+// A dialog's dimmed layer over one window beneath it: a child of that
+// window, over all of it and over everything else it holds, painted with it.
+// The layers of one window lie in the order their dialogs opened, the
+// topmost dialog's uppermost. A press on it is a tap beside the card.
+class DimLayer final : public QWidget {
+public:
+    DimLayer(BarrierDialog *dialog, QWidget *window) : QWidget(window), m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("dialogBarrier"));
+        setProperty(dialog_hold::BarrierFor, QVariant::fromValue<QObject *>(dialog));
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        layers().push_back(this);
+        Stacker::ensureInstalled();
+        window->installEventFilter(this);
+        show();
+        restack(window);
+    }
+
+    ~DimLayer() override { std::erase(layers(), this); }
+
+    // Raises the layers of `window` over what it holds, in their order.
+    static void restack(QWidget *window)
+    {
+        static bool stacking = false;
+        if (stacking || !window)
+            return;
+        stacking = true;
+        for (const QPointer<DimLayer> &layer : std::vector(layers()))
+            if (layer && layer->parentWidget() == window)
+                layer->raise();
+        stacking = false;
+    }
+
+    static bool holdsLayer(const QWidget *window)
+    {
+        return std::any_of(layers().begin(), layers().end(),
+            [window](const QPointer<DimLayer> &l) { return l && l->parentWidget() == window; });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget()) {
+            if (event->type() == QEvent::Resize)
+                setGeometry(parentWidget()->rect());
+            else if (event->type() == QEvent::ChildAdded)
+                restack(parentWidget());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        for (const QRect &r : event->region())
+            painter.fillRect(r, Dim);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        // Under the card (its own window lies there) nothing is beside it.
+        if (m_dialog && !(m_dialog->barrier() == this
+                && m_dialog->cardRect().contains(event->position().toPoint())))
+            m_dialog->reject();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    // The second click of a double click only dismisses through its press.
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    // Keeps the layers over what their windows raise later (a busy layer,
+    // the sign-in drawn inside the window after the dialog opened).
+    class Stacker final : public QObject {
+    public:
+        static void ensureInstalled()
+        {
+            static QPointer<Stacker> stacker;
+            if (!stacker && qApp) {
+                stacker = new Stacker(qApp);
+                qApp->installEventFilter(stacker);
+            }
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ZOrderChange && !layers().empty()) {
+                auto *w = qobject_cast<QWidget *>(watched);
+                if (w && !w->isWindow() && !w->property(dialog_hold::BarrierFor).isValid()
+                    && holdsLayer(w->parentWidget()))
+                    restack(w->parentWidget());
+            }
+            return false;
+        }
+
+    private:
+        using QObject::QObject;
+    };
+
+    static std::vector<QPointer<DimLayer>> &layers()
+    {
+        static std::vector<QPointer<DimLayer>> all;
+        return all;
+    }
+
+    QPointer<BarrierDialog> m_dialog;
+};
+
 } // namespace
 
 BarrierDialog::BarrierDialog(QWidget *parent) : QDialog(parent) {}
 
-BarrierDialog::~BarrierDialog()
-{
-    if (m_covered)
-        m_covered->removeEventFilter(this);
-}
+BarrierDialog::~BarrierDialog() { uncover(); }
 
 QWidget *BarrierDialog::barrier() const
 {
-    return m_covering ? const_cast<BarrierDialog *>(this) : nullptr;
+    return m_covering && !m_layers.isEmpty() ? m_layers.last().data() : nullptr;
 }
 
 QRect BarrierDialog::cardRect() const { return m_covering ? m_card : rect(); }
@@ -78,8 +187,9 @@ void BarrierDialog::setVisible(bool visible)
             top && parentWidget() && dialog_hold::isHeldBack(parentWidget()))
             setParent(top, windowFlags());
         if (parentWidget()) {
-            // One window over the parent's: it must be frameless and see
-            // through before its native window is made.
+            // A window of its own over the parent's: frameless, and seen
+            // through where the card is not square, before its native
+            // window is made.
             if (!(windowFlags() & Qt::FramelessWindowHint))
                 setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
             setAttribute(Qt::WA_TranslucentBackground);
@@ -93,7 +203,6 @@ void BarrierDialog::setVisible(bool visible)
     } else if (!visible && m_covering) {
         QDialog::setVisible(false);
         uncover();
-        m_beneath = QPixmap();
         return;
     }
     QDialog::setVisible(visible);
@@ -117,103 +226,99 @@ void BarrierDialog::paintCard(QPainter &painter, const QRect &card)
     painter.fillRect(card, palette().window());
 }
 
+void BarrierDialog::watch(QWidget *window, bool on)
+{
+    if (!window)
+        return;
+    if (on)
+        window->installEventFilter(this);
+    else
+        window->removeEventFilter(this);
+}
+
 void BarrierDialog::cover()
 {
-    QWidget *covered = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!covered)
+    // The windows beneath: the parent's, and under a dialog laid over a
+    // window that window too, down to the first that is no such dialog,
+    // which the card is placed over.
+    QList<QWidget *> beneath;
+    for (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr; w;) {
+        beneath << w;
+        const auto *dialog = qobject_cast<const BarrierDialog *>(w);
+        if (!dialog || !dialog->coversParent() || !w->parentWidget())
+            break;
+        w = w->parentWidget()->window();
+    }
+    if (beneath.isEmpty())
         return;
-    if (!m_covering) {
-        // What the subclass asked of the dialog is asked of its card.
-        ensurePolished();
-        if (QLayout *l = layout())
-            l->activate();
-        m_cardMin = minimumSize();
-        m_cardMax = maximumSize();
-        m_wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
-    } else if (maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
-        // A limit set while shown (a fixed width taken in the show event).
-        m_cardMax = maximumSize();
-    }
-    if (m_covered != covered) {
-        if (m_covered)
-            m_covered->removeEventFilter(this);
-        m_covered = covered;
-        m_covered->installEventFilter(this);
-    }
+    // What the subclass asked of the dialog is asked of its card.
+    ensurePolished();
+    if (QLayout *l = layout())
+        l->activate();
+    m_wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+    m_covered = beneath.last();
+    watch(m_covered, true);
+    for (QWidget *w : beneath)
+        m_layers << new DimLayer(this, w);
     m_covering = true;
-    if (!m_composited && !m_grabbing) {
-        // Nothing blends this window over the one beneath: it paints that
-        // window's picture itself, dimmed. Drawing it delivers the pending
-        // moves and resizes of that window and of this one inside it: they
-        // are ignored while it draws.
-        m_grabbing = true;
-        m_beneath = covered->grab();
-        m_grabbing = false;
-    }
-    m_placing = true;
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(QRect(covered->mapToGlobal(QPoint(0, 0)), covered->size()));
-    m_placing = false;
     updateCard();
 }
 
 void BarrierDialog::uncover()
 {
-    m_covering = false;
-    if (m_covered)
-        m_covered->removeEventFilter(this);
+    const bool was = std::exchange(m_covering, false);
+    watch(m_covered, false);
     m_covered = nullptr;
-    m_placing = true;
-    setContentsMargins(0, 0, 0, 0);
-    setMinimumSize(m_cardMin);
-    setMaximumSize(m_cardMax);
-    resize(m_wanted);
-    m_placing = false;
+    const QList<QPointer<QWidget>> layers = std::exchange(m_layers, {});
+    // A layer's own press closes the dialog: it is deleted once that event
+    // is done with it.
+    for (const QPointer<QWidget> &layer : layers)
+        if (layer) {
+            layer->hide();
+            layer->deleteLater();
+        }
+    if (was && !mask().isEmpty())
+        clearMask();
 }
 
 void BarrierDialog::updateCard()
 {
-    if (!m_covering)
+    if (!m_covering || !m_covered)
         return;
     // The card lies on the covered window's part of its screen.
-    QRect area = rect();
-    if (QScreen *s = m_covered ? m_covered->screen() : screen())
-        area &= QRect(mapFromGlobal(s->availableGeometry().topLeft()), s->availableGeometry().size());
+    QRect area = m_covered->rect();
+    if (QScreen *s = m_covered->screen())
+        area &= QRect(m_covered->mapFromGlobal(s->availableGeometry().topLeft()),
+            s->availableGeometry().size());
     if (area.isEmpty())
-        area = rect();
+        area = m_covered->rect();
     const QSize wanted = m_fillsWindow
         ? area.size()
-        : m_wanted.expandedTo(m_cardMin).boundedTo(m_cardMax).boundedTo(area.size());
-    m_card = placeCard(area, wanted) & rect();
-    m_placing = true;
-    setContentsMargins(
-        m_card.left(), m_card.top(), width() - m_card.right() - 1, height() - m_card.bottom() - 1);
-    m_placing = false;
+        : m_wanted.expandedTo(minimumSize()).boundedTo(maximumSize()).boundedTo(area.size());
+    QRect card = placeCard(area, wanted) & m_covered->rect();
+    if (card.isEmpty())
+        card = QRect(area.topLeft(), QSize(1, 1));
+    const bool was = std::exchange(m_placing, true);
+    setGeometry(QRect(m_covered->mapToGlobal(card.topLeft()), card.size()));
+    m_placing = was;
+    // The least size of what it holds wins over the covered window's.
+    card.setSize(size());
+    m_card = card;
+    if (!m_composited) {
+        const QRegion shape = cardShape();
+        if (shape.isEmpty() && !mask().isEmpty())
+            clearMask();
+        else if (!shape.isEmpty() && shape != mask())
+            setMask(shape);
+    }
     update();
 }
 
 bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_covered && m_covering && !m_grabbing
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        cover();
-    } else if (watched == m_covered && m_covering && !m_composited && !m_grabbing
-        && event->type() == QEvent::UpdateRequest && !m_refreshing) {
-        // The window beneath drew something new (a video's frame, the
-        // sign-in laid over it after the dialog opened): its picture under
-        // the dim follows, a few times a second at most.
-        m_refreshing = true;
-        QTimer::singleShot(BeneathRefreshMs, this, [this] {
-            m_refreshing = false;
-            if (!m_covering || m_composited || !m_covered)
-                return;
-            m_grabbing = true;
-            m_beneath = m_covered->grab();
-            m_grabbing = false;
-            update();
-        });
-    }
+    if (watched == m_covered && m_covering
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        updateCard();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -224,103 +329,28 @@ void BarrierDialog::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
-    if (!m_composited) {
-        painter.drawPixmap(rect(), m_beneath);
-    }
-    for (const QRect &r : QRegion(rect()).subtracted(QRegion(m_card)))
-        painter.fillRect(r, Dim);
-    paintCard(painter, m_card);
+    paintCard(painter, rect());
 }
 
 void BarrierDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // The covering size as the toolkit delivers it (kept for the show, with
-    // no size before it) or the window system echoes it is no size asked of
-    // the card; the same size given in code (in a show event) is.
-    const bool echo = event->spontaneous() || !event->oldSize().isValid();
-    if (!m_covering || m_placing || m_grabbing || !m_covered
-        || (echo && event->size() == m_covered->size()))
+    // The card's window placed by the dialog itself, or a size the window
+    // system reports back, is no size asked of the card; a size given in
+    // code while it is shown (a screen that grows in its show event, a
+    // layout grown to hold more) is.
+    if (!m_covering || m_placing || event->spontaneous())
         return;
-    if (layout() && event->size() == event->oldSize().expandedTo(minimumSize())) {
-        // The layout grew the window to the least size of what it holds (a
-        // busy bar shown), the card's margins included: the card grows to
-        // hold it, the dimmed rest stays as it was.
-        followContents();
-        cover();
-        return;
-    }
-    // A size given to the dialog while it is shown (a screen that grows in
-    // its show event) is the card's; the window stays over the parent's.
     m_wanted = event->size();
-    cover();
-}
-
-bool BarrierDialog::followContents()
-{
-    const QMargins m = contentsMargins();
-    const QSize least = minimumSize().shrunkBy(m);
-    if (least.width() <= m_wanted.width() && least.height() <= m_wanted.height())
-        return false;
-    m_wanted = m_wanted.expandedTo(least);
-    return true;
-}
-
-bool BarrierDialog::event(QEvent *event)
-{
-    const bool done = QDialog::event(event);
-    // What the card holds grew without the window growing with it.
-    if (event->type() == QEvent::LayoutRequest && m_covering && !m_placing && layout()
-        && followContents())
-        updateCard();
-    return done;
+    updateCard();
 }
 
 void BarrierDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    if (m_covering && !m_placing && !m_grabbing && m_covered
-        && pos() != m_covered->mapToGlobal(QPoint(0, 0)))
-        cover();
-}
-
-QSize BarrierDialog::sizeHint() const
-{
-    QSize hint = QDialog::sizeHint();
-    if (m_covering) {
-        const QMargins m = contentsMargins();
-        hint -= QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-    return hint;
-}
-
-void BarrierDialog::mousePressEvent(QMouseEvent *event)
-{
-    if (m_covering && !m_card.contains(event->position().toPoint())) {
-        event->accept();
-        reject();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void BarrierDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_covering && !m_card.contains(event->position().toPoint())) {
-        event->accept();
-        return;
-    }
-    QDialog::mouseReleaseEvent(event);
-}
-
-void BarrierDialog::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second click of a double click only dismisses through its press.
-    if (m_covering && !m_card.contains(event->position().toPoint())) {
-        event->accept();
-        return;
-    }
-    QDialog::mouseDoubleClickEvent(event);
+    if (m_covering && !m_placing && m_covered
+        && pos() != m_covered->mapToGlobal(m_card.topLeft()))
+        updateCard();
 }
 
 void showNotice(const QWidget *from, const QString &text, bool error)

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vx::ui {
@@ -21,8 +22,9 @@ BottomSheet::BottomSheet(QWidget *parent)
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background: white; "
-                                        "border-top-left-radius: 16px; "
-                                        "border-top-right-radius: 16px; }"));
+                                        "border-top-left-radius: %1px; "
+                                        "border-top-right-radius: %1px; }")
+                             .arg(CornerRadius));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 10, 0, 0);
@@ -75,26 +77,32 @@ QRect BottomSheet::placeCard(const QRect &area, const QSize &) const
     return QRect(area.left(), area.bottom() + 1 - height, area.width(), height);
 }
 
-void BottomSheet::paintCard(QPainter &painter, const QRect &card)
+void BottomSheet::paintCard(QPainter &, const QRect &)
 {
     // The panel draws itself; its rounded corners show the dimmed window.
-    painter.fillRect(card, QColor(0, 0, 0, 90));
+}
+
+QRegion BottomSheet::cardShape() const
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, width(), height() + CornerRadius), CornerRadius, CornerRadius);
+    return QRegion(outline.toFillPolygon().toPolygon()) & QRegion(rect());
 }
 
 double BottomSheet::fractionAt(const QPointF &globalPos) const
 {
-    // The sheet's window lies over the whole window it rises from.
-    if (!coversParent() || height() <= 0)
+    // The sheet rises from the bottom of the window it covers.
+    const QWidget *window = coveredWindow();
+    if (!window || window->height() <= 0)
         return m_fraction;
-    const double bottom = mapToGlobal(QPoint(0, height())).y();
-    return (bottom - globalPos.y()) / double(height());
+    const double bottom = window->mapToGlobal(QPoint(0, window->height())).y();
+    return (bottom - globalPos.y()) / double(window->height());
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent *event)
 {
-    const QRect card = cardRect();
-    if (event->button() == Qt::LeftButton && card.contains(event->position().toPoint())
-        && event->position().y() < card.top() + HandleZone) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && event->position().y() < HandleZone) {
         m_dragging = true;
         event->accept();
         return;

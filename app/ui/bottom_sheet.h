@@ -21,6 +21,7 @@ public:
     // A release below this share closes the sheet.
     static constexpr double CloseBelow = 0.45;
     static constexpr int HandleZone = 28;
+    static constexpr int CornerRadius = 16;
 
     explicit BottomSheet(QWidget *parent = nullptr);
 
@@ -42,6 +43,7 @@ public:
 protected:
     QRect placeCard(const QRect &area, const QSize &wanted) const override;
     void paintCard(QPainter &painter, const QRect &card) override;
+    QRegion cardShape() const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -17,6 +17,7 @@
 #include <chrono>
 
 #include "core/clock.h"
+#include "core/dialog_hold.h"
 #include "core/navigator.h"
 #include "core/running_writes.h"
 #include "ui/barrier_dialog.h"
@@ -235,6 +236,11 @@ QWidget *MessageBar::topWindow() const
     }
     if (!dialog || dialog->window() == m_nav->window())
         return m_nav;
+    // A card smaller than the window it dims: the bar lies beside it, on the
+    // dimmed layer over that window (barTop).
+    const auto *barrier = qobject_cast<const BarrierDialog *>(dialog->window());
+    if (barrier && barrier->barrier() && barrier->cardRect() != barrier->barrier()->rect())
+        return barrier->barrier();
     return dialog->window();
 }
 
@@ -252,7 +258,8 @@ constexpr int ControlMargin = 8;
 int windowBarTop(const QWidget *host, int barHeight)
 {
     const int bottom = qMax(0, host->height() - barHeight - Gap);
-    const auto *dialog = qobject_cast<const BarrierDialog *>(host);
+    const auto *dialog = qobject_cast<const BarrierDialog *>(
+        host->property(dialog_hold::BarrierFor).value<QObject *>());
     if (!dialog || !dialog->coversParent())
         return bottom;
     const QRect card = dialog->cardRect();

@@ -596,7 +596,7 @@ TEST_F(EntrySubmitTest, AClosedWindowWaitsForTheHeaderAndEveryLine)
         ASSERT_NE(notice, nullptr) << "the notice lies beneath the progress dialog";
         EXPECT_TRUE(notice->isVisible());
         EXPECT_EQ(notice->geometry(), progress->rect());
-        EXPECT_EQ(progress->childAt(progress->cardRect().center()), notice);
+        EXPECT_EQ(progress->childAt(progress->rect().center()), notice);
         screenshot(progress, "entry_close_notice_over_the_progress");
         gate->open();
     });

@@ -67,6 +67,8 @@ TEST_F(ShareSheetTest, SubjectHeadsTheSheetAndClosingEndsTheShare)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
     }
+    // A window the sheet fits in: the card is never cut to a smaller one.
+    window().resize(800, 600);
     window().show();
     DialogShareSheet sheet(&window());
 

@@ -6,6 +6,7 @@
 #include "core/dialog_hold.h"
 #include "shell/password_dialog.h"
 #include "shell/version_check.h"
+#include "support/program_dialog.h"
 #include "support/window_input.h"
 #include "signin_fixture.h"
 
@@ -136,6 +137,13 @@ TEST_F(SignInTest, TheVersionPromptOverOrUnderTheSignInClosesAndGivesBackTheKeys
             nav().showDialog(prompt);
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+        QCoreApplication::processEvents();
+        const QString shots = QStringLiteral(VX_BINARY_DIR "/screenshots/signin_version_notice");
+        QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+        const QString order = promptFirst ? QStringLiteral("_under") : QString();
+        vx::test::seenOn(&window()).save(shots + order + QStringLiteral(".png"));
+        window().grab().save(shots + order + QStringLiteral("_window.png"));
+        prompt->grab().save(shots + order + QStringLiteral("_card.png"));
         LoginDialog *login = s->loginDialog();
         login->usernameField()->setFocus();
         vx::test::typeKeys("abc", window().windowHandle());

@@ -5,19 +5,24 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "core/running_writes.h"
+#include "shell/version_check.h"
 #include "platform/registry.h"
 #include "platform/window_manager.h"
 #include "shell/startup.h"
 #include "signin_fixture.h"
 #include "support/child_run.h"
+#include "ui/barrier_dialog.h"
 
 using namespace vx::test;
 using vx::platform::Registry;
@@ -180,6 +185,125 @@ public:
     }
 };
 
+// The pointer as a user moves and presses it: input the X server makes
+// itself (its XTEST extension), from a client of its own, which the server
+// hands to the program as it would a mouse's.
+class FakePointer final {
+public:
+    FakePointer() : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        static constexpr char Name[] = "XTEST";
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+            m_c, xcb_query_extension(m_c, uint16_t(strlen(Name)), Name), nullptr);
+        m_ready = reply && reply->present;
+        free(reply);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~FakePointer() { xcb_disconnect(m_c); }
+    FakePointer(const FakePointer &) = delete;
+    FakePointer &operator=(const FakePointer &) = delete;
+
+    bool ready() const { return m_ready; }
+
+    void click(QPoint global)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, global);
+        fake(XCB_BUTTON_PRESS, 1, global);
+        fake(XCB_BUTTON_RELEASE, 1, global);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+private:
+    // XTEST's FakeInput request.
+    struct FakeInput {
+        uint8_t major;
+        uint8_t minor;
+        uint16_t length;
+        uint8_t type;
+        uint8_t detail;
+        uint8_t pad0[2];
+        uint32_t time;
+        uint32_t root;
+        uint8_t pad1[8];
+        int16_t rootX;
+        int16_t rootY;
+        uint8_t pad2[7];
+        uint8_t deviceId;
+    };
+    static_assert(sizeof(FakeInput) == 36);
+
+    void fake(uint8_t type, uint8_t detail, QPoint at)
+    {
+        static xcb_extension_t xtest { "XTEST", 0 };
+        static const xcb_protocol_request_t request { 2, &xtest, 2, 1 };
+        FakeInput in {};
+        in.type = type;
+        in.detail = detail;
+        in.time = XCB_CURRENT_TIME;
+        in.root = m_root;
+        in.rootX = int16_t(at.x());
+        in.rootY = int16_t(at.y());
+        iovec parts[4];
+        parts[2].iov_base = &in;
+        parts[2].iov_len = sizeof in;
+        parts[3].iov_base = nullptr;
+        parts[3].iov_len = 0;
+        xcb_send_request(m_c, 0, parts + 2, &request);
+        xcb_flush(m_c);
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+    bool m_ready = false;
+};
+
+// What the X server shows on its screen (the root window's picture, which a
+// compositing manager draws into), from a client of its own.
+QImage screenPicture()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    QImage picture;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                screen->height_in_pixels, ~0u),
+            nullptr);
+        // A 24-bit screen's pixels are 32 bits each.
+        if (reply && reply->depth == 24
+            && xcb_get_image_data_length(reply) == screen->width_in_pixels * screen->height_in_pixels * 4)
+            picture = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
+                screen->height_in_pixels, QImage::Format_RGB32)
+                          .copy();
+        free(reply);
+    }
+    xcb_disconnect(c);
+    return picture;
+}
+
+// True while a compositing manager runs on the display named.
+bool composites(const QString &display)
+{
+    xcb_connection_t *c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        static constexpr char Name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t *atom
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(Name)), Name), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+                c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+        }
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
 // The program's start-up in the test window: the real steps that show the
 // window, build the root and wait for the first frame.
 class RealWindowChild : public SignInTest {
@@ -313,6 +437,100 @@ TEST_F(RealWindowChild, TheSignInDialogTakesNoFocusFromAnotherProgram)
     EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
 }
 
+// The version notice over the sign-in on a real X server, where nothing
+// composites: its card is a window of its own and the sign-in dims itself
+// under it. A real click on the dimmed sign-in (which the toolkit holds
+// back) closes the notice, and reaches nothing of the sign-in.
+TEST_F(RealWindowChild, AClickOnTheDimmedSignInClosesTheVersionNotice)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
+    vx::version::CheckResult result;
+    result.current = result.server = QStringLiteral("1.0.4");
+    result.fetched = true;
+    QPointer<VersionDialog> notice = new VersionDialog(result);
+    nav().showDialog(notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(notice->isDismissible());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &window() && w->isVisible())
+            EXPECT_LT(w->width() * w->height(), window().width() * window().height() / 4)
+                << w->metaObject()->className();
+    ASSERT_TRUE(notice->barrier());
+    EXPECT_EQ(notice->barrier()->parentWidget(), &window());
+
+    // The link "Quên / Đặt lại mật khẩu" lies beside the card.
+    QWidget *link = s->loginDialog()->forgotPasswordLink();
+    const QPoint at = link->mapToGlobal(link->rect().center());
+    ASSERT_FALSE(notice->frameGeometry().contains(at));
+    FakePointer pointer;
+    ASSERT_TRUE(pointer.ready()) << "the X server has no XTEST";
+    pointer.click(at);
+    EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }))
+        << "the click beside the card did not close the notice";
+    QTest::qWait(100); // observing only: the click must not open anything
+    EXPECT_EQ(s->passwordDialog(), nullptr) << "the click reached the sign-in";
+    EXPECT_EQ(nav().dialogCount(), 1);
+    // With the notice gone, the same click reaches the sign-in.
+    pointer.click(at);
+    EXPECT_TRUE(waitUntil([&] { return s->passwordDialog() != nullptr; }));
+}
+
+// What the user sees of the version notice over the sign-in, on a real X
+// server with or without a compositing manager: the sign-in's window dimmed
+// all around the card (its own pixels at the dim's strength, never black or
+// a stale picture), and the card as the notice paints it.
+TEST_F(RealWindowChild, TheSignInShowsDimmedAroundTheVersionNotice)
+{
+    start();
+    MainScreen *s = screen();
+    ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
+    QTest::qWait(300); // the first frames reach the screen (through the compositor)
+    const QImage before = screenPicture();
+    ASSERT_FALSE(before.isNull());
+    vx::version::CheckResult result;
+    result.current = result.server = QStringLiteral("1.0.4");
+    result.fetched = true;
+    QPointer<VersionDialog> notice = new VersionDialog(result);
+    nav().showDialog(notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    QTest::qWait(300);
+    const QImage after = screenPicture();
+    const QRect page = window().geometry();
+    const QRect card = notice->frameGeometry();
+    ASSERT_TRUE(page.contains(card));
+    if (qEnvironmentVariableIsSet("VX_TEST_SAVE_SHOTS"))
+        after.copy(page).save(qEnvironmentVariable("VX_TEST_SAVE_SHOTS") + QStringLiteral("/notice_")
+            + (composites(QString::fromLocal8Bit(qgetenv("DISPLAY"))) ? "composited" : "plain")
+            + QStringLiteral(".png"));
+
+    // Beside the card, on every side: the page's own pixel, dimmed.
+    const double kept = 1.0 - 90.0 / 255.0;
+    const auto dimmed = [&](QPoint at) {
+        const QColor was = before.pixelColor(at), now = after.pixelColor(at);
+        const auto near = [kept](int a, int b) { return std::abs(int(a * kept) - b) <= 6; };
+        return near(was.red(), now.red()) && near(was.green(), now.green())
+            && near(was.blue(), now.blue());
+    };
+    const QList<QPoint> beside { { page.left() + 4, page.top() + 4 },
+        { page.right() - 4, page.bottom() - 4 }, { card.left() - 6, card.center().y() },
+        { card.right() + 6, card.center().y() }, { card.center().x(), card.top() - 6 },
+        { card.center().x(), card.bottom() + 6 } };
+    for (const QPoint &at : beside)
+        EXPECT_TRUE(dimmed(at)) << at.x() << "," << at.y() << " was "
+                                << before.pixelColor(at).name().toStdString() << ", now "
+                                << after.pixelColor(at).name().toStdString();
+    // The card as it paints itself, undimmed.
+    const QImage own = notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int same = 0, total = 0;
+    for (int y = 2; y < own.height() - 2; y += 7)
+        for (int x = 2; x < own.width() - 2; x += 7, ++total)
+            same += after.pixel(card.topLeft() + QPoint(x, y)) == own.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(same, total * 9 / 10) << same << " of " << total << " of the card's pixels as painted";
+}
+
 // The window manager's close button while a dialog lies over the window and
 // a write is under way: the toolkit alone drops that request. The program
 // closes the dialog as Escape does, shows that it is saving, and ends once
@@ -379,6 +597,32 @@ TEST_F(RealWindow, TheWindowClosesUnderTheSignInDialogWhichRefusesToClose)
 TEST_F(RealWindow, TheSignInDialogTakesNoFocusFromAnotherProgram)
 {
     runOnXvfb("TheSignInDialogTakesNoFocusFromAnotherProgram");
+}
+
+TEST_F(RealWindow, AClickOnTheDimmedSignInClosesTheVersionNotice)
+{
+    runOnXvfb("AClickOnTheDimmedSignInClosesTheVersionNotice");
+}
+
+TEST_F(RealWindow, TheSignInShowsDimmedAroundTheVersionNoticeWithAndWithoutACompositor)
+{
+    // Without a compositing manager.
+    runOnXvfb("TheSignInShowsDimmedAroundTheVersionNotice");
+    // With one (xcompmgr, which scripts/setup installs).
+    XvfbServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << x.error().toStdString();
+    QProcess compositor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    compositor.setProcessEnvironment(env);
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(10000)) << "no xcompmgr: run scripts/setup";
+    ASSERT_TRUE(waitUntil([&] { return composites(x.display()); }, 10000));
+    const ChildResult r = runTestInChild(
+        QStringLiteral("RealWindowChild.TheSignInShowsDimmedAroundTheVersionNotice"), {}, x.display());
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    compositor.terminate();
+    compositor.waitForFinished(5000);
 }
 
 TEST_F(RealWindow, AWindowManagerCloseUnderADialogClosesItAndWaitsForTheWrite)

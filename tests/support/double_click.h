@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "support/window_input.h"
+
 namespace vx::test {
 
 namespace detail {
@@ -82,11 +84,11 @@ inline void doubleClick(QWidget *widget, QPoint at = {})
         return;
     QPointer<QWindow> second = under->windowHandle();
     const QPointF local2 = second->mapFromGlobal(QPointF(global));
-    qt_handleMouseEvent(second, local2, QPointF(global), Qt::LeftButton, Qt::LeftButton,
-        QEvent::MouseButtonPress, {}, int(stamp + 80));
+    // A window held back by the dialog the first click opened gives it to
+    // that dialog's dimmed layer, when one lies there.
+    pointerEvent(second, local2, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, stamp + 80);
     if (second)
-        qt_handleMouseEvent(second, local2, QPointF(global), Qt::NoButton, Qt::LeftButton,
-            QEvent::MouseButtonRelease, {}, int(stamp + 85));
+        pointerEvent(second, local2, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, stamp + 85);
     QCoreApplication::processEvents();
 }
 

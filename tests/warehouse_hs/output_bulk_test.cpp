@@ -318,7 +318,8 @@ TEST_F(StaleFormTest, TheIssueDialogLiesWhollyOnTheScreen)
     window().move(screen.right() + 1 - 1280, screen.top());
     warehouse::WarehouseOutputDialog *d = openWithLine();
     QCoreApplication::processEvents();
-    const QRect card(d->mapToGlobal(d->cardRect().topLeft()), d->cardRect().size());
+    // The card is the dialog's own window.
+    const QRect card = d->frameGeometry();
     EXPECT_TRUE(screen.contains(card)) << card.x() << "," << card.y() << " " << card.width() << "x" << card.height();
     for (QWidget *w : { static_cast<QWidget *>(d->issueButton()), static_cast<QWidget *>(d->bulkButton()),
              static_cast<QWidget *>(d->quantityField()) }) {

@@ -151,21 +151,24 @@ TEST(DatePickerTest, AMessageLeavesThePickersButtonsAndLastRowClear)
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         nav->showSnackBar(QStringLiteral("Vui lòng chọn ngày trong tháng này"));
+        // Beside the card, on the dimmed layer; over it, in the card.
         ASSERT_TRUE(vx::test::waitUntil([&] {
             QLabel *bar = nav->messageBar()->label();
-            return bar && bar->isVisible() && bar->window() == dialog;
+            return bar && bar->isVisible()
+                && (bar->parentWidget() == dialog->barrier() || bar->window() == dialog);
         }));
         QCoreApplication::processEvents();
-        const QRect bar = nav->messageBar()->label()->geometry();
+        QLabel *label = nav->messageBar()->label();
+        const QRect bar(label->mapToGlobal(QPoint(0, 0)), label->size());
+        const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
         for (const char *name : { "dateOk", "dateCancel" }) {
             auto *button = dialog->findChild<QPushButton *>(name);
             ASSERT_TRUE(button);
-            const QRect at(button->mapTo(dialog, QPoint(0, 0)), button->size());
-            EXPECT_FALSE(bar.intersects(at)) << name;
+            EXPECT_FALSE(bar.intersects(global(button))) << name;
         }
         QToolButton *lastDay = dialog->calendar()->dayButton(QDate(2026, 12, 31));
         ASSERT_TRUE(lastDay);
-        EXPECT_FALSE(bar.intersects(QRect(lastDay->mapTo(dialog, QPoint(0, 0)), lastDay->size())));
+        EXPECT_FALSE(bar.intersects(global(lastDay)));
         nav->pop();
         ASSERT_TRUE(vx::test::waitUntil([&] { return !nav->topDialog(); }));
     }

@@ -23,6 +23,7 @@
 #include "projects/manager/projecttimeline2.h"
 #include "projects/supervision/task_report_dialog.h"
 #include "support/double_click.h"
+#include "support/program_dialog.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
 #include "ui/barrier_dialog.h"
@@ -83,6 +84,9 @@ TEST_F(DialogHoldTest, ADialogHoldsThePageAndEveryDialogBeneathIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(lower));
     auto *upper = new vx::ui::BarrierDialog;
     auto upperForm = makeForm(upper);
+    // A click on the lower dialog lands on the upper one's dimmed layer:
+    // here it closes nothing.
+    upper->setDismissible(false);
     nav->showDialog(upper);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(upper));
     QCoreApplication::processEvents();
@@ -113,6 +117,7 @@ TEST_F(DialogHoldTest, ADialogHoldsThePageAndEveryDialogBeneathIt)
     EXPECT_EQ(upperForm->edit->text(), QStringLiteral("ok chào"));
 
     // Escape closes the upper one; the lower one then has the keys.
+    upper->setDismissible(true);
     vx::test::typeKey(Qt::Key_Escape);
     ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 1; }));
     ASSERT_TRUE(vx::test::waitUntil([&] { return QApplication::activeWindow() == lower; }));
@@ -129,32 +134,53 @@ TEST_F(DialogHoldTest, ADialogHoldsThePageAndEveryDialogBeneathIt)
     EXPECT_EQ(page->presses, 1);
 }
 
-// A tap on the dimmed area is the barrier dialog's own: it dismisses the
-// dialog and nothing reaches the window beneath.
-TEST_F(DialogHoldTest, TheDimmedAreaIsTheDialogsOwnWindow)
+// The card is a window of its own, of the card's size; the page dims itself
+// with a layer of its own window (no second window as large as it, no
+// picture of it). A tap on the dimmed page is the layer's: it dismisses the
+// dialog and nothing reaches the page, as the window system reports it
+// (the hold gives it to the layer) and as the toolkit delivers it (dropped).
+TEST_F(DialogHoldTest, TheDimmedPageIsALayerOfItsOwnWindowThatTakesTheTapBesideTheCard)
 {
     auto *dialog = new vx::ui::BarrierDialog;
     auto form = makeForm(dialog);
     dialog->resize(240, 120);
     nav->showDialog(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    EXPECT_TRUE(dialog->isWindow());
-    EXPECT_EQ(dialog->geometry(), QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+    QCoreApplication::processEvents();
+    vx::test::expectProgramDialog(dialog, &window);
+    EXPECT_EQ(dialog->size(), QSize(240, 120));
     EXPECT_EQ(dialog->cardRect().size(), QSize(240, 120));
-    EXPECT_TRUE(dialog->rect().contains(dialog->cardRect()));
-    const QString shot = QDir::temp().filePath(QStringLiteral("vx_barrier_dialog.png"));
-    dialog->grab().save(shot);
+    QWidget *layer = dialog->barrier();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->parentWidget(), &window);
+    // The layer lies over everything the window holds.
+    EXPECT_EQ(window.childAt(20, 20), layer);
+    // No other window of the program is as large as the main one.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &window && w->isVisible())
+            EXPECT_LT(w->width() * w->height(), window.width() * window.height() / 4)
+                << w->metaObject()->className();
 
-    // Where the page's button lies, under the dimmed area.
+    // Where the page's button lies, under the dimmed layer.
     const QPoint over = page->button->mapTo(&window, QPoint(8, page->button->height() / 2));
     ASSERT_FALSE(dialog->cardRect().contains(over));
-    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, over);
+    // The toolkit alone drops it.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, over);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    vx::test::windowClick(page->button, QPoint(8, page->button->height() / 2));
     ASSERT_TRUE(vx::test::waitUntil([&] { return nav->dialogCount() == 0; }));
     EXPECT_EQ(page->presses, 0);
+    // The layer goes with the dialog.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("dialogBarrier")), nullptr);
+    vx::test::windowClick(page->button);
+    EXPECT_EQ(page->presses, 1);
 }
 
-// The page beneath stays in sight around the card, dimmed, with or without a
-// compositing manager (offscreen nothing composites: the dialog paints it).
+// The page beneath stays in sight around the card, dimmed, and the card is
+// crisp, with or without a compositing manager: the window dims itself
+// (offscreen nothing composites).
 TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
 {
     page->widget->setAutoFillBackground(true);
@@ -170,7 +196,7 @@ TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
     nav->showDialog(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QCoreApplication::processEvents();
-    const QImage shot = dialog->grab().toImage();
+    const QImage shot = vx::test::seenOn(&window);
     QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
     shot.save(QStringLiteral(VX_BINARY_DIR "/screenshots/barrier_dialog_dimmed.png"));
     ASSERT_EQ(shot.size(), bare.size());
@@ -194,9 +220,9 @@ TEST_F(DialogHoldTest, ThePageShowsDimmedAroundTheCard)
     EXPECT_EQ(shot.pixelColor(card.topLeft() + QPoint(2, 2)), dialog->palette().window().color());
 }
 
-// Where nothing composites, the dimmed page beneath is the dialog's own
-// picture of it: it follows what the page draws after the dialog opened (a
-// video's next frame, the sign-in laid over it), dimmed like the rest.
+// The dimmed page is the page itself under its layer: what it draws after
+// the dialog opened (a video's next frame, the sign-in laid over it) shows
+// dimmed like the rest.
 TEST_F(DialogHoldTest, ThePageBeneathStaysLiveUnderTheDim)
 {
     page->widget->setAutoFillBackground(true);
@@ -217,13 +243,68 @@ TEST_F(DialogHoldTest, ThePageBeneathStaysLiveUnderTheDim)
     const QColor colours[] = { QColor(220, 60, 40), QColor(30, 200, 90) };
     for (const QColor &colour : colours) {
         paint(colour);
+        // A widget the page shows later lies under the layer too.
+        auto *late = new QLabel(QStringLiteral("Đăng nhập"), &window);
+        late->setGeometry(0, 0, 60, 60);
+        late->show();
+        late->raise();
         const QColor dimmed(colour.red() * 165 / 255, colour.green() * 165 / 255, colour.blue() * 165 / 255);
         EXPECT_TRUE(vx::test::waitUntil([&] {
-            const QColor now = dialog->grab().toImage().pixelColor(corner);
+            const QColor now = vx::test::seenOn(&window).pixelColor(corner);
             return qAbs(now.red() - dimmed.red()) <= 3 && qAbs(now.green() - dimmed.green()) <= 3
                 && qAbs(now.blue() - dimmed.blue()) <= 3;
         })) << colour.name().toStdString();
+        EXPECT_EQ(window.childAt(corner), dialog->barrier());
+        delete late;
     }
+}
+
+// A dialog opened over a dialog dims what lies beneath it too: the page
+// twice, the lower card once; its own card is crisp.
+TEST_F(DialogHoldTest, ADialogOverADialogDimsWhatLiesBeneathItToo)
+{
+    page->widget->setAutoFillBackground(true);
+    QPalette palette = page->widget->palette();
+    palette.setColor(QPalette::Window, QColor(40, 160, 220));
+    page->widget->setPalette(palette);
+    QCoreApplication::processEvents();
+    const QImage bare = window.grab().toImage();
+    auto *lower = new vx::ui::BarrierDialog;
+    makeForm(lower);
+    lower->resize(400, 300);
+    nav->showDialog(lower);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lower));
+    auto *upper = new vx::ui::BarrierDialog;
+    upper->resize(160, 80);
+    nav->showDialog(upper);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(upper));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(upper->parentWidget(), lower);
+    const QImage seen = vx::test::seenOn(&window);
+    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
+    seen.save(QStringLiteral(VX_BINARY_DIR "/screenshots/barrier_dialog_over_dialog.png"));
+    const auto dimmed = [](QColor c, int times) {
+        for (int i = 0; i < times; ++i)
+            c = QColor(c.red() * 165 / 255, c.green() * 165 / 255, c.blue() * 165 / 255);
+        return c;
+    };
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) <= 4 && qAbs(a.green() - b.green()) <= 4
+            && qAbs(a.blue() - b.blue()) <= 4;
+    };
+    // Both cards lie over the main window, in its coordinates.
+    const QRect lowerCard = lower->cardRect();
+    const QRect upperCard = upper->cardRect();
+    ASSERT_TRUE(lowerCard.contains(upperCard));
+    const QPoint onPage(20, 20);
+    const QPoint onLower = lowerCard.topLeft() + QPoint(4, 4);
+    ASSERT_FALSE(lowerCard.contains(onPage));
+    ASSERT_FALSE(upperCard.contains(onLower));
+    EXPECT_TRUE(near(seen.pixelColor(onPage), dimmed(bare.pixelColor(onPage), 2)))
+        << seen.pixelColor(onPage).name().toStdString();
+    EXPECT_TRUE(near(seen.pixelColor(onLower), dimmed(lower->palette().window().color(), 1)))
+        << seen.pixelColor(onLower).name().toStdString();
+    EXPECT_EQ(seen.pixelColor(upperCard.center()), upper->palette().window().color());
 }
 
 // A press under way when a dialog appears is released: the pressed widget
@@ -428,7 +509,8 @@ TEST_F(DialogHoldTest, MinimiseAndRestoreKeepTheTopDialogOnTop)
 }
 
 // The second click of the double click that opened a dismissible dialog lands
-// on its dimmed area: the dialog stays, and a later tap there still dismisses it.
+// on its dimmed layer: the dialog stays, and a later tap there still
+// dismisses it.
 TEST_F(DialogHoldTest, TheSecondClickOfTheOpeningDoubleClickDoesNotDismiss)
 {
     int opened = 0;
@@ -445,7 +527,7 @@ TEST_F(DialogHoldTest, TheSecondClickOfTheOpeningDoubleClickDoesNotDismiss)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
 
-    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    vx::test::windowClick(page->widget, QPoint(5, 5));
     QCoreApplication::processEvents();
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
@@ -481,11 +563,8 @@ TEST_F(DialogHoldTest, EveryDialogLiesWhollyOnTheScreen)
         nav->showDialog(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QCoreApplication::processEvents();
-        QRect placed = dialog->frameGeometry();
-        if (barrier) {
-            auto *b = static_cast<vx::ui::BarrierDialog *>(dialog);
-            placed = QRect(b->mapToGlobal(b->cardRect().topLeft()), b->cardRect().size());
-        }
+        // A barrier dialog's window is its card.
+        const QRect placed = dialog->frameGeometry();
         EXPECT_TRUE(screen.contains(placed)) << barrier << ": " << placed.x() << "," << placed.y()
                                              << " " << placed.width() << "x" << placed.height();
         EXPECT_GT(placed.width(), 300) << barrier;

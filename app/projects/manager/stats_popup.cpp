@@ -473,10 +473,22 @@ QRect StatsPopupWindow::placeCard(const QRect &, const QSize &) const
     return m_panel->frame().toRect();
 }
 
-void StatsPopupWindow::paintCard(QPainter &painter, const QRect &card)
+void StatsPopupWindow::paintCard(QPainter &, const QRect &)
 {
     // The panel paints its own rounded face.
-    painter.fillRect(card, QColor(0, 0, 0, 90));
+}
+
+QRegion StatsPopupWindow::cardShape() const
+{
+    QPainterPath outline;
+    outline.addRoundedRect(m_panel->frame().translated(-QPointF(cardRect().topLeft())), 12, 12);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
+void StatsPopupWindow::showEvent(QShowEvent *event)
+{
+    vx::ui::BarrierDialog::showEvent(event);
+    place();
 }
 
 void StatsPopupWindow::resizeEvent(QResizeEvent *event)
@@ -487,7 +499,9 @@ void StatsPopupWindow::resizeEvent(QResizeEvent *event)
 
 void StatsPopupWindow::place()
 {
-    // The panel may lie partly outside the window; it is placed by hand.
+    // The card's window is the part of the panel inside the covered window:
+    // the panel may lie partly outside it, and is placed by hand.
     updateCard();
-    m_panel->setGeometry(m_panel->frame().toRect());
+    const QRect frame = m_panel->frame().toRect();
+    m_panel->setGeometry(frame.translated(-cardRect().topLeft()));
 }

@@ -96,6 +96,8 @@ protected:
     // The panel lies where it was dragged, over the dimmed window.
     QRect placeCard(const QRect &area, const QSize &wanted) const override;
     void paintCard(QPainter &painter, const QRect &card) override;
+    QRegion cardShape() const override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
