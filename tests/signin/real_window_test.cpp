@@ -487,48 +487,62 @@ TEST_F(RealWindowChild, TheSignInShowsDimmedAroundTheVersionNotice)
     start();
     MainScreen *s = screen();
     ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
-    QTest::qWait(300); // the first frames reach the screen (through the compositor)
-    const QImage before = screenPicture();
-    ASSERT_FALSE(before.isNull());
+    // The sign-in as the screen shows it once its frames stop changing (they
+    // reach the screen through the compositor, when one runs).
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage first = screenPicture();
+        QTest::qWait(100);
+        before = screenPicture();
+        return !before.isNull() && before == first;
+    }));
     vx::version::CheckResult result;
     result.current = result.server = QStringLiteral("1.0.4");
     result.fetched = true;
     QPointer<VersionDialog> notice = new VersionDialog(result);
     nav().showDialog(notice);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
-    QTest::qWait(300);
-    const QImage after = screenPicture();
     const QRect page = window().geometry();
     const QRect card = notice->frameGeometry();
     ASSERT_TRUE(page.contains(card));
-    if (qEnvironmentVariableIsSet("VX_TEST_SAVE_SHOTS"))
-        after.copy(page).save(qEnvironmentVariable("VX_TEST_SAVE_SHOTS") + QStringLiteral("/notice_")
-            + (composites(QString::fromLocal8Bit(qgetenv("DISPLAY"))) ? "composited" : "plain")
-            + QStringLiteral(".png"));
 
-    // Beside the card, on every side: the page's own pixel, dimmed.
+    // Beside the card, on every side: the page's own pixel, dimmed. On the
+    // card: the card as it paints itself, undimmed.
     const double kept = 1.0 - 90.0 / 255.0;
-    const auto dimmed = [&](QPoint at) {
-        const QColor was = before.pixelColor(at), now = after.pixelColor(at);
-        const auto near = [kept](int a, int b) { return std::abs(int(a * kept) - b) <= 6; };
-        return near(was.red(), now.red()) && near(was.green(), now.green())
-            && near(was.blue(), now.blue());
-    };
     const QList<QPoint> beside { { page.left() + 4, page.top() + 4 },
         { page.right() - 4, page.bottom() - 4 }, { card.left() - 6, card.center().y() },
         { card.right() + 6, card.center().y() }, { card.center().x(), card.top() - 6 },
         { card.center().x(), card.bottom() + 6 } };
-    for (const QPoint &at : beside)
-        EXPECT_TRUE(dimmed(at)) << at.x() << "," << at.y() << " was "
-                                << before.pixelColor(at).name().toStdString() << ", now "
-                                << after.pixelColor(at).name().toStdString();
-    // The card as it paints itself, undimmed.
     const QImage own = notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int same = 0, total = 0;
-    for (int y = 2; y < own.height() - 2; y += 7)
-        for (int x = 2; x < own.width() - 2; x += 7, ++total)
-            same += after.pixel(card.topLeft() + QPoint(x, y)) == own.pixel(x, y) ? 1 : 0;
-    EXPECT_GT(same, total * 9 / 10) << same << " of " << total << " of the card's pixels as painted";
+    const auto faults = [&](const QImage &seen) {
+        QStringList out;
+        for (const QPoint &at : beside) {
+            const QColor was = before.pixelColor(at), now = seen.pixelColor(at);
+            const auto near = [kept](int a, int b) { return std::abs(int(a * kept) - b) <= 6; };
+            if (!near(was.red(), now.red()) || !near(was.green(), now.green())
+                || !near(was.blue(), now.blue()))
+                out << QStringLiteral("%1,%2 was %3, now %4")
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(was.name(), now.name());
+        }
+        int same = 0, total = 0;
+        for (int y = 2; y < own.height() - 2; y += 7)
+            for (int x = 2; x < own.width() - 2; x += 7, ++total)
+                same += seen.pixel(card.topLeft() + QPoint(x, y)) == own.pixel(x, y) ? 1 : 0;
+        if (same <= total * 9 / 10)
+            out << QStringLiteral("%1 of %2 of the card's pixels as painted").arg(same).arg(total);
+        return out;
+    };
+    QImage after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = screenPicture();
+        return faults(after).isEmpty();
+    })) << faults(after).join(QStringLiteral("; ")).toStdString();
+    if (qEnvironmentVariableIsSet("VX_TEST_SAVE_SHOTS"))
+        after.copy(page).save(qEnvironmentVariable("VX_TEST_SAVE_SHOTS") + QStringLiteral("/notice_")
+            + (composites(QString::fromLocal8Bit(qgetenv("DISPLAY"))) ? "composited" : "plain")
+            + QStringLiteral(".png"));
 }
 
 // The window manager's close button while a dialog lies over the window and
@@ -615,9 +629,23 @@ TEST_F(RealWindow, TheSignInShowsDimmedAroundTheVersionNoticeWithAndWithoutAComp
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
     compositor.setProcessEnvironment(env);
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    ASSERT_TRUE(compositor.waitForStarted(10000)) << "no xcompmgr: run scripts/setup";
-    ASSERT_TRUE(waitUntil([&] { return composites(x.display()); }, 10000));
+    compositor.setProcessChannelMode(QProcess::MergedChannels);
+    // A server that has just said its number may still refuse a client for
+    // a moment ("Can't open display"): the compositor is started again then.
+    QByteArray said;
+    for (int attempt = 0; attempt < 5 && !composites(x.display()); ++attempt) {
+        if (compositor.state() != QProcess::Running) {
+            compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(compositor.waitForStarted(10000)) << "no xcompmgr: run scripts/setup";
+        }
+        waitUntil([&] {
+            return composites(x.display()) || compositor.state() != QProcess::Running;
+        }, 10000);
+        said += compositor.readAll();
+        if (compositor.state() != QProcess::Running)
+            QTest::qWait(200);
+    }
+    ASSERT_TRUE(composites(x.display())) << "xcompmgr did not start: " << said.toStdString();
     const ChildResult r = runTestInChild(
         QStringLiteral("RealWindowChild.TheSignInShowsDimmedAroundTheVersionNotice"), {}, x.display());
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
