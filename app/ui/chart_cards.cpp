@@ -13,17 +13,8 @@ namespace {
 const QColor ChartLegendGrey(0x42, 0x42, 0x42);
 const auto ChartModule = "libVxCharts";
 
-QFont chartPixelFont(int px, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 // A card whose drawing area says why there is no chart.
-template <typename Card>
-class UnavailableCard final : public Card {
+template <typename Card> class UnavailableCard final : public Card {
 public:
     UnavailableCard(const QString &why, QWidget *parent)
         : Card(parent)
@@ -184,6 +175,14 @@ void BarChartCard::setModel(const BarChartModel &model)
 }
 
 // ------------------------------------------------------------ plain parts
+
+QFont chartPixelFont(int px, bool bold)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
 
 QWidget *legendItem(const QColor &colour, const QString &label, QWidget *parent)
 {

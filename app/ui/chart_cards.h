@@ -134,8 +134,7 @@ const ChartCards &chartCards();
 void *chartModuleEntry(const char *entry, QString *why);
 // What the module's `entry` (a function giving a const Charts *) makes, or,
 // without one, a Fallback over the reason (made once, kept for the run).
-template <typename Charts, typename Fallback>
-const Charts *chartsOfModule(const char *entry)
+template <typename Charts, typename Fallback> const Charts *chartsOfModule(const char *entry)
 {
     QString why;
     auto make = reinterpret_cast<const Charts *(*)()>(chartModuleEntry(entry, &why));
@@ -147,6 +146,8 @@ const Charts *chartsOfModule(const char *entry)
 // under a line saying that the chart cannot be shown.
 QLabel *chartUnavailableText(const QString &why, QWidget *parent);
 
+// The charts' font: the application's at `px` pixels, bold or not.
+QFont chartPixelFont(int px, bool bold = false);
 // A 12 × 12 square of the colour, a gap of 4 and the label (dark grey, 12).
 QWidget *legendItem(const QColor &colour, const QString &label, QWidget *parent = nullptr);
 // Stands in for a chart without data: no card, no size.

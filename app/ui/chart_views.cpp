@@ -7,9 +7,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsLayout>
 #include <QCursor>
 #include <QEasingCurve>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -29,14 +29,6 @@ namespace {
 
 const QColor ChartAxisGrey(0x75, 0x75, 0x75);
 const QColor ChartGridGrey(0xE0, 0xE0, 0xE0);
-
-QFont chartPixelFont(int px, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 void styleChartAxis(QAbstractAxis *axis, bool grid, bool line)
 {

@@ -153,9 +153,9 @@ TEST_F(DirectorAnalyticsTest, FiguresFillCardsChartsAndTheSummaryTable)
         (QStringList { "An toàn: 160", "Vệ sinh: 150" }));
     EXPECT_EQ(tab->pieChart("issueTypeChart")->legendTexts(),
         (QStringList { "An toàn: 2", "Vệ sinh: 1" }));
-    EXPECT_EQ(
-        qobject_cast<vx::ui::RingPieCard *>(tab->pieChart("issueResolutionChart"))->series()->count(),
-        2);
+    auto *resolution = qobject_cast<vx::ui::RingPieCard *>(tab->pieChart("issueResolutionChart"));
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->series()->count(), 2);
 
     // Start after end: zero figures, no error.
     auto *pie = tab->pieChart("phanLoaiChart");

@@ -41,8 +41,8 @@ int pixelsOf(QWidget *card, const QColor &colour)
 
 std::unique_ptr<QWidget> shownBarChart()
 {
-    std::unique_ptr<QWidget> card(vx::director::buildBarChart(
-        { vx::DepartmentPerformance { "Kho A", 9, 4, 0 },
+    std::unique_ptr<QWidget> card(
+        vx::director::buildBarChart({ vx::DepartmentPerformance { "Kho A", 9, 4, 0 },
             vx::DepartmentPerformance { "Bệnh viện B", 5, 1, 0 } }));
     card->resize(700, 350);
     card->show();
@@ -108,8 +108,8 @@ TEST_F(ChartModuleChild, WithoutTheModuleTheChartsPlaceSaysSo)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(chartCard->view(), text);
     EXPECT_TRUE(text->isVisible());
-    EXPECT_TRUE(text->text().startsWith(
-        "Không hiển thị được biểu đồ\nkhông mở được mô-đun libVxCharts: "))
+    EXPECT_TRUE(
+        text->text().startsWith("Không hiển thị được biểu đồ\nkhông mở được mô-đun libVxCharts: "))
         << text->text().toStdString();
     EXPECT_EQ(pixelsOf(card.get(), vx::director::totalBarColour()), 0);
     card->grab().save(QStringLiteral(VX_BINARY_DIR "/chart_unavailable.png"));

@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "hotel/trends/trend_card_list.h"
+#include "hotel/trends/trend_chart_view.h"
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_dialog_parts.h"
-#include "hotel/trends/trend_chart_view.h"
 #include "hotel/trends/trend_views.h"
 #include "trends_dialog_fixture.h"
 

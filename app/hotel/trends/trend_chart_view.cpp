@@ -276,10 +276,10 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
         for (auto it = model.bottomLabels.cbegin(); it != model.bottomLabels.cend(); ++it) {
             const TrendAxisLabel &l = it.value();
             // Rich text: each label keeps its own colour and weight.
-            cat->append(QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-                            .arg(l.colour.name(),
-                                l.bold ? QStringLiteral("font-weight:bold;") : QString(),
-                                l.text.toHtmlEscaped()),
+            cat->append(
+                QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
+                    .arg(l.colour.name(), l.bold ? QStringLiteral("font-weight:bold;") : QString(),
+                        l.text.toHtmlEscaped()),
                 it.key());
         }
         axisX = cat;
@@ -307,8 +307,7 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
             m_gridAxis->setRange(model.yMin, model.yMax);
             m_gridAxis->setTickType(QValueAxis::TicksDynamic);
             m_gridAxis->setTickAnchor(0);
-            m_gridAxis->setTickInterval(
-                ui::boundedGridStep(model.yMax - model.yMin, model.yGrid));
+            m_gridAxis->setTickInterval(ui::boundedGridStep(model.yMax - model.yMin, model.yGrid));
             m_gridAxis->setLabelsVisible(false);
             m_gridAxis->setLineVisible(false);
             m_gridAxis->setGridLineColor(gridGrey);

@@ -15,8 +15,8 @@
 
 #include "core/number_text.h"
 #include "hotel/trends/hs_xuhuong.h"
-#include "hotel/trends/trend_dialog_parts.h"
 #include "hotel/trends/trend_charts.h"
+#include "hotel/trends/trend_dialog_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/barrier_dialog.h"
 #include "ui/chart_cards.h"

@@ -15,9 +15,9 @@
 #include "core/money_text.h"
 #include "core/number_text.h"
 #include "hotel/trends/hs_xuhuong.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "ui/chart_models.h"
-#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/barrier_dialog.h"
 

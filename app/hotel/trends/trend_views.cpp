@@ -14,9 +14,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "ui/chart_models.h"
 #include "hotel/trends/trend_charts.h"
 #include "ui/chart_cards.h"
+#include "ui/chart_models.h"
 #include "ui/tinted_icon.h"
 #include "ui/plain_label.h"
 
@@ -564,7 +564,8 @@ QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidge
     intro->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 12px;"));
     col->addWidget(intro);
 
-    QWidget *chart = trendCharts().lineChart(futureForecastModel(random, today), { true, true }, content);
+    QWidget *chart
+        = trendCharts().lineChart(futureForecastModel(random, today), { true, true }, content);
     chart->setObjectName(QStringLiteral("futureChart"));
     chart->setFixedHeight(300);
     chart->setMouseTracking(true);
