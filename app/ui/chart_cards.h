@@ -39,7 +39,7 @@ public:
 protected:
     ChartCard(int height, QWidget *parent);
     void setHeading(const QString &title, const QString &chartKey);
-    // Places the drawing area first in the body row, taking two thirds of it.
+    // Places the drawing area first in the body row, with a stretch of 2.
     void setView(QWidget *view);
     // The row under the title: the drawing area and whatever sits beside it.
     QHBoxLayout *bodyRow() const { return m_body; }
@@ -53,7 +53,8 @@ private:
 };
 
 // Each card keeps its model and draws it when it changes (drawModel, the
-// chart module's part); without the module a card shows its title only.
+// chart module's part); without the module a card shows its title and, in
+// its drawing area, why there is no chart.
 
 // A ring of slices with their share of the total inside, beside a legend
 // that lists every entry (zero ones too).
