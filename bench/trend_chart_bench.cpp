@@ -6,8 +6,10 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <cstdio>
+#include <memory>
 
 #include "bench_time.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_views.h"
 
@@ -38,9 +40,9 @@ double buildAndPaintMs(double top, int runs)
 {
     const tr::TrendChartModel model = tr::detailChartModel(record(top), true);
     return vx::bench::bestMs(runs, [&] {
-        tr::TrendChartView view(model, { true, true });
-        view.resize(800, 300);
-        const QPixmap shot = view.grab();
+        std::unique_ptr<QWidget> view(tr::trendCharts().lineChart(model, { true, true }, nullptr));
+        view->resize(800, 300);
+        const QPixmap shot = view->grab();
         Q_UNUSED(shot);
     });
 }

@@ -1,22 +1,14 @@
 #include "ui/category_pie.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QVBoxLayout>
 
+#include "ui/chart_cards.h"
 #include "ui/elided_label.h"
 
 namespace vx::ui {
 namespace {
-
-constexpr int PieRadius = 100;
-constexpr int PieViewSide = 2 * PieRadius + 16;
 
 // One legend line: a 12-px square in the section's colour and its text on
 // at most two lines.
@@ -67,49 +59,24 @@ CategoryPieCard::CategoryPieCard(const QString &title, const QList<vx::CategoryE
     row->setSpacing(8);
     column->addLayout(row, 1);
 
-    m_series = new QPieSeries;
-    m_series->setPieSize(1.0);
-    QFont sliceFont;
-    sliceFont.setPixelSize(11);
-    sliceFont.setBold(true);
+    QList<QColor> colours;
     auto *legend = new QVBoxLayout;
     legend->setSpacing(4);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const vx::CategoryEntry &entry = entries.at(i);
         const QColor colour = palette.isEmpty() ? QColor(Qt::gray) : palette.at(i % palette.size());
-        auto *slice = m_series->append(
-            vx::ReportFigures::percentText(entry.value, total), qreal(entry.value));
-        slice->setColor(colour);
-        slice->setBorderColor(Qt::white);
-        slice->setLabelColor(Qt::white);
-        slice->setLabelFont(sliceFont);
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelVisible(true);
+        colours << colour;
         const QString text = entry.name + QStringLiteral(": ") + QString::number(entry.value);
         m_legend << text;
         legend->addWidget(pieLegendLine(colour, text, this));
     }
     legend->addStretch(1);
 
-    auto *chart = new QChart;
-    chart->addSeries(m_series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setAnimationOptions(QChart::NoAnimation);
-
     auto *boundary = new QWidget(this);
     boundary->setObjectName(chartKey);
     auto *boundaryLayout = new QHBoxLayout(boundary);
     boundaryLayout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QChartView(chart, boundary);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_view->setFixedSize(PieViewSide, PieViewSide);
-    // Pie size is relative to the plot area: this gives a 100-px radius.
-    m_series->setPieSize(qreal(2 * PieRadius) / PieViewSide);
+    m_view = chartCards().categoryPie(entries, colours, total, boundary);
     boundaryLayout->addWidget(m_view, 0, Qt::AlignCenter);
 
     row->addWidget(boundary, 2);
@@ -123,18 +90,12 @@ QWidget *CategoryPieCard::chartBoundary() const
 
 QStringList CategoryPieCard::sliceLabels() const
 {
-    QStringList out;
-    for (QPieSlice *slice : m_series->slices())
-        out << slice->label();
-    return out;
+    return chartCards().sliceLabels(m_view);
 }
 
 QList<QColor> CategoryPieCard::sliceColours() const
 {
-    QList<QColor> out;
-    for (QPieSlice *slice : m_series->slices())
-        out << slice->color();
-    return out;
+    return chartCards().sliceColours(m_view);
 }
 
 QStringList CategoryPieCard::legendTexts() const
@@ -144,19 +105,7 @@ QStringList CategoryPieCard::legendTexts() const
 
 QImage CategoryPieCard::renderChart(qreal scale) const
 {
-    const QSize size = m_view->size();
-    QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    // The scene is vector: drawn at the scale, not enlarged from pixels.
-    QChart *chart = m_view->chart();
-    if (chart->size() != QSizeF(size))
-        chart->resize(QSizeF(size));
-    m_view->scene()->render(
-        &painter, QRectF(QPointF(0, 0), QSizeF(image.size())), QRectF(chart->pos(), chart->size()));
-    return image;
+    return chartCards().renderChart(m_view, scale);
 }
 
 } // namespace vx::ui

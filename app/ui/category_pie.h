@@ -9,15 +9,13 @@
 
 #include "core/report_figures.h"
 
-class QChartView;
-class QPieSeries;
-
 namespace vx::ui {
 
 // A pie card of category counts: the title in bold, the pie (two thirds of
 // the width) beside its legend (one third). Section i takes colour i modulo
 // the palette's size; its label is its value as a share of `total` (which
-// may be more than the pie's own sum), one decimal.
+// may be more than the pie's own sum), one decimal. The pie itself comes
+// from the chart module (ui/chart_cards.h).
 class CategoryPieCard final : public QFrame {
     Q_OBJECT
 public:
@@ -32,14 +30,14 @@ public:
     QStringList sliceLabels() const;
     QList<QColor> sliceColours() const;
     QStringList legendTexts() const;
-    // The pie drawn at `scale` times its on-screen size (exports).
+    // The pie drawn at `scale` times its on-screen size (exports); a null
+    // image without the chart module.
     QImage renderChart(qreal scale = 1.0) const;
 
 private:
     QString m_title;
     QString m_chartKey;
-    QChartView *m_view = nullptr;
-    QPieSeries *m_series = nullptr;
+    QWidget *m_view = nullptr;
     QStringList m_legend;
 };
 

@@ -7,12 +7,13 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsLayout>
 #include <QCursor>
 #include <QEasingCurve>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QToolTip>
@@ -20,6 +21,7 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "core/report_figures.h"
 #include "ui/elided_label.h"
 
 namespace vx::ui {
@@ -27,15 +29,6 @@ namespace {
 
 const QColor ChartAxisGrey(0x75, 0x75, 0x75);
 const QColor ChartGridGrey(0xE0, 0xE0, 0xE0);
-const QColor ChartLegendGrey(0x42, 0x42, 0x42);
-
-QFont chartPixelFont(int px, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 void styleChartAxis(QAbstractAxis *axis, bool grid, bool line)
 {
@@ -69,91 +62,46 @@ qreal chartNiceStep(qreal rough)
 
 // ------------------------------------------------------------ card frame
 
-ChartCard::ChartCard(int height, QWidget *parent)
-    : QFrame(parent)
+QChartView *cardChartView(QWidget *card)
 {
-    setObjectName(QStringLiteral("chartCard"));
-    setFixedHeight(height);
-    setStyleSheet(QStringLiteral(
-        "#chartCard { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(12, 10, 12, 10);
-    m_column->setSpacing(6);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("chartTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(chartPixelFont(16, true));
-    m_column->addWidget(m_title);
-    m_body = new QHBoxLayout;
-    m_body->setSpacing(8);
-    m_column->addLayout(m_body, 1);
-
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(TransitionMs);
+    chart->setAnimationDuration(ChartCard::TransitionMs);
     chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    m_view = new QChartView(chart, this);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_view->setMinimumSize(1, 1);
-    m_body->addWidget(m_view, 2);
+    auto *view = new QChartView(chart, card);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setMinimumSize(1, 1);
+    return view;
 }
 
-QString ChartCard::title() const
-{
-    return m_title->text();
-}
-
-QChart *ChartCard::chart() const
+QChart *RingPieCard::chart() const
 {
     return m_view->chart();
 }
 
-void ChartCard::setHeading(const QString &title, const QString &chartKey)
+QChart *SmoothLineCard::chart() const
 {
-    m_title->setText(title);
-    m_view->setObjectName(chartKey);
+    return m_view->chart();
 }
 
-QWidget *legendItem(const QColor &colour, const QString &label, QWidget *parent)
+QChart *GroupedBarCard::chart() const
 {
-    auto *item = new QWidget(parent);
-    item->setObjectName(QStringLiteral("legendItem"));
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto *square = new QWidget(item);
-    square->setObjectName(QStringLiteral("legendSquare"));
-    square->setFixedSize(12, 12);
-    square->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
-    auto *text = new QLabel(label, item);
-    text->setObjectName(QStringLiteral("legendText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setFont(chartPixelFont(12));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(ChartLegendGrey.name()));
-    row->addWidget(square, 0, Qt::AlignVCenter);
-    row->addWidget(text, 0, Qt::AlignVCenter);
-    return item;
-}
-
-QWidget *emptyChartPlaceholder(QWidget *parent)
-{
-    auto *empty = new QWidget(parent);
-    empty->setObjectName(QStringLiteral("emptyChart"));
-    empty->setFixedSize(0, 0);
-    return empty;
+    return m_view->chart();
 }
 
 // ------------------------------------------------------------ pie
 
 RingPieCard::RingPieCard(QWidget *parent)
-    : ChartCard(300, parent)
+    : PieChartCard(parent)
+    , m_view(cardChartView(this))
 {
+    setView(m_view);
     m_series = new QPieSeries;
     // Slices run clockwise from three o'clock.
     m_series->setPieStartAngle(90);
@@ -169,11 +117,9 @@ RingPieCard::RingPieCard(QWidget *parent)
     bodyRow()->addWidget(m_legend, 1);
 }
 
-void RingPieCard::setModel(const PieChartModel &model)
+void RingPieCard::drawModel()
 {
-    m_model = model;
-    setHeading(model.title, model.chartKey);
-
+    const PieChartModel &model = this->model();
     const QList<PieSliceModel> drawn = model.drawnSlices();
     // The same number of slices moves them; another number starts afresh.
     if (m_series->count() != drawn.size()) {
@@ -222,17 +168,9 @@ void RingPieCard::setModel(const PieChartModel &model)
     fitRing();
 }
 
-QStringList RingPieCard::legendTexts() const
-{
-    QStringList out;
-    for (const PieSliceModel &slice : m_model.slices)
-        out << slice.legendText();
-    return out;
-}
-
 void RingPieCard::resizeEvent(QResizeEvent *event)
 {
-    ChartCard::resizeEvent(event);
+    PieChartCard::resizeEvent(event);
     fitRing();
 }
 
@@ -247,8 +185,10 @@ void RingPieCard::fitRing()
 // ------------------------------------------------------------ line
 
 SmoothLineCard::SmoothLineCard(QWidget *parent)
-    : ChartCard(350, parent)
+    : LineChartCard(parent)
+    , m_view(cardChartView(this))
 {
+    setView(m_view);
     m_axisY = new QValueAxis(this);
     m_axisY->setLabelFormat(QStringLiteral("%d"));
     m_axisY->setTickType(QValueAxis::TicksDynamic);
@@ -285,8 +225,9 @@ void SmoothLineCard::ensureSeries(qsizetype count)
                 return;
             }
             const int k = qRound(point.x());
-            if (k >= 0 && k < m_model.tips.size())
-                QToolTip::showText(QCursor::pos(), m_model.tips.at(k), view());
+            const QStringList &tips = model().tips;
+            if (k >= 0 && k < tips.size())
+                QToolTip::showText(QCursor::pos(), tips.at(k), view());
         });
         m_lines << line;
         m_fillEdges << edge;
@@ -294,10 +235,9 @@ void SmoothLineCard::ensureSeries(qsizetype count)
     }
 }
 
-void SmoothLineCard::setModel(const LineChartModel &model)
+void SmoothLineCard::drawModel()
 {
-    m_model = model;
-    setHeading(model.title, model.chartKey);
+    const LineChartModel &model = this->model();
     ensureSeries(model.series.size());
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const bool used = i < model.series.size();
@@ -345,8 +285,10 @@ void SmoothLineCard::setModel(const LineChartModel &model)
 // ------------------------------------------------------------ bars
 
 GroupedBarCard::GroupedBarCard(QWidget *parent)
-    : ChartCard(350, parent)
+    : BarChartCard(parent)
+    , m_view(cardChartView(this))
 {
+    setView(m_view);
     m_series = new QBarSeries;
     chart()->addSeries(m_series);
     m_axisY = new QValueAxis(this);
@@ -375,10 +317,9 @@ GroupedBarCard::GroupedBarCard(QWidget *parent)
     column()->addLayout(m_legendRow);
 }
 
-void GroupedBarCard::setModel(const BarChartModel &model)
+void GroupedBarCard::drawModel()
 {
-    m_model = model;
-    setHeading(model.title, model.chartKey);
+    const BarChartModel &model = this->model();
     while (m_sets.size() < model.setNames.size()) {
         auto *set = new QBarSet(QString());
         const qsizetype index = m_sets.size();
@@ -388,8 +329,9 @@ void GroupedBarCard::setModel(const BarChartModel &model)
                 QToolTip::hideText();
                 return;
             }
-            if (group >= 0 && group < m_model.groups.size())
-                QToolTip::showText(QCursor::pos(), m_model.groups.at(group).tip, view());
+            const QList<BarGroupModel> &groups = this->model().groups;
+            if (group >= 0 && group < groups.size())
+                QToolTip::showText(QCursor::pos(), groups.at(group).tip, view());
         });
         m_series->append(set);
         m_sets << set;
@@ -437,14 +379,119 @@ void GroupedBarCard::setModel(const BarChartModel &model)
 
 void GroupedBarCard::fitBars()
 {
-    const qsizetype groups = m_model.groups.size();
+    const qsizetype groups = model().groups.size();
     const qreal width = chart()->plotArea().width();
     if (groups == 0 || width <= 0)
         return;
     // Each bar's slot holds its 16 and half the 2 gap on either side.
     const qreal slot = BarChartModel::BarWidth + BarChartModel::BarGap;
-    const qreal wanted = slot * m_model.setNames.size();
+    const qreal wanted = slot * model().setNames.size();
     m_series->setBarWidth(std::min<qreal>(1.0, wanted / (width / qreal(groups))));
 }
 
+// ------------------------------------------------------------ category pie
+
+namespace {
+
+constexpr int PieRadius = 100;
+constexpr int PieViewSide = 2 * PieRadius + 16;
+
+QPieSeries *pieOf(const QWidget *view)
+{
+    auto *chartView = qobject_cast<const QChartView *>(view);
+    if (!chartView || chartView->chart()->series().isEmpty())
+        return nullptr;
+    return qobject_cast<QPieSeries *>(chartView->chart()->series().constFirst());
+}
+
+class ModuleCharts final : public ChartCards {
+public:
+    PieChartCard *ringPie(QWidget *parent) const override { return new RingPieCard(parent); }
+    LineChartCard *smoothLine(QWidget *parent) const override { return new SmoothLineCard(parent); }
+    BarChartCard *groupedBars(QWidget *parent) const override { return new GroupedBarCard(parent); }
+
+    QWidget *categoryPie(const QList<vx::CategoryEntry> &entries, const QList<QColor> &colours,
+        int total, QWidget *parent) const override
+    {
+        auto *series = new QPieSeries;
+        series->setPieSize(1.0);
+        QFont sliceFont;
+        sliceFont.setPixelSize(11);
+        sliceFont.setBold(true);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const vx::CategoryEntry &entry = entries.at(i);
+            auto *slice = series->append(
+                vx::ReportFigures::percentText(entry.value, total), qreal(entry.value));
+            slice->setColor(colours.value(i));
+            slice->setBorderColor(Qt::white);
+            slice->setLabelColor(Qt::white);
+            slice->setLabelFont(sliceFont);
+            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            slice->setLabelVisible(true);
+        }
+
+        auto *chart = new QChart;
+        chart->addSeries(series);
+        chart->legend()->hide();
+        chart->setBackgroundVisible(false);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->setAnimationOptions(QChart::NoAnimation);
+
+        auto *view = new QChartView(chart, parent);
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setStyleSheet(QStringLiteral("background: transparent;"));
+        view->setFixedSize(PieViewSide, PieViewSide);
+        // Pie size is relative to the plot area: this gives a 100-px radius.
+        series->setPieSize(qreal(2 * PieRadius) / PieViewSide);
+        return view;
+    }
+
+    QStringList sliceLabels(const QWidget *pie) const override
+    {
+        QStringList out;
+        if (QPieSeries *series = pieOf(pie))
+            for (QPieSlice *slice : series->slices())
+                out << slice->label();
+        return out;
+    }
+
+    QList<QColor> sliceColours(const QWidget *pie) const override
+    {
+        QList<QColor> out;
+        if (QPieSeries *series = pieOf(pie))
+            for (QPieSlice *slice : series->slices())
+                out << slice->color();
+        return out;
+    }
+
+    QImage renderChart(QWidget *view, qreal scale) const override
+    {
+        auto *chartView = qobject_cast<QChartView *>(view);
+        if (!chartView)
+            return {};
+        const QSize size = chartView->size();
+        QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QChart *chart = chartView->chart();
+        if (chart->size() != QSizeF(size))
+            chart->resize(QSizeF(size));
+        chartView->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())),
+            QRectF(chart->pos(), chart->size()));
+        return image;
+    }
+};
+
+} // namespace
+
 } // namespace vx::ui
+
+const vx::ui::ChartCards *vx_chart_cards()
+{
+    static const vx::ui::ModuleCharts charts;
+    return &charts;
+}

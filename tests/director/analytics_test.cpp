@@ -111,7 +111,7 @@ TEST_F(DirectorAnalyticsTest, EmptyTableShowsUnsetDatesZeroCardsAndOnlyTheResolu
     EXPECT_TRUE(tab->pieChart("issueTypeChart")->isHidden());
     auto *resolution = tab->pieChart("issueResolutionChart");
     EXPECT_FALSE(resolution->isHidden());
-    EXPECT_EQ(resolution->series()->count(), 0);
+    EXPECT_EQ(qobject_cast<vx::ui::RingPieCard *>(resolution)->series()->count(), 0);
     EXPECT_EQ(
         resolution->legendTexts(), (QStringList { "Đã giải quyết: 0", "Chưa giải quyết: 0" }));
     EXPECT_TRUE(summaryRows(screen).isEmpty());
@@ -153,7 +153,9 @@ TEST_F(DirectorAnalyticsTest, FiguresFillCardsChartsAndTheSummaryTable)
         (QStringList { "An toàn: 160", "Vệ sinh: 150" }));
     EXPECT_EQ(tab->pieChart("issueTypeChart")->legendTexts(),
         (QStringList { "An toàn: 2", "Vệ sinh: 1" }));
-    EXPECT_EQ(tab->pieChart("issueResolutionChart")->series()->count(), 2);
+    auto *resolution = qobject_cast<vx::ui::RingPieCard *>(tab->pieChart("issueResolutionChart"));
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->series()->count(), 2);
 
     // Start after end: zero figures, no error.
     auto *pie = tab->pieChart("phanLoaiChart");

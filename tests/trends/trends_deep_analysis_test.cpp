@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "hotel/trends/trend_chart_view.h"
 #include "hotel/trends/trend_deep_analysis.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "trends_dialog_fixture.h"

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "hotel/trends/trend_card_list.h"
+#include "hotel/trends/trend_chart_view.h"
 #include "hotel/trends/trend_detail.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "hotel/trends/trend_views.h"

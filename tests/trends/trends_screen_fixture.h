@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/navigator.h"
 #include "hotel/trends/trend_card_list.h"
+#include "hotel/trends/trend_chart_view.h"
 #include "hotel/trends/trend_engine.h"
 #include "hotel/trends/trend_views.h"
 #include "support/db_test_support.h"

@@ -2,12 +2,6 @@
 
 #include "hotel/trends/dashboard_lists.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDialog>
 #include <QEasingCurve>
@@ -19,8 +13,6 @@
 #include <QListView>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +35,7 @@
 #include "core/number_text.h"
 #include "data/db_helper.h"
 #include "data/record_rules.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/page_header.h"
@@ -440,33 +433,7 @@ namespace tr = vx::hotel::trends;
 namespace {
 
 
-QChartView *kdPieChart(const QList<tr::KdPieSection> &sections, const QString &name, QWidget *parent)
-{
-    QChart *chart = tr::bareTrendChart();
-    auto *series = new QPieSeries(chart);
-    series->setHoleSize(0.4);
-    series->setPieSize(0.7);
-    for (const tr::KdPieSection &s : sections) {
-        auto *slice = series->append(tr::chartLabelText(s.title), s.value);
-        slice->setColor(s.colour);
-        slice->setBorderColor(Qt::white);
-        slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelOutside);
-        QFont f = slice->labelFont();
-        f.setPixelSize(11);
-        f.setBold(true);
-        slice->setLabelFont(f);
-    }
-    chart->addSeries(series);
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(280);
-    return view;
-}
-
-QChartView *kdBarChart(const tr::KdBarModel &m, QWidget *parent)
+QWidget *kdBarChart(const tr::KdBarModel &m, QWidget *parent)
 {
     // Bars of about 10 (days) or 20 (months) pixels in a chart some 600 wide.
     return tr::singleBarChart({ QStringLiteral("Doanh thu"), QColor(0x21, 0x96, 0xF3),
@@ -681,8 +648,9 @@ void HSXuHuongKDScreen::buildContent()
         body->addWidget(tr::screenEmptyText(QStringLiteral("Không có dữ liệu thương hiệu để hiển thị."),
             QStringLiteral("noBrandData"), m_content));
     } else {
-        body->addWidget(kdPieChart(tr::kdPieSections(f.brandRevenue, f.totalRevenue),
-            QStringLiteral("brandPie"), m_content));
+        body->addWidget(
+            tr::trendCharts().salesPie(tr::kdPieSections(f.brandRevenue, f.totalRevenue),
+                QStringLiteral("brandPie"), m_content));
         QList<tr::KdFigureRowData> rows;
         for (const auto &[name, revenue] : f.brandRevenue)
             rows.append({ name, revenue, f.brandQuantity.value(name), f.brandAverage.value(name) });
@@ -708,7 +676,7 @@ void HSXuHuongKDScreen::buildContent()
         body->addWidget(tr::screenEmptyText(QStringLiteral("Không có dữ liệu sản phẩm để hiển thị biểu đồ."),
             QStringLiteral("noProductChart"), m_content));
     else
-        body->addWidget(kdPieChart(
+        body->addWidget(tr::trendCharts().salesPie(
             tr::kdPieSections(productValues, productSum), QStringLiteral("productPie"), m_content));
     if (products.isEmpty()) {
         body->addWidget(

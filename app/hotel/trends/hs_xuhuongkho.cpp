@@ -1,11 +1,5 @@
 #include "hotel/trends/hs_xuhuongkho.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
@@ -21,13 +15,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <exception>
 
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/navigator.h"
 #include "data/db_helper.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_screen_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/page_header.h"
@@ -194,58 +188,6 @@ QTableView *khoBatchTable(const QList<tr::BatchDataView> &rows, bool expiring, Q
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return t;
-}
-
-QChartView *khoDailyChart(const tr::KhoChartModel &m, QWidget *parent)
-{
-    QChart *chart = tr::bareTrendChart();
-    auto *ins = new QBarSet(QStringLiteral("Nhập"));
-    ins->setColor(KhoGreen);
-    ins->setBorderColor(KhoGreen);
-    auto *outs = new QBarSet(QStringLiteral("Xuất"));
-    outs->setColor(KhoRed);
-    outs->setBorderColor(KhoRed);
-    for (qsizetype i = 0; i < m.days.size(); ++i) {
-        ins->append(m.inValues[i]);
-        outs->append(m.outValues[i]);
-    }
-    auto *series = new QBarSeries(chart);
-    series->setBarWidth(0.6);
-    series->append(ins);
-    series->append(outs);
-    chart->addSeries(series);
-
-    auto *x = new QBarCategoryAxis(chart);
-    // Blank labels must still differ from one another.
-    QStringList labels;
-    for (qsizetype i = 0; i < m.bottomLabels.size(); ++i)
-        labels << (m.bottomLabels[i].isEmpty() ? QString(int(i) + 1, QChar(0x200B))
-                                               : m.bottomLabels[i]);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(m.maxY);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    int blank = 0;
-    for (const auto &[value, text] : m.leftLabels)
-        y->append(text.isEmpty() ? QString(++blank, QChar(0x200B)) : text, value);
-    QFont small = y->labelsFont();
-    small.setPixelSize(10);
-    y->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(QStringLiteral("dailyChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(250);
-    view->setProperty("maxY", m.maxY);
-    return view;
 }
 
 } // namespace
@@ -449,7 +391,8 @@ void HSXuHuongKHOScreen::buildContent()
         legend->addWidget(khoLabel(QStringLiteral(" Xuất"), 13, false, m_content));
         legend->addStretch();
         body->addLayout(legend);
-        body->addWidget(khoDailyChart(tr::khoChartModel(f.dailyData), m_content));
+        body->addWidget(tr::trendCharts().stockDailyBars(
+            tr::khoChartModel(f.dailyData), KhoGreen, KhoRed, m_content));
     }
 
     // 4. Current stock.

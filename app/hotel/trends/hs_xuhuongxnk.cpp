@@ -2,12 +2,6 @@
 
 #include "hotel/trends/dashboard_lists.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
@@ -286,7 +280,7 @@ namespace {
 const QColor XnkTeal(0x00, 0x96, 0x88);
 
 // Category names must differ: a day met in two months keeps its own bar.
-QChartView *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
+QWidget *xnkDailyChart(const tr::XnkBarModel &m, QWidget *parent)
 {
     return tr::singleBarChart({ QStringLiteral("Cam kết"), XnkTeal, 0.5,
                                   QStringLiteral("committedChart"), 200 },

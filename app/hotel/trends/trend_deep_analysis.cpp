@@ -1,15 +1,11 @@
 #include "hotel/trends/trend_deep_analysis.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -19,10 +15,11 @@
 
 #include "core/number_text.h"
 #include "hotel/trends/hs_xuhuong.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/barrier_dialog.h"
-#include "ui/chart_views.h"
+#include "ui/chart_cards.h"
 #include "ui/elided_label.h"
 
 namespace vx::hotel::trends {
@@ -389,13 +386,12 @@ QWidget *deepInsufficient(const QString &objectName, const QString &text, QWidge
     return l;
 }
 
-TrendChartView *deepChart(const TrendChartModel &model, const QString &name, QWidget *parent)
+QWidget *deepChart(const TrendChartModel &model, const QString &name, QWidget *parent)
 {
-    auto *chart = new TrendChartView(model, { true, false }, parent);
+    // Room for the last month's label.
+    QWidget *chart = trendCharts().lineChart(model, { true, false, 14 }, parent);
     chart->setObjectName(name);
     chart->setFixedHeight(300);
-    // Room for the last month's label.
-    chart->chart()->setMargins(QMargins(0, 0, 14, 0));
     return chart;
 }
 
@@ -582,39 +578,6 @@ QWidget *deepCategoryCard(const CategoryRow &row, QWidget *parent)
     return card;
 }
 
-// The pie with a hole, each labelled slice showing its share in white.
-QChartView *deepCategoryPie(const QList<CategorySlice> &slices, QWidget *parent)
-{
-    auto *series = new QPieSeries;
-    series->setObjectName(QStringLiteral("categoryPieSeries"));
-    series->setHoleSize(0.35);
-    series->setPieSize(0.9);
-    for (const CategorySlice &s : slices) {
-        auto *slice = series->append(s.labelled ? s.share : QString(), s.quantity);
-        slice->setColor(s.colour);
-        slice->setBorderColor(Qt::white);
-        slice->setLabelVisible(s.labelled);
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelColor(Qt::white);
-        QFont f = slice->labelFont();
-        f.setPixelSize(11);
-        f.setBold(true);
-        slice->setLabelFont(f);
-    }
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->addSeries(series);
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(QStringLiteral("categoryPie"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    return view;
-}
-
 } // namespace
 
 QWidget *buildSeasonalAnalysisView(const SeasonalData &data, TrendRandom &random, QWidget *parent)
@@ -682,7 +645,7 @@ QWidget *buildCategoryAnalysisView(const CategoryData &data, QWidget *parent)
     pieRow->setFixedHeight(300);
     auto *h = new QHBoxLayout(pieRow);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(deepCategoryPie(slices, pieRow), 3);
+    h->addWidget(trendCharts().categoryPie(slices, pieRow), 3);
     auto *legend = new QVBoxLayout;
     legend->addStretch();
     for (qsizetype j = 0; j < std::min<qsizetype>(5, rows.size()); ++j) {

@@ -15,6 +15,7 @@
 #include "core/money_text.h"
 #include "core/number_text.h"
 #include "hotel/trends/hs_xuhuong.h"
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_dialog_parts.h"
 #include "ui/chart_models.h"
 #include "hotel/trends/trend_views.h"
@@ -186,7 +187,7 @@ vx::ui::BarrierDialog *showProductDetailDialog(
         detailInfoRow(QStringLiteral("Đơn vị:"), record.unit.value_or(unknown), content));
 
     col->addWidget(trendCard(QStringLiteral("Biểu đồ dự báo"), &body, content));
-    auto *chart = new TrendChartView(
+    QWidget *chart = trendCharts().lineChart(
         detailChartModel(record, state.showConfidenceIntervals), { true, true }, content);
     chart->setObjectName(QStringLiteral("detailChart"));
     chart->setFixedHeight(300);

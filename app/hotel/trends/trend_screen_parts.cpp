@@ -1,19 +1,10 @@
 #include "hotel/trends/trend_screen_parts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QEasingCurve>
 #include <QFont>
 #include <QFrame>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSet>
 #include <QStackedWidget>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -25,27 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "hotel/trends/trend_charts.h"
 #include "hotel/trends/trend_views.h"
 #include "ui/busy_ring.h"
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
 
 namespace vx::hotel::trends {
-
-namespace {
-
-// `text`, made distinct from those in `used` by zero-width spaces, and
-// added to them: blank and repeated axis labels still need their own names.
-QString distinctCategory(const QString &text, QSet<QString> &used)
-{
-    QString out = text;
-    while (used.contains(out))
-        out += QChar(0x200B);
-    used.insert(out);
-    return out;
-}
-
-} // namespace
 
 QLabel *screenLabel(
     const QString &text, int px, bool bold, QWidget *parent, const QColor &colour)
@@ -155,67 +132,11 @@ QToolButton *addRefreshAction(vx::ui::PageHeader *header)
     return refresh;
 }
 
-QChart *bareTrendChart()
-{
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    if (trendChartAnimations()) {
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    }
-    return chart;
-}
-
-QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
+QWidget *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
     const QStringList &bottomLabels, const QList<std::pair<double, QString>> &leftLabels,
     QWidget *parent)
 {
-    QChart *chart = bareTrendChart();
-    auto *set = new QBarSet(look.setName);
-    set->setColor(look.colour);
-    set->setBorderColor(look.colour);
-    for (double v : values)
-        set->append(v);
-    auto *series = new QBarSeries(chart);
-    series->setBarWidth(look.barWidth);
-    series->append(set);
-    chart->addSeries(series);
-
-    QSet<QString> used;
-    auto *x = new QBarCategoryAxis(chart);
-    QStringList labels;
-    for (const QString &l : bottomLabels)
-        labels << distinctCategory(chartLabelText(l), used);
-    x->append(labels);
-    x->setGridLineVisible(false);
-    QFont small = x->labelsFont();
-    small.setPixelSize(10);
-    x->setLabelsFont(small);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    const double top = maxY > 0 ? maxY : 1;
-    auto *y = new QCategoryAxis(chart);
-    y->setMin(0);
-    y->setMax(top);
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    used.clear();
-    for (const auto &[value, text] : leftLabels)
-        y->append(distinctCategory(text, used), value);
-    y->setLabelsFont(small);
-    y->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::white);
-    view->setObjectName(look.objectName);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(look.height);
-    return view;
+    return trendCharts().singleBarChart(look, values, maxY, bottomLabels, leftLabels, parent);
 }
 
 QTableWidget *figureTable(

@@ -14,8 +14,6 @@
 
 #include "ui/table_fit.h"
 
-class QChart;
-class QChartView;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -68,12 +66,9 @@ QVBoxLayout *renewContent(
 // The white "Làm mới" action at the right of `header`.
 QToolButton *addRefreshAction(vx::ui::PageHeader *header);
 
-// A chart without legend, background or margins, animated when the trend
-// charts are.
-QChart *bareTrendChart();
-
 // One series of bars in `colour` over distinct day or month names, on a
-// value axis from 0 to `maxY` (1 when that is 0) labelled at `leftLabels`.
+// value axis from 0 to `maxY` (1 when that is 0) labelled at `leftLabels`
+// (a chart of trendCharts(), trend_charts.h).
 struct SingleBarChart {
     QString setName;
     QColor colour;
@@ -81,7 +76,7 @@ struct SingleBarChart {
     QString objectName;
     int height = 200;
 };
-QChartView *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
+QWidget *singleBarChart(const SingleBarChart &look, const QList<double> &values, double maxY,
     const QStringList &bottomLabels, const QList<std::pair<double, QString>> &leftLabels,
     QWidget *parent);
 

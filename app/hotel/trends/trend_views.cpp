@@ -2,27 +2,21 @@
 
 #include "hotel/trends/trend_card_list.h"
 
-#include <QAreaSeries>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QEasingCurve>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
+#include "hotel/trends/trend_charts.h"
+#include "ui/chart_cards.h"
 #include "ui/chart_models.h"
-#include "ui/chart_views.h"
 #include "ui/tinted_icon.h"
 #include "ui/plain_label.h"
 
@@ -31,12 +25,6 @@ namespace vx::hotel::trends {
 namespace {
 
 std::atomic<bool> g_trendChartAnimations { true };
-
-QColor viewTint(QColor c, qreal alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
 
 QLabel *viewLabel(const QString &text, int px, bool bold, const QColor &colour, QWidget *parent)
 {
@@ -71,6 +59,12 @@ QIcon trendIcon(const QString &name, const QColor &colour, int size)
         colour, QSize(size, size));
 }
 
+QColor trendTint(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
 qreal trendLabelStep(qreal yMin, qreal yMax)
 {
     return ui::niceChartStep((yMax - yMin) / 5);
@@ -91,182 +85,6 @@ QList<TrendTipLine> trendTipLines(const TrendChartModel &model, qreal x)
             }
     }
     return out;
-}
-
-TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget *parent)
-    : QChartView(parent)
-    , m_model(model)
-{
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    if (g_trendChartAnimations) {
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    }
-
-    auto *axisY = new QValueAxis(chart);
-    axisY->setRange(model.yMin, model.yMax);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    QAbstractAxis *axisX = nullptr;
-    if (look.axes && !model.bottomLabels.isEmpty()) {
-        auto *cat = new QCategoryAxis(chart);
-        cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        cat->setMin(model.xMin);
-        cat->setMax(model.xMax);
-        for (auto it = model.bottomLabels.cbegin(); it != model.bottomLabels.cend(); ++it) {
-            const TrendAxisLabel &l = it.value();
-            // Rich text: each label keeps its own colour and weight.
-            cat->append(QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-                            .arg(l.colour.name(),
-                                l.bold ? QStringLiteral("font-weight:bold;") : QString(),
-                                l.text.toHtmlEscaped()),
-                it.key());
-        }
-        axisX = cat;
-    } else {
-        auto *val = new QValueAxis(chart);
-        val->setRange(model.xMin, model.xMax);
-        axisX = val;
-    }
-    chart->addAxis(axisX, Qt::AlignBottom);
-    const QColor gridGrey(0xE0, 0xE0, 0xE0);
-    if (look.axes) {
-        m_valueAxis = axisY;
-        // A label on every grid line crowds into "…" once the top passes a
-        // few hundred, and costs a label per line: the labels keep their
-        // own spacing and the grid lives on an unlabelled axis.
-        axisY->setTickType(QValueAxis::TicksDynamic);
-        axisY->setTickAnchor(0);
-        axisY->setTickInterval(trendLabelStep(model.yMin, model.yMax));
-        axisY->setGridLineVisible(false);
-        QString suffix = model.leftSuffix;
-        axisY->setLabelFormat(QStringLiteral("%d") + suffix.replace(u'%', QStringLiteral("%%")));
-        axisY->setLabelsColor(ViewGrey);
-        if (model.yGrid > 0) {
-            m_gridAxis = new QValueAxis(chart);
-            m_gridAxis->setRange(model.yMin, model.yMax);
-            m_gridAxis->setTickType(QValueAxis::TicksDynamic);
-            m_gridAxis->setTickAnchor(0);
-            m_gridAxis->setTickInterval(
-                ui::boundedGridStep(model.yMax - model.yMin, model.yGrid));
-            m_gridAxis->setLabelsVisible(false);
-            m_gridAxis->setLineVisible(false);
-            m_gridAxis->setGridLineColor(gridGrey);
-            chart->addAxis(m_gridAxis, Qt::AlignRight);
-        }
-        axisX->setGridLineColor(gridGrey);
-        chart->setPlotAreaBackgroundVisible(true);
-        chart->setPlotAreaBackgroundPen(QPen(QColor(0xBD, 0xBD, 0xBD)));
-    } else {
-        for (QAbstractAxis *a : { static_cast<QAbstractAxis *>(axisY), axisX }) {
-            a->setVisible(false);
-            a->setGridLineVisible(false);
-        }
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    // The filled areas go first, under every line.
-    for (const TrendSeriesModel &s : model.series) {
-        if (s.fillOpacity <= 0 || s.points.isEmpty())
-            continue;
-        auto *upper = new QLineSeries(chart);
-        upper->replace(s.points);
-        auto *lower = new QLineSeries(chart);
-        lower->append(s.points.first().x(), model.yMin);
-        lower->append(s.points.last().x(), model.yMin);
-        auto *area = new QAreaSeries(upper, lower);
-        area->setPen(Qt::NoPen);
-        area->setBrush(viewTint(s.colour, s.fillOpacity));
-        chart->addSeries(area);
-        area->attachAxis(axisX);
-        area->attachAxis(axisY);
-    }
-    for (const TrendSeriesModel &s : model.series) {
-        auto *line = new QLineSeries(chart);
-        line->setName(s.name);
-        QPen pen(viewTint(s.colour, s.opacity));
-        pen.setWidthF(s.width);
-        if (s.dashed) {
-            pen.setStyle(Qt::CustomDashLine);
-            pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
-        }
-        line->setPen(pen);
-        if (s.dots) {
-            line->setPointsVisible(true);
-            line->setMarkerSize(8);
-        }
-        line->replace(s.points);
-        chart->addSeries(line);
-        line->attachAxis(axisX);
-        line->attachAxis(axisY);
-    }
-    if (look.tooltips && !model.tips.isEmpty()) {
-        m_tip = new QLabel(this);
-        m_tip->setObjectName(QStringLiteral("chartTip"));
-        m_tip->setTextFormat(Qt::RichText);
-        m_tip->setStyleSheet(QStringLiteral(
-            "#chartTip { background: white; border: 1px solid #E0E0E0; border-radius: 6px; "
-            "padding: 6px 8px; }"));
-        m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_tip->hide();
-        setMouseTracking(true);
-        viewport()->setMouseTracking(true);
-    }
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: transparent"));
-}
-
-void TrendChartView::touchAt(QPointF at)
-{
-    if (!m_tip)
-        return;
-    QChart *c = chart();
-    const QPointF inChart = c->mapFromScene(mapToScene(at.toPoint()));
-    QList<TrendTipLine> lines;
-    if (c->plotArea().contains(inChart) && !c->series().isEmpty())
-        lines = trendTipLines(m_model, c->mapToValue(inChart).x());
-    if (lines.isEmpty()) {
-        m_tip->hide();
-        return;
-    }
-    QStringList html;
-    for (const TrendTipLine &l : lines)
-        html << QStringLiteral("<b style=\"color:%1\">%2</b>")
-                    .arg(l.colour.name(), l.text.toHtmlEscaped());
-    m_tip->setText(html.join(QStringLiteral("<br>")));
-    m_tip->adjustSize();
-    // Above and beside the touch, kept inside the view.
-    QPoint place = at.toPoint() + QPoint(12, -m_tip->height() - 8);
-    place.setX(std::clamp(place.x(), 0, std::max(0, width() - m_tip->width())));
-    place.setY(std::clamp(place.y(), 0, std::max(0, height() - m_tip->height())));
-    m_tip->move(place);
-    m_tip->show();
-    m_tip->raise();
-}
-
-void TrendChartView::mouseMoveEvent(QMouseEvent *event)
-{
-    QChartView::mouseMoveEvent(event);
-    touchAt(event->position());
-}
-
-void TrendChartView::mousePressEvent(QMouseEvent *event)
-{
-    QChartView::mousePressEvent(event);
-    touchAt(event->position());
-}
-
-void TrendChartView::leaveEvent(QEvent *event)
-{
-    QChartView::leaveEvent(event);
-    if (m_tip)
-        m_tip->hide();
 }
 
 // ---------------------------------------------------------------- cards
@@ -375,14 +193,14 @@ void paintMiniChart(QPainter *p, const TrendChartModel &m, const QRectF &area)
             poly << at(v);
         poly << at({ s.points.last().x(), m.yMin }) << at({ s.points.first().x(), m.yMin });
         p->setPen(Qt::NoPen);
-        p->setBrush(viewTint(s.colour, s.fillOpacity));
+        p->setBrush(trendTint(s.colour, s.fillOpacity));
         p->drawPolygon(poly);
     }
     for (const TrendSeriesModel &s : m.series) {
         QPolygonF line;
         for (const QPointF &v : s.points)
             line << at(v);
-        QPen pen(viewTint(s.colour, s.opacity));
+        QPen pen(trendTint(s.colour, s.opacity));
         pen.setWidthF(s.width);
         if (s.dashed) {
             pen.setStyle(Qt::CustomDashLine);
@@ -392,7 +210,7 @@ void paintMiniChart(QPainter *p, const TrendChartModel &m, const QRectF &area)
         p->setBrush(Qt::NoBrush);
         p->drawPolyline(line);
         if (s.dots) {
-            p->setBrush(viewTint(s.colour, s.opacity));
+            p->setBrush(trendTint(s.colour, s.opacity));
             for (const QPointF &pt : line)
                 p->drawEllipse(pt, 4, 4);
         }
@@ -746,7 +564,8 @@ QWidget *buildFutureForecastView(TrendRandom &random, const QDate &today, QWidge
     intro->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 12px;"));
     col->addWidget(intro);
 
-    auto *chart = new TrendChartView(futureForecastModel(random, today), { true, true }, content);
+    QWidget *chart
+        = trendCharts().lineChart(futureForecastModel(random, today), { true, true }, content);
     chart->setObjectName(QStringLiteral("futureChart"));
     chart->setFixedHeight(300);
     chart->setMouseTracking(true);

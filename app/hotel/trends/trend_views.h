@@ -1,17 +1,16 @@
 #pragma once
 
-// The widgets of the trend screens: a line chart drawn from a
-// TrendChartModel, the statistic, metric and
-// recommendation items and the future-forecast view.
+// The widgets of the trend screens: the statistic, metric and
+// recommendation items and the future-forecast view. Their line charts are
+// made by trendCharts() (trend_charts.h).
 
-#include <QChartView>
 #include <QColor>
 #include <QDate>
 #include <QFrame>
+#include <QIcon>
 #include <QString>
 
 class QLabel;
-class QValueAxis;
 
 #include "hotel/trends/trend_run.h"
 
@@ -25,6 +24,9 @@ bool trendChartAnimations();
 // "share", "verified", "swap_vert", "refresh") in one colour.
 QIcon trendIcon(const QString &name, const QColor &colour, int size = 24);
 
+// `colour` at opacity `alpha`.
+QColor trendTint(QColor colour, qreal alpha);
+
 // Left labels at a readable spacing: about five over the drawn range.
 qreal trendLabelStep(qreal yMin, qreal yMax);
 
@@ -35,37 +37,6 @@ struct TrendTipLine {
 // What a touch at `x` shows: for each series with a point at that whole
 // position, its tooltip line in the series colour, in series order.
 QList<TrendTipLine> trendTipLines(const TrendChartModel &model, qreal x);
-
-class TrendChartView final : public QChartView {
-    Q_OBJECT
-public:
-    struct Look {
-        bool axes = false; // labels, grid and border
-        bool tooltips = false;
-    };
-    TrendChartView(const TrendChartModel &model, Look look, QWidget *parent = nullptr);
-    const TrendChartModel &model() const { return m_model; }
-    // The labelled value axis and the unlabelled one that draws the grid
-    // (none without axes or grid).
-    QValueAxis *valueAxis() const { return m_valueAxis; }
-    QValueAxis *gridAxis() const { return m_gridAxis; }
-    // The white box of the touched position's lines (none without tooltips).
-    QLabel *tipBox() const { return m_tip; }
-    // Shows the box for a touch at `at`, in view coordinates; outside the
-    // drawing area, or with nothing at that position, hides it.
-    void touchAt(QPointF at);
-
-protected:
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    TrendChartModel m_model;
-    QValueAxis *m_valueAxis = nullptr;
-    QValueAxis *m_gridAxis = nullptr;
-    QLabel *m_tip = nullptr;
-};
 
 // A label of `px` pixels in `colour`, bold or not.
 QLabel *trendTextLabel(

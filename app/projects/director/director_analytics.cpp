@@ -8,7 +8,7 @@
 #include "projects/director/director_charts.h"
 #include "projects/director/director_filter_block.h"
 #include "projects/director/director_screen.h"
-#include "ui/chart_views.h"
+#include "ui/chart_cards.h"
 #include "ui/elided_label.h"
 #include "ui/plain_label.h"
 
@@ -77,11 +77,12 @@ DirectorAnalyticsTab::DirectorAnalyticsTab(DirectorScreen *screen, QWidget *pare
     m_block = new DirectorFilterBlock(screen, page);
     column->addWidget(m_block);
     column->addWidget(directorHeading(QStringLiteral("Phân tích chi tiết"), page));
-    m_bar = new vx::ui::GroupedBarCard(page);
-    m_line = new vx::ui::SmoothLineCard(page);
-    m_topicPie = new vx::ui::RingPieCard(page);
-    m_resolutionPie = new vx::ui::RingPieCard(page);
-    m_issueTopicPie = new vx::ui::RingPieCard(page);
+    const vx::ui::ChartCards &charts = vx::ui::chartCards();
+    m_bar = charts.groupedBars(page);
+    m_line = charts.smoothLine(page);
+    m_topicPie = charts.ringPie(page);
+    m_resolutionPie = charts.ringPie(page);
+    m_issueTopicPie = charts.ringPie(page);
     for (QWidget *card : std::initializer_list<QWidget *> {
              m_bar, m_line, m_topicPie, m_resolutionPie, m_issueTopicPie }) {
         card->hide();
@@ -96,7 +97,7 @@ DirectorAnalyticsTab::DirectorAnalyticsTab(DirectorScreen *screen, QWidget *pare
     refresh();
 }
 
-vx::ui::RingPieCard *DirectorAnalyticsTab::pieChart(const QString &keyName) const
+vx::ui::PieChartCard *DirectorAnalyticsTab::pieChart(const QString &keyName) const
 {
     if (keyName == QLatin1String("phanLoaiChart"))
         return m_topicPie;
@@ -127,7 +128,7 @@ void DirectorAnalyticsTab::refresh()
     if (!daily.isEmpty())
         m_line->setModel(lineChartModel(daily));
     const struct {
-        vx::ui::RingPieCard *card;
+        vx::ui::PieChartCard *card;
         const char *title;
         const char *key;
         QList<vx::CategoryEntry> series;

@@ -7,9 +7,9 @@ class DirectorScreen;
 class QVBoxLayout;
 
 namespace vx::ui {
-class GroupedBarCard;
-class RingPieCard;
-class SmoothLineCard;
+class BarChartCard;
+class LineChartCard;
+class PieChartCard;
 } // namespace vx::ui
 
 namespace vx::director {
@@ -30,10 +30,10 @@ public:
     void refresh();
 
     DirectorFilterBlock *filterBlock() const { return m_block; }
-    vx::ui::GroupedBarCard *barChart() const { return m_bar; }
-    vx::ui::SmoothLineCard *lineChart() const { return m_line; }
+    vx::ui::BarChartCard *barChart() const { return m_bar; }
+    vx::ui::LineChartCard *lineChart() const { return m_line; }
     // By chart key name: "phanLoaiChart", "issueResolutionChart", "issueTypeChart".
-    vx::ui::RingPieCard *pieChart(const QString &keyName) const;
+    vx::ui::PieChartCard *pieChart(const QString &keyName) const;
     QWidget *summaryTable() const { return m_summary; }
 
     // The summary table: a header band and at most 15 department rows.
@@ -42,11 +42,11 @@ public:
 private:
     QPointer<DirectorScreen> m_screen;
     DirectorFilterBlock *m_block;
-    vx::ui::GroupedBarCard *m_bar;
-    vx::ui::SmoothLineCard *m_line;
-    vx::ui::RingPieCard *m_topicPie;
-    vx::ui::RingPieCard *m_resolutionPie;
-    vx::ui::RingPieCard *m_issueTopicPie;
+    vx::ui::BarChartCard *m_bar;
+    vx::ui::LineChartCard *m_line;
+    vx::ui::PieChartCard *m_topicPie;
+    vx::ui::PieChartCard *m_resolutionPie;
+    vx::ui::PieChartCard *m_issueTopicPie;
     QVBoxLayout *m_summarySlot;
     QWidget *m_summary = nullptr;
     int m_shownGeneration = -1;

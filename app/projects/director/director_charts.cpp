@@ -3,7 +3,7 @@
 #include <QDate>
 #include <algorithm>
 
-#include "ui/chart_views.h"
+#include "ui/chart_cards.h"
 #include "ui/plain_label.h"
 
 namespace vx::director {
@@ -128,7 +128,7 @@ QWidget *buildPieChart(const QString &title, const QList<vx::CategoryEntry> &ser
 {
     if (series.isEmpty())
         return vx::ui::emptyChartPlaceholder(parent);
-    auto *card = new vx::ui::RingPieCard(parent);
+    vx::ui::PieChartCard *card = vx::ui::chartCards().ringPie(parent);
     card->setModel(pieChartModel(title, series, chartKey));
     return card;
 }
@@ -137,7 +137,7 @@ QWidget *buildLineChart(const QList<vx::DailyReportEntry> &series, QWidget *pare
 {
     if (series.isEmpty())
         return vx::ui::emptyChartPlaceholder(parent);
-    auto *card = new vx::ui::SmoothLineCard(parent);
+    vx::ui::LineChartCard *card = vx::ui::chartCards().smoothLine(parent);
     card->setModel(lineChartModel(series));
     return card;
 }
@@ -146,7 +146,7 @@ QWidget *buildBarChart(const QList<vx::DepartmentPerformance> &series, QWidget *
 {
     if (series.isEmpty())
         return vx::ui::emptyChartPlaceholder(parent);
-    auto *card = new vx::ui::GroupedBarCard(parent);
+    vx::ui::BarChartCard *card = vx::ui::chartCards().groupedBars(parent);
     card->setModel(barChartModel(series));
     return card;
 }
