@@ -20,6 +20,14 @@ namespace vx::platform {
 // it lacks the entry (a broken build), `openError` left empty.
 void *facilityModuleEntry(const QString &name, const char *entry, QString *openError);
 
+// A module's entry as facilityModuleEntry() finds it, with the Vietnamese
+// reason why there is none ("không mở được mô-đun …", "… bị hỏng").
+struct ModuleEntry {
+    void *address = nullptr;
+    QString failure;
+};
+ModuleEntry moduleEntry(const QString &name, const char *entry);
+
 // The entry of a module that makes one facility.
 using MakeFacility = void (*)(QWidget *window, std::shared_ptr<Facility> *facility);
 
