@@ -243,8 +243,9 @@ private:
 // modules on white. A null image when the text cannot be encoded, or when
 // the QR module cannot be opened, its reason then in `failure` (when given).
 QImage qrImage(const QString &text, int pixels = 200, QString *failure = nullptr);
-// The same for a document that needs it: throws vx::Error reading `failure`,
-// and why when the module is the cause, when there is no code.
+// As qrImage, for a document that cannot go without its code: when there is
+// none, throws vx::Error reading `failure`, followed by the module's reason
+// when the module is the cause.
 QImage qrImageFor(const QString &text, int pixels, const QString &failure);
 
 } // namespace vx::forms

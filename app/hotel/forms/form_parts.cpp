@@ -87,8 +87,10 @@ FormAssets FormAssets::load(const std::optional<QString> &soPhieu)
     QString qrFailure;
     a.qr = qrImage(soPhieu.value_or(QStringLiteral("unknown")), 200, &qrFailure);
     if (a.qr.isNull())
-        qCWarning(lcForms).noquote() << "Error generating QR code:"
-                                     << (qrFailure.isEmpty() ? QStringLiteral("the text does not fit a QR code") : qrFailure);
+        qCWarning(lcForms).noquote()
+            << "Error generating QR code:"
+            << (qrFailure.isEmpty() ? QStringLiteral("the text does not fit a QR code")
+                                    : qrFailure);
     return a;
 }
 

@@ -36,8 +36,8 @@ QByteArray render(QList<forms::BlockPtr> items, const QString &title)
 
 forms::BlockPtr qr(const QString &text, double side)
 {
-    return forms::image(
-        forms::qrImageFor(text, QrPixels, QStringLiteral("Không tạo được mã QR")), QSizeF(side, side));
+    return forms::image(forms::qrImageFor(text, QrPixels, QStringLiteral("Không tạo được mã QR")),
+        QSizeF(side, side));
 }
 
 forms::TextStyle style(double size, bool bold, QColor colour = Qt::black)

@@ -12,7 +12,8 @@ namespace vx::platform {
 // Facility implementations that need libraries of their own (the print
 // dialog, Qt PDF, the camera, the speech engine, Qt WebEngine) live in
 // modules beside libApp, opened when the facility is first used: a run that
-// never prints or scans never loads them.
+// never prints or scans never loads them. The workbook writer and the QR
+// encoder are opened the same way (core/xlsx_book.h, core/qr_matrix.h).
 
 // The address of `entry` in the module `name` ("libVxPrinting"), opened once
 // and never unloaded (the facilities' code lives in it). nullptr when the

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/xlsx_writer.h"
 #include "data/db_helper.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -11,7 +12,6 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/plain_label.h"
-#include "core/xlsx_writer.h"
 
 #include <QDate>
 #include <QDebug>
@@ -86,7 +86,8 @@ void writeAllProjectsWorkbook(
     // Staged beside the target: a failure leaves the last good file.
     vx::XlsxWriter book(path, QStringLiteral("không ghi được tệp Excel"));
     vx::XlsxWriter::Sheet &sheet = book.addSheet(QStringLiteral("Tổng hợp tất cả dự án"));
-    const vx::XlsxWriter::Format titleFormat = book.addFormat(vx::xlsx::CellFormat().bolded().sized(16));
+    const vx::XlsxWriter::Format titleFormat
+        = book.addFormat(vx::xlsx::CellFormat().bolded().sized(16));
     const vx::XlsxWriter::Format bold = book.addFormat(vx::xlsx::CellFormat().bolded());
     const QStringList &heads = ExportAllProjectsHelper::headers();
     const int last = int(heads.size()) - 1;

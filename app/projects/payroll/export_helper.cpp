@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/export_folder.h"
-#include "core/xlsx_writer.h"
 #include "core/navigator.h"
+#include "core/xlsx_writer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 
@@ -207,7 +207,8 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
         fmt.body[g] = book.addFormat(vx::xlsx::CellFormat().filled(bodies[g]));
     }
     sheet.mergeRange(0, 0, 0, 13,
-        QStringLiteral("Báo cáo chấm công - ") + project + QStringLiteral(" - ") + month, fmt.title);
+        QStringLiteral("Báo cáo chấm công - ") + project + QStringLiteral(" - ") + month,
+        fmt.title);
     int row = 4;
     const QList<AttendanceSection> &sections = attendanceSections();
     for (int i = 0; i < sections.size(); ++i) {
