@@ -2,72 +2,82 @@
 
 #include <QFile>
 #include <cmath>
-#include <xlsxwriter.h>
 
 #include "core/errors.h"
 #include "core/export_folder.h"
 
 namespace vx {
-namespace {
 
-[[noreturn]] void xlsxWriterFail(const QString &what, lxw_error code)
+XlsxWriter::XlsxWriter(const QString &path, QString failure)
+    : m_failure(std::move(failure))
+    , m_staged(std::make_unique<exports::StagedFile>(exports::StagedFile::At { path }))
 {
-    throw Error(what + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(code)));
+    try {
+        m_book = xlsx::openBook(m_staged->stagedPath(), path);
+    } catch (const Error &e) {
+        fail(e.message());
+    }
+    m_wrap = m_book->addFormat(xlsx::CellFormat().wrapped());
 }
 
-} // namespace
-
-XlsxWriter::XlsxWriter(const QString &path)
-    : m_staged(std::make_unique<exports::StagedFile>(exports::StagedFile::At { path }))
+void XlsxWriter::fail(const QString &what) const
 {
-    const QByteArray local = QFile::encodeName(m_staged->stagedPath());
-    m_book = workbook_new(local.constData());
-    if (!m_book)
-        throw Error(QStringLiteral("Không tạo được bảng tính ") + path);
-    m_wrap = workbook_add_format(m_book);
-    format_set_text_wrap(m_wrap);
+    throw Error(m_failure.isEmpty() ? what : m_failure + QStringLiteral(": ") + what);
 }
 
-XlsxWriter::~XlsxWriter()
-{
-    if (!m_book)
-        return;
-    // libxlsxwriter frees a workbook only by writing it: write, then drop the
-    // half-made file; the previous file at the path stays as it was.
-    workbook_close(m_book);
-}
+XlsxWriter::~XlsxWriter() = default;
 
 XlsxWriter::Sheet &XlsxWriter::addSheet(const QString &name)
 {
     if (!m_book)
         throw Error(QStringLiteral("Bảng tính đã đóng"));
     const QByteArray utf8 = name.toUtf8();
-    const lxw_error valid = workbook_validate_sheet_name(m_book, utf8.constData());
-    if (valid != LXW_NO_ERROR)
-        xlsxWriterFail(
-            QStringLiteral("Tên trang tính không hợp lệ \"") + name + QLatin1Char('"'), valid);
-    lxw_worksheet *sheet = workbook_add_worksheet(m_book, utf8.constData());
-    if (!sheet)
-        throw Error(QStringLiteral("Không thêm được trang tính ") + name);
-    m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(sheet, m_wrap)));
+    const int valid = m_book->validateSheetName(utf8.constData());
+    if (valid != 0)
+        fail(QStringLiteral("Tên trang tính không hợp lệ \"") + name + QStringLiteral("\": ")
+            + m_book->errorText(valid));
+    const int sheet = m_book->addSheet(utf8.constData());
+    if (sheet < 0)
+        fail(QStringLiteral("Không thêm được trang tính ") + name);
+    m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(this, sheet, m_wrap)));
     return *m_sheets.back();
+}
+
+XlsxWriter::Format XlsxWriter::addFormat(const xlsx::CellFormat &format)
+{
+    if (!m_book)
+        throw Error(QStringLiteral("Bảng tính đã đóng"));
+    return m_book->addFormat(format);
 }
 
 void XlsxWriter::close()
 {
     if (!m_book)
         return;
-    lxw_workbook *book = std::exchange(m_book, nullptr);
+    const std::unique_ptr<xlsx::Book> book = std::move(m_book);
     m_sheets.clear();
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR)
-        xlsxWriterFail(QStringLiteral("Không ghi được bảng tính"), result);
+    const int result = book->close();
+    if (result != 0)
+        fail(QStringLiteral("Không ghi được bảng tính: ") + book->errorText(result));
     m_staged->commit();
 }
 
 QString XlsxWriter::path() const
 {
     return m_staged->path();
+}
+
+void XlsxWriter::Sheet::check(int result, int row, int column) const
+{
+    if (result != 0)
+        m_writer->fail(QStringLiteral("Không ghi được ô %1:%2: ").arg(row + 1).arg(column + 1)
+            + m_book->errorText(result));
+}
+
+void XlsxWriter::Sheet::wrote(int row, int column)
+{
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
 }
 
 void XlsxWriter::Sheet::appendRow(const QVariantList &cells)
@@ -83,9 +93,6 @@ void XlsxWriter::Sheet::writeCell(int row, int column, const QVariant &value)
     m_rows = std::max(m_rows, row + 1);
     if (!value.isValid() || value.isNull())
         return;
-    const auto r = lxw_row_t(row);
-    const auto c = lxw_col_t(column);
-    lxw_error result = LXW_NO_ERROR;
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -93,68 +100,74 @@ void XlsxWriter::Sheet::writeCell(int row, int column, const QVariant &value)
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // A non-finite number makes a cell the spreadsheet programs report as
-        // damaged: it is no number, so the cell stays empty.
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return;
-        result = worksheet_write_number(m_sheet, r, c, d, nullptr);
-        break;
-    }
+    case QMetaType::Float:
+        writeNumber(row, column, value.toDouble(), NoFormat);
+        return;
     case QMetaType::Bool:
-        result = worksheet_write_boolean(m_sheet, r, c, value.toBool() ? 1 : 0, nullptr);
-        break;
+        writeBool(row, column, value.toBool());
+        return;
     default: {
         const QString text = value.toString();
-        const QByteArray utf8 = text.toUtf8();
-        result = worksheet_write_string(
-            m_sheet, r, c, utf8.constData(), text.contains(QLatin1Char('\n')) ? m_wrap : nullptr);
+        writeText(row, column, text, text.contains(QLatin1Char('\n')) ? m_wrap : NoFormat);
     }
     }
-    if (result != LXW_NO_ERROR)
-        xlsxWriterFail(
-            QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
-    m_columns = std::max(m_columns, column + 1);
 }
 
 void XlsxWriter::Sheet::writeNumber(int row, int column, double value)
 {
+    writeNumber(row, column, value, NoFormat);
+}
+
+void XlsxWriter::Sheet::writeNumber(int row, int column, double value, Format format)
+{
+    // A non-finite number makes a cell the spreadsheet programs report as
+    // damaged: it is no number, so the cell stays empty.
     if (!std::isfinite(value)) {
         m_rows = std::max(m_rows, row + 1);
         return;
     }
-    const lxw_error result = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr);
-    if (result != LXW_NO_ERROR)
-        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
-    m_rows = std::max(m_rows, row + 1);
-    m_columns = std::max(m_columns, column + 1);
+    check(m_book->writeNumber(m_sheet, row, column, value, format), row, column);
+    wrote(row, column);
 }
 
 void XlsxWriter::Sheet::writeBool(int row, int column, bool value)
 {
-    const lxw_error result
-        = worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0, nullptr);
-    if (result != LXW_NO_ERROR)
-        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
-    m_rows = std::max(m_rows, row + 1);
-    m_columns = std::max(m_columns, column + 1);
+    check(m_book->writeBool(m_sheet, row, column, value, NoFormat), row, column);
+    wrote(row, column);
 }
 
 void XlsxWriter::Sheet::writeUtf8(int row, int column, const char *utf8, bool wrap)
 {
-    const lxw_error result = worksheet_write_string(
-        m_sheet, lxw_row_t(row), lxw_col_t(column), utf8, wrap ? m_wrap : nullptr);
-    if (result != LXW_NO_ERROR)
-        xlsxWriterFail(QStringLiteral("Không ghi được ô %1:%2").arg(row + 1).arg(column + 1), result);
-    m_rows = std::max(m_rows, row + 1);
-    m_columns = std::max(m_columns, column + 1);
+    check(m_book->writeString(m_sheet, row, column, utf8, wrap ? m_wrap : NoFormat), row, column);
+    wrote(row, column);
+}
+
+void XlsxWriter::Sheet::writeText(int row, int column, const QString &text, Format format)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(m_book->writeString(m_sheet, row, column, utf8.constData(), format), row, column);
+    wrote(row, column);
+}
+
+void XlsxWriter::Sheet::mergeRange(
+    int firstRow, int firstColumn, int lastRow, int lastColumn, const QString &text, Format format)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(m_book->mergeRange(
+              m_sheet, firstRow, firstColumn, lastRow, lastColumn, utf8.constData(), format),
+        firstRow, firstColumn);
+    wrote(lastRow, lastColumn);
 }
 
 void XlsxWriter::Sheet::setDataColumnsWidth(double width)
 {
     if (m_columns > 0)
-        worksheet_set_column(m_sheet, 0, lxw_col_t(m_columns - 1), width, nullptr);
+        setColumnsWidth(0, m_columns - 1, width);
+}
+
+void XlsxWriter::Sheet::setColumnsWidth(int firstColumn, int lastColumn, double width)
+{
+    check(m_book->setColumnsWidth(m_sheet, firstColumn, lastColumn, width), 0, firstColumn);
 }
 
 } // namespace vx

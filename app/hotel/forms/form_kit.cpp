@@ -13,10 +13,10 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <qrencode.h>
 #include <tuple>
 
 #include "core/errors.h"
+#include "core/qr_matrix.h"
 
 namespace vx::forms {
 
@@ -831,11 +831,10 @@ QByteArray Document::render() const
 
 // ------------------------------------------------------------------ QR
 
-QImage qrImage(const QString &value, int pixels)
+QImage qrImage(const QString &value, int pixels, QString *failure)
 {
-    const QByteArray bytes = value.toUtf8();
-    QRcode *code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
-    if (!code)
+    const QrMatrix code = qrMatrix(value.toUtf8(), failure);
+    if (code.isNull())
         return {};
     QImage out(pixels, pixels, QImage::Format_RGB32);
     out.fill(Qt::white);
@@ -843,16 +842,24 @@ QImage qrImage(const QString &value, int pixels)
         QPainter painter(&out);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const int n = code->width;
+        const int n = code.width;
         // Whole-pixel edges, so neighbouring modules meet without a seam.
         auto edge = [&](int i) { return int(std::lround(qreal(i) * pixels / n)); };
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
-                if (code->data[y * n + x] & 1)
+                if (code.modules[y * n + x])
                     painter.drawRect(QRect(edge(x), edge(y), edge(x + 1) - edge(x), edge(y + 1) - edge(y)));
     }
-    QRcode_free(code);
     return out;
+}
+
+QImage qrImageFor(const QString &text, int pixels, const QString &failure)
+{
+    QString why;
+    QImage image = qrImage(text, pixels, &why);
+    if (image.isNull())
+        throw Error(why.isEmpty() ? failure : failure + QStringLiteral(": ") + why);
+    return image;
 }
 
 } // namespace vx::forms

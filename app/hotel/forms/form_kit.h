@@ -240,7 +240,12 @@ private:
 
 // A QR code of `text` (UTF-8, error correction level L, the smallest
 // version that holds it) as a `pixels` × `pixels` image, black square
-// modules on white. A null image when the text cannot be encoded.
-QImage qrImage(const QString &text, int pixels = 200);
+// modules on white. A null image when the text cannot be encoded, or when
+// the QR module cannot be opened, its reason then in `failure` (when given).
+QImage qrImage(const QString &text, int pixels = 200, QString *failure = nullptr);
+// As qrImage, for a document that cannot go without its code: when there is
+// none, throws vx::Error reading `failure`, followed by the module's reason
+// when the module is the cause.
+QImage qrImageFor(const QString &text, int pixels, const QString &failure);
 
 } // namespace vx::forms

@@ -84,9 +84,13 @@ FormAssets FormAssets::load(const std::optional<QString> &soPhieu)
     } else {
         qCWarning(lcForms) << "Logo not found: assets/hotellogo2.png";
     }
-    a.qr = qrImage(soPhieu.value_or(QStringLiteral("unknown")));
+    QString qrFailure;
+    a.qr = qrImage(soPhieu.value_or(QStringLiteral("unknown")), 200, &qrFailure);
     if (a.qr.isNull())
-        qCWarning(lcForms) << "Error generating QR code: the text does not fit a QR code";
+        qCWarning(lcForms).noquote()
+            << "Error generating QR code:"
+            << (qrFailure.isEmpty() ? QStringLiteral("the text does not fit a QR code")
+                                    : qrFailure);
     return a;
 }
 

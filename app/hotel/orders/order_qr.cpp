@@ -128,9 +128,8 @@ QByteArray orderQrLabel(const QString &number)
     page.margins = QMarginsF(2 * QrMm, 2 * QrMm, 2 * QrMm, 2 * QrMm);
     forms::Document document(page);
 
-    const QImage code = forms::qrImage(number, 600);
-    if (code.isNull())
-        throw Error(QStringLiteral("Không tạo được mã QR cho đơn ") + number);
+    const QImage code
+        = forms::qrImageFor(number, 600, QStringLiteral("Không tạo được mã QR cho đơn ") + number);
     forms::TextStyle shortStyle;
     shortStyle.size = 10;
     shortStyle.bold = true;

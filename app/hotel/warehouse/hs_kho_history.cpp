@@ -458,9 +458,7 @@ QByteArray historyBatchLabelPdf(const QString &loHangID, const QString &productC
     forms::Document doc({ { labels::PageSide, labels::PageSide },
         { labels::Margin, labels::Margin, labels::Margin, labels::Margin } });
     doc.setTitle(labels::batchLabelJob(loHangID));
-    const QImage code = forms::qrImage(loHangID, 600);
-    if (code.isNull())
-        throw Error(QStringLiteral("Không tạo được mã QR"));
+    const QImage code = forms::qrImageFor(loHangID, 600, QStringLiteral("Không tạo được mã QR"));
     forms::TextStyle first;
     first.size = 4;
     first.bold = true;

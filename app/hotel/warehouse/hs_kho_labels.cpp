@@ -36,10 +36,8 @@ QByteArray render(QList<forms::BlockPtr> items, const QString &title)
 
 forms::BlockPtr qr(const QString &text, double side)
 {
-    const QImage image = forms::qrImage(text, QrPixels);
-    if (image.isNull())
-        throw vx::Error(QStringLiteral("Không tạo được mã QR"));
-    return forms::image(image, QSizeF(side, side));
+    return forms::image(forms::qrImageFor(text, QrPixels, QStringLiteral("Không tạo được mã QR")),
+        QSizeF(side, side));
 }
 
 forms::TextStyle style(double size, bool bold, QColor colour = Qt::black)

@@ -6,6 +6,13 @@
 
 namespace vx::platform {
 
+namespace {
+QString brokenModule(const QString &name)
+{
+    return QStringLiteral("mô-đun %1 của bản này bị hỏng").arg(name);
+}
+} // namespace
+
 void *facilityModuleEntry(const QString &name, const char *entry, QString *openError)
 {
     Dl_info self {};
@@ -19,19 +26,26 @@ void *facilityModuleEntry(const QString &name, const char *entry, QString *openE
     return reinterpret_cast<void *>(module.resolve(entry));
 }
 
-std::shared_ptr<Facility> facilityFromModule(const QString &name, const char *entry, QWidget *window)
+ModuleEntry moduleEntry(const QString &name, const char *entry)
 {
     QString openError;
-    auto make = reinterpret_cast<MakeFacility>(facilityModuleEntry(name, entry, &openError));
+    void *address = facilityModuleEntry(name, entry, &openError);
     if (!openError.isEmpty())
-        return std::make_shared<UnavailableFacility>(
-            QStringLiteral("không mở được mô-đun %1: %2").arg(name, openError));
+        return { nullptr, QStringLiteral("không mở được mô-đun %1: %2").arg(name, openError) };
+    if (!address)
+        return { nullptr, brokenModule(name) };
+    return { address, {} };
+}
+
+std::shared_ptr<Facility> facilityFromModule(const QString &name, const char *entry, QWidget *window)
+{
+    const ModuleEntry found = moduleEntry(name, entry);
+    if (!found.address)
+        return std::make_shared<UnavailableFacility>(found.failure);
     std::shared_ptr<Facility> facility;
-    if (make)
-        make(window, &facility);
+    reinterpret_cast<MakeFacility>(found.address)(window, &facility);
     if (!facility)
-        return std::make_shared<UnavailableFacility>(
-            QStringLiteral("mô-đun %1 của bản này bị hỏng").arg(name));
+        return std::make_shared<UnavailableFacility>(brokenModule(name));
     return facility;
 }
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/navigator.h"
+#include "core/xlsx_writer.h"
 #include "data/db_helper.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -11,16 +12,13 @@
 #include "ui/barrier_dialog.h"
 #include "ui/busy_ring.h"
 #include "ui/plain_label.h"
-#include "core/export_folder.h"
 
 #include <QDate>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <xlsxwriter.h>
 
 namespace vx::payroll {
 
@@ -86,42 +84,24 @@ void writeAllProjectsWorkbook(
     const QString &path, const QString &title, const QList<QStringList> &rows)
 {
     // Staged beside the target: a failure leaves the last good file.
-    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
-    const QByteArray file = QFile::encodeName(staged.stagedPath());
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
-    const QByteArray sheetName = QStringLiteral("Tổng hợp tất cả dự án").toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
-    lxw_format *titleFormat = workbook_add_format(book);
-    format_set_bold(titleFormat);
-    format_set_font_size(titleFormat, 16);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    const QByteArray titleText = title.toUtf8();
-    const int last = int(ExportAllProjectsHelper::headers().size()) - 1;
-    worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(last), titleText.constData(), titleFormat);
+    vx::XlsxWriter book(path, QStringLiteral("không ghi được tệp Excel"));
+    vx::XlsxWriter::Sheet &sheet = book.addSheet(QStringLiteral("Tổng hợp tất cả dự án"));
+    const vx::XlsxWriter::Format titleFormat
+        = book.addFormat(vx::xlsx::CellFormat().bolded().sized(16));
+    const vx::XlsxWriter::Format bold = book.addFormat(vx::xlsx::CellFormat().bolded());
     const QStringList &heads = ExportAllProjectsHelper::headers();
-    for (int c = 0; c < heads.size(); ++c) {
-        const QByteArray h = heads[c].toUtf8();
-        worksheet_write_string(sheet, 2, lxw_col_t(c), h.constData(), bold);
-    }
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QByteArray t = rows[r][c].toUtf8();
-            worksheet_write_string(
-                sheet, lxw_row_t(3 + r), lxw_col_t(c), t.constData(), c < 2 ? bold : nullptr);
-        }
-    }
-    worksheet_set_column(sheet, 0, 0, 20, nullptr);
-    worksheet_set_column(sheet, 1, 1, 12, nullptr);
-    worksheet_set_column(sheet, 2, 2, 25, nullptr);
-    worksheet_set_column(sheet, 3, lxw_col_t(last), 10, nullptr);
-    const lxw_error rc = workbook_close(book);
-    if (rc != LXW_NO_ERROR)
-        throw vx::Error(
-            QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
-    staged.commit();
+    const int last = int(heads.size()) - 1;
+    sheet.mergeRange(0, 0, 0, last, title, titleFormat);
+    for (int c = 0; c < heads.size(); ++c)
+        sheet.writeText(2, c, heads[c], bold);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet.writeText(3 + r, c, rows[r][c], c < 2 ? bold : vx::XlsxWriter::NoFormat);
+    sheet.setColumnsWidth(0, 0, 20);
+    sheet.setColumnsWidth(1, 1, 12);
+    sheet.setColumnsWidth(2, 2, 25);
+    sheet.setColumnsWidth(3, last, 10);
+    book.close();
 }
 
 } // namespace

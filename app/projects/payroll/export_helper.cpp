@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/export_folder.h"
 #include "core/navigator.h"
+#include "core/xlsx_writer.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
 
@@ -19,33 +20,23 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QWidget>
-#include <xlsxwriter.h>
 
 namespace vx::payroll {
 
 namespace {
 
+using ExcelFormat = vx::XlsxWriter::Format;
+
 struct ExcelReportFormats {
-    lxw_format *title, *sectionTitle, *bold;
-    lxw_format *head[3];
-    lxw_format *body[3];
+    ExcelFormat title, sectionTitle, bold;
+    ExcelFormat head[3];
+    ExcelFormat body[3];
 };
 
-lxw_format *excelFill(lxw_workbook *book, uint32_t rgb, bool bold)
+void excelText(vx::XlsxWriter::Sheet &sheet, int row, int col, const QString &text,
+    ExcelFormat format = vx::XlsxWriter::NoFormat)
 {
-    lxw_format *f = workbook_add_format(book);
-    format_set_bg_color(f, rgb);
-    format_set_pattern(f, LXW_PATTERN_SOLID);
-    if (bold)
-        format_set_bold(f);
-    return f;
-}
-
-void excelText(
-    lxw_worksheet *sheet, int row, int col, const QString &text, lxw_format *format = nullptr)
-{
-    const QByteArray utf8 = text.toUtf8();
-    worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), format);
+    sheet.writeText(row, col, text, format);
 }
 
 // Column group of a fixed column B..N (1..13): 0 blue, 1 green, 2 orange.
@@ -55,20 +46,20 @@ int excelGroup(int col)
 }
 
 int addExcelSection(const AttendanceReportOps &ops, const AttendanceSection &section,
-    const QList<int> &days, const QStringList &workers, lxw_worksheet *sheet,
+    const QList<int> &days, const QStringList &workers, vx::XlsxWriter::Sheet &sheet,
     const ExcelReportFormats &fmt, const QHash<QString, QString> &names, int start,
     bool includeNgoaiGioThuong)
 {
     if (workers.isEmpty())
         return start;
-    // Rows of libxlsxwriter count from 0, the sheet's from 1.
+    // Rows of the writer count from 0, the sheet's from 1.
     int r = start - 1;
     excelText(sheet, r, 0, section.title, fmt.sectionTitle);
     ++r;
     const int dayCount = int(days.size());
     for (int c = 0; c < 14 + dayCount; ++c) {
         QString text;
-        lxw_format *f = nullptr;
+        ExcelFormat f = vx::XlsxWriter::NoFormat;
         if (c >= 1 && c <= 13) {
             f = fmt.head[excelGroup(c)];
             if (c == 1)
@@ -116,7 +107,7 @@ int addExcelSection(const AttendanceReportOps &ops, const AttendanceSection &sec
             QString t = ops.cell(code, days[i], section.key);
             if (t == QStringLiteral("0") || t == QStringLiteral("Ro"))
                 t.clear();
-            excelText(sheet, r, 14 + i, t, t.isEmpty() ? nullptr : fmt.bold);
+            excelText(sheet, r, 14 + i, t, t.isEmpty() ? vx::XlsxWriter::NoFormat : fmt.bold);
         }
         if (first) {
             ++r;
@@ -131,7 +122,7 @@ int addExcelSection(const AttendanceReportOps &ops, const AttendanceSection &sec
                 QString t = ops.cell(code, days[i], QStringLiteral("NgoaiGioThuong"));
                 if (t == QStringLiteral("0"))
                     t.clear();
-                excelText(sheet, r, 14 + i, t, t.isEmpty() ? nullptr : fmt.bold);
+                excelText(sheet, r, 14 + i, t, t.isEmpty() ? vx::XlsxWriter::NoFormat : fmt.bold);
             }
         }
         // One empty row between two workers, none after the last.
@@ -202,33 +193,22 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
     const QString &project, const QString &month, const QHash<QString, QString> &staffNames)
 {
     // Staged beside the target: a failure leaves the last good file.
-    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
-    const QByteArray file = QFile::encodeName(staged.stagedPath());
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw vx::Error(QStringLiteral("không tạo được tệp Excel"));
-    workbook_add_worksheet(book, "Sheet1");
-    const QByteArray sheetName = QStringLiteral("Báo cáo chấm công").toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
+    vx::XlsxWriter book(path, QStringLiteral("không ghi được tệp Excel"));
+    book.addSheet(QStringLiteral("Sheet1"));
+    vx::XlsxWriter::Sheet &sheet = book.addSheet(QStringLiteral("Báo cáo chấm công"));
     ExcelReportFormats fmt;
-    fmt.title = workbook_add_format(book);
-    format_set_bold(fmt.title);
-    format_set_font_size(fmt.title, 14);
-    fmt.sectionTitle = workbook_add_format(book);
-    format_set_bold(fmt.sectionTitle);
-    format_set_font_size(fmt.sectionTitle, 13);
-    fmt.bold = workbook_add_format(book);
-    format_set_bold(fmt.bold);
-    const uint32_t heads[] = { 0xBBDEFB, 0xC8E6C9, 0xFFE0B2 };
-    const uint32_t bodies[] = { 0xE3F2FD, 0xE8F5E9, 0xFFF3E0 };
+    fmt.title = book.addFormat(vx::xlsx::CellFormat().bolded().sized(14));
+    fmt.sectionTitle = book.addFormat(vx::xlsx::CellFormat().bolded().sized(13));
+    fmt.bold = book.addFormat(vx::xlsx::CellFormat().bolded());
+    const quint32 heads[] = { 0xBBDEFB, 0xC8E6C9, 0xFFE0B2 };
+    const quint32 bodies[] = { 0xE3F2FD, 0xE8F5E9, 0xFFF3E0 };
     for (int g = 0; g < 3; ++g) {
-        fmt.head[g] = excelFill(book, heads[g], true);
-        fmt.body[g] = excelFill(book, bodies[g], false);
+        fmt.head[g] = book.addFormat(vx::xlsx::CellFormat().bolded().filled(heads[g]));
+        fmt.body[g] = book.addFormat(vx::xlsx::CellFormat().filled(bodies[g]));
     }
-    const QByteArray title
-        = (QStringLiteral("Báo cáo chấm công - ") + project + QStringLiteral(" - ") + month)
-              .toUtf8();
-    worksheet_merge_range(sheet, 0, 0, 0, 13, title.constData(), fmt.title);
+    sheet.mergeRange(0, 0, 0, 13,
+        QStringLiteral("Báo cáo chấm công - ") + project + QStringLiteral(" - ") + month,
+        fmt.title);
     int row = 4;
     const QList<AttendanceSection> &sections = attendanceSections();
     for (int i = 0; i < sections.size(); ++i) {
@@ -237,11 +217,7 @@ void ExportHelper::writeAttendanceWorkbook(const QString &path, const Attendance
         row = addExcelSection(ops, sections[i], days, workers, sheet, fmt, staffNames, row, i == 0)
             + 3;
     }
-    const lxw_error rc = workbook_close(book);
-    if (rc != LXW_NO_ERROR)
-        throw vx::Error(
-            QStringLiteral("không ghi được tệp Excel: ") + QString::fromUtf8(lxw_strerror(rc)));
-    staged.commit();
+    book.close();
 }
 
 namespace {

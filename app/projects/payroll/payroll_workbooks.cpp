@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/export_folder.h"
+#include "core/xlsx_writer.h"
 #include "data/db_helper.h"
 #include "platform/registry.h"
 #include "platform/share_sheet.h"
@@ -11,10 +12,8 @@
 #include "ui/write_guard.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QPointer>
 #include <chrono>
-#include <xlsxwriter.h>
 
 namespace vx::payroll {
 
@@ -27,10 +26,8 @@ QString workbookSafePart(QString text)
     return text.replace(u'/', u'_').replace(u'\\', u'_');
 }
 
-void workbookCell(lxw_worksheet *sheet, int row, int col, const QVariant &v, lxw_format *format)
+void workbookCell(vx::XlsxWriter::Sheet &sheet, int row, int col, const QVariant &v)
 {
-    const auto r = lxw_row_t(row);
-    const auto c = lxw_col_t(col);
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
@@ -39,15 +36,14 @@ void workbookCell(lxw_worksheet *sheet, int row, int col, const QVariant &v, lxw
     case QMetaType::Double:
     case QMetaType::Float:
         if (!v.isNull()) {
-            worksheet_write_number(sheet, r, c, v.toDouble(), format);
+            sheet.writeNumber(row, col, v.toDouble(), vx::XlsxWriter::NoFormat);
             return;
         }
         break;
     default:
         break;
     }
-    const QByteArray text = v.isNull() ? QByteArray() : v.toString().toUtf8();
-    worksheet_write_string(sheet, r, c, text.constData(), format);
+    sheet.writeText(row, col, v.isNull() ? QString() : v.toString(), vx::XlsxWriter::NoFormat);
 }
 
 } // namespace
@@ -181,46 +177,25 @@ void PayrollWorkbook::appendRows(
 void PayrollWorkbook::write(const QString &path) const
 {
     // Staged beside the target: a failure leaves the last good file.
-    vx::exports::StagedFile staged(vx::exports::StagedFile::At { path });
-    const QByteArray file = QFile::encodeName(staged.stagedPath());
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw vx::Error(QStringLiteral("Failed to encode Excel file"));
-    lxw_format *head = workbook_add_format(book);
-    format_set_bg_color(head, 0xCCCCCC);
-    format_set_pattern(head, LXW_PATTERN_SOLID);
-    format_set_bold(head);
-    format_set_align(head, LXW_ALIGN_CENTER);
+    vx::XlsxWriter book(path, QStringLiteral("Failed to encode Excel file"));
+    const vx::XlsxWriter::Format head
+        = book.addFormat(vx::xlsx::CellFormat().bolded().filled(0xCCCCCC).centre());
     const QList<PayrollColumn> &columns = payrollColumns();
-    QList<QByteArray> headLabels;
-    for (const PayrollColumn &c : columns)
-        headLabels << c.label.toUtf8();
     for (const auto &s : m_impl->sheets) {
-        const QByteArray name = s.name.toUtf8();
-        lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
-        if (!sheet) {
-            workbook_close(book);
-            throw vx::Error(QStringLiteral("Failed to encode Excel file: invalid sheet name ")
-                + s.name);
-        }
+        vx::XlsxWriter::Sheet &sheet = book.addSheet(s.name);
         int r = 0;
         for (const QVariantList &cells : s.rows) {
             if (cells.isEmpty()) {
-                for (int c = 0; c < headLabels.size(); ++c)
-                    worksheet_write_string(
-                        sheet, lxw_row_t(r), lxw_col_t(c), headLabels[c].constData(), head);
+                for (int c = 0; c < columns.size(); ++c)
+                    sheet.writeText(r, c, columns[c].label, head);
             } else {
                 for (int c = 0; c < cells.size(); ++c)
-                    workbookCell(sheet, r, c, cells[c], nullptr);
+                    workbookCell(sheet, r, c, cells[c]);
             }
             ++r;
         }
     }
-    const lxw_error rc = workbook_close(book);
-    if (rc != LXW_NO_ERROR)
-        throw vx::Error(
-            QStringLiteral("Failed to encode Excel file: ") + QString::fromUtf8(lxw_strerror(rc)));
-    staged.commit();
+    book.close();
 }
 
 } // namespace vx::payroll
