@@ -22,12 +22,6 @@ using vx::test::ChildResult;
 using vx::test::inChildRun;
 using vx::test::runTestInChild;
 
-bool mapped(const char *library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 // Pixels of `colour` in the card's picture.
 int pixelsOf(QWidget *card, const QColor &colour)
 {
@@ -75,11 +69,11 @@ TEST_F(ChartModuleChild, QtChartsLoadsWithTheFirstChart)
     QMainWindow window;
     vx::platform::registerLinuxFacilities(&window);
     for (const char *library : { "libQt6Charts", "libQt6OpenGL", "libVxCharts" })
-        EXPECT_FALSE(mapped(library)) << library;
+        EXPECT_FALSE(vx::test::isMapped(library)) << library;
 
     const std::unique_ptr<QWidget> card = shownBarChart();
-    EXPECT_TRUE(mapped("libVxCharts"));
-    EXPECT_TRUE(mapped("libQt6Charts"));
+    EXPECT_TRUE(vx::test::isMapped("libVxCharts"));
+    EXPECT_TRUE(vx::test::isMapped("libQt6Charts"));
     auto *chartCard = qobject_cast<vx::ui::ChartCard *>(card.get());
     ASSERT_NE(chartCard, nullptr);
     EXPECT_EQ(chartCard->title(), "Hiệu suất theo bộ phận");
@@ -99,7 +93,7 @@ TEST_F(ChartModuleChild, QtChartsLoadsWithTheFirstChart)
 TEST_F(ChartModuleChild, WithoutTheModuleTheChartsPlaceSaysSo)
 {
     const std::unique_ptr<QWidget> card = shownBarChart();
-    EXPECT_FALSE(mapped("libQt6Charts"));
+    EXPECT_FALSE(vx::test::isMapped("libQt6Charts"));
     auto *chartCard = qobject_cast<vx::ui::BarChartCard *>(card.get());
     ASSERT_NE(chartCard, nullptr);
     EXPECT_EQ(chartCard->title(), "Hiệu suất theo bộ phận");

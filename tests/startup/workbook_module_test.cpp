@@ -27,12 +27,6 @@ constexpr auto WriterModule = "libVxWorkbook";
 constexpr auto Encoder = "libqrencode";
 constexpr auto EncoderModule = "libVxQrCode";
 
-bool mapped(const char *library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 // A payroll workbook: the styled header, numbers, texts and an empty cell.
 void writePayroll(const QString &path)
 {
@@ -103,19 +97,19 @@ TEST(WorkbookModulesChild, LoadsEachWithItsFirstUse)
     if (!inChildRun())
         GTEST_SKIP() << "runs in the child of NeitherLoadsBeforeItsFirstUseAndTheWorkbookIsTheSame";
     for (const char *library : { Writer, WriterModule, Encoder, EncoderModule })
-        ASSERT_FALSE(mapped(library)) << library;
+        ASSERT_FALSE(vx::test::isMapped(library)) << library;
 
     writePayroll(childValue("VX_CHILD_BOOK"));
-    EXPECT_TRUE(mapped(WriterModule));
-    EXPECT_TRUE(mapped(Writer));
-    EXPECT_FALSE(mapped(Encoder));
+    EXPECT_TRUE(vx::test::isMapped(WriterModule));
+    EXPECT_TRUE(vx::test::isMapped(Writer));
+    EXPECT_FALSE(vx::test::isMapped(Encoder));
 
     QString failure = "unset";
     // Version 1: 21 modules a side.
     EXPECT_EQ(vx::qrMatrix("1312-000045", &failure).width, 21);
     EXPECT_EQ(failure, QString());
-    EXPECT_TRUE(mapped(EncoderModule));
-    EXPECT_TRUE(mapped(Encoder));
+    EXPECT_TRUE(vx::test::isMapped(EncoderModule));
+    EXPECT_TRUE(vx::test::isMapped(Encoder));
     // Too long for any QR code: no code, and no failure of the module.
     EXPECT_TRUE(vx::qrMatrix(QByteArray(8000, 'x'), &failure).isNull());
     EXPECT_EQ(failure, QString());

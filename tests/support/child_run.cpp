@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -159,6 +160,12 @@ void limitAddressSpace(qint64 bytes)
     const rlimit limit { rlim_t(bytes), rlim_t(bytes) };
     setrlimit(RLIMIT_AS, &limit);
 #endif
+}
+
+bool isMapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 } // namespace vx::test

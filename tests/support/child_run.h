@@ -46,6 +46,10 @@ ChildResult runTestInChild(const QString &testName, const QProcessEnvironment &e
 ChildResult runTestInChildSignalled(const QString &testName, int signalNumber,
     const QByteArray &readyLine, const QProcessEnvironment &extra = {}, int timeoutMs = 100000);
 
+// True when a file whose name holds `name` ("libQt6Charts") is mapped into
+// this process: a library the process has loaded.
+bool isMapped(const char *name);
+
 // In the child: tells the parent of runTestInChildSignalled that it may send
 // its signal now.
 void tellParentReady(const QByteArray &readyLine);
