@@ -318,6 +318,17 @@ protected:
         setTimeScale(0.01);
     }
 
+    // The start's version notice, for a version that is the newest.
+    VersionDialog *showVersionNotice()
+    {
+        vx::version::CheckResult result;
+        result.current = result.server = QStringLiteral("1.0.4");
+        result.fetched = true;
+        auto *notice = new VersionDialog(result);
+        nav().showDialog(notice);
+        return notice;
+    }
+
     void start()
     {
         StartupSteps s = defaultStartupSteps();
@@ -446,11 +457,7 @@ TEST_F(RealWindowChild, AClickOnTheDimmedSignInClosesTheVersionNotice)
     start();
     MainScreen *s = screen();
     ASSERT_TRUE(waitUntil([&] { return s->loginDialog() && s->loginDialog()->isVisible(); }));
-    vx::version::CheckResult result;
-    result.current = result.server = QStringLiteral("1.0.4");
-    result.fetched = true;
-    QPointer<VersionDialog> notice = new VersionDialog(result);
-    nav().showDialog(notice);
+    QPointer<VersionDialog> notice = showVersionNotice();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
     QCoreApplication::processEvents();
     ASSERT_TRUE(notice->isDismissible());
@@ -496,11 +503,7 @@ TEST_F(RealWindowChild, TheSignInShowsDimmedAroundTheVersionNotice)
         before = screenPicture();
         return !before.isNull() && before == first;
     }));
-    vx::version::CheckResult result;
-    result.current = result.server = QStringLiteral("1.0.4");
-    result.fetched = true;
-    QPointer<VersionDialog> notice = new VersionDialog(result);
-    nav().showDialog(notice);
+    QPointer<VersionDialog> notice = showVersionNotice();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
     const QRect page = window().geometry();
     const QRect card = notice->frameGeometry();
