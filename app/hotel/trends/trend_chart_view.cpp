@@ -343,13 +343,7 @@ TrendChartView::TrendChartView(const TrendChartModel &model, Look look, QWidget 
     for (const TrendSeriesModel &s : model.series) {
         auto *line = new QLineSeries(chart);
         line->setName(s.name);
-        QPen pen(trendTint(s.colour, s.opacity));
-        pen.setWidthF(s.width);
-        if (s.dashed) {
-            pen.setStyle(Qt::CustomDashLine);
-            pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
-        }
-        line->setPen(pen);
+        line->setPen(trendSeriesPen(s));
         if (s.dots) {
             line->setPointsVisible(true);
             line->setMarkerSize(8);

@@ -65,6 +65,17 @@ QColor trendTint(QColor colour, qreal alpha)
     return colour;
 }
 
+QPen trendSeriesPen(const TrendSeriesModel &series)
+{
+    QPen pen(trendTint(series.colour, series.opacity));
+    pen.setWidthF(series.width);
+    if (series.dashed) {
+        pen.setStyle(Qt::CustomDashLine);
+        pen.setDashPattern({ 5.0 / series.width, 5.0 / series.width });
+    }
+    return pen;
+}
+
 qreal trendLabelStep(qreal yMin, qreal yMax)
 {
     return ui::niceChartStep((yMax - yMin) / 5);
@@ -200,13 +211,7 @@ void paintMiniChart(QPainter *p, const TrendChartModel &m, const QRectF &area)
         QPolygonF line;
         for (const QPointF &v : s.points)
             line << at(v);
-        QPen pen(trendTint(s.colour, s.opacity));
-        pen.setWidthF(s.width);
-        if (s.dashed) {
-            pen.setStyle(Qt::CustomDashLine);
-            pen.setDashPattern({ 5.0 / s.width, 5.0 / s.width });
-        }
-        p->setPen(pen);
+        p->setPen(trendSeriesPen(s));
         p->setBrush(Qt::NoBrush);
         p->drawPolyline(line);
         if (s.dots) {

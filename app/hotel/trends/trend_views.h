@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QIcon>
+#include <QPen>
 #include <QString>
 
 class QLabel;
@@ -26,6 +27,10 @@ QIcon trendIcon(const QString &name, const QColor &colour, int size = 24);
 
 // `colour` at opacity `alpha`.
 QColor trendTint(QColor colour, qreal alpha);
+
+// The pen a series' line is drawn with: its tint and width, dashed 5 by 5
+// pixels where it is dashed.
+QPen trendSeriesPen(const TrendSeriesModel &series);
 
 // Left labels at a readable spacing: about five over the drawn range.
 qreal trendLabelStep(qreal yMin, qreal yMax);
