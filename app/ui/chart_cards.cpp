@@ -61,14 +61,10 @@ private:
 
 void *chartModuleEntry(const char *entry, QString *why)
 {
-    const QString name = QString::fromLatin1(ChartModule);
-    QString openError;
-    void *address = vx::platform::facilityModuleEntry(name, entry, &openError);
-    if (!openError.isEmpty())
-        *why = QStringLiteral("không mở được mô-đun %1: %2").arg(name, openError);
-    else if (!address)
-        *why = QStringLiteral("mô-đun %1 của bản này bị hỏng").arg(name);
-    return address;
+    const vx::platform::ModuleEntry found
+        = vx::platform::moduleEntry(QString::fromLatin1(ChartModule), entry);
+    *why = found.failure;
+    return found.address;
 }
 
 QLabel *chartUnavailableText(const QString &why, QWidget *parent)
